@@ -1,0 +1,56 @@
+// The application's configuration: each setting comes from the environment, else from
+// ~/.config/lumenvale/Dorizozo/config.ini, else its default. Secret values are never printed.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class AppSettings
+{
+public:
+    static inline const QString BackendUrl = QStringLiteral("DORIZOZO_BACKEND_URL");
+    static inline const QString BackendAnonKey = QStringLiteral("DORIZOZO_BACKEND_ANON_KEY");
+    static inline const QString OpenAiApiKey = QStringLiteral("OPENAI_API_KEY");
+    static inline const QString OpenAiBaseUrl = QStringLiteral("OPENAI_BASE_URL");
+    static inline const QString AppcastUrl = QStringLiteral("DORIZOZO_APPCAST_URL");
+    static inline const QString DataDir = QStringLiteral("DORIZOZO_DATA_DIR");
+    static inline const QString LinkedInSource = QStringLiteral("DORIZOZO_LINKEDIN_SOURCE");
+
+    enum class Source { Environment, ConfigFile, Default };
+
+    struct Entry
+    {
+        QString key;
+        QString shownValue; // masked when the setting is a secret
+        Source source = Source::Default;
+    };
+
+    static AppSettings &shared();
+
+    // Reads the environment and the config file again (tests change both).
+    void reload();
+
+    QString value(const QString &key) const;
+    bool isSet(const QString &key) const;
+    Source source(const QString &key) const;
+    static bool isSecret(const QString &key);
+    static QStringList knownKeys();
+    static QString configFilePath();
+
+    QString backendUrl() const;
+    QString openAiBaseUrl() const;
+    // The folder for the user's data (embedded backend database, session, analytics).
+    QString dataDirectory() const;
+
+    QList<Entry> listing() const;
+    // One "KEY = value (source)" line per known setting, secrets masked.
+    QString printable() const;
+
+private:
+    AppSettings();
+    static QString masked(const QString &secret);
+
+    QHash<QString, QString> m_fileValues;
+};

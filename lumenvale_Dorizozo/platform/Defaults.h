@@ -1,0 +1,44 @@
+// Small persistent client state (the user-defaults store): flags, texts, numbers and blobs
+// under plain keys, kept in the application's QSettings file.
+#pragma once
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class Defaults
+{
+public:
+    static Defaults &standard();
+
+    bool flag(const QString &key, bool fallback = false) const;
+    void setFlag(const QString &key, bool value);
+
+    QString text(const QString &key, const QString &fallback = {}) const;
+    void setText(const QString &key, const QString &value);
+
+    qint64 integer(const QString &key, qint64 fallback = 0) const;
+    void setInteger(const QString &key, qint64 value);
+
+    double number(const QString &key, double fallback = 0.0) const;
+    void setNumber(const QString &key, double value);
+
+    QByteArray data(const QString &key) const;
+    void setData(const QString &key, const QByteArray &value);
+
+    QVariant value(const QString &key, const QVariant &fallback = {}) const;
+    void setValue(const QString &key, const QVariant &value);
+
+    bool contains(const QString &key) const;
+    void remove(const QString &key);
+    QStringList keys() const;
+
+    // Writes pending changes to disk and picks up changes other instances made.
+    void sync();
+
+private:
+    Defaults();
+    mutable QSettings m_settings;
+};
