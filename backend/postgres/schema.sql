@@ -1,0 +1,567 @@
+-- Schema of the hosted backend: every table of backend/schema/tables.json, its indexes,
+-- the remote procedures the app calls and the row-level security that confines each user
+-- to the rows carrying their own user_id. The investor directory (angel_investors) is
+-- readable by signed-in users and written only by the service role; anon reaches nothing.
+--
+-- The whole file is re-runnable: applying it again changes nothing and keeps every row.
+-- It relies on the backend's auth.uid() and on the roles anon, authenticated and service_role.
+
+create extension if not exists pg_trgm;
+-- The hosted backend keeps extensions in their own schema; the trigram operator classes
+-- below are found through this path there and in public elsewhere.
+set search_path = public, extensions;
+
+-- Investor directory shared by every user: searched, filtered, counted and paged by signed-in users, written only by the service role or the directory import.
+create table if not exists public.angel_investors (
+    id                                 uuid default gen_random_uuid() primary key,
+    name                               text not null,
+    link                               text not null,
+    primary_job_title                  text,
+    location_identifiers               text,
+    first_name                         text,
+    last_name                          text,
+    location_group_identifiers         text,
+    description                        text,
+    twitter                            text,
+    linkedin                           text,
+    attended_schools                   text,
+    organization_name                  text,
+    organization_link                  text,
+    current_organization_name          text,
+    current_organization_link          text,
+    company_name                       text,
+    company_link                       text,
+    company_categories                 text,
+    company_location_identifiers       text,
+    company_short_description          text,
+    company_website                    text,
+    company_linkedin                   text,
+    company_twitter                    text,
+    company_description                text,
+    company_location_group_identifiers text,
+    company_category_groups            text,
+    company_last_funding_at            timestamptz,
+    company_last_funding_total         double precision,
+    company_last_funding_type          text,
+    company_funding_total              double precision,
+    company_investor_identifiers       text,
+    company_revenue_range              text,
+    company_operating_status           text,
+    company_founded_on                 timestamptz,
+    company_exited_on                  timestamptz,
+    company_closed_on                  timestamptz,
+    company_contact_email              text,
+    company_founder_identifiers        text,
+    company_num_employees_enum         text,
+    company_num_funding_rounds         bigint,
+    company_funding_stage              text,
+    company_last_equity_funding_total  double precision,
+    company_last_equity_funding_type   text,
+    company_equity_funding_total       double precision,
+    company_founder_links              text,
+    company_funding_total_usd          double precision,
+    funding_numeric                    double precision,
+    created_at                         timestamptz default now(),
+    updated_at                         timestamptz default now(),
+    relevant_experiences               text,
+    status                             text,
+    match_reason                       text,
+    investor_type                      text,
+    investor_stage                     text,
+    simplified_relevant_experiences    text
+);
+create index if not exists angel_investors_name_idx on public.angel_investors (name);
+create index if not exists angel_investors_linkedin_idx on public.angel_investors (linkedin);
+
+-- LinkedIn profiles researched for one founder: fit score and reasons, outreach messages, point of contact, review and board state, raw enrichment data.
+create table if not exists public.linkedin_profiles (
+    id                                    uuid default gen_random_uuid() primary key,
+    user_id                               uuid not null,
+    profile_url                           text not null,
+    name                                  text,
+    company                               text,
+    status                                text,
+    outreach_status                       text,
+    contacted                             text default 'ToBeContacted',
+    "Last_message_status"                 text,
+    feedback                              text,
+    reason                                text,
+    short_reason                          text,
+    website                               text,
+    poc_first_name                        text,
+    poc_last_name                         text,
+    poc_email                             text,
+    poc_reason                            text,
+    poc_linkedin                          text,
+    linkedin_connection_request           text,
+    linkedin_coldoutreach                 text,
+    email_cold_message                    text,
+    linkedin_followup_1                   text,
+    email_followup_1                      text,
+    linkedin_followup_2                   text,
+    email_followup_2                      text,
+    linkedin_followup_3                   text,
+    email_followup_3                      text,
+    deal_company_name                     text,
+    deal_company_website                  text,
+    deal_continent                        text,
+    deal_country                          text,
+    investor_image                        text,
+    profile_image                         text,
+    contact                               boolean,
+    experiences                           text,
+    education                             text,
+    headline                              text,
+    location                              text,
+    current_position                      text,
+    summary                               text,
+    profile_summary                       text,
+    detailed_experience_education_summary text,
+    archived                              boolean default false not null,
+    final_similarity_score                double precision,
+    raw_apollo_people_data                text,
+    raw_apollo_company_data               text,
+    warm_connections_all                  jsonb,
+    created_at                            timestamptz default now()
+);
+create index if not exists linkedin_profiles_user_id_archived_idx on public.linkedin_profiles (user_id, archived);
+create index if not exists linkedin_profiles_user_id_profile_url_idx on public.linkedin_profiles (user_id, profile_url);
+create index if not exists linkedin_profiles_user_id_created_at_idx on public.linkedin_profiles (user_id, created_at);
+
+-- One AI match of a founder's company with one directory investor, written by the matching engine.
+create table if not exists public.matched_investors (
+    id                           uuid default gen_random_uuid() primary key,
+    user_id                      uuid not null,
+    investor_id                  uuid not null references public.angel_investors (id) on delete cascade,
+    is_match                     boolean,
+    similarity_score             double precision not null,
+    reasoning                    text,
+    investment_thesis_alignment  text,
+    user_company_description     text,
+    user_industry                text,
+    investor_linkedin            text,
+    investor_description         text,
+    investor_company_link        text,
+    investor_company_categories  text,
+    investor_company_description text,
+    rank                         integer,
+    created_at                   timestamptz default now(),
+    constraint matched_investors_user_id_investor_id_key unique (user_id, investor_id)
+);
+create index if not exists matched_investors_user_id_similarity_score_idx on public.matched_investors (user_id, similarity_score);
+
+-- The founder's single row: identity, company and questionnaire answers, message templates, automation limits and counters, filters, inbox settings, knowledge base, slide labels and deck analysis.
+create table if not exists public.onboarding_profiles (
+    id                                   uuid default gen_random_uuid() primary key,
+    user_id                              uuid not null,
+    first_name                           text default '',
+    last_name                            text default '',
+    email                                text default '',
+    phone_number                         text default '',
+    position                             text default '',
+    company_name                         text default '',
+    company_location                     text default '',
+    company_description                  text default '',
+    industry                             text default '',
+    business_details                     text default '',
+    product_description                  text default '',
+    achievements                         text default '',
+    competition                          text default '',
+    competitive_advantage                text default '',
+    funding_type                         text default '',
+    funding_amount                       text default '',
+    fund_use                             text default '',
+    past_funding                         text default '',
+    billboard                            text default '',
+    onboarding_completed                 boolean default false,
+    created_at                           timestamptz default now(),
+    updated_at                           timestamptz default now(),
+    linkedin_connection_request_template text default '',
+    linkedin_cold_outreach_template      text default '',
+    batch_size                           text,
+    daily_limit                          text,
+    daily_connection_limit               text,
+    linkedin_profile_url                 text,
+    inbox_draft_context                  text,
+    days_inbox_to_process                integer,
+    knowledge_base_qa                    text,
+    hide_browser_processing              boolean default false,
+    current_active_filters               text,
+    already_processed_filters            text,
+    linkedin_onboarding_completed        boolean default false,
+    initial_run_completed                boolean default false,
+    results_ready                        boolean default false,
+    type_of_customer                     text,
+    match_button_clicks                  integer default 0,
+    research_agent_clicks                integer default 0,
+    crm_agent_clicks                     integer default 0,
+    match_investors_processed            integer default 0,
+    research_investors_processed         integer default 0,
+    crm_investors_processed              integer default 0,
+    investors_researched_today           integer default 0,
+    match_results                        text,
+    slide_labels                         text,
+    pitch_deck_analysis                  text,
+    constraint onboarding_profiles_user_id_key unique (user_id)
+);
+
+-- The founder's outreach steps in order: title, message blocks as JSON text, delay before the step.
+create table if not exists public.outreach_sequences (
+    id             uuid default gen_random_uuid() primary key,
+    user_id        uuid not null,
+    sequence_order integer not null,
+    message_title  text not null,
+    message_blocks text,
+    delay_days     integer,
+    created_at     timestamptz default now()
+);
+create index if not exists outreach_sequences_user_id_sequence_order_idx on public.outreach_sequences (user_id, sequence_order);
+
+-- Funnel usage events of a signed-in user (onboarding, dashboard, qualification, outreach); metadata is JSON text.
+create table if not exists public.user_actions (
+    id          uuid default gen_random_uuid() primary key,
+    user_id     uuid not null,
+    action_type text not null,
+    action_name text not null,
+    step_number integer,
+    view_name   text,
+    metadata    text,
+    created_at  timestamptz default now()
+);
+create index if not exists user_actions_user_id_created_at_idx on public.user_actions (user_id, created_at);
+
+-- Feedback entries sent from the feedback form; written by the app, never read by it.
+create table if not exists public.user_feedback (
+    id            uuid default gen_random_uuid() primary key,
+    user_id       uuid not null,
+    feedback_type text,
+    feedback_text text,
+    rating        integer,
+    status        text default 'pending',
+    created_at    timestamptz default now()
+);
+create index if not exists user_feedback_user_id_idx on public.user_feedback (user_id);
+
+-- LinkedIn inbox conversations of a founder, keyed by the conversation id as text; reminder columns and archive flag.
+create table if not exists public.chat_threads (
+    id                     text primary key,
+    user_id                uuid not null,
+    created_at             timestamptz default now() not null,
+    reminder_due_date      timestamptz,
+    reminder_repeat        boolean default false,
+    reminder_interval_days integer,
+    reminder_task_text     text,
+    last_message_sent_at   timestamptz,
+    archived               boolean default false
+);
+create index if not exists chat_threads_user_id_archived_idx on public.chat_threads (user_id, archived);
+create index if not exists chat_threads_user_id_created_at_idx on public.chat_threads (user_id, created_at);
+
+-- People of each inbox conversation, the founder included.
+create table if not exists public.chat_participants (
+    id           uuid default gen_random_uuid() primary key,
+    chat_id      text,
+    profile_id   text,
+    user_id      uuid not null,
+    profile_name text,
+    profile_link text,
+    image_url    text,
+    created_at   timestamptz default now()
+);
+create index if not exists chat_participants_user_id_chat_id_idx on public.chat_participants (user_id, chat_id);
+
+-- Lines of inbox conversations collected by the inbox scripts; the integer id is assigned by the database.
+create table if not exists public.messages (
+    id                bigint generated by default as identity primary key,
+    chat_id           text,
+    sequence_number   integer,
+    sender_profile_id text,
+    sender_side       text,
+    timestamp_display text,
+    text              text,
+    user_id           uuid not null,
+    created_at        timestamptz default now()
+);
+create index if not exists messages_user_id_chat_id_sequence_number_idx on public.messages (user_id, chat_id, sequence_number);
+create index if not exists messages_user_id_created_at_idx on public.messages (user_id, created_at);
+
+-- One AI or user draft per conversation and founder, waiting to be approved.
+create table if not exists public.message_drafts (
+    id         uuid default gen_random_uuid() primary key,
+    chat_id    text,
+    draft_text text,
+    created_by text,
+    user_id    uuid not null,
+    created_at timestamptz default now(),
+    constraint message_drafts_chat_id_user_id_key unique (chat_id, user_id)
+);
+
+-- Approved messages waiting for the send agent; is_sent turns true once delivered.
+create table if not exists public.scheduled_messages (
+    id                  uuid default gen_random_uuid() primary key,
+    chat_id             text,
+    draft_text          text,
+    scheduled_send_time timestamptz,
+    is_sent             boolean default false not null,
+    user_id             uuid not null,
+    created_at          timestamptz default now(),
+    created_by          text
+);
+create index if not exists scheduled_messages_user_id_chat_id_is_sent_idx on public.scheduled_messages (user_id, chat_id, is_sent);
+
+-- Mutual LinkedIn connections found for warm introductions; profile_id is the connection's id listed in linkedin_profiles.warm_connections_all, contact/contact_status the founder's mark.
+create table if not exists public.mutual_connections (
+    id               uuid default gen_random_uuid() primary key,
+    user_id          uuid not null,
+    profile_id       uuid not null,
+    name             text,
+    position         text,
+    profile_url      text,
+    image_url        text,
+    image_bucket_url text,
+    extracted_by_url text,
+    contact          boolean default false,
+    contact_status   text default '',
+    created_at       timestamptz default now()
+);
+create index if not exists mutual_connections_user_id_profile_id_idx on public.mutual_connections (user_id, profile_id);
+create index if not exists mutual_connections_profile_id_name_idx on public.mutual_connections (profile_id, name);
+
+-- Case-insensitive substring search of the investor directory (ilike '%term%').
+create index if not exists angel_investors_name_trgm_idx on public.angel_investors using gin (name gin_trgm_ops);
+create index if not exists angel_investors_primary_job_title_trgm_idx on public.angel_investors using gin (primary_job_title gin_trgm_ops);
+create index if not exists angel_investors_description_trgm_idx on public.angel_investors using gin (description gin_trgm_ops);
+create index if not exists angel_investors_location_identifiers_trgm_idx on public.angel_investors using gin (location_identifiers gin_trgm_ops);
+create index if not exists angel_investors_location_group_identifiers_trgm_idx on public.angel_investors using gin (location_group_identifiers gin_trgm_ops);
+create index if not exists angel_investors_company_location_identifiers_trgm_idx on public.angel_investors using gin (company_location_identifiers gin_trgm_ops);
+create index if not exists angel_investors_current_organization_name_trgm_idx on public.angel_investors using gin (current_organization_name gin_trgm_ops);
+create index if not exists angel_investors_company_name_trgm_idx on public.angel_investors using gin (company_name gin_trgm_ops);
+create index if not exists angel_investors_company_categories_trgm_idx on public.angel_investors using gin (company_categories gin_trgm_ops);
+create index if not exists angel_investors_investor_type_trgm_idx on public.angel_investors using gin (investor_type gin_trgm_ops);
+create index if not exists angel_investors_relevant_experiences_trgm_idx on public.angel_investors using gin (relevant_experiences gin_trgm_ops);
+
+-- Counts one researched profile on the caller's own founder row. The argument is accepted
+-- for the client's call shape only: the row is always chosen by auth.uid(), so nobody can
+-- raise another user's counter. Answers the new count, or null when the caller has no row.
+create or replace function public.increment_daily_researched_count(p_user_id uuid)
+returns integer
+language sql
+volatile
+security invoker
+set search_path = public, pg_temp
+as $$
+    update public.onboarding_profiles
+       set investors_researched_today = coalesce(investors_researched_today, 0) + 1
+     where user_id = auth.uid()
+    returning investors_researched_today;
+$$;
+
+-- The app asks for the directory's search indexes once per launch. They already come with
+-- this file, so both procedures are cheap no-ops unless an index was dropped. They run with
+-- the owner's rights because signed-in users may not create indexes themselves.
+create or replace function public.create_name_index_if_not_exists()
+returns void
+language plpgsql
+volatile
+security definer
+set search_path = public, extensions, pg_temp
+as $$
+begin
+    create index if not exists angel_investors_name_idx on public.angel_investors (name);
+    create index if not exists angel_investors_name_trgm_idx on public.angel_investors using gin (name gin_trgm_ops);
+end;
+$$;
+
+create or replace function public.create_relevant_experiences_index_if_not_exists()
+returns void
+language plpgsql
+volatile
+security definer
+set search_path = public, extensions, pg_temp
+as $$
+begin
+    create index if not exists angel_investors_relevant_experiences_trgm_idx
+        on public.angel_investors using gin (relevant_experiences gin_trgm_ops);
+end;
+$$;
+
+revoke all on function public.increment_daily_researched_count(uuid) from public, anon;
+revoke all on function public.create_name_index_if_not_exists() from public, anon;
+revoke all on function public.create_relevant_experiences_index_if_not_exists() from public, anon;
+grant execute on function public.increment_daily_researched_count(uuid) to authenticated, service_role;
+grant execute on function public.create_name_index_if_not_exists() to authenticated, service_role;
+grant execute on function public.create_relevant_experiences_index_if_not_exists() to authenticated, service_role;
+
+-- The investor directory: read by signed-in users, written by the service role only.
+alter table public.angel_investors enable row level security;
+revoke all on table public.angel_investors from public, anon, authenticated;
+grant select on table public.angel_investors to authenticated;
+grant all on table public.angel_investors to service_role;
+drop policy if exists angel_investors_read on public.angel_investors;
+create policy angel_investors_read on public.angel_investors
+    for select to authenticated using (true);
+
+-- Every other table belongs to a user: each signed-in user reads and writes only the rows
+-- whose user_id is their own, and cannot move a row to someone else. The service role
+-- bypasses row-level security for maintenance. auth.uid() sits in a sub-select so that it
+-- is evaluated once per statement, not once per row.
+
+alter table public.linkedin_profiles enable row level security;
+revoke all on table public.linkedin_profiles from public, anon;
+grant select, insert, update, delete on table public.linkedin_profiles to authenticated;
+grant all on table public.linkedin_profiles to service_role;
+drop policy if exists linkedin_profiles_select_own on public.linkedin_profiles;
+create policy linkedin_profiles_select_own on public.linkedin_profiles for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists linkedin_profiles_insert_own on public.linkedin_profiles;
+create policy linkedin_profiles_insert_own on public.linkedin_profiles for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists linkedin_profiles_update_own on public.linkedin_profiles;
+create policy linkedin_profiles_update_own on public.linkedin_profiles for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists linkedin_profiles_delete_own on public.linkedin_profiles;
+create policy linkedin_profiles_delete_own on public.linkedin_profiles for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.matched_investors enable row level security;
+revoke all on table public.matched_investors from public, anon;
+grant select, insert, update, delete on table public.matched_investors to authenticated;
+grant all on table public.matched_investors to service_role;
+drop policy if exists matched_investors_select_own on public.matched_investors;
+create policy matched_investors_select_own on public.matched_investors for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists matched_investors_insert_own on public.matched_investors;
+create policy matched_investors_insert_own on public.matched_investors for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists matched_investors_update_own on public.matched_investors;
+create policy matched_investors_update_own on public.matched_investors for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists matched_investors_delete_own on public.matched_investors;
+create policy matched_investors_delete_own on public.matched_investors for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.onboarding_profiles enable row level security;
+revoke all on table public.onboarding_profiles from public, anon;
+grant select, insert, update, delete on table public.onboarding_profiles to authenticated;
+grant all on table public.onboarding_profiles to service_role;
+drop policy if exists onboarding_profiles_select_own on public.onboarding_profiles;
+create policy onboarding_profiles_select_own on public.onboarding_profiles for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists onboarding_profiles_insert_own on public.onboarding_profiles;
+create policy onboarding_profiles_insert_own on public.onboarding_profiles for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists onboarding_profiles_update_own on public.onboarding_profiles;
+create policy onboarding_profiles_update_own on public.onboarding_profiles for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists onboarding_profiles_delete_own on public.onboarding_profiles;
+create policy onboarding_profiles_delete_own on public.onboarding_profiles for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.outreach_sequences enable row level security;
+revoke all on table public.outreach_sequences from public, anon;
+grant select, insert, update, delete on table public.outreach_sequences to authenticated;
+grant all on table public.outreach_sequences to service_role;
+drop policy if exists outreach_sequences_select_own on public.outreach_sequences;
+create policy outreach_sequences_select_own on public.outreach_sequences for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists outreach_sequences_insert_own on public.outreach_sequences;
+create policy outreach_sequences_insert_own on public.outreach_sequences for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists outreach_sequences_update_own on public.outreach_sequences;
+create policy outreach_sequences_update_own on public.outreach_sequences for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists outreach_sequences_delete_own on public.outreach_sequences;
+create policy outreach_sequences_delete_own on public.outreach_sequences for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.user_actions enable row level security;
+revoke all on table public.user_actions from public, anon;
+grant select, insert, update, delete on table public.user_actions to authenticated;
+grant all on table public.user_actions to service_role;
+drop policy if exists user_actions_select_own on public.user_actions;
+create policy user_actions_select_own on public.user_actions for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists user_actions_insert_own on public.user_actions;
+create policy user_actions_insert_own on public.user_actions for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists user_actions_update_own on public.user_actions;
+create policy user_actions_update_own on public.user_actions for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists user_actions_delete_own on public.user_actions;
+create policy user_actions_delete_own on public.user_actions for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.user_feedback enable row level security;
+revoke all on table public.user_feedback from public, anon;
+grant select, insert, update, delete on table public.user_feedback to authenticated;
+grant all on table public.user_feedback to service_role;
+drop policy if exists user_feedback_select_own on public.user_feedback;
+create policy user_feedback_select_own on public.user_feedback for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists user_feedback_insert_own on public.user_feedback;
+create policy user_feedback_insert_own on public.user_feedback for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists user_feedback_update_own on public.user_feedback;
+create policy user_feedback_update_own on public.user_feedback for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists user_feedback_delete_own on public.user_feedback;
+create policy user_feedback_delete_own on public.user_feedback for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.chat_threads enable row level security;
+revoke all on table public.chat_threads from public, anon;
+grant select, insert, update, delete on table public.chat_threads to authenticated;
+grant all on table public.chat_threads to service_role;
+drop policy if exists chat_threads_select_own on public.chat_threads;
+create policy chat_threads_select_own on public.chat_threads for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists chat_threads_insert_own on public.chat_threads;
+create policy chat_threads_insert_own on public.chat_threads for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists chat_threads_update_own on public.chat_threads;
+create policy chat_threads_update_own on public.chat_threads for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists chat_threads_delete_own on public.chat_threads;
+create policy chat_threads_delete_own on public.chat_threads for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.chat_participants enable row level security;
+revoke all on table public.chat_participants from public, anon;
+grant select, insert, update, delete on table public.chat_participants to authenticated;
+grant all on table public.chat_participants to service_role;
+drop policy if exists chat_participants_select_own on public.chat_participants;
+create policy chat_participants_select_own on public.chat_participants for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists chat_participants_insert_own on public.chat_participants;
+create policy chat_participants_insert_own on public.chat_participants for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists chat_participants_update_own on public.chat_participants;
+create policy chat_participants_update_own on public.chat_participants for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists chat_participants_delete_own on public.chat_participants;
+create policy chat_participants_delete_own on public.chat_participants for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.messages enable row level security;
+revoke all on table public.messages from public, anon;
+grant select, insert, update, delete on table public.messages to authenticated;
+grant all on table public.messages to service_role;
+drop policy if exists messages_select_own on public.messages;
+create policy messages_select_own on public.messages for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists messages_insert_own on public.messages;
+create policy messages_insert_own on public.messages for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists messages_update_own on public.messages;
+create policy messages_update_own on public.messages for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists messages_delete_own on public.messages;
+create policy messages_delete_own on public.messages for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.message_drafts enable row level security;
+revoke all on table public.message_drafts from public, anon;
+grant select, insert, update, delete on table public.message_drafts to authenticated;
+grant all on table public.message_drafts to service_role;
+drop policy if exists message_drafts_select_own on public.message_drafts;
+create policy message_drafts_select_own on public.message_drafts for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists message_drafts_insert_own on public.message_drafts;
+create policy message_drafts_insert_own on public.message_drafts for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists message_drafts_update_own on public.message_drafts;
+create policy message_drafts_update_own on public.message_drafts for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists message_drafts_delete_own on public.message_drafts;
+create policy message_drafts_delete_own on public.message_drafts for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.scheduled_messages enable row level security;
+revoke all on table public.scheduled_messages from public, anon;
+grant select, insert, update, delete on table public.scheduled_messages to authenticated;
+grant all on table public.scheduled_messages to service_role;
+drop policy if exists scheduled_messages_select_own on public.scheduled_messages;
+create policy scheduled_messages_select_own on public.scheduled_messages for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists scheduled_messages_insert_own on public.scheduled_messages;
+create policy scheduled_messages_insert_own on public.scheduled_messages for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists scheduled_messages_update_own on public.scheduled_messages;
+create policy scheduled_messages_update_own on public.scheduled_messages for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists scheduled_messages_delete_own on public.scheduled_messages;
+create policy scheduled_messages_delete_own on public.scheduled_messages for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.mutual_connections enable row level security;
+revoke all on table public.mutual_connections from public, anon;
+grant select, insert, update, delete on table public.mutual_connections to authenticated;
+grant all on table public.mutual_connections to service_role;
+drop policy if exists mutual_connections_select_own on public.mutual_connections;
+create policy mutual_connections_select_own on public.mutual_connections for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists mutual_connections_insert_own on public.mutual_connections;
+create policy mutual_connections_insert_own on public.mutual_connections for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists mutual_connections_update_own on public.mutual_connections;
+create policy mutual_connections_update_own on public.mutual_connections for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists mutual_connections_delete_own on public.mutual_connections;
+create policy mutual_connections_delete_own on public.mutual_connections for delete to authenticated using (user_id = (select auth.uid()));
+
+-- The inbox scripts insert messages without an id; the identity sequence hands one out.
+revoke all on sequence public.messages_id_seq from public, anon;
+grant usage, select on sequence public.messages_id_seq to authenticated, service_role;
