@@ -17,7 +17,8 @@ void print(const QString &line)
 
 QCoro::Task<AgentRouter::AgentSetup> makePitchDeckAgent(OpenAIService::Factory serviceFactory)
 {
-    co_return AgentRouter::AgentSetup{co_await PitchDeckExpertAgent::create(std::move(serviceFactory)), QString()};
+    std::shared_ptr<AIAgent> agent = co_await PitchDeckExpertAgent::create(std::move(serviceFactory));
+    co_return AgentRouter::AgentSetup{agent, QString()};
 }
 
 } // namespace

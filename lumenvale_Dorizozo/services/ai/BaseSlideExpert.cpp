@@ -188,17 +188,20 @@ QCoro::Task<AgentResponse> BaseSlideExpert::analyze(QString query, ConversationC
     print(QStringLiteral("🔄 SLIDE EXPERT (%1): Falling back to Chat Completions API").arg(slideType));
 
     const OpenAIService fallbackService = serviceFactory();
-    const auto fallback = context.screenshot ? co_await fallbackService.sendVisionRequest(prompt, *context.screenshot)
-                                             : co_await fallbackService.sendPromptRequest(prompt);
-    if (fallback.ok()) {
-        co_return AgentResponse{fallback.value(),
+    std::optional<OpenAIResult<QString>> fallback;
+    if (context.screenshot)
+        fallback.emplace(co_await fallbackService.sendVisionRequest(prompt, *context.screenshot));
+    else
+        fallback.emplace(co_await fallbackService.sendPromptRequest(prompt));
+    if (fallback->ok()) {
+        co_return AgentResponse{fallback->value(),
                                 {guideSource, QStringLiteral("Slide Expert Analysis (Fallback)")},
                                 0.85,
                                 QStringLiteral("slide_expert_%1_fallback").arg(slideType),
                                 secondsUntilFailure,
                                 std::nullopt};
     }
-    print(QStringLiteral("❌ SLIDE EXPERT FALLBACK ERROR (%1): %2").arg(slideType, fallback.error().description()));
+    print(QStringLiteral("❌ SLIDE EXPERT FALLBACK ERROR (%1): %2").arg(slideType, fallback->error().description()));
     co_return AgentResponse{
         QStringLiteral("I apologize, but I'm having trouble analyzing your %1 slide right now. Please try again in a moment.").arg(slideType),
         {},
