@@ -163,6 +163,7 @@ TEST_F(AgentRouterTest, FailedPitchDeckSetUpFallsBackToTheGeneralAgent)
 
     EXPECT_NE(output.find("❌ AgentRouter: Failed to initialize pitch deck expert: guidance unavailable"), std::string::npos);
     EXPECT_NE(output.find("⚠️ AgentRouter: Using general fallback agent due to initialization failure"), std::string::npos);
+    EXPECT_NE(output.find("🎯 Intent Classification: pitch_deck (confidence: 0.04878048780487805)"), std::string::npos);
     ASSERT_EQ(router.agents().size(), 1);
     EXPECT_EQ(router.agents().at(0).first, QStringLiteral("general"));
     EXPECT_EQ(response.agentUsed, QStringLiteral("general_fallback_responses_api"));

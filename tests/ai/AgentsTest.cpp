@@ -3,6 +3,7 @@
 #include "fakes/FakeAiService.h"
 #include "support/RunTask.h"
 
+#include "services/ai/AiConsole.h"
 #include "services/ai/BaseAgent.h"
 #include "services/ai/CommunicationRules.h"
 #include "services/ai/GeneralFallbackAgent.h"
@@ -16,6 +17,15 @@ namespace {
 ConversationContext contextWith(std::optional<QString> screenshot = std::nullopt, const QString &history = {})
 {
     return ConversationContext{screenshot, history, std::nullopt, QDateTime::currentDateTimeUtc(), QStringLiteral("session-1")};
+}
+
+TEST(AiConsole, ScoresPrintAsShortestDecimals)
+{
+    EXPECT_EQ(AiConsole::formatScore(0.9), QStringLiteral("0.9"));
+    EXPECT_EQ(AiConsole::formatScore(0.95), QStringLiteral("0.95"));
+    EXPECT_EQ(AiConsole::formatScore(1.0), QStringLiteral("1.0"));
+    EXPECT_EQ(AiConsole::formatScore(0.0), QStringLiteral("0.0"));
+    EXPECT_EQ(AiConsole::formatScore(2.0 / 12), QStringLiteral("0.16666666666666666"));
 }
 
 TEST(BaseAgent, ScoresPointThreePerExpertiseTermUpToOne)

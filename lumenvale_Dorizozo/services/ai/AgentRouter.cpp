@@ -1,6 +1,6 @@
 #include "services/ai/AgentRouter.h"
 
-#include "services/ai/CommunicationRules.h"
+#include "services/ai/AiConsole.h"
 #include "services/ai/GeneralFallbackAgent.h"
 #include "services/ai/PitchDeckExpertAgent.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 void print(const QString &line)
 {
-    CommunicationRules::printLine(line);
+    AiConsole::printLine(line);
 }
 
 QCoro::Task<AgentRouter::AgentSetup> makePitchDeckAgent(OpenAIService::Factory serviceFactory)
@@ -103,7 +103,7 @@ QCoro::Task<AgentResponse> AgentRouter::routeQuery(QString query, ConversationCo
     if (self) {
         const IntentClassification classification = m_intentClassifier.classify(query);
         print(QStringLiteral("🎯 Intent Classification: %1 (confidence: %2)")
-                  .arg(classification.primaryIntent, CommunicationRules::formatScore(classification.confidence)));
+                  .arg(classification.primaryIntent, AiConsole::formatScore(classification.confidence)));
         agent = selectAgent(classification);
     } else {
         agent = std::make_shared<GeneralFallbackAgent>(serviceFactory);

@@ -1,5 +1,6 @@
 #include "services/ai/BaseSlideExpert.h"
 
+#include "services/ai/AiConsole.h"
 #include "services/ai/CommunicationRules.h"
 
 #include <QElapsedTimer>
@@ -9,7 +10,7 @@ namespace {
 
 void print(const QString &line)
 {
-    CommunicationRules::printLine(line);
+    AiConsole::printLine(line);
 }
 
 double secondsSince(const QElapsedTimer &timer)
@@ -127,7 +128,7 @@ double BaseSlideExpert::canHandle(const QString &query) const
         const bool explicitGoToMarket = m_slideType == QLatin1String("go_to_market")
             && (loweredTerm.contains(QLatin1String("go-to-market")) || loweredTerm.contains(QLatin1String("go to market")));
         const double score = explicitGoToMarket ? 0.95 : 0.8;
-        print(QStringLiteral("✅ %1 Expert: Term match '%2' - confidence %3").arg(upperType, term, CommunicationRules::formatScore(score)));
+        print(QStringLiteral("✅ %1 Expert: Term match '%2' - confidence %3").arg(upperType, term, AiConsole::formatScore(score)));
         return score;
     }
     print(QStringLiteral("❌ %1 Expert: No match - confidence 0.1").arg(upperType));

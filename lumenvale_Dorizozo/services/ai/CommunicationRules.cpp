@@ -1,9 +1,5 @@
 #include "services/ai/CommunicationRules.h"
 
-#include <QLocale>
-
-#include <iostream>
-
 const QStringList &CommunicationRules::ruleLines()
 {
     static const QStringList lines = {
@@ -36,17 +32,4 @@ const QStringList &CommunicationRules::ruleLines()
 QString CommunicationRules::block(const QString &heading)
 {
     return (QStringList{heading} + ruleLines()).join(QLatin1Char('\n'));
-}
-
-void CommunicationRules::printLine(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-QString CommunicationRules::formatScore(double value)
-{
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')))
-        text += QStringLiteral(".0");
-    return text;
 }

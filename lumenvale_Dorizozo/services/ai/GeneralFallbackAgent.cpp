@@ -1,5 +1,6 @@
 #include "services/ai/GeneralFallbackAgent.h"
 
+#include "services/ai/AiConsole.h"
 #include "services/ai/CommunicationRules.h"
 
 #include <QElapsedTimer>
@@ -42,10 +43,10 @@ QCoro::Task<AgentResponse> GeneralFallbackAgent::processQuery(QString query, Con
 
     std::optional<OpenAIResult<OpenAIService::ResponsesAPIResponse>> result;
     if (!context.screenshot) {
-        CommunicationRules::printLine(QStringLiteral("🤖 GENERAL FALLBACK AGENT: Using Responses API text-only"));
+        AiConsole::printLine(QStringLiteral("🤖 GENERAL FALLBACK AGENT: Using Responses API text-only"));
         result.emplace(co_await service.createResponse(input));
     } else {
-        CommunicationRules::printLine(QStringLiteral("🤖 GENERAL FALLBACK AGENT: Using Responses API with screenshot"));
+        AiConsole::printLine(QStringLiteral("🤖 GENERAL FALLBACK AGENT: Using Responses API with screenshot"));
         result.emplace(co_await service.createResponseWithScreenshot(input, *context.screenshot));
     }
 

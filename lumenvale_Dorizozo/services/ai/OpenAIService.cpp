@@ -3,6 +3,7 @@
 #include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
+#include "services/ai/AiConsole.h"
 #include "services/ai/CommunicationRules.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ struct ReplyDeleter
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
-const Logger &log()
+const Logger &serviceLog()
 {
     static const Logger logger(QStringLiteral("ai"), QStringLiteral("OpenAIService"));
     return logger;
@@ -54,7 +55,7 @@ const Logger &log()
 
 void printLine(const QString &text)
 {
-    CommunicationRules::printLine(QStringLiteral("OpenAI Service: ") + text);
+    AiConsole::printLine(QStringLiteral("OpenAI Service: ") + text);
 }
 
 // The one network session of the AI client; it lives on the main thread with the application.
@@ -154,7 +155,7 @@ template<typename T>
 OpenAIResult<T> failed(const QString &errorLine, const OpenAIError &error)
 {
     printLine(errorLine + error.description());
-    log().error(errorLine + error.description());
+    serviceLog().error(errorLine + error.description());
     return error;
 }
 

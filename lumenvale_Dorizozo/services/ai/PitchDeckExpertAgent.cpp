@@ -1,5 +1,6 @@
 #include "services/ai/PitchDeckExpertAgent.h"
 
+#include "services/ai/AiConsole.h"
 #include "services/ai/CommunicationRules.h"
 #include "services/ai/SlideGuidance.h"
 #include "services/ai/SlideType.h"
@@ -10,7 +11,7 @@ const QString pitchDeckAgentId = QStringLiteral("pitch_deck_expert");
 
 void print(const QString &line)
 {
-    CommunicationRules::printLine(line);
+    AiConsole::printLine(line);
 }
 
 double secondsSince(const QElapsedTimer &timer)
@@ -162,7 +163,7 @@ QCoro::Task<AgentResponse> PitchDeckExpertAgent::routeToSlideExpert(QString quer
     if (!bestExpert || bestScore <= 0.7)
         co_return AgentResponse{QString(), {}, 0.0, pitchDeckAgentId, 0.0, std::nullopt};
 
-    print(QStringLiteral("🎯 Routing to slide expert: %1 (confidence: %2)").arg(bestExpert->slideType(), CommunicationRules::formatScore(bestScore)));
+    print(QStringLiteral("🎯 Routing to slide expert: %1 (confidence: %2)").arg(bestExpert->slideType(), AiConsole::formatScore(bestScore)));
     print(QStringLiteral("🎯 Screenshot available: ") + (context.screenshot ? QStringLiteral("true") : QStringLiteral("false")));
     co_return co_await bestExpert->analyze(query, context);
 }

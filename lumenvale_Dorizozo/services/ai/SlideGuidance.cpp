@@ -18,6 +18,9 @@ Write one sentence that says what you do and for whom, in words a customer would
 Visuals
 Use one strong image of your product or your customer. Keep your colours, fonts and logo consistent with the rest of the deck and your website.
 
+Details that help
+Add the round and the date in small type, for example "Seed round, March". Put your website or a contact e-mail on the last slide, not here.
+
 Avoid these mistakes investors hate
 The cover is where an investor decides whether the next ten minutes feel professional.
 1. Vague tag line: a slogan that could belong to any company tells the investor nothing.
@@ -51,6 +54,12 @@ End with one sentence that sums the problem up in plain words. A good test: a cu
 
 Tell a short story
 A concrete example helps. Describe a real customer, what they do today to work around the problem and what it costs them. Current workarounds prove that the problem is real and that people already spend money or effort on it.
+
+Make it visual
+One chart or one icon row carries more than a paragraph. Show the cost of the problem growing over time, or the steps a customer goes through today, with the painful step marked. Keep the slide readable from the back of a room: no more than about 40 words.
+
+Who feels it and who pays
+Investors ask whether the person with the pain also holds the budget. Say who suffers, who decides and who pays, if they differ. A problem the buyer feels directly sells faster.
 
 Avoid these mistakes investors hate
 Investors see hundreds of problem slides, and most fail because the pain is unclear or unproven.
@@ -95,6 +104,9 @@ Close with one sentence on what changes for the customer: time saved, money earn
 Why now and why you
 If a recent change in technology, regulation or behaviour makes your solution possible, say so here. Explain briefly why your approach works where earlier attempts failed.
 
+Show the before and after
+A simple two-column picture works well: the customer's day today on the left, the same day with your product on the right. It makes the value concrete without a single technical term.
+
 Common pitfalls
 Do not describe the technology before the benefit. Do not claim to solve every problem on the previous slide. Do not use jargon that a generalist investor would need to look up.
 )";
@@ -116,6 +128,9 @@ Multiply the number of target customers by what each would pay you per year. A b
 
 Future outlook
 Give the expected growth rate (CAGR) and the driver behind it: regulation, adoption, demographics.
+
+Show the beachhead
+Name the first segment you win and how large it is in customers and revenue. Investors trust a big market more when they see the small, reachable first slice.
 
 Avoid these mistakes investors hate
 A weak market slide makes even a great product look like a small business.
@@ -191,6 +206,12 @@ Accelerators, grants, pilots and awards show that others have vetted you. List t
 Early stage
 Before revenue, show letters of intent, paid pilots, waiting lists or engagement data. Progress over time matters more than the absolute size.
 
+Retention and quality of growth
+Show that customers stay and spend more: monthly retention, net revenue retention, repeat purchase rate. Growth that leaks out of the bottom of the funnel worries investors more than slow growth.
+
+Pipeline
+If you sell to businesses, show signed contracts, qualified pipeline value and conversion from pilot to paid. Name a few well-known customers if they agree.
+
 Common pitfalls
 Cumulative charts hide slowing growth. Vanity metrics such as downloads or page views without activity convince nobody. Undated numbers raise questions.
 )";
@@ -262,6 +283,9 @@ Give a few facts per competitor: funding raised, pricing, target customer, main 
 Why you win
 End with one sentence on why customers choose you over the alternatives, supported by a data point such as win rate or switching customers.
 
+Keep it current
+Update the slide before every round of meetings. Investors often know of a competitor's recent raise, and missing it suggests you do not follow your market.
+
 Common pitfalls
 Claiming to have no competitors signals that you have not looked or that no market exists. Dismissing large players as slow ignores their distribution. Tables where you tick every box and everyone else ticks none look rigged.
 )";
@@ -294,6 +318,12 @@ Explain in one line why this team understands the problem: personal experience, 
 Advisors and hires
 List advisors only if they are actively involved, and name key hires you plan to make with the funding.
 
+Layout
+Keep it to four to six people on the slide, in a row or a grid, each with photo, name, role and two lines of background. Logos of former employers and universities make the background readable in a glance.
+
+Commitment
+Say which founders work full time and how long the team has worked together. Investors look for teams that have already been through hard moments together.
+
 Common pitfalls
 Long biographies nobody reads, missing roles, advisors who outnumber the team and titles without responsibilities.
 )";
@@ -319,6 +349,12 @@ Attach measurable goals to each milestone: product launches, customer counts, re
 
 Fundraising plan
 Mark when you expect to raise next and what you must have proven by then.
+
+Make it credible
+Fewer, larger milestones read better than a crowded chart. Each milestone should be something an investor can check later, such as "500 paying customers" or "CE certification", not "improve the product". Mark which milestones depend on this round and which you reach anyway.
+
+Link to the rest of the deck
+Use the same numbers as on the traction, funding and go-to-market slides. A roadmap that promises a new market the go-to-market slide never mentions raises questions.
 
 Common pitfalls
 Roadmaps crammed with features, dates without goals, and plans that stretch five years ahead with no detail for the next six months.
@@ -349,6 +385,9 @@ List the milestones this money buys: revenue level, customer count, product rele
 Include industry trends
 Show why now is the right time to invest: market growth, recent funding rounds or exits in your space, regulatory change.
 
+Terms and structure
+If you have agreed on terms with a lead investor, state them. If not, give the range you aim for and the structure you prefer, and be ready to explain the valuation with comparable rounds.
+
 Common pitfalls
 An ask without a number, a pie chart with no goals attached, runway claims that do not match the burn in your financials, and a range so wide that it looks undecided.
 )";
@@ -374,6 +413,12 @@ Show the sequence after the first segment: neighbouring segments, new countries,
 
 Customer KPIs
 Give customer acquisition cost, conversion rates, sales cycle length and retention, with current figures and targets.
+
+Sales process
+Show the path from first contact to signed contract: who you talk to, how many meetings it takes, how long it lasts and what a typical first order is worth. For self-serve products, show the funnel from visitor to paying customer with conversion at each step.
+
+Proof that it works
+Back the plan with early results: cost per lead from a test campaign, reply rates from outbound, the partner who already resells you. One real figure outweighs a page of intentions.
 
 Common pitfalls
 Listing every possible channel, relying on going viral, and plans with no cost or conversion numbers.
