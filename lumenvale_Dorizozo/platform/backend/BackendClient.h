@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/backend/BackendError.h"
+#include "platform/backend/BackendHttp.h"
 #include "platform/backend/BackendQuery.h"
 #include "platform/backend/BackendSession.h"
 #include "platform/backend/BackendStorage.h"
@@ -17,7 +18,6 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <QCoro/QCoroTask>
 
@@ -27,6 +27,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class SessionRefreshGate;
 
 class BackendClient : public QObject
 {
@@ -80,37 +81,20 @@ private:
     friend class BackendQuery;
     friend class BackendStorage;
 
-    // What one HTTP exchange with the backend sends; used by the query and storage types.
-    struct HttpRequest
-    {
-        QByteArray method;
-        QString path;                    // below the base URL, already percent-encoded
-        QUrlQuery query;                 // fully encoded items
-        QList<std::pair<QByteArray, QByteArray>> headers;
-        QByteArray body;
-        bool withSession = true;         // send the session's token (else the anon key)
-    };
-    struct HttpResponse
-    {
-        int status = 0;
-        QByteArray body;
-        QList<std::pair<QByteArray, QByteArray>> headers;
-        QByteArray header(const QByteArray &name) const;
-    };
-    // Sends one request; HTTP error statuses become BackendErrors.
-    QCoro::Task<BackendResult<HttpResponse>> send(HttpRequest request);
-    // Runs a table request built by BackendQuery.
+    // Sends one request with the key and token; HTTP error statuses become BackendErrors.
+    QCoro::Task<BackendResult<BackendHttpResponse>> send(BackendHttpRequest request);
+    QCoro::Task<BackendResult<BackendHttpResponse>> sendWithBearer(BackendHttpRequest request, QString bearer, QStringList secrets);
     QCoro::Task<BackendResult<QueryResponse>> runTableRequest(TableRequest request);
-
-    QCoro::Task<BackendResult<Session>> refreshSession(QString refreshToken);
-    QCoro::Task<BackendResult<HttpResponse>> sendOnce(HttpRequest request, QString bearer);
+    // The token to send: the session's access token (refreshed when due), else the anon key.
     QCoro::Task<BackendResult<QString>> bearerForRequest();
+    QCoro::Task<BackendResult<Session>> refreshSession();
+    QCoro::Task<BackendResult<Session>> exchangeRefreshToken(QString refreshToken);
+    QCoro::Task<BackendResult<BackendUser>> fetchUser(QString accessToken);
+
     void storeSession(const Session &session);
     void clearSession();
-    void loadSession();
-    void saveSessionFile() const;
-    // The error's message with every secret the client knows replaced.
-    BackendError redacted(BackendError error, const QStringList &extraSecrets = {}) const;
+    QStringList knownSecrets() const;
+    void logFailure(const BackendHttpRequest &request, const BackendError &error) const;
 
     QUrl m_baseUrl;
     QString m_anonKey;
@@ -123,6 +107,5 @@ private:
     std::shared_ptr<bool> m_alive;
     // The refresh in progress, so that concurrent callers wait for it instead of spending
     // the same (single-use) refresh token twice.
-    class RefreshGate;
-    RefreshGate *m_refreshGate = nullptr;
+    SessionRefreshGate *m_refreshGate = nullptr;
 };

@@ -1,18 +1,48 @@
 #include "platform/backend/BackendError.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+
+QString firstText(const QJsonObject &object, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isString() && !value.toString().isEmpty())
+            return value.toString();
+        if (value.isDouble())
+            return QString::number(value.toInteger());
+    }
+    return {};
+}
+
+} // namespace
+
 BackendError BackendError::network(QString message)
 {
-    return {Kind::Network, 0, std::move(message), {}};
+    return {Kind::Network, 0, std::move(message), {}, {}};
 }
 
 BackendError BackendError::decoding(QString message)
 {
-    return {Kind::Decoding, 0, std::move(message), {}};
+    return {Kind::Decoding, 0, std::move(message), {}, {}};
 }
 
 BackendError BackendError::badRequest(QString message)
 {
-    return {Kind::BadRequest, 0, std::move(message), {}};
+    return {Kind::BadRequest, 0, std::move(message), {}, {}};
+}
+
+BackendError BackendError::fromHttp(int httpStatus, const QByteArray &body)
+{
+    BackendError error{kindForStatus(httpStatus), httpStatus, {}, {}, {}};
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    error.message = firstText(object, {"message", "msg", "error_description", "error"});
+    error.code = firstText(object, {"code", "error_code"});
+    error.details = firstText(object, {"details", "hint"});
+    return error;
 }
 
 BackendError::Kind BackendError::kindForStatus(int httpStatus)
@@ -83,4 +113,24 @@ QString BackendError::kindName(Kind kind)
         return QStringLiteral("decoding");
     }
     return {};
+}
+
+BackendError BackendError::redacted(const QStringList &secrets) const
+{
+    BackendError copy = *this;
+    copy.message = redactedText(message, secrets);
+    copy.code = redactedText(code, secrets);
+    copy.details = redactedText(details, secrets);
+    return copy;
+}
+
+QString BackendError::redactedText(QString text, const QStringList &secrets)
+{
+    static const QRegularExpression signedToken(QStringLiteral("eyJ[A-Za-z0-9_-]{5,}\\.[A-Za-z0-9_-]{5,}\\.[A-Za-z0-9_-]*"));
+    for (const QString &secret : secrets) {
+        if (secret.size() >= 4)
+            text.replace(secret, QStringLiteral("[hidden]"));
+    }
+    text.replace(signedToken, QStringLiteral("[hidden]"));
+    return text;
 }

@@ -2,7 +2,9 @@
 // message, retry), and BackendResult<T>, which holds either a call's value or its failure.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -26,16 +28,24 @@ struct BackendError
     int httpStatus = 0;  // 0 when no HTTP answer arrived
     QString message;     // the server's own message, or ours in plain words; never a secret
     QString code;        // the server's error code when it sent one (e.g. "23505", "PGRST116")
+    QString details;     // the server's further details, when it sent any
 
     static BackendError network(QString message);
     static BackendError decoding(QString message);
     static BackendError badRequest(QString message);
+    // The error an HTTP error answer stands for, with the server's message and code.
+    static BackendError fromHttp(int httpStatus, const QByteArray &body);
     // The kind that an HTTP status stands for.
     static Kind kindForStatus(int httpStatus);
 
     // A sentence for people: the message, or a plain description of the kind when there is none.
     QString description() const;
     static QString kindName(Kind kind);
+
+    // The same error with every given secret, and anything shaped like a signed token,
+    // replaced in its message, so the error can be shown and logged.
+    BackendError redacted(const QStringList &secrets) const;
+    static QString redactedText(QString text, const QStringList &secrets);
 };
 
 template<typename T>

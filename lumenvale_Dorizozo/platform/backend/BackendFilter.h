@@ -68,6 +68,10 @@ public:
     // whenever it holds a reserved character (, . : ( ) " \ or a space) or is empty.
     static QString quoted(const QString &value);
 
+    bool isGroup() const { return m_kind != Kind::Comparison; }
+    const QList<BackendFilter> &members() const { return m_members; }
+    const QString &column() const { return m_column; }
+
     // The query item of this filter at the top level of a request: name and value, before
     // percent-encoding (e.g. {"user_id", "eq.abc"} or {"or", "(a.eq.1,b.eq.2)"}).
     std::pair<QString, QString> queryItem() const;
