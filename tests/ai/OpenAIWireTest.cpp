@@ -24,6 +24,17 @@ TEST(OpenAIWire, TokenLimitKeyFollowsTheModelFamily)
         EXPECT_EQ(OpenAIWire::tokenLimitKey(model), key) << model.toStdString();
 }
 
+TEST(OpenAIWire, ReasoningModelsAreAskedToReasonBrieflyWithinTheTokenLimit)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {"gpt-5-mini", "minimal"}, {"o3-mini", "low"}, {"gpt-4o", ""},
+    };
+    for (const auto &[model, effort] : cases) {
+        OpenAIWire::ChatRequest request{model, {{QStringLiteral("user"), QStringLiteral("hi")}}, 100, std::nullopt, std::nullopt};
+        EXPECT_EQ(request.toJson().value(QStringLiteral("reasoning_effort")).toString(), effort) << model.toStdString();
+    }
+}
+
 TEST(OpenAIWire, OptionalRequestFieldsAreLeftOutNotNull)
 {
     const OpenAIWire::ChatRequest plain{QStringLiteral("gpt-5-mini"), {{QStringLiteral("user"), QStringLiteral("hi")}}, std::nullopt, std::nullopt, std::nullopt};

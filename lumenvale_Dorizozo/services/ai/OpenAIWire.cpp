@@ -262,6 +262,27 @@ QString OpenAIWire::tokenLimitKey(const QString &model)
     return QStringLiteral("max_tokens");
 }
 
+std::optional<QString> OpenAIWire::reasoningEffort(const QString &model)
+{
+    const QString name = model.trimmed().toLower();
+    if (name.startsWith(QStringLiteral("gpt-5")))
+        return QStringLiteral("minimal");
+    if (tokenLimitKey(name) == QStringLiteral("max_completion_tokens"))
+        return QStringLiteral("low");
+    return std::nullopt;
+}
+
+namespace {
+
+void insertTokenLimit(QJsonObject &object, const QString &model, qint64 limit)
+{
+    object.insert(OpenAIWire::tokenLimitKey(model), limit);
+    if (const auto effort = OpenAIWire::reasoningEffort(model))
+        object.insert(QStringLiteral("reasoning_effort"), *effort);
+}
+
+} // namespace
+
 QJsonObject OpenAIWire::ChatMessage::toJson() const
 {
     return {{QStringLiteral("role"), role}, {QStringLiteral("content"), content}};
@@ -301,7 +322,7 @@ QJsonObject OpenAIWire::ChatRequest::toJson() const
 {
     QJsonObject object{{QStringLiteral("model"), model}, {QStringLiteral("messages"), encodeAll(messages)}};
     if (maxCompletionTokens)
-        object.insert(tokenLimitKey(model), *maxCompletionTokens);
+        insertTokenLimit(object, model, *maxCompletionTokens);
     if (tools)
         object.insert(QStringLiteral("tools"), encodeAll(*tools));
     if (toolChoice)
@@ -336,9 +357,9 @@ QJsonObject OpenAIWire::VisionMessage::toJson() const
 
 QJsonObject OpenAIWire::VisionChatRequest::toJson() const
 {
-    return {{QStringLiteral("model"), model},
-            {QStringLiteral("messages"), encodeAll(messages)},
-            {tokenLimitKey(model), maxTokens}};
+    QJsonObject object{{QStringLiteral("model"), model}, {QStringLiteral("messages"), encodeAll(messages)}};
+    insertTokenLimit(object, model, maxTokens);
+    return object;
 }
 
 QJsonObject OpenAIWire::ResponseContent::toJson() const

@@ -18,6 +18,9 @@ struct OpenAIWire
     // Reasoning models (gpt-5*, o1*, o3*, o4*) refuse "max_tokens" and take
     // "max_completion_tokens"; older chat models take "max_tokens".
     static QString tokenLimitKey(const QString &model);
+    // Reasoning models spend hidden tokens out of the same limit; with the small limits our
+    // requests set, they must reason briefly or they run out before answering.
+    static std::optional<QString> reasoningEffort(const QString &model);
 
     // Chat-completions requests
 
