@@ -81,6 +81,8 @@ public:
     void writeSourceFile(const QString &relativePath, const QByteArray &content);
     // Creates the bridge; call after the scripts are in place.
     PythonBridgeService &bridge();
+    // Destroys the bridge, as if its owner went away in the middle of a run.
+    void dropBridge() { m_bridge.reset(); }
     // Runs the set-up and waits for its notification.
     bool setUp();
     AutomationCompletion recordLaunch();

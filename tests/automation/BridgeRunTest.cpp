@@ -1,9 +1,11 @@
 #include "AutomationTestSupport.h"
 
 #include "platform/DelayScale.h"
+#include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
 #include "support/RunTask.h"
 
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -333,4 +335,34 @@ TEST_F(BridgeRun, AFailedSetUpFailsTheWaitingRunsAndIsAnnounced)
     ASSERT_EQ(recorder.all.size(), 1);
     EXPECT_FALSE(recorder.all[0].info.value("success").toBool());
     EXPECT_EQ(fixture.prompts->setupErrors, QStringList({"Scripts not found in application bundle"}));
+}
+
+TEST_F(BridgeRun, ABridgeThatGoesAwayWhileFetchingTheSessionStartsNothing)
+{
+    fixture.installScript(QStringLiteral("env_dump.py"), QStringLiteral("inbox_send_agent"));
+    ASSERT_TRUE(fixture.setUp());
+    auto fetched = std::make_shared<int>(0);
+    const AutomationCredentials credentials = fixture.credentials;
+    fixture.bridge().setCredentialsProvider([fetched, credentials]() -> QCoro::Task<AutomationCredentials> {
+        co_await QCoro::sleepFor(50ms);
+        ++*fetched; // the provider's own state is still there after the wait
+        co_return credentials;
+    });
+    fixture.bridge().runInboxSendAgent(fixture.recordLaunch());
+    fixture.dropBridge();
+    EXPECT_TRUE(waitFor([&] { return *fetched == 1; }, 5s));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fixture.launches.empty());
+}
+
+TEST_F(BridgeRun, TheLoginBrowserRunsWithTheSystemInterpreterAndIsRegistered)
+{
+    fixture.config.systemPython = pythonForTests();
+    fixture.installScript(QStringLiteral("ignore_sigterm.py"), QStringLiteral("linkedin_login"));
+    const auto before = ProcessRegistry::shared().runningProcesses().size();
+    EXPECT_TRUE(runVoidTask(fixture.bridge().openLinkedInLoginBrowser()));
+    EXPECT_EQ(ProcessRegistry::shared().runningProcesses().size(), before + 1);
+    EXPECT_TRUE(logged(QStringLiteral("LinkedIn login script started successfully")));
+    ProcessRegistry::shared().stopAllAndWait(5s);
+    EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
 }

@@ -24,8 +24,6 @@
 
 class AutomationChild;
 class AutomationPrompts;
-struct OutreachRun;
-struct ResearchRun;
 
 class PythonBridgeService : public QObject
 {
@@ -58,6 +56,8 @@ public:
     static inline const QString FinalSignal = QStringLiteral("PROCESS_COMPLETE_FINAL_SIGNAL");
     // User-defaults key of the page that explains how to install Python.
     static inline const QString PythonInstallerUrlKey = QStringLiteral("pythonInstallerURL");
+
+    enum class OutreachKind { ConnectionRequests, WarmIntroResearch, WarmIntroSending };
 
     struct Config
     {
@@ -150,7 +150,8 @@ Q_SIGNALS:
     void currentConnectionRequestProcessChanged();
 
 private:
-    enum class OutreachKind { ConnectionRequests, WarmIntroResearch, WarmIntroSending };
+    struct ResearchRun;
+    struct OutreachRun;
 
     struct WaitTexts
     {
