@@ -51,10 +51,11 @@ public:
         setupErrors.append(description);
         return false;
     }
-    bool confirmBrowserClosed() override { return ++browserWarnings, true; }
+    bool confirmBrowserClosed() override { return ++browserWarnings, confirmBrowser; }
     void openUrl(const QUrl &url) override { openedUrls.append(url); }
 
     bool acceptInstall = false;
+    bool confirmBrowser = true;
     int checkAgainTimes = 0;
     int installOffers = 0;
     int checkAgainQuestions = 0;

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
+#include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -365,4 +366,33 @@ TEST_F(BridgeRun, TheLoginBrowserRunsWithTheSystemInterpreterAndIsRegistered)
     EXPECT_TRUE(logged(QStringLiteral("LinkedIn login script started successfully")));
     ProcessRegistry::shared().stopAllAndWait(5s);
     EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
+}
+
+TEST_F(BridgeRun, ConnectionRequestsRestartAfterTheUserClosedTheBrowserAtMostTwice)
+{
+    fixture.config.maxBrowserRestarts = 2;
+    fixture.installScript(QStringLiteral("browser_refused.py"), QStringLiteral("connection_request_agent"));
+    NotificationRecorder recorder(everything);
+    fixture.bridge().runConnectionRequests({ana}, fixture.recordLaunch());
+    ASSERT_TRUE(fixture.waitForLaunches(3, 120000));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(PythonBridgeService::OutreachProcessComplete) == 1; }, 20s));
+    QTest::qWait(100);
+    EXPECT_EQ(fixture.launches.size(), 3u);
+    EXPECT_EQ(fixture.prompts->browserWarnings, 2);
+    EXPECT_EQ(recorder.count(PythonBridgeService::OutreachProcessComplete), 1) << "only the last child's end ends the run";
+    EXPECT_TRUE(recorder.browserLogs().contains(QStringLiteral("Error: connect ECONNREFUSED 127.0.0.1:9222\n")));
+}
+
+TEST_F(BridgeRun, ADeclinedBrowserWarningEndsTheRunWithoutARestart)
+{
+    fixture.prompts->confirmBrowser = false;
+    fixture.installScript(QStringLiteral("browser_refused.py"), QStringLiteral("connection_request_agent"));
+    NotificationRecorder recorder(everything);
+    fixture.bridge().runConnectionRequests({ana}, fixture.recordLaunch());
+    ASSERT_TRUE(fixture.waitForLaunches(1, 120000));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(PythonBridgeService::OutreachProcessComplete) == 1; }, 20s));
+    QTest::qWait(100);
+    EXPECT_EQ(fixture.launches.size(), 1u);
+    EXPECT_EQ(fixture.prompts->browserWarnings, 1);
+    EXPECT_FALSE(recorder.infos(PythonBridgeService::OutreachProcessComplete)[0].value("success").toBool());
 }

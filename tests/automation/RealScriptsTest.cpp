@@ -4,6 +4,7 @@
 #include "support/RunTask.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,9 +28,11 @@ public:
     FakeBackendProcess()
     {
         m_process.setWorkingDirectory(QStringLiteral(DORIZOZO_SOURCE_DIR));
+        // Its handler threads' complaints go to the test's own error output.
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("python3"), {testScript(QStringLiteral("serve_fake_backend.py")), UserId});
-        if (m_process.waitForStarted() && m_process.waitForReadyRead(20000))
-            url = QString::fromUtf8(m_process.readLine()).trimmed();
+        if (m_process.waitForStarted())
+            url = QString::fromUtf8(nextLine()).trimmed();
     }
     ~FakeBackendProcess()
     {
@@ -42,15 +45,27 @@ public:
     {
         m_process.write(table + '\n');
         m_process.waitForBytesWritten(5000);
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(10000))
-                return {};
-        return QJsonDocument::fromJson(m_process.readLine()).array();
+        lastAnswer = nextLine();
+        return QJsonDocument::fromJson(lastAnswer).array();
     }
 
     QString url;
+    QByteArray lastAnswer;
 
 private:
+    // One whole line of the helper's output; empty when it has ended or gone quiet.
+    QByteArray nextLine()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_process.canReadLine()) {
+            if (m_process.state() != QProcess::Running || waited.hasExpired(20000))
+                return {};
+            m_process.waitForReadyRead(100);
+        }
+        return m_process.readLine();
+    }
+
     QProcess m_process;
 };
 
@@ -138,7 +153,7 @@ TEST(RealScripts, ResearchAndConnectionRequestsRunThroughTheBridge)
     EXPECT_TRUE(janeCompleted) << progressLines(recorder).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(unknownFailed) << progressLines(recorder).join(QLatin1Char('\n')).toStdString();
     const QJsonArray researched = backend.rows("linkedin_profiles");
-    ASSERT_EQ(researched.size(), 1) << recorder.browserLogs().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(researched.size(), 1) << backend.lastAnswer.toStdString() << "\n" << recorder.browserLogs().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(researched[0].toObject().value("profile_url").toString(), jane);
 
     recorder.all.clear();

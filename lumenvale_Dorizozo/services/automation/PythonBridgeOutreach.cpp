@@ -16,6 +16,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -77,6 +80,8 @@ struct PythonBridgeService::OutreachRun
     bool endReported = false; // the current child wrote its end line
     bool restartPending = false;
     int restarts = 0;
+    // The current child ended while the user was asked to close the browser.
+    std::optional<std::pair<int, bool>> endWhileAsking;
 };
 
 namespace {
@@ -265,10 +270,14 @@ void PythonBridgeService::restartAfterBrowserClosed(std::shared_ptr<OutreachRun>
 {
     if (!m_prompts->confirmBrowserClosed()) {
         run->restartPending = false;
+        // No restart follows, so an end that came meanwhile is reported after all.
+        if (const auto ended = std::exchange(run->endWhileAsking, std::nullopt))
+            reportOutreachEnd(run, ended->first, ended->second);
         return;
     }
     QTimer::singleShot(DelayScale::scaled(3000ms), this, [this, run] {
         run->restartPending = false;
+        run->endWhileAsking.reset();
         if (run->isCancelled && run->isCancelled()) {
             m_logger.info(QStringLiteral("Skipping retry after browser warning confirmation because process was cancelled."));
             return;
@@ -296,7 +305,20 @@ void PythonBridgeService::handleOutreachEnd(const std::shared_ptr<OutreachRun> &
             m_logger.info(QStringLiteral("Connection requests completed successfully"));
         else
             m_logger.error(QStringLiteral("Connection requests failed with status: %1").arg(status));
-        if (superseded || run->endReported)
+    }
+    if (superseded)
+        return;
+    if (run->restartPending) {
+        run->endWhileAsking = std::make_pair(status, bySignal);
+        return;
+    }
+    reportOutreachEnd(run, status, bySignal);
+}
+
+void PythonBridgeService::reportOutreachEnd(const std::shared_ptr<OutreachRun> &run, int status, bool bySignal)
+{
+    if (run->kind == OutreachKind::ConnectionRequests) {
+        if (run->endReported)
             return;
         // The screens wait for the end line; a script that died without it still ends the run.
         NotificationCenter::shared().post(OutreachProcessComplete,
@@ -306,9 +328,7 @@ void PythonBridgeService::handleOutreachEnd(const std::shared_ptr<OutreachRun> &
         return;
     }
     const QString name = run->kind == OutreachKind::WarmIntroResearch ? QStringLiteral("Warm intro research")
-                                                                                         : QStringLiteral("Warm intro message");
-    if (superseded)
-        return;
+                                                                      : QStringLiteral("Warm intro message");
     if (status == 0 && !bySignal) {
         m_logger.info(QStringLiteral("%1 process terminated successfully (status 0).").arg(name));
         if (!run->endReported)

@@ -195,6 +195,7 @@ private:
     QCoro::Task<> launchOutreach(std::shared_ptr<OutreachRun> run);
     void handleOutreachError(const std::shared_ptr<OutreachRun> &run, const QString &text);
     void handleOutreachEnd(const std::shared_ptr<OutreachRun> &run, QProcess *process, int status, bool bySignal);
+    void reportOutreachEnd(const std::shared_ptr<OutreachRun> &run, int status, bool bySignal);
     void handleWarmIntroLine(const std::shared_ptr<OutreachRun> &run, const QString &line);
     void restartAfterBrowserClosed(std::shared_ptr<OutreachRun> run);
     void resetConnectionTracking(qint64 expected);
