@@ -396,3 +396,26 @@ TEST_F(BridgeRun, ADeclinedBrowserWarningEndsTheRunWithoutARestart)
     EXPECT_EQ(fixture.prompts->browserWarnings, 1);
     EXPECT_FALSE(recorder.infos(PythonBridgeService::OutreachProcessComplete)[0].value("success").toBool());
 }
+
+TEST_F(BridgeRun, StoppingConnectionRequestsClearsTheSlotAndEndsTheRun)
+{
+    fixture.installScript(QStringLiteral("ignore_sigterm.py"), QStringLiteral("connection_request_agent"));
+    NotificationRecorder recorder(everything);
+    PythonBridgeService &bridge = fixture.bridge();
+    bridge.terminateConnectionRequestProcess();
+    EXPECT_TRUE(logged(QStringLiteral("ℹ️ No connection request PID tracked for termination")));
+
+    bridge.runConnectionRequests({ana}, fixture.recordLaunch());
+    ASSERT_TRUE(fixture.waitForLaunches(1, 120000));
+    QPointer<QProcess> process = fixture.launches[0].process;
+    EXPECT_EQ(bridge.currentConnectionRequestProcess(), process.data());
+    EXPECT_EQ(bridge.currentConnectionRequestPID(), process->processId());
+    ASSERT_TRUE(waitFor([&] { return recorder.browserLogs().join(QString()).contains(QStringLiteral("still working")); }, 20s));
+
+    bridge.terminateConnectionRequestProcess();
+    EXPECT_EQ(bridge.currentConnectionRequestProcess(), nullptr);
+    EXPECT_TRUE(logged(QStringLiteral("🛑 Connection request process stopped")));
+    ASSERT_TRUE(waitFor([&] { return ended(process); }, 10s));
+    EXPECT_TRUE(logged(QStringLiteral("Connection requests failed with status: 9")));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(PythonBridgeService::OutreachProcessComplete) == 1; }, 5s));
+}

@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <optional>
@@ -363,7 +362,7 @@ void PythonBridgeService::handleWarmIntroLine(const std::shared_ptr<OutreachRun>
     postProgress(ProgressLineParser::outreach(line).info);
 }
 
-// MARK: connection-request output protocol
+// connection-request output protocol
 
 void PythonBridgeService::resetConnectionTracking(qint64 expected)
 {

@@ -113,7 +113,7 @@ void PythonBridgeService::refreshSessionAfterExpiry()
     refresh(QPointer<PythonBridgeService>(this));
 }
 
-// MARK: profile research
+// profile research
 
 void PythonBridgeService::runLinkedInAutomation(const QStringList &urls, AutomationCompletion completion)
 {
@@ -272,7 +272,7 @@ void PythonBridgeService::handleResearchError(const std::shared_ptr<ResearchRun>
     postProgress({{QStringLiteral("phase"), QStringLiteral("FINISHED")}});
 }
 
-// MARK: message generator
+// message generator
 
 void PythonBridgeService::runMessageGenerator(const QString &profileId, const QString &userId, AutomationCompletion completion)
 {
@@ -353,7 +353,7 @@ void PythonBridgeService::handleGeneratorLine(const QString &line)
     postBrowserLog(line);
 }
 
-// MARK: login browser
+// login browser
 
 QCoro::Task<> PythonBridgeService::openLinkedInLoginBrowser()
 {
