@@ -78,3 +78,13 @@ void OverlayHost::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
 }
+
+void OverlayHost::closeEvent(QCloseEvent *event)
+{
+    // Closed from outside (the popup registry closes every tracked popup): keep the flag true to what is shown.
+    QWidget::closeEvent(event);
+    if (m_isPresented) {
+        m_isPresented = false;
+        Q_EMIT isPresentedChanged(false);
+    }
+}
