@@ -7,7 +7,6 @@
 #include "platform/backend/SessionStore.h"
 #include "platform/backend/TableRequestEncoder.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -105,6 +104,14 @@ qint64 tokenExpiry(const QString &token)
         return 0;
     const QByteArray payload = QByteArray::fromBase64(parts.at(1).toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     return static_cast<qint64>(jsonObject(payload).value(QStringLiteral("exp")).toDouble());
+}
+
+// A refresh token that the server refuses ends the session: the caller has to sign in again.
+BackendError sessionExpired(BackendError refusal)
+{
+    refusal.kind = BackendError::Kind::Unauthorized;
+    refusal.message = QStringLiteral("Your session has expired. Please sign in again.");
+    return refusal;
 }
 
 bool sessionRefused(const BackendError &error)
@@ -228,7 +235,7 @@ QCoro::Task<BackendResult<Session>> BackendClient::currentSession()
     if (!m_session)
         co_return notSignedIn();
     if (!m_session->expiresWithin(refreshMarginSecs, Clock::nowSecs()))
-        co_return *m_session;
+        co_return Session(*m_session);
     co_return co_await refreshSession();
 }
 
@@ -326,7 +333,7 @@ QCoro::Task<BackendResult<Session>> BackendClient::refreshSession()
         co_await qCoro(m_refreshGate, &SessionRefreshGate::finished);
         if (!*alive || !m_refreshGate->outcome)
             co_return clientClosed();
-        co_return *m_refreshGate->outcome;
+        co_return BackendResult<Session>(*m_refreshGate->outcome);
     }
 
     m_refreshGate->running = true;
@@ -347,6 +354,7 @@ QCoro::Task<BackendResult<Session>> BackendClient::refreshSession()
     else if (sessionRefused(refreshed.error())) {
         backendLog().notice(QStringLiteral("The stored session was refused by the backend and has been removed."));
         clearSession();
+        outcome = sessionExpired(refreshed.error());
     }
     m_refreshGate->outcome = outcome;
     Q_EMIT m_refreshGate->finished();
@@ -441,7 +449,7 @@ QCoro::Task<BackendResult<QueryResponse>> BackendClient::runTableRequest(TableRe
 QCoro::Task<BackendResult<QString>> BackendClient::bearerForRequest()
 {
     if (!m_session)
-        co_return m_anonKey;
+        co_return QString(m_anonKey);
     auto session = co_await currentSession();
     if (!session)
         co_return session.error();
@@ -474,13 +482,11 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
     networkRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
     // Keys and tokens go only to the backend's own origin.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    networkRequest.setRawHeader("apikey", m_anonKey.toUtf8());
-    networkRequest.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    networkRequest.setRawHeader(QByteArrayLiteral("apikey"), m_anonKey.toUtf8());
+    networkRequest.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + bearer.toUtf8());
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
-    QElapsedTimer elapsed;
-    elapsed.start();
     QNetworkReply *reply = m_network->sendCustomRequest(networkRequest, request.method, request.body);
     m_inFlight.insert(reply);
     co_await reply;
@@ -493,7 +499,8 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError && elapsed.elapsed() >= m_timeout.count();
+        // Only the transfer time-out cancels a reply while the client lives.
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
         const BackendError error = BackendError::network(networkFailureText(reply->error(), timedOut, m_timeout));
         logFailure(request, error);
         co_return error;
@@ -510,9 +517,17 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
 
 void BackendClient::logFailure(const BackendHttpRequest &request, const BackendError &error) const
 {
-    backendLog().error(QStringLiteral("%1 %2 failed (%3%4): %5")
-                           .arg(QString::fromLatin1(request.method), request.path, BackendError::kindName(error.kind),
-                                error.httpStatus ? QStringLiteral(", HTTP %1").arg(error.httpStatus) : QString(), error.description()));
+    // Refusals are part of normal use (a wrong password, a row that is not there); failures
+    // to reach or understand the backend are errors.
+    const bool fault = error.kind == BackendError::Kind::Network || error.kind == BackendError::Kind::Server
+                       || error.kind == BackendError::Kind::Decoding;
+    const QString line = QStringLiteral("%1 %2 failed (%3%4): %5")
+                             .arg(QString::fromLatin1(request.method), request.path, BackendError::kindName(error.kind),
+                                  error.httpStatus ? QStringLiteral(", HTTP %1").arg(error.httpStatus) : QString(), error.description());
+    if (fault)
+        backendLog().error(line);
+    else
+        backendLog().notice(line);
 }
 
 // --- Session ---
