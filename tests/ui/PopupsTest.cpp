@@ -1,5 +1,7 @@
 #include "RenderShots.h"
 #include "models/Palette.h"
+#include "platform/DelayScale.h"
+#include "services/infra/PopupManager.h"
 #include "support/RunTask.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/CardFrame.h"
@@ -62,6 +64,23 @@ TEST_F(PopupsTest, BrowserWarningClosesItselfBeforeRunningTheChosenAction)
     popup->setPresented(true);
     QTest::mouseClick(child<PillButton>(*popup, "cancelButton"), Qt::LeftButton);
     EXPECT_EQ(events, (QStringList{QStringLiteral("confirm"), QStringLiteral("cancel")}));
+}
+
+TEST_F(PopupsTest, TrackedPopupIsClosedWithAllOthers)
+{
+    DelayScale::setFactor(0.01);
+    ASSERT_TRUE(waitFor([] { return !PopupManager::shared().isClosingAllPopups(); }));
+    int cancels = 0;
+    BrowserCloseWarningView popup(&window, [&] { ++cancels; }, {});
+    PopupManager::shared().trackPopup(&popup, QStringLiteral("CSVUploadView_BrowserClose"));
+    popup.setPresented(true);
+    EXPECT_TRUE(PopupManager::shared().registeredPopups().contains(QStringLiteral("CSVUploadView_BrowserClose")));
+    PopupManager::shared().closeAllPopups(QStringLiteral("App terminating"));
+    EXPECT_FALSE(popup.isPresented()) << "the flag follows the registry's close";
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_EQ(cancels, 0) << "closing from outside runs no action";
+    ASSERT_TRUE(waitFor([] { return !PopupManager::shared().isClosingAllPopups(); }));
+    DelayScale::setFactor(1.0);
 }
 
 TEST_F(PopupsTest, LongMessageWrapsWithinTheCardWhichGrowsInHeightOnly)
