@@ -190,9 +190,3 @@ void CustomTooltipView::paintEvent(QPaintEvent *)
     painter.setBrush(fillColor());
     painter.drawPath(shape);
 }
-
-void TooltipManager::setActiveTooltips(const QSet<TooltipContent> &tooltips)
-{
-    m_activeTooltips = tooltips;
-    Q_EMIT activeTooltipsChanged();
-}

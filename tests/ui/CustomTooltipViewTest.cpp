@@ -1,6 +1,7 @@
 #include "RenderShots.h"
 #include "models/Palette.h"
 #include "ui/CustomTooltipView.h"
+#include "ui/TooltipManager.h"
 
 #include <QLabel>
 #include <QTest>

@@ -177,6 +177,8 @@ TEST_F(PopupsTest, PythonWarningChecksOncePerPressThenAsksTheScreen)
     EXPECT_EQ(cancels, 1);
     EXPECT_FALSE(presentedAtCancel);
     EXPECT_FALSE(popup->isPresented());
+    EXPECT_TRUE(popup->isVisible()) << "fading out";
+    EXPECT_TRUE(waitFor([&] { return !popup->isVisible(); }));
 }
 
 TEST_F(PopupsTest, DefaultInstallationCheckFinishesWhetherOrNotPythonExists)
