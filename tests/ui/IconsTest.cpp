@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QGridLayout>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -100,12 +101,13 @@ TEST(IconsTest, TintsInkAndCutsOutWhite)
 TEST(IconsTest, UnknownNameShowsThePlaceholderAndIsLoggedOnce)
 {
     SystemLog::shared().clear();
-    const QImage unknown = Icons::image(QStringLiteral("no.such.symbol"), {24, 24}, Qt::black);
-    Icons::image(QStringLiteral("no.such.symbol"), {32, 32}, Qt::black);
+    const QString name = QStringLiteral("no.such.symbol.") + QUuid::createUuid().toString(QUuid::Id128);
+    const QImage unknown = Icons::image(name, {24, 24}, Qt::black);
+    Icons::image(name, {32, 32}, Qt::black);
     EXPECT_EQ(unknown, Icons::image(Icons::fallbackName(), {24, 24}, Qt::black));
     int lines = 0;
     for (const LogEntry &entry : SystemLog::shared().entries())
-        lines += entry.message.contains(QStringLiteral("no.such.symbol")) ? 1 : 0;
+        lines += entry.message.contains(name) ? 1 : 0;
     EXPECT_EQ(lines, 1);
 }
 

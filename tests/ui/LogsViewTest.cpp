@@ -86,14 +86,15 @@ TEST_F(LogsViewTest, ShowsAHundredCardsButCopiesEveryMatchingLine)
     view.resize(760, 460);
     view.show();
     settle(view);
+    const QString category = QStringLiteral("Bulk") + QUuid::createUuid().toString(QUuid::Id128).left(8);
     for (int i = 0; i < 150; ++i)
-        LogsViewModel::shared().addLog(QStringLiteral("warning"), QStringLiteral("Bulk"), QStringLiteral("retry %1").arg(i),
+        LogsViewModel::shared().addLog(QStringLiteral("warning"), category, QStringLiteral("retry %1").arg(i),
                                        LogsViewModel::bundleIdentifier());
     chooseLevel(view, QStringLiteral("warning"));
     settle(view);
     int bulk = 0;
     for (const LogsViewModel::LogEntry &entry : view.filteredLogs())
-        bulk += entry.category == QLatin1String("Bulk") ? 1 : 0;
+        bulk += entry.category == category ? 1 : 0;
     EXPECT_EQ(bulk, 150);
     EXPECT_EQ(view.findChild<QListView *>(QStringLiteral("logsList"))->model()->rowCount(), LogsView::maxCards);
 
@@ -102,7 +103,7 @@ TEST_F(LogsViewTest, ShowsAHundredCardsButCopiesEveryMatchingLine)
     const QString text = view.formattedLogsText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("```log\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("```")));
-    EXPECT_EQ(text.count(QStringLiteral("[warning] Bulk: retry ")), 150);
+    EXPECT_EQ(text.count(QStringLiteral("[warning] %1: retry ").arg(category)), 150);
     EXPECT_LT(text.indexOf(QStringLiteral("retry 149")), text.indexOf(QStringLiteral("retry 0\n")));
     EXPECT_EQ(currentPage(view)->objectName(), QString()) << "the raw page";
     EXPECT_EQ(view.findChild<QPlainTextEdit *>(QStringLiteral("logsRawText"))->toPlainText(), text);
