@@ -2,6 +2,7 @@
 
 #include "EmbeddedBackend.h"
 #include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 
 #include <QJsonArray>
@@ -80,6 +81,30 @@ TEST_F(UserActionRowsTest, SignedOutUserWritesNothing)
     ASSERT_TRUE(runVoidTask(UserActionTracker::shared().trackAction(UserActionTracker::ActionType::Dashboard, QStringLiteral("step_completed"), 2,
                                                                    QStringLiteral("DashboardView"))));
     EXPECT_TRUE(storedRows().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Unconfigured, the tracker writes through the account session the application signs in with.
+TEST(UserActionTrackerDefaults, WritesThroughTheSignedInAccountSession)
+{
+    UserActionTracker::shared().configure(nullptr, {});
+    AuthService &auth = AuthService::shared();
+    if (!auth.currentUser()) {
+        const auto signedUp = runTask(auth.signUp(QStringLiteral("shared@example.com"), QStringLiteral("correct horse battery")));
+        ASSERT_TRUE(signedUp.has_value() && signedUp->ok());
+    }
+    ASSERT_TRUE(auth.currentUser().has_value());
+    ASSERT_TRUE(runVoidTask(UserActionTracker::shared().trackAction(UserActionTracker::ActionType::Dashboard, QStringLiteral("qualify_investor_clicked"),
+                                                                   1, QStringLiteral("DashboardView"))));
+    const auto answer = runTask(auth.supabase()->from(QStringLiteral("user_actions")).select(QStringLiteral("user_id, action_name")).execute());
+    ASSERT_TRUE(answer.has_value() && answer->ok());
+    const QJsonArray rows = answer->value().rows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).toObject().value(QStringLiteral("user_id")).toString(), auth.currentUser()->id.toLower());
+    EXPECT_EQ(rows.at(0).toObject().value(QStringLiteral("action_name")).toString(), QStringLiteral("qualify_investor_clicked"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "services/infra/UserActionTracker.h"
 
 #include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 
 #include <QJsonArray>
@@ -111,6 +112,17 @@ void UserActionTracker::configure(BackendClient *client, std::function<QString()
     m_currentUserId = std::move(currentUserId);
 }
 
+void UserActionTracker::useAuthServiceUnlessConfigured()
+{
+    if (m_currentUserId)
+        return;
+    m_client = AuthService::shared().supabase();
+    m_currentUserId = [] {
+        const std::optional<BackendUser> user = AuthService::shared().currentUser();
+        return user ? user->id.toUpper() : QString();
+    };
+}
+
 UserActionTracker::Row UserActionTracker::buildRow(const QString &userId, ActionType type, const QString &actionName,
                                                    std::optional<int> stepNumber, const QString &viewName, const QVariantMap &metadata)
 {
@@ -139,7 +151,8 @@ UserActionTracker::Row UserActionTracker::buildRow(const QString &userId, Action
 QCoro::Task<> UserActionTracker::trackAction(ActionType type, QString actionName, std::optional<int> stepNumber, QString viewName,
                                              QVariantMap metadata)
 {
-    const QString userId = m_currentUserId ? m_currentUserId() : QString();
+    useAuthServiceUnlessConfigured();
+    const QString userId = m_currentUserId();
     if (userId.isEmpty()) {
         printConsoleLine(notSignedInLine());
         co_return;

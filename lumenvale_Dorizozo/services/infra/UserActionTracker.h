@@ -29,8 +29,8 @@ public:
 
     static UserActionTracker &shared();
 
-    // Set once at start-up by whoever owns the session: the backend client and a way to read
-    // the signed-in user's id (empty while nobody is signed in).
+    // Where rows go and who is signed in (the id, empty while nobody is). Unless configured,
+    // both come from AuthService, which the first tracked action creates if needed.
     void configure(BackendClient *client, std::function<QString()> currentUserId);
 
     QCoro::Task<> trackAction(ActionType type, QString actionName, std::optional<int> stepNumber, QString viewName,
@@ -47,6 +47,7 @@ public:
 
 private:
     UserActionTracker() = default;
+    void useAuthServiceUnlessConfigured();
 
     QPointer<BackendClient> m_client;
     std::function<QString()> m_currentUserId;
