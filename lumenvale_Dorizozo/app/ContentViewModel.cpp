@@ -42,7 +42,7 @@ ContentViewModel::DetailChoice ContentViewModel::detailFor(const std::optional<S
         {QStringLiteral("LinkedIn Inbox"), DetailScreen::LinkedInInbox},
     };
     for (const auto &[name, screen] : screensByName) {
-        if (selection->name == name)
+        if (selection->name() == name)
             return {screen, QString(), name};
     }
     return {DetailScreen::NotImplemented, QString(), QStringLiteral("Unknown")};
@@ -55,7 +55,7 @@ QStringList ContentViewModel::navigationNotificationNames()
 
 SidebarItem ContentViewModel::investorDatabaseItem(const QString &systemImage)
 {
-    return SidebarItem(QStringLiteral("Investor Database"), systemImage, SidebarItem::ViewType::ExploreInvestorsView);
+    return SidebarItem(QStringLiteral("Investor Database"), systemImage, ScreenType::ExploreInvestorsView);
 }
 
 ContentViewModel::ContentViewModel(QObject *parent)
@@ -132,7 +132,7 @@ void ContentViewModel::navigateToInvestorDatabase()
 void ContentViewModel::navigateToInvestorOutreach()
 {
     std::cout << "\n=== Received NavigateToInvestorOutreach Notification in ContentView ===" << std::endl;
-    m_selection->setItem(SidebarItem(QStringLiteral("My Investor CRM"), QStringLiteral("envelope"), SidebarItem::ViewType::InvestorOutreachView));
+    m_selection->setItem(SidebarItem(QStringLiteral("My Investor CRM"), QStringLiteral("envelope"), ScreenType::InvestorOutreachView));
 }
 
 void ContentViewModel::onboardingSheetClosed()

@@ -34,8 +34,8 @@ SidebarView::SidebarView(SidebarSelection *selection, QWidget *parent)
     column->setSpacing(0);
     const QList<SidebarItem> &items = m_viewModel->items();
     for (int row = 0; row < items.size(); ++row) {
-        auto *button = new SidebarRow(items[row].name, items[row].systemImage, this);
-        button->setObjectName(QStringLiteral("sidebarRow_%1").arg(items[row].name));
+        auto *button = new SidebarRow(items[row].name(), items[row].systemImage(), this);
+        button->setObjectName(QStringLiteral("sidebarRow_%1").arg(items[row].name()));
         connect(button, &QAbstractButton::clicked, m_viewModel, [this, row] { m_viewModel->tapRow(row); });
         m_rows << button;
         column->addWidget(button);

@@ -7,11 +7,11 @@ SidebarViewModel::SidebarViewModel(SidebarSelection *selection, QObject *parent)
     : QObject(parent)
     , m_selection(selection)
     , m_items({
-          SidebarItem(QStringLiteral("Investor Database"), QStringLiteral("globe"), SidebarItem::ViewType::ExploreInvestorsView),
-          SidebarItem(QStringLiteral("My Investor Shortlist"), QStringLiteral("table"), SidebarItem::ViewType::InvestorTableView),
-          SidebarItem(QStringLiteral("My Investor CRM"), QStringLiteral("envelope"), SidebarItem::ViewType::InvestorOutreachView),
-          SidebarItem(QStringLiteral("LinkedIn Inbox"), QStringLiteral("message"), SidebarItem::ViewType::LinkedInInboxView),
-          SidebarItem(QStringLiteral("Profile"), QStringLiteral("person.circle.fill"), SidebarItem::ViewType::ProfileView),
+          SidebarItem(QStringLiteral("Investor Database"), QStringLiteral("globe"), ScreenType::ExploreInvestorsView),
+          SidebarItem(QStringLiteral("My Investor Shortlist"), QStringLiteral("table"), ScreenType::InvestorTableView),
+          SidebarItem(QStringLiteral("My Investor CRM"), QStringLiteral("envelope"), ScreenType::InvestorOutreachView),
+          SidebarItem(QStringLiteral("LinkedIn Inbox"), QStringLiteral("message"), ScreenType::LinkedInInboxView),
+          SidebarItem(QStringLiteral("Profile"), QStringLiteral("person.circle.fill"), ScreenType::ProfileView),
       })
 {
     connect(m_selection, &SidebarSelection::changed, this, &SidebarViewModel::highlightChanged);
@@ -23,7 +23,7 @@ int SidebarViewModel::highlightedRow() const
     if (!selected)
         return -1;
     for (int row = 0; row < m_items.size(); ++row) {
-        if (m_items[row].viewType == selected->viewType)
+        if (m_items[row].viewType() == selected->viewType())
             return row;
     }
     return -1;
@@ -33,7 +33,7 @@ void SidebarViewModel::tapRow(int row)
 {
     if (row < 0 || row >= m_items.size())
         return;
-    if (m_items[row].name == QStringLiteral("Profile")) {
+    if (m_items[row].name()() == QStringLiteral("Profile")) {
         setShowProfile(true);
         return;
     }
