@@ -1,0 +1,86 @@
+"""Sends LinkedIn connection requests, with the researched note, to a list of investors.
+
+Usage: connection_request_agent.py '[{"linkedin_url": "https://www.linkedin.com/in/..."}]'
+Environment: SUPABASE_URL, SUPABASE_KEY, SUPABASE_AUTH_TOKEN, USER_ID, DORIZOZO_LINKEDIN_SOURCE.
+What would be sent is appended to sent/connection_requests.jsonl of the source folder, and
+the investor's outreach_status becomes "connection request sent".
+"""
+
+from __future__ import annotations
+
+import json
+from typing import Any
+
+from dorizozo_automation.backend import BackendError, eq
+from dorizozo_automation.protocol import json_line
+from dorizozo_automation.runs import LinkListScript, Outcome, RunContext, run_script
+from dorizozo_automation.source import profile_slug
+
+SENT_STATUS = "connection request sent"
+COMPLETION_TEXT = "Connection requests completed successfully"
+
+
+def message_text(stored: Any) -> str:
+    """A stored message column: plain text, or a JSON object whose "full_text" holds the text."""
+    if not isinstance(stored, str):
+        return ""
+    try:
+        value = json.loads(stored)
+    except ValueError:
+        return stored.strip()
+    if isinstance(value, dict) and isinstance(value.get("full_text"), str):
+        return value["full_text"].strip()
+    return stored.strip()
+
+
+class ConnectionRequests(LinkListScript):
+    pause_seconds = 3.0
+
+    def process(self, context: RunContext, link: str) -> Outcome:
+        slug = profile_slug(link)
+        if slug is None:
+            return Outcome.error("Not a LinkedIn profile link")
+        page = context.source.profile(link) if context.source else None
+        if page is None:
+            return Outcome.error(f"Profile {slug} is not in the LinkedIn source folder")
+        if page.get("profile_not_found") is True:
+            return Outcome.error(f"Profile {slug} no longer exists")
+        if page.get("connection_degree") == 1:
+            return Outcome.skipped("already connected")
+        rows = context.backend.select(
+            "linkedin_profiles", "id,name,linkedin_connection_request,outreach_status",
+            [eq("user_id", context.user), eq("profile_url", link)], limit=1)
+        if not rows:
+            return Outcome.error("This investor has not been researched yet")
+        investor = rows[0]
+        if str(investor.get("outreach_status") or "").lower() == SENT_STATUS:
+            return Outcome.skipped("connection request already sent")
+        note = message_text(investor.get("linkedin_connection_request"))
+        context.source.record_sent("connection_requests", {
+            "profile_url": link, "slug": slug, "name": investor.get("name") or page.get("name"),
+            "note": note, "user_id": context.user})
+        self.out.line(f"Connection request sent to {investor.get('name') or slug}")
+        try:
+            context.backend.update("linkedin_profiles", {"outreach_status": SENT_STATUS},
+                                   [eq("id", investor["id"]), eq("user_id", context.user)])
+        except BackendError as problem:
+            return Outcome.error(f"Request sent but its status was not saved - {problem}")
+        return Outcome.complete()
+
+    def finish(self, completed: bool) -> None:
+        if self.succeeded():
+            self.out.progress("ALL_PROFILES_PROCESSED")
+            self.out.line(COMPLETION_TEXT)
+        else:
+            self.out.progress("ALL_PROFILES_FAILED")
+        super().finish(completed)
+        # The screens take this line, and only this line, as the end of the run.
+        self.out.progress("OUTREACH_ALL_COMPLETE", json_line(self.summary.as_dict()))
+
+
+def main(argv: list[str]) -> int:
+    return ConnectionRequests(argv).run()
+
+
+if __name__ == "__main__":
+    run_script(main)

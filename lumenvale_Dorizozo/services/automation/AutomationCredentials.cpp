@@ -1,0 +1,16 @@
+#include "services/automation/AutomationCredentials.h"
+
+#include "platform/AppSettings.h"
+
+AutomationCredentials AutomationCredentials::fromSettings()
+{
+    const AppSettings &settings = AppSettings::shared();
+    AutomationCredentials credentials;
+    credentials.backendUrl = settings.backendUrl();
+    credentials.anonKey = settings.value(AppSettings::BackendAnonKey);
+    credentials.openAiApiKey = settings.value(AppSettings::OpenAiApiKey);
+    credentials.openAiBaseUrl = settings.openAiBaseUrl();
+    credentials.linkedInSource = settings.value(AppSettings::LinkedInSource);
+    credentials.sessionError = QStringLiteral("Nobody is signed in");
+    return credentials;
+}

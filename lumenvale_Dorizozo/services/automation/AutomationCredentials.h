@@ -1,0 +1,30 @@
+// What the automation scripts are given to reach the backend and the AI service for the
+// signed-in user. The account service provides it; its secrets go into a child's environment
+// and nowhere else.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+
+struct AutomationCredentials
+{
+    QString backendUrl;   // SUPABASE_URL
+    QString anonKey;      // SUPABASE_KEY
+    QString accessToken;  // empty when there is no usable session
+    QString refreshToken;
+    QString userId;       // upper-case hyphenated UUID text; empty when nobody is signed in
+    QString openAiApiKey;
+    QString openAiBaseUrl;
+    QString linkedInSource;
+    QString sessionError; // why there is no session, safe to show
+
+    bool hasSession() const { return !accessToken.isEmpty(); }
+
+    // The settings part (backend, AI service, LinkedIn source) without a session.
+    static AutomationCredentials fromSettings();
+};
+
+// Fetches the current credentials, renewing an expired session first.
+using AutomationCredentialsProvider = std::function<QCoro::Task<AutomationCredentials>()>;

@@ -1,0 +1,116 @@
+#include "AutomationTestSupport.h"
+
+#include "support/RunTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace automation_test {
+
+QString testScript(const QString &fileName)
+{
+    return QStringLiteral(DORIZOZO_SOURCE_DIR "/tests/automation/scripts/") + fileName;
+}
+
+QString pythonForTests()
+{
+    return QStringLiteral("/usr/bin/python3.11");
+}
+
+QString sharedVenvFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/dorizozo-tests-venv");
+}
+
+NotificationRecorder::NotificationRecorder(const QStringList &names)
+{
+    for (const QString &name : names)
+        NotificationCenter::shared().observe(name, this, [this, name](const QVariantMap &info) { all.append({name, info}); });
+}
+
+QList<QVariantMap> NotificationRecorder::infos(const QString &name) const
+{
+    QList<QVariantMap> found;
+    for (const RecordedNotification &notification : all)
+        if (notification.name == name)
+            found.append(notification.info);
+    return found;
+}
+
+QStringList NotificationRecorder::browserLogs() const
+{
+    QStringList logs;
+    for (const QVariantMap &info : infos(PythonBridgeService::BrowserLogUpdate))
+        logs.append(info.value(QStringLiteral("log")).toString());
+    return logs;
+}
+
+BridgeFixture::BridgeFixture()
+{
+    config.scriptsSource = m_root.path() + QStringLiteral("/source");
+    config.agentFolder = m_root.path() + QStringLiteral("/lumenvale_Agent");
+    config.venvFolder = sharedVenvFolder();
+    config.pythonCandidates = {pythonForTests()};
+    config.stopGrace = std::chrono::milliseconds(5000);
+    QDir().mkpath(config.scriptsSource);
+
+    credentials.backendUrl = QStringLiteral("http://127.0.0.1:9");
+    credentials.anonKey = QStringLiteral("test-anon-key");
+    credentials.accessToken = AccessToken;
+    credentials.refreshToken = RefreshToken;
+    credentials.userId = UserId;
+}
+
+BridgeFixture::~BridgeFixture() = default;
+
+void BridgeFixture::installScript(const QString &testFileName, const QString &runName)
+{
+    QFile source(testScript(testFileName));
+    if (source.open(QIODevice::ReadOnly))
+        writeSourceFile(runName + QStringLiteral(".py"), source.readAll());
+}
+
+void BridgeFixture::writeSourceFile(const QString &relativePath, const QByteArray &content)
+{
+    const QString path = config.scriptsSource + QLatin1Char('/') + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+PythonBridgeService &BridgeFixture::bridge()
+{
+    if (!m_bridge) {
+        m_bridge = std::make_unique<PythonBridgeService>(config);
+        m_bridge->setPrompts(prompts);
+        const AutomationCredentials *given = &credentials;
+        m_bridge->setCredentialsProvider([given]() -> QCoro::Task<AutomationCredentials> { co_return *given; });
+    }
+    return *m_bridge;
+}
+
+bool BridgeFixture::setUp()
+{
+    PythonBridgeService &service = bridge();
+    bool ended = false;
+    QObject receiver;
+    NotificationCenter::shared().observe(PythonBridgeService::PythonEnvironmentSetupComplete, &receiver,
+                                         [&ended](const QVariantMap &) { ended = true; });
+    service.setupPythonEnvironment();
+    return waitFor([&] { return ended; }, std::chrono::seconds(180)) && service.environmentSetupDone();
+}
+
+AutomationCompletion BridgeFixture::recordLaunch()
+{
+    return [this](const AutomationResult &result, QProcess *process) { launches.push_back({result, process}); };
+}
+
+bool BridgeFixture::waitForLaunches(int count, int timeoutMs)
+{
+    return waitFor([&] { return static_cast<int>(launches.size()) >= count; }, std::chrono::milliseconds(timeoutMs));
+}
+
+} // namespace automation_test

@@ -1,0 +1,102 @@
+// Shared pieces of the automation tests: a temporary scripts folder filled from
+// tests/automation/scripts, one virtual environment for the whole test run, answers for the
+// bridge's dialogs, fixed credentials and a recorder of notifications.
+#pragma once
+
+#include "platform/NotificationCenter.h"
+#include "services/automation/AutomationPrompts.h"
+#include "services/automation/PythonBridgeService.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace automation_test {
+
+inline const QString AccessToken = QStringLiteral("test-access-token-7f3a");
+inline const QString RefreshToken = QStringLiteral("test-refresh-token-91bc");
+inline const QString UserId = QStringLiteral("0B5E3C7A-1D2F-4A6B-8C9D-0E1F2A3B4C5D");
+
+QString testScript(const QString &fileName);
+QString pythonForTests();
+
+struct RecordedNotification
+{
+    QString name;
+    QVariantMap info;
+};
+
+class NotificationRecorder : public QObject
+{
+public:
+    explicit NotificationRecorder(const QStringList &names);
+    QList<QVariantMap> infos(const QString &name) const;
+    QStringList browserLogs() const;
+    QList<QVariantMap> progress() const { return infos(PythonBridgeService::AutomationProgress); }
+    int count(const QString &name) const { return static_cast<int>(infos(name).size()); }
+
+    QList<RecordedNotification> all;
+};
+
+class FakePrompts : public AutomationPrompts
+{
+public:
+    bool offerPythonInstallation() override { return ++installOffers, acceptInstall; }
+    bool askToCheckPythonAgain() override { return ++checkAgainQuestions, checkAgainQuestions <= checkAgainTimes; }
+    bool showSetupError(const QString &description, bool) override
+    {
+        setupErrors.append(description);
+        return false;
+    }
+    bool confirmBrowserClosed() override { return ++browserWarnings, true; }
+    void openUrl(const QUrl &url) override { openedUrls.append(url); }
+
+    bool acceptInstall = false;
+    int checkAgainTimes = 0;
+    int installOffers = 0;
+    int checkAgainQuestions = 0;
+    int browserWarnings = 0;
+    QStringList setupErrors;
+    QList<QUrl> openedUrls;
+};
+
+struct Launch
+{
+    AutomationResult result;
+    QPointer<QProcess> process;
+};
+
+// A bridge on its own agent and scripts folders, sharing the test run's virtual environment.
+class BridgeFixture
+{
+public:
+    BridgeFixture();
+    ~BridgeFixture();
+
+    // Installs a test script under the name the bridge runs it by (e.g. "linkedin_automation").
+    void installScript(const QString &testFileName, const QString &runName);
+    void writeSourceFile(const QString &relativePath, const QByteArray &content);
+    // Creates the bridge; call after the scripts are in place.
+    PythonBridgeService &bridge();
+    // Runs the set-up and waits for its notification.
+    bool setUp();
+    AutomationCompletion recordLaunch();
+    bool waitForLaunches(int count, int timeoutMs = 20000);
+
+    PythonBridgeService::Config config;
+    std::shared_ptr<FakePrompts> prompts = std::make_shared<FakePrompts>();
+    AutomationCredentials credentials;
+    std::vector<Launch> launches;
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<PythonBridgeService> m_bridge;
+};
+
+// The virtual environment that every bridge test shares, created once per test run.
+QString sharedVenvFolder();
+
+} // namespace automation_test

@@ -1,0 +1,163 @@
+#include "AutomationTestSupport.h"
+
+#include "platform/DelayScale.h"
+#include "platform/SystemLog.h"
+#include "support/RunTask.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace automation_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool logged(const QString &message)
+{
+    const QList<LogEntry> entries = SystemLog::shared().entries();
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) { return entry.message == message; });
+}
+
+bool anyLogStartsWith(const QString &prefix)
+{
+    const QList<LogEntry> entries = SystemLog::shared().entries();
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) { return entry.message.startsWith(prefix); });
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class BridgeSetup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SystemLog::shared().clear();
+        SystemLog::shared().setCapacity(100000);
+    }
+    void TearDown() override { SystemLog::shared().setCapacity(SystemLog::defaultCapacity); }
+
+    BridgeFixture fixture;
+};
+
+} // namespace
+
+TEST_F(BridgeSetup, PreparesTheAgentFolderAndKeepsTheScriptsCopyCurrent)
+{
+    fixture.installScript(QStringLiteral("env_dump.py"), QStringLiteral("linkedin_automation"));
+    fixture.writeSourceFile(QStringLiteral("dorizozo_automation/__init__.py"), "VERSION = 2\n");
+    const QString copy = fixture.config.agentFolder + QStringLiteral("/Scripts");
+    QDir().mkpath(copy + QStringLiteral("/dorizozo_automation"));
+    QFile stale(copy + QStringLiteral("/dorizozo_automation/__init__.py"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("VERSION = 1\n");
+    stale.close();
+    QFile removed(copy + QStringLiteral("/removed_script.py"));
+    ASSERT_TRUE(removed.open(QIODevice::WriteOnly));
+    removed.close();
+
+    NotificationRecorder recorder({PythonBridgeService::PythonEnvironmentSetupComplete});
+    ASSERT_TRUE(fixture.setUp());
+    PythonBridgeService &bridge = fixture.bridge();
+    EXPECT_EQ(bridge.pythonPath(), pythonForTests());
+    EXPECT_EQ(bridge.venvPythonPath(), sharedVenvFolder() + QStringLiteral("/bin/python"));
+    EXPECT_TRUE(QFileInfo(bridge.venvPythonPath()).isExecutable());
+    EXPECT_EQ(readFile(copy + QStringLiteral("/dorizozo_automation/__init__.py")), QStringLiteral("VERSION = 2\n"));
+    EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("/linkedin_automation.py")));
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("/removed_script.py")));
+    EXPECT_FALSE(bridge.isVerifyingPackages());
+    ASSERT_EQ(recorder.all.size(), 1);
+    EXPECT_TRUE(recorder.all[0].info.value("success").toBool());
+
+    recorder.all.clear();
+    bridge.setupPythonEnvironment();
+    EXPECT_TRUE(logged(QStringLiteral("✅ Environment already set up, skipping")));
+    EXPECT_TRUE(recorder.all.isEmpty());
+}
+
+TEST_F(BridgeSetup, WithoutAPackageIndexItReportsTheFailedPackagesAndScriptsStillRun)
+{
+    const QString index = QStringLiteral("http://127.0.0.1:%1/simple").arg(closedPort());
+    fixture.config.applicationEnvironment.insert(QStringLiteral("PIP_INDEX_URL"), index);
+    fixture.config.applicationEnvironment.insert(QStringLiteral("PIP_TIMEOUT"), QStringLiteral("2"));
+    fixture.config.applicationEnvironment.insert(QStringLiteral("PIP_RETRIES"), QStringLiteral("0"));
+    fixture.writeSourceFile(QStringLiteral("requirements.txt"), "# packages of the scripts\ndorizozo-no-such-package==1.0\n");
+    fixture.installScript(QStringLiteral("env_dump.py"), QStringLiteral("linkedin_automation"));
+    NotificationRecorder recorder({PythonBridgeService::PythonEnvironmentSetupComplete, PythonBridgeService::BrowserLogUpdate});
+
+    ASSERT_TRUE(fixture.setUp());
+    PythonBridgeService &bridge = fixture.bridge();
+    EXPECT_EQ(bridge.failedPackages(), QStringList({"dorizozo-no-such-package==1.0"}));
+    const auto setups = recorder.infos(PythonBridgeService::PythonEnvironmentSetupComplete);
+    ASSERT_EQ(setups.size(), 1);
+    EXPECT_EQ(setups[0].value("failedPackages").toStringList(), QStringList({"dorizozo-no-such-package==1.0"}));
+    EXPECT_FALSE(QFileInfo::exists(sharedVenvFolder() + QStringLiteral("/.dorizozo-packages")) &&
+                 readFile(sharedVenvFolder() + QStringLiteral("/.dorizozo-packages")).trimmed()
+                     == QString::fromLatin1(QCryptographicHash::hash("dorizozo-no-such-package==1.0", QCryptographicHash::Sha256).toHex()));
+
+    bridge.runLinkedInAutomation({QStringLiteral("https://www.linkedin.com/in/ana-example")}, fixture.recordLaunch());
+    ASSERT_TRUE(fixture.waitForLaunches(1));
+    EXPECT_TRUE(fixture.launches[0].result.succeeded);
+    EXPECT_TRUE(waitFor([&] { return !recorder.infos(PythonBridgeService::BrowserLogUpdate).isEmpty(); }, 20s));
+}
+
+TEST_F(BridgeSetup, AStampOfTheSamePackageListSkipsInstallation)
+{
+    const QByteArray packages = "dorizozo-already-installed-package";
+    fixture.writeSourceFile(QStringLiteral("requirements.txt"), packages + "\n");
+    fixture.installScript(QStringLiteral("env_dump.py"), QStringLiteral("linkedin_automation"));
+    ASSERT_TRUE(fixture.setUp()) << "the first set-up creates the shared environment when needed";
+    QFile stamp(sharedVenvFolder() + QStringLiteral("/.dorizozo-packages"));
+    ASSERT_TRUE(stamp.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stamp.write(QCryptographicHash::hash(packages, QCryptographicHash::Sha256).toHex() + '\n');
+    stamp.close();
+
+    SystemLog::shared().clear();
+    BridgeFixture again;
+    again.config.scriptsSource = fixture.config.scriptsSource;
+    ASSERT_TRUE(again.setUp());
+    EXPECT_TRUE(logged(QStringLiteral("✅ Packages already installed, skipping package installation")));
+    EXPECT_FALSE(anyLogStartsWith(QStringLiteral("📦 Installing package")));
+    EXPECT_TRUE(again.bridge().failedPackages().isEmpty());
+}
+
+TEST_F(BridgeSetup, MissingPythonLeadsTheUserToTheInstallerUntilTheyCancel)
+{
+    fixture.config.pythonCandidates = {fixture.config.agentFolder + QStringLiteral("/no-python/python3.11")};
+    fixture.prompts->acceptInstall = true;
+    fixture.prompts->checkAgainTimes = 2;
+    NotificationRecorder recorder({PythonBridgeService::PythonEnvironmentSetupComplete});
+    EXPECT_FALSE(fixture.setUp());
+    EXPECT_EQ(fixture.prompts->installOffers, 1);
+    EXPECT_EQ(fixture.prompts->checkAgainQuestions, 3);
+    ASSERT_EQ(fixture.prompts->openedUrls.size(), 1);
+    EXPECT_EQ(fixture.prompts->openedUrls[0].scheme(), QStringLiteral("https"));
+    EXPECT_EQ(fixture.prompts->setupErrors, QStringList({"Python installation verification was canceled by user"}));
+    ASSERT_EQ(recorder.all.size(), 1);
+    EXPECT_FALSE(fixture.bridge().environmentSetupDone());
+    EXPECT_FALSE(fixture.bridge().isSettingUp());
+}
+
+TEST_F(BridgeSetup, BrowserAutomationStepNeedsTheEnvironmentFirst)
+{
+    PythonBridgeService &bridge = fixture.bridge();
+    std::optional<bool> answer;
+    bridge.setupBrowserAutomation([&answer](bool ready) { answer = ready; });
+    EXPECT_EQ(answer, false);
+    EXPECT_FALSE(bridge.browserAutomationSetup());
+}
