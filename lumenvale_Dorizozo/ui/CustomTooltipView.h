@@ -1,0 +1,68 @@
+// A speech-bubble tooltip: a rounded box with a short text, a small arrow on one side pointing
+// at what it explains, an optional close button and a soft shadow; light or dark.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+class CustomTooltipView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class ArrowPosition { Top, Bottom, Left, Right };
+    enum class TooltipStyle { Light, Dark };
+
+    static constexpr int arrowWidth = 16;
+    static constexpr int arrowHeight = 10;
+
+    CustomTooltipView(const QString &text, ArrowPosition arrowPosition, TooltipStyle style, double arrowOffset = 0,
+                      bool showCloseButton = false, std::function<void()> onClose = {}, QWidget *parent = nullptr);
+
+    void setStyle(TooltipStyle style);
+    TooltipStyle style() const { return m_style; }
+    ArrowPosition arrowPosition() const { return m_arrowPosition; }
+    // The bubble's rectangle and the arrow's tip, in this widget's coordinates.
+    QRectF bubbleRect() const;
+    QPointF arrowTip() const;
+
+    QColor fillColor() const;
+    QColor textColor() const;
+    QColor closeIconColor() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyStyle();
+    QMargins shadowMargins() const;
+
+    ArrowPosition m_arrowPosition;
+    TooltipStyle m_style;
+    double m_arrowOffset;
+    std::function<void()> m_onClose;
+    QLabel *m_label;
+    QToolButton *m_closeButton = nullptr;
+};
+
+// The set of tooltips currently shown; the guided tour keeps its own state instead.
+class TooltipManager : public QObject
+{
+    Q_OBJECT
+public:
+    enum class TooltipContent { MatchButton, FirstInvestorRow };
+
+    const QSet<TooltipContent> &activeTooltips() const { return m_activeTooltips; }
+    void setActiveTooltips(const QSet<TooltipContent> &tooltips);
+
+Q_SIGNALS:
+    void activeTooltipsChanged();
+
+private:
+    QSet<TooltipContent> m_activeTooltips;
+};

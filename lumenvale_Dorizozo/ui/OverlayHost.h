@@ -1,0 +1,42 @@
+// Lays a dimmed backdrop over a whole window with a card centred on it, while its presented
+// flag is true. Clicking the backdrop closes it only when that is allowed.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QVBoxLayout;
+
+class OverlayHost : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isPresented READ isPresented WRITE setPresented NOTIFY isPresentedChanged)
+public:
+    // host is the widget to cover; the overlay follows its size.
+    explicit OverlayHost(QWidget *host, QColor backdrop = QColor(0, 0, 0, 102));
+
+    void setCard(QWidget *card);
+    QWidget *card() const { return m_card; }
+    void setClosesOnBackdropClick(bool closes) { m_closesOnBackdropClick = closes; }
+    QColor backdropColor() const { return m_backdrop; }
+
+    bool isPresented() const { return m_isPresented; }
+    void setPresented(bool presented);
+
+Q_SIGNALS:
+    void isPresentedChanged(bool presented);
+    void backdropClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QColor m_backdrop;
+    QWidget *m_card = nullptr;
+    QVBoxLayout *m_layout;
+    bool m_isPresented = false;
+    bool m_closesOnBackdropClick = true;
+};

@@ -1,0 +1,95 @@
+#include "ui/PopupParts.h"
+
+#include "models/Palette.h"
+#include "ui/CardFrame.h"
+#include "ui/Icons.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+class IconDisc : public QWidget
+{
+public:
+    IconDisc(QString systemImageName, QWidget *parent)
+        : QWidget(parent)
+        , m_name(std::move(systemImageName))
+    {
+        setFixedSize(56, 56);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::withOpacity(Palette::accentOrange(), 0.15));
+        painter.drawEllipse(QRectF(rect()));
+        painter.drawPixmap(QRect(16, 16, 24, 24), Icons::pixmap(m_name, {24, 24}, Palette::accentOrange(), devicePixelRatioF()));
+    }
+
+private:
+    QString m_name;
+};
+
+CardFrame *card(const QColor &fill, const QColor &border, QVBoxLayout **stack)
+{
+    auto *frame = new CardFrame(nullptr, fill, border, 16);
+    frame->setFixedWidth(400);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(24);
+    layout->setAlignment(Qt::AlignHCenter);
+    *stack = layout;
+    return frame;
+}
+
+} // namespace
+
+namespace PopupParts {
+
+QWidget *iconDisc(const QString &systemImageName, QWidget *parent)
+{
+    return new IconDisc(systemImageName, parent);
+}
+
+QLabel *wrappedLabel(const QString &text, int pixelSize, int weight, const QColor &color, int maxWidth, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setMaximumWidth(maxWidth);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+CardFrame *lightCard(QVBoxLayout **stack)
+{
+    return card(Palette::pureWhite(), Palette::borderPrimary(), stack);
+}
+
+CardFrame *darkCard(QVBoxLayout **stack)
+{
+    return card(darkCardFill(), darkCardBorder(), stack);
+}
+
+QColor darkCardFill()
+{
+    return QColor::fromRgbF(0.12f, 0.12f, 0.12f, 1.0f);
+}
+
+QColor darkCardBorder()
+{
+    return QColor(255, 255, 255, 26);
+}
+
+} // namespace PopupParts

@@ -1,0 +1,28 @@
+// The pieces the warning popups share: the tinted icon disc, wrapped centred texts, and the
+// light and dark cards they sit on.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class CardFrame;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace PopupParts {
+
+// A 56 by 56 disc in the accent at 15 % with the symbol at 24 points in the accent.
+QWidget *iconDisc(const QString &systemImageName, QWidget *parent = nullptr);
+
+// A centred label that wraps within maxWidth and grows in height to fit.
+QLabel *wrappedLabel(const QString &text, int pixelSize, int weight, const QColor &color, int maxWidth, QWidget *parent = nullptr);
+
+// A 400-point card padded by 32 with a vertical centred stack spaced by 24.
+CardFrame *lightCard(QVBoxLayout **stack);
+CardFrame *darkCard(QVBoxLayout **stack);
+
+QColor darkCardFill();   // white level 0.12
+QColor darkCardBorder(); // white at 10 %
+
+} // namespace PopupParts

@@ -1,0 +1,104 @@
+#include "ui/PythonInstallationWarningView.h"
+
+#include "models/Palette.h"
+#include "services/infra/PythonInstallationCheck.h"
+#include "ui/CardFrame.h"
+#include "ui/PillButton.h"
+#include "ui/PopupParts.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+PythonInstallationWarningView::PythonInstallationWarningView(QWidget *host, std::function<void()> onCancel,
+                                                             std::function<void()> onDownload, std::function<void()> onCheckAgain)
+    : OverlayHost(host, QColor(0, 0, 0, 128))
+    , m_onCancel(std::move(onCancel))
+    , m_onDownload(std::move(onDownload))
+    , m_onCheckAgain(std::move(onCheckAgain))
+    , m_check(defaultInstallationCheck())
+    , m_opacity(new QGraphicsOpacityEffect(this))
+    , m_fade(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("pythonInstallationWarning"));
+    setClosesOnBackdropClick(false);
+    QVBoxLayout *stack = nullptr;
+    CardFrame *card = PopupParts::darkCard(&stack);
+    stack->addWidget(PopupParts::iconDisc(QStringLiteral("exclamationmark.triangle.fill")), 0, Qt::AlignHCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(12);
+    texts->addWidget(PopupParts::wrappedLabel(QStringLiteral("Python Not Found"), 20, QFont::Bold, Palette::pureWhite(), 336), 0, Qt::AlignHCenter);
+    auto *details = new QVBoxLayout;
+    details->setSpacing(8);
+    details->addWidget(PopupParts::wrappedLabel(QStringLiteral("Python 3.11 is required to run the AI agent in the background."), 14,
+                                                QFont::Medium, Palette::pureWhite(), 350),
+                       0, Qt::AlignHCenter);
+    details->addWidget(PopupParts::wrappedLabel(QStringLiteral("This is a standard programming language used by millions of developers "
+                                                               "worldwide. It's completely safe and necessary for running the automation "
+                                                               "scripts that power your AI agent."),
+                                                13, QFont::Normal, Palette::steelGray(), 350),
+                       0, Qt::AlignHCenter);
+    texts->addLayout(details);
+    stack->addLayout(texts);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(12);
+    auto *download = new PillButton(QStringLiteral("Download Python"), PillButton::primary());
+    download->setObjectName(QStringLiteral("downloadPythonButton"));
+    m_checkButton = new PillButton(QStringLiteral("Check Installation"), PillButton::primary());
+    m_checkButton->setObjectName(QStringLiteral("checkInstallationButton"));
+    PillButton::Style cancelStyle{QColor::fromRgbF(0.15f, 0.15f, 0.15f, 1.0f), Palette::steelGray(), 8, 16, QFont::Medium, 44};
+    auto *cancel = new PillButton(QStringLiteral("Cancel"), cancelStyle);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    buttons->addWidget(download);
+    buttons->addWidget(m_checkButton);
+    buttons->addWidget(cancel);
+    stack->addLayout(buttons);
+    setCard(card);
+
+    m_opacity->setOpacity(1.0);
+    setGraphicsEffect(m_opacity);
+    m_fade->setDuration(200);
+    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { m_opacity->setOpacity(value.toDouble()); });
+    connect(this, &OverlayHost::isPresentedChanged, this, [this](bool presented) {
+        if (presented) {
+            m_fade->stop();
+            m_fade->setStartValue(0.0);
+            m_fade->setEndValue(1.0);
+            m_fade->start();
+        }
+    });
+
+    connect(download, &QPushButton::clicked, this, [this] {
+        if (m_onDownload)
+            m_onDownload();
+    });
+    connect(m_checkButton, &QPushButton::clicked, this, [this] { checkInstallation(); });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        setPresented(false);
+        if (m_onCancel)
+            m_onCancel();
+    });
+}
+
+PythonInstallationWarningView::InstallationCheck PythonInstallationWarningView::defaultInstallationCheck()
+{
+    return []() -> QCoro::Task<> { co_await PythonInstallationCheck::run(); };
+}
+
+QCoro::Task<> PythonInstallationWarningView::checkInstallation()
+{
+    QPointer<PythonInstallationWarningView> self = this;
+    m_checkButton->setEnabled(false);
+    if (m_check)
+        co_await m_check();
+    if (!self)
+        co_return;
+    m_checkButton->setEnabled(true);
+    if (m_onCheckAgain)
+        m_onCheckAgain();
+}
