@@ -1,6 +1,6 @@
 #include "app/AccentButton.h"
 
-#include "app/ShellPalette.h"
+#include "models/Palette.h"
 #include "app/TextStyle.h"
 #include "ui/Icons.h"
 
@@ -22,7 +22,7 @@ AccentButton::AccentButton(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(ShellPalette::color("E4865E", 0.3));
+    shadow->setColor(Palette::withOpacity(Palette::accentOrange(), 0.3));
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);
     setGraphicsEffect(shadow);
@@ -58,8 +58,8 @@ void AccentButton::paintEvent(QPaintEvent *)
     painter.save();
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
     QLinearGradient fill(shape.topLeft(), shape.topRight());
-    fill.setColorAt(0, ShellPalette::color("E4865E"));
-    fill.setColorAt(1, ShellPalette::color("D97550"));
+    fill.setColorAt(0, Palette::accentOrange());
+    fill.setColorAt(1, Palette::accentOrangeDark());
     painter.setBrush(fill);
     painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
@@ -70,10 +70,10 @@ void AccentButton::paintEvent(QPaintEvent *)
     painter.restore();
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(ShellPalette::color("DADADA"), 1));
+    painter.setPen(QPen(Palette::silverGray(), 1));
     painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
 
-    const QColor ink = ShellPalette::color("111827");
+    const QColor ink = Palette::inkBlack();
     const QFontMetrics metrics(font());
     const int textWidth = metrics.horizontalAdvance(text());
     const int labelWidth = textWidth + labelSpacing + symbolSize;

@@ -100,9 +100,7 @@ QCoro::Task<> AppDelegate::runTermination()
         co_return;
     NotificationCenter::shared().post(appWillTerminateName);
     // Children the application started must not outlive it.
-    co_await ProcessRegistry::shared().terminateAll();
-    if (!self)
-        co_return;
+    ProcessRegistry::shared().stopAllAndWait();
     Q_EMIT terminationReplied();
     if (m_terminationObserver) {
         NotificationCenter::shared().removeObserver(m_terminationObserver);

@@ -1,7 +1,7 @@
 #include "app/BannerCard.h"
 
 #include "app/FlagBinding.h"
-#include "app/ShellPalette.h"
+#include "models/Palette.h"
 #include "app/TextStyle.h"
 #include "platform/DelayScale.h"
 #include "ui/Icons.h"
@@ -172,8 +172,8 @@ void BannerCard::paintEvent(QPaintEvent *)
     painter.setBrush(QColor(110, 110, 118, 170));
     painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
     QLinearGradient tint(shape.topLeft(), shape.bottomRight());
-    tint.setColorAt(0, update ? ShellPalette::color("E4865E", 0.3) : green(0.3));
-    tint.setColorAt(1, update ? ShellPalette::color("E4865E", 0.15) : green(0.15));
+    tint.setColorAt(0, update ? Palette::withOpacity(Palette::accentOrange(), 0.3) : green(0.3));
+    tint.setColorAt(1, update ? Palette::withOpacity(Palette::accentOrange(), 0.15) : green(0.15));
     painter.setBrush(tint);
     painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
     QLinearGradient border(shape.topLeft(), shape.bottomRight());
@@ -193,7 +193,7 @@ void BannerCard::paintEvent(QPaintEvent *)
         iconPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         QLinearGradient fill(0, 0, iconSize, iconSize);
         fill.setColorAt(0, update ? QColor(0xFF, 0xCC, 0x00) : green());
-        fill.setColorAt(1, update ? ShellPalette::color("E4865E") : green(0.7));
+        fill.setColorAt(1, update ? Palette::accentOrange() : green(0.7));
         iconPainter.fillRect(QRect(QPoint(0, 0), iconRect.size()), fill);
     }
     painter.drawImage(iconRect.topLeft(), icon);

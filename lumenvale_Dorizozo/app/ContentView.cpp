@@ -3,7 +3,7 @@
 #include "app/NewPasswordView.h"
 #include "app/PendingScreenPanel.h"
 #include "app/SheetPresenter.h"
-#include "app/ShellPalette.h"
+#include "models/Palette.h"
 #include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
 #include "app/TextStyle.h"
@@ -53,9 +53,9 @@ ContentView::ContentView(QWidget *parent)
     setMinimumSize(minimumContentSize);
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, ShellPalette::color("FFFFFF"));
-    background.setColor(QPalette::Highlight, ShellPalette::color("E4865E"));
-    background.setColor(QPalette::Accent, ShellPalette::color("E4865E"));
+    background.setColor(QPalette::Window, Palette::pureWhite());
+    background.setColor(QPalette::Highlight, Palette::accentOrange());
+    background.setColor(QPalette::Accent, Palette::accentOrange());
     setPalette(background);
 
     m_detailArea->setObjectName(QStringLiteral("detailArea"));
@@ -99,7 +99,7 @@ void ContentView::refreshDetail()
 QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
 {
     if (choice.screen == ContentViewModel::DetailScreen::NotImplemented) {
-        auto *placeholder = TextStyle::label(QStringLiteral("View not implemented"), 13, QFont::Normal, ShellPalette::color("111827"), m_detailArea);
+        auto *placeholder = TextStyle::label(QStringLiteral("View not implemented"), 13, QFont::Normal, Palette::inkBlack(), m_detailArea);
         placeholder->setObjectName(QStringLiteral("viewNotImplemented"));
         placeholder->setAlignment(Qt::AlignCenter);
         return placeholder;

@@ -1,7 +1,7 @@
 #include "app/FeatureStep.h"
 
 #include "app/GradientSymbol.h"
-#include "app/ShellPalette.h"
+#include "models/Palette.h"
 #include "app/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -14,11 +14,11 @@ FeatureStep::FeatureStep(const QString &icon, const QString &title, const QStrin
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addWidget(new GradientSymbol(icon, 32, ShellPalette::color("E4865E"), ShellPalette::systemYellow(), this), 0, Qt::AlignVCenter);
+    row->addWidget(new GradientSymbol(icon, 32, Palette::accentOrange(), GradientSymbol::systemYellow(), this), 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(TextStyle::label(title, 16, QFont::DemiBold, ShellPalette::color("111827"), this));
-    texts->addWidget(TextStyle::label(description, 14, QFont::Normal, ShellPalette::color("6B7280"), this));
+    texts->addWidget(TextStyle::label(title, 16, QFont::DemiBold, Palette::inkBlack(), this));
+    texts->addWidget(TextStyle::label(description, 14, QFont::Normal, Palette::steelGray(), this));
     row->addLayout(texts, 1);
 }

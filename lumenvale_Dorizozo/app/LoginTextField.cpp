@@ -1,6 +1,6 @@
 #include "app/LoginTextField.h"
 
-#include "app/ShellPalette.h"
+#include "models/Palette.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -14,7 +14,7 @@ constexpr qreal cornerRadius = 12;
 
 QColor restingOutline()
 {
-    return ShellPalette::color("D1D5DB", 0.5);
+    return Palette::withOpacity(Palette::coolGray(), 0.5);
 }
 
 } // namespace
@@ -35,8 +35,8 @@ LoginTextField::LoginTextField(const QString &placeholder, bool secure, QWidget 
     m_edit->setFont(font);
     QPalette palette = m_edit->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, ShellPalette::color("111827"));
-    palette.setColor(QPalette::PlaceholderText, ShellPalette::color("6B7280", 0.7));
+    palette.setColor(QPalette::Text, Palette::inkBlack());
+    palette.setColor(QPalette::PlaceholderText, Palette::withOpacity(Palette::steelGray(), 0.7));
     m_edit->setPalette(palette);
 
     auto *layout = new QHBoxLayout(this);
@@ -68,7 +68,7 @@ void LoginTextField::setHovered(bool hovered)
     m_hovered = hovered;
     m_outlineAnimation->stop();
     m_outlineAnimation->setStartValue(m_outline);
-    m_outlineAnimation->setEndValue(hovered ? ShellPalette::color("E4865E") : restingOutline());
+    m_outlineAnimation->setEndValue(hovered ? Palette::accentOrange() : restingOutline());
     m_outlineAnimation->start();
     Q_EMIT isHoveredChanged(hovered);
 }
@@ -78,7 +78,7 @@ void LoginTextField::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(ShellPalette::color("F4F4F4"));
+    painter.setBrush(Palette::lightGray());
     painter.setPen(QPen(m_outline, 1));
     painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
 }

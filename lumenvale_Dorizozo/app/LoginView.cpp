@@ -1,12 +1,12 @@
 #include "app/LoginView.h"
 
 #include "app/AccentButton.h"
-#include "app/ActivitySpinner.h"
+#include "ui/LoadingIndicators.h"
 #include "app/FeatureStep.h"
 #include "app/GradientSymbol.h"
 #include "app/LoginTextField.h"
 #include "app/LoginViewModel.h"
-#include "app/ShellPalette.h"
+#include "models/Palette.h"
 #include "app/SoftShadow.h"
 #include "app/TextStyle.h"
 
@@ -43,8 +43,8 @@ protected:
     {
         QPainter painter(this);
         QLinearGradient wash = diagonal(rect());
-        wash.setColorAt(0, ShellPalette::color("E4865E", 0.1));
-        wash.setColorAt(1, ShellPalette::color("FFFFFF"));
+        wash.setColorAt(0, Palette::withOpacity(Palette::accentOrange(), 0.1));
+        wash.setColorAt(1, Palette::pureWhite());
         painter.fillRect(rect(), wash);
     }
 };
@@ -62,11 +62,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(ShellPalette::color("FFFFFF"));
+        painter.setBrush(Palette::pureWhite());
         painter.drawRoundedRect(shape, cardCornerRadius, cardCornerRadius);
         QLinearGradient outline = diagonal(shape);
-        outline.setColorAt(0, ShellPalette::color("E5E5E5"));
-        outline.setColorAt(1, ShellPalette::color("D1D5DB", 0.3));
+        outline.setColorAt(0, Palette::paleGray());
+        outline.setColorAt(1, Palette::withOpacity(Palette::coolGray(), 0.3));
         painter.setPen(QPen(QBrush(outline), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(shape, cardCornerRadius, cardCornerRadius);
@@ -89,7 +89,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), ShellPalette::color("FFFFFF"));
+        painter.fillRect(rect(), Palette::pureWhite());
         if (m_card)
             m_shadow.paint(painter, m_card->geometry());
     }
@@ -107,7 +107,7 @@ public:
         : QWidget(parent)
     {
         setFixedSize(80, 80);
-        auto *symbol = new GradientSymbol(QStringLiteral("lock.shield"), 40, ShellPalette::color("E4865E"), ShellPalette::systemYellow(), this);
+        auto *symbol = new GradientSymbol(QStringLiteral("lock.shield"), 40, Palette::accentOrange(), GradientSymbol::systemYellow(), this);
         symbol->move(20, 20);
     }
 
@@ -122,8 +122,8 @@ protected:
             QPainter glowPainter(&glow);
             glowPainter.setRenderHint(QPainter::Antialiasing);
             QLinearGradient tint = diagonal(rect());
-            tint.setColorAt(0, ShellPalette::color("E4865E", 0.4));
-            tint.setColorAt(1, ShellPalette::systemYellow(0.2));
+            tint.setColorAt(0, Palette::withOpacity(Palette::accentOrange(), 0.4));
+            tint.setColorAt(1, Palette::withOpacity(GradientSymbol::systemYellow(), 0.2));
             glowPainter.fillRect(rect(), tint);
             // The blur leaves the centre at full tint and fades it out towards the rim.
             glowPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -139,7 +139,7 @@ protected:
 
 QWidget *trustPill(const QString &name, QWidget *parent)
 {
-    auto *pill = TextStyle::label(name, 14, QFont::Medium, ShellPalette::color("111827"), parent);
+    auto *pill = TextStyle::label(name, 14, QFont::Medium, Palette::inkBlack(), parent);
     pill->setContentsMargins(12, 6, 12, 6);
     pill->setAutoFillBackground(false);
     pill->setStyleSheet(QStringLiteral("QLabel { background: #F4F4F4; border-radius: 8px; color: #111827; }"));
@@ -194,9 +194,9 @@ QWidget *LoginView::buildMarketingPanel()
 
     auto *headline = new QVBoxLayout;
     headline->setSpacing(16);
-    QLabel *title = TextStyle::label(QStringLiteral("Automate your\nfundraising process"), 40, QFont::Bold, ShellPalette::color("111827"), panel);
+    QLabel *title = TextStyle::label(QStringLiteral("Automate your\nfundraising process"), 40, QFont::Bold, Palette::inkBlack(), panel);
     headline->addWidget(title);
-    QLabel *subtitle = TextStyle::label(QStringLiteral("Connect with investors and manage your fundraising pipeline effortlessly"), 18, QFont::Normal, ShellPalette::color("6B7280"), panel);
+    QLabel *subtitle = TextStyle::label(QStringLiteral("Connect with investors and manage your fundraising pipeline effortlessly"), 18, QFont::Normal, Palette::steelGray(), panel);
     subtitle->setWordWrap(true);
     headline->addWidget(subtitle);
     column->addLayout(headline);
@@ -212,7 +212,7 @@ QWidget *LoginView::buildMarketingPanel()
 
     auto *trust = new QVBoxLayout;
     trust->setSpacing(16);
-    trust->addWidget(TextStyle::label(QStringLiteral("Trusted by founders from"), 14, QFont::Normal, ShellPalette::color("6B7280"), panel));
+    trust->addWidget(TextStyle::label(QStringLiteral("Trusted by founders from"), 14, QFont::Normal, Palette::steelGray(), panel));
     auto *pills = new QHBoxLayout;
     pills->setSpacing(20);
     for (const QString &name : {QStringLiteral("Y Combinator"), QStringLiteral("500 Startups"), QStringLiteral("Techstars")})
@@ -229,7 +229,7 @@ QWidget *LoginView::buildFieldBlock(const QString &label, LoginTextField *field)
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(TextStyle::label(label, 14, QFont::Medium, ShellPalette::color("6B7280"), block));
+    column->addWidget(TextStyle::label(label, 14, QFont::Medium, Palette::steelGray(), block));
     column->addWidget(field);
     return block;
 }
@@ -247,9 +247,9 @@ QWidget *LoginView::buildCard()
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(8);
-    m_title = TextStyle::label(QString(), 24, QFont::Bold, ShellPalette::color("111827"), card);
+    m_title = TextStyle::label(QString(), 24, QFont::Bold, Palette::inkBlack(), card);
     m_title->setObjectName(QStringLiteral("loginTitle"));
-    m_subtitle = TextStyle::label(QString(), 16, QFont::Normal, ShellPalette::color("6B7280"), card);
+    m_subtitle = TextStyle::label(QString(), 16, QFont::Normal, Palette::steelGray(), card);
     m_subtitle->setObjectName(QStringLiteral("loginSubtitle"));
     titles->addWidget(m_title, 0, Qt::AlignHCenter);
     titles->addWidget(m_subtitle, 0, Qt::AlignHCenter);
@@ -274,7 +274,7 @@ QWidget *LoginView::buildCard()
     m_submit = new AccentButton(card);
     m_submit->setObjectName(QStringLiteral("submitButton"));
     connect(m_submit, &QAbstractButton::clicked, m_viewModel, &LoginViewModel::submit);
-    m_spinner = new ActivitySpinner(26, ShellPalette::color("6B7280"), card);
+    m_spinner = new Spinner(card, 26, Palette::steelGray());
     m_spinner->setObjectName(QStringLiteral("loginProgress"));
     auto *action = new QWidget(card);
     action->setFixedHeight(m_submit->sizeHint().height());
@@ -348,10 +348,10 @@ void LoginView::refreshErrorAlert()
 void LoginView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ShellPalette::color("FFFFFF"));
+    painter.fillRect(rect(), Palette::pureWhite());
     QLinearGradient tint = diagonal(rect());
-    tint.setColorAt(0, ShellPalette::color("E4865E", 0.03));
+    tint.setColorAt(0, Palette::withOpacity(Palette::accentOrange(), 0.03));
     tint.setColorAt(0.5, Qt::transparent);
-    tint.setColorAt(1, ShellPalette::color("D97550", 0.02));
+    tint.setColorAt(1, Palette::withOpacity(Palette::accentOrangeDark(), 0.02));
     painter.fillRect(rect(), tint);
 }

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class AccentButton;
-class ActivitySpinner;
+class Spinner;
 class LoginTextField;
 class LoginViewModel;
 class QLabel;
@@ -41,7 +41,7 @@ private:
     LoginTextField *m_confirmPassword = nullptr;
     QWidget *m_confirmBlock = nullptr;
     AccentButton *m_submit = nullptr;
-    ActivitySpinner *m_spinner = nullptr;
+    Spinner *m_spinner = nullptr;
     QPushButton *m_modeSwitch = nullptr;
     QMessageBox *m_errorAlert = nullptr;
 };

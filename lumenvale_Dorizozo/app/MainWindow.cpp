@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/ShellPalette.h"
+#include "models/Palette.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,7 +17,7 @@ MainWindow::MainWindow(QWidget *parent)
     setMinimumSize(minimumWindowSize);
     resize(1200, 800);
     QPalette background = palette();
-    background.setColor(QPalette::Window, ShellPalette::color("FFFFFF"));
+    background.setColor(QPalette::Window, Palette::pureWhite());
     setPalette(background);
 
     m_host->setObjectName(QStringLiteral("rootHost"));

@@ -1,8 +1,8 @@
 #include "app/NewPasswordView.h"
 
-#include "app/ActivitySpinner.h"
+#include "ui/LoadingIndicators.h"
 #include "app/NewPasswordViewModel.h"
-#include "app/ShellPalette.h"
+#include "models/Palette.h"
 #include "app/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -32,14 +32,14 @@ NewPasswordView::NewPasswordView(QWidget *parent)
     setFixedSize(400, 350);
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, ShellPalette::color("FFFFFF"));
+    background.setColor(QPalette::Window, Palette::pureWhite());
     setPalette(background);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(30, 30, 30, 30);
     column->setSpacing(20);
 
-    QLabel *title = TextStyle::label(QStringLiteral("Create New Password"), 26, QFont::Bold, ShellPalette::color("111827"), this);
+    QLabel *title = TextStyle::label(QStringLiteral("Create New Password"), 26, QFont::Bold, Palette::inkBlack(), this);
     title->setContentsMargins(0, 0, 0, 20);
     column->addWidget(title, 0, Qt::AlignHCenter);
 
@@ -64,7 +64,7 @@ NewPasswordView::NewPasswordView(QWidget *parent)
     m_submit->setAutoDefault(false);
     m_submit->setFont(TextStyle::font(13, QFont::DemiBold));
     m_submit->setMinimumHeight(36);
-    m_spinner = new ActivitySpinner(18, Qt::white, m_submit);
+    m_spinner = new Spinner(m_submit, 18, Qt::white);
     m_spinner->setObjectName(QStringLiteral("newPasswordProgress"));
     auto *spinnerLayout = new QHBoxLayout(m_submit);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
@@ -118,6 +118,6 @@ void NewPasswordView::refreshSubmit()
     m_submit->setEnabled(m_viewModel->isSubmitEnabled());
     m_submit->setText(loading ? QString() : QStringLiteral("Set New Password"));
     m_spinner->setVisible(loading);
-    const QColor background = m_viewModel->isSubmitAccented() ? ShellPalette::color("E4865E") : QColor(128, 128, 128, 128);
+    const QColor background = m_viewModel->isSubmitAccented() ? Palette::accentOrange() : QColor(128, 128, 128, 128);
     m_submit->setStyleSheet(submitStyle(background));
 }

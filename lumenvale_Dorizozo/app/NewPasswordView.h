@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class ActivitySpinner;
+class Spinner;
 class NewPasswordViewModel;
 class QLabel;
 class QLineEdit;
@@ -33,5 +33,5 @@ private:
     QLabel *m_error;
     QLabel *m_success;
     QPushButton *m_submit;
-    ActivitySpinner *m_spinner;
+    Spinner *m_spinner;
 };

@@ -1,6 +1,6 @@
 #include "app/PendingScreenPanel.h"
 
-#include "app/ShellPalette.h"
+#include "models/Palette.h"
 #include "app/TextStyle.h"
 
 #include <QLabel>
@@ -13,12 +13,12 @@ PendingScreenPanel::PendingScreenPanel(const QString &title, QWidget *parent)
     setObjectName(QStringLiteral("pendingScreenPanel"));
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, ShellPalette::color("FFFFFF"));
+    background.setColor(QPalette::Window, Palette::pureWhite());
     setPalette(background);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);
-    QLabel *heading = TextStyle::label(title, 24, QFont::Bold, ShellPalette::color("111827"), this);
+    QLabel *heading = TextStyle::label(title, 24, QFont::Bold, Palette::inkBlack(), this);
     heading->setObjectName(QStringLiteral("pendingScreenTitle"));
     column->addWidget(heading, 0, Qt::AlignCenter);
 }

@@ -15,10 +15,7 @@ SheetPresenter::SheetPresenter(QString popupId, QWidget *presenter, ContentFacto
 
 SheetPresenter::~SheetPresenter()
 {
-    if (m_dialog) {
-        PopupManager::shared().unregisterPopup(m_popupId);
-        delete m_dialog;
-    }
+    delete m_dialog;
 }
 
 void SheetPresenter::setPresented(bool presented)
@@ -42,10 +39,7 @@ void SheetPresenter::open()
     layout->addWidget(m_makeContent());
     connect(dialog, &QDialog::finished, this, &SheetPresenter::finish);
     m_dialog = dialog;
-    PopupManager::shared().registerPopup(m_popupId, [self = QPointer<SheetPresenter>(this)] {
-        if (self)
-            self->setPresented(false);
-    });
+    PopupManager::shared().trackPopup(dialog, m_popupId);
     Q_EMIT presentedChanged(true);
     dialog->open();
 }
@@ -55,6 +49,5 @@ void SheetPresenter::finish()
     if (!m_dialog)
         return;
     m_dialog = nullptr;
-    PopupManager::shared().unregisterPopup(m_popupId);
     Q_EMIT presentedChanged(false);
 }

@@ -1,6 +1,6 @@
 #include "app/SidebarRow.h"
 
-#include "app/ShellPalette.h"
+#include "models/Palette.h"
 #include "app/TextStyle.h"
 #include "ui/Icons.h"
 
@@ -45,12 +45,12 @@ void SidebarRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_highlighted) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(ShellPalette::color("E4865E", 0.1));
+        painter.setBrush(Palette::withOpacity(Palette::accentOrange(), 0.1));
         painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     }
-    const QColor ink = m_highlighted ? ShellPalette::color("E4865E") : ShellPalette::color("111827");
+    const QColor ink = m_highlighted ? Palette::accentOrange() : Palette::inkBlack();
     const QRect symbolRect(horizontalInset, (height() - symbolSize) / 2, symbolSize, symbolSize);
-    painter.drawPixmap(symbolRect, Icons::tinted(m_systemImage, ink, symbolSize, devicePixelRatioF()));
+    painter.drawPixmap(symbolRect, Icons::pixmap(m_systemImage, QSize(symbolSize, symbolSize), ink, devicePixelRatioF()));
     painter.setPen(ink);
     painter.setFont(font());
     const QRect textRect(symbolRect.right() + 1 + labelSpacing, 0, width() - symbolRect.right() - labelSpacing - horizontalInset, height());

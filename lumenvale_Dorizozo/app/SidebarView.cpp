@@ -2,7 +2,7 @@
 
 #include "app/PendingScreenPanel.h"
 #include "app/SheetPresenter.h"
-#include "app/ShellPalette.h"
+#include "models/Palette.h"
 #include "app/SidebarRow.h"
 #include "app/SidebarViewModel.h"
 #include "ui/Icons.h"
@@ -21,7 +21,7 @@ SidebarView::SidebarView(SidebarSelection *selection, QWidget *parent)
     setMinimumWidth(minimumColumnWidth);
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, ShellPalette::color("FFFFFF"));
+    background.setColor(QPalette::Window, Palette::pureWhite());
     setPalette(background);
 
     auto *outer = new QVBoxLayout(this);
@@ -65,7 +65,7 @@ QWidget *SidebarView::buildToolbar()
     signOut->setAutoRaise(true);
     signOut->setFixedSize(32, 32);
     signOut->setIconSize(QSize(16, 16));
-    signOut->setIcon(Icons::tinted(QStringLiteral("rectangle.portrait.and.arrow.right"), ShellPalette::color("111827", 0.7), 16, devicePixelRatioF()));
+    signOut->setIcon(Icons::pixmap(QStringLiteral("rectangle.portrait.and.arrow.right"), QSize(16, 16), Palette::withOpacity(Palette::inkBlack(), 0.7), devicePixelRatioF()));
     signOut->setCursor(Qt::PointingHandCursor);
     connect(signOut, &QToolButton::clicked, this, &SidebarView::confirmSignOut);
     row->addWidget(signOut);

@@ -13,7 +13,6 @@
 #include "services/infra/UpdateManager.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <iostream>
@@ -41,7 +40,6 @@ lumenvale_DorizozoApp::lumenvale_DorizozoApp(QObject *parent)
 
     connect(&AuthService::shared(), &AuthService::isAuthenticatedChanged, this, &lumenvale_DorizozoApp::sessionChanged);
     connect(m_window, &MainWindow::quitRequested, this, &lumenvale_DorizozoApp::requestQuit);
-    connect(m_delegate, &AppDelegate::terminationReplied, this, [] { QCoreApplication::quit(); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_delegate, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             m_delegate->applicationDidBecomeActive();
@@ -83,7 +81,7 @@ void lumenvale_DorizozoApp::sessionChanged()
         return;
     if (!signedIn) {
         // Automation started for the previous session must not go on working for nobody.
-        ProcessRegistry::shared().terminateAll();
+        ProcessRegistry::shared().stopAll();
     }
     showRootForSession();
 }
@@ -108,7 +106,7 @@ void lumenvale_DorizozoApp::observeUpdates()
     m_lastLatestVersion = updates.latestVersion();
     connect(&updates, &UpdateManager::isUpdateAvailableChanged, this, [this] { updateAvailabilityChanged(UpdateManager::shared().isUpdateAvailable()); });
     connect(&updates, &UpdateManager::showUpToDateMessageChanged, this, [this] { upToDateMessageChanged(UpdateManager::shared().showUpToDateMessage()); });
-    connect(&updates, &UpdateManager::latestVersionChanged, this, &lumenvale_DorizozoApp::latestVersionChanged);
+    connect(&updates, &UpdateManager::latestVersionChanged, this, [this] { latestVersionChanged(UpdateManager::shared().latestVersion()); });
 }
 
 void lumenvale_DorizozoApp::updateAvailabilityChanged(bool available)
@@ -133,9 +131,8 @@ void lumenvale_DorizozoApp::upToDateMessageChanged(bool show)
         m_showUpdateBanner->setValue(false);
 }
 
-void lumenvale_DorizozoApp::latestVersionChanged()
+void lumenvale_DorizozoApp::latestVersionChanged(const std::optional<QString> &version)
 {
-    const std::optional<QString> version = UpdateManager::shared().latestVersion();
     if (version == m_lastLatestVersion)
         return;
     m_lastLatestVersion = version;

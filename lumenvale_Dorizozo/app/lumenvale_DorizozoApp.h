@@ -25,21 +25,25 @@ public:
     // Builds the window with the root the session calls for and runs the launch sequence.
     void start();
     void handleOpenedUrl(const QUrl &url);
-    // The orderly shutdown; the event loop ends once it has finished.
+    // The orderly shutdown; the delegate's terminationReplied() says when it has finished.
     void requestQuit();
 
     MainWindow *window() const { return m_window; }
     AppDelegate *delegate() const { return m_delegate; }
     FlagBinding *showUpdateBanner() const { return m_showUpdateBanner; }
     FlagBinding *showUpToDateBanner() const { return m_showUpToDateBanner; }
+    BannerCard *updateBanner() const { return m_updateBanner; }
+    BannerCard *upToDateBanner() const { return m_upToDateBanner; }
+
+    // The update service's changes as the banners follow them; a repeated value changes nothing.
+    void updateAvailabilityChanged(bool available);
+    void upToDateMessageChanged(bool show);
+    void latestVersionChanged(const std::optional<QString> &version);
 
 private:
     void showRootForSession();
     void sessionChanged();
     void observeUpdates();
-    void updateAvailabilityChanged(bool available);
-    void upToDateMessageChanged(bool show);
-    void latestVersionChanged();
     void refreshBanners();
 
     MainWindow *m_window;

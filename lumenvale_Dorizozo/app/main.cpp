@@ -1,4 +1,5 @@
 // Entry point of the Dorizozo desktop application.
+#include "app/AppDelegate.h"
 #include "app/LightAppearance.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
@@ -94,6 +95,9 @@ int main(int argc, char *argv[])
     });
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &dorizozo, &lumenvale_DorizozoApp::requestQuit);
+    // exit() rather than quit(): quit() first asks every window to close, and the window's
+    // close request is what starts this shutdown in the first place.
+    QObject::connect(dorizozo.delegate(), &AppDelegate::terminationReplied, app.get(), [] { QCoreApplication::exit(0); });
     dorizozo.start();
     for (const QUrl &url : urls)
         dorizozo.handleOpenedUrl(url);
