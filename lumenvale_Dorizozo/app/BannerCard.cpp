@@ -124,7 +124,8 @@ void BannerCard::setReveal(qreal reveal)
     m_revealed = std::clamp(reveal, 0.0, 1.0);
     place();
     update();
-    m_shadowLayer->update();
+    if (m_shadowLayer)
+        m_shadowLayer->update();
 }
 
 void BannerCard::place()
@@ -136,7 +137,8 @@ void BannerCard::place()
     const int y = hiddenY + int((topPadding - hiddenY) * m_travel);
     move(x, y);
     const int reach = int(std::ceil(m_shadow.reach()));
-    m_shadowLayer->setGeometry(x - reach, y - reach, width() + 2 * reach, height() + 2 * reach);
+    if (m_shadowLayer)
+        m_shadowLayer->setGeometry(x - reach, y - reach, width() + 2 * reach, height() + 2 * reach);
 }
 
 bool BannerCard::eventFilter(QObject *watched, QEvent *event)

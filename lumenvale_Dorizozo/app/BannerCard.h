@@ -43,7 +43,7 @@ private:
     void setReveal(qreal reveal);
 
     QPointer<FlagBinding> m_isVisible;
-    QWidget *m_shadowLayer;
+    QPointer<QWidget> m_shadowLayer;
     SoftShadow m_shadow;
     QVariantAnimation *m_reveal;
     qreal m_travel = 0;

@@ -55,7 +55,6 @@ ContentView::ContentView(QWidget *parent)
     QPalette background = palette();
     background.setColor(QPalette::Window, Palette::pureWhite());
     background.setColor(QPalette::Highlight, Palette::accentOrange());
-    background.setColor(QPalette::Accent, Palette::accentOrange());
     setPalette(background);
 
     m_detailArea->setObjectName(QStringLiteral("detailArea"));
@@ -68,6 +67,7 @@ ContentView::ContentView(QWidget *parent)
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({SidebarView::minimumColumnWidth + 40, 1000});
     m_splitter->setHandleWidth(1);
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: #E5E5E5; }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

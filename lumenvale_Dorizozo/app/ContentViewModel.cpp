@@ -1,6 +1,7 @@
 #include "app/ContentViewModel.h"
 
 #include "app/SidebarSelection.h"
+#include "models/UuidText.h"
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
@@ -98,11 +99,15 @@ void ContentViewModel::disappear()
 
 void ContentViewModel::storeCurrentUserId()
 {
-    const std::optional<QString> userId = AuthService::shared().currentUserIdText();
-    if (!userId)
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user)
         return;
-    std::cout << "Setting CurrentUserId in UserDefaults on ContentView appear: " << userId->toStdString() << std::endl;
-    Defaults::standard().setText(QStringLiteral("CurrentUserId"), *userId);
+    const std::optional<QUuid> id = UuidText::parse(user->id);
+    if (!id)
+        return;
+    const QString userId = UuidText::upper(*id);
+    std::cout << "Setting CurrentUserId in UserDefaults on ContentView appear: " << userId.toStdString() << std::endl;
+    Defaults::standard().setText(QStringLiteral("CurrentUserId"), userId);
     Defaults::standard().sync();
 }
 

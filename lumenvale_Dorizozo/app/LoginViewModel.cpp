@@ -101,21 +101,20 @@ QCoro::Task<> LoginViewModel::sendRequest(bool registering, QString email, QStri
 {
     QPointer<LoginViewModel> self(this);
     QString failure;
-    try {
-        if (registering)
-            co_await AuthService::shared().signUp(email, password);
-        else
-            co_await AuthService::shared().signIn(email, password);
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+    if (registering) {
+        const BackendResult<void> result = co_await AuthService::shared().signUp(email, password);
+        if (!result)
+            failure = result.error().description();
+    } else {
+        const BackendResult<void> result = co_await AuthService::shared().signIn(email, password);
+        if (!result)
+            failure = result.error().description();
     }
+    // Success replaces this screen, so the model may be gone by now.
     if (!self)
         co_return;
-    if (failure.isNull()) {
-        setIsLoading(false);
-        co_return;
-    }
-    reportFailure(failure);
+    if (!failure.isEmpty())
+        reportFailure(failure);
     setIsLoading(false);
 }
 

@@ -45,8 +45,12 @@ NewPasswordView::NewPasswordView(QWidget *parent)
 
     m_newPassword = buildSecureField(QStringLiteral("New Password"), QStringLiteral("newPasswordField"));
     m_confirmPassword = buildSecureField(QStringLiteral("Confirm New Password"), QStringLiteral("confirmNewPasswordField"));
-    column->addWidget(m_newPassword);
-    column->addWidget(m_confirmPassword);
+    for (QLineEdit *field : {m_newPassword, m_confirmPassword}) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(defaultPadding, 0, defaultPadding, 0);
+        row->addWidget(field);
+        column->addLayout(row);
+    }
 
     m_error = TextStyle::label(QString(), 11, QFont::Normal, QColor(Qt::red), this);
     m_error->setObjectName(QStringLiteral("newPasswordError"));
@@ -100,7 +104,7 @@ QLineEdit *NewPasswordView::buildSecureField(const QString &placeholder, const Q
     field->setObjectName(objectName);
     field->setPlaceholderText(placeholder);
     field->setEchoMode(QLineEdit::Password);
-    field->setContentsMargins(0, 0, 0, 0);
+    field->setMinimumHeight(28);
     return field;
 }
 

@@ -33,7 +33,7 @@ void SidebarViewModel::tapRow(int row)
 {
     if (row < 0 || row >= m_items.size())
         return;
-    if (m_items[row].name()() == QStringLiteral("Profile")) {
+    if (m_items[row].name() == QStringLiteral("Profile")) {
         setShowProfile(true);
         return;
     }
@@ -50,5 +50,7 @@ void SidebarViewModel::setShowProfile(bool show)
 
 QCoro::Task<> SidebarViewModel::signOut()
 {
-    co_await AuthService::shared().signOut();
+    // A failed sign-out leaves the founder signed in; there is nothing to show for it.
+    const BackendResult<void> result = co_await AuthService::shared().signOut();
+    Q_UNUSED(result);
 }

@@ -58,6 +58,16 @@ lumenvale_DorizozoApp::~lumenvale_DorizozoApp()
     delete m_window;
 }
 
+BannerCard *lumenvale_DorizozoApp::updateBanner() const
+{
+    return m_updateBanner;
+}
+
+BannerCard *lumenvale_DorizozoApp::upToDateBanner() const
+{
+    return m_upToDateBanner;
+}
+
 void lumenvale_DorizozoApp::start()
 {
     showRootForSession();

@@ -32,8 +32,8 @@ public:
     AppDelegate *delegate() const { return m_delegate; }
     FlagBinding *showUpdateBanner() const { return m_showUpdateBanner; }
     FlagBinding *showUpToDateBanner() const { return m_showUpToDateBanner; }
-    BannerCard *updateBanner() const { return m_updateBanner; }
-    BannerCard *upToDateBanner() const { return m_upToDateBanner; }
+    BannerCard *updateBanner() const;
+    BannerCard *upToDateBanner() const;
 
     // The update service's changes as the banners follow them; a repeated value changes nothing.
     void updateAvailabilityChanged(bool available);

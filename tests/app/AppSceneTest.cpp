@@ -4,12 +4,15 @@
 #include "app/FlagBinding.h"
 #include "app/LoginView.h"
 #include "app/MainWindow.h"
+#include "app/NewPasswordView.h"
 #include "app/lumenvale_DorizozoApp.h"
 
 #include "SessionHelpers.h"
+#include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
+#include "platform/SoftwareUpdater.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/PopupManager.h"
 #include "services/infra/UpdateManager.h"
@@ -17,6 +20,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
+#include <QRegularExpression>
 #include <QMenuBar>
 #include <QProcess>
 #include <QSignalSpy>
@@ -45,6 +50,19 @@ protected:
     bool rootIs() const
     {
         return waitFor([this] { return qobject_cast<Root *>(m_app.window()->root()) != nullptr; });
+    }
+
+    static QUrl newestRecoveryLink()
+    {
+        const QDir outbox(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("outbox")));
+        const QFileInfoList messages = outbox.entryInfoList({QStringLiteral("recovery-*.txt")}, QDir::Files, QDir::Time);
+        if (messages.isEmpty())
+            return {};
+        QFile message(messages.first().filePath());
+        if (!message.open(QIODevice::ReadOnly))
+            return {};
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("dorizozo://\\S+")).match(QString::fromUtf8(message.readAll()));
+        return match.hasMatch() ? QUrl(match.captured(0)) : QUrl();
     }
 
     lumenvale_DorizozoApp m_app;
@@ -97,23 +115,29 @@ TEST_F(AppSceneTest, TheFileMenuOffersNoNewWindowAndQuitIsControlQ)
 
 TEST_F(AppSceneTest, ARecoveryLinkOpensTheNewPasswordSheetAndAForeignLinkDoesNot)
 {
-    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    const QString email = SessionHelpers::uniqueEmail();
+    ASSERT_TRUE(SessionHelpers::signUpFresh(email));
     AuthService::shared().setShowOnboarding(false);
-    ASSERT_TRUE(rootIs<ContentView>());
-    auto *content = qobject_cast<ContentView *>(m_app.window()->root());
-    const auto sheet = [content] { return content->findChild<QDialog *>(QStringLiteral("ContentView_NewPassword")); };
+    SessionHelpers::signOut();
+    ASSERT_TRUE(rootIs<LoginView>());
 
-    m_app.handleOpenedUrl(QUrl(QStringLiteral("https://example.com/pricing#section=plans")));
+    m_app.handleOpenedUrl(QUrl(QStringLiteral("https://example.com/pricing#type=recovery&access_token=abc")));
     m_app.handleOpenedUrl(QUrl(QStringLiteral("dorizozo://reset-password#type=signup&access_token=abc")));
-    EXPECT_FALSE(waitFor([&] { return sheet() != nullptr; }, std::chrono::milliseconds(300)));
     EXPECT_FALSE(AuthService::shared().showNewPasswordView());
+    EXPECT_TRUE(rootIs<LoginView>());
 
-    // A real recovery link carries the session's tokens in its fragment.
-    const auto session = AuthService::shared().storedSessionTokensForTesting();
-    QUrl link(QStringLiteral("dorizozo://reset-password"));
-    link.setFragment(QStringLiteral("access_token=%1&refresh_token=%2&type=recovery").arg(session.first, session.second));
+    // The founder asks for a recovery e-mail; the embedded backend leaves it in its outbox.
+    const auto requested = runTask(AuthService::shared().supabase()->requestPasswordRecovery(email));
+    ASSERT_TRUE(requested && bool(*requested));
+    const QUrl link = newestRecoveryLink();
+    ASSERT_TRUE(link.isValid());
     m_app.handleOpenedUrl(link);
-    ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->isVisible(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitFor([] { return AuthService::shared().showNewPasswordView(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(rootIs<ContentView>());
+    // Sheets belong to the window, whatever screen presents them.
+    const auto sheet = [this] { return m_app.window()->findChild<QDialog *>(QStringLiteral("ContentView_NewPassword")); };
+    ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->isVisible(); }));
+    EXPECT_NE(sheet()->findChild<NewPasswordView *>(), nullptr);
     EXPECT_TRUE(PopupManager::shared().registeredPopups().contains(QStringLiteral("ContentView_NewPassword")));
 }
 

@@ -2,6 +2,7 @@
 #include "app/PendingScreenPanel.h"
 #include "app/SidebarRow.h"
 #include "app/SidebarSelection.h"
+#include "app/SidebarView.h"
 
 #include "SessionHelpers.h"
 #include "platform/DelayScale.h"

@@ -19,6 +19,8 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -80,9 +82,12 @@ bool renderNewPassword(const QDir &folder)
     NewPasswordView form;
     form.show();
     bool saved = save(&form, folder, QStringLiteral("new-password.png"));
-    form.viewModel()->setNewPassword(QStringLiteral("abc"));
-    form.viewModel()->setConfirmPassword(QStringLiteral("abc"));
-    form.viewModel()->validateAndSubmit();
+    for (const char *field : {"newPasswordField", "confirmNewPasswordField"}) {
+        auto *edit = form.findChild<QLineEdit *>(QString::fromLatin1(field));
+        edit->setText(QStringLiteral("abc"));
+        Q_EMIT edit->textEdited(edit->text());
+    }
+    form.findChild<QPushButton *>(QStringLiteral("setNewPasswordButton"))->click();
     return save(&form, folder, QStringLiteral("new-password-error.png")) && saved;
 }
 
