@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SoftwareUpdater.h"
+#include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/PopupManager.h"
 #include "services/infra/UpdateManager.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,31 @@ TEST_F(AppSceneTest, AnUpdateFoundByTheServiceRaisesTheBanner)
 {
     Q_EMIT UpdateManager::shared().updater().didFindValidUpdate(AppcastItem{QStringLiteral("999.0.0"), QStringLiteral("999.0.0"), QUrl(), QString()});
     EXPECT_TRUE(waitFor([this] { return m_app.showUpdateBanner()->value(); }));
+}
+
+TEST_F(AppSceneTest, ClickingTheUpdateBannerRequestsTheInstallOnceAndHidesIt)
+{
+    Q_EMIT UpdateManager::shared().updater().didFindValidUpdate(AppcastItem{QStringLiteral("999.0.0"), QStringLiteral("999.0.0"), QUrl(), QString()});
+    ASSERT_TRUE(waitFor([] { return UpdateManager::shared().isUpdateAvailable(); }));
+    m_app.updateAvailabilityChanged(false);
+    m_app.updateAvailabilityChanged(true);
+    QPointer<BannerCard> banner = m_app.updateBanner();
+    ASSERT_NE(banner, nullptr);
+    const auto installRequests = [] {
+        int count = 0;
+        for (const LogEntry &entry : SystemLog::shared().entries())
+            count += entry.message.contains(QStringLiteral("INSTALL: Starting installUpdate()")) ? 1 : 0;
+        return count;
+    };
+    const int before = installRequests();
+
+    QTest::mouseClick(banner, Qt::LeftButton, {}, banner->rect().center());
+    EXPECT_EQ(installRequests(), before + 1);
+    EXPECT_FALSE(m_app.showUpdateBanner()->value());
+    // On its way out the banner takes no more clicks.
+    ASSERT_NE(banner, nullptr);
+    QTest::mouseClick(banner, Qt::LeftButton, {}, banner->rect().center());
+    EXPECT_EQ(installRequests(), before + 1);
 }
 
 TEST_F(AppSceneTest, QuittingClosesPopupsAnnouncesItAndEndsRunningChildren)
