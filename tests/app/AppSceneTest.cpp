@@ -54,6 +54,13 @@ protected:
         return waitFor([this] { return qobject_cast<Root *>(m_app.window()->root()) != nullptr; });
     }
 
+    // The update service is shared by the whole test run; the scene starts from "nothing reported".
+    void forgetEarlierUpdateReports()
+    {
+        m_app.updateAvailabilityChanged(false);
+        m_app.upToDateMessageChanged(false);
+    }
+
     static QUrl newestRecoveryLink()
     {
         const QDir outbox(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("outbox")));
@@ -145,6 +152,7 @@ TEST_F(AppSceneTest, ARecoveryLinkOpensTheNewPasswordSheetAndAForeignLinkDoesNot
 
 TEST_F(AppSceneTest, TheBannersFollowTheUpdateServiceOneAtATime)
 {
+    forgetEarlierUpdateReports();
     m_app.updateAvailabilityChanged(true);
     EXPECT_TRUE(m_app.showUpdateBanner()->value());
     ASSERT_NE(m_app.updateBanner(), nullptr);
@@ -167,6 +175,7 @@ TEST_F(AppSceneTest, TheBannersFollowTheUpdateServiceOneAtATime)
 
 TEST_F(AppSceneTest, ADismissedUpdateBannerReturnsOnlyAfterTheUpdateWasWithdrawn)
 {
+    forgetEarlierUpdateReports();
     m_app.updateAvailabilityChanged(true);
     m_app.showUpdateBanner()->setValue(false);
     m_app.updateAvailabilityChanged(true);
@@ -180,6 +189,9 @@ TEST_F(AppSceneTest, ADismissedUpdateBannerReturnsOnlyAfterTheUpdateWasWithdrawn
 
 TEST_F(AppSceneTest, AnUpdateFoundByTheServiceRaisesTheBanner)
 {
+    // A manual check starts from "no update"; with no feed set up it then fails quietly.
+    UpdateManager::shared().checkForUpdates(false);
+    ASSERT_FALSE(m_app.showUpdateBanner()->value());
     Q_EMIT UpdateManager::shared().updater().didFindValidUpdate(AppcastItem{QStringLiteral("999.0.0"), QStringLiteral("999.0.0"), QUrl(), QString()});
     EXPECT_TRUE(waitFor([this] { return m_app.showUpdateBanner()->value(); }));
 }
@@ -188,7 +200,7 @@ TEST_F(AppSceneTest, ClickingTheUpdateBannerRequestsTheInstallOnceAndHidesIt)
 {
     Q_EMIT UpdateManager::shared().updater().didFindValidUpdate(AppcastItem{QStringLiteral("999.0.0"), QStringLiteral("999.0.0"), QUrl(), QString()});
     ASSERT_TRUE(waitFor([] { return UpdateManager::shared().isUpdateAvailable(); }));
-    m_app.updateAvailabilityChanged(false);
+    forgetEarlierUpdateReports();
     m_app.updateAvailabilityChanged(true);
     QPointer<BannerCard> banner = m_app.updateBanner();
     ASSERT_NE(banner, nullptr);
@@ -222,6 +234,8 @@ TEST_F(AppSceneTest, QuittingClosesPopupsAnnouncesItAndEndsRunningChildren)
     QObject receiver;
     NotificationCenter::shared().observe(QStringLiteral("AppWillTerminate"), &receiver, [&announcements](const QVariantMap &) { ++announcements; });
     QSignalSpy replied(m_app.delegate(), &AppDelegate::terminationReplied);
+    // The registry ignores a close-all that follows an earlier one too closely.
+    ASSERT_TRUE(waitFor([] { return !PopupManager::shared().isClosingAllPopups(); }));
 
     m_app.window()->quitAction()->trigger();
     EXPECT_TRUE(popupClosed);
