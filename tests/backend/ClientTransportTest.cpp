@@ -168,7 +168,7 @@ TEST_F(ClientTransport, RefusedRefreshSignsOut)
     const auto session = runTask(client->currentSession());
     ASSERT_TRUE(session);
     ASSERT_FALSE(session->ok());
-    EXPECT_EQ(session->error().kind, BackendError::Kind::BadRequest);
+    EXPECT_EQ(session->error().kind, BackendError::Kind::Unauthorized);
     EXPECT_FALSE(client->storedSession());
     EXPECT_FALSE(QFile::exists(sessionPath()));
     EXPECT_FALSE(session->error().description().contains(QStringLiteral("refresh-1")));

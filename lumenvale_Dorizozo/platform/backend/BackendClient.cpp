@@ -106,6 +106,14 @@ qint64 tokenExpiry(const QString &token)
     return static_cast<qint64>(jsonObject(payload).value(QStringLiteral("exp")).toDouble());
 }
 
+// A refresh token that the server refuses ends the session: the caller has to sign in again.
+BackendError sessionExpired(BackendError refusal)
+{
+    refusal.kind = BackendError::Kind::Unauthorized;
+    refusal.message = QStringLiteral("Your session has expired. Please sign in again.");
+    return refusal;
+}
+
 bool sessionRefused(const BackendError &error)
 {
     return error.kind == BackendError::Kind::Unauthorized || error.kind == BackendError::Kind::Forbidden
@@ -346,6 +354,7 @@ QCoro::Task<BackendResult<Session>> BackendClient::refreshSession()
     else if (sessionRefused(refreshed.error())) {
         backendLog().notice(QStringLiteral("The stored session was refused by the backend and has been removed."));
         clearSession();
+        outcome = sessionExpired(refreshed.error());
     }
     m_refreshGate->outcome = outcome;
     Q_EMIT m_refreshGate->finished();
@@ -508,9 +517,17 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
 
 void BackendClient::logFailure(const BackendHttpRequest &request, const BackendError &error) const
 {
-    backendLog().error(QStringLiteral("%1 %2 failed (%3%4): %5")
-                           .arg(QString::fromLatin1(request.method), request.path, BackendError::kindName(error.kind),
-                                error.httpStatus ? QStringLiteral(", HTTP %1").arg(error.httpStatus) : QString(), error.description()));
+    // Refusals are part of normal use (a wrong password, a row that is not there); failures
+    // to reach or understand the backend are errors.
+    const bool fault = error.kind == BackendError::Kind::Network || error.kind == BackendError::Kind::Server
+                       || error.kind == BackendError::Kind::Decoding;
+    const QString line = QStringLiteral("%1 %2 failed (%3%4): %5")
+                             .arg(QString::fromLatin1(request.method), request.path, BackendError::kindName(error.kind),
+                                  error.httpStatus ? QStringLiteral(", HTTP %1").arg(error.httpStatus) : QString(), error.description());
+    if (fault)
+        backendLog().error(line);
+    else
+        backendLog().notice(line);
 }
 
 // --- Session ---

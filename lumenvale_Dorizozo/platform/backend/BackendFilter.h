@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -21,7 +22,7 @@ public:
     FilterValue(bool flag) : m_text(flag ? QStringLiteral("true") : QStringLiteral("false")) {}
     FilterValue(int number) : m_text(QString::number(number)) {}
     FilterValue(qint64 number) : m_text(QString::number(number)) {}
-    FilterValue(double number) : m_text(QString::number(number, 'g', 17)) {}
+    FilterValue(double number) : m_text(QString::number(number, 'g', QLocale::FloatingPointShortest)) {}
     FilterValue(const QUuid &uuid) : m_text(uuid.toString(QUuid::WithoutBraces)) {}
     FilterValue(const QDateTime &time) : m_text(time.toUTC().toString(Qt::ISODateWithMs)) {}
     FilterValue(std::nullptr_t) : m_text(QStringLiteral("null")) {}
