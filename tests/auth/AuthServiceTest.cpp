@@ -234,6 +234,27 @@ TEST_F(AuthServiceTest, SavingTheEmptyProfileKeepsTheRowsIdentity)
     EXPECT_EQ(after.value("company_name"), QJsonValue(""));
 }
 
+TEST_F(AuthServiceTest, RefreshProfileFollowsTheRowButNeverTheOnboardingFlags)
+{
+    AuthService &auth = start();
+    runVoidTask(auth.refreshProfile());
+    EXPECT_TRUE(output().contains(QStringLiteral("Cannot refresh profile: No authenticated user")));
+
+    signUpFounder();
+    insertRow(founderRow());
+    runVoidTask(auth.refreshProfile());
+    ASSERT_TRUE(auth.currentProfile().has_value());
+    EXPECT_EQ(auth.currentProfile()->firstName, QStringLiteral("Ada"));
+    EXPECT_TRUE(auth.showOnboarding());
+
+    BackendQuery remove = auth.supabase()->from(QStringLiteral("onboarding_profiles")).deleteRows();
+    remove.eq(QStringLiteral("user_id"), userId());
+    ASSERT_TRUE(runTask(remove.execute())->ok());
+    runVoidTask(auth.refreshProfile());
+    ASSERT_TRUE(auth.currentProfile().has_value());
+    EXPECT_EQ(auth.currentProfile()->firstName, QStringLiteral("Ada"));
+}
+
 TEST_F(AuthServiceTest, PasswordChange)
 {
     AuthService &auth = start();
