@@ -128,7 +128,7 @@ std::optional<AppcastItem> AppcastReader::newestItem(const QList<AppcastItem> &i
 QCoro::Task<AppcastReader::FeedResult> AppcastReader::fetch(QNetworkAccessManager *network, QUrl feedUrl)
 {
     if (!isAllowedUrl(feedUrl))
-        co_return FeedResult{{}, QStringLiteral("The update feed address must use https: %1").arg(feedUrl.toDisplayString())};
+        co_return FeedResult{{}, QStringLiteral("The update feed address must use https: %1").arg(feedUrl.toDisplayString(QUrl::RemoveUserInfo))};
     QNetworkRequest request(feedUrl);
     request.setTransferTimeout(DelayScale::scaledMs(feedTimeoutMs));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -159,7 +159,7 @@ QString AppcastReader::packageFileName(const QUrl &packageUrl)
 QCoro::Task<AppcastReader::DownloadResult> AppcastReader::download(QNetworkAccessManager *network, QUrl packageUrl, QString folder)
 {
     if (!isAllowedUrl(packageUrl))
-        co_return DownloadResult{{}, QStringLiteral("The update package address must use https: %1").arg(packageUrl.toDisplayString())};
+        co_return DownloadResult{{}, QStringLiteral("The update package address must use https: %1").arg(packageUrl.toDisplayString(QUrl::RemoveUserInfo))};
     if (folder.isEmpty() || !QDir().mkpath(folder))
         co_return DownloadResult{{}, QStringLiteral("The Downloads folder is not available")};
     const QString path = QDir(folder).filePath(packageFileName(packageUrl));

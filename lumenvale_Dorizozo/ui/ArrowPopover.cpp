@@ -3,6 +3,7 @@
 #include "models/Palette.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -34,7 +35,7 @@ void ArrowPopover::applyMargins()
 {
     const int top = shadowMargin + (m_edge == ArrowEdge::Top ? arrowHeight : 0);
     const int bottom = shadowMargin + (m_edge == ArrowEdge::Bottom ? arrowHeight : 0);
-    m_layout->setContentsMargins(shadowMargin + 4, top + 4, shadowMargin + 4, bottom + 4);
+    m_layout->setContentsMargins(shadowMargin + 12, top + 10, shadowMargin + 12, bottom + 10);
 }
 
 void ArrowPopover::showFor(QWidget *anchor, ArrowEdge preferred)
@@ -98,4 +99,13 @@ void ArrowPopover::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     Q_EMIT closed();
+}
+
+void ArrowPopover::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -3,6 +3,7 @@
 #include "models/Palette.h"
 #include "ui/Icons.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -104,6 +105,15 @@ QColor CustomTooltipView::closeIconColor() const
 
 void CustomTooltipView::applyStyle()
 {
+    const ShadowSpec shadow = shadowFor(m_style);
+    auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsDropShadowEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->setColor(shadow.color);
+    effect->setBlurRadius(shadow.radius * 2);
+    effect->setOffset(shadow.offset);
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, textColor());
     m_label->setPalette(palette);
@@ -176,22 +186,7 @@ void CustomTooltipView::paintEvent(QPaintEvent *)
     arrow.closeSubpath();
     shape = shape.united(arrow);
 
-    const ShadowSpec shadow = shadowFor(m_style);
-    const int steps = int(shadow.radius / 2);
-    painter.setBrush(Qt::NoBrush);
-    for (int i = steps; i > 0; --i) {
-        QColor ring = shadow.color;
-        ring.setAlphaF(float(shadow.color.alphaF() / steps * 0.9));
-        painter.setPen(QPen(ring, i * 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(shape.translated(shadow.offset));
-    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fillColor());
     painter.drawPath(shape);
-}
-
-void TooltipManager::setActiveTooltips(const QSet<TooltipContent> &tooltips)
-{
-    m_activeTooltips = tooltips;
-    Q_EMIT activeTooltipsChanged();
 }

@@ -49,20 +49,3 @@ private:
     QLabel *m_label;
     QToolButton *m_closeButton = nullptr;
 };
-
-// The set of tooltips currently shown; the guided tour keeps its own state instead.
-class TooltipManager : public QObject
-{
-    Q_OBJECT
-public:
-    enum class TooltipContent { MatchButton, FirstInvestorRow };
-
-    const QSet<TooltipContent> &activeTooltips() const { return m_activeTooltips; }
-    void setActiveTooltips(const QSet<TooltipContent> &tooltips);
-
-Q_SIGNALS:
-    void activeTooltipsChanged();
-
-private:
-    QSet<TooltipContent> m_activeTooltips;
-};

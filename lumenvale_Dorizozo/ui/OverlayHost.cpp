@@ -1,6 +1,8 @@
 #include "ui/OverlayHost.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,6 +31,31 @@ void OverlayHost::setCard(QWidget *card)
     m_layout->addWidget(card, 0, Qt::AlignCenter);
 }
 
+void OverlayHost::setFadeDuration(int milliseconds)
+{
+    if (!m_fade) {
+        m_opacity = new QGraphicsOpacityEffect(this);
+        m_opacity->setOpacity(1.0);
+        setGraphicsEffect(m_opacity);
+        m_fade = new QVariantAnimation(this);
+        m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { m_opacity->setOpacity(value.toDouble()); });
+        connect(m_fade, &QVariantAnimation::finished, this, [this] {
+            if (!m_isPresented)
+                hide();
+        });
+    }
+    m_fade->setDuration(milliseconds);
+}
+
+void OverlayHost::fadeTo(double opacity)
+{
+    m_fade->stop();
+    m_fade->setStartValue(m_opacity->opacity());
+    m_fade->setEndValue(opacity);
+    m_fade->start();
+}
+
 void OverlayHost::setPresented(bool presented)
 {
     if (m_isPresented == presented)
@@ -37,9 +64,18 @@ void OverlayHost::setPresented(bool presented)
     if (presented) {
         if (parentWidget())
             setGeometry(parentWidget()->rect());
+        if (m_fade) {
+            m_opacity->setOpacity(0.0);
+            fadeTo(1.0);
+        }
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
         show();
         raise();
         setFocus();
+    } else if (m_fade && isVisible()) {
+        // Stays on screen, ignoring clicks, until it has faded out.
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        fadeTo(0.0);
     } else {
         hide();
     }
@@ -77,4 +113,14 @@ void OverlayHost::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+}
+
+void OverlayHost::closeEvent(QCloseEvent *event)
+{
+    // Closed from outside (the popup registry closes every tracked popup): keep the flag true to what is shown.
+    QWidget::closeEvent(event);
+    if (m_isPresented) {
+        m_isPresented = false;
+        Q_EMIT isPresentedChanged(false);
+    }
 }

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
 class QVBoxLayout;
 
 class OverlayHost : public QWidget
@@ -20,6 +22,9 @@ public:
     void setClosesOnBackdropClick(bool closes) { m_closesOnBackdropClick = closes; }
     QColor backdropColor() const { return m_backdrop; }
 
+    // Fades the whole overlay in and out over this many milliseconds (0: appears at once).
+    void setFadeDuration(int milliseconds);
+
     bool isPresented() const { return m_isPresented; }
     void setPresented(bool presented);
 
@@ -32,11 +37,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void fadeTo(double opacity);
+
     QColor m_backdrop;
     QWidget *m_card = nullptr;
     QVBoxLayout *m_layout;
     bool m_isPresented = false;
     bool m_closesOnBackdropClick = true;
+    QGraphicsOpacityEffect *m_opacity = nullptr;
+    QVariantAnimation *m_fade = nullptr;
 };

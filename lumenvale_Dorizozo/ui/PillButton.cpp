@@ -71,9 +71,9 @@ void PillButton::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(font());
     const int iconSize = m_iconName.isEmpty() ? 0 : m_style.fontPixelSize;
     const int gap = m_iconName.isEmpty() ? 0 : 6;
-    const int textWidth = metrics.horizontalAdvance(text());
-    const int contentWidth = std::min(width() - 16, iconSize + gap + textWidth);
-    int x = (width() - contentWidth) / 2;
+    const int available = std::max(0, width() - 16 - iconSize - gap);
+    const int textWidth = std::min(metrics.horizontalAdvance(text()) + 2, available);
+    int x = (width() - (iconSize + gap + textWidth)) / 2;
     if (iconSize > 0) {
         painter.drawPixmap(QRect(x, (height() - iconSize) / 2, iconSize, iconSize),
                            Icons::pixmap(m_iconName, {iconSize, iconSize}, m_style.text, devicePixelRatioF()));
@@ -81,6 +81,6 @@ void PillButton::paintEvent(QPaintEvent *)
     }
     painter.setPen(m_style.text);
     painter.setFont(font());
-    const QRect textRect(x, 0, contentWidth - iconSize - gap, height());
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
+    painter.drawText(QRect(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignHCenter,
+                     metrics.elidedText(text(), Qt::ElideRight, available));
 }

@@ -10,6 +10,18 @@
 
 namespace {
 
+constexpr int cardWidth = 400;
+constexpr int cardPadding = 32;
+constexpr int cardInnerWidth = cardWidth - 2 * cardPadding;
+
+// A layout asks for the height at its own width, which can be wider than the label may be.
+class WrappedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, maximumWidth())); }
+};
+
 class IconDisc : public QWidget
 {
 public:
@@ -38,9 +50,9 @@ private:
 CardFrame *card(const QColor &fill, const QColor &border, QVBoxLayout **stack)
 {
     auto *frame = new CardFrame(nullptr, fill, border, 16);
-    frame->setFixedWidth(400);
+    frame->setFixedWidth(cardWidth);
     auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(24);
     layout->setAlignment(Qt::AlignHCenter);
     *stack = layout;
@@ -58,14 +70,16 @@ QWidget *iconDisc(const QString &systemImageName, QWidget *parent)
 
 QLabel *wrappedLabel(const QString &text, int pixelSize, int weight, const QColor &color, int maxWidth, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrappedLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setMaximumWidth(maxWidth);
+    // A fixed width lets the layout ask the wrapped text for its height; the card's inner
+    // width is the limit when the text may be wider.
+    label->setFixedWidth(std::min(maxWidth, cardInnerWidth));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);

@@ -6,11 +6,9 @@
 #include "ui/PillButton.h"
 #include "ui/PopupParts.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 PythonInstallationWarningView::PythonInstallationWarningView(QWidget *host, std::function<void()> onCancel,
                                                              std::function<void()> onDownload, std::function<void()> onCheckAgain)
@@ -19,8 +17,6 @@ PythonInstallationWarningView::PythonInstallationWarningView(QWidget *host, std:
     , m_onDownload(std::move(onDownload))
     , m_onCheckAgain(std::move(onCheckAgain))
     , m_check(defaultInstallationCheck())
-    , m_opacity(new QGraphicsOpacityEffect(this))
-    , m_fade(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("pythonInstallationWarning"));
     setClosesOnBackdropClick(false);
@@ -59,19 +55,7 @@ PythonInstallationWarningView::PythonInstallationWarningView(QWidget *host, std:
     stack->addLayout(buttons);
     setCard(card);
 
-    m_opacity->setOpacity(1.0);
-    setGraphicsEffect(m_opacity);
-    m_fade->setDuration(200);
-    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { m_opacity->setOpacity(value.toDouble()); });
-    connect(this, &OverlayHost::isPresentedChanged, this, [this](bool presented) {
-        if (presented) {
-            m_fade->stop();
-            m_fade->setStartValue(0.0);
-            m_fade->setEndValue(1.0);
-            m_fade->start();
-        }
-    });
+    setFadeDuration(200);
 
     connect(download, &QPushButton::clicked, this, [this] {
         if (m_onDownload)

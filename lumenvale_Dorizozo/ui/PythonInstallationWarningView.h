@@ -9,8 +9,6 @@
 #include <functional>
 
 class PillButton;
-class QGraphicsOpacityEffect;
-class QVariantAnimation;
 
 class PythonInstallationWarningView : public OverlayHost
 {
@@ -33,6 +31,4 @@ private:
     std::function<void()> m_onCheckAgain;
     InstallationCheck m_check;
     PillButton *m_checkButton = nullptr;
-    QGraphicsOpacityEffect *m_opacity;
-    QVariantAnimation *m_fade;
 };

@@ -6,7 +6,9 @@
 
 #include "support/RunTask.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,6 +77,28 @@ TEST(PermissionManagerTest, PublishesItsChecksOnTheNextTurn)
     QSignalSpy spy(&manager, &PermissionManager::fileAccessPermissionGrantedChanged);
     manager.checkFileAccessPermission();
     EXPECT_EQ(spy.count(), 0) << "published asynchronously";
+    ASSERT_TRUE(waitFor([&] { return spy.count() == 1; }));
+    EXPECT_TRUE(manager.fileAccessPermissionGranted());
+}
+
+TEST(PermissionManagerTest, CancellingTheDownloadsRequestChecksAgain)
+{
+    QDir().mkpath(Permissions::downloadsFolder());
+    PermissionManager &manager = PermissionManager::shared();
+    QCoreApplication::processEvents();
+    QSignalSpy spy(&manager, &PermissionManager::fileAccessPermissionGrantedChanged);
+    manager.requestDownloadsFolderAccess();
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        dialog = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->findChild<QFileDialog *>() : nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("downloadsFolderDialog"))
+                dialog = qobject_cast<QFileDialog *>(widget);
+        }
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(Permissions::downloadsFolder()).absolutePath());
+    dialog->reject();
     ASSERT_TRUE(waitFor([&] { return spy.count() == 1; }));
     EXPECT_TRUE(manager.fileAccessPermissionGranted());
 }

@@ -5,6 +5,7 @@
 #include "platform/AppSettings.h"
 #include "platform/AppcastReader.h"
 #include "platform/Clock.h"
+#include "platform/DelayScale.h"
 #include "platform/Defaults.h"
 #include "platform/Permissions.h"
 #include "platform/SoftwareUpdater.h"
@@ -97,9 +98,8 @@ protected:
     }
 
     // Waits until the updater answered: a result, a failure, or the queued publication.
-    static void settle(UpdateManager &manager, qsizetype logCountBefore)
+    static void settle(qsizetype logCountBefore)
     {
-        Q_UNUSED(manager);
         ASSERT_TRUE(waitFor([logCountBefore] {
             const QList<LogEntry> entries = SystemLog::shared().entries();
             for (qsizetype i = logCountBefore; i < entries.size(); ++i) {
@@ -126,7 +126,7 @@ TEST_F(UpdateManagerTest, ManualCheckFindsNewerVersionDownloadsAndShowsIt)
     auto manager = makeManager();
     const qsizetype before = SystemLog::shared().entries().size();
     manager->forceUpdateCheck(true);
-    settle(*manager, before);
+    settle(before);
     EXPECT_TRUE(manager->isUpdateAvailable());
     EXPECT_EQ(manager->latestVersion(), std::optional<QString>(QStringLiteral("1.3")));
     EXPECT_FALSE(manager->showUpToDateMessage());
@@ -148,12 +148,12 @@ TEST_F(UpdateManagerTest, ManualCheckThatFoundAnUpdateDoesNotLeaveTheUpToDateReq
     auto manager = makeManager();
     qsizetype before = SystemLog::shared().entries().size();
     manager->forceUpdateCheck(true);
-    settle(*manager, before);
+    settle(before);
 
     serveVersion(QStringLiteral("1.2"));
     before = SystemLog::shared().entries().size();
     manager->checkForUpdates(true);
-    settle(*manager, before);
+    settle(before);
     EXPECT_FALSE(manager->showUpToDateMessage());
     EXPECT_TRUE(manager->isUpdateAvailable()) << "a silent check that finds nothing leaves the banner";
 }
@@ -164,13 +164,13 @@ TEST_F(UpdateManagerTest, ForcedCheckWithoutUpdateReportsUpToDateOnlyWhenAsked)
     auto manager = makeManager();
     qsizetype before = SystemLog::shared().entries().size();
     manager->forceUpdateCheck(false);
-    settle(*manager, before);
+    settle(before);
     EXPECT_FALSE(manager->showUpToDateMessage());
     EXPECT_FALSE(manager->isUpdateAvailable());
 
     before = SystemLog::shared().entries().size();
     manager->forceUpdateCheck(true);
-    settle(*manager, before);
+    settle(before);
     EXPECT_TRUE(manager->showUpToDateMessage());
     EXPECT_FALSE(manager->manualCheckInProgress());
     EXPECT_FALSE(manager->shouldShowUpToDateMessage());
@@ -183,7 +183,7 @@ TEST_F(UpdateManagerTest, OlderVersionInTheFeedIsNoUpdate)
     auto manager = makeManager();
     const qsizetype before = SystemLog::shared().entries().size();
     manager->forceUpdateCheck(true);
-    settle(*manager, before);
+    settle(before);
     EXPECT_FALSE(manager->isUpdateAvailable());
     EXPECT_TRUE(manager->showUpToDateMessage());
 }
@@ -214,7 +214,7 @@ TEST_F(UpdateManagerTest, FailedChecksAreReportedAndAnswerNobody)
         auto manager = makeManager();
         const qsizetype before = SystemLog::shared().entries().size();
         manager->forceUpdateCheck(true);
-        settle(*manager, before);
+        settle(before);
         EXPECT_TRUE(manager->lastCheckError().contains(failure.expectedError)) << failure.name << ": " << manager->lastCheckError().toStdString();
         EXPECT_FALSE(manager->isUpdateAvailable()) << failure.name;
         EXPECT_FALSE(manager->showUpToDateMessage()) << failure.name;
@@ -269,6 +269,19 @@ TEST_F(UpdateManagerTest, LaunchCheckRunsOncePerInterval)
     Defaults::standard().remove(UpdateManager::updateCheckIntervalKey);
     manager->checkForUpdatesIfNeeded(true);
     EXPECT_TRUE(logContains(QStringLiteral("SKIPPING CHECK: Next check in 1380 minutes")));
+}
+
+TEST_F(UpdateManagerTest, ScheduledCheckDownloadsANewerPackageWithoutShowingIt)
+{
+    serveVersion(QStringLiteral("2.0"));
+    DelayScale::setFactor(0.00001); // the daily schedule becomes under a second
+    auto manager = makeManager();
+    DelayScale::setFactor(1.0);
+    const QString expected = QDir(Permissions::downloadsFolder()).filePath(QStringLiteral("Dorizozo-2.0.tar.gz"));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(expected); }));
+    ASSERT_TRUE(waitFor([&] { return manager->isUpdateAvailable(); }));
+    EXPECT_EQ(manager->latestVersion(), std::optional<QString>(QStringLiteral("2.0")));
+    EXPECT_TRUE(revealed.isEmpty()) << "only a check the user asked for shows the package";
 }
 
 TEST_F(UpdateManagerTest, InstallWithoutVersionStillStartsTheCheck)

@@ -70,7 +70,7 @@ void UpdateManager::configureUpdater()
 {
     m_updater = new SoftwareUpdater(this);
     m_logger.info(QStringLiteral("🛠️ Created the software updater (feed: %1)")
-                      .arg(SoftwareUpdater::feedUrl().isEmpty() ? QStringLiteral("not set up") : SoftwareUpdater::feedUrl().toDisplayString()));
+                      .arg(SoftwareUpdater::feedUrl().isEmpty() ? QStringLiteral("not set up") : SoftwareUpdater::feedUrl().toDisplayString(QUrl::RemoveUserInfo)));
     m_updater->setRunningVersion(appVersionString());
     m_updater->setAutomaticallyChecksForUpdates(true);
     m_updater->setAutomaticallyDownloadsUpdates(true);
@@ -195,7 +195,7 @@ void UpdateManager::processUpdateCheckResult(const AppcastItem &item)
     } else {
         m_logger.info(QStringLiteral("🎉 UPDATE AVAILABLE: YES - New version %1 is available (current: %2)").arg(item.displayVersion, local));
         m_logger.info(QStringLiteral("📥 Download URL: %1")
-                          .arg(item.downloadUrl.isEmpty() ? QStringLiteral("N/A") : item.downloadUrl.toString()));
+                          .arg(item.downloadUrl.isEmpty() ? QStringLiteral("N/A") : item.downloadUrl.toDisplayString(QUrl::RemoveUserInfo)));
         m_logger.info(QStringLiteral("📄 Release Notes: %1").arg(item.releaseNotes.isEmpty() ? QStringLiteral("N/A") : item.releaseNotes));
         const QString version = item.displayVersion;
         QMetaObject::invokeMethod(
@@ -216,7 +216,7 @@ void UpdateManager::handleUpdateFound(const AppcastItem &item)
     setLastCheckError(QString());
     m_logger.info(QStringLiteral("📣 DELEGATE: didFindValidUpdate %1").arg(item.displayVersion));
     m_logger.info(QStringLiteral("🎉 UPDATE FOUND: Version %1, URL: %2")
-                      .arg(item.displayVersion, item.downloadUrl.isEmpty() ? QStringLiteral("unknown") : item.downloadUrl.toString()));
+                      .arg(item.displayVersion, item.downloadUrl.isEmpty() ? QStringLiteral("unknown") : item.downloadUrl.toDisplayString(QUrl::RemoveUserInfo)));
     processUpdateCheckResult(item);
     if (m_manualCheckInProgress) {
         m_logger.info(QStringLiteral("👤 Manual check completed - found update"));
