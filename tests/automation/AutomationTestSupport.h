@@ -51,10 +51,11 @@ public:
         setupErrors.append(description);
         return false;
     }
-    bool confirmBrowserClosed() override { return ++browserWarnings, true; }
+    bool confirmBrowserClosed() override { return ++browserWarnings, confirmBrowser; }
     void openUrl(const QUrl &url) override { openedUrls.append(url); }
 
     bool acceptInstall = false;
+    bool confirmBrowser = true;
     int checkAgainTimes = 0;
     int installOffers = 0;
     int checkAgainQuestions = 0;
@@ -81,6 +82,8 @@ public:
     void writeSourceFile(const QString &relativePath, const QByteArray &content);
     // Creates the bridge; call after the scripts are in place.
     PythonBridgeService &bridge();
+    // Destroys the bridge, as if its owner went away in the middle of a run.
+    void dropBridge() { m_bridge.reset(); }
     // Runs the set-up and waits for its notification.
     bool setUp();
     AutomationCompletion recordLaunch();

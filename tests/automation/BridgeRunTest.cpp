@@ -1,10 +1,13 @@
 #include "AutomationTestSupport.h"
 
 #include "platform/DelayScale.h"
+#include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
 #include "support/RunTask.h"
 
+#include <QCoro/QCoroTimer>
 #include <QFile>
+#include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -333,4 +336,86 @@ TEST_F(BridgeRun, AFailedSetUpFailsTheWaitingRunsAndIsAnnounced)
     ASSERT_EQ(recorder.all.size(), 1);
     EXPECT_FALSE(recorder.all[0].info.value("success").toBool());
     EXPECT_EQ(fixture.prompts->setupErrors, QStringList({"Scripts not found in application bundle"}));
+}
+
+TEST_F(BridgeRun, ABridgeThatGoesAwayWhileFetchingTheSessionStartsNothing)
+{
+    fixture.installScript(QStringLiteral("env_dump.py"), QStringLiteral("inbox_send_agent"));
+    ASSERT_TRUE(fixture.setUp());
+    auto fetched = std::make_shared<int>(0);
+    const AutomationCredentials credentials = fixture.credentials;
+    fixture.bridge().setCredentialsProvider([fetched, credentials]() -> QCoro::Task<AutomationCredentials> {
+        co_await QCoro::sleepFor(50ms);
+        ++*fetched; // the provider's own state is still there after the wait
+        co_return credentials;
+    });
+    fixture.bridge().runInboxSendAgent(fixture.recordLaunch());
+    fixture.dropBridge();
+    EXPECT_TRUE(waitFor([&] { return *fetched == 1; }, 5s));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fixture.launches.empty());
+}
+
+TEST_F(BridgeRun, TheLoginBrowserRunsWithTheSystemInterpreterAndIsRegistered)
+{
+    fixture.config.systemPython = pythonForTests();
+    fixture.installScript(QStringLiteral("ignore_sigterm.py"), QStringLiteral("linkedin_login"));
+    const auto before = ProcessRegistry::shared().runningProcesses().size();
+    EXPECT_TRUE(runVoidTask(fixture.bridge().openLinkedInLoginBrowser()));
+    EXPECT_EQ(ProcessRegistry::shared().runningProcesses().size(), before + 1);
+    EXPECT_TRUE(logged(QStringLiteral("LinkedIn login script started successfully")));
+    ProcessRegistry::shared().stopAllAndWait(5s);
+    EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
+}
+
+TEST_F(BridgeRun, ConnectionRequestsRestartAfterTheUserClosedTheBrowserAtMostTwice)
+{
+    fixture.config.maxBrowserRestarts = 2;
+    fixture.installScript(QStringLiteral("browser_refused.py"), QStringLiteral("connection_request_agent"));
+    NotificationRecorder recorder(everything);
+    fixture.bridge().runConnectionRequests({ana}, fixture.recordLaunch());
+    ASSERT_TRUE(fixture.waitForLaunches(3, 120000));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(PythonBridgeService::OutreachProcessComplete) == 1; }, 20s));
+    QTest::qWait(100);
+    EXPECT_EQ(fixture.launches.size(), 3u);
+    EXPECT_EQ(fixture.prompts->browserWarnings, 2);
+    EXPECT_EQ(recorder.count(PythonBridgeService::OutreachProcessComplete), 1) << "only the last child's end ends the run";
+    EXPECT_TRUE(recorder.browserLogs().contains(QStringLiteral("Error: connect ECONNREFUSED 127.0.0.1:9222\n")));
+}
+
+TEST_F(BridgeRun, ADeclinedBrowserWarningEndsTheRunWithoutARestart)
+{
+    fixture.prompts->confirmBrowser = false;
+    fixture.installScript(QStringLiteral("browser_refused.py"), QStringLiteral("connection_request_agent"));
+    NotificationRecorder recorder(everything);
+    fixture.bridge().runConnectionRequests({ana}, fixture.recordLaunch());
+    ASSERT_TRUE(fixture.waitForLaunches(1, 120000));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(PythonBridgeService::OutreachProcessComplete) == 1; }, 20s));
+    QTest::qWait(100);
+    EXPECT_EQ(fixture.launches.size(), 1u);
+    EXPECT_EQ(fixture.prompts->browserWarnings, 1);
+    EXPECT_FALSE(recorder.infos(PythonBridgeService::OutreachProcessComplete)[0].value("success").toBool());
+}
+
+TEST_F(BridgeRun, StoppingConnectionRequestsClearsTheSlotAndEndsTheRun)
+{
+    fixture.installScript(QStringLiteral("ignore_sigterm.py"), QStringLiteral("connection_request_agent"));
+    NotificationRecorder recorder(everything);
+    PythonBridgeService &bridge = fixture.bridge();
+    bridge.terminateConnectionRequestProcess();
+    EXPECT_TRUE(logged(QStringLiteral("ℹ️ No connection request PID tracked for termination")));
+
+    bridge.runConnectionRequests({ana}, fixture.recordLaunch());
+    ASSERT_TRUE(fixture.waitForLaunches(1, 120000));
+    QPointer<QProcess> process = fixture.launches[0].process;
+    EXPECT_EQ(bridge.currentConnectionRequestProcess(), process.data());
+    EXPECT_EQ(bridge.currentConnectionRequestPID(), process->processId());
+    ASSERT_TRUE(waitFor([&] { return recorder.browserLogs().join(QString()).contains(QStringLiteral("still working")); }, 20s));
+
+    bridge.terminateConnectionRequestProcess();
+    EXPECT_EQ(bridge.currentConnectionRequestProcess(), nullptr);
+    EXPECT_TRUE(logged(QStringLiteral("🛑 Connection request process stopped")));
+    ASSERT_TRUE(waitFor([&] { return ended(process); }, 10s));
+    EXPECT_TRUE(logged(QStringLiteral("Connection requests failed with status: 9")));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(PythonBridgeService::OutreachProcessComplete) == 1; }, 5s));
 }

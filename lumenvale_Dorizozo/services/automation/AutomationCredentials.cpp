@@ -14,3 +14,8 @@ AutomationCredentials AutomationCredentials::fromSettings()
     credentials.sessionError = QStringLiteral("Nobody is signed in");
     return credentials;
 }
+
+QCoro::Task<AutomationCredentials> fetchCredentials(AutomationCredentialsProvider provider)
+{
+    co_return co_await provider();
+}

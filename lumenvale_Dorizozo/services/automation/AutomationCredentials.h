@@ -28,3 +28,7 @@ struct AutomationCredentials
 
 // Fetches the current credentials, renewing an expired session first.
 using AutomationCredentialsProvider = std::function<QCoro::Task<AutomationCredentials>()>;
+
+// Runs a provider on a copy of it, so that the provider's own state outlives the wait even when
+// the object that keeps the provider goes away meanwhile.
+QCoro::Task<AutomationCredentials> fetchCredentials(AutomationCredentialsProvider provider);

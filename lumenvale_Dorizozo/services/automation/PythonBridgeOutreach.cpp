@@ -13,8 +13,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTimer>
+
+#include <optional>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -65,9 +67,9 @@ bool isFinalJsonResults(const QString &line)
 } // namespace
 
 // One outreach request: it lives as long as its children and restarts need it.
-struct OutreachRun
+struct PythonBridgeService::OutreachRun
 {
-    int kind = 0;
+    OutreachKind kind = OutreachKind::ConnectionRequests;
     QStringList urls;
     AutomationCompletion completion;
     std::function<void()> onCompletionSignal;
@@ -77,14 +79,16 @@ struct OutreachRun
     bool endReported = false; // the current child wrote its end line
     bool restartPending = false;
     int restarts = 0;
+    // The current child ended while the user was asked to close the browser.
+    std::optional<std::pair<int, bool>> endWhileAsking;
 };
 
 namespace {
 
-OutreachTexts textsFor(int kind)
+OutreachTexts textsFor(PythonBridgeService::OutreachKind kind)
 {
     switch (kind) {
-    case 0:
+    case PythonBridgeService::OutreachKind::ConnectionRequests:
         return {QStringLiteral("connection_request_agent"),
                 QStringLiteral("Could not find connection_request_agent.py script"),
                 QStringLiteral("Could not find connection request script"),
@@ -96,7 +100,7 @@ OutreachTexts textsFor(int kind)
                 QStringLiteral("Started connection requests"),
                 QStringLiteral("Connection request error: %1"),
                 QStringLiteral("Restarting connection requests after browser warning confirmation.")};
-    case 1:
+    case PythonBridgeService::OutreachKind::WarmIntroResearch:
         return {QStringLiteral("LinkedIn_WarmIntro_Researcher"),
                 QStringLiteral("Could not find LinkedIn_WarmIntro_Researcher.py script"),
                 QStringLiteral("Could not find warm intro research script"),
@@ -108,19 +112,20 @@ OutreachTexts textsFor(int kind)
                 QStringLiteral("Started warm intro research"),
                 QStringLiteral("Warm intro research error: %1"),
                 QStringLiteral("Retrying warm intro research after browser warning confirmation (process not cancelled).")};
-    default:
-        return {QStringLiteral("Send_Warm_Intro_Request"),
-                QStringLiteral("Could not find Send_Warm_Intro_Request.py script"),
-                QStringLiteral("Could not find warm intro message script"),
-                QStringLiteral("⚠️ Python environment not set up yet, setting up now for warm intro message sender..."),
-                QStringLiteral("✅ Python environment setup was successful, continuing with warm intro message sender"),
-                QStringLiteral("❌ Python environment setup failed, cannot continue with warm intro message sender"),
-                QStringLiteral("Starting LinkedIn warm intro message sending with URLs: %1"),
-                QStringLiteral("Failed to start warm intro message sending: %1"),
-                QStringLiteral("Started warm intro message sending"),
-                QStringLiteral("Warm intro message error: %1"),
-                QStringLiteral("Retrying warm intro message sending after browser warning confirmation (process not cancelled).")};
+    case PythonBridgeService::OutreachKind::WarmIntroSending:
+        break;
     }
+    return {QStringLiteral("Send_Warm_Intro_Request"),
+            QStringLiteral("Could not find Send_Warm_Intro_Request.py script"),
+            QStringLiteral("Could not find warm intro message script"),
+            QStringLiteral("⚠️ Python environment not set up yet, setting up now for warm intro message sender..."),
+            QStringLiteral("✅ Python environment setup was successful, continuing with warm intro message sender"),
+            QStringLiteral("❌ Python environment setup failed, cannot continue with warm intro message sender"),
+            QStringLiteral("Starting LinkedIn warm intro message sending with URLs: %1"),
+            QStringLiteral("Failed to start warm intro message sending: %1"),
+            QStringLiteral("Started warm intro message sending"),
+            QStringLiteral("Warm intro message error: %1"),
+            QStringLiteral("Retrying warm intro message sending after browser warning confirmation (process not cancelled).")};
 }
 
 } // namespace
@@ -128,7 +133,7 @@ OutreachTexts textsFor(int kind)
 void PythonBridgeService::runConnectionRequests(const QStringList &urls, AutomationCompletion completion)
 {
     auto run = std::make_shared<OutreachRun>();
-    run->kind = static_cast<int>(OutreachKind::ConnectionRequests);
+    run->kind = OutreachKind::ConnectionRequests;
     run->urls = urls;
     run->completion = std::move(completion);
     runOutreach(run);
@@ -138,7 +143,7 @@ void PythonBridgeService::runWarmIntroResearch(const QStringList &urls, Automati
                                                std::function<void()> onCompletionSignal, std::function<bool()> isCancelled)
 {
     auto run = std::make_shared<OutreachRun>();
-    run->kind = static_cast<int>(OutreachKind::WarmIntroResearch);
+    run->kind = OutreachKind::WarmIntroResearch;
     run->urls = urls;
     run->completion = std::move(completion);
     run->onCompletionSignal = std::move(onCompletionSignal);
@@ -150,7 +155,7 @@ void PythonBridgeService::runWarmIntroMessageSending(const QStringList &urls, Au
                                                      std::function<void()> onCompletionSignal, std::function<bool()> isCancelled)
 {
     auto run = std::make_shared<OutreachRun>();
-    run->kind = static_cast<int>(OutreachKind::WarmIntroSending);
+    run->kind = OutreachKind::WarmIntroSending;
     run->urls = urls;
     run->completion = std::move(completion);
     run->onCompletionSignal = std::move(onCompletionSignal);
@@ -178,7 +183,7 @@ void PythonBridgeService::runOutreach(std::shared_ptr<OutreachRun> run)
         return;
     }
     m_logger.info(texts.startLine.arg(run->urls.join(QStringLiteral(", "))));
-    if (run->kind == static_cast<int>(OutreachKind::ConnectionRequests))
+    if (run->kind == OutreachKind::ConnectionRequests)
         resetConnectionTracking(run->urls.size());
     const std::optional<QString> script = findScript(texts.script);
     if (!script) {
@@ -194,7 +199,7 @@ QCoro::Task<> PythonBridgeService::launchOutreach(std::shared_ptr<OutreachRun> r
 {
     QPointer<PythonBridgeService> self(this);
     const OutreachTexts texts = textsFor(run->kind);
-    const AutomationCredentials credentials = co_await m_credentialsProvider();
+    const AutomationCredentials credentials = co_await fetchCredentials(m_credentialsProvider);
     if (!self)
         co_return;
     if (!credentials.hasSession() || credentials.userId.isEmpty()) {
@@ -217,7 +222,7 @@ QCoro::Task<> PythonBridgeService::launchOutreach(std::shared_ptr<OutreachRun> r
     QProcess *process = child->process();
     run->current = process;
     run->endReported = false;
-    const bool connectionRequests = run->kind == static_cast<int>(OutreachKind::ConnectionRequests);
+    const bool connectionRequests = run->kind == OutreachKind::ConnectionRequests;
     child->onOutput([this, run, process, connectionRequests](const OutputStreamReader::Read &read) {
         if (connectionRequests && !read.text.isEmpty())
             m_logger.info(QStringLiteral("Connection request output: %1").arg(read.text));
@@ -244,7 +249,7 @@ void PythonBridgeService::handleOutreachError(const std::shared_ptr<OutreachRun>
     if (text.trimmed().isEmpty())
         return;
     m_logger.error(textsFor(run->kind).errorLine.arg(text));
-    const bool warmIntro = run->kind != static_cast<int>(OutreachKind::ConnectionRequests);
+    const bool warmIntro = run->kind != OutreachKind::ConnectionRequests;
     const QStringList conditions = restartTexts(warmIntro);
     const bool restartCondition = std::any_of(conditions.cbegin(), conditions.cend(),
                                               [&](const QString &needle) { return text.contains(needle); });
@@ -264,10 +269,14 @@ void PythonBridgeService::restartAfterBrowserClosed(std::shared_ptr<OutreachRun>
 {
     if (!m_prompts->confirmBrowserClosed()) {
         run->restartPending = false;
+        // No restart follows, so an end that came meanwhile is reported after all.
+        if (const auto ended = std::exchange(run->endWhileAsking, std::nullopt))
+            reportOutreachEnd(run, ended->first, ended->second);
         return;
     }
     QTimer::singleShot(DelayScale::scaled(3000ms), this, [this, run] {
         run->restartPending = false;
+        run->endWhileAsking.reset();
         if (run->isCancelled && run->isCancelled()) {
             m_logger.info(QStringLiteral("Skipping retry after browser warning confirmation because process was cancelled."));
             return;
@@ -285,7 +294,7 @@ void PythonBridgeService::restartAfterBrowserClosed(std::shared_ptr<OutreachRun>
 
 void PythonBridgeService::handleOutreachEnd(const std::shared_ptr<OutreachRun> &run, QProcess *process, int status, bool bySignal)
 {
-    const bool connectionRequests = run->kind == static_cast<int>(OutreachKind::ConnectionRequests);
+    const bool connectionRequests = run->kind == OutreachKind::ConnectionRequests;
     const bool superseded = process->property(supersededProperty).toBool() || run->current != process;
     if (connectionRequests) {
         // Only this child's own slot is cleared: a newer child may already be tracked.
@@ -295,7 +304,20 @@ void PythonBridgeService::handleOutreachEnd(const std::shared_ptr<OutreachRun> &
             m_logger.info(QStringLiteral("Connection requests completed successfully"));
         else
             m_logger.error(QStringLiteral("Connection requests failed with status: %1").arg(status));
-        if (superseded || run->endReported)
+    }
+    if (superseded)
+        return;
+    if (run->restartPending) {
+        run->endWhileAsking = std::make_pair(status, bySignal);
+        return;
+    }
+    reportOutreachEnd(run, status, bySignal);
+}
+
+void PythonBridgeService::reportOutreachEnd(const std::shared_ptr<OutreachRun> &run, int status, bool bySignal)
+{
+    if (run->kind == OutreachKind::ConnectionRequests) {
+        if (run->endReported)
             return;
         // The screens wait for the end line; a script that died without it still ends the run.
         NotificationCenter::shared().post(OutreachProcessComplete,
@@ -304,10 +326,8 @@ void PythonBridgeService::handleOutreachEnd(const std::shared_ptr<OutreachRun> &
                                            {QStringLiteral("error"), QStringLiteral("The connection-request script ended without its summary")}});
         return;
     }
-    const QString name = run->kind == static_cast<int>(OutreachKind::WarmIntroResearch) ? QStringLiteral("Warm intro research")
-                                                                                         : QStringLiteral("Warm intro message");
-    if (superseded)
-        return;
+    const QString name = run->kind == OutreachKind::WarmIntroResearch ? QStringLiteral("Warm intro research")
+                                                                      : QStringLiteral("Warm intro message");
     if (status == 0 && !bySignal) {
         m_logger.info(QStringLiteral("%1 process terminated successfully (status 0).").arg(name));
         if (!run->endReported)
@@ -336,13 +356,13 @@ void PythonBridgeService::handleWarmIntroLine(const std::shared_ptr<OutreachRun>
             QTimer::singleShot(0, this, [run] { run->onCompletionSignal(); });
         return;
     }
-    if (run->kind != static_cast<int>(OutreachKind::WarmIntroSending) || !line.contains(ProgressLineParser::Prefix))
+    if (run->kind != OutreachKind::WarmIntroSending || !line.contains(ProgressLineParser::Prefix))
         return;
     m_logger.info(QStringLiteral("Progress update received: %1").arg(line));
     postProgress(ProgressLineParser::outreach(line).info);
 }
 
-// MARK: connection-request output protocol
+// connection-request output protocol
 
 void PythonBridgeService::resetConnectionTracking(qint64 expected)
 {

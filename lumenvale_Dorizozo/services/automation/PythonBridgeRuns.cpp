@@ -19,7 +19,7 @@
 using namespace std::chrono_literals;
 
 // One research request: its links, its completion and the environment its children share.
-struct ResearchRun
+struct PythonBridgeService::ResearchRun
 {
     QStringList urls;
     AutomationCompletion completion;
@@ -106,14 +106,14 @@ void PythonBridgeService::refreshSessionAfterExpiry()
 {
     m_logger.error(QStringLiteral("JWT expired error detected, refreshing token"));
     auto refresh = [](QPointer<PythonBridgeService> self) -> QCoro::Task<> {
-        const AutomationCredentials credentials = co_await self->m_credentialsProvider();
+        const AutomationCredentials credentials = co_await fetchCredentials(self->m_credentialsProvider);
         if (self && !credentials.hasSession())
             self->m_logger.error(QStringLiteral("Failed to refresh token: %1").arg(credentials.sessionError));
     };
     refresh(QPointer<PythonBridgeService>(this));
 }
 
-// MARK: profile research
+// profile research
 
 void PythonBridgeService::runLinkedInAutomation(const QStringList &urls, AutomationCompletion completion)
 {
@@ -163,7 +163,7 @@ QCoro::Task<> PythonBridgeService::launchResearch(std::shared_ptr<ResearchRun> r
 {
     QPointer<PythonBridgeService> self(this);
     m_logger.info(QStringLiteral("Getting authentication session"));
-    const AutomationCredentials credentials = co_await m_credentialsProvider();
+    const AutomationCredentials credentials = co_await fetchCredentials(m_credentialsProvider);
     if (!self)
         co_return;
     if (!credentials.hasSession() || credentials.userId.isEmpty()) {
@@ -272,7 +272,7 @@ void PythonBridgeService::handleResearchError(const std::shared_ptr<ResearchRun>
     postProgress({{QStringLiteral("phase"), QStringLiteral("FINISHED")}});
 }
 
-// MARK: message generator
+// message generator
 
 void PythonBridgeService::runMessageGenerator(const QString &profileId, const QString &userId, AutomationCompletion completion)
 {
@@ -299,7 +299,7 @@ QCoro::Task<> PythonBridgeService::launchMessageGenerator(QString script, QStrin
                                                            AutomationCompletion completion)
 {
     QPointer<PythonBridgeService> self(this);
-    const AutomationCredentials credentials = co_await m_credentialsProvider();
+    const AutomationCredentials credentials = co_await fetchCredentials(m_credentialsProvider);
     if (!self)
         co_return;
     if (!credentials.hasSession()) {
@@ -353,7 +353,7 @@ void PythonBridgeService::handleGeneratorLine(const QString &line)
     postBrowserLog(line);
 }
 
-// MARK: login browser
+// login browser
 
 QCoro::Task<> PythonBridgeService::openLinkedInLoginBrowser()
 {
@@ -364,7 +364,7 @@ QCoro::Task<> PythonBridgeService::openLinkedInLoginBrowser()
         m_logger.error(QStringLiteral("Could not find linkedin_login.py script"));
         co_return;
     }
-    const AutomationCredentials credentials = co_await m_credentialsProvider();
+    const AutomationCredentials credentials = co_await fetchCredentials(m_credentialsProvider);
     if (!self)
         co_return;
     auto *process = new QProcess(this);

@@ -24,8 +24,6 @@
 
 class AutomationChild;
 class AutomationPrompts;
-struct OutreachRun;
-struct ResearchRun;
 
 class PythonBridgeService : public QObject
 {
@@ -58,6 +56,8 @@ public:
     static inline const QString FinalSignal = QStringLiteral("PROCESS_COMPLETE_FINAL_SIGNAL");
     // User-defaults key of the page that explains how to install Python.
     static inline const QString PythonInstallerUrlKey = QStringLiteral("pythonInstallerURL");
+
+    enum class OutreachKind { ConnectionRequests, WarmIntroResearch, WarmIntroSending };
 
     struct Config
     {
@@ -150,7 +150,8 @@ Q_SIGNALS:
     void currentConnectionRequestProcessChanged();
 
 private:
-    enum class OutreachKind { ConnectionRequests, WarmIntroResearch, WarmIntroSending };
+    struct ResearchRun;
+    struct OutreachRun;
 
     struct WaitTexts
     {
@@ -194,6 +195,7 @@ private:
     QCoro::Task<> launchOutreach(std::shared_ptr<OutreachRun> run);
     void handleOutreachError(const std::shared_ptr<OutreachRun> &run, const QString &text);
     void handleOutreachEnd(const std::shared_ptr<OutreachRun> &run, QProcess *process, int status, bool bySignal);
+    void reportOutreachEnd(const std::shared_ptr<OutreachRun> &run, int status, bool bySignal);
     void handleWarmIntroLine(const std::shared_ptr<OutreachRun> &run, const QString &line);
     void restartAfterBrowserClosed(std::shared_ptr<OutreachRun> run);
     void resetConnectionTracking(qint64 expected);

@@ -297,6 +297,8 @@ QCoro::Task<QString> PythonBridgeService::runVenvCommand(QStringList arguments)
 QCoro::Task<QString> PythonBridgeService::runCommand(QString program, QStringList arguments, QString venv, QString label)
 {
     QPointer<PythonBridgeService> self(this);
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(m_config.commandTimeout);
+    const qint64 timeoutSeconds = m_config.commandTimeout.count();
     // The frame owns the process, so it lives exactly as long as the wait for it.
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = ScriptEnvironment::forSetup(venv, m_config.applicationEnvironment);
@@ -313,7 +315,7 @@ QCoro::Task<QString> PythonBridgeService::runCommand(QString program, QStringLis
         co_return error;
     }
     ProcessRegistry::shared().track(process.get());
-    const bool finished = co_await qCoro(*process).waitForFinished(std::chrono::duration_cast<std::chrono::milliseconds>(m_config.commandTimeout));
+    const bool finished = co_await qCoro(*process).waitForFinished(timeout);
     if (!finished) {
         process->kill();
         process->waitForFinished(5000);
@@ -324,7 +326,7 @@ QCoro::Task<QString> PythonBridgeService::runCommand(QString program, QStringLis
     log(QStringLiteral("📤 %1 output: %2").arg(label, output.isEmpty() ? QStringLiteral("(empty)") : output),
         QStringLiteral("info"), QStringLiteral("CommandOutput"));
     if (!finished) {
-        const QString error = QStringLiteral("Command timed out after %1 seconds").arg(m_config.commandTimeout.count());
+        const QString error = QStringLiteral("Command timed out after %1 seconds").arg(timeoutSeconds);
         m_logger.error(QStringLiteral("❌ Command failed: %1").arg(error));
         co_return error;
     }
