@@ -1,3 +1,4 @@
+#include "app/LoginTextField.h"
 #include "app/LoginView.h"
 #include "app/LoginViewModel.h"
 
@@ -6,6 +7,8 @@
 #include "support/RunTask.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -70,6 +73,20 @@ TEST_F(LoginViewTest, TheModeSwitchChangesTextsAndTheConfirmationField)
     EXPECT_EQ(modeSwitch->text(), QStringLiteral("Already have an account? Sign in"));
     EXPECT_EQ(child<QAbstractButton>("submitButton")->text(), QStringLiteral("Sign Up"));
     EXPECT_TRUE(confirm->isVisibleTo(&m_view));
+}
+
+TEST_F(LoginViewTest, TheOutlineFollowsThePointerNotTheKeyboardFocus)
+{
+    auto *field = qobject_cast<LoginTextField *>(child<QLineEdit>("passwordField")->parentWidget());
+    ASSERT_NE(field, nullptr);
+    child<QLineEdit>("passwordField")->setFocus();
+    EXPECT_FALSE(field->isHovered());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(field, &enter);
+    EXPECT_TRUE(field->isHovered());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(field, &leave);
+    EXPECT_FALSE(field->isHovered());
 }
 
 TEST_F(LoginViewTest, AFailedSignInShowsTheErrorAlertAndGivesTheFormBack)
