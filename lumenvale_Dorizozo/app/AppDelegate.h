@@ -22,7 +22,6 @@ public:
     void applicationDidBecomeActive();
     // Starts the shutdown and returns at once; terminationReplied() follows when it is done.
     void applicationWillTerminate();
-    bool isTerminating() const { return m_terminating; }
 
     static void maximizeWindow(QWidget *window);
 

@@ -1,6 +1,7 @@
 #include "app/BannerCard.h"
 
 #include "app/FlagBinding.h"
+#include "app/SystemColors.h"
 #include "models/Palette.h"
 #include "app/TextStyle.h"
 #include "platform/DelayScale.h"
@@ -20,13 +21,6 @@ constexpr int verticalInset = 12;
 constexpr int iconSize = 20;
 constexpr int spacing = 12;
 constexpr int revealMs = 500;
-
-QColor green(qreal opacity = 1.0)
-{
-    QColor color(0x34, 0xC7, 0x59);
-    color.setAlphaF(opacity);
-    return color;
-}
 
 } // namespace
 
@@ -174,8 +168,8 @@ void BannerCard::paintEvent(QPaintEvent *)
     painter.setBrush(QColor(110, 110, 118, 170));
     painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
     QLinearGradient tint(shape.topLeft(), shape.bottomRight());
-    tint.setColorAt(0, update ? Palette::withOpacity(Palette::accentOrange(), 0.3) : green(0.3));
-    tint.setColorAt(1, update ? Palette::withOpacity(Palette::accentOrange(), 0.15) : green(0.15));
+    tint.setColorAt(0, update ? Palette::withOpacity(Palette::accentOrange(), 0.3) : SystemColors::green(0.3));
+    tint.setColorAt(1, update ? Palette::withOpacity(Palette::accentOrange(), 0.15) : SystemColors::green(0.15));
     painter.setBrush(tint);
     painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
     QLinearGradient border(shape.topLeft(), shape.bottomRight());
@@ -194,8 +188,8 @@ void BannerCard::paintEvent(QPaintEvent *)
         Icons::named(update ? QStringLiteral("party.popper.fill") : QStringLiteral("checkmark.circle.fill")).paint(&iconPainter, QRect(QPoint(0, 0), iconRect.size()));
         iconPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         QLinearGradient fill(0, 0, iconSize, iconSize);
-        fill.setColorAt(0, update ? QColor(0xFF, 0xCC, 0x00) : green());
-        fill.setColorAt(1, update ? Palette::accentOrange() : green(0.7));
+        fill.setColorAt(0, update ? SystemColors::yellow() : SystemColors::green());
+        fill.setColorAt(1, update ? Palette::accentOrange() : SystemColors::green(0.7));
         iconPainter.fillRect(QRect(QPoint(0, 0), iconRect.size()), fill);
     }
     painter.drawImage(iconRect.topLeft(), icon);

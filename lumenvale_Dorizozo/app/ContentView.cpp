@@ -67,7 +67,7 @@ ContentView::ContentView(QWidget *parent)
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({SidebarView::minimumColumnWidth + 40, 1000});
     m_splitter->setHandleWidth(1);
-    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: #E5E5E5; }"));
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(Palette::paleGray().name()));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

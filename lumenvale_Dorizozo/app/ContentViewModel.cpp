@@ -49,11 +49,6 @@ ContentViewModel::DetailChoice ContentViewModel::detailFor(const std::optional<S
     return {DetailScreen::NotImplemented, QString(), QStringLiteral("Unknown")};
 }
 
-QStringList ContentViewModel::navigationNotificationNames()
-{
-    return {showExploreInvestorsName, navigateToInvestorDatabaseName, outreachProcessCompleteName, navigateToInvestorOutreachName};
-}
-
 SidebarItem ContentViewModel::investorDatabaseItem(const QString &systemImage)
 {
     return SidebarItem(QStringLiteral("Investor Database"), systemImage, ScreenType::ExploreInvestorsView);

@@ -41,7 +41,6 @@ public:
 
     // Chosen by the selection's name alone, compared exactly.
     static DetailChoice detailFor(const std::optional<SidebarItem> &selection);
-    static QStringList navigationNotificationNames();
     static SidebarItem investorDatabaseItem(const QString &systemImage);
 
     explicit ContentViewModel(QObject *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "app/FeatureStep.h"
 
 #include "app/GradientSymbol.h"
+#include "app/SystemColors.h"
 #include "models/Palette.h"
 #include "app/TextStyle.h"
 
@@ -14,7 +15,7 @@ FeatureStep::FeatureStep(const QString &icon, const QString &title, const QStrin
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addWidget(new GradientSymbol(icon, 32, Palette::accentOrange(), GradientSymbol::systemYellow(), this), 0, Qt::AlignVCenter);
+    row->addWidget(new GradientSymbol(icon, 32, Palette::accentOrange(), SystemColors::yellow(), this), 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);

@@ -16,14 +16,6 @@ GradientSymbol::GradientSymbol(const QString &symbolName, int pixelSize, QColor 
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void GradientSymbol::setSymbol(const QString &symbolName, QColor from, QColor to)
-{
-    m_symbolName = symbolName;
-    m_from = from;
-    m_to = to;
-    update();
-}
-
 void GradientSymbol::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();

@@ -12,10 +12,6 @@ class GradientSymbol : public QWidget
 public:
     GradientSymbol(const QString &symbolName, int pixelSize, QColor from, QColor to, QWidget *parent = nullptr);
 
-    void setSymbol(const QString &symbolName, QColor from, QColor to);
-    // The platform's yellow, the second colour of the accent gradients.
-    static QColor systemYellow() { return QColor(0xFF, 0xCC, 0x00); }
-    QString symbolName() const { return m_symbolName; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

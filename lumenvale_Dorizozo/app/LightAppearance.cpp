@@ -1,5 +1,7 @@
 #include "app/LightAppearance.h"
 
+#include "models/Palette.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyleFactory>
@@ -7,18 +9,18 @@
 void LightAppearance::apply()
 {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QColor white(0xFF, 0xFF, 0xFF);
-    const QColor ink(0x11, 0x18, 0x27);
+    const QColor &white = Palette::pureWhite();
+    const QColor &ink = Palette::inkBlack();
     QPalette light;
     light.setColor(QPalette::Window, white);
     light.setColor(QPalette::WindowText, ink);
     light.setColor(QPalette::Base, white);
-    light.setColor(QPalette::AlternateBase, QColor(0xF4, 0xF4, 0xF4));
+    light.setColor(QPalette::AlternateBase, Palette::lightGray());
     light.setColor(QPalette::Text, ink);
-    light.setColor(QPalette::Button, QColor(0xF4, 0xF4, 0xF4));
+    light.setColor(QPalette::Button, Palette::lightGray());
     light.setColor(QPalette::ButtonText, ink);
-    light.setColor(QPalette::PlaceholderText, QColor(0x6B, 0x72, 0x80));
-    light.setColor(QPalette::Highlight, QColor(0xE4, 0x86, 0x5E));
+    light.setColor(QPalette::PlaceholderText, Palette::steelGray());
+    light.setColor(QPalette::Highlight, Palette::accentOrange());
     light.setColor(QPalette::HighlightedText, white);
     light.setColor(QPalette::ToolTipBase, white);
     light.setColor(QPalette::ToolTipText, ink);

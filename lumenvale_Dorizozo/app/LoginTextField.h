@@ -17,7 +17,6 @@ public:
 
     QLineEdit *lineEdit() const { return m_edit; }
     bool isHovered() const { return m_hovered; }
-    QColor outlineColor() const { return m_outline; }
 
 Q_SIGNALS:
     void isHoveredChanged(bool hovered);

@@ -4,6 +4,7 @@
 #include "ui/LoadingIndicators.h"
 #include "app/FeatureStep.h"
 #include "app/GradientSymbol.h"
+#include "app/SystemColors.h"
 #include "app/LoginTextField.h"
 #include "app/LoginViewModel.h"
 #include "models/Palette.h"
@@ -107,7 +108,7 @@ public:
         : QWidget(parent)
     {
         setFixedSize(80, 80);
-        auto *symbol = new GradientSymbol(QStringLiteral("lock.shield"), 40, Palette::accentOrange(), GradientSymbol::systemYellow(), this);
+        auto *symbol = new GradientSymbol(QStringLiteral("lock.shield"), 40, Palette::accentOrange(), SystemColors::yellow(), this);
         symbol->move(20, 20);
     }
 
@@ -123,7 +124,7 @@ protected:
             glowPainter.setRenderHint(QPainter::Antialiasing);
             QLinearGradient tint = diagonal(rect());
             tint.setColorAt(0, Palette::withOpacity(Palette::accentOrange(), 0.4));
-            tint.setColorAt(1, Palette::withOpacity(GradientSymbol::systemYellow(), 0.2));
+            tint.setColorAt(1, SystemColors::yellow(0.2));
             glowPainter.fillRect(rect(), tint);
             // The blur leaves the centre at full tint and fades it out towards the rim.
             glowPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -142,7 +143,7 @@ QWidget *trustPill(const QString &name, QWidget *parent)
     auto *pill = TextStyle::label(name, 14, QFont::Medium, Palette::inkBlack(), parent);
     pill->setContentsMargins(12, 6, 12, 6);
     pill->setAutoFillBackground(false);
-    pill->setStyleSheet(QStringLiteral("QLabel { background: #F4F4F4; border-radius: 8px; color: #111827; }"));
+    pill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; color: %2; }").arg(Palette::lightGray().name(), Palette::inkBlack().name()));
     return pill;
 }
 
@@ -289,7 +290,7 @@ QWidget *LoginView::buildCard()
     m_modeSwitch->setFlat(true);
     m_modeSwitch->setCursor(Qt::PointingHandCursor);
     m_modeSwitch->setFont(TextStyle::font(14));
-    m_modeSwitch->setStyleSheet(QStringLiteral("QPushButton { color: #E4865E; border: none; background: transparent; padding: 0; }"));
+    m_modeSwitch->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }").arg(Palette::accentOrange().name()));
     connect(m_modeSwitch, &QPushButton::clicked, m_viewModel, &LoginViewModel::toggleMode);
     auto *switchRow = new QVBoxLayout;
     switchRow->setContentsMargins(0, 8, 0, 0);

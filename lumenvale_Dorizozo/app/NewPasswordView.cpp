@@ -2,6 +2,7 @@
 
 #include "ui/LoadingIndicators.h"
 #include "app/NewPasswordViewModel.h"
+#include "app/SystemColors.h"
 #include "models/Palette.h"
 #include "app/TextStyle.h"
 
@@ -57,7 +58,7 @@ NewPasswordView::NewPasswordView(QWidget *parent)
     m_error->setWordWrap(true);
     m_error->setContentsMargins(defaultPadding, 0, defaultPadding, 0);
     column->addWidget(m_error);
-    m_success = TextStyle::label(QString(), 11, QFont::Normal, QColor(0x34, 0xC7, 0x59), this);
+    m_success = TextStyle::label(QString(), 11, QFont::Normal, SystemColors::green(), this);
     m_success->setObjectName(QStringLiteral("newPasswordSuccess"));
     m_success->setWordWrap(true);
     m_success->setContentsMargins(defaultPadding, 0, defaultPadding, 0);
@@ -84,7 +85,7 @@ NewPasswordView::NewPasswordView(QWidget *parent)
     cancel->setAutoDefault(false);
     cancel->setFlat(true);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: #E4865E; border: none; background: transparent; padding-top: 10px; }"));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding-top: 10px; }").arg(Palette::accentOrange().name()));
     connect(cancel, &QPushButton::clicked, this, &NewPasswordView::dismissRequested);
     column->addWidget(cancel, 0, Qt::AlignHCenter);
 

@@ -22,8 +22,6 @@ public:
     ~SheetPresenter() override;
 
     bool isPresented() const { return m_dialog != nullptr; }
-    QDialog *dialog() const { return m_dialog; }
-    QString popupId() const { return m_popupId; }
 
 public Q_SLOTS:
     void setPresented(bool presented);

@@ -25,8 +25,6 @@ public:
     // Sends the URLs to the running instance; false when none answered.
     bool handOver(const QStringList &urls, int timeoutMs = 2000) const;
 
-    QString serverName() const { return m_serverName; }
-
 Q_SIGNALS:
     // Another start asked for the window (before any URLs it hands over).
     void activationRequested();
