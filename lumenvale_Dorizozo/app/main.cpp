@@ -1,9 +1,15 @@
 // Entry point of the Dorizozo desktop application.
+#include "app/AppDelegate.h"
+#include "app/LightAppearance.h"
 #include "app/MainWindow.h"
+#include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
+#include "app/lumenvale_DorizozoApp.h"
 #include "platform/AppSettings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QUrl>
 
 #include <cstring>
 #include <iostream>
@@ -30,6 +36,19 @@ std::unique_ptr<QCoreApplication> createApplication(int &argc, char *argv[])
     return std::make_unique<QApplication>(argc, argv);
 }
 
+QList<QUrl> urlArguments(const QStringList &arguments)
+{
+    QList<QUrl> urls;
+    for (const QString &argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty())
+            urls << url;
+        else
+            std::cerr << "Ignoring argument that is not a URL" << std::endl;
+    }
+    return urls;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -46,6 +65,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
                                             QStringLiteral("Print the settings in force (secrets masked) and exit."));
     parser.addOption(settingsOption);
+    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("Links to open, such as a password-recovery link."), QStringLiteral("[url...]"));
     parser.process(*app);
 
     if (parser.isSet(settingsOption)) {
@@ -53,7 +73,33 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    MainWindow window;
-    window.show();
+    const QList<QUrl> urls = urlArguments(parser.positionalArguments());
+    SingleInstance instance;
+    if (!instance.becomePrimary()) {
+        QStringList texts;
+        for (const QUrl &url : urls)
+            texts << QString::fromUtf8(url.toEncoded());
+        if (instance.handOver(texts))
+            return 0;
+        std::cerr << "Dorizozo is already running but did not answer; starting anyway" << std::endl;
+    }
+
+    LightAppearance::apply();
+    lumenvale_DorizozoApp dorizozo;
+    QObject::connect(&instance, &SingleInstance::urlReceived, &dorizozo, [&dorizozo](const QString &url) {
+        dorizozo.handleOpenedUrl(QUrl(url));
+    });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &dorizozo, [&dorizozo] {
+        dorizozo.window()->raise();
+        dorizozo.window()->activateWindow();
+    });
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &dorizozo, &lumenvale_DorizozoApp::requestQuit);
+    // exit() rather than quit(): quit() first asks every window to close, and the window's
+    // close request is what starts this shutdown in the first place.
+    QObject::connect(dorizozo.delegate(), &AppDelegate::terminationReplied, app.get(), [] { QCoreApplication::exit(0); });
+    dorizozo.start();
+    for (const QUrl &url : urls)
+        dorizozo.handleOpenedUrl(url);
     return app->exec();
 }

@@ -1,0 +1,121 @@
+#include "app/AppDelegate.h"
+
+#include "app/MainWindow.h"
+#include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessRegistry.h"
+#include "services/auth/AuthService.h"
+#include "services/infra/PopupManager.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <iostream>
+
+namespace {
+
+const QString appWillTerminateName = QStringLiteral("AppWillTerminate");
+
+std::string describe(const QRect &rect)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (m_terminationObserver)
+        NotificationCenter::shared().removeObserver(m_terminationObserver);
+}
+
+void AppDelegate::applicationDidFinishLaunching(QWidget *window)
+{
+    if (!window)
+        return;
+    m_window = window;
+    if (window->isFullScreen())
+        window->showNormal();
+    maximizeWindow(window);
+    m_terminationObserver = NotificationCenter::shared().observe(appWillTerminateName, this, [this](const QVariantMap &) { handleAppWillTerminate(); });
+    startLaunchTask();
+}
+
+void AppDelegate::maximizeWindow(QWidget *window)
+{
+    QScreen *screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect target = screen->availableGeometry();
+    std::cout << "🖥️ Maximizing window to full screen space: " << describe(target) << std::endl;
+    window->setMinimumSize(MainWindow::minimumWindowSize);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->setGeometry(target);
+    window->showMaximized();
+    std::cout << "🖥️ Window maximized to: " << describe(window->frameGeometry()) << std::endl;
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    if (!m_window || !m_window->isMinimized())
+        return;
+    m_window->showNormal();
+    maximizeWindow(m_window);
+}
+
+void AppDelegate::startLaunchTask()
+{
+    runLaunchTask();
+}
+
+QCoro::Task<> AppDelegate::runLaunchTask()
+{
+    // Failures are reported by the account session itself; nothing waits for this.
+    co_await AuthService::shared().createPerformanceIndexes();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    std::cout << "🚪 App will terminate - Closing all popups first" << std::endl;
+    runTermination();
+}
+
+QCoro::Task<> AppDelegate::runTermination()
+{
+    QPointer<AppDelegate> self(this);
+    PopupManager::shared().closeAllPopups(QStringLiteral("App terminating"));
+    co_await DelayScale::sleep(std::chrono::milliseconds(terminationWaitMs));
+    if (!self)
+        co_return;
+    NotificationCenter::shared().post(appWillTerminateName);
+    // Children the application started must not outlive it.
+    ProcessRegistry::shared().stopAllAndWait();
+    Q_EMIT terminationReplied();
+    if (m_terminationObserver) {
+        NotificationCenter::shared().removeObserver(m_terminationObserver);
+        m_terminationObserver = 0;
+    }
+}
+
+void AppDelegate::handleAppWillTerminate()
+{
+    std::cout << "🚪 Received app termination notification" << std::endl;
+    QTimer::singleShot(0, this, [] {
+        const auto remaining = PopupManager::shared().registeredPopups().size();
+        if (remaining == 0)
+            return;
+        std::cout << "🚪 Force closing " << remaining << " remaining popups" << std::endl;
+        PopupManager::shared().closeAllPopups(QStringLiteral("App termination notification"));
+    });
+}

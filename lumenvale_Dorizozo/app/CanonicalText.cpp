@@ -1,0 +1,17 @@
+#include "app/CanonicalText.h"
+
+#include <QTextBoundaryFinder>
+
+bool CanonicalText::equal(const QString &a, const QString &b)
+{
+    return a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+}
+
+int CanonicalText::characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}

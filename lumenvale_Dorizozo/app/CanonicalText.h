@@ -1,0 +1,12 @@
+// Text comparisons the way a person reads text: equal under Unicode canonical equivalence,
+// and lengths counted in user-perceived characters rather than code units.
+#pragma once
+
+#include <QString>
+
+class CanonicalText
+{
+public:
+    static bool equal(const QString &a, const QString &b);
+    static int characterCount(const QString &text);
+};

@@ -1,0 +1,151 @@
+#include "app/ContentView.h"
+
+#include "app/NewPasswordView.h"
+#include "app/PendingScreenPanel.h"
+#include "app/SheetPresenter.h"
+#include "models/Palette.h"
+#include "app/SidebarSelection.h"
+#include "app/SidebarView.h"
+#include "app/TextStyle.h"
+#include "services/auth/AuthService.h"
+
+#include <QLabel>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+QString screenTitle(ContentViewModel::DetailScreen screen)
+{
+    switch (screen) {
+    case ContentViewModel::DetailScreen::Dashboard:
+        return QStringLiteral("Auto-Wizard");
+    case ContentViewModel::DetailScreen::ExploreInvestors:
+        return QStringLiteral("Investor Database");
+    case ContentViewModel::DetailScreen::CSVUpload:
+        return QStringLiteral("My Investor Longlist");
+    case ContentViewModel::DetailScreen::InvestorTable:
+        return QStringLiteral("My Investor Shortlist");
+    case ContentViewModel::DetailScreen::InvestorOutreach:
+        return QStringLiteral("My Investor CRM");
+    case ContentViewModel::DetailScreen::OutreachCampaign:
+        return QStringLiteral("Outreach Campaign");
+    case ContentViewModel::DetailScreen::LinkedInInbox:
+        return QStringLiteral("LinkedIn Inbox");
+    case ContentViewModel::DetailScreen::NotImplemented:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+ContentView::ContentView(QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(new ContentViewModel(this))
+    , m_splitter(new QSplitter(Qt::Horizontal, this))
+    , m_sidebar(new SidebarView(m_viewModel->selection(), this))
+    , m_detailArea(new QWidget(this))
+    , m_detailLayout(new QVBoxLayout(m_detailArea))
+{
+    setObjectName(QStringLiteral("contentView"));
+    setMinimumSize(minimumContentSize);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Palette::pureWhite());
+    background.setColor(QPalette::Highlight, Palette::accentOrange());
+    setPalette(background);
+
+    m_detailArea->setObjectName(QStringLiteral("detailArea"));
+    m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    m_splitter->setObjectName(QStringLiteral("contentSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_detailArea);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({SidebarView::minimumColumnWidth + 40, 1000});
+    m_splitter->setHandleWidth(1);
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(Palette::paleGray().name()));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    connect(m_viewModel->selection(), &SidebarSelection::changed, this, &ContentView::refreshDetail);
+    connect(m_viewModel, &ContentViewModel::isSidebarVisibleChanged, this, &ContentView::applySidebarVisibility);
+    bindSheets();
+    refreshDetail();
+}
+
+void ContentView::refreshDetail()
+{
+    const ContentViewModel::DetailChoice choice = m_viewModel->currentDetail();
+    // The same name keeps the shown screen and its state, whatever the entry's id or icon.
+    if (m_hasShownScreen && choice.tourName == m_shownScreenName)
+        return;
+    if (m_detail) {
+        m_detailLayout->removeWidget(m_detail);
+        m_detail->deleteLater();
+    }
+    m_detail = buildScreen(choice);
+    m_detailLayout->addWidget(m_detail);
+    m_hasShownScreen = true;
+    m_shownScreenName = choice.tourName;
+    Q_EMIT screenAppeared(choice.tourName);
+}
+
+QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
+{
+    if (choice.screen == ContentViewModel::DetailScreen::NotImplemented) {
+        auto *placeholder = TextStyle::label(QStringLiteral("View not implemented"), 13, QFont::Normal, Palette::inkBlack(), m_detailArea);
+        placeholder->setObjectName(QStringLiteral("viewNotImplemented"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        return placeholder;
+    }
+    return new PendingScreenPanel(screenTitle(choice.screen), m_detailArea);
+}
+
+void ContentView::bindSheets()
+{
+    AuthService &auth = AuthService::shared();
+    m_onboardingSheet = new SheetPresenter(QStringLiteral("ContentView_Onboarding"), this, [] { return new PendingScreenPanel(QStringLiteral("Onboarding")); });
+    connect(&auth, &AuthService::showOnboardingChanged, m_onboardingSheet, &SheetPresenter::setPresented);
+    connect(m_onboardingSheet, &SheetPresenter::presentedChanged, this, [this](bool presented) {
+        AuthService::shared().setShowOnboarding(presented);
+        if (!presented)
+            m_viewModel->onboardingSheetClosed();
+    });
+
+    m_newPasswordSheet = new SheetPresenter(QStringLiteral("ContentView_NewPassword"), this, [this] {
+        auto *form = new NewPasswordView;
+        connect(form, &NewPasswordView::dismissRequested, m_newPasswordSheet, [this] { m_newPasswordSheet->setPresented(false); });
+        return form;
+    });
+    connect(&auth, &AuthService::showNewPasswordViewChanged, m_newPasswordSheet, &SheetPresenter::setPresented);
+    connect(m_newPasswordSheet, &SheetPresenter::presentedChanged, this, [](bool presented) { AuthService::shared().setShowNewPasswordView(presented); });
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_viewModel->appear();
+    // Flags raised before the window existed are presented as soon as it is on screen.
+    m_onboardingSheet->setPresented(AuthService::shared().showOnboarding());
+    m_newPasswordSheet->setPresented(AuthService::shared().showNewPasswordView());
+}
+
+void ContentView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_viewModel->disappear();
+}
+
+void ContentView::applySidebarVisibility(bool visible)
+{
+    m_sidebar->setVisible(visible);
+}

@@ -1,0 +1,53 @@
+// The main window's content once a user is signed in: the sidebar beside the detail area that
+// shows the screen the selection names, plus the onboarding and new-password sheets that the
+// account session asks for.
+#pragma once
+
+#include "app/ContentViewModel.h"
+
+#include <QWidget>
+
+class QSplitter;
+class QVBoxLayout;
+class SheetPresenter;
+class SidebarView;
+
+class ContentView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr QSize minimumContentSize{800, 500};
+
+    explicit ContentView(QWidget *parent = nullptr);
+
+    ContentViewModel *viewModel() const { return m_viewModel; }
+    SidebarView *sidebar() const { return m_sidebar; }
+    QWidget *detailWidget() const { return m_detail; }
+    // The name of the screen in the detail area, as the guided tour knows it.
+    QString shownScreenName() const { return m_shownScreenName; }
+
+Q_SIGNALS:
+    // A screen was put into the detail area (not repeated while it stays there).
+    void screenAppeared(const QString &tourName);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void refreshDetail();
+    QWidget *buildScreen(const ContentViewModel::DetailChoice &choice);
+    void bindSheets();
+    void applySidebarVisibility(bool visible);
+
+    ContentViewModel *m_viewModel;
+    QSplitter *m_splitter;
+    SidebarView *m_sidebar;
+    QWidget *m_detailArea;
+    QVBoxLayout *m_detailLayout;
+    QWidget *m_detail = nullptr;
+    QString m_shownScreenName;
+    bool m_hasShownScreen = false;
+    SheetPresenter *m_onboardingSheet = nullptr;
+    SheetPresenter *m_newPasswordSheet = nullptr;
+};

@@ -1,0 +1,9 @@
+// Every screen is drawn in the light appearance, whatever the desktop's theme: one style and
+// one palette for the whole application (the app, the tests and the screen renderer).
+#pragma once
+
+class LightAppearance
+{
+public:
+    static void apply();
+};

@@ -1,0 +1,47 @@
+// The sign-in and registration screen, shown while nobody is signed in: a marketing panel on
+// the left and the sign-in card centred on the right. Its form state lives in LoginViewModel.
+#pragma once
+
+#include <QWidget>
+
+class AccentButton;
+class Spinner;
+class LoginTextField;
+class LoginViewModel;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+
+class LoginView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LoginView(QWidget *parent = nullptr);
+
+    LoginViewModel *viewModel() const { return m_viewModel; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildMarketingPanel();
+    QWidget *buildCard();
+    QWidget *buildFieldBlock(const QString &label, LoginTextField *field);
+    void bindFields();
+    void refreshMode();
+    void refreshAction();
+    void refreshErrorAlert();
+
+    LoginViewModel *m_viewModel;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    LoginTextField *m_email = nullptr;
+    LoginTextField *m_password = nullptr;
+    LoginTextField *m_confirmPassword = nullptr;
+    QWidget *m_confirmBlock = nullptr;
+    AccentButton *m_submit = nullptr;
+    Spinner *m_spinner = nullptr;
+    QPushButton *m_modeSwitch = nullptr;
+    QMessageBox *m_errorAlert = nullptr;
+};

@@ -1,0 +1,68 @@
+// The sign-in and registration form: the entries, the mode, the form check and the request to
+// the account session, with its progress and error state for the sign-in screen to draw.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+class LoginViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(QString confirmPassword READ confirmPassword WRITE setConfirmPassword NOTIFY confirmPasswordChanged)
+    Q_PROPERTY(bool isRegistering READ isRegistering WRITE setIsRegistering NOTIFY isRegisteringChanged)
+    Q_PROPERTY(bool showError READ showError WRITE setShowError NOTIFY showErrorChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isFormValid READ isFormValid NOTIFY formValidityChanged)
+public:
+    explicit LoginViewModel(QObject *parent = nullptr);
+
+    QString email() const { return m_email; }
+    void setEmail(const QString &email);
+    QString password() const { return m_password; }
+    void setPassword(const QString &password);
+    QString confirmPassword() const { return m_confirmPassword; }
+    void setConfirmPassword(const QString &confirmPassword);
+    bool isRegistering() const { return m_isRegistering; }
+    void setIsRegistering(bool registering);
+    bool showError() const { return m_showError; }
+    void setShowError(bool show);
+    QString errorMessage() const { return m_errorMessage; }
+    bool isLoading() const { return m_isLoading; }
+
+    bool isFormValid() const;
+
+    // Each time the screen is shown it opens in registration mode until a registration has
+    // succeeded on this machine.
+    void prepareForDisplay();
+    void toggleMode();
+    // Return in a field: submits only a valid form that is not already being sent.
+    void submitFromField();
+    void submit();
+
+Q_SIGNALS:
+    void emailChanged();
+    void passwordChanged();
+    void confirmPasswordChanged();
+    void isRegisteringChanged();
+    void showErrorChanged();
+    void errorMessageChanged();
+    void isLoadingChanged();
+    void formValidityChanged();
+
+private:
+    QCoro::Task<> sendRequest(bool registering, QString email, QString password);
+    void setIsLoading(bool loading);
+    void reportFailure(const QString &message);
+
+    QString m_email;
+    QString m_password;
+    QString m_confirmPassword;
+    bool m_isRegistering = false;
+    bool m_showError = false;
+    QString m_errorMessage;
+    bool m_isLoading = false;
+};

@@ -1,0 +1,33 @@
+// The main window's left column: the screen entries, the sign-out button with its
+// confirmation, and the settings sheet opened from the "Profile" entry.
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QMessageBox;
+class SheetPresenter;
+class SidebarRow;
+class SidebarSelection;
+class SidebarViewModel;
+
+class SidebarView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int minimumColumnWidth = 220;
+
+    explicit SidebarView(SidebarSelection *selection, QWidget *parent = nullptr);
+
+    SidebarViewModel *viewModel() const { return m_viewModel; }
+
+private:
+    QWidget *buildToolbar();
+    void refreshHighlight();
+    void confirmSignOut();
+
+    SidebarViewModel *m_viewModel;
+    QList<SidebarRow *> m_rows;
+    QMessageBox *m_signOutAlert = nullptr;
+    SheetPresenter *m_profileSheet = nullptr;
+};

@@ -1,0 +1,27 @@
+#include "app/TextStyle.h"
+
+#include <QApplication>
+#include <QLabel>
+
+QFont TextStyle::font(int pixelSize, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *TextStyle::label(const QString &text, int pixelSize, QFont::Weight weight, QColor color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    apply(label, pixelSize, weight, color);
+    return label;
+}
+
+void TextStyle::apply(QLabel *label, int pixelSize, QFont::Weight weight, QColor color)
+{
+    label->setFont(font(pixelSize, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}

@@ -1,0 +1,18 @@
+// Labels in the system font at a pixel size, weight and colour, the way every screen of the
+// shell writes its texts.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+class TextStyle
+{
+public:
+    static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+    static QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, QColor color, QWidget *parent);
+    static void apply(QLabel *label, int pixelSize, QFont::Weight weight, QColor color);
+};

@@ -1,0 +1,171 @@
+#include "app/lumenvale_DorizozoApp.h"
+
+#include "app/AppDelegate.h"
+#include "app/ContentView.h"
+#include "app/FlagBinding.h"
+#include "app/LoginView.h"
+#include "app/MainWindow.h"
+#include "app/UpToDateBannerView.h"
+#include "app/UpdateNotificationBanner.h"
+#include "platform/ProcessRegistry.h"
+#include "services/auth/AuthService.h"
+#include "services/infra/ScreenSizeManager.h"
+#include "services/infra/UpdateManager.h"
+
+#include <QAction>
+#include <QGuiApplication>
+
+#include <iostream>
+
+namespace {
+
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+lumenvale_DorizozoApp::lumenvale_DorizozoApp(QObject *parent)
+    : QObject(parent)
+    , m_window(new MainWindow)
+    , m_delegate(new AppDelegate(this))
+    , m_showUpdateBanner(new FlagBinding(this))
+    , m_showUpToDateBanner(new FlagBinding(this))
+{
+    // The three services the interface hangs on exist from the start.
+    AuthService::shared();
+    UpdateManager::shared();
+    ScreenSizeManager::shared();
+
+    connect(&AuthService::shared(), &AuthService::isAuthenticatedChanged, this, &lumenvale_DorizozoApp::sessionChanged);
+    connect(m_window, &MainWindow::quitRequested, this, &lumenvale_DorizozoApp::requestQuit);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_delegate, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_delegate->applicationDidBecomeActive();
+    });
+    connect(m_window->toggleSidebarAction(), &QAction::triggered, this, [this] {
+        if (auto *content = qobject_cast<ContentView *>(m_window->root()))
+            content->viewModel()->setSidebarVisible(!content->viewModel()->isSidebarVisible());
+    });
+    connect(m_showUpdateBanner, &FlagBinding::valueChanged, this, &lumenvale_DorizozoApp::refreshBanners);
+    connect(m_showUpToDateBanner, &FlagBinding::valueChanged, this, &lumenvale_DorizozoApp::refreshBanners);
+    observeUpdates();
+}
+
+lumenvale_DorizozoApp::~lumenvale_DorizozoApp()
+{
+    delete m_window;
+}
+
+BannerCard *lumenvale_DorizozoApp::updateBanner() const
+{
+    return m_updateBanner;
+}
+
+BannerCard *lumenvale_DorizozoApp::upToDateBanner() const
+{
+    return m_upToDateBanner;
+}
+
+void lumenvale_DorizozoApp::start()
+{
+    showRootForSession();
+    m_delegate->applicationDidFinishLaunching(m_window);
+}
+
+void lumenvale_DorizozoApp::showRootForSession()
+{
+    m_showingMainWindow = AuthService::shared().isAuthenticated();
+    if (m_showingMainWindow)
+        m_window->setRoot(new ContentView);
+    else
+        m_window->setRoot(new LoginView);
+    m_window->toggleSidebarAction()->setEnabled(m_showingMainWindow);
+}
+
+void lumenvale_DorizozoApp::sessionChanged()
+{
+    const bool signedIn = AuthService::shared().isAuthenticated();
+    if (signedIn == m_showingMainWindow)
+        return;
+    if (!signedIn) {
+        // Automation started for the previous session must not go on working for nobody.
+        ProcessRegistry::shared().stopAll();
+    }
+    showRootForSession();
+}
+
+void lumenvale_DorizozoApp::requestQuit()
+{
+    m_delegate->applicationWillTerminate();
+}
+
+void lumenvale_DorizozoApp::handleOpenedUrl(const QUrl &url)
+{
+    // The fragment of a recovery link carries its tokens: it never reaches the console.
+    std::cout << "App: Received URL: " << url.toEncoded(QUrl::RemoveFragment).toStdString() << std::endl;
+    AuthService::shared().handleIncomingURL(url);
+}
+
+void lumenvale_DorizozoApp::observeUpdates()
+{
+    UpdateManager &updates = UpdateManager::shared();
+    m_lastUpdateAvailable = updates.isUpdateAvailable();
+    m_lastShowUpToDate = updates.showUpToDateMessage();
+    m_lastLatestVersion = updates.latestVersion();
+    connect(&updates, &UpdateManager::isUpdateAvailableChanged, this, [this] { updateAvailabilityChanged(UpdateManager::shared().isUpdateAvailable()); });
+    connect(&updates, &UpdateManager::showUpToDateMessageChanged, this, [this] { upToDateMessageChanged(UpdateManager::shared().showUpToDateMessage()); });
+    connect(&updates, &UpdateManager::latestVersionChanged, this, [this] { latestVersionChanged(UpdateManager::shared().latestVersion()); });
+}
+
+void lumenvale_DorizozoApp::updateAvailabilityChanged(bool available)
+{
+    if (available == m_lastUpdateAvailable)
+        return;
+    m_lastUpdateAvailable = available;
+    std::cout << "App: isUpdateAvailable changed to " << boolText(available) << std::endl;
+    m_showUpdateBanner->setValue(available);
+    if (available)
+        m_showUpToDateBanner->setValue(false);
+}
+
+void lumenvale_DorizozoApp::upToDateMessageChanged(bool show)
+{
+    if (show == m_lastShowUpToDate)
+        return;
+    m_lastShowUpToDate = show;
+    std::cout << "App: showUpToDateMessage changed to " << boolText(show) << std::endl;
+    m_showUpToDateBanner->setValue(show);
+    if (show)
+        m_showUpdateBanner->setValue(false);
+}
+
+void lumenvale_DorizozoApp::latestVersionChanged(const std::optional<QString> &version)
+{
+    if (version == m_lastLatestVersion)
+        return;
+    m_lastLatestVersion = version;
+    const std::string shown = version ? "\"" + version->toStdString() + "\"" : std::string("nil");
+    std::cout << "App: latestVersion changed to " << shown << std::endl;
+}
+
+void lumenvale_DorizozoApp::refreshBanners()
+{
+    const bool wantUpdate = m_showUpdateBanner->value();
+    const bool wantUpToDate = m_showUpToDateBanner->value() && !wantUpdate;
+    if (wantUpdate && !m_updateBanner) {
+        m_updateBanner = new UpdateNotificationBanner(&UpdateManager::shared(), m_showUpdateBanner, m_window->overlayHost());
+        m_updateBanner->show();
+    } else if (!wantUpdate && m_updateBanner) {
+        m_updateBanner->leave();
+        m_updateBanner = nullptr;
+    }
+    if (wantUpToDate && !m_upToDateBanner) {
+        m_upToDateBanner = new UpToDateBannerView(m_showUpToDateBanner, m_window->overlayHost());
+        m_upToDateBanner->show();
+    } else if (!wantUpToDate && m_upToDateBanner) {
+        m_upToDateBanner->leave();
+        m_upToDateBanner = nullptr;
+    }
+}

@@ -1,0 +1,152 @@
+#include "app/ContentView.h"
+#include "app/PendingScreenPanel.h"
+#include "app/SidebarRow.h"
+#include "app/SidebarSelection.h"
+#include "app/SidebarView.h"
+
+#include "SessionHelpers.h"
+#include "platform/DelayScale.h"
+#include "platform/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "services/auth/AuthService.h"
+#include "support/RunTask.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContentViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { DelayScale::setFactor(0.01); }
+    void TearDown() override
+    {
+        AuthService::shared().setShowOnboarding(false);
+        SessionHelpers::signOut();
+        DelayScale::setFactor(1.0);
+    }
+
+    static QString shownTitle(const ContentView &view)
+    {
+        if (auto *panel = qobject_cast<PendingScreenPanel *>(view.detailWidget()))
+            return panel->title();
+        if (auto *label = qobject_cast<QLabel *>(view.detailWidget()))
+            return label->text();
+        return {};
+    }
+    static QStringList highlightedRows(const ContentView &view)
+    {
+        QStringList names;
+        for (SidebarRow *row : view.findChildren<SidebarRow *>()) {
+            if (row->isHighlighted())
+                names << row->text();
+        }
+        return names;
+    }
+};
+
+TEST_F(ContentViewTest, StartsOnTheInvestorDatabaseWithItsRowHighlighted)
+{
+    ContentView view;
+    QSignalSpy appeared(&view, &ContentView::screenAppeared);
+    view.show();
+    EXPECT_EQ(shownTitle(view), QStringLiteral("Investor Database"));
+    EXPECT_EQ(view.shownScreenName(), QStringLiteral("Investor Database"));
+    EXPECT_EQ(highlightedRows(view), QStringList{QStringLiteral("Investor Database")});
+    EXPECT_GE(view.minimumWidth(), 800);
+    EXPECT_GE(view.minimumHeight(), 500);
+}
+
+TEST_F(ContentViewTest, NamesOutsideTheTableShowViewNotImplemented)
+{
+    ContentView view;
+    view.show();
+    QSignalSpy appeared(&view, &ContentView::screenAppeared);
+    view.viewModel()->selection()->setItem(SidebarItem(QStringLiteral("Profile"), QStringLiteral("person.circle.fill"), ScreenType::ProfileView));
+    EXPECT_EQ(shownTitle(view), QStringLiteral("View not implemented"));
+    ASSERT_EQ(appeared.count(), 1);
+    EXPECT_EQ(appeared.at(0).at(0).toString(), QStringLiteral("Unknown"));
+}
+
+TEST_F(ContentViewTest, TheSameNameKeepsTheShownScreenWhateverTheEntrysIdOrIcon)
+{
+    ContentView view;
+    view.show();
+    QWidget *shown = view.detailWidget();
+    QSignalSpy appeared(&view, &ContentView::screenAppeared);
+    NotificationCenter::shared().post(QStringLiteral("NavigateToInvestorDatabase"));
+    EXPECT_EQ(view.viewModel()->selection()->item()->systemImage(), QStringLiteral("magnifyingglass"));
+    EXPECT_EQ(view.detailWidget(), shown);
+    EXPECT_EQ(appeared.count(), 0);
+}
+
+TEST_F(ContentViewTest, NavigationNotificationsMoveTheWindow)
+{
+    ContentView view;
+    view.show();
+    NotificationCenter::shared().post(QStringLiteral("NavigateToInvestorOutreach"));
+    EXPECT_EQ(shownTitle(view), QStringLiteral("My Investor CRM"));
+    EXPECT_EQ(view.viewModel()->selection()->item()->systemImage(), QStringLiteral("envelope"));
+    EXPECT_EQ(highlightedRows(view), QStringList{QStringLiteral("My Investor CRM")});
+
+    NotificationCenter::shared().post(QStringLiteral("ShowExploreInvestorsView"), {{QStringLiteral("step"), 2}});
+    EXPECT_EQ(shownTitle(view), QStringLiteral("Investor Database"));
+    EXPECT_EQ(highlightedRows(view), QStringList{QStringLiteral("Investor Database")});
+
+    view.viewModel()->setSidebarVisible(false);
+    EXPECT_FALSE(view.sidebar()->isVisible());
+    NotificationCenter::shared().post(QStringLiteral("OutreachProcessComplete"));
+    EXPECT_TRUE(view.viewModel()->isSidebarVisible());
+    EXPECT_TRUE(view.sidebar()->isVisible());
+}
+
+TEST_F(ContentViewTest, ObserversLiveWhileTheWindowIsShownAndNeverTwice)
+{
+    ContentView view;
+    view.show();
+    view.hide();
+    view.show();
+    QSignalSpy writes(view.viewModel()->selection(), &SidebarSelection::changed);
+    NotificationCenter::shared().post(QStringLiteral("NavigateToInvestorOutreach"));
+    EXPECT_EQ(writes.count(), 1);
+
+    view.hide();
+    NotificationCenter::shared().post(QStringLiteral("NavigateToInvestorDatabase"));
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_EQ(view.viewModel()->selection()->item()->name(), QStringLiteral("My Investor CRM"));
+}
+
+TEST_F(ContentViewTest, AppearingWithASignedInUserStoresTheUpperCaseUserId)
+{
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    AuthService::shared().setShowOnboarding(false);
+    Defaults::standard().remove(QStringLiteral("CurrentUserId"));
+    ContentView view;
+    view.show();
+    const QString stored = Defaults::standard().text(QStringLiteral("CurrentUserId"));
+    EXPECT_EQ(stored, AuthService::shared().currentUser()->id.toUpper());
+    EXPECT_FALSE(QUuid::fromString(stored).isNull());
+}
+
+TEST_F(ContentViewTest, ClosingTheOnboardingSheetReturnsToTheInvestorDatabase)
+{
+    ContentView view;
+    view.show();
+    view.viewModel()->selection()->setItem(SidebarItem(QStringLiteral("LinkedIn Inbox"), QStringLiteral("message"), ScreenType::LinkedInInboxView));
+    AuthService::shared().setShowOnboarding(true);
+    auto *sheet = view.findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(waitFor([sheet] { return sheet->isVisible(); }));
+
+    sheet->reject();
+    EXPECT_FALSE(AuthService::shared().showOnboarding());
+    EXPECT_TRUE(waitFor([&view] { return view.viewModel()->selection()->item()->name() == QStringLiteral("Investor Database"); }));
+    EXPECT_EQ(view.viewModel()->selection()->item()->systemImage(), QStringLiteral("globe"));
+    EXPECT_EQ(shownTitle(view), QStringLiteral("Investor Database"));
+}
+
+} // namespace
