@@ -1,0 +1,135 @@
+#include "models/Profile.h"
+
+#include "models/DateText.h"
+#include "models/JsonRowReader.h"
+#include "models/UuidText.h"
+
+namespace {
+
+QDateTime requiredDate(JsonRowReader &reader, const QString &key)
+{
+    const std::optional<QJsonValue> value = reader.requiredValue(key, QJsonValue::String);
+    if (!value)
+        return {};
+    Decoded<QDateTime> date = Profile::decodeISO8601Date(*value);
+    if (!date) {
+        reader.fail(date.error().kind, key, date.error().detail);
+        return {};
+    }
+    return date.value();
+}
+
+template<typename T>
+void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<T> &value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+} // namespace
+
+Decoded<QDateTime> Profile::decodeISO8601Date(const QJsonValue &value)
+{
+    if (value.isNull() || value.isUndefined())
+        return DecodeError{DecodeError::Kind::ValueNotFound, {}, QStringLiteral("expected a date string")};
+    if (!value.isString())
+        return DecodeError{DecodeError::Kind::TypeMismatch, {}, QStringLiteral("expected a date string")};
+    const QString text = value.toString();
+    if (auto date = DateText::parseInternetDateTime(text, DateText::Fraction::Required))
+        return *date;
+    if (auto date = DateText::parseInternetDateTime(text, DateText::Fraction::Forbidden))
+        return *date;
+    return DecodeError{DecodeError::Kind::DataCorrupted, {}, QStringLiteral("Cannot decode date string ") + text};
+}
+
+Decoded<Profile> Profile::fromJson(const QJsonObject &row)
+{
+    JsonRowReader reader(row);
+    Profile profile;
+    profile.id = reader.requiredUuid(QStringLiteral("id"));
+    profile.userId = reader.requiredUuid(QStringLiteral("user_id"));
+    profile.firstName = reader.requiredText(QStringLiteral("first_name"));
+    profile.lastName = reader.requiredText(QStringLiteral("last_name"));
+    profile.email = reader.requiredText(QStringLiteral("email"));
+    profile.phoneNumber = reader.requiredText(QStringLiteral("phone_number"));
+    profile.position = reader.requiredText(QStringLiteral("position"));
+    profile.companyName = reader.requiredText(QStringLiteral("company_name"));
+    profile.companyLocation = reader.requiredText(QStringLiteral("company_location"));
+    profile.companyDescription = reader.requiredText(QStringLiteral("company_description"));
+    profile.industry = reader.requiredText(QStringLiteral("industry"));
+    profile.businessDetails = reader.requiredText(QStringLiteral("business_details"));
+    profile.productDescription = reader.requiredText(QStringLiteral("product_description"));
+    profile.achievements = reader.requiredText(QStringLiteral("achievements"));
+    profile.competition = reader.requiredText(QStringLiteral("competition"));
+    profile.competitiveAdvantage = reader.requiredText(QStringLiteral("competitive_advantage"));
+    profile.fundingType = reader.requiredText(QStringLiteral("funding_type"));
+    profile.fundingAmount = reader.requiredText(QStringLiteral("funding_amount"));
+    profile.fundUse = reader.requiredText(QStringLiteral("fund_use"));
+    profile.pastFunding = reader.requiredText(QStringLiteral("past_funding"));
+    profile.billboard = reader.requiredText(QStringLiteral("billboard"));
+    profile.onboardingCompleted = reader.requiredFlag(QStringLiteral("onboarding_completed"));
+    profile.createdAt = requiredDate(reader, QStringLiteral("created_at"));
+    profile.updatedAt = requiredDate(reader, QStringLiteral("updated_at"));
+    profile.linkedinConnectionRequestTemplate = reader.requiredText(QStringLiteral("linkedin_connection_request_template"));
+    profile.linkedinColdOutreachTemplate = reader.requiredText(QStringLiteral("linkedin_cold_outreach_template"));
+    profile.batchSize = reader.optionalText(QStringLiteral("batch_size"));
+    profile.dailyLimit = reader.optionalText(QStringLiteral("daily_limit"));
+    profile.dailyConnectionLimit = reader.optionalText(QStringLiteral("daily_connection_limit"));
+    profile.linkedin_profile_url = reader.optionalText(QStringLiteral("linkedin_profile_url"));
+    profile.inboxDraftContext = reader.optionalText(QStringLiteral("inbox_draft_context"));
+    profile.Days_Inbox_to_Process = reader.optionalWholeNumber(QStringLiteral("days_inbox_to_process"));
+    profile.knowledge_base_qa = reader.optionalText(QStringLiteral("knowledge_base_qa"));
+    profile.hideBrowserProcessing = reader.optionalFlag(QStringLiteral("hide_browser_processing"));
+    if (reader.failed())
+        return reader.error();
+    return profile;
+}
+
+Decoded<QList<Profile>> Profile::listFromBody(const QByteArray &body)
+{
+    const Decoded<QJsonArray> rows = parseRowArrayBody(body);
+    if (!rows)
+        return rows.error();
+    return decodeRowArray<Profile>(rows.value(), &Profile::fromJson);
+}
+
+QJsonObject Profile::toJson() const
+{
+    QJsonObject object{
+        {QStringLiteral("id"), UuidText::upper(id)},
+        {QStringLiteral("user_id"), UuidText::upper(userId)},
+        {QStringLiteral("first_name"), firstName},
+        {QStringLiteral("last_name"), lastName},
+        {QStringLiteral("email"), email},
+        {QStringLiteral("phone_number"), phoneNumber},
+        {QStringLiteral("position"), position},
+        {QStringLiteral("company_name"), companyName},
+        {QStringLiteral("company_location"), companyLocation},
+        {QStringLiteral("company_description"), companyDescription},
+        {QStringLiteral("industry"), industry},
+        {QStringLiteral("business_details"), businessDetails},
+        {QStringLiteral("product_description"), productDescription},
+        {QStringLiteral("achievements"), achievements},
+        {QStringLiteral("competition"), competition},
+        {QStringLiteral("competitive_advantage"), competitiveAdvantage},
+        {QStringLiteral("funding_type"), fundingType},
+        {QStringLiteral("funding_amount"), fundingAmount},
+        {QStringLiteral("fund_use"), fundUse},
+        {QStringLiteral("past_funding"), pastFunding},
+        {QStringLiteral("billboard"), billboard},
+        {QStringLiteral("onboarding_completed"), onboardingCompleted},
+        {QStringLiteral("created_at"), DateText::format(createdAt)},
+        {QStringLiteral("updated_at"), DateText::format(updatedAt)},
+        {QStringLiteral("linkedin_connection_request_template"), linkedinConnectionRequestTemplate},
+        {QStringLiteral("linkedin_cold_outreach_template"), linkedinColdOutreachTemplate},
+    };
+    insertIfPresent(object, QStringLiteral("batch_size"), batchSize);
+    insertIfPresent(object, QStringLiteral("daily_limit"), dailyLimit);
+    insertIfPresent(object, QStringLiteral("daily_connection_limit"), dailyConnectionLimit);
+    insertIfPresent(object, QStringLiteral("linkedin_profile_url"), linkedin_profile_url);
+    insertIfPresent(object, QStringLiteral("inbox_draft_context"), inboxDraftContext);
+    insertIfPresent(object, QStringLiteral("days_inbox_to_process"), Days_Inbox_to_Process);
+    insertIfPresent(object, QStringLiteral("knowledge_base_qa"), knowledge_base_qa);
+    insertIfPresent(object, QStringLiteral("hide_browser_processing"), hideBrowserProcessing);
+    return object;
+}

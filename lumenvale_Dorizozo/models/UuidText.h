@@ -1,0 +1,19 @@
+// The text forms of a UUID that backend rows use: canonical 36-character hyphenated text,
+// read in either letter case, written upper case (records, "CurrentUserId") or lower case
+// (user_id filters).
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class UuidText
+{
+public:
+    // Only the bare 8-4-4-4-12 form; braces, blanks and other lengths are refused.
+    static std::optional<QUuid> parse(const QString &text);
+    static QString upper(const QUuid &uuid);
+    static QString lower(const QUuid &uuid);
+    static QUuid random();
+};

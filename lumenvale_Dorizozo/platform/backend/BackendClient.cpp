@@ -1,0 +1,541 @@
+#include "platform/backend/BackendClient.h"
+
+#include "platform/AppSettings.h"
+#include "platform/Clock.h"
+#include "platform/SystemLog.h"
+#include "platform/backend/SessionRefreshGate.h"
+#include "platform/backend/SessionStore.h"
+#include "platform/backend/TableRequestEncoder.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+
+namespace {
+
+const Logger &backendLog()
+{
+    static const Logger logger(QStringLiteral("com.lumenvale.Dorizozo"), QStringLiteral("BackendClient"));
+    return logger;
+}
+
+BackendError clientClosed()
+{
+    return BackendError::network(QStringLiteral("The backend client was closed before the request finished."));
+}
+
+BackendError notSignedIn()
+{
+    return {BackendError::Kind::Unauthorized, 0, QStringLiteral("No one is signed in."), {}, {}};
+}
+
+QByteArray jsonBody(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject jsonObject(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+BackendHttpRequest authRequest(QByteArray method, QString path, QJsonObject body)
+{
+    BackendHttpRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.body = jsonBody(body);
+    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    return request;
+}
+
+// Sign-up and password sign-in send the same body.
+BackendHttpRequest credentialsRequest(const QString &path, const QString &email, const QString &password)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("email"), email);
+    body.insert(QStringLiteral("password"), password);
+    BackendHttpRequest request = authRequest(QByteArrayLiteral("POST"), path, body);
+    request.withSession = false;
+    return request;
+}
+
+BackendHttpRequest singleFieldRequest(const QByteArray &method, const QString &path, const QString &field, const QString &value)
+{
+    QJsonObject body;
+    body.insert(field, value);
+    return authRequest(method, path, body);
+}
+
+QString networkFailureText(QNetworkReply::NetworkError error, bool timedOut, std::chrono::milliseconds timeout)
+{
+    if (timedOut)
+        return QStringLiteral("The backend did not answer within %1 seconds.").arg(timeout.count() / 1000.0);
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("The backend refused the connection; it may not be running.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The backend closed the connection before answering.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("The backend's host name could not be found.");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("The connection to the backend timed out.");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("The request to the backend was cancelled.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("A secure connection to the backend could not be made.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("The network is not available.");
+    default:
+        return QStringLiteral("The backend could not be reached.");
+    }
+}
+
+// The expiry (seconds since the epoch) written in a signed token, 0 when it cannot be read.
+qint64 tokenExpiry(const QString &token)
+{
+    const QStringList parts = token.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return 0;
+    const QByteArray payload = QByteArray::fromBase64(parts.at(1).toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return static_cast<qint64>(jsonObject(payload).value(QStringLiteral("exp")).toDouble());
+}
+
+bool sessionRefused(const BackendError &error)
+{
+    return error.kind == BackendError::Kind::Unauthorized || error.kind == BackendError::Kind::Forbidden
+           || error.kind == BackendError::Kind::BadRequest || error.kind == BackendError::Kind::NotFound;
+}
+
+} // namespace
+
+BackendClient::BackendClient(QUrl baseUrl, QString anonKey, QObject *parent)
+    : QObject(parent)
+    , m_baseUrl(std::move(baseUrl))
+    , m_anonKey(std::move(anonKey))
+    , m_network(new QNetworkAccessManager(this))
+    , m_alive(std::make_shared<bool>(true))
+    , m_refreshGate(new SessionRefreshGate(this))
+{
+    setSessionFilePath(AppSettings::shared().dataDirectory() + QStringLiteral("/session.json"));
+}
+
+BackendClient::~BackendClient()
+{
+    // Requests in flight end with a network error; their coroutines see that the client is
+    // gone and touch nothing of it.
+    *m_alive = false;
+    const QSet<QNetworkReply *> replies = std::exchange(m_inFlight, {});
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+    if (m_refreshGate->running)
+        Q_EMIT m_refreshGate->finished();
+}
+
+void BackendClient::setRequestTimeout(std::chrono::milliseconds timeout)
+{
+    m_timeout = timeout;
+}
+
+void BackendClient::setSessionFilePath(const QString &path)
+{
+    m_sessionFilePath = path;
+    m_session = SessionStore::load(path);
+    Q_EMIT sessionChanged();
+}
+
+// --- Authentication ---
+
+QCoro::Task<BackendResult<SignUpResult>> BackendClient::signUp(QString email, QString password)
+{
+    const auto alive = m_alive;
+    const BackendHttpRequest request = credentialsRequest(QStringLiteral("/auth/v1/signup"), email, password);
+    auto response = co_await sendWithBearer(request, m_anonKey, QStringList(password));
+    if (!*alive)
+        co_return clientClosed();
+    if (!response)
+        co_return response.error();
+
+    const QJsonObject answer = jsonObject(response.value().body);
+    SignUpResult result;
+    if (answer.contains(QStringLiteral("access_token"))) {
+        result.session = Session::fromTokenResponse(answer, Clock::nowSecs());
+        if (!result.session)
+            co_return BackendError::decoding(QStringLiteral("The sign-up answer holds no usable session."));
+        result.user = result.session->user;
+        storeSession(*result.session);
+        co_return result;
+    }
+    const auto user = answer.contains(QStringLiteral("user")) ? BackendUser::fromJson(answer.value(QStringLiteral("user")).toObject())
+                                                              : BackendUser::fromJson(answer);
+    if (!user)
+        co_return BackendError::decoding(QStringLiteral("The sign-up answer holds no user."));
+    result.user = *user;
+    co_return result;
+}
+
+QCoro::Task<BackendResult<Session>> BackendClient::signIn(QString email, QString password)
+{
+    const auto alive = m_alive;
+    BackendHttpRequest request = credentialsRequest(QStringLiteral("/auth/v1/token"), email, password);
+    request.query.append({QStringLiteral("grant_type"), QStringLiteral("password")});
+    auto response = co_await sendWithBearer(request, m_anonKey, QStringList(password));
+    if (!*alive)
+        co_return clientClosed();
+    if (!response)
+        co_return response.error();
+    const auto session = Session::fromTokenResponse(jsonObject(response.value().body), Clock::nowSecs());
+    if (!session)
+        co_return BackendError::decoding(QStringLiteral("The sign-in answer holds no usable session."));
+    storeSession(*session);
+    co_return *session;
+}
+
+QCoro::Task<BackendResult<void>> BackendClient::signOut()
+{
+    const auto alive = m_alive;
+    if (!m_session)
+        co_return {};
+    auto bearer = co_await bearerForRequest();
+    if (!*alive)
+        co_return clientClosed();
+    if (bearer) {
+        BackendHttpRequest request;
+        request.method = QByteArrayLiteral("POST");
+        request.path = QStringLiteral("/auth/v1/logout");
+        auto response = co_await sendWithBearer(request, bearer.value(), QStringList());
+        if (!*alive)
+            co_return clientClosed();
+        // A session that the server no longer knows is over already; anything else (the
+        // server unreachable or failing) keeps it, so the user can sign out again.
+        if (!response && !sessionRefused(response.error()))
+            co_return response.error();
+    } else if (!sessionRefused(bearer.error())) {
+        co_return bearer.error();
+    }
+    clearSession();
+    co_return {};
+}
+
+QCoro::Task<BackendResult<Session>> BackendClient::currentSession()
+{
+    if (!m_session)
+        co_return notSignedIn();
+    if (!m_session->expiresWithin(refreshMarginSecs, Clock::nowSecs()))
+        co_return *m_session;
+    co_return co_await refreshSession();
+}
+
+QCoro::Task<BackendResult<Session>> BackendClient::setSession(QString accessToken, QString refreshToken)
+{
+    const auto alive = m_alive;
+    if (accessToken.isEmpty() || refreshToken.isEmpty())
+        co_return BackendError{BackendError::Kind::Unauthorized, 0, QStringLiteral("The session tokens are missing."), {}, {}};
+    const qint64 expiresAt = tokenExpiry(accessToken);
+    if (expiresAt <= Clock::nowSecs() + refreshMarginSecs) {
+        auto refreshed = co_await exchangeRefreshToken(refreshToken);
+        if (!*alive)
+            co_return clientClosed();
+        if (refreshed)
+            storeSession(refreshed.value());
+        co_return refreshed;
+    }
+    auto user = co_await fetchUser(accessToken);
+    if (!*alive)
+        co_return clientClosed();
+    if (!user)
+        co_return user.error();
+    const Session session{accessToken, refreshToken, expiresAt, user.value()};
+    storeSession(session);
+    co_return session;
+}
+
+QCoro::Task<BackendResult<BackendUser>> BackendClient::user()
+{
+    const auto alive = m_alive;
+    auto session = co_await currentSession();
+    if (!*alive)
+        co_return clientClosed();
+    if (!session)
+        co_return session.error();
+    const QString accessToken = session.value().accessToken;
+    auto user = co_await fetchUser(accessToken);
+    if (!*alive)
+        co_return clientClosed();
+    if (user && m_session && m_session->accessToken == accessToken) {
+        Session updated = *m_session;
+        updated.user = user.value();
+        storeSession(updated);
+    }
+    co_return user;
+}
+
+QCoro::Task<BackendResult<BackendUser>> BackendClient::updateUser(QString password)
+{
+    const auto alive = m_alive;
+    auto session = co_await currentSession();
+    if (!*alive)
+        co_return clientClosed();
+    if (!session)
+        co_return session.error();
+    const QString accessToken = session.value().accessToken;
+    auto response = co_await sendWithBearer(singleFieldRequest(QByteArrayLiteral("PUT"), QStringLiteral("/auth/v1/user"), QStringLiteral("password"), password),
+                                            accessToken, QStringList(password));
+    if (!*alive)
+        co_return clientClosed();
+    if (!response)
+        co_return response.error();
+    const auto user = BackendUser::fromJson(jsonObject(response.value().body));
+    if (!user)
+        co_return BackendError::decoding(QStringLiteral("The answer holds no user."));
+    if (m_session && m_session->accessToken == accessToken) {
+        Session updated = *m_session;
+        updated.user = *user;
+        storeSession(updated);
+    }
+    co_return *user;
+}
+
+QCoro::Task<BackendResult<void>> BackendClient::requestPasswordRecovery(QString email, QString redirectTo)
+{
+    const auto alive = m_alive;
+    BackendHttpRequest request = singleFieldRequest(QByteArrayLiteral("POST"), QStringLiteral("/auth/v1/recover"), QStringLiteral("email"), email);
+    if (!redirectTo.isEmpty())
+        request.query.append({QStringLiteral("redirect_to"), redirectTo});
+    request.withSession = false;
+    auto response = co_await sendWithBearer(request, m_anonKey, QStringList());
+    if (!*alive)
+        co_return clientClosed();
+    if (!response)
+        co_return response.error();
+    co_return {};
+}
+
+QCoro::Task<BackendResult<Session>> BackendClient::refreshSession()
+{
+    const auto alive = m_alive;
+    if (!m_session)
+        co_return notSignedIn();
+    if (m_refreshGate->running) {
+        co_await qCoro(m_refreshGate, &SessionRefreshGate::finished);
+        if (!*alive || !m_refreshGate->outcome)
+            co_return clientClosed();
+        co_return *m_refreshGate->outcome;
+    }
+
+    m_refreshGate->running = true;
+    m_refreshGate->outcome.reset();
+    const QString refreshToken = m_session->refreshToken;
+    auto refreshed = co_await exchangeRefreshToken(refreshToken);
+    if (!*alive)
+        co_return clientClosed();
+    m_refreshGate->running = false;
+
+    // A sign-in or sign-out during the refresh decides the session; its outcome is dropped.
+    const bool sameSession = m_session && m_session->refreshToken == refreshToken;
+    BackendResult<Session> outcome = refreshed;
+    if (!sameSession)
+        outcome = m_session ? BackendResult<Session>(*m_session) : BackendResult<Session>(notSignedIn());
+    else if (refreshed)
+        storeSession(refreshed.value());
+    else if (sessionRefused(refreshed.error())) {
+        backendLog().notice(QStringLiteral("The stored session was refused by the backend and has been removed."));
+        clearSession();
+    }
+    m_refreshGate->outcome = outcome;
+    Q_EMIT m_refreshGate->finished();
+    co_return outcome;
+}
+
+QCoro::Task<BackendResult<Session>> BackendClient::exchangeRefreshToken(QString refreshToken)
+{
+    const auto alive = m_alive;
+    BackendHttpRequest request = singleFieldRequest(QByteArrayLiteral("POST"), QStringLiteral("/auth/v1/token"), QStringLiteral("refresh_token"), refreshToken);
+    request.query.append({QStringLiteral("grant_type"), QStringLiteral("refresh_token")});
+    request.withSession = false;
+    auto response = co_await sendWithBearer(request, m_anonKey, QStringList(refreshToken));
+    if (!*alive)
+        co_return clientClosed();
+    if (!response)
+        co_return response.error();
+    const auto session = Session::fromTokenResponse(jsonObject(response.value().body), Clock::nowSecs());
+    if (!session)
+        co_return BackendError::decoding(QStringLiteral("The refresh answer holds no usable session."));
+    co_return *session;
+}
+
+QCoro::Task<BackendResult<BackendUser>> BackendClient::fetchUser(QString accessToken)
+{
+    const auto alive = m_alive;
+    BackendHttpRequest request;
+    request.method = QByteArrayLiteral("GET");
+    request.path = QStringLiteral("/auth/v1/user");
+    auto response = co_await sendWithBearer(request, accessToken, QStringList(accessToken));
+    if (!*alive)
+        co_return clientClosed();
+    if (!response)
+        co_return response.error();
+    const auto user = BackendUser::fromJson(jsonObject(response.value().body));
+    if (!user)
+        co_return BackendError::decoding(QStringLiteral("The answer holds no user."));
+    co_return *user;
+}
+
+// --- Tables, procedures, storage ---
+
+BackendQuery BackendClient::from(const QString &table)
+{
+    return BackendQuery(QPointer<BackendClient>(this), table);
+}
+
+QCoro::Task<BackendResult<QJsonValue>> BackendClient::rpc(QString name, QJsonObject params)
+{
+    const auto alive = m_alive;
+    if (!TableRequestEncoder::isIdentifier(name))
+        co_return BackendError::badRequest(QStringLiteral("\"%1\" is not a procedure name.").arg(name));
+    BackendHttpRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.path = QStringLiteral("/rest/v1/rpc/") + name;
+    request.body = jsonBody(params);
+    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    auto response = co_await send(request);
+    if (!*alive)
+        co_return clientClosed();
+    if (!response)
+        co_return response.error();
+    const auto value = TableRequestEncoder::parseJson(response.value().body);
+    if (!value)
+        co_return BackendError::decoding(QStringLiteral("The answer of \"%1\" is not valid JSON.").arg(name));
+    co_return *value;
+}
+
+BackendStorage BackendClient::storage()
+{
+    return BackendStorage(QPointer<BackendClient>(this));
+}
+
+QCoro::Task<BackendResult<QueryResponse>> BackendClient::runTableRequest(TableRequest request)
+{
+    const auto alive = m_alive;
+    auto http = TableRequestEncoder::encode(request);
+    if (!http) {
+        backendLog().error(QStringLiteral("Request on %1 not sent: %2").arg(request.table, http.error().description()));
+        co_return http.error();
+    }
+    auto response = co_await send(http.value());
+    if (!*alive)
+        co_return clientClosed();
+    if (!response)
+        co_return TableRequestEncoder::refineError(request, response.error());
+    co_return TableRequestEncoder::decode(request, response.value());
+}
+
+// --- HTTP ---
+
+QCoro::Task<BackendResult<QString>> BackendClient::bearerForRequest()
+{
+    if (!m_session)
+        co_return m_anonKey;
+    auto session = co_await currentSession();
+    if (!session)
+        co_return session.error();
+    co_return session.value().accessToken;
+}
+
+QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::send(BackendHttpRequest request)
+{
+    const auto alive = m_alive;
+    QString bearer = m_anonKey;
+    if (request.withSession) {
+        auto sessionBearer = co_await bearerForRequest();
+        if (!*alive)
+            co_return clientClosed();
+        if (!sessionBearer)
+            co_return sessionBearer.error();
+        bearer = sessionBearer.value();
+    }
+    co_return co_await sendWithBearer(std::move(request), bearer, QStringList());
+}
+
+QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(BackendHttpRequest request, QString bearer, QStringList secrets)
+{
+    const auto alive = m_alive;
+    QByteArray address = m_baseUrl.toEncoded(QUrl::StripTrailingSlash | QUrl::RemoveQuery | QUrl::RemoveFragment) + request.path.toUtf8();
+    const QByteArray query = request.encodedQuery();
+    if (!query.isEmpty())
+        address += '?' + query;
+    QNetworkRequest networkRequest(QUrl::fromEncoded(address, QUrl::StrictMode));
+    networkRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
+    // Keys and tokens go only to the backend's own origin.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    networkRequest.setRawHeader("apikey", m_anonKey.toUtf8());
+    networkRequest.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QNetworkReply *reply = m_network->sendCustomRequest(networkRequest, request.method, request.body);
+    m_inFlight.insert(reply);
+    co_await reply;
+    if (!*alive) {
+        reply->deleteLater();
+        co_return clientClosed();
+    }
+    m_inFlight.remove(reply);
+    reply->deleteLater();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0) {
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError && elapsed.elapsed() >= m_timeout.count();
+        const BackendError error = BackendError::network(networkFailureText(reply->error(), timedOut, m_timeout));
+        logFailure(request, error);
+        co_return error;
+    }
+    BackendHttpResponse response{status, reply->readAll(), reply->rawHeaderPairs()};
+    if (status >= 300) {
+        secrets.append(bearer);
+        const BackendError error = BackendError::fromHttp(status, response.body).redacted(secrets + knownSecrets());
+        logFailure(request, error);
+        co_return error;
+    }
+    co_return response;
+}
+
+void BackendClient::logFailure(const BackendHttpRequest &request, const BackendError &error) const
+{
+    backendLog().error(QStringLiteral("%1 %2 failed (%3%4): %5")
+                           .arg(QString::fromLatin1(request.method), request.path, BackendError::kindName(error.kind),
+                                error.httpStatus ? QStringLiteral(", HTTP %1").arg(error.httpStatus) : QString(), error.description()));
+}
+
+// --- Session ---
+
+void BackendClient::storeSession(const Session &session)
+{
+    m_session = session;
+    if (!SessionStore::save(m_sessionFilePath, session))
+        backendLog().error(QStringLiteral("The session could not be saved in %1; it lasts until the application quits.").arg(m_sessionFilePath));
+    Q_EMIT sessionChanged();
+}
+
+void BackendClient::clearSession()
+{
+    m_session.reset();
+    SessionStore::remove(m_sessionFilePath);
+    Q_EMIT sessionChanged();
+}
+
+QStringList BackendClient::knownSecrets() const
+{
+    QStringList secrets{m_anonKey};
+    if (m_session)
+        secrets << m_session->accessToken << m_session->refreshToken;
+    return secrets;
+}

@@ -1,0 +1,111 @@
+// The one client through which the application reaches its backend (hosted or embedded):
+// authentication with a persisted, self-refreshing session, table queries, remote procedures
+// and storage, all over the backend's REST protocols. Every call is a coroutine on the main thread.
+#pragma once
+
+#include "platform/backend/BackendError.h"
+#include "platform/backend/BackendHttp.h"
+#include "platform/backend/BackendQuery.h"
+#include "platform/backend/BackendSession.h"
+#include "platform/backend/BackendStorage.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class SessionRefreshGate;
+
+class BackendClient : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds defaultRequestTimeout{30000};
+    // A session whose access token expires within this margin is refreshed before use.
+    static constexpr qint64 refreshMarginSecs = 60;
+
+    // anonKey: the backend's public key, sent with every request. The session is kept in
+    // AppSettings::shared().dataDirectory() + "/session.json" unless setSessionFilePath says else.
+    BackendClient(QUrl baseUrl, QString anonKey, QObject *parent = nullptr);
+    ~BackendClient() override;
+
+    QUrl baseUrl() const { return m_baseUrl; }
+    void setRequestTimeout(std::chrono::milliseconds timeout);
+    // Switches to another session file and loads the session kept there (tests, tools).
+    void setSessionFilePath(const QString &path);
+    QString sessionFilePath() const { return m_sessionFilePath; }
+
+    // --- Authentication ---
+    QCoro::Task<BackendResult<SignUpResult>> signUp(QString email, QString password);
+    QCoro::Task<BackendResult<Session>> signIn(QString email, QString password);
+    // Ends the session on the server and removes the stored one. Fails (and keeps the session)
+    // when the server cannot be reached; a session the server no longer knows is just removed.
+    QCoro::Task<BackendResult<void>> signOut();
+    // The stored session, refreshed first when its access token has expired or is about to;
+    // an error when there is none or it could not be refreshed.
+    QCoro::Task<BackendResult<Session>> currentSession();
+    // Validates the tokens (refreshing when the access token has expired) and makes them the
+    // current session, e.g. from a password-recovery link.
+    QCoro::Task<BackendResult<Session>> setSession(QString accessToken, QString refreshToken);
+    // The user of the current session, as the server knows it now.
+    QCoro::Task<BackendResult<BackendUser>> user();
+    // Changes the password of the current session's user.
+    QCoro::Task<BackendResult<BackendUser>> updateUser(QString password);
+    QCoro::Task<BackendResult<void>> requestPasswordRecovery(QString email, QString redirectTo = {});
+    // The session as stored, without refreshing or asking the server.
+    std::optional<Session> storedSession() const { return m_session; }
+
+    // --- Tables, procedures, storage ---
+    BackendQuery from(const QString &table);
+    QCoro::Task<BackendResult<QJsonValue>> rpc(QString name, QJsonObject params = {});
+    BackendStorage storage();
+
+Q_SIGNALS:
+    // The stored session was set, refreshed, replaced or removed.
+    void sessionChanged();
+
+private:
+    friend class BackendQuery;
+    friend class BackendStorage;
+
+    // Sends one request with the key and token; HTTP error statuses become BackendErrors.
+    QCoro::Task<BackendResult<BackendHttpResponse>> send(BackendHttpRequest request);
+    QCoro::Task<BackendResult<BackendHttpResponse>> sendWithBearer(BackendHttpRequest request, QString bearer, QStringList secrets);
+    QCoro::Task<BackendResult<QueryResponse>> runTableRequest(TableRequest request);
+    // The token to send: the session's access token (refreshed when due), else the anon key.
+    QCoro::Task<BackendResult<QString>> bearerForRequest();
+    QCoro::Task<BackendResult<Session>> refreshSession();
+    QCoro::Task<BackendResult<Session>> exchangeRefreshToken(QString refreshToken);
+    QCoro::Task<BackendResult<BackendUser>> fetchUser(QString accessToken);
+
+    void storeSession(const Session &session);
+    void clearSession();
+    QStringList knownSecrets() const;
+    void logFailure(const BackendHttpRequest &request, const BackendError &error) const;
+
+    QUrl m_baseUrl;
+    QString m_anonKey;
+    QNetworkAccessManager *m_network = nullptr;
+    std::chrono::milliseconds m_timeout = defaultRequestTimeout;
+    QString m_sessionFilePath;
+    std::optional<Session> m_session;
+    QSet<QNetworkReply *> m_inFlight;
+    // Shared with running coroutines: false once the client is being destroyed.
+    std::shared_ptr<bool> m_alive;
+    // The refresh in progress, so that concurrent callers wait for it instead of spending
+    // the same (single-use) refresh token twice.
+    SessionRefreshGate *m_refreshGate = nullptr;
+};

@@ -1,0 +1,261 @@
+#include "platform/backend/BackendQuery.h"
+
+#include "platform/backend/BackendClient.h"
+
+QJsonArray QueryResponse::rows() const
+{
+    if (data.isArray())
+        return data.toArray();
+    if (data.isObject())
+        return QJsonArray{data.toObject()};
+    return {};
+}
+
+QJsonObject QueryResponse::object() const
+{
+    if (data.isObject())
+        return data.toObject();
+    const QJsonArray array = data.toArray();
+    return array.size() == 1 ? array.first().toObject() : QJsonObject();
+}
+
+BackendQuery::BackendQuery(QPointer<BackendClient> client, QString table)
+    : m_client(std::move(client))
+{
+    m_request.table = std::move(table);
+}
+
+BackendQuery::BackendQuery(QPointer<BackendClient> client, TableRequest request)
+    : m_client(std::move(client))
+    , m_request(std::move(request))
+{
+}
+
+BackendQuery &BackendQuery::select(const QString &columns)
+{
+    m_request.columns = columns;
+    if (m_request.verb != TableRequest::Verb::Select)
+        m_request.returnRows = true;
+    return *this;
+}
+
+BackendQuery &BackendQuery::insert(const QJsonObject &row)
+{
+    m_request.verb = TableRequest::Verb::Insert;
+    m_request.body = row;
+    return *this;
+}
+
+BackendQuery &BackendQuery::insert(const QJsonArray &rows)
+{
+    m_request.verb = TableRequest::Verb::Insert;
+    m_request.body = rows;
+    return *this;
+}
+
+BackendQuery &BackendQuery::upsert(const QJsonObject &row, const QString &onConflict, bool ignoreDuplicates)
+{
+    return upsert(QJsonArray{row}, onConflict, ignoreDuplicates);
+}
+
+BackendQuery &BackendQuery::upsert(const QJsonArray &rows, const QString &onConflict, bool ignoreDuplicates)
+{
+    m_request.verb = TableRequest::Verb::Upsert;
+    m_request.body = rows;
+    m_request.onConflict = onConflict;
+    m_request.ignoreDuplicates = ignoreDuplicates;
+    return *this;
+}
+
+BackendQuery &BackendQuery::update(const QJsonObject &values)
+{
+    m_request.verb = TableRequest::Verb::Update;
+    m_request.body = values;
+    return *this;
+}
+
+BackendQuery &BackendQuery::deleteRows()
+{
+    m_request.verb = TableRequest::Verb::Delete;
+    return *this;
+}
+
+BackendQuery &BackendQuery::filter(const BackendFilter &filter)
+{
+    m_request.filters.append(filter);
+    return *this;
+}
+
+BackendQuery &BackendQuery::eq(const QString &column, const FilterValue &value)
+{
+    return filter(BackendFilter::eq(column, value));
+}
+
+BackendQuery &BackendQuery::neq(const QString &column, const FilterValue &value)
+{
+    return filter(BackendFilter::neq(column, value));
+}
+
+BackendQuery &BackendQuery::gt(const QString &column, const FilterValue &value)
+{
+    return filter(BackendFilter::gt(column, value));
+}
+
+BackendQuery &BackendQuery::gte(const QString &column, const FilterValue &value)
+{
+    return filter(BackendFilter::gte(column, value));
+}
+
+BackendQuery &BackendQuery::lt(const QString &column, const FilterValue &value)
+{
+    return filter(BackendFilter::lt(column, value));
+}
+
+BackendQuery &BackendQuery::lte(const QString &column, const FilterValue &value)
+{
+    return filter(BackendFilter::lte(column, value));
+}
+
+BackendQuery &BackendQuery::like(const QString &column, const QString &pattern)
+{
+    return filter(BackendFilter::like(column, pattern));
+}
+
+BackendQuery &BackendQuery::ilike(const QString &column, const QString &pattern)
+{
+    return filter(BackendFilter::ilike(column, pattern));
+}
+
+BackendQuery &BackendQuery::inValues(const QString &column, const QList<FilterValue> &values)
+{
+    return filter(BackendFilter::inValues(column, values));
+}
+
+BackendQuery &BackendQuery::in(const QString &column, const QStringList &values)
+{
+    return filter(BackendFilter::in(column, values));
+}
+
+BackendQuery &BackendQuery::is(const QString &column, BackendFilter::IsValue value)
+{
+    return filter(BackendFilter::is(column, value));
+}
+
+BackendQuery &BackendQuery::isNot(const QString &column, BackendFilter::IsValue value)
+{
+    return filter(BackendFilter::is(column, value).negated());
+}
+
+BackendQuery &BackendQuery::anyOf(const QList<BackendFilter> &members)
+{
+    return filter(BackendFilter::anyOf(members));
+}
+
+BackendQuery &BackendQuery::allOf(const QList<BackendFilter> &members)
+{
+    return filter(BackendFilter::allOf(members));
+}
+
+BackendQuery &BackendQuery::order(const QString &column, bool ascending, TableRequest::Nulls nulls)
+{
+    m_request.orderings.append({column, ascending, nulls});
+    return *this;
+}
+
+BackendQuery &BackendQuery::limit(qint64 count)
+{
+    m_request.limit = count;
+    return *this;
+}
+
+BackendQuery &BackendQuery::offset(qint64 count)
+{
+    m_request.offset = count;
+    return *this;
+}
+
+BackendQuery &BackendQuery::range(qint64 from, qint64 to)
+{
+    m_request.offset = from;
+    m_request.limit = qMax<qint64>(0, to - from + 1);
+    return *this;
+}
+
+BackendQuery &BackendQuery::exactCount()
+{
+    m_request.exactCount = true;
+    return *this;
+}
+
+BackendQuery &BackendQuery::single()
+{
+    m_request.cardinality = TableRequest::Cardinality::Single;
+    return *this;
+}
+
+BackendQuery &BackendQuery::maybeSingle()
+{
+    m_request.cardinality = TableRequest::Cardinality::MaybeSingle;
+    return *this;
+}
+
+BackendQuery &BackendQuery::returning(const QString &columns)
+{
+    m_request.returnRows = true;
+    m_request.columns = columns;
+    return *this;
+}
+
+BackendQuery &BackendQuery::returningNothing()
+{
+    m_request.returnRows = false;
+    return *this;
+}
+
+namespace {
+
+QCoro::Task<BackendResult<QueryResponse>> clientGone()
+{
+    co_return BackendError::network(QStringLiteral("The backend client is no longer available."));
+}
+
+QCoro::Task<BackendResult<QJsonArray>> fetchPages(QPointer<BackendClient> client, TableRequest request, qint64 pageSize)
+{
+    QJsonArray all;
+    const qint64 start = request.offset.value_or(0);
+    const std::optional<qint64> wanted = request.limit;
+    for (qint64 fetched = 0;;) {
+        qint64 page = pageSize;
+        if (wanted)
+            page = qMin(page, *wanted - fetched);
+        if (page <= 0)
+            break;
+        TableRequest pageRequest = request;
+        pageRequest.offset = start + fetched;
+        pageRequest.limit = page;
+        auto result = co_await BackendQuery(client, pageRequest).execute();
+        if (!result.ok())
+            co_return result.error();
+        const QJsonArray rows = result.value().rows();
+        for (const QJsonValue &row : rows)
+            all.append(row);
+        fetched += rows.size();
+        if (rows.size() < page)
+            break;
+    }
+    co_return all;
+}
+
+} // namespace
+
+QCoro::Task<BackendResult<QueryResponse>> BackendQuery::execute() const
+{
+    if (!m_client)
+        return clientGone();
+    return m_client->runTableRequest(m_request);
+}
+
+QCoro::Task<BackendResult<QJsonArray>> BackendQuery::selectAll(qint64 pageSize) const
+{
+    return fetchPages(m_client, m_request, qMax<qint64>(1, pageSize));
+}
