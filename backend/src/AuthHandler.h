@@ -1,0 +1,35 @@
+// Answers /auth/v1: sign-up (confirmed at once), password and refresh-token sign-in with rotating
+// refresh tokens, sign-out, the user record, and password recovery through a local outbox file.
+#pragma once
+
+#include "BackendContext.h"
+
+#include <QJsonObject>
+
+class AuthHandler
+{
+public:
+    static constexpr int MinimumPasswordLength = 6;
+
+    explicit AuthHandler(BackendContext &context);
+
+    BackendResponse handle(const BackendRequest &request, const QString &endpoint);
+
+private:
+    BackendResponse signUp(const QJsonObject &body);
+    BackendResponse token(const BackendRequest &request, const QJsonObject &body);
+    BackendResponse signInWithPassword(const QJsonObject &body);
+    BackendResponse refresh(const QJsonObject &body);
+    BackendResponse logout(const BackendRequest &request, const Caller &caller);
+    BackendResponse user(const Caller &caller);
+    BackendResponse updateUser(const Caller &caller, const QJsonObject &body);
+    BackendResponse recover(const QJsonObject &body);
+
+    // A new session for the user: its access token, its first refresh token and the user.
+    QJsonObject newSession(const QString &userId, QString *error);
+    QJsonObject sessionAnswer(const QString &userId, const QString &sessionId, QString *error);
+    QJsonObject userRecord(const QString &userId) const;
+    QString issueRefreshToken(const QString &sessionId);
+
+    BackendContext &m_context;
+};

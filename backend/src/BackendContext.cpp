@@ -1,0 +1,103 @@
+#include "BackendContext.h"
+
+#include "SchemaMigrator.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QUrlQuery>
+
+BackendContext::BackendContext(const QString &dataDir, const TableCatalogue &catalogue)
+    : m_dataDir(dataDir), m_catalogue(catalogue)
+{
+}
+
+bool BackendContext::open(QString *error)
+{
+    if (!QDir().mkpath(m_dataDir)) {
+        *error = QStringLiteral("cannot create the data folder %1").arg(m_dataDir);
+        return false;
+    }
+    QByteArray secret;
+    if (!TokenSigner::loadOrCreateSecret(QDir(m_dataDir).filePath(QStringLiteral("jwt-secret")), &secret, error))
+        return false;
+    m_signer = TokenSigner(secret);
+    // The anonymous key only names the role; it is stable for as long as the secret is.
+    m_anonKey = m_signer.sign(QJsonObject{{QStringLiteral("iss"), QStringLiteral("dorizozo")},
+                                          {QStringLiteral("role"), QStringLiteral("anon")},
+                                          {QStringLiteral("iat"), 1700000000},
+                                          {QStringLiteral("exp"), 4102444800LL}});
+    if (!m_db.open(QDir(m_dataDir).filePath(QStringLiteral("backend.sqlite")), error))
+        return false;
+    return SchemaMigrator(m_db, m_catalogue).migrate(error);
+}
+
+bool BackendContext::authenticate(const BackendRequest &request, Caller *caller, QString *failure) const
+{
+    QByteArray apiKey = request.header("apikey");
+    if (apiKey.isEmpty())
+        apiKey = request.queryValue(QStringLiteral("apikey")).toUtf8();
+    QByteArray bearer;
+    const QByteArray authorization = request.header("authorization");
+    if (authorization.size() > 7 && authorization.left(7).toLower() == "bearer ")
+        bearer = authorization.mid(7).trimmed();
+    if (apiKey.isEmpty() && bearer.isEmpty()) {
+        *failure = QStringLiteral("No API key found in request");
+        return false;
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QJsonObject claims;
+    if (!apiKey.isEmpty()) {
+        const TokenSigner::Check check = m_signer.verify(apiKey, now, &claims);
+        if (check != TokenSigner::Check::Valid) {
+            *failure = QStringLiteral("Invalid API key");
+            return false;
+        }
+    }
+    if (!bearer.isEmpty()) {
+        const TokenSigner::Check check = m_signer.verify(bearer, now, &claims);
+        if (check != TokenSigner::Check::Valid) {
+            *failure = TokenSigner::describe(check);
+            return false;
+        }
+    }
+    const QString role = claims.value(QStringLiteral("role")).toString();
+    if (role == QLatin1String("anon")) {
+        *caller = Caller();
+        return true;
+    }
+    if (role != QLatin1String("authenticated")) {
+        *failure = QStringLiteral("invalid JWT: unknown role");
+        return false;
+    }
+    Caller user;
+    user.role = Caller::Role::User;
+    user.userId = claims.value(QStringLiteral("sub")).toString().toLower();
+    user.email = claims.value(QStringLiteral("email")).toString();
+    user.sessionId = claims.value(QStringLiteral("session_id")).toString();
+    // A signed-out session ends its access tokens at once, not only when they expire.
+    const qint64 live = const_cast<SqliteDatabase &>(m_db).scalar(
+        QStringLiteral("SELECT count(*) FROM auth_sessions WHERE id = ? AND user_id = ?"), {user.sessionId, user.userId});
+    if (live == 0) {
+        *failure = QStringLiteral("invalid JWT: session not found");
+        return false;
+    }
+    *caller = user;
+    return true;
+}
+
+BackendContext::Visibility BackendContext::visibility(const TableInfo &table, const Caller &caller)
+{
+    if (!caller.isUser())
+        return Visibility::Nothing;
+    return table.ownerColumn.isEmpty() ? Visibility::AllRows : Visibility::OwnRows;
+}
+
+ApiError BackendContext::writeRefusal(const TableInfo &table, const Caller &caller)
+{
+    const QString message = QStringLiteral("permission denied for table %1").arg(table.name);
+    if (!caller.isUser())
+        return {401, QStringLiteral("42501"), message, {}, {}};
+    if (table.ownerColumn.isEmpty())
+        return {403, QStringLiteral("42501"), message, {}, {}};
+    return {};
+}

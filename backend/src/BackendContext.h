@@ -1,0 +1,56 @@
+// What every handler of the backend shares on the backend thread: the database, the catalogue,
+// the token signer and settings, and the rules that say who the caller is and what they may touch.
+#pragma once
+
+#include "BackendHttp.h"
+#include "SqliteDatabase.h"
+#include "TableCatalogue.h"
+#include "TokenSigner.h"
+
+#include <QString>
+
+struct Caller
+{
+    enum class Role { Anonymous, User };
+    Role role = Role::Anonymous;
+    QString userId; // lower case
+    QString email;
+    QString sessionId;
+
+    bool isUser() const { return role == Role::User; }
+};
+
+class BackendContext
+{
+public:
+    enum class Visibility { Nothing, OwnRows, AllRows };
+
+    BackendContext(const QString &dataDir, const TableCatalogue &catalogue);
+
+    bool open(QString *error);
+
+    SqliteDatabase &db() { return m_db; }
+    const TableCatalogue &catalogue() const { return m_catalogue; }
+    const TokenSigner &signer() const { return m_signer; }
+    QString dataDir() const { return m_dataDir; }
+    QByteArray anonKey() const { return m_anonKey; }
+    int accessTokenLifetime() const { return m_accessTokenLifetime; }
+    void setAccessTokenLifetime(int seconds) { m_accessTokenLifetime = seconds; }
+
+    // Resolves the caller from the Authorization bearer or the apikey header. On failure the
+    // status (401) and a message are returned through the pointers.
+    bool authenticate(const BackendRequest &request, Caller *caller, QString *failure) const;
+
+    // Row-level rules: users see and change only rows they own; shared tables (no owner
+    // column) are read-only to signed-in users; anonymous callers see nothing.
+    static Visibility visibility(const TableInfo &table, const Caller &caller);
+    static ApiError writeRefusal(const TableInfo &table, const Caller &caller);
+
+private:
+    QString m_dataDir;
+    const TableCatalogue &m_catalogue;
+    SqliteDatabase m_db;
+    TokenSigner m_signer;
+    QByteArray m_anonKey;
+    int m_accessTokenLifetime = 3600;
+};

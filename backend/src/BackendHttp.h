@@ -1,0 +1,60 @@
+// The request and answer that the backend's handlers exchange, independent of the HTTP server,
+// plus the error answers in the hosted service's JSON shapes (REST, auth and storage).
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+struct BackendRequest
+{
+    QByteArray method;
+    QString path;                             // percent-decoded
+    QList<QPair<QString, QString>> query;     // decoded, in order, duplicates kept
+    QHash<QByteArray, QByteArray> headers;    // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    QString queryValue(const QString &key) const;
+    bool hasQuery(const QString &key) const;
+    // The Prefer header's entries, e.g. "return" -> "representation", "count" -> "exact".
+    QHash<QString, QString> preferences() const;
+};
+
+struct BackendResponse
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    void setHeader(const QByteArray &name, const QByteArray &value) { headers.append({name, value}); }
+    static BackendResponse json(int status, const QByteArray &body);
+    static BackendResponse json(int status, const QJsonObject &object);
+    static BackendResponse empty(int status);
+};
+
+// A REST error: {"message", "code", "details", "hint"}, as the hosted REST service writes them.
+struct ApiError
+{
+    int status = 400;
+    QString code;
+    QString message;
+    QString details;
+    QString hint;
+
+    bool isSet() const { return !message.isEmpty(); }
+    BackendResponse toResponse() const;
+
+    static ApiError badRequest(const QString &code, const QString &message, const QString &details = {});
+    static ApiError unknownColumn(const QString &table, const QString &column);
+    static ApiError unauthorized(const QString &message);
+    static ApiError forbiddenRow(const QString &table);
+};
+
+// Auth errors: {"error", "error_description", "msg", "code"} like the hosted auth service.
+BackendResponse authError(int status, const QString &error, const QString &description);
+// Storage errors: {"statusCode", "error", "message"}.
+BackendResponse storageError(int status, const QString &error, const QString &message);

@@ -1,0 +1,101 @@
+#include "EmbeddedBackend.h"
+
+#include "BackendHttpServer.h"
+#include "BackendService.h"
+#include "DemoInvestorGenerator.h"
+#include "PasswordHasher.h"
+
+#include <QHostAddress>
+#include <QThread>
+
+EmbeddedBackend::EmbeddedBackend(QObject *parent) : QObject(parent) {}
+
+EmbeddedBackend::~EmbeddedBackend() { stop(); }
+
+template<typename Work>
+void EmbeddedBackend::runOnBackendThread(Work work)
+{
+    QMetaObject::invokeMethod(m_threadContext, work, Qt::BlockingQueuedConnection);
+}
+
+bool EmbeddedBackend::start(const QString &dataDir, quint16 port, QString *error)
+{
+    stop();
+    QString failure;
+    if (!PasswordHasher::initialize()) {
+        if (error)
+            *error = QStringLiteral("the password library could not start");
+        return false;
+    }
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("EmbeddedBackend"));
+    m_threadContext = new QObject;
+    m_threadContext->moveToThread(m_thread);
+    m_thread->start();
+
+    quint16 listening = 0;
+    QString key;
+    const int demoCount = m_demoCount < 0 ? DemoInvestorGenerator::DefaultCount : m_demoCount;
+    const int lifetime = m_accessTokenLifetime;
+    runOnBackendThread([&] {
+        auto service = std::make_unique<BackendService>(dataDir, TableCatalogue::builtIn());
+        if (!service->open(&failure))
+            return;
+        const TableInfo *investors = TableCatalogue::builtIn().table(QStringLiteral("angel_investors"));
+        if (investors && demoCount > 0 && service->context().db().scalar(QStringLiteral("SELECT count(*) FROM angel_investors")) == 0
+            && !DemoInvestorGenerator::load(service->context().db(), *investors, demoCount, &failure))
+            return;
+        service->context().setAccessTokenLifetime(lifetime);
+        auto server = std::make_unique<BackendHttpServer>(*service);
+        listening = server->listen(QHostAddress::LocalHost, port);
+        if (listening == 0) {
+            failure = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
+            return;
+        }
+        key = QString::fromLatin1(service->context().anonKey());
+        m_service = service.release();
+        m_server = server.release();
+    });
+    if (listening == 0) {
+        stop();
+        if (error)
+            *error = failure;
+        return false;
+    }
+    m_port = listening;
+    m_anonKey = key;
+    return true;
+}
+
+void EmbeddedBackend::stop()
+{
+    if (!m_thread)
+        return;
+    runOnBackendThread([this] {
+        delete m_server;
+        m_server = nullptr;
+        delete m_service;
+        m_service = nullptr;
+    });
+    m_thread->quit();
+    m_thread->wait();
+    // The thread has finished, so its last object may go from here.
+    delete m_threadContext;
+    m_threadContext = nullptr;
+    delete m_thread;
+    m_thread = nullptr;
+    m_port = 0;
+    m_anonKey.clear();
+}
+
+QUrl EmbeddedBackend::url() const
+{
+    return m_port == 0 ? QUrl() : QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+void EmbeddedBackend::setAccessTokenLifetime(int seconds)
+{
+    m_accessTokenLifetime = seconds;
+    if (m_service)
+        runOnBackendThread([this, seconds] { m_service->context().setAccessTokenLifetime(seconds); });
+}

@@ -1,0 +1,237 @@
+#include "SchemaMigrator.h"
+
+#include "SqliteDatabase.h"
+#include "TableCatalogue.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+namespace {
+
+QString q(const QString &identifier) { return TableCatalogue::quoted(identifier); }
+
+// A SQL literal for a constant default; non-constant defaults ("now", "gen_random_uuid") are
+// filled by the row writer instead, because ALTER TABLE cannot add them.
+QString constantDefault(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', 17);
+    case QJsonValue::String: {
+        const QString text = value.toString();
+        if (text == QLatin1String("now") || text == QLatin1String("gen_random_uuid"))
+            return {};
+        QString escaped = text;
+        escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+    }
+    case QJsonValue::Array:
+    case QJsonValue::Object: {
+        QString json = QString::fromUtf8(value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                                         : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        json.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QLatin1Char('\'') + json + QLatin1Char('\'');
+    }
+    default:
+        return {};
+    }
+}
+
+QString indexName(const QString &table, const QString &kind, const QStringList &columns)
+{
+    return QStringLiteral("%1_%2_%3").arg(table, kind, columns.join(QLatin1Char('_')));
+}
+
+QString quotedList(const QStringList &columns)
+{
+    QStringList quotedColumns;
+    for (const QString &column : columns)
+        quotedColumns.append(q(column));
+    return quotedColumns.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+SchemaMigrator::SchemaMigrator(SqliteDatabase &db, const TableCatalogue &catalogue)
+    : m_db(db), m_catalogue(catalogue)
+{
+}
+
+QString SchemaMigrator::sqliteType(int columnType)
+{
+    switch (ColumnType(columnType)) {
+    case ColumnType::Integer:
+    case ColumnType::BigInt:
+    case ColumnType::Boolean:
+        return QStringLiteral("INTEGER");
+    case ColumnType::Double:
+        return QStringLiteral("REAL");
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+bool SchemaMigrator::migrate(QString *error)
+{
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = m_db.lastError();
+        return false;
+    }
+    if (!createInternalTables(error))
+        return false;
+    for (const QString &name : m_catalogue.tableNames()) {
+        if (!migrateTable(*m_catalogue.table(name), error))
+            return false;
+    }
+    SqliteStatement record = m_db.prepare(
+        QStringLiteral("INSERT OR IGNORE INTO schema_migrations (version, applied_at) VALUES (?, ?)"));
+    record.bindAll({m_catalogue.version(), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+    if (!record.run()) {
+        *error = record.error();
+        return false;
+    }
+    if (!transaction.commit()) {
+        *error = m_db.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool SchemaMigrator::createInternalTables(QString *error)
+{
+    return m_db.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS auth_users (id TEXT PRIMARY KEY NOT NULL, email TEXT NOT NULL UNIQUE,"
+        " password_hash TEXT NOT NULL, user_metadata TEXT NOT NULL DEFAULT '{}', created_at TEXT NOT NULL,"
+        " updated_at TEXT NOT NULL, last_sign_in_at TEXT);"
+        "CREATE TABLE IF NOT EXISTS auth_sessions (id TEXT PRIMARY KEY NOT NULL,"
+        " user_id TEXT NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE, created_at TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS auth_refresh_tokens (token_hash TEXT PRIMARY KEY NOT NULL,"
+        " session_id TEXT NOT NULL REFERENCES auth_sessions(id) ON DELETE CASCADE,"
+        " revoked INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS auth_refresh_tokens_session ON auth_refresh_tokens(session_id);"
+        "CREATE TABLE IF NOT EXISTS storage_objects (bucket TEXT NOT NULL, name TEXT NOT NULL,"
+        " id TEXT NOT NULL, owner TEXT, content_type TEXT, cache_control TEXT, size INTEGER NOT NULL,"
+        " created_at TEXT NOT NULL, updated_at TEXT NOT NULL, PRIMARY KEY (bucket, name));"),
+        error);
+}
+
+bool SchemaMigrator::migrateTable(const TableInfo &table, QString *error)
+{
+    const bool exists = m_db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                    {table.name}) > 0;
+    const bool ok = exists ? addMissingColumns(table, error) : createTable(table, error);
+    return ok && createIndexes(table, error) && maintainSearchShadows(table, error);
+}
+
+QString SchemaMigrator::columnDefinition(const TableInfo &table, const QString &column, bool creating) const
+{
+    const ColumnInfo *info = table.column(column);
+    if (column == table.primaryKey && creating) {
+        if (table.hasIdentityKey())
+            return q(column) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        return q(column) + QLatin1Char(' ') + sqliteType(int(info->type)) + QStringLiteral(" PRIMARY KEY NOT NULL");
+    }
+    QString definition = q(column) + QLatin1Char(' ') + sqliteType(int(info->type));
+    const QString fallback = constantDefault(table.defaults.value(column));
+    // A column added later can only be NOT NULL when existing rows get a constant default.
+    if (table.notNull.contains(column) && (creating || !fallback.isEmpty()))
+        definition += QStringLiteral(" NOT NULL");
+    if (!fallback.isEmpty())
+        definition += QStringLiteral(" DEFAULT ") + fallback;
+    return definition;
+}
+
+bool SchemaMigrator::createTable(const TableInfo &table, QString *error)
+{
+    QStringList definitions;
+    for (const ColumnInfo &column : table.columns)
+        definitions.append(columnDefinition(table, column.name, true));
+    for (const QString &column : table.searchColumns)
+        definitions.append(q(TableCatalogue::shadowColumn(column)) + QStringLiteral(" TEXT"));
+    return m_db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(q(table.name), definitions.join(QStringLiteral(", "))),
+                     error);
+}
+
+bool SchemaMigrator::addMissingColumns(const TableInfo &table, QString *error)
+{
+    QSet<QString> existing;
+    SqliteStatement info = m_db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    info.bind(1, table.name);
+    while (info.next())
+        existing.insert(info.text(0));
+    QStringList wanted = table.columnNames();
+    for (const QString &column : table.searchColumns)
+        wanted.append(TableCatalogue::shadowColumn(column));
+    for (const QString &column : wanted) {
+        if (existing.contains(column))
+            continue;
+        const QString definition = table.hasColumn(column) ? columnDefinition(table, column, false)
+                                                           : q(column) + QStringLiteral(" TEXT");
+        if (!m_db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(q(table.name), definition), error))
+            return false;
+        const QString fill = table.defaults.value(column).toString();
+        if (fill == QLatin1String("now")) {
+            m_db.exec(QStringLiteral("UPDATE %1 SET %2 = strftime('%Y-%m-%dT%H:%M:%S+00:00', 'now')")
+                          .arg(q(table.name), q(column)));
+        }
+    }
+    return true;
+}
+
+bool SchemaMigrator::createIndexes(const TableInfo &table, QString *error)
+{
+    for (const QStringList &key : table.uniqueKeys) {
+        const QString sql = QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                .arg(q(indexName(table.name, QStringLiteral("key"), key)), q(table.name), quotedList(key));
+        if (!m_db.exec(sql, error))
+            return false;
+    }
+    for (const QStringList &columns : table.indexes) {
+        const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                .arg(q(indexName(table.name, QStringLiteral("idx"), columns)), q(table.name),
+                                     quotedList(columns));
+        if (!m_db.exec(sql, error))
+            return false;
+    }
+    return true;
+}
+
+bool SchemaMigrator::maintainSearchShadows(const TableInfo &table, QString *error)
+{
+    if (table.searchColumns.isEmpty())
+        return true;
+    QStringList assignments;
+    QStringList sources;
+    for (const QString &column : table.searchColumns) {
+        assignments.append(QStringLiteral("%1 = dz_fold(NEW.%2)").arg(q(TableCatalogue::shadowColumn(column)), q(column)));
+        sources.append(q(column));
+    }
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = NEW.rowid;")
+                               .arg(q(table.name), assignments.join(QStringLiteral(", ")));
+    const QString insertTrigger = q(table.name + QStringLiteral("_fold_insert"));
+    const QString updateTrigger = q(table.name + QStringLiteral("_fold_update"));
+    QStringList backfill;
+    for (const QString &column : table.searchColumns) {
+        backfill.append(QStringLiteral("%1 = dz_fold(%2)").arg(q(TableCatalogue::shadowColumn(column)), q(column)));
+    }
+    // The triggers are rebuilt on every start so that a changed list of search columns applies;
+    // rows written before a column joined the list are folded once here.
+    QStringList stale;
+    for (const QString &column : table.searchColumns) {
+        stale.append(QStringLiteral("(%1 IS NOT NULL AND %2 IS NULL)").arg(q(column), q(TableCatalogue::shadowColumn(column))));
+    }
+    const QString sql = QStringLiteral(
+                            "DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;"
+                            "CREATE TRIGGER %1 AFTER INSERT ON %3 BEGIN %4 END;"
+                            "CREATE TRIGGER %2 AFTER UPDATE OF %5 ON %3 BEGIN %4 END;"
+                            "UPDATE %3 SET %6 WHERE %7;")
+                            .arg(insertTrigger, updateTrigger, q(table.name), update, sources.join(QStringLiteral(", ")),
+                                 backfill.join(QStringLiteral(", ")), stale.join(QStringLiteral(" OR ")));
+    return m_db.exec(sql, error);
+}

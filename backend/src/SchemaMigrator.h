@@ -1,0 +1,32 @@
+// Brings an SQLite file up to the table catalogue: creates missing tables, adds missing columns,
+// keeps indexes and the folded search columns, and records each applied catalogue version.
+#pragma once
+
+#include <QString>
+
+class SqliteDatabase;
+class TableCatalogue;
+struct TableInfo;
+
+class SchemaMigrator
+{
+public:
+    SchemaMigrator(SqliteDatabase &db, const TableCatalogue &catalogue);
+
+    bool migrate(QString *error);
+
+    // The SQL type that holds a catalogue column type.
+    static QString sqliteType(int columnType);
+
+private:
+    bool createInternalTables(QString *error);
+    bool migrateTable(const TableInfo &table, QString *error);
+    bool createTable(const TableInfo &table, QString *error);
+    bool addMissingColumns(const TableInfo &table, QString *error);
+    bool createIndexes(const TableInfo &table, QString *error);
+    bool maintainSearchShadows(const TableInfo &table, QString *error);
+    QString columnDefinition(const TableInfo &table, const QString &column, bool creating) const;
+
+    SqliteDatabase &m_db;
+    const TableCatalogue &m_catalogue;
+};

@@ -1,0 +1,240 @@
+#include "SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+void foldFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    const QByteArray folded = QString::fromUtf8(text, size).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+SqliteStatement::SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+
+SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_failed(other.m_failed),
+      m_errorCode(other.m_errorCode), m_error(std::move(other.m_error))
+{
+    other.m_stmt = nullptr;
+}
+
+SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
+{
+    if (this != &other) {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = other.m_stmt;
+        m_failed = other.m_failed;
+        m_errorCode = other.m_errorCode;
+        m_error = std::move(other.m_error);
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+void SqliteStatement::bind(int position, const QVariant &value)
+{
+    if (!m_stmt)
+        return;
+    if (value.isNull()) {
+        sqlite3_bind_null(m_stmt, position);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int64(m_stmt, position, value.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(m_stmt, position, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(m_stmt, position, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob64(m_stmt, position, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text64(m_stmt, position, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+}
+
+void SqliteStatement::bindAll(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+}
+
+bool SqliteStatement::next()
+{
+    if (!m_stmt || m_failed)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        recordError(rc);
+    return false;
+}
+
+bool SqliteStatement::run()
+{
+    while (next()) {
+    }
+    return m_stmt && !m_failed;
+}
+
+void SqliteStatement::reset()
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    m_failed = false;
+    m_errorCode = 0;
+    m_error.clear();
+}
+
+int SqliteStatement::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+qint64 SqliteStatement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+double SqliteStatement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
+int SqliteStatement::columnType(int column) const { return sqlite3_column_type(m_stmt, column); }
+
+QByteArray SqliteStatement::utf8(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QByteArray(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+QString SqliteStatement::text(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+void SqliteStatement::recordError(int code)
+{
+    m_failed = true;
+    m_errorCode = sqlite3_extended_errcode(m_db);
+    if (m_errorCode == 0)
+        m_errorCode = code;
+    m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+SqliteDatabase::SqliteDatabase() = default;
+
+SqliteDatabase::~SqliteDatabase() { close(); }
+
+bool SqliteDatabase::open(const QString &path, QString *error)
+{
+    close();
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        m_lastError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        if (error)
+            *error = m_lastError;
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_create_function_v2(m_db, "dz_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, foldFunction, nullptr, nullptr, nullptr);
+    // like is case-sensitive as in PostgreSQL; ilike compares folded texts instead.
+    return exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+                               "PRAGMA case_sensitive_like=ON;"),
+                error);
+}
+
+void SqliteDatabase::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+SqliteStatement SqliteDatabase::prepare(const QString &sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (stmt)
+            sqlite3_finalize(stmt);
+        return {};
+    }
+    return SqliteStatement(m_db, stmt);
+}
+
+bool SqliteDatabase::exec(const QString &sql, QString *error)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+        sqlite3_free(message);
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    return true;
+}
+
+qint64 SqliteDatabase::scalar(const QString &sql, const QVariantList &binds, qint64 fallback)
+{
+    SqliteStatement statement = prepare(sql);
+    statement.bindAll(binds);
+    if (statement.next() && !statement.isNull(0))
+        return statement.int64(0);
+    return fallback;
+}
+
+bool SqliteDatabase::begin() { return exec(QStringLiteral("BEGIN IMMEDIATE")); }
+bool SqliteDatabase::commit() { return exec(QStringLiteral("COMMIT")); }
+void SqliteDatabase::rollback() { exec(QStringLiteral("ROLLBACK")); }
+qint64 SqliteDatabase::changes() const { return sqlite3_changes64(m_db); }
+
+QString SqliteDatabase::fold(const QString &text) { return text.toCaseFolded(); }
+
+SqliteTransaction::SqliteTransaction(SqliteDatabase &db) : m_db(db) { m_active = m_db.begin(); }
+
+SqliteTransaction::~SqliteTransaction()
+{
+    if (m_active)
+        m_db.rollback();
+}
+
+bool SqliteTransaction::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    return m_db.commit();
+}

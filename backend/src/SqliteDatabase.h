@@ -1,0 +1,104 @@
+// A thin owner of one SQLite connection and its prepared statements, with the functions the
+// backend's SQL relies on (dz_fold for case-insensitive matching) registered on open.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteStatement
+{
+public:
+    SqliteStatement() = default;
+    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt);
+    SqliteStatement(SqliteStatement &&other) noexcept;
+    SqliteStatement &operator=(SqliteStatement &&other) noexcept;
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+    ~SqliteStatement();
+
+    bool isValid() const { return m_stmt != nullptr; }
+
+    // Binds in order of appearance (1-based positions); QVariant null binds SQL NULL.
+    void bind(int position, const QVariant &value);
+    void bindAll(const QVariantList &values);
+
+    // One step: true while a row is available. Errors end the walk and are kept in error().
+    bool next();
+    // Runs a statement that returns no rows; false on error.
+    bool run();
+    void reset();
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    QByteArray utf8(int column) const;
+    int columnType(int column) const;
+
+    bool failed() const { return m_failed; }
+    int errorCode() const { return m_errorCode; }
+    QString error() const { return m_error; }
+
+private:
+    void recordError(int code);
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_failed = false;
+    int m_errorCode = 0;
+    QString m_error;
+};
+
+class SqliteDatabase
+{
+public:
+    SqliteDatabase();
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    bool open(const QString &path, QString *error = nullptr);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    SqliteStatement prepare(const QString &sql);
+    // Runs one or more statements without parameters.
+    bool exec(const QString &sql, QString *error = nullptr);
+    // Runs a query that yields one integer (or the fallback when it yields no row).
+    qint64 scalar(const QString &sql, const QVariantList &binds = {}, qint64 fallback = 0);
+
+    bool begin();
+    bool commit();
+    void rollback();
+
+    qint64 changes() const;
+    QString lastError() const { return m_lastError; }
+
+    // Case folding that also folds non-ASCII letters, as the search needs (é/É, ß/ss).
+    static QString fold(const QString &text);
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_lastError;
+};
+
+// Rolls back unless committed: every multi-statement write is all or nothing.
+class SqliteTransaction
+{
+public:
+    explicit SqliteTransaction(SqliteDatabase &db);
+    ~SqliteTransaction();
+    bool isActive() const { return m_active; }
+    bool commit();
+
+private:
+    SqliteDatabase &m_db;
+    bool m_active = false;
+};

@@ -1,0 +1,291 @@
+#include "StorageHandler.h"
+
+#include "ValueCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+BackendResponse notFound() { return storageError(404, QStringLiteral("not_found"), QStringLiteral("Object not found")); }
+
+BackendResponse forbidden()
+{
+    return storageError(403, QStringLiteral("Unauthorized"), QStringLiteral("new row violates row-level security policy"));
+}
+
+BackendResponse badPath() { return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key")); }
+
+// The file part of a multipart/form-data upload, as browser-style clients send it.
+bool multipartFile(const QByteArray &contentType, const QByteArray &body, QByteArray *data, QByteArray *partType)
+{
+    const qsizetype at = contentType.indexOf("boundary=");
+    if (at < 0)
+        return false;
+    QByteArray boundary = contentType.mid(at + 9).trimmed();
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype start = body.indexOf(delimiter);
+    while (start >= 0) {
+        const qsizetype headersEnd = body.indexOf("\r\n\r\n", start);
+        if (headersEnd < 0)
+            return false;
+        const QByteArray headers = body.mid(start, headersEnd - start).toLower();
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
+        if (next < 0)
+            return false;
+        if (headers.contains("filename=") || headers.contains("name=\"\"") || !headers.contains("name=\"cachecontrol\"")) {
+            *data = body.mid(headersEnd + 4, next - headersEnd - 4);
+            const qsizetype typeAt = headers.indexOf("content-type:");
+            if (typeAt >= 0)
+                *partType = body.mid(start, headersEnd - start).mid(typeAt + 13).split('\r').first().trimmed();
+            return true;
+        }
+        start = next + 2;
+    }
+    return false;
+}
+
+} // namespace
+
+StorageHandler::StorageHandler(BackendContext &context) : m_context(context) {}
+
+bool StorageHandler::isSafeBucket(const QString &bucket)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_.-]{0,62}$"));
+    return pattern.match(bucket).hasMatch() && !bucket.contains(QLatin1String(".."));
+}
+
+bool StorageHandler::isSafeObjectPath(const QString &path)
+{
+    if (path.isEmpty() || path.size() > 1024 || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
+        return false;
+    for (const QChar c : path) {
+        if (c.category() == QChar::Other_Control || c.unicode() == 0x7f)
+            return false;
+    }
+    for (const QString &segment : path.split(QLatin1Char('/'))) {
+        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+BackendResponse StorageHandler::handle(const BackendRequest &request, const QString &rest)
+{
+    QString bucketAndName = rest;
+    const bool publicRead = bucketAndName.startsWith(QLatin1String("public/"));
+    const bool listing = bucketAndName.startsWith(QLatin1String("list/"));
+    if (publicRead || listing)
+        bucketAndName = bucketAndName.mid(bucketAndName.indexOf(QLatin1Char('/')) + 1);
+    else if (bucketAndName.startsWith(QLatin1String("authenticated/")))
+        bucketAndName = bucketAndName.mid(14);
+    const qsizetype slash = bucketAndName.indexOf(QLatin1Char('/'));
+    const QString bucket = slash < 0 ? bucketAndName : bucketAndName.left(slash);
+    const QString name = slash < 0 ? QString() : bucketAndName.mid(slash + 1);
+    if (!isSafeBucket(bucket) || (!name.isEmpty() && !isSafeObjectPath(name)) || (slash >= 0 && name.isEmpty()))
+        return badPath();
+
+    if (publicRead) {
+        if (request.method != "GET" && request.method != "HEAD")
+            return storageError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"));
+        // Only the public bucket is readable without a session.
+        if (bucket != PublicBucket)
+            return storageError(400, QStringLiteral("not_found"), QStringLiteral("Bucket not found"));
+        return download(bucket, name);
+    }
+
+    Caller caller;
+    QString failure;
+    if (!m_context.authenticate(request, &caller, &failure))
+        return storageError(401, QStringLiteral("Unauthorized"), failure);
+    if (request.body.size() > MaxObjectBytes)
+        return storageError(413, QStringLiteral("Payload too large"), QStringLiteral("The object exceeded the maximum allowed size"));
+    if (!caller.isUser())
+        return forbidden();
+    if (listing && request.method == "POST")
+        return list(request, caller, bucket);
+    if (name.isEmpty()) {
+        if (request.method == "DELETE")
+            return removeMany(request, caller, bucket);
+        return badPath();
+    }
+    if (!ownsPath(caller, name))
+        return forbidden();
+    if (request.method == "POST" || request.method == "PUT")
+        return upload(request, caller, bucket, name);
+    if (request.method == "GET" || request.method == "HEAD")
+        return download(bucket, name);
+    if (request.method == "DELETE")
+        return removeOne(bucket, name);
+    return storageError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"));
+}
+
+bool StorageHandler::ownsPath(const Caller &caller, const QString &name) const
+{
+    return name.startsWith(caller.userId + QLatin1Char('/'));
+}
+
+QString StorageHandler::filePath(const QString &bucket, const QString &name) const
+{
+    return QDir(m_context.dataDir()).filePath(QStringLiteral("storage/%1/%2").arg(bucket, name));
+}
+
+BackendResponse StorageHandler::upload(const BackendRequest &request, const Caller &caller, const QString &bucket,
+                                       const QString &name)
+{
+    const bool upsert = request.header("x-upsert").toLower() == "true";
+    SqliteStatement existing = m_context.db().prepare(QStringLiteral("SELECT id FROM storage_objects WHERE bucket = ? AND name = ?"));
+    existing.bindAll({bucket, name});
+    const bool exists = existing.next();
+    if (exists && !upsert && request.method == "POST")
+        return storageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
+    if (!exists && request.method == "PUT" && !upsert)
+        return notFound();
+
+    QByteArray data = request.body;
+    QByteArray contentType = request.header("content-type").split(';').first().trimmed();
+    if (contentType == "multipart/form-data") {
+        QByteArray partType;
+        if (!multipartFile(request.header("content-type"), request.body, &data, &partType))
+            return storageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("The form holds no file"));
+        contentType = partType;
+    }
+    if (contentType.isEmpty())
+        contentType = QMimeDatabase().mimeTypeForFileNameAndData(name, data).name().toUtf8();
+    QByteArray cacheControl = request.header("cache-control");
+    if (cacheControl.isEmpty())
+        cacheControl = "max-age=3600";
+    else if (cacheControl.toInt() > 0)
+        cacheControl = "max-age=" + cacheControl;
+
+    const QString path = filePath(bucket, name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        return storageError(500, QStringLiteral("internal"), QStringLiteral("The object could not be stored"));
+
+    const QString id = exists ? existing.text(0) : ValueCodec::newUuid();
+    const QString now = ValueCodec::nowTimestamp();
+    SqliteStatement save = m_context.db().prepare(QStringLiteral(
+        "INSERT INTO storage_objects (bucket, name, id, owner, content_type, cache_control, size, created_at, updated_at)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (bucket, name) DO UPDATE SET content_type = excluded.content_type,"
+        " cache_control = excluded.cache_control, size = excluded.size, updated_at = excluded.updated_at"));
+    save.bindAll({bucket, name, id, caller.userId, QString::fromUtf8(contentType), QString::fromUtf8(cacheControl),
+                  qint64(data.size()), now, now});
+    if (!save.run())
+        return storageError(500, QStringLiteral("internal"), save.error());
+    return BackendResponse::json(200, QJsonObject{{QStringLiteral("Key"), bucket + QLatin1Char('/') + name},
+                                                  {QStringLiteral("Id"), id}});
+}
+
+BackendResponse StorageHandler::download(const QString &bucket, const QString &name)
+{
+    SqliteStatement find = m_context.db().prepare(
+        QStringLiteral("SELECT content_type, cache_control FROM storage_objects WHERE bucket = ? AND name = ?"));
+    find.bindAll({bucket, name});
+    QFile file(filePath(bucket, name));
+    if (!find.next() || !file.open(QIODevice::ReadOnly))
+        return notFound();
+    BackendResponse response;
+    response.body = file.readAll();
+    response.setHeader("Content-Type", find.utf8(0).isEmpty() ? QByteArray("application/octet-stream") : find.utf8(0));
+    response.setHeader("Cache-Control", find.utf8(1));
+    return response;
+}
+
+BackendResponse StorageHandler::removeOne(const QString &bucket, const QString &name)
+{
+    SqliteStatement drop = m_context.db().prepare(QStringLiteral("DELETE FROM storage_objects WHERE bucket = ? AND name = ?"));
+    drop.bindAll({bucket, name});
+    if (!drop.run() || m_context.db().changes() == 0)
+        return notFound();
+    QFile::remove(filePath(bucket, name));
+    return BackendResponse::json(200, QJsonObject{{QStringLiteral("message"), QStringLiteral("Successfully deleted")}});
+}
+
+BackendResponse StorageHandler::removeMany(const BackendRequest &request, const Caller &caller, const QString &bucket)
+{
+    const QJsonArray prefixes = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("prefixes")).toArray();
+    QJsonArray removed;
+    for (const QJsonValue &value : prefixes) {
+        const QString name = value.toString();
+        if (!isSafeObjectPath(name))
+            return badPath();
+        if (!ownsPath(caller, name))
+            return forbidden();
+    }
+    for (const QJsonValue &value : prefixes) {
+        const QString name = value.toString();
+        SqliteStatement drop = m_context.db().prepare(QStringLiteral("DELETE FROM storage_objects WHERE bucket = ? AND name = ?"));
+        drop.bindAll({bucket, name});
+        if (drop.run() && m_context.db().changes() > 0) {
+            QFile::remove(filePath(bucket, name));
+            removed.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("bucket_id"), bucket}});
+        }
+    }
+    return BackendResponse::json(200, QJsonDocument(removed).toJson(QJsonDocument::Compact));
+}
+
+BackendResponse StorageHandler::list(const BackendRequest &request, const Caller &caller, const QString &bucket)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    QString prefix = body.value(QStringLiteral("prefix")).toString();
+    while (prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    const QString search = body.value(QStringLiteral("search")).toString();
+    const int limit = qBound(1, body.value(QStringLiteral("limit")).toInt(100), 1000);
+    const int offset = qMax(0, body.value(QStringLiteral("offset")).toInt(0));
+    const QString own = caller.userId;
+    // Only the caller's own folder is listed; above it the caller sees their folder alone.
+    if (!prefix.isEmpty() && prefix != own && !prefix.startsWith(own + QLatin1Char('/')))
+        return BackendResponse::json(200, QByteArray("[]"));
+    const QString folder = prefix.isEmpty() ? QString() : prefix + QLatin1Char('/');
+    SqliteStatement find = m_context.db().prepare(QStringLiteral(
+        "SELECT name, id, content_type, cache_control, size, created_at, updated_at FROM storage_objects"
+        " WHERE bucket = ? AND substr(name, 1, ?) = ? AND substr(name, 1, ?) = ? ORDER BY name"));
+    find.bindAll({bucket, folder.size(), folder, own.size() + 1, own + QLatin1Char('/')});
+    QJsonArray entries;
+    QSet<QString> folders;
+    while (find.next()) {
+        const QString rest = find.text(0).mid(folder.size());
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        const QString entryName = slash >= 0 ? rest.left(slash) : rest;
+        if (!search.isEmpty() && !entryName.contains(search, Qt::CaseInsensitive))
+            continue;
+        if (slash >= 0) {
+            if (!folders.contains(entryName)) {
+                folders.insert(entryName);
+                entries.append(QJsonObject{{QStringLiteral("name"), entryName}, {QStringLiteral("id"), QJsonValue()},
+                                           {QStringLiteral("updated_at"), QJsonValue()}, {QStringLiteral("created_at"), QJsonValue()},
+                                           {QStringLiteral("last_accessed_at"), QJsonValue()}, {QStringLiteral("metadata"), QJsonValue()}});
+            }
+            continue;
+        }
+        entries.append(QJsonObject{
+            {QStringLiteral("name"), entryName},
+            {QStringLiteral("id"), find.text(1)},
+            {QStringLiteral("updated_at"), find.text(6)},
+            {QStringLiteral("created_at"), find.text(5)},
+            {QStringLiteral("last_accessed_at"), find.text(6)},
+            {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("size"), find.int64(4)},
+                                                     {QStringLiteral("mimetype"), find.text(2)},
+                                                     {QStringLiteral("cacheControl"), find.text(3)},
+                                                     {QStringLiteral("contentLength"), find.int64(4)},
+                                                     {QStringLiteral("lastModified"), find.text(6)},
+                                                     {QStringLiteral("httpStatusCode"), 200}}},
+        });
+    }
+    QJsonArray page;
+    for (qsizetype i = offset; i < entries.size() && page.size() < limit; ++i)
+        page.append(entries.at(i));
+    return BackendResponse::json(200, QJsonDocument(page).toJson(QJsonDocument::Compact));
+}

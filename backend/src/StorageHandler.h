@@ -1,0 +1,34 @@
+// Answers /storage/v1/object: uploads, downloads, removal and listing of files kept under the
+// data folder, each user confined to "<bucket>/<own user id>/", and public reads of the one
+// public bucket.
+#pragma once
+
+#include "BackendContext.h"
+
+class StorageHandler
+{
+public:
+    static constexpr qint64 MaxObjectBytes = 50 * 1024 * 1024;
+    static inline const QString PublicBucket = QStringLiteral("investor-profile-pictures");
+
+    explicit StorageHandler(BackendContext &context);
+
+    // `rest` is the path after "/storage/v1/object/".
+    BackendResponse handle(const BackendRequest &request, const QString &rest);
+
+    // True for a relative object path without "..", ".", empty segments, backslashes or control characters.
+    static bool isSafeObjectPath(const QString &path);
+    static bool isSafeBucket(const QString &bucket);
+
+private:
+    BackendResponse upload(const BackendRequest &request, const Caller &caller, const QString &bucket, const QString &name);
+    BackendResponse download(const QString &bucket, const QString &name);
+    BackendResponse removeOne(const QString &bucket, const QString &name);
+    BackendResponse removeMany(const BackendRequest &request, const Caller &caller, const QString &bucket);
+    BackendResponse list(const BackendRequest &request, const Caller &caller, const QString &bucket);
+
+    bool ownsPath(const Caller &caller, const QString &name) const;
+    QString filePath(const QString &bucket, const QString &name) const;
+
+    BackendContext &m_context;
+};

@@ -1,0 +1,62 @@
+// The backend's tables and columns, read from the schema catalogue compiled into the library:
+// the only source of table and column names that may appear in generated SQL.
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+enum class ColumnType { Uuid, Text, Integer, BigInt, Double, Boolean, Timestamp, Date, Jsonb, TextArray };
+
+struct ColumnInfo
+{
+    QString name;
+    ColumnType type = ColumnType::Text;
+};
+
+struct TableInfo
+{
+    QString name;
+    QString primaryKey;
+    QString ownerColumn; // empty when rows are shared (read-only directory tables)
+    QList<ColumnInfo> columns;
+    QHash<QString, int> columnIndex;
+    QJsonObject defaults;
+    QSet<QString> notNull;
+    QList<QStringList> uniqueKeys; // besides the primary key
+    QList<QStringList> indexes;
+    QStringList searchColumns; // matched case-insensitively; kept folded in shadow columns
+
+    bool hasColumn(const QString &column) const { return columnIndex.contains(column); }
+    const ColumnInfo *column(const QString &name) const;
+    QStringList columnNames() const;
+    bool isSearchColumn(const QString &column) const { return searchColumns.contains(column); }
+    // True when the columns, in any order, form the primary key or one unique key.
+    bool isUniqueKey(const QStringList &keyColumns) const;
+    // An identity key: an integer primary key without a default, assigned by the database.
+    bool hasIdentityKey() const;
+};
+
+class TableCatalogue
+{
+public:
+    // The catalogue compiled into the library as a resource.
+    static const TableCatalogue &builtIn();
+    static bool parse(const QByteArray &json, TableCatalogue *catalogue, QString *error);
+
+    int version() const { return m_version; }
+    const TableInfo *table(const QString &name) const;
+    QStringList tableNames() const;
+
+    static QString shadowColumn(const QString &column) { return column + QStringLiteral("__fold"); }
+    static QString quoted(const QString &identifier);
+
+private:
+    int m_version = 0;
+    QHash<QString, TableInfo> m_tables;
+    QStringList m_order;
+};

@@ -1,0 +1,174 @@
+// Sign-up, sign-in, refresh rotation, expiry, sign-out, token tampering and password recovery.
+#include "BackendFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace {
+
+QByteArray base64Url(const QByteArray &bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray fromBase64Url(const QByteArray &text)
+{
+    return QByteArray::fromBase64(text, QByteArray::Base64UrlEncoding);
+}
+
+} // namespace
+
+class AuthTest : public BackendFixture
+{
+};
+
+TEST_F(AuthTest, SignUpSignInUpdateAndSignOut)
+{
+    const TestUser user = signUp(QStringLiteral("Founder@Example.com"));
+    EXPECT_FALSE(user.accessToken.isEmpty());
+    EXPECT_EQ(user.id, user.id.toLower());
+
+    const HttpAnswer again = post("/auth/v1/signup", QJsonObject{{"email", "founder@example.com"}, {"password", "other-pass"}}, nullptr);
+    EXPECT_EQ(again.status, 422);
+    EXPECT_EQ(again.object().value("msg").toString(), "User already registered");
+
+    const HttpAnswer wrong = post("/auth/v1/token?grant_type=password",
+                                  QJsonObject{{"email", "founder@example.com"}, {"password", "not-it"}}, nullptr);
+    EXPECT_EQ(wrong.status, 400);
+    EXPECT_EQ(wrong.object().value("error").toString(), "invalid_grant");
+
+    const HttpAnswer weak = post("/auth/v1/signup", QJsonObject{{"email", "x@example.com"}, {"password", "12345"}}, nullptr);
+    EXPECT_EQ(weak.status, 422);
+
+    const HttpAnswer me = get("/auth/v1/user", &user);
+    ASSERT_EQ(me.status, 200);
+    EXPECT_EQ(me.object().value("email").toString(), "founder@example.com");
+    EXPECT_EQ(me.object().value("id").toString(), user.id);
+
+    const HttpAnswer changed = send("PUT", "/auth/v1/user", compact(QJsonObject{{"password", "brand-new-pass"}}), {}, &user);
+    EXPECT_EQ(changed.status, 200) << changed.body.toStdString();
+    EXPECT_EQ(post("/auth/v1/token?grant_type=password", QJsonObject{{"email", "founder@example.com"}, {"password", "secret-pass"}}, nullptr).status, 400);
+    const HttpAnswer signIn = post("/auth/v1/token?grant_type=password",
+                                   QJsonObject{{"email", "FOUNDER@example.com"}, {"password", "brand-new-pass"}}, nullptr);
+    ASSERT_EQ(signIn.status, 200);
+    TestUser second = user;
+    second.accessToken = signIn.object().value("access_token").toString();
+
+    EXPECT_EQ(send("POST", "/auth/v1/logout?scope=local", {}, {}, &user).status, 204);
+    EXPECT_EQ(get("/auth/v1/user", &user).status, 401);
+    EXPECT_EQ(get("/rest/v1/matched_investors", &user).status, 401);
+    EXPECT_EQ(get("/auth/v1/user", &second).status, 200) << "a local sign-out leaves other sessions";
+}
+
+TEST_F(AuthTest, RefreshTokensRotateAndAreUsedOnce)
+{
+    const TestUser user = signUp(QStringLiteral("rotate@example.com"));
+    const HttpAnswer first = post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", user.refreshToken}}, nullptr);
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    const QString next = first.object().value("refresh_token").toString();
+    EXPECT_NE(next, user.refreshToken);
+    EXPECT_EQ(first.object().value("user").toObject().value("id").toString(), user.id);
+
+    const HttpAnswer reused = post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", user.refreshToken}}, nullptr);
+    EXPECT_EQ(reused.status, 400);
+    EXPECT_EQ(reused.object().value("error_description").toString(), "Invalid Refresh Token: Already Used");
+
+    EXPECT_EQ(post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", next}}, nullptr).status, 200);
+    EXPECT_EQ(post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", "made-up"}}, nullptr).status, 400);
+}
+
+TEST_F(AuthTest, ExpiredAccessTokenIsRefusedButRefreshStillWorks)
+{
+    m_backend.setAccessTokenLifetime(0);
+    const TestUser user = signUp(QStringLiteral("expiry@example.com"));
+    const HttpAnswer refused = get("/rest/v1/onboarding_profiles", &user);
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(refused.object().value("message").toString(), "JWT expired");
+
+    m_backend.setAccessTokenLifetime(3600);
+    const HttpAnswer renewed = post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", user.refreshToken}}, nullptr);
+    ASSERT_EQ(renewed.status, 200);
+    TestUser fresh = user;
+    fresh.accessToken = renewed.object().value("access_token").toString();
+    EXPECT_EQ(get("/rest/v1/onboarding_profiles", &fresh).status, 200);
+}
+
+TEST_F(AuthTest, TamperedTokensAreRefused)
+{
+    const TestUser victim = signUp(QStringLiteral("victim@example.com"));
+    const TestUser attacker = signUp(QStringLiteral("attacker@example.com"));
+    const QList<QByteArray> parts = attacker.accessToken.toLatin1().split('.');
+    ASSERT_EQ(parts.size(), 3);
+    QJsonObject claims = QJsonDocument::fromJson(fromBase64Url(parts.at(1))).object();
+    claims.insert("sub", victim.id);
+    const QByteArray swappedPayload = base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+    const QByteArray noneHeader = base64Url(R"({"alg":"none","typ":"JWT"})");
+    QByteArray flippedSignature = parts.at(2);
+    flippedSignature[5] = flippedSignature.at(5) == 'A' ? 'B' : 'A';
+
+    const QList<QPair<const char *, QByteArray>> cases = {
+        {"payload changed, signature kept", parts.at(0) + '.' + swappedPayload + '.' + parts.at(2)},
+        {"algorithm none", noneHeader + '.' + swappedPayload + '.'},
+        {"signature altered", parts.at(0) + '.' + parts.at(1) + '.' + flippedSignature},
+        {"signature missing", parts.at(0) + '.' + parts.at(1)},
+        {"not a token", "garbage"},
+    };
+    for (const auto &[label, token] : cases) {
+        TestUser forged = attacker;
+        forged.accessToken = QString::fromLatin1(token);
+        EXPECT_EQ(get("/rest/v1/linkedin_profiles", &forged).status, 401) << label;
+        EXPECT_EQ(get("/auth/v1/user", &forged).status, 401) << label;
+        EXPECT_EQ(send("POST", "/storage/v1/object/decks/" + victim.id + "/a.pdf", "x", {}, &forged).status, 401) << label;
+    }
+    const HttpAnswer noKey = send("GET", "/rest/v1/angel_investors", {}, {}, nullptr, false);
+    EXPECT_EQ(noKey.status, 401);
+    EXPECT_EQ(noKey.object().value("message").toString(), "No API key found in request");
+}
+
+TEST_F(AuthTest, RecoveryWritesAnOutboxLinkThatSignsIn)
+{
+    const TestUser user = signUp(QStringLiteral("forgot@example.com"));
+    const HttpAnswer unknown = post("/auth/v1/recover", QJsonObject{{"email", "nobody@example.com"}}, nullptr);
+    const HttpAnswer known = post("/auth/v1/recover", QJsonObject{{"email", "forgot@example.com"}}, nullptr);
+    EXPECT_EQ(unknown.status, 200);
+    EXPECT_EQ(known.status, 200);
+    EXPECT_EQ(unknown.body, known.body) << "the answer must not reveal which addresses have accounts";
+    EXPECT_TRUE(known.object().value("message").toString().contains("sent"));
+
+    const QDir outbox(dataDir() + "/outbox");
+    const QStringList files = outbox.entryList({"recovery-*.txt"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile message(outbox.filePath(files.first()));
+    EXPECT_EQ(message.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    ASSERT_TRUE(message.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(message.readAll());
+    const auto match = QRegularExpression("dorizozo://reset-password#(\\S+)").match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    const QUrlQuery fragment(match.captured(1));
+    EXPECT_EQ(fragment.queryItemValue("type"), "recovery");
+    EXPECT_EQ(fragment.queryItemValue("token_type"), "bearer");
+    EXPECT_EQ(fragment.queryItemValue("expires_in"), "3600");
+    EXPECT_FALSE(fragment.queryItemValue("refresh_token").isEmpty());
+
+    TestUser recovered = user;
+    recovered.accessToken = fragment.queryItemValue("access_token");
+    const HttpAnswer me = get("/auth/v1/user", &recovered);
+    ASSERT_EQ(me.status, 200);
+    EXPECT_EQ(me.object().value("id").toString(), user.id);
+}
+
+TEST_F(AuthTest, SecretFileIsPrivateAndKeysSurviveRestart)
+{
+    const QFile secret(dataDir() + "/jwt-secret");
+    EXPECT_EQ(secret.permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+    const TestUser user = signUp(QStringLiteral("restart@example.com"));
+    const QString key = m_backend.anonKey();
+    m_backend.stop();
+    QString error;
+    ASSERT_TRUE(m_backend.start(dataDir(), 0, &error)) << error.toStdString();
+    EXPECT_EQ(m_backend.anonKey(), key);
+    EXPECT_EQ(get("/auth/v1/user", &user).status, 200);
+}

@@ -1,0 +1,97 @@
+// Storage: uploads and downloads under the caller's own folder, upsert, listing, removal,
+// public reads of the public bucket, and refusal of other folders and unsafe paths.
+#include "BackendFixture.h"
+
+class StorageTest : public BackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackendFixture::SetUp();
+        alice = signUp(QStringLiteral("alice@example.com"));
+        bob = signUp(QStringLiteral("bob@example.com"));
+    }
+
+    QString own(const TestUser &user, const QString &bucket, const QString &name) const
+    {
+        return "/storage/v1/object/" + bucket + "/" + user.id + "/" + name;
+    }
+
+    TestUser alice;
+    TestUser bob;
+};
+
+TEST_F(StorageTest, UploadDownloadUpsertListAndRemove)
+{
+    const QString path = own(alice, "pitch-decks", "deck.pdf");
+    const Headers pdf{{"Content-Type", "application/pdf"}, {"cache-control", "3600"}};
+    const HttpAnswer uploaded = send("POST", path, "%PDF-1 first", pdf, &alice);
+    ASSERT_EQ(uploaded.status, 200) << uploaded.body.toStdString();
+    EXPECT_EQ(uploaded.object().value("Key").toString(), "pitch-decks/" + alice.id + "/deck.pdf");
+
+    EXPECT_EQ(send("POST", path, "%PDF-1 second", pdf, &alice).status, 409);
+    Headers upsert = pdf;
+    upsert.append(qMakePair(QByteArray("x-upsert"), QByteArray("true")));
+    EXPECT_EQ(send("POST", path, "%PDF-1 second", upsert, &alice).status, 200);
+
+    const HttpAnswer downloaded = get(path, &alice);
+    EXPECT_EQ(downloaded.status, 200);
+    EXPECT_EQ(downloaded.body, "%PDF-1 second");
+    EXPECT_EQ(downloaded.header("Content-Type"), "application/pdf");
+    EXPECT_EQ(downloaded.header("Cache-Control"), "max-age=3600");
+
+    ASSERT_EQ(send("POST", own(alice, "pitch-decks", "old/slides.pdf"), "x", pdf, &alice).status, 200);
+    const HttpAnswer listed = post("/storage/v1/object/list/pitch-decks", QJsonObject{{"prefix", alice.id}}, &alice);
+    ASSERT_EQ(listed.status, 200);
+    QStringList entries;
+    for (const QJsonValue &entry : listed.rows())
+        entries.append(entry.toObject().value("name").toString());
+    EXPECT_EQ(entries, QStringList({"deck.pdf", "old"}));
+    EXPECT_EQ(post("/storage/v1/object/list/pitch-decks", QJsonObject{{"prefix", alice.id}}, &bob).rows().size(), 0);
+
+    EXPECT_EQ(send("DELETE", path, {}, {}, &alice).status, 200);
+    EXPECT_EQ(get(path, &alice).status, 404);
+}
+
+TEST_F(StorageTest, OtherFoldersAndUnsafePathsAreRefused)
+{
+    const QString alicePath = own(alice, "pitch-decks", "deck.pdf");
+    ASSERT_EQ(send("POST", alicePath, "secret deck", {}, &alice).status, 200);
+    EXPECT_EQ(get(alicePath, &bob).status, 403);
+    EXPECT_EQ(send("POST", alicePath, "overwrite", {{"x-upsert", "true"}}, &bob).status, 403);
+    EXPECT_EQ(send("DELETE", alicePath, {}, {}, &bob).status, 403);
+    EXPECT_EQ(send("POST", own(alice, "pitch-decks", "new.pdf"), "planted", {}, &bob).status, 403);
+    EXPECT_EQ(send("POST", alicePath, "anonymous", {}, nullptr).status, 403);
+    EXPECT_EQ(get(alicePath, &alice).body, "secret deck");
+
+    const QStringList unsafe = {
+        "/storage/v1/object/pitch-decks/" + bob.id + "/..%2F" + alice.id + "%2Fdeck.pdf",
+        "/storage/v1/object/pitch-decks/" + bob.id + "/a%5Cb.pdf",
+        "/storage/v1/object/pitch-decks/" + bob.id + "/a%0Ab.pdf",
+        "/storage/v1/object/pitch-decks/" + bob.id + "//double.pdf",
+        "/storage/v1/object/..%2Fjwt-secret/" + bob.id + "/x",
+    };
+    for (const QString &path : unsafe)
+        EXPECT_EQ(send("POST", path, "x", {}, &bob).status, 400) << path.toStdString();
+}
+
+TEST_F(StorageTest, PublicBucketIsReadableWithoutSession)
+{
+    const QString picture = own(alice, "investor-profile-pictures", "face.jpg");
+    ASSERT_EQ(send("POST", picture, "jpeg bytes", {{"Content-Type", "image/jpeg"}}, &alice).status, 200);
+    const QString publicPath = "/storage/v1/object/public/investor-profile-pictures/" + alice.id + "/face.jpg";
+    const HttpAnswer read = send("GET", publicPath, {}, {}, nullptr, false);
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(read.body, "jpeg bytes");
+
+    ASSERT_EQ(send("POST", own(alice, "pitch-decks", "deck.pdf"), "private", {}, &alice).status, 200);
+    EXPECT_NE(send("GET", "/storage/v1/object/public/pitch-decks/" + alice.id + "/deck.pdf", {}, {}, nullptr, false).status, 200);
+    EXPECT_NE(send("POST", publicPath, "x", {}, &alice).status, 200);
+}
+
+TEST_F(StorageTest, OversizeUploadIsRefused)
+{
+    const QByteArray huge(50 * 1024 * 1024 + 1, 'x');
+    EXPECT_EQ(send("POST", own(alice, "pitch-decks", "huge.bin"), huge, {}, &alice).status, 413);
+    EXPECT_EQ(get(own(alice, "pitch-decks", "huge.bin"), &alice).status, 404);
+}

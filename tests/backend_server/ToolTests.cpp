@@ -1,0 +1,160 @@
+// The dorizozo-backend tool and what it is built from: CSV import (all or nothing, bad lines
+// named), deterministic demo data, and schema migration of an older database file.
+#include "DemoInvestorGenerator.h"
+#include "InvestorCsvImporter.h"
+#include "SchemaMigrator.h"
+#include "SqliteDatabase.h"
+#include "TableCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+ToolRun runTool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(DORIZOZO_BACKEND_TOOL), arguments);
+    tool.waitForFinished(120000);
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    return file.fileName();
+}
+
+bool openDatabase(SqliteDatabase &db, const QString &dataDir)
+{
+    return db.open(QDir(dataDir).filePath(QStringLiteral("backend.sqlite")));
+}
+
+QStringList investorRows(const QString &dataDir)
+{
+    SqliteDatabase db;
+    if (!openDatabase(db, dataDir))
+        return {};
+    SqliteStatement rows = db.prepare(QStringLiteral("SELECT id || '|' || name || '|' || coalesce(company_categories, '') FROM angel_investors ORDER BY id"));
+    QStringList out;
+    while (rows.next())
+        out.append(rows.text(0));
+    return out;
+}
+
+} // namespace
+
+TEST(InvestorImport, QuotedFieldsAreReadWhole)
+{
+    QList<InvestorCsvImporter::Record> records;
+    QString error;
+    ASSERT_TRUE(InvestorCsvImporter::parse("name,link,description\r\n\"Kay, Ek\",l,\"says \"\"hi\"\"\non two lines\"\r\n\nLast,l2,\n", &records, &error));
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records.at(1).fields, QStringList({"Kay, Ek", "l", "says \"hi\"\non two lines"}));
+    EXPECT_EQ(records.at(2).line, 5);
+    EXPECT_EQ(records.at(2).fields, QStringList({"Last", "l2", ""}));
+    EXPECT_FALSE(InvestorCsvImporter::parse("name\n\"never closed\n", &records, &error));
+    EXPECT_TRUE(error.contains("line 2"));
+}
+
+TEST(InvestorImport, ToolImportsAllOrNothingAndNamesBadLines)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    const QString good = writeFile(dir, "good.csv",
+                                   "name,link,funding_numeric,company_categories\n"
+                                   "\"Ek, Kay\",https://d.example/1,1500000,\"Fintech, Payments\"\n"
+                                   "Ora Vel,https://d.example/2,,Mobile\n");
+    const ToolRun imported = runTool({"import-investors", good, "--data", data});
+    EXPECT_EQ(imported.exitCode, 0) << imported.errors.toStdString();
+    EXPECT_TRUE(imported.output.contains("Imported 2 investors"));
+    EXPECT_EQ(investorRows(data).size(), 2);
+
+    const QString bad = writeFile(dir, "bad.csv",
+                                  "name,link,funding_numeric\n"
+                                  "Fine One,https://d.example/3,10\n"
+                                  "No Link,,20\n"
+                                  "Bad Number,https://d.example/5,lots\n"
+                                  "\"Short\",x\n");
+    const ToolRun refused = runTool({"import-investors", bad, "--data", data});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.errors.contains("line 3")) << refused.errors.toStdString();
+    EXPECT_TRUE(refused.errors.contains("line 4")) << refused.errors.toStdString();
+    EXPECT_TRUE(refused.errors.contains("line 5")) << refused.errors.toStdString();
+    EXPECT_FALSE(refused.errors.contains("line 2")) << refused.errors.toStdString();
+    EXPECT_EQ(investorRows(data).size(), 2) << "a file with a bad row changes nothing";
+
+    const ToolRun unknownColumn = runTool({"import-investors", writeFile(dir, "cols.csv", "name,link,password\nA,l,x\n"), "--data", data});
+    EXPECT_EQ(unknownColumn.exitCode, 1);
+    EXPECT_TRUE(unknownColumn.errors.contains("\"password\" is not a column"));
+}
+
+TEST(DemoData, GeneratorIsDeterministicAndVaried)
+{
+    const QList<QJsonObject> first = DemoInvestorGenerator().generate(300);
+    const QList<QJsonObject> second = DemoInvestorGenerator().generate(300);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(DemoInvestorGenerator(7).generate(5), DemoInvestorGenerator(8).generate(5));
+
+    QSet<QString> ids, types, places, names;
+    for (const QJsonObject &row : first) {
+        ids.insert(row.value("id").toString());
+        types.insert(row.value("investor_type").toString());
+        places.insert(row.value("location_identifiers").toString());
+        names.insert(row.value("name").toString());
+        EXPECT_FALSE(row.value("company_categories").toString().isEmpty());
+        EXPECT_TRUE(row.value("linkedin").toString().startsWith("https://www.linkedin.com/in/"));
+    }
+    EXPECT_EQ(ids.size(), 300);
+    EXPECT_GT(names.size(), 280);
+    EXPECT_GE(types.size(), 4);
+    EXPECT_GE(places.size(), 15);
+}
+
+TEST(DemoData, ToolWritesTheSameDirectoryTwice)
+{
+    QTemporaryDir dir;
+    const ToolRun one = runTool({"demo-data", "--count", "40", "--data", dir.filePath("one")});
+    const ToolRun two = runTool({"demo-data", "--count", "40", "--data", dir.filePath("two")});
+    ASSERT_EQ(one.exitCode, 0) << one.errors.toStdString();
+    ASSERT_EQ(two.exitCode, 0) << two.errors.toStdString();
+    const QStringList rows = investorRows(dir.filePath("one"));
+    EXPECT_EQ(rows.size(), 40);
+    EXPECT_EQ(rows, investorRows(dir.filePath("two")));
+
+    const ToolRun again = runTool({"demo-data", "--count", "40", "--data", dir.filePath("one")});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(investorRows(dir.filePath("one")).size(), 40);
+}
+
+TEST(SchemaMigration, AddsMissingColumnsAndKeepsRows)
+{
+    QTemporaryDir dir;
+    SqliteDatabase db;
+    ASSERT_TRUE(openDatabase(db, dir.path()));
+    ASSERT_TRUE(db.exec("CREATE TABLE angel_investors (id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL, link TEXT NOT NULL);"
+                        "INSERT INTO angel_investors VALUES ('2b1c3a64-0c55-4b8e-9f1e-2f4a5d6c7b8a', 'Old Row', 'l');"));
+    QString error;
+    ASSERT_TRUE(SchemaMigrator(db, TableCatalogue::builtIn()).migrate(&error)) << error.toStdString();
+    ASSERT_TRUE(SchemaMigrator(db, TableCatalogue::builtIn()).migrate(&error)) << "migrating twice is harmless: " << error.toStdString();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM pragma_table_info('angel_investors') WHERE name = 'investor_type'"), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM angel_investors WHERE name__fold = 'old row'"), 1) << "existing rows are folded for search";
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM schema_migrations WHERE version = ?", {TableCatalogue::builtIn().version()}), 1);
+    for (const QString &table : TableCatalogue::builtIn().tableNames())
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {table}), 1) << table.toStdString();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'matched_investors_key_user_id_investor_id'"), 1);
+}
