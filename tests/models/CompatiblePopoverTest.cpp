@@ -68,6 +68,35 @@ TEST_F(CompatiblePopoverTest, TopEdgePlacesItAboveAndNoEdgeLetsTheRoomDecide)
     EXPECT_EQ(automatic->presentedEdge(), CompatiblePopover::ArrowEdge::Bottom);
 }
 
+TEST_F(CompatiblePopoverTest, SideFollowsTheEdgeAndLayoutDirection)
+{
+    struct Case
+    {
+        CompatiblePopover::ArrowEdge edge;
+        Qt::LayoutDirection direction;
+        bool expectRightOfAnchor;
+    };
+    const Case cases[] = {
+        {CompatiblePopover::ArrowEdge::Trailing, Qt::LeftToRight, true},
+        {CompatiblePopover::ArrowEdge::Leading, Qt::LeftToRight, false},
+        {CompatiblePopover::ArrowEdge::Trailing, Qt::RightToLeft, false},
+        {CompatiblePopover::ArrowEdge::Leading, Qt::RightToLeft, true},
+    };
+    for (const Case &c : cases) {
+        anchor->setLayoutDirection(c.direction);
+        CompatiblePopover *popover = makePopover(c.edge);
+        popover->setShown(true);
+        ASSERT_NE(popover->popupFrame(), nullptr);
+        const QRect frame = popover->popupFrame()->geometry();
+        if (c.expectRightOfAnchor)
+            EXPECT_GE(frame.left(), anchorOnScreen().right());
+        else
+            EXPECT_LE(frame.right(), anchorOnScreen().left());
+        popover->setShown(false);
+        delete popover;
+    }
+}
+
 TEST_F(CompatiblePopoverTest, DismissingByTheUserResetsTheFlag)
 {
     CompatiblePopover *popover = makePopover(std::nullopt);

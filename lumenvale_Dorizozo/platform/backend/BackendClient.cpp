@@ -7,7 +7,6 @@
 #include "platform/backend/SessionStore.h"
 #include "platform/backend/TableRequestEncoder.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -228,7 +227,7 @@ QCoro::Task<BackendResult<Session>> BackendClient::currentSession()
     if (!m_session)
         co_return notSignedIn();
     if (!m_session->expiresWithin(refreshMarginSecs, Clock::nowSecs()))
-        co_return *m_session;
+        co_return Session(*m_session);
     co_return co_await refreshSession();
 }
 
@@ -326,7 +325,7 @@ QCoro::Task<BackendResult<Session>> BackendClient::refreshSession()
         co_await qCoro(m_refreshGate, &SessionRefreshGate::finished);
         if (!*alive || !m_refreshGate->outcome)
             co_return clientClosed();
-        co_return *m_refreshGate->outcome;
+        co_return BackendResult<Session>(*m_refreshGate->outcome);
     }
 
     m_refreshGate->running = true;
@@ -441,7 +440,7 @@ QCoro::Task<BackendResult<QueryResponse>> BackendClient::runTableRequest(TableRe
 QCoro::Task<BackendResult<QString>> BackendClient::bearerForRequest()
 {
     if (!m_session)
-        co_return m_anonKey;
+        co_return QString(m_anonKey);
     auto session = co_await currentSession();
     if (!session)
         co_return session.error();
@@ -474,13 +473,11 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
     networkRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
     // Keys and tokens go only to the backend's own origin.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    networkRequest.setRawHeader("apikey", m_anonKey.toUtf8());
-    networkRequest.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    networkRequest.setRawHeader(QByteArrayLiteral("apikey"), m_anonKey.toUtf8());
+    networkRequest.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + bearer.toUtf8());
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
-    QElapsedTimer elapsed;
-    elapsed.start();
     QNetworkReply *reply = m_network->sendCustomRequest(networkRequest, request.method, request.body);
     m_inFlight.insert(reply);
     co_await reply;
@@ -493,7 +490,8 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError && elapsed.elapsed() >= m_timeout.count();
+        // Only the transfer time-out cancels a reply while the client lives.
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
         const BackendError error = BackendError::network(networkFailureText(reply->error(), timedOut, m_timeout));
         logFailure(request, error);
         co_return error;

@@ -1,0 +1,129 @@
+// The application's account session: it owns the one backend client, restores the stored
+// session at start-up, signs founders up, in and out, loads the founder's profile row and
+// decides whether the onboarding is shown, and runs the password change and recovery flows.
+// With no backend address configured it starts the embedded backend on the user's data folder.
+#pragma once
+
+#include "models/Profile.h"
+#include "platform/backend/BackendClient.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class EmbeddedBackend;
+
+class AuthService : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(std::optional<BackendUser> currentUser READ currentUser NOTIFY currentUserChanged)
+    Q_PROPERTY(std::optional<Profile> currentProfile READ currentProfile NOTIFY currentProfileChanged)
+    Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY isAuthenticatedChanged)
+    Q_PROPERTY(bool needsOnboarding READ needsOnboarding NOTIFY needsOnboardingChanged)
+    Q_PROPERTY(bool showOnboarding READ showOnboarding WRITE setShowOnboarding NOTIFY showOnboardingChanged)
+    Q_PROPERTY(bool showNewPasswordView READ showNewPasswordView WRITE setShowNewPasswordView NOTIFY showNewPasswordViewChanged)
+    Q_PROPERTY(std::optional<QString> passwordResetError READ passwordResetError NOTIFY passwordResetErrorChanged)
+    Q_PROPERTY(bool isFirstTimeUser READ isFirstTimeUser WRITE setIsFirstTimeUser NOTIFY isFirstTimeUserChanged)
+    Q_PROPERTY(QString profileLoadError READ profileLoadError NOTIFY profileLoadErrorChanged)
+
+public:
+    // The scheme of the links the desktop hands to the application (password recovery).
+    static inline const QString urlScheme = QStringLiteral("dorizozo");
+
+    static AuthService &shared();
+
+    // Builds the backend client (from the settings, or over a freshly started embedded backend)
+    // and starts restoring the stored session without waiting for it.
+    explicit AuthService(QObject *parent = nullptr);
+    ~AuthService() override;
+
+    BackendClient *supabase() const { return m_supabase; }
+
+    std::optional<BackendUser> currentUser() const { return m_currentUser; }
+    std::optional<Profile> currentProfile() const { return m_currentProfile; }
+    bool isAuthenticated() const { return m_isAuthenticated; }
+    bool needsOnboarding() const { return m_needsOnboarding; }
+    bool showOnboarding() const { return m_showOnboarding; }
+    void setShowOnboarding(bool show);
+    bool showNewPasswordView() const { return m_showNewPasswordView; }
+    void setShowNewPasswordView(bool show);
+    std::optional<QString> passwordResetError() const { return m_passwordResetError; }
+    bool isFirstTimeUser() const { return m_isFirstTimeUser; }
+    void setIsFirstTimeUser(bool firstTime);
+    // Why the founder's profile row could not be loaded; empty when the last load worked.
+    QString profileLoadError() const { return m_profileLoadError; }
+
+    // Restores the stored session; never fails (no usable session means signed out).
+    QCoro::Task<> checkSession();
+    QCoro::Task<BackendResult<void>> signUp(QString email, QString password);
+    QCoro::Task<BackendResult<void>> signIn(QString email, QString password);
+    QCoro::Task<BackendResult<void>> signOut();
+    void markAppAsLaunched();
+
+    // Loads the founder's row and shows the onboarding only when the founder has no row.
+    QCoro::Task<> checkOnboardingStatus();
+    // Reloads the founder's row into currentProfile; never touches the onboarding flags.
+    QCoro::Task<> refreshProfile();
+    QCoro::Task<std::optional<QString>> fetchOwnerLinkedInURL(QUuid userId);
+    QCoro::Task<> createPerformanceIndexes();
+
+    // Re-authenticates with the current password, then stores the new one.
+    QCoro::Task<BackendResult<void>> changePassword(QString currentPassword, QString newPassword);
+    // Takes a password-recovery session from a link of our own scheme; returns at once.
+    void handleIncomingURL(const QUrl &url);
+    QCoro::Task<bool> updatePassword(QString newPassword);
+
+Q_SIGNALS:
+    void currentUserChanged();
+    void currentProfileChanged();
+    void isAuthenticatedChanged(bool isAuthenticated);
+    void needsOnboardingChanged(bool needsOnboarding);
+    void showOnboardingChanged(bool showOnboarding);
+    void showNewPasswordViewChanged(bool showNewPasswordView);
+    void passwordResetErrorChanged();
+    void isFirstTimeUserChanged(bool isFirstTimeUser);
+    void profileLoadErrorChanged(const QString &profileLoadError);
+    // A session check (the start-up restore included) has finished.
+    void sessionChecked();
+
+private:
+    // The founder's row, no row at all, or a load that failed (failure says why).
+    struct ProfileLoad
+    {
+        enum class Outcome { Found, NoRow, Failed };
+        Outcome outcome = Outcome::Failed;
+        std::optional<Profile> profile;
+        QString failure;
+    };
+
+    void connectBackend();
+    void setCurrentUser(std::optional<BackendUser> user);
+    void setCurrentProfile(std::optional<Profile> profile);
+    void setIsAuthenticated(bool authenticated);
+    void setNeedsOnboarding(bool needs);
+    void setPasswordResetError(const QString &message);
+    void setProfileLoadError(const QString &message);
+    void storeCurrentUserId(const QString &logPrefix);
+    void clearCurrentUserId(const QString &logLine);
+    QCoro::Task<ProfileLoad> loadProfile(QString lowerUserId, bool logResponse);
+    QCoro::Task<> takeRecoverySession(QString accessToken, QString refreshToken);
+
+    std::unique_ptr<EmbeddedBackend> m_embeddedBackend;
+    QPointer<BackendClient> m_supabase;
+    std::optional<BackendUser> m_currentUser;
+    std::optional<Profile> m_currentProfile;
+    bool m_isAuthenticated = false;
+    bool m_needsOnboarding = false;
+    bool m_showOnboarding = false;
+    bool m_showNewPasswordView = false;
+    std::optional<QString> m_passwordResetError;
+    bool m_isFirstTimeUser = false;
+    QString m_profileLoadError;
+};

@@ -1,0 +1,367 @@
+#include "models/OnboardingProfile.h"
+#include "platform/AppSettings.h"
+#include "platform/Defaults.h"
+#include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
+#include "support/RunTask.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+const QString email = QStringLiteral("ada@example.com");
+const QString password = QStringLiteral("first-Secret-42");
+
+// Every test gets its own data folder, so its own embedded backend and session file.
+class AuthServiceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dataDir.isValid());
+        qputenv("DORIZOZO_DATA_DIR", m_dataDir.path().toUtf8());
+        AppSettings::shared().reload();
+        Defaults::standard().remove(QStringLiteral("CurrentUserId"));
+        Defaults::standard().remove(QStringLiteral("HasLaunchedBefore"));
+        Defaults::standard().sync();
+        DelayScale::setFactor(0.001);
+        m_previousOutput = std::cout.rdbuf(m_output.rdbuf());
+    }
+
+    void TearDown() override
+    {
+        m_service.reset();
+        std::cout.rdbuf(m_previousOutput);
+        if (HasFailure())
+            std::cerr << "Service output:\n" << m_output.str();
+        DelayScale::setFactor(1.0);
+        qunsetenv("DORIZOZO_DATA_DIR");
+        AppSettings::shared().reload();
+    }
+
+    // Starts the service as the application does and waits for its start-up restore.
+    AuthService &start()
+    {
+        m_service.reset();
+        m_service = std::make_unique<AuthService>();
+        QSignalSpy checked(m_service.get(), &AuthService::sessionChecked);
+        EXPECT_TRUE(checked.wait(20000));
+        return *m_service;
+    }
+
+    void signUpFounder()
+    {
+        const auto result = runTask(m_service->signUp(email, password));
+        ASSERT_TRUE(result.has_value());
+        ASSERT_TRUE(result->ok()) << result->error().description().toStdString();
+    }
+
+    QString userId() const { return m_service->currentUser()->id; }
+
+    void insertRow(const QJsonObject &row)
+    {
+        const BackendQuery insert = m_service->supabase()->from(QStringLiteral("onboarding_profiles")).insert(row);
+        const auto result = runTask(insert.execute());
+        ASSERT_TRUE(result.has_value() && result->ok()) << (result ? result->error().description().toStdString() : "timeout");
+    }
+
+    QJsonObject storedRow()
+    {
+        BackendQuery select = m_service->supabase()->from(QStringLiteral("onboarding_profiles"));
+        select.select(QStringLiteral("*")).eq(QStringLiteral("user_id"), userId());
+        const auto result = runTask(select.execute());
+        EXPECT_TRUE(result.has_value() && result->ok());
+        if (!result || !result->ok() || result->value().rows().isEmpty())
+            return {};
+        return result->value().rows().first().toObject();
+    }
+
+    QJsonObject founderRow()
+    {
+        OnboardingProfile profile = OnboardingProfile::emptyProfile();
+        profile.userId = userId();
+        profile.firstName = QStringLiteral("Ada");
+        profile.lastName = QStringLiteral("Quill");
+        profile.companyName = QStringLiteral("Quill Labs");
+        return profile.toJson();
+    }
+
+    QString output() const { return QString::fromStdString(m_output.str()); }
+
+    QTemporaryDir m_dataDir;
+    std::unique_ptr<AuthService> m_service;
+    std::ostringstream m_output;
+    std::streambuf *m_previousOutput = nullptr;
+};
+
+TEST_F(AuthServiceTest, FirstStartIsSignedOutAndFirstTime)
+{
+    Defaults::standard().setText(QStringLiteral("CurrentUserId"), QStringLiteral("stale"));
+    AuthService &auth = start();
+    EXPECT_FALSE(auth.isAuthenticated());
+    EXPECT_FALSE(auth.currentUser().has_value());
+    EXPECT_TRUE(auth.isFirstTimeUser());
+    EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("CurrentUserId")));
+    EXPECT_TRUE(output().contains(QStringLiteral("No active session found: ")));
+}
+
+TEST_F(AuthServiceTest, SignUpPublishesTheUserAndShowsOnboarding)
+{
+    AuthService &auth = start();
+    signUpFounder();
+    EXPECT_TRUE(auth.isAuthenticated());
+    EXPECT_EQ(auth.currentUser()->email, email);
+    EXPECT_FALSE(auth.isFirstTimeUser());
+    EXPECT_TRUE(Defaults::standard().flag(QStringLiteral("HasLaunchedBefore")));
+    EXPECT_TRUE(auth.needsOnboarding());
+    EXPECT_TRUE(auth.showOnboarding());
+    const QString stored = Defaults::standard().text(QStringLiteral("CurrentUserId"));
+    EXPECT_EQ(stored, userId().toUpper());
+    EXPECT_EQ(stored.size(), 36);
+}
+
+TEST_F(AuthServiceTest, WrongPasswordChangesNothing)
+{
+    AuthService &auth = start();
+    signUpFounder();
+    ASSERT_TRUE(runTask(auth.signOut())->ok());
+    const auto result = runTask(auth.signIn(email, QStringLiteral("wrong-password")));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->ok());
+    const BackendError::Kind kind = result->error().kind;
+    EXPECT_TRUE(kind == BackendError::Kind::BadRequest || kind == BackendError::Kind::Unauthorized)
+        << result->error().description().toStdString();
+    EXPECT_FALSE(auth.isAuthenticated());
+    EXPECT_FALSE(auth.currentUser().has_value());
+    EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("CurrentUserId")));
+    EXPECT_FALSE(output().contains(QStringLiteral("wrong-password")));
+}
+
+TEST_F(AuthServiceTest, RestoresTheStoredSessionAtStartUp)
+{
+    start();
+    signUpFounder();
+    insertRow(founderRow());
+    const QString id = userId();
+
+    AuthService &restarted = start();
+    EXPECT_TRUE(restarted.isAuthenticated());
+    ASSERT_TRUE(restarted.currentUser().has_value());
+    EXPECT_EQ(restarted.currentUser()->id, id);
+    EXPECT_EQ(Defaults::standard().text(QStringLiteral("CurrentUserId")), id.toUpper());
+    ASSERT_TRUE(restarted.currentProfile().has_value());
+    EXPECT_EQ(restarted.currentProfile()->firstName, QStringLiteral("Ada"));
+    EXPECT_FALSE(restarted.showOnboarding());
+}
+
+TEST_F(AuthServiceTest, SignOutClearsTheAccountButNotTheOnboardingFlags)
+{
+    AuthService &auth = start();
+    signUpFounder();
+    ASSERT_TRUE(runTask(auth.signOut())->ok());
+    EXPECT_FALSE(auth.isAuthenticated());
+    EXPECT_FALSE(auth.currentUser().has_value());
+    EXPECT_FALSE(auth.currentProfile().has_value());
+    EXPECT_TRUE(auth.showOnboarding());
+    EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("CurrentUserId")));
+
+    AuthService &restarted = start();
+    EXPECT_FALSE(restarted.isAuthenticated());
+}
+
+TEST_F(AuthServiceTest, OnboardingShownOnlyWhenTheFounderHasNoRow)
+{
+    AuthService &auth = start();
+    signUpFounder();
+    auth.setShowOnboarding(false);
+    runVoidTask(auth.checkOnboardingStatus());
+    EXPECT_TRUE(auth.needsOnboarding());
+    EXPECT_TRUE(auth.showOnboarding());
+    EXPECT_FALSE(auth.currentProfile().has_value());
+    EXPECT_TRUE(output().contains(QStringLiteral("❌ No valid profile found or profile is empty")));
+
+    QJsonObject row = founderRow();
+    row.insert(QStringLiteral("onboarding_completed"), false);
+    insertRow(row);
+    ASSERT_TRUE(runTask(auth.signIn(email, password))->ok());
+    EXPECT_FALSE(auth.needsOnboarding());
+    EXPECT_FALSE(auth.showOnboarding());
+    ASSERT_TRUE(auth.currentProfile().has_value());
+    EXPECT_EQ(auth.currentProfile()->companyName, QStringLiteral("Quill Labs"));
+    EXPECT_TRUE(auth.profileLoadError().isEmpty());
+}
+
+TEST_F(AuthServiceTest, BrokenRowIsAnErrorAndNeverLeadsToTheOnboarding)
+{
+    AuthService &auth = start();
+    signUpFounder();
+    auth.setShowOnboarding(false);
+    QJsonObject row = founderRow();
+    row.insert(QStringLiteral("competition"), QJsonValue::Null);
+    insertRow(row);
+    const QJsonObject before = storedRow();
+
+    runVoidTask(auth.checkOnboardingStatus());
+    EXPECT_FALSE(auth.showOnboarding());
+    EXPECT_FALSE(auth.currentProfile().has_value());
+    EXPECT_TRUE(auth.profileLoadError().contains(QStringLiteral("competition")));
+    EXPECT_EQ(storedRow(), before);
+}
+
+TEST_F(AuthServiceTest, SavingTheEmptyProfileKeepsTheRowsIdentity)
+{
+    AuthService &auth = start();
+    signUpFounder();
+    insertRow(founderRow());
+    const QJsonObject before = storedRow();
+
+    OnboardingProfile fresh = OnboardingProfile::emptyProfile();
+    fresh.userId = userId();
+    fresh.firstName = QStringLiteral("Ada");
+    const BackendQuery upsert = auth.supabase()->from(QStringLiteral("onboarding_profiles"))
+                                    .upsert(fresh.toUpsertJson(), QStringLiteral("user_id"));
+    ASSERT_TRUE(runTask(upsert.execute())->ok());
+
+    const QJsonObject after = storedRow();
+    EXPECT_EQ(after.value("id"), before.value("id"));
+    EXPECT_EQ(after.value("created_at"), before.value("created_at"));
+    EXPECT_EQ(after.value("company_name"), QJsonValue(""));
+}
+
+TEST_F(AuthServiceTest, RefreshProfileFollowsTheRowButNeverTheOnboardingFlags)
+{
+    AuthService &auth = start();
+    runVoidTask(auth.refreshProfile());
+    EXPECT_TRUE(output().contains(QStringLiteral("Cannot refresh profile: No authenticated user")));
+
+    signUpFounder();
+    insertRow(founderRow());
+    runVoidTask(auth.refreshProfile());
+    ASSERT_TRUE(auth.currentProfile().has_value());
+    EXPECT_EQ(auth.currentProfile()->firstName, QStringLiteral("Ada"));
+    EXPECT_TRUE(auth.showOnboarding());
+
+    BackendQuery remove = auth.supabase()->from(QStringLiteral("onboarding_profiles")).deleteRows();
+    remove.eq(QStringLiteral("user_id"), userId());
+    ASSERT_TRUE(runTask(remove.execute())->ok());
+    runVoidTask(auth.refreshProfile());
+    ASSERT_TRUE(auth.currentProfile().has_value());
+    EXPECT_EQ(auth.currentProfile()->firstName, QStringLiteral("Ada"));
+}
+
+TEST_F(AuthServiceTest, PasswordChange)
+{
+    AuthService &auth = start();
+    const auto signedOut = runTask(auth.changePassword(password, QStringLiteral("x")));
+    ASSERT_TRUE(signedOut.has_value());
+    EXPECT_EQ(signedOut->error().httpStatus, 400);
+    EXPECT_EQ(signedOut->error().description(), QStringLiteral("No user is currently logged in"));
+
+    signUpFounder();
+    const auto wrong = runTask(auth.changePassword(QStringLiteral("not-it"), QStringLiteral("second-Secret-42")));
+    EXPECT_EQ(wrong->error().httpStatus, 401);
+    EXPECT_EQ(wrong->error().description(), QStringLiteral("Current password is incorrect"));
+
+    const auto changed = runTask(auth.changePassword(password, QStringLiteral("second-Secret-42")));
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_TRUE(changed->ok()) << changed->error().description().toStdString();
+    EXPECT_TRUE(auth.isAuthenticated());
+    ASSERT_TRUE(runTask(auth.signOut())->ok());
+    EXPECT_FALSE(runTask(auth.signIn(email, password))->ok());
+    EXPECT_TRUE(runTask(auth.signIn(email, QStringLiteral("second-Secret-42")))->ok());
+    EXPECT_FALSE(output().contains(QStringLiteral("second-Secret-42")));
+}
+
+TEST_F(AuthServiceTest, RecoveryLinkOfOurSchemeOpensTheNewPasswordScreen)
+{
+    start();
+    signUpFounder();
+    const Session recovery = *m_service->supabase()->storedSession();
+    // A fresh start without the stored session: the founder is signed out when the link arrives.
+    ASSERT_TRUE(QFile::remove(m_service->supabase()->sessionFilePath()));
+    AuthService &auth = start();
+    ASSERT_FALSE(auth.isAuthenticated());
+
+    auth.handleIncomingURL(QUrl(QStringLiteral("dorizozo://reset-password#access_token=%1&refresh_token=%2&type=recovery")
+                                    .arg(recovery.accessToken, recovery.refreshToken)));
+    ASSERT_TRUE(waitFor([&] { return auth.showNewPasswordView() || auth.passwordResetError().has_value(); }));
+    EXPECT_TRUE(auth.showNewPasswordView());
+    EXPECT_EQ(auth.currentUser()->email, email);
+
+    const auto updated = runTask(auth.updatePassword(QStringLiteral("recovered-Secret-42")));
+    ASSERT_TRUE(updated.has_value());
+    EXPECT_TRUE(*updated);
+    EXPECT_FALSE(auth.isAuthenticated());
+    EXPECT_FALSE(auth.currentUser().has_value());
+    EXPECT_TRUE(runTask(auth.signIn(email, QStringLiteral("recovered-Secret-42")))->ok());
+
+    const QString log = output();
+    EXPECT_FALSE(log.contains(recovery.accessToken));
+    EXPECT_FALSE(log.contains(recovery.refreshToken));
+}
+
+TEST_F(AuthServiceTest, ForeignOrBrokenRecoveryLinksAreRefused)
+{
+    start();
+    signUpFounder();
+    const Session recovery = *m_service->supabase()->storedSession();
+    ASSERT_TRUE(QFile::remove(m_service->supabase()->sessionFilePath()));
+    AuthService &auth = start();
+    const QString fragment = QStringLiteral("access_token=%1&refresh_token=%2&type=recovery").arg(recovery.accessToken, recovery.refreshToken);
+
+    auth.handleIncomingURL(QUrl(QStringLiteral("https://evil.example/reset#") + fragment));
+    auth.handleIncomingURL(QUrl(QStringLiteral("dorizozo://reset-password#type=signup&access_token=") + recovery.accessToken));
+    auth.handleIncomingURL(QUrl(QStringLiteral("dorizozo://reset-password")));
+    auth.handleIncomingURL(QUrl(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=")));
+    EXPECT_EQ(auth.passwordResetError(), QStringLiteral("Invalid password reset link: Missing token."));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(auth.showNewPasswordView());
+    EXPECT_FALSE(auth.isAuthenticated());
+    EXPECT_FALSE(auth.supabase()->storedSession().has_value());
+
+    auth.handleIncomingURL(QUrl(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=forged.token.value")));
+    ASSERT_TRUE(waitFor([&] { return auth.passwordResetError() == QStringLiteral("Invalid or expired password reset link."); }));
+    EXPECT_FALSE(auth.showNewPasswordView());
+    EXPECT_FALSE(auth.isAuthenticated());
+
+    const QString log = output();
+    EXPECT_TRUE(log.contains(QStringLiteral("URL is not a link of this application; ignored.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("URL is not for password recovery or type is missing/incorrect.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("URL does not contain a fragment.")));
+    EXPECT_FALSE(log.contains(recovery.accessToken));
+    EXPECT_FALSE(log.contains(QStringLiteral("forged.token.value")));
+}
+
+TEST_F(AuthServiceTest, UpdatePasswordWithoutUserFailsAtOnce)
+{
+    AuthService &auth = start();
+    const auto updated = runTask(auth.updatePassword(QStringLiteral("whatever-42")));
+    ASSERT_TRUE(updated.has_value());
+    EXPECT_FALSE(*updated);
+    EXPECT_EQ(auth.passwordResetError(), QStringLiteral("Password reset session expired or link was invalid. Please try again."));
+}
+
+TEST_F(AuthServiceTest, OwnerLinkAndPerformanceIndexes)
+{
+    AuthService &auth = start();
+    signUpFounder();
+    const QUuid id = QUuid::fromString(userId());
+    EXPECT_FALSE(runTask(auth.fetchOwnerLinkedInURL(id))->has_value());
+    EXPECT_TRUE(output().contains(QStringLiteral("❌ [AuthService] Failed to fetch owner LinkedIn URL: ")));
+
+    QJsonObject row = founderRow();
+    row.insert(QStringLiteral("linkedin_profile_url"), QStringLiteral("https://www.linkedin.com/in/ada"));
+    insertRow(row);
+    EXPECT_EQ(*runTask(auth.fetchOwnerLinkedInURL(id)), QString("https://www.linkedin.com/in/ada"));
+
+    runVoidTask(auth.createPerformanceIndexes());
+    EXPECT_TRUE(output().contains(QStringLiteral("Performance indexes created successfully")));
+}
+
+} // namespace
