@@ -14,8 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <QCoro/QCoroSignal>
-
 #include <vector>
 
 namespace {
@@ -129,7 +127,7 @@ bool cancelled(const QPointer<LLMMatchingService> &engine, const MatchingCancell
 LLMMatchingService &LLMMatchingService::shared()
 {
     // Kept for the life of the process, like the screens that observe it.
-    static LLMMatchingService *engine = new LLMMatchingService();
+    static LLMMatchingService *engine = new LLMMatchingService(MatchingContext::fromAuthService());
     return *engine;
 }
 
@@ -397,23 +395,24 @@ QCoro::Task<bool> LLMMatchingService::analyzeInvestorMatch(AngelInvestor investo
     QPointer<LLMMatchingService> self(this);
     const Token token = m_cancellation->token();
     const QString key = pairKey(userId, investor.id);
-    // A second analysis of the same pair waits for the first, then finds its row.
-    while (QPointer<QObject> running = m_analysesInFlight.value(key)) {
-        co_await qCoro(running.data(), &QObject::destroyed);
-        if (!self)
-            co_return false;
+    QPointer<AsyncSemaphore> gate = m_pairGates.value(key);
+    if (!gate) {
+        gate = new AsyncSemaphore(1, this);
+        m_pairGates.insert(key, gate);
     }
-    QPointer<QObject> marker = new QObject(this);
-    m_analysesInFlight.insert(key, marker);
-
-    AsyncSemaphore::Permit permit = co_await m_analysisSlots->acquire();
+    AsyncSemaphore::Permit pairPermit = co_await gate->acquire();
+    if (!self)
+        co_return false;
+    AsyncSemaphore::Permit slotPermit = co_await m_analysisSlots->acquire();
     bool stored = false;
     if (self && !token.isCancelled())
         stored = co_await analyzeClaimedInvestor(investor, userId, token);
-    if (self && m_analysesInFlight.value(key) == marker)
-        m_analysesInFlight.remove(key);
-    if (marker)
-        marker->deleteLater();
+    slotPermit = AsyncSemaphore::Permit();
+    pairPermit = AsyncSemaphore::Permit();
+    if (self && gate && gate->available() == 1 && gate->waiting() == 0) {
+        m_pairGates.remove(key);
+        gate->deleteLater();
+    }
     co_return stored;
 }
 

@@ -47,7 +47,7 @@ public:
 
     static LLMMatchingService &shared();
 
-    // The shared engine's context is set by the account service; tests build their own engines.
+    // The shared engine works with the account service's session; tests build their own engines.
     explicit LLMMatchingService(MatchingContext context = {}, QObject *parent = nullptr);
     ~LLMMatchingService() override;
 
@@ -132,7 +132,7 @@ private:
     std::shared_ptr<MatchingRateLimiter> m_rateLimiter;
     MatchingCancellation *m_cancellation = nullptr;
     AsyncSemaphore *m_analysisSlots = nullptr;
-    // One marker per user and investor under analysis; it is deleted when that analysis ends,
-    // which wakes a second analysis of the same pair.
-    QHash<QString, QPointer<QObject>> m_analysesInFlight;
+    // One gate per user and investor under analysis, so that a second analysis of the pair
+    // waits for the first and then finds its row instead of repeating the AI work.
+    QHash<QString, QPointer<AsyncSemaphore>> m_pairGates;
 };

@@ -214,8 +214,9 @@ QCoro::Task<MatchingAiTransport::Exchange> MatchingAiTransport::post(MatchingAiC
         timedOut = true;
         raw->abort();
     });
+    QMetaObject::Connection cancellation;
     if (MatchingCancellation *source = token.source()) {
-        QObject::connect(source, &MatchingCancellation::cancelled, reply.get(), [&cancelled, raw = reply.get()] {
+        cancellation = QObject::connect(source, &MatchingCancellation::cancelled, reply.get(), [&cancelled, raw = reply.get()] {
             cancelled = true;
             raw->abort();
         });
@@ -223,7 +224,9 @@ QCoro::Task<MatchingAiTransport::Exchange> MatchingAiTransport::post(MatchingAiC
     deadline->start(DelayScale::scaled(timeout));
 
     co_await reply.get();
+    // The reply is deleted later; nothing may reach this frame's flags after it returns.
     deadline->stop();
+    QObject::disconnect(cancellation);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Codes below the proxy range are the connection's own failures; an HTTP error status is

@@ -17,4 +17,7 @@ struct MatchingContext
     QPointer<BackendClient> client;
     // Checks the session; the user's id, or nothing when nobody is signed in.
     std::function<QCoro::Task<std::optional<QUuid>>()> signedInUser;
+
+    // The account service's client and session (the shared engine's context).
+    static MatchingContext fromAuthService();
 };
