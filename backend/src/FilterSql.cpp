@@ -19,6 +19,47 @@ QString comparison(const QString &op)
     return QStringLiteral("<=");
 }
 
+// The folded text an ilike compares: the stored folded copy of a search column, else folded now.
+QString foldedExpression(const TableInfo &table, const ColumnInfo &column)
+{
+    return table.isSearchColumn(column.name) ? q(TableCatalogue::shadowColumn(column.name))
+                                             : QStringLiteral("dz_fold(%1)").arg(q(column.name));
+}
+
+// The folded needle of an ilike that only asks "contains" ("*text*" without other wildcards).
+bool containsNeedle(const FilterNode &node, QString *needle)
+{
+    if (node.kind != FilterNode::Kind::Condition || node.negated || node.op != QLatin1String("ilike"))
+        return false;
+    const QString pattern = SqliteDatabase::fold(FilterSql::likePattern(node.value));
+    const QString inner = pattern.mid(1, pattern.size() - 2);
+    if (pattern.size() <= 2 || !pattern.startsWith(QLatin1Char('%')) || !pattern.endsWith(QLatin1Char('%'))
+        || inner.contains(QLatin1Char('%')) || inner.contains(QLatin1Char('_')) || inner.contains(QLatin1Char('\\')))
+        return false;
+    *needle = inner;
+    return true;
+}
+
+// or=(a.ilike.*x*,b.ilike.*x*,...) as one call per row.
+bool renderContainsAny(const TableInfo &table, const FilterNode &node, QString *sql, QVariantList *binds)
+{
+    if (node.kind != FilterNode::Kind::Or || node.children.size() < 2)
+        return false;
+    QString needle;
+    QStringList expressions;
+    for (const FilterNode &child : node.children) {
+        QString childNeedle;
+        const ColumnInfo *column = table.column(child.column);
+        if (!column || !containsNeedle(child, &childNeedle) || (!needle.isNull() && childNeedle != needle))
+            return false;
+        needle = childNeedle;
+        expressions.append(foldedExpression(table, *column));
+    }
+    *sql = QStringLiteral("dz_contains_any(?, %1)").arg(expressions.join(QStringLiteral(", ")));
+    binds->append(needle);
+    return true;
+}
+
 bool renderCondition(const TableInfo &table, const FilterNode &node, QString *sql, QVariantList *binds, ApiError *error)
 {
     const ColumnInfo *column = table.column(node.column);
@@ -47,11 +88,14 @@ bool renderCondition(const TableInfo &table, const FilterNode &node, QString *sq
         return true;
     }
     if (node.op == QLatin1String("ilike")) {
-        // Search columns keep a folded copy, so the scan compares stored text only.
-        const QString folded = table.isSearchColumn(column->name) ? q(TableCatalogue::shadowColumn(column->name))
-                                                                   : QStringLiteral("dz_fold(%1)").arg(name);
-        *sql = folded + QStringLiteral(" LIKE ? ESCAPE '\\'");
-        binds->append(SqliteDatabase::fold(FilterSql::likePattern(node.value)));
+        QString needle;
+        if (containsNeedle(node, &needle)) {
+            *sql = QStringLiteral("instr(%1, ?) > 0").arg(foldedExpression(table, *column));
+            binds->append(needle);
+        } else {
+            *sql = foldedExpression(table, *column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            binds->append(SqliteDatabase::fold(FilterSql::likePattern(node.value)));
+        }
         return true;
     }
     if (node.op == QLatin1String("in")) {
@@ -121,6 +165,10 @@ bool FilterSql::render(const TableInfo &table, const FilterNode &node, QString *
                        ApiError *error)
 {
     QString inner;
+    if (renderContainsAny(table, node, &inner, binds)) {
+        *sql = node.negated ? QStringLiteral("NOT (%1)").arg(inner) : inner;
+        return true;
+    }
     if (node.kind == FilterNode::Kind::Condition) {
         if (!renderCondition(table, node, &inner, binds, error))
             return false;

@@ -113,8 +113,6 @@ bool buildOrder(const BackendRequest &request, const TableInfo &table, QString *
             term += nulls == OrderItem::Nulls::First ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
         terms.append(term);
     }
-    // rowid last keeps pages stable when the ordered values tie.
-    terms.append(QStringLiteral("rowid"));
     *orderBy = terms.join(QStringLiteral(", "));
     return true;
 }

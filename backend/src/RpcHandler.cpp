@@ -1,5 +1,7 @@
 #include "RpcHandler.h"
 
+#include "SchemaMigrator.h"
+
 #include <QJsonDocument>
 
 RpcHandler::RpcHandler(BackendContext &context) : m_context(context) {}
@@ -24,8 +26,13 @@ BackendResponse RpcHandler::handle(const BackendRequest &request, const Caller &
     }
     if (name == QLatin1String("increment_daily_researched_count"))
         return incrementDailyResearchedCount(caller);
-    if (name == QLatin1String("create_name_index_if_not_exists"))
-        return createIndex(QStringLiteral("CREATE INDEX IF NOT EXISTS angel_investors_name_idx ON angel_investors (name)"));
+    if (name == QLatin1String("create_name_index_if_not_exists")) {
+        QString error;
+        const TableInfo *investors = m_context.catalogue().table(QStringLiteral("angel_investors"));
+        if (investors && !SchemaMigrator::createSearchIndex(m_context.db(), *investors, &error))
+            return ApiError{500, QStringLiteral("XX000"), error, {}, {}}.toResponse();
+        return BackendResponse::empty(204);
+    }
     return createIndex(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS angel_investors_relevant_experiences_idx ON angel_investors (relevant_experiences)"));
 }

@@ -126,7 +126,8 @@ bool SchemaMigrator::migrateTable(const TableInfo &table, QString *error)
     const bool exists = m_db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
                                     {table.name}) > 0;
     const bool ok = exists ? addMissingColumns(table, error) : createTable(table, error);
-    return ok && createIndexes(table, error) && maintainSearchShadows(table, error);
+    return ok && createIndexes(table, error) && maintainSearchShadows(table, error)
+        && createSearchIndex(m_db, table, error);
 }
 
 QString SchemaMigrator::columnDefinition(const TableInfo &table, const QString &column, bool creating) const
@@ -193,13 +194,33 @@ bool SchemaMigrator::createIndexes(const TableInfo &table, QString *error)
             return false;
     }
     for (const QStringList &columns : table.indexes) {
-        const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                                .arg(q(indexName(table.name, QStringLiteral("idx"), columns)), q(table.name),
-                                     quotedList(columns));
+        const QString name = indexName(table.name, QStringLiteral("idx"), columns);
+        // The search index begins with this column, so a separate one would only tempt the
+        // planner into a walk that reads every row to test the search.
+        if (!table.searchColumns.isEmpty() && columns == QStringList{table.searchColumns.first()}) {
+            if (!m_db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(name)), error))
+                return false;
+            continue;
+        }
+        const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(q(name), q(table.name), quotedList(columns));
         if (!m_db.exec(sql, error))
             return false;
     }
     return true;
+}
+
+bool SchemaMigrator::createSearchIndex(SqliteDatabase &db, const TableInfo &table, QString *error)
+{
+    if (table.searchColumns.isEmpty())
+        return true;
+    QStringList columns{table.searchColumns.first()};
+    for (const QString &column : table.searchColumns)
+        columns.append(TableCatalogue::shadowColumn(column));
+    // Ordered by the first search column and holding every folded copy: a page ordered by it
+    // and a count of a search both read this index alone, never the wide rows.
+    return db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                       .arg(q(table.name + QStringLiteral("_search")), q(table.name), quotedList(columns)),
+                   error);
 }
 
 bool SchemaMigrator::maintainSearchShadows(const TableInfo &table, QString *error)

@@ -15,6 +15,9 @@ public:
 
     bool migrate(QString *error);
 
+    // The index that searches and name-ordered pages of a table with search columns read.
+    static bool createSearchIndex(SqliteDatabase &db, const TableInfo &table, QString *error);
+
     // The SQL type that holds a catalogue column type.
     static QString sqliteType(int columnType);
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace {
 
 void foldFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
@@ -14,6 +16,35 @@ void foldFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     const int size = sqlite3_value_bytes(argv[0]);
     const QByteArray folded = QString::fromUtf8(text, size).toCaseFolded().toUtf8();
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+// dz_contains_any(needle, a, b, ...): whether any text holds the needle, with SQL's OR logic
+// for NULLs. One call per row instead of one LIKE per column keeps multi-column search cheap.
+void containsAnyFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc < 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *needle = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const auto needleSize = size_t(sqlite3_value_bytes(argv[0]));
+    bool sawNull = false;
+    for (int i = 1; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sawNull = true;
+            continue;
+        }
+        const auto *haystack = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        const auto haystackSize = size_t(sqlite3_value_bytes(argv[i]));
+        if (needleSize == 0 || memmem(haystack, haystackSize, needle, needleSize) != nullptr) {
+            sqlite3_result_int(context, 1);
+            return;
+        }
+    }
+    if (sawNull)
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int(context, 0);
 }
 
 } // namespace
@@ -165,9 +196,11 @@ bool SqliteDatabase::open(const QString &path, QString *error)
     sqlite3_busy_timeout(m_db, 5000);
     sqlite3_create_function_v2(m_db, "dz_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, foldFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "dz_contains_any", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, containsAnyFunction, nullptr, nullptr, nullptr);
     // like is case-sensitive as in PostgreSQL; ilike compares folded texts instead.
     return exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-                               "PRAGMA case_sensitive_like=ON;"),
+                               "PRAGMA case_sensitive_like=ON; PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456;"),
                 error);
 }
 

@@ -111,6 +111,9 @@ TEST_F(AccessTest, HostileValuesMatchExactlyAndChangeNothing)
          {"x'; DROP TABLE angel_investors; --", "Plain"}},
         {"nested and inside or", "or=" + percent("(and(name.ilike.*e*,name.ilike.*k*),name.eq.Plain)"),
          {"O'Brien, Kay", "Quote \"Q\" Ek", "Ünal Çelik", "ünal çelik", "Plain"}},
+        {"one needle over several columns", "or=" + percent("(name.ilike.*ÜNAL*,link.ilike.*ÜNAL*,investor_type.ilike.*ÜNAL*)"),
+         {"Ünal Çelik", "ünal çelik"}},
+        {"a needle with a quote", "or=" + percent("(name.ilike.\"*'b*\",link.ilike.\"*'b*\")"), {"O'Brien, Kay"}},
         {"not.or", "not.or=" + percent("(name.ilike.*a*,name.ilike.*q*)"), {"Under_Score"}},
     };
     for (const Case &test : cases) {

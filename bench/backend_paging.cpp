@@ -1,0 +1,167 @@
+// Paging the investor directory on the embedded backend: one page of 100 ordered by name with a
+// five-column case-insensitive search and its exact count, through HTTP and as the same SQL run
+// on the SQLite file directly. The directory holds 100,000 generated investors.
+#include "DemoInvestorGenerator.h"
+#include "EmbeddedBackend.h"
+#include "SqliteDatabase.h"
+#include "TableCatalogue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+
+
+namespace {
+
+constexpr int InvestorCount = 100000;
+constexpr int PageSize = 100;
+constexpr int PageOffset = 200;
+const QStringList SearchColumns = {"name", "primary_job_title", "company_name", "current_organization_name",
+                                   "location_identifiers"};
+const QString SelectColumns = QStringLiteral("id,name,link,company_categories,location_identifiers,investor_type,"
+                                             "investor_stage,primary_job_title,current_organization_name,company_name");
+
+// The directory, the server and a signed-in user, made once for all runs.
+struct Directory
+{
+    QTemporaryDir folder;
+    EmbeddedBackend backend;
+    QNetworkAccessManager network;
+    QByteArray accessToken;
+
+    Directory()
+    {
+        fill();
+        backend.setDemoInvestorCount(0);
+        QString error;
+        if (!backend.start(folder.path(), 0, &error))
+            qFatal("backend: %s", qPrintable(error));
+        QNetworkRequest request(QUrl(backend.url().toString() + "/auth/v1/signup"));
+        request.setRawHeader("apikey", backend.anonKey().toLatin1());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        const QByteArray body = R"({"email":"bench@example.com","password":"bench-password"})";
+        accessToken = QJsonDocument::fromJson(send(request, "POST", body)).object().value("access_token").toString().toLatin1();
+    }
+
+    // The first start creates the tables; the investors then go in as one transaction.
+    void fill()
+    {
+        QString error;
+        EmbeddedBackend migrate;
+        migrate.setDemoInvestorCount(0);
+        if (!migrate.start(folder.path(), 0, &error))
+            qFatal("migrate: %s", qPrintable(error));
+        migrate.stop();
+        SqliteDatabase db;
+        if (!db.open(QDir(folder.path()).filePath("backend.sqlite"), &error)
+            || !DemoInvestorGenerator::load(db, *TableCatalogue::builtIn().table("angel_investors"), InvestorCount, &error))
+            qFatal("fill: %s", qPrintable(error));
+        db.exec("ANALYZE");
+    }
+
+    QByteArray send(QNetworkRequest request, const QByteArray &method, const QByteArray &body = {})
+    {
+        QNetworkReply *reply = network.sendCustomRequest(request, method, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray answer = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError)
+            qFatal("request failed: %s", answer.constData());
+        reply->deleteLater();
+        return answer;
+    }
+
+    static Directory &shared()
+    {
+        static Directory directory;
+        return directory;
+    }
+};
+
+QString orFilter(const QString &term)
+{
+    QStringList parts;
+    for (const QString &column : SearchColumns)
+        parts.append(QStringLiteral("%1.ilike.*%2*").arg(column, term));
+    return QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString termFor(const benchmark::State &state) { return state.range(0) == 0 ? QStringLiteral("ra") : QStringLiteral("quin"); }
+
+void pageThroughHttp(benchmark::State &state)
+{
+    Directory &directory = Directory::shared();
+    const QString term = termFor(state);
+    QNetworkRequest request(QUrl(QStringLiteral("%1/rest/v1/angel_investors?select=%2&or=%3&order=name.asc&limit=%4&offset=%5")
+                                     .arg(directory.backend.url().toString(), SelectColumns,
+                                          QString::fromLatin1(QUrl::toPercentEncoding(orFilter(term))),
+                                          QString::number(PageSize), QString::number(PageOffset))));
+    request.setRawHeader("apikey", directory.backend.anonKey().toLatin1());
+    request.setRawHeader("Authorization", "Bearer " + directory.accessToken);
+    request.setRawHeader("Prefer", "count=exact");
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const QByteArray body = directory.send(request, "GET");
+        rows = QJsonDocument::fromJson(body).array().size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void pageThroughSqlite(benchmark::State &state)
+{
+    Directory &directory = Directory::shared();
+    const QString term = termFor(state);
+    SqliteDatabase db;
+    QString error;
+    db.open(QDir(directory.folder.path()).filePath("backend.sqlite"), &error);
+    QStringList folded;
+    for (const QString &column : SearchColumns)
+        folded.append(TableCatalogue::quoted(TableCatalogue::shadowColumn(column)));
+    const QString where = QStringLiteral("dz_contains_any(?, %1)").arg(folded.join(QStringLiteral(", ")));
+    const QString pattern = term.toCaseFolded();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        SqliteStatement page = db.prepare(QStringLiteral("SELECT %1 FROM angel_investors WHERE (%2) ORDER BY name ASC LIMIT ? OFFSET ?")
+                                              .arg(SelectColumns, where));
+        const QVariantList binds{pattern};
+        page.bindAll(binds + QVariantList{PageSize, PageOffset});
+        rows = 0;
+        while (page.next()) {
+            for (int c = 0; c < page.columnCount(); ++c)
+                benchmark::DoNotOptimize(page.text(c));
+            ++rows;
+        }
+        SqliteStatement count = db.prepare(QStringLiteral("SELECT count(*) FROM angel_investors WHERE (%1)").arg(where));
+        count.bindAll(binds);
+        count.next();
+        benchmark::DoNotOptimize(count.int64(0));
+    }
+    state.counters["rows"] = double(rows);
+}
+
+} // namespace
+
+BENCHMARK(pageThroughHttp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(pageThroughSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
