@@ -242,3 +242,25 @@ TEST_F(MatchPipelineTest, AMissingKeyIsNamedAndNothingIsSent)
     EXPECT_TRUE(fake->requests().isEmpty());
     EXPECT_TRUE(consoleHas(QStringLiteral("[Ada Volt] Matching needs the setting OPENAI_API_KEY; the investor is left for a later run.")));
 }
+
+TEST_F(MatchPipelineTest, ManyInvestorsAtOnceAreEachMatchedOnce)
+{
+    constexpr int investorCount = 20;
+    QList<AngelInvestor> investors;
+    for (int index = 0; index < investorCount; ++index)
+        investors.append(addInvestor(QStringLiteral("Investor %1").arg(index), investorColumns()));
+    // Read as a rating and as a recommendation alike, so the order of the answers is free.
+    const QString answer = QStringLiteral("RATING: 7\nREASONING: Fits.\nRECOMMENDATION: YES");
+    for (int request = 0; request < investorCount * 9; ++request)
+        fake->enqueue(FakeAiService::slow(FakeAiService::chatText(answer), std::chrono::milliseconds(2)));
+
+    QList<std::optional<bool>> results(investorCount);
+    for (int index = 0; index < investorCount; ++index)
+        startAnalysis(*engine, investors.at(index), &results[index]);
+    ASSERT_TRUE(waitFor([&] { return std::all_of(results.begin(), results.end(), [](const auto &r) { return r.has_value(); }); },
+                        std::chrono::seconds(30)));
+
+    EXPECT_TRUE(std::all_of(results.begin(), results.end(), [](const auto &r) { return *r; }));
+    EXPECT_EQ(fake->requests().size(), investorCount * 9);
+    EXPECT_EQ(storedMatches().size(), investorCount);
+}

@@ -287,7 +287,8 @@ QCoro::Task<std::optional<QString>> MatchingAiTransport::chat(std::shared_ptr<Ma
         if (error.isRetryable() && retry < maxRetries && !token.isCancelled()) {
             const std::chrono::milliseconds wait{1000LL << (retry + 1)};
             print(QStringLiteral("[%1] Retrying in %2 seconds...").arg(tag, secondsText(wait)), key);
-            if (!co_await MatchingCancellation::sleep(token, wait)) {
+            const bool slept = co_await MatchingCancellation::sleep(token, wait);
+            if (!slept) {
                 print(QStringLiteral("[%1] Task sleep failed, aborting retries. Error: the analysis was cancelled").arg(tag), key);
                 break;
             }
