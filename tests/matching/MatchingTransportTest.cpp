@@ -155,8 +155,10 @@ TEST(MatchingRateLimiterTest, ConcurrentCallersLeaveOneSlotApart)
     DelayScale::setFactor(1.0);
 
     EXPECT_LT(stamps.front() - start, std::chrono::milliseconds(5)) << "the first request never waits";
+    // Each caller gets its own slot, one interval after the one before; a busy machine may
+    // resume a caller late, never early.
     for (size_t index = 1; index < stamps.size(); ++index)
-        EXPECT_GE(stamps[index] - stamps[index - 1], std::chrono::microseconds(19500)) << "caller " << index;
+        EXPECT_GE(stamps[index] - start, std::chrono::milliseconds(20) * static_cast<int>(index)) << "caller " << index;
 }
 
 TEST(AsyncSemaphoreTest, BoundsHoldersAndServesWaitersInArrivalOrder)
