@@ -112,7 +112,7 @@ private:
     QCoro::Task<bool> storeMatch(MatchData match, QString investorName);
 
     void stopAfterRepeatedTimeouts();
-    void postInvestorProcessed(const QUuid &investorId);
+    static void postInvestorProcessed(const QUuid &investorId);
     QString pairKey(const QUuid &userId, const QUuid &investorId) const;
 
     MatchingContext m_context;

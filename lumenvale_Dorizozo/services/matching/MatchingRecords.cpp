@@ -36,18 +36,6 @@ Decoded<ProfileData> ProfileData::fromJson(const QJsonObject &row)
     return profile;
 }
 
-QJsonObject ProfileData::toJson() const
-{
-    QJsonObject object{{QStringLiteral("company_description"), company_description},
-                       {QStringLiteral("industry"), industry}};
-    insertIfPresent(object, QStringLiteral("company_name"), company_name);
-    insertIfPresent(object, QStringLiteral("business_details"), business_details);
-    insertIfPresent(object, QStringLiteral("product_description"), product_description);
-    insertIfPresent(object, QStringLiteral("achievements"), achievements);
-    insertIfPresent(object, QStringLiteral("billboard"), billboard);
-    return object;
-}
-
 QJsonObject MatchData::toJson() const
 {
     QJsonObject object{{QStringLiteral("user_id"), UuidText::lower(user_id)},

@@ -30,7 +30,6 @@ struct ProfileData
     static const QString selectColumns;
 
     static Decoded<ProfileData> fromJson(const QJsonObject &row);
-    QJsonObject toJson() const;
 };
 
 // One row of matched_investors, as one finished analysis stores it. "rank" is never written.
