@@ -1,0 +1,148 @@
+// The time-out monitor of a bulk matching run: when it restarts a run, that the restart
+// first calls off the analyses under way, and that a run restarts only a few times.
+#include "MatchingFixture.h"
+
+#include "platform/Clock.h"
+#include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
+#include "services/matching/MatchingConsole.h"
+#include "support/RunTask.h"
+
+namespace {
+
+const QDateTime runStart = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00Z"), Qt::ISODate);
+
+class TimeoutMonitorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DelayScale::setFactor(0.001);
+        Clock::setFixedNow(runStart);
+        MatchingConsole::setSink([this](const QString &line) { console.append(line); });
+        NotificationCenter::shared().observe(QStringLiteral("RestartMatching"), &observer, [this](const QVariantMap &) { ++restarts; });
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents();
+        Clock::setFixedNow(std::nullopt);
+        MatchingConsole::setSink({});
+        DelayScale::setFactor(1.0);
+    }
+
+    void startRun()
+    {
+        engine.setIsRunningMatching(true);
+        engine.setMatchingProgress(0.4);
+        engine.startTimeoutTimer();
+    }
+    // One tick of the monitor at `seconds` after the run started, with queued work done.
+    void tickAt(double seconds)
+    {
+        Clock::setFixedNow(runStart.addMSecs(static_cast<qint64>(seconds * 1000)));
+        engine.handleMatchingTimeout();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    LLMMatchingService engine;
+    QObject observer;
+    QStringList console;
+    int restarts = 0;
+};
+
+} // namespace
+
+TEST_F(TimeoutMonitorTest, RestartsARunThatIsTwoMinutesOld)
+{
+    startRun();
+    tickAt(119.9);
+    EXPECT_EQ(restarts, 0);
+    tickAt(120.0);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(engine.matchingStatus(), QStringLiteral("Restarting matching process..."));
+    EXPECT_EQ(engine.matchingProgress(), 0.0);
+    EXPECT_TRUE(engine.isRunningMatching()) << "the callers own the running flag";
+    EXPECT_TRUE(engine.isTimeoutMonitorArmed());
+    EXPECT_EQ(engine.matchingStartTime(), runStart);
+    EXPECT_TRUE(console.contains(QStringLiteral("⚠️ Matching process timed out after 120 seconds")));
+    EXPECT_TRUE(console.contains(QStringLiteral("🔄 Restarting matching process due to timeout")));
+}
+
+TEST_F(TimeoutMonitorTest, DisarmsWhenTheRunIsNoLongerRunning)
+{
+    startRun();
+    engine.setIsRunningMatching(false);
+    tickAt(130);
+    EXPECT_FALSE(engine.isTimeoutMonitorArmed());
+    EXPECT_EQ(engine.matchingStartTime(), runStart) << "the start time is kept";
+    EXPECT_EQ(restarts, 0);
+
+    startRun();
+    engine.stopTimeoutTimer();
+    EXPECT_FALSE(engine.isTimeoutMonitorArmed());
+    EXPECT_FALSE(engine.matchingStartTime().has_value());
+}
+
+TEST_F(TimeoutMonitorTest, StopsARunAfterThreeRestartsInARow)
+{
+    startRun();
+    tickAt(125.9);
+    EXPECT_TRUE(console.contains(QStringLiteral("⚠️ Matching process timed out after 125 seconds")));
+    // The screen answers a restart by running its page again, which arms the monitor anew.
+    engine.startTimeoutTimer();
+    tickAt(250);
+    engine.startTimeoutTimer();
+    tickAt(380);
+    EXPECT_EQ(restarts, 3);
+    EXPECT_EQ(engine.restartCount(), 3);
+
+    engine.startTimeoutTimer();
+    tickAt(510);
+    EXPECT_EQ(restarts, 3) << "no fourth restart";
+    EXPECT_FALSE(engine.isTimeoutMonitorArmed());
+    EXPECT_EQ(engine.matchingStatus(),
+              QStringLiteral("Matching stopped: the AI service did not answer in time. Please try again later."));
+
+    // A run started long after counts its restarts afresh.
+    Clock::setFixedNow(runStart.addSecs(3600));
+    engine.startTimeoutTimer();
+    EXPECT_EQ(engine.restartCount(), 0);
+}
+
+TEST_F(TimeoutMonitorTest, TheTimerTicksWhileArmed)
+{
+    startRun();
+    engine.startTimeoutTimer(); // arming an armed monitor keeps one timer
+    EXPECT_TRUE(engine.isTimeoutMonitorArmed());
+    Clock::setFixedNow(runStart.addSecs(121));
+    // Nothing re-arms the monitor: every tick, 10 s apart (scaled), restarts, up to the limit.
+    ASSERT_TRUE(waitFor([&] { return !engine.isTimeoutMonitorArmed(); }, std::chrono::seconds(5)));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(restarts, LLMMatchingService::maxRestarts);
+}
+
+using RestartCancellationTest = MatchingFixture;
+
+TEST_F(RestartCancellationTest, ARestartCallsOffTheAnalysesUnderWayAndStoresNothing)
+{
+    const AngelInvestor investor = addInvestor(QStringLiteral("Ada Volt"));
+    for (int request = 0; request < 8; ++request)
+        fake->enqueue(FakeAiService::hang());
+    std::optional<bool> result;
+    startAnalysis(*engine, investor, &result);
+    // The network session sends at most six requests to one host at a time.
+    ASSERT_TRUE(waitFor([&] { return fake->requests().size() == 6; }));
+
+    engine->restartMatching();
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(*result);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fake->requests().size(), 6) << "no retry of a called-off request, and the queued ones are not sent";
+    EXPECT_TRUE(storedMatches().isEmpty());
+    EXPECT_TRUE(consoleHas(QStringLiteral("[Ada Volt] Analysis cancelled; nothing is stored for this investor.")));
+
+    // The investor can be matched by the next run.
+    enqueueMatch({7, 7, 7, 7, 7, 7, 7, 7}, goodFinal);
+    EXPECT_TRUE(analyze(*engine, investor));
+    EXPECT_EQ(storedMatches().size(), 1);
+}
