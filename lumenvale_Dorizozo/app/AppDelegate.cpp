@@ -73,7 +73,20 @@ void AppDelegate::applicationDidBecomeActive()
 
 void AppDelegate::startLaunchTask()
 {
-    runLaunchTask();
+    // Both backends let only a signed-in user create the indexes, and at launch the stored
+    // session is usually still being restored: run once someone is signed in.
+    AuthService &auth = AuthService::shared();
+    if (auth.isAuthenticated()) {
+        runLaunchTask();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&auth, &AuthService::isAuthenticatedChanged, this, [this, connection](bool signedIn) {
+        if (!signedIn)
+            return;
+        disconnect(*connection);
+        runLaunchTask();
+    });
 }
 
 QCoro::Task<> AppDelegate::runLaunchTask()

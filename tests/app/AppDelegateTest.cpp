@@ -3,9 +3,13 @@
 
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
+#include "SessionHelpers.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -42,6 +46,47 @@ TEST_F(AppDelegateTest, WithoutAWindowTheLaunchSetsNothingUp)
     testing::internal::CaptureStdout();
     NotificationCenter::shared().post(QStringLiteral("AppWillTerminate"));
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Received app termination notification"), std::string::npos);
+}
+
+// Collects what the code under test prints to std::cout while it is alive.
+class ConsoleCapture
+{
+public:
+    ConsoleCapture() : m_previous(std::cout.rdbuf(m_text.rdbuf())) {}
+    ~ConsoleCapture() { std::cout.rdbuf(m_previous); }
+    std::string text() const { return m_text.str(); }
+
+private:
+    std::ostringstream m_text;
+    std::streambuf *m_previous;
+};
+
+TEST_F(AppDelegateTest, SearchIndexesAreRequestedOnceSomeoneIsSignedIn)
+{
+    SessionHelpers::signOut();
+    MainWindow window;
+    AppDelegate delegate;
+    ConsoleCapture console;
+    delegate.applicationDidFinishLaunching(&window);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(console.text().find("Creating performance indexes"), std::string::npos);
+
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    const bool finished = waitFor([&] {
+        const std::string text = console.text();
+        return text.find("Performance indexes created successfully") != std::string::npos
+               || text.find("Error creating performance indexes") != std::string::npos;
+    });
+    SessionHelpers::signOut();
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    SessionHelpers::signOut();
+
+    const std::string printed = console.text();
+    ASSERT_TRUE(finished) << printed;
+    EXPECT_EQ(printed.find("Error creating performance indexes"), std::string::npos) << printed;
+    // Once per launch, not once per sign-in.
+    const auto creating = printed.find("Creating performance indexes");
+    EXPECT_EQ(printed.find("Creating performance indexes", creating + 1), std::string::npos);
 }
 
 } // namespace
