@@ -2,10 +2,12 @@
 
 #include "support/RunTask.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTcpServer>
 
 namespace automation_test {
 
@@ -22,6 +24,11 @@ QString pythonForTests()
 QString sharedVenvFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/dorizozo-tests-venv");
+}
+
+QString realScriptsFolder()
+{
+    return QStringLiteral(DORIZOZO_SOURCE_DIR "/Scripts");
 }
 
 NotificationRecorder::NotificationRecorder(const QStringList &names)
@@ -65,6 +72,34 @@ BridgeFixture::BridgeFixture()
 
 BridgeFixture::~BridgeFixture() = default;
 
+bool BridgeFixture::useRealScripts()
+{
+    config.scriptsSource = realScriptsFolder();
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost, 0))
+        return false;
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    config.applicationEnvironment.insert(QStringLiteral("PIP_INDEX_URL"), QStringLiteral("http://127.0.0.1:%1/simple").arg(closedPort));
+    config.applicationEnvironment.insert(QStringLiteral("PIP_TIMEOUT"), QStringLiteral("2"));
+    config.applicationEnvironment.insert(QStringLiteral("PIP_RETRIES"), QStringLiteral("0"));
+    QFile requirements(config.scriptsSource + QStringLiteral("/requirements.txt"));
+    if (!requirements.open(QIODevice::ReadOnly))
+        return false;
+    QStringList packages;
+    for (const QByteArray &line : requirements.readAll().split('\n'))
+        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith('#'))
+            packages.append(QString::fromUtf8(line.trimmed()));
+    BridgeFixture environmentOnly;
+    if (!environmentOnly.setUp())
+        return false;
+    QFile stamp(sharedVenvFolder() + QStringLiteral("/.dorizozo-packages"));
+    if (!stamp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    stamp.write(QCryptographicHash::hash(packages.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256).toHex() + '\n');
+    return true;
+}
+
 void BridgeFixture::installScript(const QString &testFileName, const QString &runName)
 {
     QFile source(testScript(testFileName));
@@ -86,8 +121,10 @@ PythonBridgeService &BridgeFixture::bridge()
     if (!m_bridge) {
         m_bridge = std::make_unique<PythonBridgeService>(config);
         m_bridge->setPrompts(prompts);
-        const AutomationCredentials *given = &credentials;
-        m_bridge->setCredentialsProvider([given]() -> QCoro::Task<AutomationCredentials> { co_return *given; });
+        if (!useAccountSession) {
+            const AutomationCredentials *given = &credentials;
+            m_bridge->setCredentialsProvider([given]() -> QCoro::Task<AutomationCredentials> { co_return *given; });
+        }
     }
     return *m_bridge;
 }

@@ -77,6 +77,10 @@ public:
     BridgeFixture();
     ~BridgeFixture();
 
+    // Runs the repository's Scripts folder. Its package list counts as installed in the shared
+    // virtual environment and the package index is one nobody serves, so set-up stays offline.
+    // False when that environment cannot be made.
+    bool useRealScripts();
     // Installs a test script under the name the bridge runs it by (e.g. "linkedin_automation").
     void installScript(const QString &testFileName, const QString &runName);
     void writeSourceFile(const QString &relativePath, const QByteArray &content);
@@ -90,6 +94,9 @@ public:
     bool waitForLaunches(int count, int timeoutMs = 20000);
 
     PythonBridgeService::Config config;
+    // Leaves the credentials to the bridge's own default, the account session of AuthService,
+    // instead of the fixed ones below.
+    bool useAccountSession = false;
     std::shared_ptr<FakePrompts> prompts = std::make_shared<FakePrompts>();
     AutomationCredentials credentials;
     std::vector<Launch> launches;
@@ -101,5 +108,7 @@ private:
 
 // The virtual environment that every bridge test shares, created once per test run.
 QString sharedVenvFolder();
+// The repository's automation scripts.
+QString realScriptsFolder();
 
 } // namespace automation_test

@@ -3,13 +3,11 @@
 #include "platform/DelayScale.h"
 #include "support/RunTask.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -90,36 +88,14 @@ QStringList progressLines(const NotificationRecorder &recorder)
 
 TEST(RealScripts, ResearchAndConnectionRequestsRunThroughTheBridge)
 {
-    const QString scripts = QStringLiteral(DORIZOZO_SOURCE_DIR "/Scripts");
-    if (!QFileInfo::exists(scripts + QStringLiteral("/linkedin_automation.py")))
+    if (!QFileInfo::exists(realScriptsFolder() + QStringLiteral("/linkedin_automation.py")))
         GTEST_SKIP() << "the automation scripts are not in this tree";
     DelayScale::setFactor(0.0);
     FakeBackendProcess backend;
     ASSERT_TRUE(backend.url.startsWith(QStringLiteral("http://127.0.0.1:")));
 
     BridgeFixture fixture;
-    fixture.config.scriptsSource = scripts;
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const quint16 closedPort = closed.serverPort();
-    closed.close();
-    // The package list must not reach the network: an index nobody serves, and a stamp that
-    // says this list is installed.
-    fixture.config.applicationEnvironment.insert(QStringLiteral("PIP_INDEX_URL"), QStringLiteral("http://127.0.0.1:%1/simple").arg(closedPort));
-    fixture.config.applicationEnvironment.insert(QStringLiteral("PIP_TIMEOUT"), QStringLiteral("2"));
-    fixture.config.applicationEnvironment.insert(QStringLiteral("PIP_RETRIES"), QStringLiteral("0"));
-    QFile requirements(scripts + QStringLiteral("/requirements.txt"));
-    ASSERT_TRUE(requirements.open(QIODevice::ReadOnly));
-    QStringList packages;
-    for (const QByteArray &line : requirements.readAll().split('\n'))
-        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith('#'))
-            packages.append(QString::fromUtf8(line.trimmed()));
-    BridgeFixture environmentOnly;
-    ASSERT_TRUE(environmentOnly.setUp());
-    QFile stamp(sharedVenvFolder() + QStringLiteral("/.dorizozo-packages"));
-    ASSERT_TRUE(stamp.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    stamp.write(QCryptographicHash::hash(packages.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256).toHex() + '\n');
-    stamp.close();
+    ASSERT_TRUE(fixture.useRealScripts());
     ASSERT_TRUE(fixture.setUp());
     EXPECT_TRUE(fixture.bridge().failedPackages().isEmpty());
 

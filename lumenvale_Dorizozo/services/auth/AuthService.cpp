@@ -5,6 +5,7 @@
 #include "platform/AppSettings.h"
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
+#include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
 
 
@@ -144,7 +145,13 @@ void AuthService::connectBackend()
             authLog().error(QStringLiteral("The embedded backend could not start: %1").arg(error));
         }
     }
+    m_anonKey = anonKey;
     m_supabase = new BackendClient(baseUrl, anonKey, this);
+}
+
+QString AuthService::supabaseURL() const
+{
+    return m_supabase ? m_supabase->baseUrl().toString(QUrl::StripTrailingSlash) : QString();
 }
 
 void AuthService::setCurrentUser(std::optional<BackendUser> user)
@@ -294,6 +301,8 @@ QCoro::Task<BackendResult<void>> AuthService::signOut()
     BackendResult<void> result = co_await m_supabase->signOut();
     if (!result)
         co_return result;
+    // The children of the ended session act with its tokens and for its user: they end too.
+    ProcessRegistry::shared().stopAll();
     if (!self)
         co_return result;
     setIsAuthenticated(false);

@@ -45,6 +45,10 @@ public:
     ~AuthService() override;
 
     BackendClient *supabase() const { return m_supabase; }
+    // The backend's address (no trailing slash) and anonymous key, as the client uses them;
+    // the automation scripts get the same.
+    QString supabaseURL() const;
+    QString supabaseAnonKey() const { return m_anonKey; }
 
     std::optional<BackendUser> currentUser() const { return m_currentUser; }
     std::optional<Profile> currentProfile() const { return m_currentProfile; }
@@ -117,6 +121,7 @@ private:
 
     std::unique_ptr<EmbeddedBackend> m_embeddedBackend;
     QPointer<BackendClient> m_supabase;
+    QString m_anonKey;
     std::optional<BackendUser> m_currentUser;
     std::optional<Profile> m_currentProfile;
     bool m_isAuthenticated = false;

@@ -1,6 +1,9 @@
 #include "services/automation/AutomationCredentials.h"
 
 #include "platform/AppSettings.h"
+#include "services/auth/AuthService.h"
+
+#include <QPointer>
 
 AutomationCredentials AutomationCredentials::fromSettings()
 {
@@ -13,6 +16,30 @@ AutomationCredentials AutomationCredentials::fromSettings()
     credentials.linkedInSource = settings.value(AppSettings::LinkedInSource);
     credentials.sessionError = QStringLiteral("Nobody is signed in");
     return credentials;
+}
+
+QCoro::Task<AutomationCredentials> AutomationCredentials::fromAuthService()
+{
+    AuthService &auth = AuthService::shared();
+    AutomationCredentials credentials = fromSettings();
+    credentials.backendUrl = auth.supabaseURL();
+    credentials.anonKey = auth.supabaseAnonKey();
+    const QPointer<BackendClient> client = auth.supabase();
+    if (!client) {
+        credentials.sessionError = QStringLiteral("The backend client is not available");
+        co_return credentials;
+    }
+    const BackendResult<Session> session = co_await client->currentSession();
+    if (!session) {
+        credentials.sessionError = session.error().description();
+        co_return credentials;
+    }
+    const std::optional<BackendUser> user = auth.currentUser();
+    credentials.accessToken = session->accessToken;
+    credentials.refreshToken = session->refreshToken;
+    credentials.userId = user ? user->id.toUpper() : QString();
+    credentials.sessionError.clear();
+    co_return credentials;
 }
 
 QCoro::Task<AutomationCredentials> fetchCredentials(AutomationCredentialsProvider provider)

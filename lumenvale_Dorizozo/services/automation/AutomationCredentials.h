@@ -24,6 +24,9 @@ struct AutomationCredentials
 
     // The settings part (backend, AI service, LinkedIn source) without a session.
     static AutomationCredentials fromSettings();
+    // The account session's: its backend address and key, the client's current session (renewed
+    // first when its access token has expired or is about to) and the signed-in user.
+    static QCoro::Task<AutomationCredentials> fromAuthService();
 };
 
 // Fetches the current credentials, renewing an expired session first.

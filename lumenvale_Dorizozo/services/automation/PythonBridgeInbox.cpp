@@ -79,7 +79,7 @@ QCoro::Task<> PythonBridgeService::launchInbox(InboxRequest request, QString scr
                                          : QStringLiteral("Inbox Draft Agent");
     if (!sendAgent)
         m_logger.info(QStringLiteral("Attempting to get Supabase session for user: %1").arg(request.userId));
-    const AutomationCredentials credentials = co_await fetchCredentials(m_credentialsProvider);
+    const AutomationCredentials credentials = co_await fetchCredentials(credentialsProvider());
     if (!self)
         co_return;
 

@@ -199,7 +199,7 @@ QCoro::Task<> PythonBridgeService::launchOutreach(std::shared_ptr<OutreachRun> r
 {
     QPointer<PythonBridgeService> self(this);
     const OutreachTexts texts = textsFor(run->kind);
-    const AutomationCredentials credentials = co_await fetchCredentials(m_credentialsProvider);
+    const AutomationCredentials credentials = co_await fetchCredentials(credentialsProvider());
     if (!self)
         co_return;
     if (!credentials.hasSession() || credentials.userId.isEmpty()) {

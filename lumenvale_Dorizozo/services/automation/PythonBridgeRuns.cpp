@@ -106,7 +106,7 @@ void PythonBridgeService::refreshSessionAfterExpiry()
 {
     m_logger.error(QStringLiteral("JWT expired error detected, refreshing token"));
     auto refresh = [](QPointer<PythonBridgeService> self) -> QCoro::Task<> {
-        const AutomationCredentials credentials = co_await fetchCredentials(self->m_credentialsProvider);
+        const AutomationCredentials credentials = co_await fetchCredentials(self->credentialsProvider());
         if (self && !credentials.hasSession())
             self->m_logger.error(QStringLiteral("Failed to refresh token: %1").arg(credentials.sessionError));
     };
@@ -163,7 +163,7 @@ QCoro::Task<> PythonBridgeService::launchResearch(std::shared_ptr<ResearchRun> r
 {
     QPointer<PythonBridgeService> self(this);
     m_logger.info(QStringLiteral("Getting authentication session"));
-    const AutomationCredentials credentials = co_await fetchCredentials(m_credentialsProvider);
+    const AutomationCredentials credentials = co_await fetchCredentials(credentialsProvider());
     if (!self)
         co_return;
     if (!credentials.hasSession() || credentials.userId.isEmpty()) {
@@ -299,7 +299,7 @@ QCoro::Task<> PythonBridgeService::launchMessageGenerator(QString script, QStrin
                                                            AutomationCompletion completion)
 {
     QPointer<PythonBridgeService> self(this);
-    const AutomationCredentials credentials = co_await fetchCredentials(m_credentialsProvider);
+    const AutomationCredentials credentials = co_await fetchCredentials(credentialsProvider());
     if (!self)
         co_return;
     if (!credentials.hasSession()) {
@@ -364,7 +364,7 @@ QCoro::Task<> PythonBridgeService::openLinkedInLoginBrowser()
         m_logger.error(QStringLiteral("Could not find linkedin_login.py script"));
         co_return;
     }
-    const AutomationCredentials credentials = co_await fetchCredentials(m_credentialsProvider);
+    const AutomationCredentials credentials = co_await fetchCredentials(credentialsProvider());
     if (!self)
         co_return;
     auto *process = new QProcess(this);

@@ -56,7 +56,6 @@ PythonBridgeService::PythonBridgeService(Config config, QObject *parent)
     : QObject(parent)
     , m_config(std::move(config))
     , m_logger(automationSubsystem(), QStringLiteral("Automation"))
-    , m_credentialsProvider([]() -> QCoro::Task<AutomationCredentials> { co_return AutomationCredentials::fromSettings(); })
     , m_prompts(std::make_shared<MessageBoxPrompts>())
 {
     m_logger.info(QStringLiteral("Initializing PythonBridgeService"));
@@ -80,6 +79,13 @@ PythonBridgeService::~PythonBridgeService()
 void PythonBridgeService::setCredentialsProvider(AutomationCredentialsProvider provider)
 {
     m_credentialsProvider = std::move(provider);
+}
+
+AutomationCredentialsProvider PythonBridgeService::credentialsProvider() const
+{
+    if (m_credentialsProvider)
+        return m_credentialsProvider;
+    return &AutomationCredentials::fromAuthService;
 }
 
 void PythonBridgeService::setPrompts(std::shared_ptr<AutomationPrompts> prompts)

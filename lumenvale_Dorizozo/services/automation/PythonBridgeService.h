@@ -80,7 +80,8 @@ public:
     explicit PythonBridgeService(Config config = defaultConfig(), QObject *parent = nullptr);
     ~PythonBridgeService() override;
 
-    // Set once at start-up by the account service; without one, scripts get no session.
+    // Where the scripts' credentials come from. Unless set, from AuthService (created on first
+    // use), so that the scripts act with the account session the application is signed in with.
     void setCredentialsProvider(AutomationCredentialsProvider provider);
     void setPrompts(std::shared_ptr<AutomationPrompts> prompts);
 
@@ -189,6 +190,7 @@ private:
     QCoro::Task<> launchMessageGenerator(QString script, QString profileId, QString userId, AutomationCompletion completion);
     void handleGeneratorLine(const QString &line);
     void refreshSessionAfterExpiry();
+    AutomationCredentialsProvider credentialsProvider() const;
 
     // Connection requests and warm introductions (PythonBridgeOutreach.cpp).
     void runOutreach(std::shared_ptr<OutreachRun> run);

@@ -1,0 +1,336 @@
+// The automation end to end: the application's account session (AuthService over its embedded
+// backend), the bridge's default credentials, the repository's scripts and a LinkedIn source
+// folder made by the demo generator for investors of the backend's own directory.
+#include "AutomationTestSupport.h"
+
+#include "fakes/FakeAiService.h"
+#include "platform/AppSettings.h"
+#include "platform/Clock.h"
+#include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
+#include "support/RunTask.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace automation_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString founderEmail = QStringLiteral("automation-founder@example.com");
+const QString founderPassword = QStringLiteral("correct horse battery staple");
+
+// Application settings for one test, taken back at its end.
+class ScopedSettings
+{
+public:
+    ~ScopedSettings()
+    {
+        for (const QString &key : std::as_const(m_keys))
+            qunsetenv(key.toUtf8().constData());
+        AppSettings::shared().reload();
+    }
+    void set(const QString &key, const QString &value)
+    {
+        m_keys.append(key);
+        qputenv(key.toUtf8().constData(), value.toUtf8());
+        AppSettings::shared().reload();
+    }
+
+private:
+    QStringList m_keys;
+};
+
+QString failureText(const std::optional<BackendResult<void>> &result)
+{
+    if (!result)
+        return QStringLiteral("timed out");
+    return result->ok() ? QString() : result->error().description();
+}
+
+// Signs the founder in through the application's account session, creating the account the
+// first time.
+::testing::AssertionResult signInFounder()
+{
+    AuthService &auth = AuthService::shared();
+    runVoidTask(auth.checkSession());
+    if (auth.currentUser())
+        return ::testing::AssertionSuccess();
+    if (runTask(auth.signIn(founderEmail, founderPassword)).value_or(BackendResult<void>()).ok() && auth.currentUser())
+        return ::testing::AssertionSuccess();
+    const auto signedUp = runTask(auth.signUp(founderEmail, founderPassword));
+    if (!signedUp || !signedUp->ok() || !auth.currentUser())
+        return ::testing::AssertionFailure() << "sign-up failed: " << failureText(signedUp).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+QJsonArray selectRows(BackendQuery query)
+{
+    const auto answer = runTask(query.execute());
+    EXPECT_TRUE(answer && answer->ok()) << (answer ? answer->error().description().toStdString() : "timed out");
+    return answer && answer->ok() ? answer->value().rows() : QJsonArray();
+}
+
+QStringList progressPhases(const NotificationRecorder &recorder)
+{
+    QStringList phases;
+    for (const QVariantMap &info : recorder.progress())
+        phases.append(info.value(QStringLiteral("phase")).toString());
+    return phases;
+}
+
+QString logsText(const NotificationRecorder &recorder)
+{
+    return recorder.browserLogs().join(QLatin1Char('\n'));
+}
+
+// The first browser-log line that is a JSON object holding `key`.
+QJsonObject jsonLogWith(const NotificationRecorder &recorder, const QString &key)
+{
+    for (const QString &log : recorder.browserLogs()) {
+        for (const QString &line : log.split(QLatin1Char('\n'))) {
+            const QJsonObject object = QJsonDocument::fromJson(line.trimmed().toUtf8()).object();
+            if (object.contains(key))
+                return object;
+        }
+    }
+    return {};
+}
+
+class AccountSessionEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(realScriptsFolder() + QStringLiteral("/generate_demo_source.py")))
+            GTEST_SKIP() << "the automation scripts are not in this tree";
+        DelayScale::setFactor(0.0);
+        ASSERT_TRUE(signInFounder());
+        userId = AuthService::shared().currentUser()->id;
+    }
+
+    void TearDown() override { DelayScale::setFactor(1.0); }
+
+    BackendClient *client() const { return AuthService::shared().supabase(); }
+
+    // The first `count` investors of the backend's directory, as the signed-in user reads them.
+    QJsonArray directoryInvestors(int count)
+    {
+        BackendQuery query = client()->from(QStringLiteral("angel_investors"));
+        query.select(QStringLiteral("*")).order(QStringLiteral("name")).limit(count);
+        return selectRows(query);
+    }
+
+    // Writes the demo LinkedIn source folder for these investors with the repository's generator.
+    bool writeDemoSource(const QJsonArray &investors, const QString &folder)
+    {
+        const QString listPath = scratch.filePath(QStringLiteral("investors.json"));
+        QFile list(listPath);
+        if (!list.open(QIODevice::WriteOnly) || list.write(QJsonDocument(investors).toJson()) < 0)
+            return false;
+        list.close();
+        QProcess generator;
+        generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        generator.start(pythonForTests(), {realScriptsFolder() + QStringLiteral("/generate_demo_source.py"), QStringLiteral("--investors"),
+                                           listPath, QStringLiteral("--out"), folder});
+        return generator.waitForFinished(60000) && generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
+    }
+
+    QJsonArray researchedRows()
+    {
+        BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
+        query.select(QStringLiteral("*")).eq(QStringLiteral("user_id"), userId.toLower());
+        return selectRows(query);
+    }
+
+    // Runs the research through the bridge and waits for its script to end.
+    bool runResearch(BridgeFixture &fixture, const QStringList &links)
+    {
+        fixture.bridge().runLinkedInAutomation(links, fixture.recordLaunch());
+        if (!fixture.waitForLaunches(1) || !fixture.launches.back().result.succeeded)
+            return false;
+        const bool ended = waitFor([&] { return !fixture.launches.back().process; }, 60s);
+        QCoreApplication::processEvents();
+        return ended;
+    }
+
+    QTemporaryDir scratch;
+    QString userId;
+};
+
+QStringList linksOf(const QJsonArray &investors)
+{
+    QStringList links;
+    for (const QJsonValue &investor : investors)
+        links.append(investor.toObject().value(QStringLiteral("linkedin")).toString());
+    return links;
+}
+
+TEST_F(AccountSessionEndToEnd, ResearchWritesTheSignedInFoundersProfilesFromTheDemoSource)
+{
+    const QJsonArray investors = directoryInvestors(3);
+    ASSERT_EQ(investors.size(), 3) << "the embedded backend ships a demo directory";
+    const QStringList links = linksOf(investors);
+    const QString source = scratch.filePath(QStringLiteral("linkedin"));
+    ASSERT_TRUE(writeDemoSource(investors, source));
+
+    // Each profile costs three answers: the assessment, the connection note, the cold message.
+    FakeAiService ai;
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        ai.enqueue({FakeAiService::chatText(QStringLiteral(R"({"score": 0.8, "reason": "Backs seed rounds in our field.", "short_reason": "Good fit"})")),
+                    FakeAiService::chatText(QStringLiteral("Hi, let's connect.")),
+                    FakeAiService::chatText(QStringLiteral("Hi, we are raising our seed round."))});
+    }
+    ScopedSettings settings;
+    settings.set(AppSettings::LinkedInSource, source);
+    settings.set(AppSettings::OpenAiApiKey, QString::fromLatin1(FakeAiService::testApiKey));
+    settings.set(AppSettings::OpenAiBaseUrl, ai.baseUrl());
+
+    BridgeFixture fixture;
+    fixture.useAccountSession = true;
+    ASSERT_TRUE(fixture.useRealScripts());
+    ASSERT_TRUE(fixture.setUp());
+    NotificationRecorder recorder({PythonBridgeService::AutomationProgress, PythonBridgeService::BrowserLogUpdate});
+    ASSERT_TRUE(runResearch(fixture, links)) << logsText(recorder).toStdString();
+
+    const QStringList phases = progressPhases(recorder);
+    ASSERT_FALSE(phases.isEmpty());
+    EXPECT_EQ(phases.first(), QStringLiteral("START"));
+    EXPECT_EQ(recorder.progress().first().value(QStringLiteral("total")).toLongLong(), links.size());
+    EXPECT_EQ(phases.last(), QStringLiteral("FINISHED")) << phases.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(phases.count(QStringLiteral("PROFILE")), links.size());
+    EXPECT_FALSE(phases.contains(QStringLiteral("ERROR"))) << logsText(recorder).toStdString();
+    QStringList completed;
+    for (const QVariantMap &info : recorder.progress())
+        if (info.value(QStringLiteral("phase")).toString() == u"COMPLETE")
+            completed.append(info.value(QStringLiteral("url")).toString());
+    EXPECT_EQ(completed, links);
+    for (qsizetype i = 0; i < links.size(); ++i)
+        EXPECT_TRUE(recorder.browserLogs().contains(QStringLiteral("PROGRESS:PROFILE:%1:%2:%3").arg(i + 1).arg(links.size()).arg(links[i])));
+    const QJsonObject summary = jsonLogWith(recorder, QStringLiteral("total_processed"));
+    EXPECT_EQ(summary.value(QStringLiteral("total_processed")).toInt(), links.size()) << logsText(recorder).toStdString();
+    EXPECT_EQ(summary.value(QStringLiteral("total_successful")).toInt(), links.size());
+
+    // The rows belong to the signed-in founder and carry the AI service's texts.
+    const QJsonArray rows = researchedRows();
+    ASSERT_EQ(rows.size(), links.size()) << logsText(recorder).toStdString();
+    QHash<QString, QString> namesByLink;
+    for (const QJsonValue &investor : investors)
+        namesByLink.insert(investor[QStringLiteral("linkedin")].toString(), investor[QStringLiteral("name")].toString());
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const QString link = row.value(QStringLiteral("profile_url")).toString();
+        ASSERT_TRUE(namesByLink.contains(link)) << link.toStdString();
+        EXPECT_EQ(row.value(QStringLiteral("name")).toString(), namesByLink.value(link));
+        EXPECT_EQ(row.value(QStringLiteral("user_id")).toString(), userId.toLower());
+        EXPECT_DOUBLE_EQ(row.value(QStringLiteral("final_similarity_score")).toDouble(), 0.8);
+        EXPECT_EQ(row.value(QStringLiteral("linkedin_connection_request")).toString(), QStringLiteral("Hi, let's connect."));
+    }
+    ASSERT_EQ(ai.requests().size(), 3 * links.size());
+    for (const FakeAiService::RecordedRequest &request : ai.requests()) {
+        EXPECT_EQ(request.path, QStringLiteral("/v1/chat/completions"));
+        EXPECT_EQ(request.header("authorization"), QByteArray("Bearer ") + FakeAiService::testApiKey);
+    }
+}
+
+TEST_F(AccountSessionEndToEnd, ResearchWithoutASourceFolderChangesNothingAndReportsEachProfile)
+{
+    const QJsonArray investors = directoryInvestors(2);
+    ASSERT_EQ(investors.size(), 2);
+    const QStringList links = linksOf(investors);
+    const QJsonArray before = researchedRows();
+
+    BridgeFixture fixture;
+    fixture.useAccountSession = true;
+    ASSERT_TRUE(fixture.useRealScripts());
+    ASSERT_TRUE(fixture.setUp());
+    NotificationRecorder recorder({PythonBridgeService::AutomationProgress, PythonBridgeService::BrowserLogUpdate});
+    ASSERT_TRUE(runResearch(fixture, links)) << logsText(recorder).toStdString();
+
+    // Each profile fails naming the missing setting; the run as a whole ends with a failure.
+    QSet<QString> failed;
+    for (const QVariantMap &info : recorder.progress()) {
+        const QString phase = info.value(QStringLiteral("phase")).toString();
+        EXPECT_NE(phase, QStringLiteral("COMPLETE"));
+        const QString url = info.value(QStringLiteral("url")).toString();
+        if (phase != u"ERROR" || url.isEmpty())
+            continue;
+        failed.insert(url);
+        EXPECT_TRUE(info.value(QStringLiteral("message")).toString().contains(AppSettings::LinkedInSource))
+            << info.value(QStringLiteral("message")).toString().toStdString();
+    }
+    EXPECT_EQ(failed, QSet<QString>(links.cbegin(), links.cend())) << logsText(recorder).toStdString();
+    const QJsonObject summary = jsonLogWith(recorder, QStringLiteral("failed_profiles"));
+    EXPECT_EQ(summary.value(QStringLiteral("total_successful")).toInt(-1), 0) << logsText(recorder).toStdString();
+    EXPECT_EQ(summary.value(QStringLiteral("failed_profiles")).toArray().size(), links.size());
+    EXPECT_EQ(researchedRows(), before);
+}
+
+TEST_F(AccountSessionEndToEnd, InboxAgentGetsTheSessionRenewedJustBeforeItsLaunch)
+{
+    const std::optional<Session> stored = client()->storedSession();
+    ASSERT_TRUE(stored.has_value());
+    BridgeFixture fixture;
+    fixture.useAccountSession = true;
+    fixture.installScript(QStringLiteral("env_dump.py"), QStringLiteral("inbox_draft_agent"));
+    ASSERT_TRUE(fixture.setUp());
+    NotificationRecorder recorder({PythonBridgeService::BrowserLogUpdate});
+
+    // The stored access token is about to expire as far as the application can tell.
+    Clock::setFixedNow(QDateTime::fromSecsSinceEpoch(stored->expiresAt - 10, Qt::UTC));
+    fixture.bridge().runInboxDraftAgent(userId, false, fixture.recordLaunch());
+    const bool launched = fixture.waitForLaunches(1);
+    Clock::setFixedNow(std::nullopt);
+    ASSERT_TRUE(launched);
+    ASSERT_TRUE(fixture.launches[0].result.succeeded) << fixture.launches[0].result.error.description.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !jsonLogWith(recorder, QStringLiteral("env")).isEmpty(); }, 20s));
+
+    const QJsonObject environment = jsonLogWith(recorder, QStringLiteral("env")).value(QStringLiteral("env")).toObject();
+    const std::optional<Session> renewed = client()->storedSession();
+    ASSERT_TRUE(renewed.has_value());
+    // A refresh token is used once: a new one shows that the session was renewed.
+    EXPECT_NE(renewed->refreshToken, stored->refreshToken);
+    EXPECT_EQ(environment.value(QStringLiteral("SUPABASE_ACCESS_TOKEN")).toString(), renewed->accessToken);
+    EXPECT_EQ(environment.value(QStringLiteral("SUPABASE_REFRESH_TOKEN")).toString(), renewed->refreshToken);
+    EXPECT_EQ(environment.value(QStringLiteral("SUPABASE_URL")).toString(), AuthService::shared().supabaseURL());
+    EXPECT_EQ(environment.value(QStringLiteral("SUPABASE_KEY")).toString(), AuthService::shared().supabaseAnonKey());
+    EXPECT_EQ(environment.value(QStringLiteral("USER_ID")).toString().toLower(), userId.toLower());
+}
+
+TEST_F(AccountSessionEndToEnd, SignOutEndsTheChildrenOfTheEndedSession)
+{
+    BridgeFixture fixture;
+    fixture.useAccountSession = true;
+    fixture.installScript(QStringLiteral("ignore_sigterm.py"), QStringLiteral("inbox_draft_agent"));
+    fixture.installScript(QStringLiteral("env_dump.py"), QStringLiteral("linkedin_automation"));
+    ASSERT_TRUE(fixture.setUp());
+    NotificationRecorder recorder({PythonBridgeService::BrowserLogUpdate});
+    fixture.bridge().runInboxDraftAgent(userId, false, fixture.recordLaunch());
+    ASSERT_TRUE(fixture.waitForLaunches(1));
+    ASSERT_TRUE(fixture.launches[0].result.succeeded) << fixture.launches[0].result.error.description.toStdString();
+    // Past this line the script ignores the polite request: only the kill after the grace ends it.
+    ASSERT_TRUE(waitFor([&] { return logsText(recorder).contains(QStringLiteral("ready")); }, 20s));
+    const QPointer<QProcess> child = fixture.launches[0].process;
+    ASSERT_TRUE(child && child->state() == QProcess::Running);
+
+    const auto signedOut = runTask(AuthService::shared().signOut());
+    ASSERT_TRUE(signedOut && signedOut->ok()) << failureText(signedOut).toStdString();
+    EXPECT_TRUE(waitFor([&] { return !child || child->state() == QProcess::NotRunning; }, 20s));
+    EXPECT_FALSE(AuthService::shared().currentUser().has_value());
+
+    // Nobody is signed in any more: the next run is refused before anything starts.
+    fixture.launches.clear();
+    fixture.bridge().runLinkedInAutomation({QStringLiteral("https://www.linkedin.com/in/anyone")}, fixture.recordLaunch());
+    ASSERT_TRUE(fixture.waitForLaunches(1));
+    EXPECT_FALSE(fixture.launches[0].result.succeeded);
+    EXPECT_EQ(fixture.launches[0].result.error.code, 401);
+}
+
+} // namespace
