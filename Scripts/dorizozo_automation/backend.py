@@ -74,8 +74,6 @@ class BackendClient:
     def __init__(self, settings: BackendSettings, timeout: float = 30.0) -> None:
         self._settings = settings
         self._token = settings.token
-        self._refresh_token = settings.refresh_token
-        self._refreshed = False
         self._timeout = timeout
 
     def select(self, table: str, columns: str = "*", filters: Sequence[Filter] = (),
@@ -131,25 +129,23 @@ class BackendClient:
             url += "?" + encode_query(params)
         data = None if body is None else json.dumps(body).encode("utf-8")
         try:
-            try:
-                return self._send(method, url, data, prefer)
-            except BackendError as error:
-                if error.status == 401 and self._refresh_session():
-                    return self._send(method, url, data, prefer)
-                raise
+            return self._send(method, url, data, prefer)
         except BackendError as error:
+            if error.status == 401:
+                # The refresh token belongs to the app, and each one is good for a single renewal:
+                # spending it here would sign the app out. The app renews before every launch.
+                raise BackendError(f"Backend request to {table} failed ({error}): the session expired "
+                                   "during the run - start the run again from the app", 401) from None
             raise BackendError(f"Backend request to {table} failed ({error})", error.status) from None
 
-    def _send(self, method: str, url: str, data: bytes | None, prefer: str | None,
-              authorised: bool = True) -> Any:
+    def _send(self, method: str, url: str, data: bytes | None, prefer: str | None) -> Any:
         request = urllib.request.Request(url, data=data, method=method)
         request.add_header("Accept", "application/json")
         if data is not None:
             request.add_header("Content-Type", "application/json")
         if self._settings.api_key:
             request.add_header("apikey", self._settings.api_key)
-        if authorised:
-            request.add_header("Authorization", f"Bearer {self._token}")
+        request.add_header("Authorization", f"Bearer {self._token}")
         if prefer:
             request.add_header("Prefer", prefer)
         try:
@@ -166,23 +162,6 @@ class BackendClient:
             return json.loads(payload)
         except ValueError:
             raise BackendError("the backend answered with something that is not JSON") from None
-
-    def _refresh_session(self) -> bool:
-        """Renews an expired access token once with the refresh token, when there is one."""
-        if self._refreshed or not self._refresh_token:
-            return False
-        self._refreshed = True
-        url = f"{self._settings.url}/auth/v1/token?grant_type=refresh_token"
-        body = json.dumps({"refresh_token": self._refresh_token}).encode("utf-8")
-        try:
-            answer = self._send("POST", url, body, None, authorised=False)
-        except BackendError:
-            return False
-        if not isinstance(answer, dict) or not isinstance(answer.get("access_token"), str):
-            return False
-        self._token = answer["access_token"]
-        self._refresh_token = answer.get("refresh_token") or self._refresh_token
-        return True
 
     @staticmethod
     def _rows(answer: Any) -> list[dict[str, Any]]:

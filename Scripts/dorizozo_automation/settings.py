@@ -32,7 +32,6 @@ class BackendSettings:
     url: str
     api_key: str
     token: str
-    refresh_token: str
 
 
 def backend_settings(token_names: Sequence[str] = AUTH_TOKEN_FIRST,
@@ -48,8 +47,7 @@ def backend_settings(token_names: Sequence[str] = AUTH_TOKEN_FIRST,
         raise ConfigError(f"Backend session missing ({_not_set_phrase(token_names)})")
     return BackendSettings(url=url.rstrip("/"),
                            api_key=env.get("SUPABASE_KEY", "").strip(),
-                           token=token,
-                           refresh_token=env.get("SUPABASE_REFRESH_TOKEN", "").strip())
+                           token=token)
 
 
 def user_id(argument: str | None = None, environ: Mapping[str, str] | None = None) -> str:

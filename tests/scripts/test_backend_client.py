@@ -25,7 +25,7 @@ class BackendClientTest(unittest.TestCase):
     def setUp(self) -> None:
         self.backend = FakeBackend()
         self.addCleanup(self.backend.stop)
-        self.client = BackendClient(BackendSettings(self.backend.url, "anon-key-123", "access-token-1", ""))
+        self.client = BackendClient(BackendSettings(self.backend.url, "anon-key-123", "access-token-1"))
 
     def test_hostile_equality_values_reach_the_server_unchanged(self) -> None:
         for value in HOSTILE:
@@ -68,18 +68,16 @@ class BackendClientTest(unittest.TestCase):
         self.assertIn("resolution=merge-duplicates", request.headers["prefer"])
         self.assertEqual(["new"], [row["draft_text"] for row in self.backend.rows("message_drafts")])
 
-    def test_expired_session_is_renewed_once_with_the_refresh_token(self) -> None:
-        self.backend.tokens = {"renewed-token"}
+    def test_expired_session_leaves_the_apps_refresh_token_unspent(self) -> None:
         self.backend.refresh_tokens = {"refresh-1": "renewed-token"}
-        client = BackendClient(BackendSettings(self.backend.url, "", "expired-token", "refresh-1"))
-        self.assertEqual([], client.select("chat_threads"))
-        paths = [request.path for request in self.backend.requests]
-        self.assertEqual(["/rest/v1/chat_threads", "/auth/v1/token", "/rest/v1/chat_threads"], paths)
-        self.assertEqual("Bearer renewed-token", self.backend.requests[-1].headers["authorization"])
-        self.assertNotIn("apikey", self.backend.requests[-1].headers)
+        client = BackendClient(BackendSettings(self.backend.url, "", "expired-token"))
+        with self.assertRaises(BackendError) as raised:
+            client.select("chat_threads")
+        self.assertIn("start the run again", str(raised.exception))
+        self.assertEqual(["/rest/v1/chat_threads"], [request.path for request in self.backend.requests])
 
     def test_rejected_session_fails_with_a_message_free_of_secrets(self) -> None:
-        client = BackendClient(BackendSettings(self.backend.url, "anon-key-123", "stale-token", "refresh-1"))
+        client = BackendClient(BackendSettings(self.backend.url, "anon-key-123", "stale-token"))
         with self.assertRaises(BackendError) as raised:
             client.select("chat_threads")
         text = str(raised.exception)
@@ -89,7 +87,7 @@ class BackendClientTest(unittest.TestCase):
             self.assertNotIn(secret, text)
 
     def test_unreachable_backend_names_only_its_origin(self) -> None:
-        client = BackendClient(BackendSettings("http://user:secret@127.0.0.1:9", "", "t", ""), timeout=2)
+        client = BackendClient(BackendSettings("http://user:secret@127.0.0.1:9", "", "t"), timeout=2)
         with self.assertRaises(BackendError) as raised:
             client.select("chat_threads")
         self.assertIn("http://127.0.0.1:9", str(raised.exception))
