@@ -85,6 +85,24 @@ bool BackendContext::authenticate(const BackendRequest &request, Caller *caller,
     return true;
 }
 
+qint64 BackendContext::cachedCount(const QString &key)
+{
+    const QByteArray stamp = m_db.writeStamp();
+    if (stamp != m_countsStamp) {
+        m_counts.clear();
+        m_countsStamp = stamp;
+    }
+    return m_counts.value(key, -1);
+}
+
+void BackendContext::rememberCount(const QString &key, qint64 count)
+{
+    constexpr qsizetype MaxCachedCounts = 512;
+    if (m_counts.size() >= MaxCachedCounts)
+        m_counts.clear();
+    m_counts.insert(key, count);
+}
+
 BackendContext::Visibility BackendContext::visibility(const TableInfo &table, const Caller &caller)
 {
     if (!caller.isUser())

@@ -216,3 +216,22 @@ TEST_F(RestTest, OversizeBodyIsRefused)
     EXPECT_EQ(send("POST", "/rest/v1/outreach_sequences", huge, {}, &user).status, 413);
     EXPECT_EQ(get("/rest/v1/outreach_sequences", &user).rows().size(), 0);
 }
+
+TEST_F(RestTest, CountsFollowWritesFromAnyConnection)
+{
+    addInvestors({investor("Counted One")});
+    const auto total = [&](const QString &path) {
+        return get(path, &user, {{"Prefer", "count=exact"}}).header("Content-Range");
+    };
+    const QString search = "/rest/v1/angel_investors?select=name&or=" + percent("(name.ilike.*count*,investor_type.ilike.*count*)");
+    EXPECT_EQ(total(search), "0-0/1");
+    addInvestors({investor("Counted Two")});
+    EXPECT_EQ(total(search), "0-1/2") << "a write by another connection is seen";
+
+    EXPECT_EQ(total("/rest/v1/outreach_sequences?select=id"), "*/0");
+    ASSERT_EQ(post("/rest/v1/outreach_sequences", QJsonObject{{"sequence_order", 1}, {"message_title", "t"}}, &user).status, 201);
+    EXPECT_EQ(total("/rest/v1/outreach_sequences?select=id"), "0-0/1") << "a write through the server is seen";
+    const TestUser other = signUp(QStringLiteral("counter@example.com"));
+    EXPECT_EQ(get("/rest/v1/outreach_sequences?select=id", &other, {{"Prefer", "count=exact"}}).header("Content-Range"), "*/0")
+        << "counts are never shared between users";
+}
