@@ -40,7 +40,7 @@ public:
 
     // Resolves the caller from the Authorization bearer or the apikey header. On failure the
     // status (401) and a message are returned through the pointers.
-    bool authenticate(const BackendRequest &request, Caller *caller, QString *failure) const;
+    bool authenticate(const BackendRequest &request, Caller *caller, QString *failure);
 
     // Exact counts of a search are kept until anything is written, so paging through one
     // search counts it once. The key is the full SQL with its bound values.

@@ -114,3 +114,15 @@ TEST_F(StorageTest, HugeDeclaredBodyIsRefusedBeforeItIsRead)
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
     EXPECT_EQ(get(own(alice, "pitch-decks", "huge.bin"), &alice).status, 404);
 }
+
+TEST_F(StorageTest, MultipartUploadStoresTheFilePart)
+{
+    const QByteArray form = "--XyZ\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
+                            "--XyZ\r\nContent-Disposition: form-data; name=\"\"; filename=\"face.png\"\r\nContent-Type: image/png\r\n\r\n"
+                            "png bytes\r\n--XyZ--\r\n";
+    const QString path = own(alice, "investor-profile-pictures", "face.png");
+    ASSERT_EQ(send("POST", path, form, {{"Content-Type", "multipart/form-data; boundary=XyZ"}}, &alice).status, 200);
+    const HttpAnswer stored = get(path, &alice);
+    EXPECT_EQ(stored.body, "png bytes");
+    EXPECT_EQ(stored.header("Content-Type"), "image/png");
+}
