@@ -1,6 +1,7 @@
 // Paging the investor directory on the embedded backend: one page of 100 ordered by name with a
 // five-column case-insensitive search and its exact count, through HTTP and as the same SQL run
-// on the SQLite file directly. The directory holds 100,000 generated investors.
+// on the SQLite file directly. The directory holds 100,000 generated investors. The server
+// counts a search once per change of the file, so HTTP is measured both ways.
 #include "DemoInvestorGenerator.h"
 #include "EmbeddedBackend.h"
 #include "SqliteDatabase.h"
@@ -98,6 +99,15 @@ QString orFilter(const QString &term)
 
 QString termFor(const benchmark::State &state) { return state.range(0) == 0 ? QStringLiteral("ra") : QStringLiteral("quin"); }
 
+// The server keeps a search's count until the file changes; a write from another connection
+// before each request makes it count afresh. Such a write also empties every connection's page
+// cache, so the direct runs take the same write to compare like with like.
+void touchDirectory(SqliteDatabase &db)
+{
+    db.exec("INSERT INTO schema_migrations (version, applied_at) VALUES (-1, 'bench');"
+            "DELETE FROM schema_migrations WHERE version = -1;");
+}
+
 void pageThroughHttp(benchmark::State &state)
 {
     Directory &directory = Directory::shared();
@@ -109,8 +119,17 @@ void pageThroughHttp(benchmark::State &state)
     request.setRawHeader("apikey", directory.backend.anonKey().toLatin1());
     request.setRawHeader("Authorization", "Bearer " + directory.accessToken);
     request.setRawHeader("Prefer", "count=exact");
+    SqliteDatabase writer;
+    QString error;
+    writer.open(QDir(directory.folder.path()).filePath("backend.sqlite"), &error);
+    const bool afterWrite = state.range(1) == 1;
     qint64 rows = 0;
     for (auto _ : state) {
+        if (afterWrite) {
+            state.PauseTiming();
+            touchDirectory(writer);
+            state.ResumeTiming();
+        }
         const QByteArray body = directory.send(request, "GET");
         rows = QJsonDocument::fromJson(body).array().size();
         benchmark::DoNotOptimize(rows);
@@ -130,8 +149,16 @@ void pageThroughSqlite(benchmark::State &state)
         folded.append(TableCatalogue::quoted(TableCatalogue::shadowColumn(column)));
     const QString where = QStringLiteral("dz_contains_any(?, %1)").arg(folded.join(QStringLiteral(", ")));
     const QString pattern = term.toCaseFolded();
+    SqliteDatabase writer;
+    writer.open(QDir(directory.folder.path()).filePath("backend.sqlite"), &error);
+    const bool afterWrite = state.range(1) == 1;
     qint64 rows = 0;
     for (auto _ : state) {
+        if (afterWrite) {
+            state.PauseTiming();
+            touchDirectory(writer);
+            state.ResumeTiming();
+        }
         SqliteStatement page = db.prepare(QStringLiteral("SELECT %1 FROM angel_investors WHERE (%2) ORDER BY name ASC LIMIT ? OFFSET ?")
                                               .arg(SelectColumns, where));
         const QVariantList binds{pattern};
@@ -152,8 +179,10 @@ void pageThroughSqlite(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(pageThroughHttp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(pageThroughSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Arguments: search term (0: frequent "ra", 1: rarer "quin"); a write before each run (1) or
+// none (0, where the server answers later pages with the count it already has).
+BENCHMARK(pageThroughHttp)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(pageThroughSqlite)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

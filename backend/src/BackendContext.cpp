@@ -31,7 +31,7 @@ bool BackendContext::open(QString *error)
     return SchemaMigrator(m_db, m_catalogue).migrate(error);
 }
 
-bool BackendContext::authenticate(const BackendRequest &request, Caller *caller, QString *failure) const
+bool BackendContext::authenticate(const BackendRequest &request, Caller *caller, QString *failure)
 {
     QByteArray apiKey = request.header("apikey");
     if (apiKey.isEmpty())
@@ -75,7 +75,7 @@ bool BackendContext::authenticate(const BackendRequest &request, Caller *caller,
     user.email = claims.value(QStringLiteral("email")).toString();
     user.sessionId = claims.value(QStringLiteral("session_id")).toString();
     // A signed-out session ends its access tokens at once, not only when they expire.
-    const qint64 live = const_cast<SqliteDatabase &>(m_db).scalar(
+    const qint64 live = m_db.scalar(
         QStringLiteral("SELECT count(*) FROM auth_sessions WHERE id = ? AND user_id = ?"), {user.sessionId, user.userId});
     if (live == 0) {
         *failure = QStringLiteral("invalid JWT: session not found");
@@ -83,6 +83,24 @@ bool BackendContext::authenticate(const BackendRequest &request, Caller *caller,
     }
     *caller = user;
     return true;
+}
+
+qint64 BackendContext::cachedCount(const QString &key)
+{
+    const QByteArray stamp = m_db.writeStamp();
+    if (stamp != m_countsStamp) {
+        m_counts.clear();
+        m_countsStamp = stamp;
+    }
+    return m_counts.value(key, -1);
+}
+
+void BackendContext::rememberCount(const QString &key, qint64 count)
+{
+    constexpr qsizetype MaxCachedCounts = 512;
+    if (m_counts.size() >= MaxCachedCounts)
+        m_counts.clear();
+    m_counts.insert(key, count);
 }
 
 BackendContext::Visibility BackendContext::visibility(const TableInfo &table, const Caller &caller)

@@ -7,6 +7,7 @@
 #include "TableCatalogue.h"
 #include "TokenSigner.h"
 
+#include <QHash>
 #include <QString>
 
 struct Caller
@@ -39,7 +40,12 @@ public:
 
     // Resolves the caller from the Authorization bearer or the apikey header. On failure the
     // status (401) and a message are returned through the pointers.
-    bool authenticate(const BackendRequest &request, Caller *caller, QString *failure) const;
+    bool authenticate(const BackendRequest &request, Caller *caller, QString *failure);
+
+    // Exact counts of a search are kept until anything is written, so paging through one
+    // search counts it once. The key is the full SQL with its bound values.
+    qint64 cachedCount(const QString &key);
+    void rememberCount(const QString &key, qint64 count);
 
     // Row-level rules: users see and change only rows they own; shared tables (no owner
     // column) are read-only to signed-in users; anonymous callers see nothing.
@@ -53,4 +59,6 @@ private:
     TokenSigner m_signer;
     QByteArray m_anonKey;
     int m_accessTokenLifetime = 3600;
+    QHash<QString, qint64> m_counts;
+    QByteArray m_countsStamp;
 };

@@ -4,6 +4,7 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QTcpSocket>
 #include <QUrl>
 
 namespace {
@@ -61,6 +62,9 @@ BackendRequest BackendHttpServer::toBackendRequest(const QHttpServerRequest &req
 bool BackendHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     const BackendResponse answer = m_service.handle(toBackendRequest(request));
+    // The answer leaves in several writes; without this, Nagle's algorithm and the client's
+    // delayed acknowledgement hold each answer back by some 40 ms.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
     for (const auto &[name, value] : answer.headers)

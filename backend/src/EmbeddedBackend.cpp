@@ -2,6 +2,7 @@
 
 #include "BackendHttpServer.h"
 #include "BackendService.h"
+#include "BoundedTcpServer.h"
 #include "DemoInvestorGenerator.h"
 #include "PasswordHasher.h"
 
@@ -47,7 +48,11 @@ bool EmbeddedBackend::start(const QString &dataDir, quint16 port, QString *error
             return;
         service->context().setAccessTokenLifetime(lifetime);
         auto server = std::make_unique<BackendHttpServer>(*service);
-        listening = server->listen(QHostAddress::LocalHost, port);
+        auto *socket = new BoundedTcpServer(StorageHandler::MaxObjectBytes + 1024 * 1024, server.get());
+        if (socket->listen(QHostAddress::LocalHost, port)) {
+            server->bind(socket);
+            listening = socket->serverPort();
+        }
         if (listening == 0) {
             failure = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
             return;

@@ -226,12 +226,18 @@ qint64 RowReader::count(const TableInfo &table, const QString &where, const QVar
     if (!visibilityClause(table, &visible, &allBinds))
         return 0;
     allBinds += binds;
-    SqliteStatement statement = m_context.db().prepare(
-        QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND (%3)").arg(q(table.name), visible, where));
+    const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND (%3)").arg(q(table.name), visible, where);
+    QString key = sql;
+    for (const QVariant &value : allBinds)
+        key += QChar(0x1f) + QString::number(value.typeId()) + QLatin1Char(':') + value.toString();
+    if (const qint64 known = m_context.cachedCount(key); known >= 0)
+        return known;
+    SqliteStatement statement = m_context.db().prepare(sql);
     statement.bindAll(allBinds);
     if (!statement.next()) {
         *error = {500, QStringLiteral("XX000"), statement.isValid() ? statement.error() : m_context.db().lastError(), {}, {}};
         return -1;
     }
+    m_context.rememberCount(key, statement.int64(0));
     return statement.int64(0);
 }

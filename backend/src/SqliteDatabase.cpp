@@ -200,7 +200,7 @@ bool SqliteDatabase::open(const QString &path, QString *error)
                                nullptr, containsAnyFunction, nullptr, nullptr, nullptr);
     // like is case-sensitive as in PostgreSQL; ilike compares folded texts instead.
     return exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-                               "PRAGMA case_sensitive_like=ON; PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456;"),
+                               "PRAGMA case_sensitive_like=ON; PRAGMA cache_size=-65536; PRAGMA mmap_size=1073741824;"),
                 error);
 }
 
@@ -253,6 +253,13 @@ bool SqliteDatabase::begin() { return exec(QStringLiteral("BEGIN IMMEDIATE")); }
 bool SqliteDatabase::commit() { return exec(QStringLiteral("COMMIT")); }
 void SqliteDatabase::rollback() { exec(QStringLiteral("ROLLBACK")); }
 qint64 SqliteDatabase::changes() const { return sqlite3_changes64(m_db); }
+
+QByteArray SqliteDatabase::writeStamp()
+{
+    // data_version moves with other connections' commits, total_changes with this one's.
+    return QByteArray::number(scalar(QStringLiteral("PRAGMA data_version"))) + '/'
+        + QByteArray::number(sqlite3_total_changes64(m_db));
+}
 
 QString SqliteDatabase::fold(const QString &text) { return text.toCaseFolded(); }
 

@@ -79,6 +79,8 @@ public:
     void rollback();
 
     qint64 changes() const;
+    // Changes whenever this connection or another one has written to the file.
+    QByteArray writeStamp();
     QString lastError() const { return m_lastError; }
 
     // Case folding that also folds non-ASCII letters, as the search needs (é/É, ß/ss).

@@ -42,7 +42,8 @@ bool multipartFile(const QByteArray &contentType, const QByteArray &body, QByteA
         const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
         if (next < 0)
             return false;
-        if (headers.contains("filename=") || headers.contains("name=\"\"") || !headers.contains("name=\"cachecontrol\"")) {
+        // The file part: the one with a file name, or else the first that is not the cache setting.
+        if (headers.contains("filename=") || !headers.contains("name=\"cachecontrol\"")) {
             *data = body.mid(headersEnd + 4, next - headersEnd - 4);
             const qsizetype typeAt = headers.indexOf("content-type:");
             if (typeAt >= 0)

@@ -2,6 +2,8 @@
 // inserts, upserts, updates, deletes, embedding and remote procedures.
 #include "BackendFixture.h"
 
+#include <QEventLoop>
+#include <QNetworkReply>
 #include <QSet>
 
 namespace {
@@ -215,4 +217,52 @@ TEST_F(RestTest, OversizeBodyIsRefused)
     const QByteArray huge = "{\"message_title\":\"" + QByteArray(6 * 1024 * 1024, 'x') + "\",\"sequence_order\":1}";
     EXPECT_EQ(send("POST", "/rest/v1/outreach_sequences", huge, {}, &user).status, 413);
     EXPECT_EQ(get("/rest/v1/outreach_sequences", &user).rows().size(), 0);
+}
+
+TEST_F(RestTest, CountsFollowWritesFromAnyConnection)
+{
+    addInvestors({investor("Counted One")});
+    const auto total = [&](const QString &path) {
+        return get(path, &user, {{"Prefer", "count=exact"}}).header("Content-Range");
+    };
+    const QString search = "/rest/v1/angel_investors?select=name&or=" + percent("(name.ilike.*count*,investor_type.ilike.*count*)");
+    EXPECT_EQ(total(search), "0-0/1");
+    addInvestors({investor("Counted Two")});
+    EXPECT_EQ(total(search), "0-1/2") << "a write by another connection is seen";
+
+    EXPECT_EQ(total("/rest/v1/outreach_sequences?select=id"), "*/0");
+    ASSERT_EQ(post("/rest/v1/outreach_sequences", QJsonObject{{"sequence_order", 1}, {"message_title", "t"}}, &user).status, 201);
+    EXPECT_EQ(total("/rest/v1/outreach_sequences?select=id"), "0-0/1") << "a write through the server is seen";
+    const TestUser other = signUp(QStringLiteral("counter@example.com"));
+    EXPECT_EQ(get("/rest/v1/outreach_sequences?select=id", &other, {{"Prefer", "count=exact"}}).header("Content-Range"), "*/0")
+        << "counts are never shared between users";
+}
+
+TEST(EmbeddedBackendStart, FreshFolderGetsTheDemoDirectoryOnce)
+{
+    QTemporaryDir dir;
+    for (int start = 0; start < 2; ++start) {
+        EmbeddedBackend backend;
+        QString error;
+        ASSERT_TRUE(backend.start(dir.path(), 0, &error)) << error.toStdString();
+        EXPECT_EQ(backend.url().host(), "127.0.0.1");
+        QNetworkAccessManager network;
+        QNetworkRequest signUp(QUrl(backend.url().toString() + "/auth/v1/signup"));
+        signUp.setRawHeader("apikey", backend.anonKey().toLatin1());
+        signUp.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QNetworkRequest count(QUrl(backend.url().toString() + "/rest/v1/angel_investors?select=id&limit=1"));
+        count.setRawHeader("apikey", backend.anonKey().toLatin1());
+        count.setRawHeader("Prefer", "count=exact");
+        const auto wait = [](QNetworkReply *reply) {
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            reply->deleteLater();
+            return reply;
+        };
+        const QByteArray body = QStringLiteral(R"({"email":"demo%1@example.com","password":"demo-password"})").arg(start).toUtf8();
+        const QByteArray session = wait(network.post(signUp, body))->readAll();
+        count.setRawHeader("Authorization", "Bearer " + QJsonDocument::fromJson(session).object().value("access_token").toString().toLatin1());
+        EXPECT_EQ(wait(network.get(count))->rawHeader("Content-Range"), "0-0/2000") << "start " << start;
+    }
 }

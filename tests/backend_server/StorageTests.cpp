@@ -2,6 +2,9 @@
 // public reads of the public bucket, and refusal of other folders and unsafe paths.
 #include "BackendFixture.h"
 
+#include <QHostAddress>
+#include <QTcpSocket>
+
 class StorageTest : public BackendFixture
 {
 protected:
@@ -94,4 +97,32 @@ TEST_F(StorageTest, OversizeUploadIsRefused)
     const QByteArray huge(50 * 1024 * 1024 + 1, 'x');
     EXPECT_EQ(send("POST", own(alice, "pitch-decks", "huge.bin"), huge, {}, &alice).status, 413);
     EXPECT_EQ(get(own(alice, "pitch-decks", "huge.bin"), &alice).status, 404);
+}
+
+TEST_F(StorageTest, HugeDeclaredBodyIsRefusedBeforeItIsRead)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_backend.port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("POST /storage/v1/object/pitch-decks/" + alice.id.toLatin1() + "/huge.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "apikey: " + m_backend.anonKey().toLatin1() + "\r\nAuthorization: Bearer " + alice.accessToken.toLatin1()
+                 + "\r\nContent-Length: 4000000000\r\n\r\nfirst bytes");
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
+    EXPECT_EQ(get(own(alice, "pitch-decks", "huge.bin"), &alice).status, 404);
+}
+
+TEST_F(StorageTest, MultipartUploadStoresTheFilePart)
+{
+    const QByteArray form = "--XyZ\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
+                            "--XyZ\r\nContent-Disposition: form-data; name=\"\"; filename=\"face.png\"\r\nContent-Type: image/png\r\n\r\n"
+                            "png bytes\r\n--XyZ--\r\n";
+    const QString path = own(alice, "investor-profile-pictures", "face.png");
+    ASSERT_EQ(send("POST", path, form, {{"Content-Type", "multipart/form-data; boundary=XyZ"}}, &alice).status, 200);
+    const HttpAnswer stored = get(path, &alice);
+    EXPECT_EQ(stored.body, "png bytes");
+    EXPECT_EQ(stored.header("Content-Type"), "image/png");
 }
