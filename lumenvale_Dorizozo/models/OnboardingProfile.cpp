@@ -2,6 +2,7 @@
 
 #include "models/DateText.h"
 #include "models/JsonRowReader.h"
+#include "models/OptionalColumn.h"
 #include "models/UuidText.h"
 #include "platform/Clock.h"
 
@@ -123,7 +124,6 @@ QJsonObject OnboardingProfile::toUpsertJson() const
         {QStringLiteral("hide_browser_processing"), hideBrowserProcessing},
         {QStringLiteral("linkedin_onboarding_completed"), linkedinOnboardingCompleted},
     };
-    if (currentActiveFilters)
-        object.insert(QStringLiteral("current_active_filters"), *currentActiveFilters);
+    insertIfPresent(object, QStringLiteral("current_active_filters"), currentActiveFilters);
     return object;
 }

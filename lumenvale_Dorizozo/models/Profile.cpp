@@ -2,6 +2,7 @@
 
 #include "models/DateText.h"
 #include "models/JsonRowReader.h"
+#include "models/OptionalColumn.h"
 #include "models/UuidText.h"
 
 namespace {
@@ -17,13 +18,6 @@ QDateTime requiredDate(JsonRowReader &reader, const QString &key)
         return {};
     }
     return date.value();
-}
-
-template<typename T>
-void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<T> &value)
-{
-    if (value)
-        object.insert(key, *value);
 }
 
 } // namespace
@@ -87,10 +81,7 @@ Decoded<Profile> Profile::fromJson(const QJsonObject &row)
 
 Decoded<QList<Profile>> Profile::listFromBody(const QByteArray &body)
 {
-    const Decoded<QJsonArray> rows = parseRowArrayBody(body);
-    if (!rows)
-        return rows.error();
-    return decodeRowArray<Profile>(rows.value(), &Profile::fromJson);
+    return decodeRowArrayBody<Profile>(body, &Profile::fromJson);
 }
 
 QJsonObject Profile::toJson() const
