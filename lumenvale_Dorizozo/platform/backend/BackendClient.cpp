@@ -120,6 +120,23 @@ bool sessionRefused(const BackendError &error)
            || error.kind == BackendError::Kind::BadRequest || error.kind == BackendError::Kind::NotFound;
 }
 
+// A token answer (sign-in, refresh); missing says which answer lacked a usable session.
+BackendResult<Session> sessionFromAnswer(const QByteArray &body, const QString &missing)
+{
+    const auto session = Session::fromTokenResponse(jsonObject(body), Clock::nowSecs());
+    if (!session)
+        return BackendError::decoding(missing);
+    return *session;
+}
+
+BackendResult<BackendUser> userFromAnswer(const QByteArray &body)
+{
+    const auto user = BackendUser::fromJson(jsonObject(body));
+    if (!user)
+        return BackendError::decoding(QStringLiteral("The answer holds no user."));
+    return *user;
+}
+
 } // namespace
 
 BackendClient::BackendClient(QUrl baseUrl, QString anonKey, QObject *parent)
@@ -197,11 +214,10 @@ QCoro::Task<BackendResult<Session>> BackendClient::signIn(QString email, QString
         co_return clientClosed();
     if (!response)
         co_return response.error();
-    const auto session = Session::fromTokenResponse(jsonObject(response.value().body), Clock::nowSecs());
-    if (!session)
-        co_return BackendError::decoding(QStringLiteral("The sign-in answer holds no usable session."));
-    storeSession(*session);
-    co_return *session;
+    auto session = sessionFromAnswer(response.value().body, QStringLiteral("The sign-in answer holds no usable session."));
+    if (session)
+        storeSession(session.value());
+    co_return session;
 }
 
 QCoro::Task<BackendResult<void>> BackendClient::signOut()
@@ -275,11 +291,8 @@ QCoro::Task<BackendResult<BackendUser>> BackendClient::user()
     auto user = co_await fetchUser(accessToken);
     if (!*alive)
         co_return clientClosed();
-    if (user && m_session && m_session->accessToken == accessToken) {
-        Session updated = *m_session;
-        updated.user = user.value();
-        storeSession(updated);
-    }
+    if (user)
+        storeUserOfSession(accessToken, user.value());
     co_return user;
 }
 
@@ -298,15 +311,10 @@ QCoro::Task<BackendResult<BackendUser>> BackendClient::updateUser(QString passwo
         co_return clientClosed();
     if (!response)
         co_return response.error();
-    const auto user = BackendUser::fromJson(jsonObject(response.value().body));
-    if (!user)
-        co_return BackendError::decoding(QStringLiteral("The answer holds no user."));
-    if (m_session && m_session->accessToken == accessToken) {
-        Session updated = *m_session;
-        updated.user = *user;
-        storeSession(updated);
-    }
-    co_return *user;
+    auto user = userFromAnswer(response.value().body);
+    if (user)
+        storeUserOfSession(accessToken, user.value());
+    co_return user;
 }
 
 QCoro::Task<BackendResult<void>> BackendClient::requestPasswordRecovery(QString email, QString redirectTo)
@@ -372,10 +380,7 @@ QCoro::Task<BackendResult<Session>> BackendClient::exchangeRefreshToken(QString 
         co_return clientClosed();
     if (!response)
         co_return response.error();
-    const auto session = Session::fromTokenResponse(jsonObject(response.value().body), Clock::nowSecs());
-    if (!session)
-        co_return BackendError::decoding(QStringLiteral("The refresh answer holds no usable session."));
-    co_return *session;
+    co_return sessionFromAnswer(response.value().body, QStringLiteral("The refresh answer holds no usable session."));
 }
 
 QCoro::Task<BackendResult<BackendUser>> BackendClient::fetchUser(QString accessToken)
@@ -389,10 +394,7 @@ QCoro::Task<BackendResult<BackendUser>> BackendClient::fetchUser(QString accessT
         co_return clientClosed();
     if (!response)
         co_return response.error();
-    const auto user = BackendUser::fromJson(jsonObject(response.value().body));
-    if (!user)
-        co_return BackendError::decoding(QStringLiteral("The answer holds no user."));
-    co_return *user;
+    co_return userFromAnswer(response.value().body);
 }
 
 // --- Tables, procedures, storage ---
@@ -538,6 +540,15 @@ void BackendClient::storeSession(const Session &session)
     if (!SessionStore::save(m_sessionFilePath, session))
         backendLog().error(QStringLiteral("The session could not be saved in %1; it lasts until the application quits.").arg(m_sessionFilePath));
     Q_EMIT sessionChanged();
+}
+
+void BackendClient::storeUserOfSession(const QString &accessToken, const BackendUser &user)
+{
+    if (!m_session || m_session->accessToken != accessToken)
+        return;
+    Session updated = *m_session;
+    updated.user = user;
+    storeSession(updated);
 }
 
 void BackendClient::clearSession()
