@@ -33,24 +33,9 @@ BackendError notSignedIn()
     return {BackendError::Kind::Unauthorized, 0, QStringLiteral("No one is signed in."), {}, {}};
 }
 
-QByteArray jsonBody(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 QJsonObject jsonObject(const QByteArray &body)
 {
     return QJsonDocument::fromJson(body).object();
-}
-
-BackendHttpRequest authRequest(QByteArray method, QString path, QJsonObject body)
-{
-    BackendHttpRequest request;
-    request.method = std::move(method);
-    request.path = std::move(path);
-    request.body = jsonBody(body);
-    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
-    return request;
 }
 
 // Sign-up and password sign-in send the same body.
@@ -59,7 +44,7 @@ BackendHttpRequest credentialsRequest(const QString &path, const QString &email,
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("password"), password);
-    BackendHttpRequest request = authRequest(QByteArrayLiteral("POST"), path, body);
+    BackendHttpRequest request = BackendHttpRequest::json(QByteArrayLiteral("POST"), path, body);
     request.withSession = false;
     return request;
 }
@@ -68,7 +53,7 @@ BackendHttpRequest singleFieldRequest(const QByteArray &method, const QString &p
 {
     QJsonObject body;
     body.insert(field, value);
-    return authRequest(method, path, body);
+    return BackendHttpRequest::json(method, path, body);
 }
 
 QString networkFailureText(QNetworkReply::NetworkError error, bool timedOut, std::chrono::milliseconds timeout)
@@ -409,11 +394,7 @@ QCoro::Task<BackendResult<QJsonValue>> BackendClient::rpc(QString name, QJsonObj
     const auto alive = m_alive;
     if (!TableRequestEncoder::isIdentifier(name))
         co_return BackendError::badRequest(QStringLiteral("\"%1\" is not a procedure name.").arg(name));
-    BackendHttpRequest request;
-    request.method = QByteArrayLiteral("POST");
-    request.path = QStringLiteral("/rest/v1/rpc/") + name;
-    request.body = jsonBody(params);
-    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    const BackendHttpRequest request = BackendHttpRequest::json(QByteArrayLiteral("POST"), QStringLiteral("/rest/v1/rpc/") + name, params);
     auto response = co_await send(request);
     if (!*alive)
         co_return clientClosed();
