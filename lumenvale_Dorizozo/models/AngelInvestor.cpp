@@ -194,10 +194,7 @@ Decoded<AngelInvestor> AngelInvestor::fromJson(const QJsonObject &row)
 
 Decoded<QList<AngelInvestor>> AngelInvestor::listFromBody(const QByteArray &body)
 {
-    const Decoded<QJsonArray> rows = parseRowArrayBody(body);
-    if (!rows)
-        return rows.error();
-    return decodeRowArray<AngelInvestor>(rows.value(), &AngelInvestor::fromJson);
+    return decodeRowArrayBody<AngelInvestor>(body, &AngelInvestor::fromJson);
 }
 
 QJsonObject AngelInvestor::toJson() const

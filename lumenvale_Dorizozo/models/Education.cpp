@@ -1,19 +1,7 @@
 #include "models/Education.h"
 
 #include "models/JsonRowReader.h"
-
-#include <QHashFunctions>
-
-namespace {
-
-// Absent and present-but-empty hash differently, as they compare differently.
-size_t hashOptional(const std::optional<QString> &value, size_t seed)
-{
-    seed = qHashMulti(seed, value.has_value());
-    return value ? qHash(*value, seed) : seed;
-}
-
-} // namespace
+#include "models/OptionalColumn.h"
 
 Decoded<Education> Education::fromJson(const QJsonObject &object)
 {
@@ -30,10 +18,7 @@ Decoded<Education> Education::fromJson(const QJsonObject &object)
 
 Decoded<QList<Education>> Education::listFromJsonText(const QString &text)
 {
-    const Decoded<QJsonArray> array = parseRowArrayBody(text.toUtf8());
-    if (!array)
-        return array.error();
-    return decodeRowArray<Education>(array.value(), &Education::fromJson);
+    return decodeRowArrayBody<Education>(text.toUtf8(), &Education::fromJson);
 }
 
 size_t qHash(const Education &entry, size_t seed)

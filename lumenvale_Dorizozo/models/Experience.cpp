@@ -1,19 +1,7 @@
 #include "models/Experience.h"
 
 #include "models/JsonRowReader.h"
-
-#include <QHashFunctions>
-
-namespace {
-
-// Absent and present-but-empty hash differently, as they compare differently.
-size_t hashOptional(const std::optional<QString> &value, size_t seed)
-{
-    seed = qHashMulti(seed, value.has_value());
-    return value ? qHash(*value, seed) : seed;
-}
-
-} // namespace
+#include "models/OptionalColumn.h"
 
 Decoded<Experience> Experience::fromJson(const QJsonObject &object)
 {
@@ -31,10 +19,7 @@ Decoded<Experience> Experience::fromJson(const QJsonObject &object)
 
 Decoded<QList<Experience>> Experience::listFromJsonText(const QString &text)
 {
-    const Decoded<QJsonArray> array = parseRowArrayBody(text.toUtf8());
-    if (!array)
-        return array.error();
-    return decodeRowArray<Experience>(array.value(), &Experience::fromJson);
+    return decodeRowArrayBody<Experience>(text.toUtf8(), &Experience::fromJson);
 }
 
 size_t qHash(const Experience &entry, size_t seed)

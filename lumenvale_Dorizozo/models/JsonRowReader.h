@@ -75,3 +75,13 @@ Decoded<QList<T>> decodeRowArray(const QJsonArray &rows, DecodeOne decodeOne)
 
 // Parses a response body that must be a JSON array of row objects.
 Decoded<QJsonArray> parseRowArrayBody(const QByteArray &body);
+
+// A response body or JSON text that must be an array of row objects, each decoded with decodeOne.
+template<typename T, typename DecodeOne>
+Decoded<QList<T>> decodeRowArrayBody(const QByteArray &body, DecodeOne decodeOne)
+{
+    const Decoded<QJsonArray> rows = parseRowArrayBody(body);
+    if (!rows)
+        return rows.error();
+    return decodeRowArray<T>(rows.value(), decodeOne);
+}

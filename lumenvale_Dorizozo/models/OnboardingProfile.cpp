@@ -1,7 +1,9 @@
 #include "models/OnboardingProfile.h"
 
+#include "models/CompanyAnswerColumns.h"
 #include "models/DateText.h"
 #include "models/JsonRowReader.h"
+#include "models/OptionalColumn.h"
 #include "models/UuidText.h"
 #include "platform/Clock.h"
 
@@ -58,20 +60,7 @@ Decoded<OnboardingProfile> OnboardingProfile::fromJson(const QJsonObject &row)
     profile.email = reader.requiredText(QStringLiteral("email"));
     profile.position = reader.requiredText(QStringLiteral("position"));
     profile.phoneNumber = reader.requiredText(QStringLiteral("phone_number"));
-    profile.companyName = reader.requiredText(QStringLiteral("company_name"));
-    profile.companyLocation = reader.requiredText(QStringLiteral("company_location"));
-    profile.companyDescription = reader.requiredText(QStringLiteral("company_description"));
-    profile.industry = reader.requiredText(QStringLiteral("industry"));
-    profile.businessDetails = reader.requiredText(QStringLiteral("business_details"));
-    profile.productDescription = reader.requiredText(QStringLiteral("product_description"));
-    profile.achievements = reader.requiredText(QStringLiteral("achievements"));
-    profile.competition = reader.requiredText(QStringLiteral("competition"));
-    profile.competitiveAdvantage = reader.requiredText(QStringLiteral("competitive_advantage"));
-    profile.fundingType = reader.requiredText(QStringLiteral("funding_type"));
-    profile.fundingAmount = reader.requiredText(QStringLiteral("funding_amount"));
-    profile.fundUse = reader.requiredText(QStringLiteral("fund_use"));
-    profile.pastFunding = reader.requiredText(QStringLiteral("past_funding"));
-    profile.billboard = reader.requiredText(QStringLiteral("billboard"));
+    readCompanyAnswers(reader, profile);
     profile.onboardingCompleted = reader.requiredFlag(QStringLiteral("onboarding_completed"));
     profile.createdAt = readTimestamp(reader, QStringLiteral("created_at"));
     profile.updatedAt = readTimestamp(reader, QStringLiteral("updated_at"));
@@ -102,20 +91,6 @@ QJsonObject OnboardingProfile::toUpsertJson() const
         {QStringLiteral("email"), email},
         {QStringLiteral("position"), position},
         {QStringLiteral("phone_number"), phoneNumber},
-        {QStringLiteral("company_name"), companyName},
-        {QStringLiteral("company_location"), companyLocation},
-        {QStringLiteral("company_description"), companyDescription},
-        {QStringLiteral("industry"), industry},
-        {QStringLiteral("business_details"), businessDetails},
-        {QStringLiteral("product_description"), productDescription},
-        {QStringLiteral("achievements"), achievements},
-        {QStringLiteral("competition"), competition},
-        {QStringLiteral("competitive_advantage"), competitiveAdvantage},
-        {QStringLiteral("funding_type"), fundingType},
-        {QStringLiteral("funding_amount"), fundingAmount},
-        {QStringLiteral("fund_use"), fundUse},
-        {QStringLiteral("past_funding"), pastFunding},
-        {QStringLiteral("billboard"), billboard},
         {QStringLiteral("onboarding_completed"), onboardingCompleted},
         {QStringLiteral("updated_at"), DateText::format(updatedAt)},
         {QStringLiteral("linkedin_connection_request_template"), linkedinConnectionRequestTemplate},
@@ -123,7 +98,7 @@ QJsonObject OnboardingProfile::toUpsertJson() const
         {QStringLiteral("hide_browser_processing"), hideBrowserProcessing},
         {QStringLiteral("linkedin_onboarding_completed"), linkedinOnboardingCompleted},
     };
-    if (currentActiveFilters)
-        object.insert(QStringLiteral("current_active_filters"), *currentActiveFilters);
+    writeCompanyAnswers(object, *this);
+    insertIfPresent(object, QStringLiteral("current_active_filters"), currentActiveFilters);
     return object;
 }

@@ -1,7 +1,9 @@
 #include "models/Profile.h"
 
+#include "models/CompanyAnswerColumns.h"
 #include "models/DateText.h"
 #include "models/JsonRowReader.h"
+#include "models/OptionalColumn.h"
 #include "models/UuidText.h"
 
 namespace {
@@ -17,13 +19,6 @@ QDateTime requiredDate(JsonRowReader &reader, const QString &key)
         return {};
     }
     return date.value();
-}
-
-template<typename T>
-void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<T> &value)
-{
-    if (value)
-        object.insert(key, *value);
 }
 
 } // namespace
@@ -53,20 +48,7 @@ Decoded<Profile> Profile::fromJson(const QJsonObject &row)
     profile.email = reader.requiredText(QStringLiteral("email"));
     profile.phoneNumber = reader.requiredText(QStringLiteral("phone_number"));
     profile.position = reader.requiredText(QStringLiteral("position"));
-    profile.companyName = reader.requiredText(QStringLiteral("company_name"));
-    profile.companyLocation = reader.requiredText(QStringLiteral("company_location"));
-    profile.companyDescription = reader.requiredText(QStringLiteral("company_description"));
-    profile.industry = reader.requiredText(QStringLiteral("industry"));
-    profile.businessDetails = reader.requiredText(QStringLiteral("business_details"));
-    profile.productDescription = reader.requiredText(QStringLiteral("product_description"));
-    profile.achievements = reader.requiredText(QStringLiteral("achievements"));
-    profile.competition = reader.requiredText(QStringLiteral("competition"));
-    profile.competitiveAdvantage = reader.requiredText(QStringLiteral("competitive_advantage"));
-    profile.fundingType = reader.requiredText(QStringLiteral("funding_type"));
-    profile.fundingAmount = reader.requiredText(QStringLiteral("funding_amount"));
-    profile.fundUse = reader.requiredText(QStringLiteral("fund_use"));
-    profile.pastFunding = reader.requiredText(QStringLiteral("past_funding"));
-    profile.billboard = reader.requiredText(QStringLiteral("billboard"));
+    readCompanyAnswers(reader, profile);
     profile.onboardingCompleted = reader.requiredFlag(QStringLiteral("onboarding_completed"));
     profile.createdAt = requiredDate(reader, QStringLiteral("created_at"));
     profile.updatedAt = requiredDate(reader, QStringLiteral("updated_at"));
@@ -87,10 +69,7 @@ Decoded<Profile> Profile::fromJson(const QJsonObject &row)
 
 Decoded<QList<Profile>> Profile::listFromBody(const QByteArray &body)
 {
-    const Decoded<QJsonArray> rows = parseRowArrayBody(body);
-    if (!rows)
-        return rows.error();
-    return decodeRowArray<Profile>(rows.value(), &Profile::fromJson);
+    return decodeRowArrayBody<Profile>(body, &Profile::fromJson);
 }
 
 QJsonObject Profile::toJson() const
@@ -103,26 +82,13 @@ QJsonObject Profile::toJson() const
         {QStringLiteral("email"), email},
         {QStringLiteral("phone_number"), phoneNumber},
         {QStringLiteral("position"), position},
-        {QStringLiteral("company_name"), companyName},
-        {QStringLiteral("company_location"), companyLocation},
-        {QStringLiteral("company_description"), companyDescription},
-        {QStringLiteral("industry"), industry},
-        {QStringLiteral("business_details"), businessDetails},
-        {QStringLiteral("product_description"), productDescription},
-        {QStringLiteral("achievements"), achievements},
-        {QStringLiteral("competition"), competition},
-        {QStringLiteral("competitive_advantage"), competitiveAdvantage},
-        {QStringLiteral("funding_type"), fundingType},
-        {QStringLiteral("funding_amount"), fundingAmount},
-        {QStringLiteral("fund_use"), fundUse},
-        {QStringLiteral("past_funding"), pastFunding},
-        {QStringLiteral("billboard"), billboard},
         {QStringLiteral("onboarding_completed"), onboardingCompleted},
         {QStringLiteral("created_at"), DateText::format(createdAt)},
         {QStringLiteral("updated_at"), DateText::format(updatedAt)},
         {QStringLiteral("linkedin_connection_request_template"), linkedinConnectionRequestTemplate},
         {QStringLiteral("linkedin_cold_outreach_template"), linkedinColdOutreachTemplate},
     };
+    writeCompanyAnswers(object, *this);
     insertIfPresent(object, QStringLiteral("batch_size"), batchSize);
     insertIfPresent(object, QStringLiteral("daily_limit"), dailyLimit);
     insertIfPresent(object, QStringLiteral("daily_connection_limit"), dailyConnectionLimit);

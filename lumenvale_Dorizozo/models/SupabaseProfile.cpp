@@ -92,10 +92,7 @@ Decoded<SupabaseProfile> SupabaseProfile::fromJson(const QJsonObject &row)
 
 Decoded<QList<SupabaseProfile>> SupabaseProfile::listFromBody(const QByteArray &body)
 {
-    const Decoded<QJsonArray> rows = parseRowArrayBody(body);
-    if (!rows)
-        return rows.error();
-    return decodeRowArray<SupabaseProfile>(rows.value(), &SupabaseProfile::fromJson);
+    return decodeRowArrayBody<SupabaseProfile>(body, &SupabaseProfile::fromJson);
 }
 
 QJsonObject SupabaseProfile::toJson() const

@@ -1,6 +1,6 @@
 #include "services/infra/UpdateManager.h"
 
-#include "LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "support/RunTask.h"
 #include "platform/AppSettings.h"
 #include "platform/AppcastReader.h"

@@ -1,6 +1,6 @@
 #include "services/infra/UserActionTracker.h"
 
-#include "LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "support/RunTask.h"
 #include "platform/backend/BackendClient.h"
 

@@ -1,4 +1,5 @@
 #include "models/AngelInvestor.h"
+#include "support/JsonRows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -6,6 +7,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testing_support::FailingRow;
+using testing_support::withColumn;
 
 QJsonObject investorRow()
 {
@@ -24,15 +28,6 @@ QJsonObject investorRow()
         {"relevant_experiences", "[\"Partner at Northwind\",\"Angel\"]"},
         {"unknown_column", 42},
     };
-}
-
-QJsonObject with(QJsonObject row, const QString &key, const QJsonValue &value)
-{
-    if (value.isUndefined())
-        row.remove(key);
-    else
-        row.insert(key, value);
-    return row;
 }
 
 TEST(AngelInvestor, DecodesRowWithFallbackFreeValues)
@@ -54,21 +49,13 @@ TEST(AngelInvestor, DecodesRowWithFallbackFreeValues)
 TEST(AngelInvestor, DoubtfulIdsGetFreshIdentities)
 {
     for (const QJsonValue &id : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue("not-a-uuid")}) {
-        const Decoded<AngelInvestor> first = AngelInvestor::fromJson(with(investorRow(), "id", id));
-        const Decoded<AngelInvestor> second = AngelInvestor::fromJson(with(investorRow(), "id", id));
+        const Decoded<AngelInvestor> first = AngelInvestor::fromJson(withColumn(investorRow(), "id", id));
+        const Decoded<AngelInvestor> second = AngelInvestor::fromJson(withColumn(investorRow(), "id", id));
         ASSERT_TRUE(first.ok() && second.ok());
         EXPECT_FALSE(first->id.isNull());
         EXPECT_NE(first->id, second->id);
     }
 }
-
-struct FailingRow
-{
-    const char *name;
-    QString key;
-    QJsonValue value;
-    DecodeError::Kind kind;
-};
 
 class AngelInvestorFailingRows : public testing::TestWithParam<FailingRow>
 {
@@ -77,7 +64,7 @@ class AngelInvestorFailingRows : public testing::TestWithParam<FailingRow>
 TEST_P(AngelInvestorFailingRows, FailWholeRow)
 {
     const FailingRow &c = GetParam();
-    const Decoded<AngelInvestor> decoded = AngelInvestor::fromJson(with(investorRow(), c.key, c.value));
+    const Decoded<AngelInvestor> decoded = AngelInvestor::fromJson(withColumn(investorRow(), c.key, c.value));
     ASSERT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.error().kind, c.kind);
     EXPECT_EQ(decoded.error().key, c.key);
@@ -118,7 +105,7 @@ TEST(AngelInvestor, DateTextsOfEveryBackendForm)
         {"", std::nullopt},
     };
     for (const DateCase &c : cases) {
-        const Decoded<AngelInvestor> decoded = AngelInvestor::fromJson(with(investorRow(), "company_founded_on", c.text));
+        const Decoded<AngelInvestor> decoded = AngelInvestor::fromJson(withColumn(investorRow(), "company_founded_on", c.text));
         ASSERT_TRUE(decoded.ok()) << c.text;
         EXPECT_EQ(decoded->company_founded_on, c.expected) << c.text;
     }
@@ -134,7 +121,7 @@ TEST(AngelInvestor, ExperienceTexts)
         {"", std::nullopt},
     };
     for (const auto &[text, expected] : cases) {
-        const Decoded<AngelInvestor> decoded = AngelInvestor::fromJson(with(investorRow(), "relevant_experiences", text));
+        const Decoded<AngelInvestor> decoded = AngelInvestor::fromJson(withColumn(investorRow(), "relevant_experiences", text));
         ASSERT_TRUE(decoded.ok()) << text;
         EXPECT_EQ(decoded->relevant_experiences, expected) << text;
     }
@@ -174,7 +161,7 @@ TEST(AngelInvestor, RoundTripKeepsEveryPresentValueAndLeavesAbsentOnesOut)
 
 TEST(AngelInvestor, OneBadRowFailsTheList)
 {
-    const QJsonArray rows{investorRow(), with(investorRow(), "name", QJsonValue::Null)};
+    const QJsonArray rows{investorRow(), withColumn(investorRow(), "name", QJsonValue::Null)};
     EXPECT_FALSE(AngelInvestor::listFromBody(QJsonDocument(rows).toJson()).ok());
     const Decoded<QList<AngelInvestor>> good = AngelInvestor::listFromBody(QJsonDocument(QJsonArray{investorRow()}).toJson());
     ASSERT_TRUE(good.ok());

@@ -1,10 +1,13 @@
 #include "models/OnboardingProfile.h"
 
 #include "platform/Clock.h"
+#include "support/JsonRows.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using testing_support::withColumn;
 
 const QDateTime fixedNow(QDate(2026, 6, 1), QTime(12, 0), QTimeZone::utc());
 
@@ -22,15 +25,6 @@ protected:
         object.insert("created_at", "2025-03-01T09:15:30.250Z");
         object.insert("updated_at", "2025-03-02T09:15:30+00:00");
         object.insert("slide_labels", "[]");
-        return object;
-    }
-
-    static QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value)
-    {
-        if (value.isUndefined())
-            object.remove(key);
-        else
-            object.insert(key, value);
         return object;
     }
 };
@@ -64,12 +58,12 @@ TEST_F(OnboardingProfileTest, DecodesRowLowerCasingTheUserAndKeepingItsTimes)
 TEST_F(OnboardingProfileTest, UnreadableTimesAndMalformedIdFallBack)
 {
     for (const QJsonValue &time : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue("yesterday")}) {
-        const Decoded<OnboardingProfile> decoded = OnboardingProfile::fromJson(with(row(), "created_at", time));
+        const Decoded<OnboardingProfile> decoded = OnboardingProfile::fromJson(withColumn(row(), "created_at", time));
         ASSERT_TRUE(decoded.ok());
         EXPECT_EQ(decoded->createdAt, fixedNow);
     }
-    const Decoded<OnboardingProfile> first = OnboardingProfile::fromJson(with(row(), "id", "not-a-uuid"));
-    const Decoded<OnboardingProfile> second = OnboardingProfile::fromJson(with(row(), "id", "not-a-uuid"));
+    const Decoded<OnboardingProfile> first = OnboardingProfile::fromJson(withColumn(row(), "id", "not-a-uuid"));
+    const Decoded<OnboardingProfile> second = OnboardingProfile::fromJson(withColumn(row(), "id", "not-a-uuid"));
     ASSERT_TRUE(first.ok() && second.ok());
     EXPECT_NE(first->id, second->id);
 }
@@ -85,12 +79,12 @@ TEST_F(OnboardingProfileTest, RequiredColumnsFailTheRow)
         {"current_active_filters", QJsonValue(3)},
     };
     for (const auto &[key, value] : cases) {
-        const Decoded<OnboardingProfile> decoded = OnboardingProfile::fromJson(with(row(), key, value));
+        const Decoded<OnboardingProfile> decoded = OnboardingProfile::fromJson(withColumn(row(), key, value));
         ASSERT_FALSE(decoded.ok()) << key.toStdString();
         EXPECT_EQ(decoded.error().key, key);
     }
     const Decoded<OnboardingProfile> noInboxFlag =
-        OnboardingProfile::fromJson(with(row(), "linkedin_onboarding_completed", QJsonValue::Undefined));
+        OnboardingProfile::fromJson(withColumn(row(), "linkedin_onboarding_completed", QJsonValue::Undefined));
     ASSERT_TRUE(noInboxFlag.ok());
     EXPECT_FALSE(noInboxFlag->linkedinOnboardingCompleted);
 }

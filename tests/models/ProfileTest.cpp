@@ -1,4 +1,5 @@
 #include "models/Profile.h"
+#include "support/JsonRows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -6,6 +7,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testing_support::FailingRow;
+using testing_support::withColumn;
 
 const QString founderId = QStringLiteral("6F1C2D3E-4A5B-4C6D-8E9F-0A1B2C3D4E5F");
 
@@ -43,23 +47,6 @@ QJsonObject founderRow()
     };
 }
 
-QJsonObject with(QJsonObject row, const QString &key, const QJsonValue &value)
-{
-    if (value.isUndefined())
-        row.remove(key);
-    else
-        row.insert(key, value);
-    return row;
-}
-
-struct FailingRow
-{
-    const char *name;
-    QString key;
-    QJsonValue value; // Undefined removes the key
-    DecodeError::Kind kind;
-};
-
 class ProfileFailingRows : public testing::TestWithParam<FailingRow>
 {
 };
@@ -67,7 +54,7 @@ class ProfileFailingRows : public testing::TestWithParam<FailingRow>
 TEST_P(ProfileFailingRows, FailWholeRowNamingTheKey)
 {
     const FailingRow &c = GetParam();
-    const Decoded<Profile> decoded = Profile::fromJson(with(founderRow(), c.key, c.value));
+    const Decoded<Profile> decoded = Profile::fromJson(withColumn(founderRow(), c.key, c.value));
     ASSERT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.error().kind, c.kind);
     EXPECT_EQ(decoded.error().key, c.key);
@@ -94,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Profile, UnreadableDateSaysWhichText)
 {
-    const Decoded<Profile> decoded = Profile::fromJson(with(founderRow(), "created_at", "2025-01-31 09:15:00+00"));
+    const Decoded<Profile> decoded = Profile::fromJson(withColumn(founderRow(), "created_at", "2025-01-31 09:15:00+00"));
     ASSERT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.error().detail, QStringLiteral("Cannot decode date string 2025-01-31 09:15:00+00"));
 }
@@ -151,7 +138,7 @@ TEST(Profile, EncodingLeavesAbsentOptionalsOutAndRoundTrips)
 
 TEST(Profile, OneBadRowFailsTheWholeBody)
 {
-    const QJsonArray rows{founderRow(), with(founderRow(), "updated_at", "yesterday")};
+    const QJsonArray rows{founderRow(), withColumn(founderRow(), "updated_at", "yesterday")};
     const Decoded<QList<Profile>> decoded = Profile::listFromBody(QJsonDocument(rows).toJson());
     ASSERT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.error().key, QStringLiteral("updated_at"));

@@ -1,5 +1,6 @@
 #include "models/Investor.h"
 #include "models/SupabaseProfile.h"
+#include "support/JsonRows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,23 +9,16 @@
 
 namespace {
 
+using testing_support::withColumn;
+
 QJsonObject minimalRow()
 {
     return QJsonObject{{"id", "row-1"}, {"profile_url", "https://www.linkedin.com/in/rosa"}};
 }
 
-QJsonObject with(QJsonObject row, const QString &key, const QJsonValue &value)
-{
-    if (value.isUndefined())
-        row.remove(key);
-    else
-        row.insert(key, value);
-    return row;
-}
-
 TEST(SupabaseProfile, MinimalRowDecodesAndEncodesToTwoKeys)
 {
-    const Decoded<SupabaseProfile> decoded = SupabaseProfile::fromJson(with(minimalRow(), "user_id", "someone"));
+    const Decoded<SupabaseProfile> decoded = SupabaseProfile::fromJson(withColumn(minimalRow(), "user_id", "someone"));
     ASSERT_TRUE(decoded.ok());
     EXPECT_FALSE(decoded->name.has_value());
     EXPECT_FALSE(decoded->contact.has_value());
@@ -33,13 +27,13 @@ TEST(SupabaseProfile, MinimalRowDecodesAndEncodesToTwoKeys)
 
 TEST(SupabaseProfile, NullAndMissingOptionalsAreAbsent)
 {
-    const Decoded<SupabaseProfile> decoded = SupabaseProfile::fromJson(with(minimalRow(), "contact", QJsonValue::Null));
+    const Decoded<SupabaseProfile> decoded = SupabaseProfile::fromJson(withColumn(minimalRow(), "contact", QJsonValue::Null));
     ASSERT_TRUE(decoded.ok());
     EXPECT_FALSE(decoded->contact.has_value());
-    const Decoded<SupabaseProfile> scored = SupabaseProfile::fromJson(with(minimalRow(), "final_similarity_score", 87));
+    const Decoded<SupabaseProfile> scored = SupabaseProfile::fromJson(withColumn(minimalRow(), "final_similarity_score", 87));
     ASSERT_TRUE(scored.ok());
     EXPECT_EQ(scored->final_similarity_score, 87.0);
-    const Decoded<SupabaseProfile> named = SupabaseProfile::fromJson(with(minimalRow(), "name", ""));
+    const Decoded<SupabaseProfile> named = SupabaseProfile::fromJson(withColumn(minimalRow(), "name", ""));
     ASSERT_TRUE(named.ok());
     EXPECT_EQ(named->name, QString(""));
 }
@@ -56,11 +50,11 @@ TEST(SupabaseProfile, WrongTypesAndMissingRequiredKeysFailTheRow)
         {"raw_apollo_company_data", QJsonValue(QJsonObject{})},
     };
     for (const auto &[key, value] : cases) {
-        const Decoded<SupabaseProfile> decoded = SupabaseProfile::fromJson(with(minimalRow(), key, value));
+        const Decoded<SupabaseProfile> decoded = SupabaseProfile::fromJson(withColumn(minimalRow(), key, value));
         ASSERT_FALSE(decoded.ok()) << key.toStdString();
         EXPECT_EQ(decoded.error().key, key);
     }
-    const QJsonArray rows{minimalRow(), with(minimalRow(), "id", QJsonValue::Undefined), minimalRow()};
+    const QJsonArray rows{minimalRow(), withColumn(minimalRow(), "id", QJsonValue::Undefined), minimalRow()};
     EXPECT_FALSE(SupabaseProfile::listFromBody(QJsonDocument(rows).toJson()).ok());
 }
 
@@ -101,12 +95,12 @@ TEST(SupabaseProfileToInvestor, ProfileNotFoundGivesTheFixedInvestor)
 
 TEST(SupabaseProfileToInvestor, HeadlineMarkersAreCaseSensitive)
 {
-    const Investor gone = SupabaseProfile::fromJson(with(minimalRow(), "headline", "This LinkedIn profile no longer exists"))
+    const Investor gone = SupabaseProfile::fromJson(withColumn(minimalRow(), "headline", "This LinkedIn profile no longer exists"))
                               .value()
                               .toInvestor();
     EXPECT_EQ(gone.name, QStringLiteral("This investor is no longer active"));
     const Investor kept =
-        SupabaseProfile::fromJson(with(minimalRow(), "headline", "Profile no longer exists")).value().toInvestor();
+        SupabaseProfile::fromJson(withColumn(minimalRow(), "headline", "Profile no longer exists")).value().toInvestor();
     EXPECT_EQ(kept.name, QString(""));
     EXPECT_EQ(kept.headline, QStringLiteral("Profile no longer exists"));
 }

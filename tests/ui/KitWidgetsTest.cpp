@@ -1,5 +1,5 @@
 #include "RenderShots.h"
-#include "infra/LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "models/Palette.h"
 #include "support/RunTask.h"
 #include "ui/AnimationClock.h"

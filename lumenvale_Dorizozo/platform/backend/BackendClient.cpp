@@ -33,24 +33,9 @@ BackendError notSignedIn()
     return {BackendError::Kind::Unauthorized, 0, QStringLiteral("No one is signed in."), {}, {}};
 }
 
-QByteArray jsonBody(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 QJsonObject jsonObject(const QByteArray &body)
 {
     return QJsonDocument::fromJson(body).object();
-}
-
-BackendHttpRequest authRequest(QByteArray method, QString path, QJsonObject body)
-{
-    BackendHttpRequest request;
-    request.method = std::move(method);
-    request.path = std::move(path);
-    request.body = jsonBody(body);
-    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
-    return request;
 }
 
 // Sign-up and password sign-in send the same body.
@@ -59,7 +44,7 @@ BackendHttpRequest credentialsRequest(const QString &path, const QString &email,
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("password"), password);
-    BackendHttpRequest request = authRequest(QByteArrayLiteral("POST"), path, body);
+    BackendHttpRequest request = BackendHttpRequest::json(QByteArrayLiteral("POST"), path, body);
     request.withSession = false;
     return request;
 }
@@ -68,7 +53,7 @@ BackendHttpRequest singleFieldRequest(const QByteArray &method, const QString &p
 {
     QJsonObject body;
     body.insert(field, value);
-    return authRequest(method, path, body);
+    return BackendHttpRequest::json(method, path, body);
 }
 
 QString networkFailureText(QNetworkReply::NetworkError error, bool timedOut, std::chrono::milliseconds timeout)
@@ -118,6 +103,23 @@ bool sessionRefused(const BackendError &error)
 {
     return error.kind == BackendError::Kind::Unauthorized || error.kind == BackendError::Kind::Forbidden
            || error.kind == BackendError::Kind::BadRequest || error.kind == BackendError::Kind::NotFound;
+}
+
+// A token answer (sign-in, refresh); missing says which answer lacked a usable session.
+BackendResult<Session> sessionFromAnswer(const QByteArray &body, const QString &missing)
+{
+    const auto session = Session::fromTokenResponse(jsonObject(body), Clock::nowSecs());
+    if (!session)
+        return BackendError::decoding(missing);
+    return *session;
+}
+
+BackendResult<BackendUser> userFromAnswer(const QByteArray &body)
+{
+    const auto user = BackendUser::fromJson(jsonObject(body));
+    if (!user)
+        return BackendError::decoding(QStringLiteral("The answer holds no user."));
+    return *user;
 }
 
 } // namespace
@@ -197,11 +199,10 @@ QCoro::Task<BackendResult<Session>> BackendClient::signIn(QString email, QString
         co_return clientClosed();
     if (!response)
         co_return response.error();
-    const auto session = Session::fromTokenResponse(jsonObject(response.value().body), Clock::nowSecs());
-    if (!session)
-        co_return BackendError::decoding(QStringLiteral("The sign-in answer holds no usable session."));
-    storeSession(*session);
-    co_return *session;
+    auto session = sessionFromAnswer(response.value().body, QStringLiteral("The sign-in answer holds no usable session."));
+    if (session)
+        storeSession(session.value());
+    co_return session;
 }
 
 QCoro::Task<BackendResult<void>> BackendClient::signOut()
@@ -275,11 +276,8 @@ QCoro::Task<BackendResult<BackendUser>> BackendClient::user()
     auto user = co_await fetchUser(accessToken);
     if (!*alive)
         co_return clientClosed();
-    if (user && m_session && m_session->accessToken == accessToken) {
-        Session updated = *m_session;
-        updated.user = user.value();
-        storeSession(updated);
-    }
+    if (user)
+        storeUserOfSession(accessToken, user.value());
     co_return user;
 }
 
@@ -298,15 +296,10 @@ QCoro::Task<BackendResult<BackendUser>> BackendClient::updateUser(QString passwo
         co_return clientClosed();
     if (!response)
         co_return response.error();
-    const auto user = BackendUser::fromJson(jsonObject(response.value().body));
-    if (!user)
-        co_return BackendError::decoding(QStringLiteral("The answer holds no user."));
-    if (m_session && m_session->accessToken == accessToken) {
-        Session updated = *m_session;
-        updated.user = *user;
-        storeSession(updated);
-    }
-    co_return *user;
+    auto user = userFromAnswer(response.value().body);
+    if (user)
+        storeUserOfSession(accessToken, user.value());
+    co_return user;
 }
 
 QCoro::Task<BackendResult<void>> BackendClient::requestPasswordRecovery(QString email, QString redirectTo)
@@ -372,10 +365,7 @@ QCoro::Task<BackendResult<Session>> BackendClient::exchangeRefreshToken(QString 
         co_return clientClosed();
     if (!response)
         co_return response.error();
-    const auto session = Session::fromTokenResponse(jsonObject(response.value().body), Clock::nowSecs());
-    if (!session)
-        co_return BackendError::decoding(QStringLiteral("The refresh answer holds no usable session."));
-    co_return *session;
+    co_return sessionFromAnswer(response.value().body, QStringLiteral("The refresh answer holds no usable session."));
 }
 
 QCoro::Task<BackendResult<BackendUser>> BackendClient::fetchUser(QString accessToken)
@@ -389,10 +379,7 @@ QCoro::Task<BackendResult<BackendUser>> BackendClient::fetchUser(QString accessT
         co_return clientClosed();
     if (!response)
         co_return response.error();
-    const auto user = BackendUser::fromJson(jsonObject(response.value().body));
-    if (!user)
-        co_return BackendError::decoding(QStringLiteral("The answer holds no user."));
-    co_return *user;
+    co_return userFromAnswer(response.value().body);
 }
 
 // --- Tables, procedures, storage ---
@@ -407,11 +394,7 @@ QCoro::Task<BackendResult<QJsonValue>> BackendClient::rpc(QString name, QJsonObj
     const auto alive = m_alive;
     if (!TableRequestEncoder::isIdentifier(name))
         co_return BackendError::badRequest(QStringLiteral("\"%1\" is not a procedure name.").arg(name));
-    BackendHttpRequest request;
-    request.method = QByteArrayLiteral("POST");
-    request.path = QStringLiteral("/rest/v1/rpc/") + name;
-    request.body = jsonBody(params);
-    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    const BackendHttpRequest request = BackendHttpRequest::json(QByteArrayLiteral("POST"), QStringLiteral("/rest/v1/rpc/") + name, params);
     auto response = co_await send(request);
     if (!*alive)
         co_return clientClosed();
@@ -538,6 +521,15 @@ void BackendClient::storeSession(const Session &session)
     if (!SessionStore::save(m_sessionFilePath, session))
         backendLog().error(QStringLiteral("The session could not be saved in %1; it lasts until the application quits.").arg(m_sessionFilePath));
     Q_EMIT sessionChanged();
+}
+
+void BackendClient::storeUserOfSession(const QString &accessToken, const BackendUser &user)
+{
+    if (!m_session || m_session->accessToken != accessToken)
+        return;
+    Session updated = *m_session;
+    updated.user = user;
+    storeSession(updated);
 }
 
 void BackendClient::clearSession()

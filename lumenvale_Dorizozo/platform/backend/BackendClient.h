@@ -92,6 +92,9 @@ private:
     QCoro::Task<BackendResult<BackendUser>> fetchUser(QString accessToken);
 
     void storeSession(const Session &session);
+    // Updates the stored session's user, unless a sign-in, sign-out or refresh has replaced
+    // the session that accessToken belongs to meanwhile.
+    void storeUserOfSession(const QString &accessToken, const BackendUser &user);
     void clearSession();
     QStringList knownSecrets() const;
     void logFailure(const BackendHttpRequest &request, const BackendError &error) const;

@@ -1,5 +1,6 @@
 #include "platform/backend/BackendHttp.h"
 
+#include <QJsonDocument>
 #include <QUrl>
 
 QByteArray BackendHttpRequest::encodedQuery() const
@@ -18,6 +19,16 @@ QByteArray BackendHttpRequest::encodedQuery() const
 QString BackendHttpRequest::encodedSegment(const QString &segment)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(segment));
+}
+
+BackendHttpRequest BackendHttpRequest::json(QByteArray method, QString path, const QJsonObject &body)
+{
+    BackendHttpRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    return request;
 }
 
 QByteArray BackendHttpResponse::header(const QByteArray &name) const

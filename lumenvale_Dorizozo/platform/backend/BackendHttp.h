@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -21,6 +22,8 @@ struct BackendHttpRequest
     QByteArray encodedQuery() const;
     // A path segment with every character but the unreserved ones percent-encoded.
     static QString encodedSegment(const QString &segment);
+    // A request whose body is the compact JSON text of body, labelled as JSON.
+    static BackendHttpRequest json(QByteArray method, QString path, const QJsonObject &body);
 };
 
 struct BackendHttpResponse

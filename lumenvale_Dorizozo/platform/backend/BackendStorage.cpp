@@ -70,24 +70,14 @@ BackendHttpRequest listRequest(const QString &bucket, const QString &prefix, int
     body.insert(QStringLiteral("limit"), listPageSize);
     body.insert(QStringLiteral("offset"), offset);
     body.insert(QStringLiteral("sortBy"), QJsonObject{{QStringLiteral("column"), QStringLiteral("name")}, {QStringLiteral("order"), QStringLiteral("asc")}});
-    BackendHttpRequest request;
-    request.method = QByteArrayLiteral("POST");
-    request.path = QStringLiteral("/storage/v1/object/list/") + BackendHttpRequest::encodedSegment(bucket);
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
-    return request;
+    return BackendHttpRequest::json(QByteArrayLiteral("POST"), QStringLiteral("/storage/v1/object/list/") + BackendHttpRequest::encodedSegment(bucket), body);
 }
 
 BackendHttpRequest removeRequest(const QString &bucket, const QStringList &paths)
 {
     QJsonObject body;
     body.insert(QStringLiteral("prefixes"), QJsonArray::fromStringList(paths));
-    BackendHttpRequest request;
-    request.method = QByteArrayLiteral("DELETE");
-    request.path = QStringLiteral("/storage/v1/object/") + BackendHttpRequest::encodedSegment(bucket);
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
-    return request;
+    return BackendHttpRequest::json(QByteArrayLiteral("DELETE"), QStringLiteral("/storage/v1/object/") + BackendHttpRequest::encodedSegment(bucket), body);
 }
 
 } // namespace

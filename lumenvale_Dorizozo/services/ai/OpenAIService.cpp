@@ -159,6 +159,14 @@ OpenAIResult<T> failed(const QString &errorLine, const OpenAIError &error)
     return error;
 }
 
+// A refusal by the service: its body, without the key, is both the printed line and the error text.
+OpenAIError apiError(const Exchange &exchange, const QString &apiKey, const QString &linePrefix)
+{
+    const QString text = withoutSecret(bodyText(exchange.body), apiKey);
+    printLine(linePrefix + text);
+    return OpenAIError{OpenAIError::Kind::ApiError, text, exchange.status};
+}
+
 QByteArray encoded(const QJsonObject &body)
 {
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
@@ -179,11 +187,8 @@ QCoro::Task<OpenAIResult<OpenAIWire::ChatResponse>> chatExchange(OpenAIService::
         co_return *exchange.failure;
     }
     printLine(QStringLiteral("Received response with status code: %1").arg(exchange.status));
-    if (exchange.status != 200) {
-        const QString text = withoutSecret(bodyText(exchange.body), configuration.apiKey);
-        printLine(QStringLiteral("API error - ") + text);
-        co_return OpenAIError{OpenAIError::Kind::ApiError, text, exchange.status};
-    }
+    if (exchange.status != 200)
+        co_return apiError(exchange, configuration.apiKey, QStringLiteral("API error - "));
     QString decodingError;
     const auto response = OpenAIWire::ChatResponse::decode(exchange.body, &decodingError);
     if (!response)
@@ -255,11 +260,8 @@ QCoro::Task<OpenAIResult<OpenAIWire::ResponsesAPIResponse>> responsesExchange(Op
     if (exchange.failure)
         co_return *exchange.failure;
     printLine(lines.status + QString::number(exchange.status));
-    if (exchange.status != 200) {
-        const QString text = withoutSecret(bodyText(exchange.body), configuration.apiKey);
-        printLine(QStringLiteral("Responses API error - ") + text);
-        co_return OpenAIError{OpenAIError::Kind::ApiError, text, exchange.status};
-    }
+    if (exchange.status != 200)
+        co_return apiError(exchange, configuration.apiKey, QStringLiteral("Responses API error - "));
     QString decodingError;
     const auto response = OpenAIWire::ResponsesAPIResponse::decode(exchange.body, &decodingError);
     if (!response)

@@ -7,16 +7,6 @@
 
 #include <QMetaObject>
 
-namespace {
-
-QString textOr(const QVariantMap &info, const QString &key, const QString &fallback)
-{
-    const QVariant value = info.value(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : fallback;
-}
-
-} // namespace
-
 AppLogManager::AppLogManager(QObject *parent)
     : QObject(parent)
 {
@@ -85,8 +75,6 @@ void AppLogManager::handleCommandErrorNotification(const QVariantMap &userInfo)
 
 void AppLogManager::handlePythonBridgeLog(const QVariantMap &userInfo)
 {
-    if (userInfo.isEmpty())
-        return;
-    addLog(textOr(userInfo, QStringLiteral("level"), QStringLiteral("info")), textOr(userInfo, QStringLiteral("category"), QStringLiteral("PythonBridge")),
-           textOr(userInfo, QStringLiteral("message"), QStringLiteral("Unknown message")), LogsViewModel::bundleIdentifier());
+    if (const std::optional<LogsViewModel::BridgeLine> line = LogsViewModel::bridgeLine(userInfo))
+        addLog(line->level, line->category, line->message, LogsViewModel::bundleIdentifier());
 }

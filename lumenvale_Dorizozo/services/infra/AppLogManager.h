@@ -2,6 +2,8 @@
 // and errors, the automation bridge's own lines) into a bounded list, batching updates.
 #pragma once
 
+#include "services/infra/LogsViewModel.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMutex>
@@ -14,15 +16,8 @@ class AppLogManager : public QObject
 {
     Q_OBJECT
 public:
-    struct LogEntry
-    {
-        QUuid id;
-        QDateTime timestamp;
-        QString level;
-        QString category;
-        QString message;
-        QString subsystem;
-    };
+    // The log viewer's entry, so collected lines and stored ones are one record.
+    using LogEntry = LogsViewModel::LogEntry;
 
     static inline const QString BrowserLogNotification = QStringLiteral("BrowserLogNotification");
     static inline const QString CommandOutputNotification = QStringLiteral("CommandOutputNotification");

@@ -77,16 +77,21 @@ void LogsViewModel::insert(const LogEntry &entry)
     Q_EMIT logsChanged();
 }
 
-void LogsViewModel::handleLogNotification(const QVariantMap &userInfo)
+std::optional<LogsViewModel::BridgeLine> LogsViewModel::bridgeLine(const QVariantMap &userInfo)
 {
     if (userInfo.isEmpty())
+        return std::nullopt;
+    return BridgeLine{textOr(userInfo, QStringLiteral("level"), QStringLiteral("info")),
+                      textOr(userInfo, QStringLiteral("category"), QStringLiteral("PythonBridge")),
+                      textOr(userInfo, QStringLiteral("message"), QStringLiteral("Unknown message"))};
+}
+
+void LogsViewModel::handleLogNotification(const QVariantMap &userInfo)
+{
+    const std::optional<BridgeLine> line = bridgeLine(userInfo);
+    if (!line || isEchoOfRecentLine(QStringLiteral("bridge"), line->category, line->message))
         return;
-    const QString level = textOr(userInfo, QStringLiteral("level"), QStringLiteral("info"));
-    const QString message = textOr(userInfo, QStringLiteral("message"), QStringLiteral("Unknown message"));
-    const QString category = textOr(userInfo, QStringLiteral("category"), QStringLiteral("PythonBridge"));
-    if (isEchoOfRecentLine(QStringLiteral("bridge"), category, message))
-        return;
-    addLog(level, category, message, bundleIdentifier());
+    addLog(line->level, line->category, line->message, bundleIdentifier());
 }
 
 bool LogsViewModel::isEchoOfRecentLine(const QString &source, const QString &category, const QString &message)

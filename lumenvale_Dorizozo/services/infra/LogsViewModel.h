@@ -28,6 +28,15 @@ public:
         QString subsystem;
     };
 
+    // What a PythonBridgeLogNotification says, with the texts that stand in for missing or
+    // non-text values.
+    struct BridgeLine
+    {
+        QString level;
+        QString category;
+        QString message;
+    };
+
     static inline const QString PythonBridgeLogNotification = QStringLiteral("PythonBridgeLogNotification");
     static inline const QString RequestPythonBridgeLogs = QStringLiteral("RequestPythonBridgeLogs");
     static constexpr int maxLogCount = 1000;
@@ -44,6 +53,8 @@ public:
                                     const std::optional<QString> &level, const QDateTime &now);
 
     void handleLogNotification(const QVariantMap &userInfo);
+    // Nothing for an empty notification, which carries no line.
+    static std::optional<BridgeLine> bridgeLine(const QVariantMap &userInfo);
 
     static QString bundleIdentifier();
 

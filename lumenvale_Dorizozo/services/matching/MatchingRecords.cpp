@@ -1,6 +1,7 @@
 #include "services/matching/MatchingRecords.h"
 
 #include "models/JsonRowReader.h"
+#include "models/OptionalColumn.h"
 #include "models/UuidText.h"
 #include "services/matching/MatchingPrompts.h"
 
@@ -9,11 +10,6 @@
 
 namespace {
 
-void insertIfPresent(QJsonObject &object, const QString &key, const std::optional<QString> &value)
-{
-    if (value)
-        object.insert(key, *value);
-}
 
 } // namespace
 
@@ -56,10 +52,7 @@ QJsonObject MatchData::toJson() const
 
 Decoded<QList<ExistingMatch>> ExistingMatch::listFromBody(const QByteArray &body)
 {
-    const Decoded<QJsonArray> rows = parseRowArrayBody(body);
-    if (!rows)
-        return rows.error();
-    return decodeRowArray<ExistingMatch>(rows.value(), [](const QJsonObject &row) -> Decoded<ExistingMatch> {
+    return decodeRowArrayBody<ExistingMatch>(body, [](const QJsonObject &row) -> Decoded<ExistingMatch> {
         JsonRowReader reader(row);
         ExistingMatch match{reader.requiredUuid(QStringLiteral("id"))};
         if (reader.failed())
@@ -70,10 +63,7 @@ Decoded<QList<ExistingMatch>> ExistingMatch::listFromBody(const QByteArray &body
 
 Decoded<QList<ProfileMatch>> ProfileMatch::listFromText(const QString &json)
 {
-    const Decoded<QJsonArray> rows = parseRowArrayBody(json.toUtf8());
-    if (!rows)
-        return rows.error();
-    return decodeRowArray<ProfileMatch>(rows.value(), [](const QJsonObject &row) -> Decoded<ProfileMatch> {
+    return decodeRowArrayBody<ProfileMatch>(json.toUtf8(), [](const QJsonObject &row) -> Decoded<ProfileMatch> {
         JsonRowReader reader(row);
         ProfileMatch match;
         match.investor_id = reader.requiredText(QStringLiteral("investor_id"));
@@ -128,10 +118,7 @@ Decoded<MatchResult> MatchResult::fromJson(const QJsonObject &row)
 
 Decoded<QList<MatchResult>> MatchResult::listFromBody(const QByteArray &body)
 {
-    const Decoded<QJsonArray> rows = parseRowArrayBody(body);
-    if (!rows)
-        return rows.error();
-    return decodeRowArray<MatchResult>(rows.value(), &MatchResult::fromJson);
+    return decodeRowArrayBody<MatchResult>(body, &MatchResult::fromJson);
 }
 
 void AspectCollector::record(const QString &aspectKey, const QString &answer)
