@@ -90,18 +90,24 @@ QStringList foldAssignments(const TableInfo &table, const QString &rowPrefix)
     return assignments;
 }
 
+// The statement that created a schema object, or a null string when there is none. The lookup
+// is finished before returning: the schema cannot change while it is still reading.
+QString storedSql(SqliteDatabase &db, const QString &type, const QString &name)
+{
+    SqliteStatement lookup = db.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ? AND name = ?"));
+    lookup.bindAll({type, name});
+    return lookup.next() ? lookup.text(0) : QString();
+}
+
 // Creates an index, replacing one of the same name built on other columns by an older version.
 bool replaceIndex(SqliteDatabase &db, const QString &name, const QString &table, const QStringList &columns, QString *error)
 {
     const QString sql = QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(q(name), q(table), quotedList(columns));
-    SqliteStatement existing = db.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"));
-    existing.bind(1, name);
-    if (existing.next()) {
-        if (existing.text(0) == sql)
-            return true;
-        if (!db.exec(QStringLiteral("DROP INDEX %1").arg(q(name)), error))
-            return false;
-    }
+    const QString existing = storedSql(db, QStringLiteral("index"), name);
+    if (existing == sql)
+        return true;
+    if (!existing.isNull() && !db.exec(QStringLiteral("DROP INDEX %1").arg(q(name)), error))
+        return false;
     return db.exec(sql, error);
 }
 
@@ -291,9 +297,7 @@ bool SchemaMigrator::maintainSearchShadows(const TableInfo &table, QString *erro
                                            q(table.name), update);
     // Rows folded by triggers of another shape (an older list of search columns) are all folded
     // again; otherwise only rows missing a folded copy are.
-    SqliteStatement previous = m_db.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"));
-    previous.bind(1, insertTriggerName);
-    const bool triggersChanged = !previous.next() || previous.text(0) != insertTrigger;
+    const bool triggersChanged = storedSql(m_db, QStringLiteral("trigger"), insertTriggerName) != insertTrigger;
     QStringList stale;
     for (const QString &column : table.searchColumns) {
         stale.append(QStringLiteral("(%1 IS NOT NULL AND %2 IS NULL)").arg(q(column), q(TableCatalogue::shadowColumn(column))));

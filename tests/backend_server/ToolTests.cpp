@@ -200,3 +200,26 @@ TEST(SchemaMigration, AddsMissingColumnsAndKeepsRows)
         EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {table}), 1) << table.toStdString();
     EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'matched_investors_key_user_id_investor_id'"), 1);
 }
+
+// A file written before the joined search text existed: its triggers and search index have
+// another shape, so every row is folded again and the index is rebuilt on the new columns.
+TEST(SchemaMigration, RefoldsRowsWhenTheSearchLayoutChanged)
+{
+    QTemporaryDir dir;
+    SqliteDatabase db;
+    ASSERT_TRUE(openDatabase(db, dir.path()));
+    QString error;
+    ASSERT_TRUE(SchemaMigrator(db, TableCatalogue::builtIn()).migrate(&error)) << error.toStdString();
+    ASSERT_TRUE(db.exec("INSERT INTO angel_investors (id, name, link, company_name) VALUES"
+                        " ('2b1c3a64-0c55-4b8e-9f1e-2f4a5d6c7b8a', 'Ärzte Fund', 'l', 'ÆON');"
+                        "DROP TRIGGER angel_investors_fold_insert; DROP TRIGGER angel_investors_fold_update;"
+                        "UPDATE angel_investors SET name__fold = 'stale', search_text__fold = 'stale';"
+                        "CREATE TRIGGER angel_investors_fold_insert AFTER INSERT ON angel_investors BEGIN SELECT 1; END;"
+                        "DROP INDEX angel_investors_search; CREATE INDEX angel_investors_search ON angel_investors (name, name__fold);"));
+    ASSERT_TRUE(SchemaMigrator(db, TableCatalogue::builtIn()).migrate(&error)) << error.toStdString();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM angel_investors WHERE name__fold = ? AND search_text__fold = ?",
+                        {QStringLiteral("ärzte fund"), QStringLiteral("ärzte fund\x1f\x1f\x1f\x1f" "æon")}),
+              1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM pragma_index_info('angel_investors_search') WHERE name = 'search_text__fold'"), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'angel_investors_search_text'"), 1);
+}
