@@ -26,8 +26,9 @@ namespace {
 constexpr int InvestorCount = 100000;
 constexpr int PageSize = 100;
 constexpr int PageOffset = 200;
-const QStringList SearchColumns = {"name", "primary_job_title", "company_name", "current_organization_name",
-                                   "location_identifiers"};
+// The app's global search columns.
+const QStringList SearchColumns = {"name", "description", "primary_job_title", "current_organization_name",
+                                   "company_name"};
 const QString SelectColumns = QStringLiteral("id,name,link,company_categories,location_identifiers,investor_type,"
                                              "investor_stage,primary_job_title,current_organization_name,company_name");
 
@@ -144,10 +145,7 @@ void pageThroughSqlite(benchmark::State &state)
     SqliteDatabase db;
     QString error;
     db.open(QDir(directory.folder.path()).filePath("backend.sqlite"), &error);
-    QStringList folded;
-    for (const QString &column : SearchColumns)
-        folded.append(TableCatalogue::quoted(TableCatalogue::shadowColumn(column)));
-    const QString where = QStringLiteral("dz_contains_any(?, %1)").arg(folded.join(QStringLiteral(", ")));
+    const QString where = QStringLiteral("dz_contains_any(?, %1)").arg(TableCatalogue::quoted(TableCatalogue::searchTextColumn()));
     const QString pattern = term.toCaseFolded();
     SqliteDatabase writer;
     writer.open(QDir(directory.folder.path()).filePath("backend.sqlite"), &error);

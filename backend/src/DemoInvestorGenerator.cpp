@@ -2,6 +2,7 @@
 
 #include "InvestorWriter.h"
 #include "SqliteDatabase.h"
+#include "TableCatalogue.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -220,10 +221,12 @@ QList<QJsonObject> DemoInvestorGenerator::generate(int count)
     return rows;
 }
 
-bool DemoInvestorGenerator::load(SqliteDatabase &db, const TableInfo &table, int count, QString *error)
+bool DemoInvestorGenerator::load(SqliteDatabase &db, const TableInfo &table, int count, QString *error, int *written)
 {
     DemoInvestorGenerator generator;
     const QList<QJsonObject> rows = generator.generate(count);
+    if (written)
+        *written = 0;
     if (rows.isEmpty())
         return true;
     SqliteTransaction transaction(db);
@@ -233,13 +236,27 @@ bool DemoInvestorGenerator::load(SqliteDatabase &db, const TableInfo &table, int
         columns.append(QStringLiteral("twitter"));
     if (!writer.prepare(columns, error))
         return false;
+    SqliteStatement present = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                                             .arg(TableCatalogue::quoted(table.name), TableCatalogue::quoted(table.primaryKey)));
+    int added = 0;
     for (const QJsonObject &row : rows) {
+        present.reset();
+        present.bind(1, row.value(table.primaryKey).toString());
+        if (present.next())
+            continue;
+        if (present.failed()) {
+            *error = present.error();
+            return false;
+        }
         if (!writer.write(row, error))
             return false;
+        ++added;
     }
     if (!transaction.commit()) {
         *error = db.lastError();
         return false;
     }
+    if (written)
+        *written = added;
     return true;
 }

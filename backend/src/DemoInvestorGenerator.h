@@ -18,8 +18,10 @@ public:
 
     // The same seed and count always give the same rows, ids included.
     QList<QJsonObject> generate(int count);
-    // Writes `count` rows in one transaction.
-    static bool load(SqliteDatabase &db, const TableInfo &table, int count, QString *error);
+    // Writes the first `count` rows in one transaction, leaving out those whose id the table
+    // already holds (demo rows written before), so loading again never duplicates a row.
+    // `written` receives how many rows went in.
+    static bool load(SqliteDatabase &db, const TableInfo &table, int count, QString *error, int *written = nullptr);
 
 private:
     quint64 next();

@@ -3,6 +3,8 @@
 #include "SqliteDatabase.h"
 #include "ValueCodec.h"
 
+#include <QSet>
+
 namespace {
 
 QString q(const QString &identifier) { return TableCatalogue::quoted(identifier); }
@@ -40,12 +42,25 @@ bool containsNeedle(const FilterNode &node, QString *needle)
     return true;
 }
 
-// or=(a.ilike.*x*,b.ilike.*x*,...) as one call per row.
-bool renderContainsAny(const TableInfo &table, const FilterNode &node, QString *sql, QVariantList *binds)
+// Whether the columns, in any order and with repeats, are exactly the table's search text columns.
+bool coversSearchText(const TableInfo &table, const QStringList &columns)
+{
+    if (table.searchTextColumns.isEmpty())
+        return false;
+    const QSet<QString> asked(columns.begin(), columns.end());
+    return asked == QSet<QString>(table.searchTextColumns.begin(), table.searchTextColumns.end());
+}
+
+// or=(a.ilike.*x*,b.ilike.*x*,...) as one call per row. Over exactly the search text columns
+// that call reads the one joined search text. It answers "no" where the per-column call may
+// answer NULL (no match and a column NULL); both drop the row, so the joined text stands in
+// only where no NOT above could tell them apart (`positive`).
+bool renderContainsAny(const TableInfo &table, const FilterNode &node, bool positive, QString *sql, QVariantList *binds)
 {
     if (node.kind != FilterNode::Kind::Or || node.children.size() < 2)
         return false;
     QString needle;
+    QStringList columns;
     QStringList expressions;
     for (const FilterNode &child : node.children) {
         QString childNeedle;
@@ -53,8 +68,11 @@ bool renderContainsAny(const TableInfo &table, const FilterNode &node, QString *
         if (!column || !containsNeedle(child, &childNeedle) || (!needle.isNull() && childNeedle != needle))
             return false;
         needle = childNeedle;
+        columns.append(column->name);
         expressions.append(foldedExpression(table, *column));
     }
+    if (positive && !node.negated && !needle.contains(TableCatalogue::SearchTextSeparator) && coversSearchText(table, columns))
+        expressions = QStringList{q(TableCatalogue::searchTextColumn())};
     *sql = QStringLiteral("dz_contains_any(?, %1)").arg(expressions.join(QStringLiteral(", ")));
     binds->append(needle);
     return true;
@@ -164,8 +182,14 @@ bool FilterSql::collect(const BackendRequest &request, FilterNode *root, ApiErro
 bool FilterSql::render(const TableInfo &table, const FilterNode &node, QString *sql, QVariantList *binds,
                        ApiError *error)
 {
+    return renderNode(table, node, true, sql, binds, error);
+}
+
+bool FilterSql::renderNode(const TableInfo &table, const FilterNode &node, bool positive, QString *sql,
+                           QVariantList *binds, ApiError *error)
+{
     QString inner;
-    if (renderContainsAny(table, node, &inner, binds)) {
+    if (renderContainsAny(table, node, positive, &inner, binds)) {
         *sql = node.negated ? QStringLiteral("NOT (%1)").arg(inner) : inner;
         return true;
     }
@@ -176,7 +200,7 @@ bool FilterSql::render(const TableInfo &table, const FilterNode &node, QString *
         QStringList parts;
         for (const FilterNode &child : node.children) {
             QString part;
-            if (!render(table, child, &part, binds, error))
+            if (!renderNode(table, child, positive && !node.negated, &part, binds, error))
                 return false;
             parts.append(part);
         }

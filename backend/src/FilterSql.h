@@ -18,4 +18,9 @@ public:
                        ApiError *error);
     // The protocol's "*" wildcard becomes SQL's "%".
     static QString likePattern(const QString &value);
+
+private:
+    // `positive`: no NOT encloses the node, so a condition that is NULL or false drops the row alike.
+    static bool renderNode(const TableInfo &table, const FilterNode &node, bool positive, QString *sql,
+                           QVariantList *binds, ApiError *error);
 };

@@ -311,7 +311,7 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
         }
         if (!table.isUniqueKey(conflictColumns))
             return ApiError::badRequest(QStringLiteral("42P10"),
-                                        QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT specification"))
+                                        QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT columns"))
                 .toResponse();
     }
 

@@ -54,6 +54,63 @@ QString quotedList(const QStringList &columns)
     return quotedColumns.join(QStringLiteral(", "));
 }
 
+// The folded search columns a table keeps besides its own: one per search column and, when it
+// has search text columns, the joined search text.
+QStringList shadowColumns(const TableInfo &table)
+{
+    QStringList shadows;
+    if (!table.searchTextColumns.isEmpty())
+        shadows.append(TableCatalogue::searchTextColumn());
+    for (const QString &column : table.searchColumns)
+        shadows.append(TableCatalogue::shadowColumn(column));
+    return shadows;
+}
+
+// The search text of a row: its search text columns joined by the separator (a missing value
+// joins as empty text) and folded at once, which folds each part alike.
+QString searchTextExpression(const TableInfo &table, const QString &rowPrefix)
+{
+    QStringList parts;
+    for (const QString &column : table.searchTextColumns)
+        parts.append(QStringLiteral("coalesce(%1%2, '')").arg(rowPrefix, q(column)));
+    const QString separator = QStringLiteral(" || char(%1) || ").arg(TableCatalogue::SearchTextSeparator.unicode());
+    return QStringLiteral("dz_fold(%1)").arg(parts.join(separator));
+}
+
+// The folded copies a row gets: "<shadow> = <expression>" for each.
+QStringList foldAssignments(const TableInfo &table, const QString &rowPrefix)
+{
+    QStringList assignments;
+    for (const QString &column : table.searchColumns) {
+        assignments.append(QStringLiteral("%1 = dz_fold(%2%3)").arg(q(TableCatalogue::shadowColumn(column)), rowPrefix, q(column)));
+    }
+    if (!table.searchTextColumns.isEmpty()) {
+        assignments.append(QStringLiteral("%1 = %2").arg(q(TableCatalogue::searchTextColumn()), searchTextExpression(table, rowPrefix)));
+    }
+    return assignments;
+}
+
+// The statement that created a schema object, or a null string when there is none. The lookup
+// is finished before returning: the schema cannot change while it is still reading.
+QString storedSql(SqliteDatabase &db, const QString &type, const QString &name)
+{
+    SqliteStatement lookup = db.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ? AND name = ?"));
+    lookup.bindAll({type, name});
+    return lookup.next() ? lookup.text(0) : QString();
+}
+
+// Creates an index, replacing one of the same name built on other columns by an older version.
+bool replaceIndex(SqliteDatabase &db, const QString &name, const QString &table, const QStringList &columns, QString *error)
+{
+    const QString sql = QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(q(name), q(table), quotedList(columns));
+    const QString existing = storedSql(db, QStringLiteral("index"), name);
+    if (existing == sql)
+        return true;
+    if (!existing.isNull() && !db.exec(QStringLiteral("DROP INDEX %1").arg(q(name)), error))
+        return false;
+    return db.exec(sql, error);
+}
+
 } // namespace
 
 SchemaMigrator::SchemaMigrator(SqliteDatabase &db, const TableCatalogue &catalogue)
@@ -153,8 +210,8 @@ bool SchemaMigrator::createTable(const TableInfo &table, QString *error)
     QStringList definitions;
     for (const ColumnInfo &column : table.columns)
         definitions.append(columnDefinition(table, column.name, true));
-    for (const QString &column : table.searchColumns)
-        definitions.append(q(TableCatalogue::shadowColumn(column)) + QStringLiteral(" TEXT"));
+    for (const QString &column : shadowColumns(table))
+        definitions.append(q(column) + QStringLiteral(" TEXT"));
     return m_db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(q(table.name), definitions.join(QStringLiteral(", "))),
                      error);
 }
@@ -166,9 +223,7 @@ bool SchemaMigrator::addMissingColumns(const TableInfo &table, QString *error)
     info.bind(1, table.name);
     while (info.next())
         existing.insert(info.text(0));
-    QStringList wanted = table.columnNames();
-    for (const QString &column : table.searchColumns)
-        wanted.append(TableCatalogue::shadowColumn(column));
+    const QStringList wanted = table.columnNames() + shadowColumns(table);
     for (const QString &column : wanted) {
         if (existing.contains(column))
             continue;
@@ -213,46 +268,46 @@ bool SchemaMigrator::createSearchIndex(SqliteDatabase &db, const TableInfo &tabl
 {
     if (table.searchColumns.isEmpty())
         return true;
-    QStringList columns{table.searchColumns.first()};
-    for (const QString &column : table.searchColumns)
-        columns.append(TableCatalogue::shadowColumn(column));
     // Ordered by the first search column and holding every folded copy: a page ordered by it
-    // and a count of a search both read this index alone, never the wide rows.
-    return db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                       .arg(q(table.name + QStringLiteral("_search")), q(table.name), quotedList(columns)),
-                   error);
+    // and a count of a search by single columns both read this index alone, never the wide rows.
+    if (!replaceIndex(db, table.name + QStringLiteral("_search"), table.name,
+                      QStringList{table.searchColumns.first()} + shadowColumns(table), error))
+        return false;
+    // A count of a free-text search reads only the search text: the smallest index that has it.
+    if (table.searchTextColumns.isEmpty())
+        return true;
+    return replaceIndex(db, table.name + QStringLiteral("_search_text"), table.name, {TableCatalogue::searchTextColumn()},
+                        error);
 }
 
 bool SchemaMigrator::maintainSearchShadows(const TableInfo &table, QString *error)
 {
     if (table.searchColumns.isEmpty())
         return true;
-    QStringList assignments;
     QStringList sources;
-    for (const QString &column : table.searchColumns) {
-        assignments.append(QStringLiteral("%1 = dz_fold(NEW.%2)").arg(q(TableCatalogue::shadowColumn(column)), q(column)));
+    for (const QString &column : table.searchColumns)
         sources.append(q(column));
-    }
     const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = NEW.rowid;")
-                               .arg(q(table.name), assignments.join(QStringLiteral(", ")));
-    const QString insertTrigger = q(table.name + QStringLiteral("_fold_insert"));
-    const QString updateTrigger = q(table.name + QStringLiteral("_fold_update"));
-    QStringList backfill;
-    for (const QString &column : table.searchColumns) {
-        backfill.append(QStringLiteral("%1 = dz_fold(%2)").arg(q(TableCatalogue::shadowColumn(column)), q(column)));
-    }
-    // The triggers are rebuilt on every start so that a changed list of search columns applies;
-    // rows written before a column joined the list are folded once here.
+                               .arg(q(table.name), foldAssignments(table, QStringLiteral("NEW.")).join(QStringLiteral(", ")));
+    const QString insertTriggerName = table.name + QStringLiteral("_fold_insert");
+    const QString insertTrigger = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
+                                      .arg(q(insertTriggerName), q(table.name), update);
+    const QString updateTrigger = QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 END")
+                                      .arg(q(table.name + QStringLiteral("_fold_update")), sources.join(QStringLiteral(", ")),
+                                           q(table.name), update);
+    // Rows folded by triggers of another shape (an older list of search columns) are all folded
+    // again; otherwise only rows missing a folded copy are.
+    const bool triggersChanged = storedSql(m_db, QStringLiteral("trigger"), insertTriggerName) != insertTrigger;
     QStringList stale;
     for (const QString &column : table.searchColumns) {
         stale.append(QStringLiteral("(%1 IS NOT NULL AND %2 IS NULL)").arg(q(column), q(TableCatalogue::shadowColumn(column))));
     }
-    const QString sql = QStringLiteral(
-                            "DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;"
-                            "CREATE TRIGGER %1 AFTER INSERT ON %3 BEGIN %4 END;"
-                            "CREATE TRIGGER %2 AFTER UPDATE OF %5 ON %3 BEGIN %4 END;"
-                            "UPDATE %3 SET %6 WHERE %7;")
-                            .arg(insertTrigger, updateTrigger, q(table.name), update, sources.join(QStringLiteral(", ")),
-                                 backfill.join(QStringLiteral(", ")), stale.join(QStringLiteral(" OR ")));
+    if (!table.searchTextColumns.isEmpty())
+        stale.append(QStringLiteral("%1 IS NULL").arg(q(TableCatalogue::searchTextColumn())));
+    const QString sql = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2; %3; %4;"
+                                       "UPDATE %5 SET %6 WHERE %7;")
+                            .arg(q(insertTriggerName), q(table.name + QStringLiteral("_fold_update")), insertTrigger,
+                                 updateTrigger, q(table.name), foldAssignments(table, QString()).join(QStringLiteral(", ")),
+                                 triggersChanged ? QStringLiteral("1") : stale.join(QStringLiteral(" OR ")));
     return m_db.exec(sql, error);
 }

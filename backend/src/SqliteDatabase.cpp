@@ -199,8 +199,11 @@ bool SqliteDatabase::open(const QString &path, QString *error)
     sqlite3_create_function_v2(m_db, "dz_contains_any", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, containsAnyFunction, nullptr, nullptr, nullptr);
     // like is case-sensitive as in PostgreSQL; ilike compares folded texts instead.
+    // No memory map: SQLite unmaps the whole file whenever another connection has written, and
+    // faulting the map back in made the next search's count half again as slow as reading
+    // the pages into the cache.
     return exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-                               "PRAGMA case_sensitive_like=ON; PRAGMA cache_size=-65536; PRAGMA mmap_size=1073741824;"),
+                               "PRAGMA case_sensitive_like=ON; PRAGMA cache_size=-65536; PRAGMA mmap_size=0;"),
                 error);
 }
 

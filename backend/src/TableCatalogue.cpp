@@ -114,16 +114,16 @@ bool TableCatalogue::parse(const QByteArray &json, TableCatalogue *catalogue, QS
     catalogue->m_version = root.value(QStringLiteral("version")).toInt();
     const QJsonObject tables = root.value(QStringLiteral("tables")).toObject();
     for (auto it = tables.begin(); it != tables.end(); ++it) {
-        const QJsonObject spec = it.value().toObject();
+        const QJsonObject definition = it.value().toObject();
         TableInfo table;
         table.name = it.key();
         if (!isPlainIdentifier(table.name)) {
             *error = QStringLiteral("bad table name %1").arg(table.name);
             return false;
         }
-        table.primaryKey = spec.value(QStringLiteral("primary_key")).toString(QStringLiteral("id"));
-        table.ownerColumn = spec.value(QStringLiteral("owner_column")).toString();
-        const QJsonObject columns = spec.value(QStringLiteral("columns")).toObject();
+        table.primaryKey = definition.value(QStringLiteral("primary_key")).toString(QStringLiteral("id"));
+        table.ownerColumn = definition.value(QStringLiteral("owner_column")).toString();
+        const QJsonObject columns = definition.value(QStringLiteral("columns")).toObject();
         for (auto column = columns.begin(); column != columns.end(); ++column) {
             ColumnInfo info;
             info.name = column.key();
@@ -134,12 +134,19 @@ bool TableCatalogue::parse(const QByteArray &json, TableCatalogue *catalogue, QS
             table.columnIndex.insert(info.name, int(table.columns.size()));
             table.columns.append(info);
         }
-        table.defaults = spec.value(QStringLiteral("defaults")).toObject();
-        const QStringList notNull = stringList(spec.value(QStringLiteral("not_null")));
+        table.defaults = definition.value(QStringLiteral("defaults")).toObject();
+        const QStringList notNull = stringList(definition.value(QStringLiteral("not_null")));
         table.notNull = QSet<QString>(notNull.begin(), notNull.end());
-        table.uniqueKeys = listOfLists(spec.value(QStringLiteral("unique")));
-        table.indexes = listOfLists(spec.value(QStringLiteral("indexes")));
-        table.searchColumns = stringList(spec.value(QStringLiteral("search_columns")));
+        table.uniqueKeys = listOfLists(definition.value(QStringLiteral("unique")));
+        table.indexes = listOfLists(definition.value(QStringLiteral("indexes")));
+        table.searchColumns = stringList(definition.value(QStringLiteral("search_columns")));
+        table.searchTextColumns = stringList(definition.value(QStringLiteral("search_text_columns")));
+        for (const QString &column : table.searchTextColumns) {
+            if (!table.isSearchColumn(column)) {
+                *error = QStringLiteral("table %1: search text column %2 is not a search column").arg(table.name, column);
+                return false;
+            }
+        }
 
         QStringList named = notNull + table.searchColumns + table.defaults.keys() + QStringList{table.primaryKey};
         if (!table.ownerColumn.isEmpty())

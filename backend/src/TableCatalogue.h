@@ -30,6 +30,9 @@ struct TableInfo
     QList<QStringList> uniqueKeys; // besides the primary key
     QList<QStringList> indexes;
     QStringList searchColumns; // matched case-insensitively; kept folded in shadow columns
+    // Search columns a free-text search matches together; kept folded and joined in one column
+    // (searchTextColumn) so that one test per row answers such a search.
+    QStringList searchTextColumns;
 
     bool hasColumn(const QString &column) const { return columnIndex.contains(column); }
     const ColumnInfo *column(const QString &name) const;
@@ -53,6 +56,10 @@ public:
     QStringList tableNames() const;
 
     static QString shadowColumn(const QString &column) { return column + QStringLiteral("__fold"); }
+    static QString searchTextColumn() { return QStringLiteral("search_text__fold"); }
+    // Separates the columns' texts in the search text column; it never occurs in a needle that
+    // column answers, so no match can span two columns.
+    static constexpr QChar SearchTextSeparator = QChar(0x1f);
     static QString quoted(const QString &identifier);
 
 private:

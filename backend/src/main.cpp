@@ -74,7 +74,12 @@ bool readOptions(const QStringList &arguments, Options *options)
             return false;
         else
             options->positional.append(argument);
-        if (!ok || options->port < 0 || options->port > 65535 || options->count < 0)
+        if (argument == QLatin1String("--count") && (!ok || options->count < 0)) {
+            std::cerr << "dorizozo-backend: --count takes a whole number of 0 or more, not \""
+                      << arguments.at(i).toStdString() << "\"\n";
+            return false;
+        }
+        if (!ok || options->port < 0 || options->port > 65535)
             return false;
     }
     if (options->dataDir.isEmpty())
@@ -168,6 +173,16 @@ int writeDemoSource(const QList<QJsonObject> &rows, const QString &script, const
     return 0;
 }
 
+// The source folder must take files before anything is written to the directory.
+bool prepareSourceFolder(const QString &source)
+{
+    const QFileInfo folder(source);
+    if (QDir().mkpath(source) && folder.isDir() && folder.isWritable())
+        return true;
+    std::cerr << "dorizozo-backend: cannot write the source folder " << source.toStdString() << "; nothing was written\n";
+    return false;
+}
+
 int demoData(const Options &options)
 {
     if (!options.positional.isEmpty())
@@ -178,19 +193,25 @@ int demoData(const Options &options)
                   << "; nothing was written\n";
         return 1;
     }
+    if (!options.source.isEmpty() && !prepareSourceFolder(options.source))
+        return 1;
     BackendContext context(options.dataDir, TableCatalogue::builtIn());
     if (!openDatabase(&context))
         return 1;
     const TableInfo &table = *context.catalogue().table(QStringLiteral("angel_investors"));
-    const qint64 existing = context.db().scalar(QStringLiteral("SELECT count(*) FROM angel_investors"));
     QString error;
-    if (!DemoInvestorGenerator::load(context.db(), table, options.count, &error)) {
-        std::cerr << "dorizozo-backend: the demo investors could not be written"
-                  << (existing > 0 ? " (the directory already holds investors; demo ids may be taken)" : "") << ": "
-                  << error.toStdString() << "; nothing was written\n";
+    int written = 0;
+    if (!DemoInvestorGenerator::load(context.db(), table, options.count, &error, &written)) {
+        std::cerr << "dorizozo-backend: the demo investors could not be written: " << error.toStdString()
+                  << "; nothing was written\n";
         return 1;
     }
-    std::cout << "Wrote " << options.count << " demo investors" << std::endl;
+    // Every start of the app seeds the same demo investors, so finding them is the usual case.
+    if (written < options.count) {
+        std::cout << options.count - written << " of the " << options.count
+                  << " demo investors were already in the directory and were left as they are" << std::endl;
+    }
+    std::cout << "Wrote " << written << " demo investors" << std::endl;
     if (options.source.isEmpty())
         return 0;
     return writeDemoSource(DemoInvestorGenerator().generate(options.count), script, options.source);

@@ -137,8 +137,48 @@ TEST(DemoData, ToolWritesTheSameDirectoryTwice)
     EXPECT_EQ(rows, investorRows(dir.filePath("two")));
 
     const ToolRun again = runTool({"demo-data", "--count", "40", "--data", dir.filePath("one")});
-    EXPECT_EQ(again.exitCode, 1);
-    EXPECT_EQ(investorRows(dir.filePath("one")).size(), 40);
+    EXPECT_EQ(again.exitCode, 0) << again.errors.toStdString();
+    EXPECT_TRUE(again.output.contains("40 of the 40 demo investors were already in the directory")) << again.output.toStdString();
+    EXPECT_EQ(investorRows(dir.filePath("one")), rows) << "nothing is written twice";
+}
+
+// Every app start seeds the demo investors, so the tool usually finds them: it adds only the
+// missing ones and still writes the source folder for all of them.
+TEST(DemoData, ToolOnADirectoryThatHoldsTheDemoInvestors)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    ASSERT_EQ(runTool({"demo-data", "--count", "30", "--data", data}).exitCode, 0);
+    ASSERT_EQ(runTool({"demo-data", "--count", "45", "--data", dir.filePath("fresh")}).exitCode, 0);
+
+    const QString source = dir.filePath("source");
+    const ToolRun more = runTool({"demo-data", "--count", "45", "--data", data, "--source", source});
+    ASSERT_EQ(more.exitCode, 0) << more.errors.toStdString();
+    EXPECT_TRUE(more.output.contains("30 of the 45 demo investors were already in the directory")) << more.output.toStdString();
+    EXPECT_TRUE(more.output.contains("Wrote 15 demo investors")) << more.output.toStdString();
+    EXPECT_EQ(investorRows(data), investorRows(dir.filePath("fresh"))) << "the same 45 rows, none twice";
+    EXPECT_FALSE(QDir(source).isEmpty()) << "the source folder is written";
+
+    struct Refusal
+    {
+        const char *label;
+        QStringList arguments;
+        int exitCode;
+        QString message;
+    };
+    QFile blocker(dir.filePath("a-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const QList<Refusal> refusals = {
+        {"negative count", {"--count", "-3"}, 2, "--count takes a whole number of 0 or more, not \"-3\""},
+        {"count not a number", {"--count", "many"}, 2, "--count takes a whole number of 0 or more, not \"many\""},
+        {"source under a file", {"--count", "50", "--source", blocker.fileName() + "/source"}, 1, "cannot write the source folder"},
+    };
+    for (const Refusal &refusal : refusals) {
+        const ToolRun run = runTool(QStringList{"demo-data", "--data", data} + refusal.arguments);
+        EXPECT_EQ(run.exitCode, refusal.exitCode) << refusal.label;
+        EXPECT_TRUE(run.errors.contains(refusal.message)) << refusal.label << ": " << run.errors.toStdString();
+        EXPECT_EQ(investorRows(data).size(), 45) << refusal.label << ": nothing was written";
+    }
 }
 
 TEST(SchemaMigration, AddsMissingColumnsAndKeepsRows)
@@ -153,8 +193,33 @@ TEST(SchemaMigration, AddsMissingColumnsAndKeepsRows)
     ASSERT_TRUE(SchemaMigrator(db, TableCatalogue::builtIn()).migrate(&error)) << "migrating twice is harmless: " << error.toStdString();
     EXPECT_EQ(db.scalar("SELECT count(*) FROM pragma_table_info('angel_investors') WHERE name = 'investor_type'"), 1);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM angel_investors WHERE name__fold = 'old row'"), 1) << "existing rows are folded for search";
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM angel_investors WHERE search_text__fold = ?", {QStringLiteral("old row\x1f\x1f\x1f\x1f")}), 1)
+        << "existing rows get their search text";
     EXPECT_EQ(db.scalar("SELECT count(*) FROM schema_migrations WHERE version = ?", {TableCatalogue::builtIn().version()}), 1);
     for (const QString &table : TableCatalogue::builtIn().tableNames())
         EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {table}), 1) << table.toStdString();
     EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'matched_investors_key_user_id_investor_id'"), 1);
+}
+
+// A file written before the joined search text existed: its triggers and search index have
+// another shape, so every row is folded again and the index is rebuilt on the new columns.
+TEST(SchemaMigration, RefoldsRowsWhenTheSearchLayoutChanged)
+{
+    QTemporaryDir dir;
+    SqliteDatabase db;
+    ASSERT_TRUE(openDatabase(db, dir.path()));
+    QString error;
+    ASSERT_TRUE(SchemaMigrator(db, TableCatalogue::builtIn()).migrate(&error)) << error.toStdString();
+    ASSERT_TRUE(db.exec("INSERT INTO angel_investors (id, name, link, company_name) VALUES"
+                        " ('2b1c3a64-0c55-4b8e-9f1e-2f4a5d6c7b8a', 'Ärzte Fund', 'l', 'ÆON');"
+                        "DROP TRIGGER angel_investors_fold_insert; DROP TRIGGER angel_investors_fold_update;"
+                        "UPDATE angel_investors SET name__fold = 'stale', search_text__fold = 'stale';"
+                        "CREATE TRIGGER angel_investors_fold_insert AFTER INSERT ON angel_investors BEGIN SELECT 1; END;"
+                        "DROP INDEX angel_investors_search; CREATE INDEX angel_investors_search ON angel_investors (name, name__fold);"));
+    ASSERT_TRUE(SchemaMigrator(db, TableCatalogue::builtIn()).migrate(&error)) << error.toStdString();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM angel_investors WHERE name__fold = ? AND search_text__fold = ?",
+                        {QStringLiteral("ärzte fund"), QStringLiteral("ärzte fund\x1f\x1f\x1f\x1f" "æon")}),
+              1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM pragma_index_info('angel_investors_search') WHERE name = 'search_text__fold'"), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'angel_investors_search_text'"), 1);
 }
