@@ -146,8 +146,8 @@ void lumenvale_DorizozoApp::latestVersionChanged(const std::optional<QString> &v
     if (version == m_lastLatestVersion)
         return;
     m_lastLatestVersion = version;
-    const std::string shown = version ? "\"" + version->toStdString() + "\"" : std::string("nil");
-    std::cout << "App: latestVersion changed to " << shown << std::endl;
+    const QString shown = version ? QStringLiteral("\"%1\"").arg(*version) : QStringLiteral("nil");
+    std::cout << "App: latestVersion changed to " << shown.toStdString() << std::endl;
 }
 
 void lumenvale_DorizozoApp::refreshBanners()
