@@ -81,6 +81,10 @@ std::unique_ptr<LLMMatchingService> MatchingFixture::makeEngine(bool signedIn)
     MatchingAiConfiguration configuration;
     configuration.baseUrl = fake->baseUrl();
     configuration.apiKey = QString::fromLatin1(FakeAiService::testApiKey);
+    // These tests are not about time-outs: scaled down like every other delay, the real ones
+    // (240 ms) would fire on a busy machine and turn answers that are merely late into retries.
+    configuration.requestTimeout = std::chrono::hours(24);
+    configuration.summaryTimeout = std::chrono::hours(24);
     made->setAiConfiguration(configuration);
     return made;
 }

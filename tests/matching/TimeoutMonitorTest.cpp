@@ -126,11 +126,12 @@ using RestartCancellationTest = MatchingFixture;
 TEST_F(RestartCancellationTest, ARestartCallsOffTheAnalysesUnderWayAndStoresNothing)
 {
     const AngelInvestor investor = addInvestor(QStringLiteral("Ada Volt"));
-    for (int request = 0; request < 8; ++request)
+    // The network session sends at most six requests to one host at a time: the other two
+    // aspects wait in its queue behind the six that hang.
+    for (int request = 0; request < 6; ++request)
         fake->enqueue(FakeAiService::hang());
     std::optional<bool> result;
     startAnalysis(*engine, investor, &result);
-    // The network session sends at most six requests to one host at a time.
     ASSERT_TRUE(waitFor([&] { return fake->requests().size() == 6; }));
 
     engine->restartMatching();
