@@ -420,25 +420,18 @@ BackendResponse RestHandler::update(const BackendRequest &request, const Caller 
         assignments.append(q(column->name) + QStringLiteral(" = ?"));
         binds.append(value);
     }
-    QString where;
-    QVariantList whereBinds;
-    if (!buildWhere(request, table, &where, &whereBinds, &error))
-        return error.toResponse();
-    QList<SelectItem> select;
-    if (!parseSelectParam(request, &select, &error) || !RowReader(m_context, caller).validate(table, select, &error))
+    QString selection;
+    QVariantList selectionBinds;
+    if (!writableSelection(request, caller, table, &selection, &selectionBinds, &error))
         return error.toResponse();
 
     SqliteTransaction transaction(m_context.db());
-    QString visible;
-    QVariantList visibleBinds;
-    RowReader(m_context, caller).visibilityClause(table, &visible, &visibleBinds);
-    const QString selection = QStringLiteral("(%1) AND (%2)").arg(visible, where);
     QList<qint64> rowIds;
     SqliteStatement statement = assignments.isEmpty()
         ? m_context.db().prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(q(table.name), selection))
         : m_context.db().prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING rowid")
                                      .arg(q(table.name), assignments.join(QStringLiteral(", ")), selection));
-    statement.bindAll(binds + visibleBinds + whereBinds);
+    statement.bindAll(binds + selectionBinds);
     while (statement.next())
         rowIds.append(statement.int64(0));
     if (statement.failed())
@@ -451,22 +444,15 @@ BackendResponse RestHandler::remove(const BackendRequest &request, const Caller 
     if (const ApiError refusal = BackendContext::writeRefusal(table, caller); refusal.isSet())
         return refusal.toResponse();
     ApiError error;
-    QString where;
-    QVariantList whereBinds;
-    if (!buildWhere(request, table, &where, &whereBinds, &error))
-        return error.toResponse();
-    QList<SelectItem> select;
-    if (!parseSelectParam(request, &select, &error) || !RowReader(m_context, caller).validate(table, select, &error))
+    QString selection;
+    QVariantList selectionBinds;
+    if (!writableSelection(request, caller, table, &selection, &selectionBinds, &error))
         return error.toResponse();
 
     SqliteTransaction transaction(m_context.db());
-    QString visible;
-    QVariantList visibleBinds;
-    RowReader(m_context, caller).visibilityClause(table, &visible, &visibleBinds);
-    const QString selection = QStringLiteral("(%1) AND (%2)").arg(visible, where);
     QList<qint64> rowIds;
     SqliteStatement find = m_context.db().prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(q(table.name), selection));
-    find.bindAll(visibleBinds + whereBinds);
+    find.bindAll(selectionBinds);
     while (find.next())
         rowIds.append(find.int64(0));
     // The answer is read before the rows go.
@@ -474,12 +460,31 @@ BackendResponse RestHandler::remove(const BackendRequest &request, const Caller 
     if (answer.status >= 400)
         return answer;
     SqliteStatement statement = m_context.db().prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(table.name), selection));
-    statement.bindAll(visibleBinds + whereBinds);
+    statement.bindAll(selectionBinds);
     if (!statement.run())
         return writeError(statement, table).toResponse();
     if (!transaction.commit())
         return ApiError{500, QStringLiteral("XX000"), m_context.db().lastError(), {}, {}}.toResponse();
     return answer;
+}
+
+bool RestHandler::writableSelection(const BackendRequest &request, const Caller &caller, const TableInfo &table,
+                                    QString *selection, QVariantList *binds, ApiError *error)
+{
+    QString where;
+    QVariantList whereBinds;
+    if (!buildWhere(request, table, &where, &whereBinds, error))
+        return false;
+    const RowReader reader(m_context, caller);
+    QList<SelectItem> select;
+    if (!parseSelectParam(request, &select, error) || !reader.validate(table, select, error))
+        return false;
+    QString visible;
+    if (!reader.visibilityClause(table, &visible, binds))
+        visible = QStringLiteral("0");
+    *selection = QStringLiteral("(%1) AND (%2)").arg(visible, where);
+    *binds += whereBinds;
+    return true;
 }
 
 BackendResponse RestHandler::representation(const BackendRequest &request, const Caller &caller, const TableInfo &table,

@@ -21,6 +21,11 @@ private:
     BackendResponse update(const BackendRequest &request, const Caller &caller, const TableInfo &table);
     BackendResponse remove(const BackendRequest &request, const Caller &caller, const TableInfo &table);
 
+    // The rows an update or delete may touch: the request's filters within what the caller may
+    // see. Also checks the request's select, which shapes the answer.
+    bool writableSelection(const BackendRequest &request, const Caller &caller, const TableInfo &table,
+                           QString *selection, QVariantList *binds, ApiError *error);
+
     // The rows written, read back with the request's select as the answer.
     BackendResponse representation(const BackendRequest &request, const Caller &caller, const TableInfo &table,
                                    const QList<qint64> &rowIds, int status);
