@@ -4,12 +4,11 @@
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "SessionHelpers.h"
+#include "support/ConsoleCapture.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -48,19 +47,6 @@ TEST_F(AppDelegateTest, WithoutAWindowTheLaunchSetsNothingUp)
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Received app termination notification"), std::string::npos);
 }
 
-// Collects what the code under test prints to std::cout while it is alive.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture() : m_previous(std::cout.rdbuf(m_text.rdbuf())) {}
-    ~ConsoleCapture() { std::cout.rdbuf(m_previous); }
-    std::string text() const { return m_text.str(); }
-
-private:
-    std::ostringstream m_text;
-    std::streambuf *m_previous;
-};
-
 TEST_F(AppDelegateTest, SearchIndexesAreRequestedOnceSomeoneIsSignedIn)
 {
     SessionHelpers::signOut();
@@ -69,19 +55,19 @@ TEST_F(AppDelegateTest, SearchIndexesAreRequestedOnceSomeoneIsSignedIn)
     ConsoleCapture console;
     delegate.applicationDidFinishLaunching(&window);
     QCoreApplication::processEvents();
-    EXPECT_EQ(console.text().find("Creating performance indexes"), std::string::npos);
+    EXPECT_FALSE(console.text().contains(QStringLiteral("Creating performance indexes")));
 
     ASSERT_TRUE(SessionHelpers::signUpFresh());
     const bool finished = waitFor([&] {
-        const std::string text = console.text();
-        return text.find("Performance indexes created successfully") != std::string::npos
-               || text.find("Error creating performance indexes") != std::string::npos;
+        const QString text = console.text();
+        return text.contains(QStringLiteral("Performance indexes created successfully"))
+               || text.contains(QStringLiteral("Error creating performance indexes"));
     });
     SessionHelpers::signOut();
     ASSERT_TRUE(SessionHelpers::signUpFresh());
     SessionHelpers::signOut();
 
-    const std::string printed = console.text();
+    const std::string printed = console.text().toStdString();
     ASSERT_TRUE(finished) << printed;
     EXPECT_EQ(printed.find("Error creating performance indexes"), std::string::npos) << printed;
     // Once per launch, not once per sign-in.

@@ -7,25 +7,14 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include "support/ConsoleCapture.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace {
 
 const QString userId = QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
-
-class CaptureStdout
-{
-public:
-    CaptureStdout() { m_previous = std::cout.rdbuf(m_buffer.rdbuf()); }
-    ~CaptureStdout() { std::cout.rdbuf(m_previous); }
-    QString text() const { return QString::fromStdString(m_buffer.str()); }
-
-private:
-    std::stringstream m_buffer;
-    std::streambuf *m_previous;
-};
 
 class UserActionTrackerTest : public ::testing::Test
 {
@@ -51,7 +40,7 @@ protected:
 
 TEST_F(UserActionTrackerTest, WritesOneRowWithTheLowerCaseUserId)
 {
-    CaptureStdout output;
+    ConsoleCapture output;
     ASSERT_TRUE(runVoidTask(UserActionTracker::shared().trackAction(UserActionTracker::ActionType::Dashboard,
                                                                    UserActionTracker::rawValue(UserActionTracker::DashboardAction::StepCompleted), 2,
                                                                    QStringLiteral("DashboardView"), {{QStringLiteral("step"), QStringLiteral("long list")}})));
@@ -83,14 +72,14 @@ TEST_F(UserActionTrackerTest, WritesNothingWhenSignedOutOrMetadataIsNotJson)
 {
     signedInUser.clear();
     {
-        CaptureStdout output;
+        ConsoleCapture output;
         ASSERT_TRUE(runVoidTask(UserActionTracker::shared().trackAction(UserActionTracker::ActionType::Onboarding, QStringLiteral("terms_accepted"), 3,
                                                                        QStringLiteral("OnboardingView"))));
         EXPECT_TRUE(output.text().contains(QStringLiteral("❌ Cannot track action: No authenticated user")));
     }
     signedInUser = userId;
     {
-        CaptureStdout output;
+        ConsoleCapture output;
         ASSERT_TRUE(runVoidTask(UserActionTracker::shared().trackAction(UserActionTracker::ActionType::Onboarding, QStringLiteral("terms_accepted"), 3,
                                                                        QStringLiteral("OnboardingView"),
                                                                        {{QStringLiteral("ratio"), std::numeric_limits<double>::quiet_NaN()}})));
@@ -104,7 +93,7 @@ TEST_F(UserActionTrackerTest, BackendRefusalIsLoggedNotThrown)
     server.setHandler([](const RecordedRequest &) {
         return CannedResponse{403, R"({"message":"permission denied for table user_actions"})", "application/json"};
     });
-    CaptureStdout output;
+    ConsoleCapture output;
     ASSERT_TRUE(runVoidTask(UserActionTracker::shared().trackAction(UserActionTracker::ActionType::Qualification, QStringLiteral("x"), 1,
                                                                    QStringLiteral("View"))));
     EXPECT_TRUE(output.text().contains(QStringLiteral("❌ Error tracking action: permission denied"))) << output.text().toStdString();
