@@ -1,3 +1,5 @@
+#include "ResearchFixture.h"
+
 #include "models/UuidText.h"
 #include "platform/Defaults.h"
 #include "services/research/ResearchQueueStore.h"
@@ -6,18 +8,6 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QStringList linksOf(const QList<InvestorData> &entries)
-{
-    QStringList links;
-    for (const InvestorData &entry : entries)
-        links.append(entry.linkedinLink);
-    return links;
-}
-
-} // namespace
 
 // Each test uses fresh accounts, so the shared settings file never carries one test into another.
 class ResearchQueueStoreTest : public ::testing::Test
