@@ -14,7 +14,7 @@
 
 namespace {
 
-QString q(const QString &identifier) { return TableCatalogue::quoted(identifier); }
+using sql_text::q;
 
 const QByteArray ObjectMediaType = "application/vnd.pgrst.object+json";
 
