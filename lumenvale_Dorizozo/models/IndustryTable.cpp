@@ -35,17 +35,6 @@ qsizetype skipBlanksInIndustryText(const QString &text, qsizetype position)
     return position;
 }
 
-QString trimBlanksOfIndustryName(const QString &part)
-{
-    qsizetype begin = 0;
-    qsizetype end = part.size();
-    while (begin < end && isBlankInIndustryText(part.at(begin)))
-        ++begin;
-    while (end > begin && isBlankInIndustryText(part.at(end - 1)))
-        --end;
-    return part.mid(begin, end - begin);
-}
-
 // The end of a whole table name holding a comma that starts at position, or -1.
 qsizetype endOfNameHoldingComma(const QString &text, qsizetype position, const QStringList &names)
 {
@@ -106,6 +95,17 @@ const QStringList &IndustryTable::namesHoldingComma()
     return names;
 }
 
+QString IndustryTable::trimmedName(const QString &name)
+{
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    while (begin < end && isBlankInIndustryText(name.at(begin)))
+        ++begin;
+    while (end > begin && isBlankInIndustryText(name.at(end - 1)))
+        --end;
+    return name.mid(begin, end - begin);
+}
+
 QString IndustryTable::joinNames(const QStringList &names, const QString &separator)
 {
     return names.join(separator);
@@ -123,7 +123,7 @@ QStringList IndustryTable::splitNames(const QString &text)
             if (end < 0)
                 end = text.size();
         }
-        const QString part = trimBlanksOfIndustryName(text.mid(position, end - position));
+        const QString part = trimmedName(text.mid(position, end - position));
         if (!part.isEmpty())
             parts.append(part);
         const qsizetype comma = text.indexOf(QLatin1Char(','), end);

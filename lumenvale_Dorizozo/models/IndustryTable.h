@@ -25,6 +25,8 @@ public:
     // one that stands there (any letter case, followed by a comma or the end); any other part
     // runs to the next comma. Parts are trimmed of spaces and tabs; empty parts are dropped.
     static QStringList splitNames(const QString &text);
+    // A name without the spaces and tabs around it; line breaks stay.
+    static QString trimmedName(const QString &name);
 
 private:
     // Group and industry names that hold a comma, longest first.
