@@ -17,22 +17,6 @@ namespace {
 
 const QString searchOnboardingTable = QStringLiteral("onboarding_profiles");
 
-bool isIndustryBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QString withoutBlanksAround(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isIndustryBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isIndustryBlank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 QCoro::Task<> ExploreInvestorsViewModel::fetchIndustryData()
@@ -179,7 +163,7 @@ QCoro::Task<> ExploreInvestorsViewModel::saveAndValidateFilters(QUuid userId)
 
 bool ExploreInvestorsViewModel::selectIndustryByName(const QString &name)
 {
-    const QString wanted = withoutBlanksAround(name);
+    const QString wanted = IndustryTable::trimmedName(name);
     for (HierarchicalFilter &group : m_filters.industryFilters) {
         if (group.name.compare(wanted, Qt::CaseInsensitive) == 0) {
             group.isSelected = true;

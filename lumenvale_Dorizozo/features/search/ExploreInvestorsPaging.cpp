@@ -207,7 +207,7 @@ void ExploreInvestorsViewModel::applyPendingIndustries(const QStringList &pendin
                 if (lowered.contains(industry.name.toLower()))
                     industry.isSelected = false;
     for (const QString &name : pending) {
-        const QString wanted = name.trimmed().toLower();
+        const QString wanted = IndustryTable::trimmedName(name).toLower();
         bool found = false;
         for (HierarchicalFilter &group : m_filters.industryFilters) {
             if (!group.children)

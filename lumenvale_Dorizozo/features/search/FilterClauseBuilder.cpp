@@ -1,5 +1,7 @@
 #include "features/search/FilterClauseBuilder.h"
 
+#include "models/IndustryTable.h"
+
 #include <QSet>
 
 #include <optional>
@@ -40,18 +42,6 @@ QStringList distinctClauseTerms(const QStringList &terms)
             distinct.append(term);
         }
     return distinct;
-}
-
-QString clauseTermWithoutBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 std::optional<BackendFilter> fundingBandClause(const QString &band)
@@ -113,7 +103,7 @@ QList<BackendFilter> FilterClauseBuilder::build(const SavedFilterState &state)
 
     QList<BackendFilter> categories;
     for (const QString &category : HierarchicalFilter::selectedTerms(state.industryFilters))
-        categories.append(BackendFilter::containsText(QStringLiteral("company_categories"), clauseTermWithoutBlanks(category)));
+        categories.append(BackendFilter::containsText(QStringLiteral("company_categories"), IndustryTable::trimmedName(category)));
     appendClauseGroup(clauses, categories);
 
     QList<BackendFilter> funding;
