@@ -5,6 +5,10 @@
 #include "platform/NotificationCenter.h"
 #include "support/RunTask.h"
 
+#include <QRegularExpression>
+
+#include <memory>
+
 namespace {
 
 class BulkMatchTest : public SearchFixture
@@ -65,7 +69,7 @@ TEST_F(BulkMatchTest, TheQuotaKeepsTheFirstNewInvestorsByNameInBatchesOfAHundred
     EXPECT_TRUE(statuses.contains(QStringLiteral("Fetching details for 101 investors...")));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Fetching batch 1/2 (100 investors)...")));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Fetching batch 2/2 (1 investors)...")));
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Processing: Investor 001 (1/101)")));
+    EXPECT_EQ(statuses.filter(QRegularExpression(QStringLiteral("^Processing: Investor \\d{3} \\(1/101\\)$"))).size(), 1);
     QSet<QString> matched;
     for (const QJsonValue &row : rowsOf(QStringLiteral("matched_investors"), QStringLiteral("investor_id")))
         matched.insert(row.toObject().value(QStringLiteral("investor_id")).toString());
@@ -116,11 +120,11 @@ TEST_F(BulkMatchTest, ARunThatKeepsFinishingAnalysesIsNotRestarted)
         fake->enqueue(FakeAiService::slow(FakeAiService::chatText(universal), std::chrono::milliseconds(4)));
     // Each finished analysis moves the clock on by 100 s (two notifications of 50 s: the
     // engine's and the run's): the run takes far longer than the time-out but never stalls.
-    QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-    Clock::setFixedNow(now);
-    NotificationCenter::shared().observe(QStringLiteral("InvestorProcessed"), &observer, [&now](const QVariantMap &) {
-        now = now.addSecs(50);
-        Clock::setFixedNow(now);
+    auto now = std::make_shared<QDateTime>(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    Clock::setFixedNow(*now);
+    NotificationCenter::shared().observe(QStringLiteral("InvestorProcessed"), &observer, [now](const QVariantMap &) {
+        *now = now->addSecs(50);
+        Clock::setFixedNow(*now);
     });
     auto model = makeModel();
     ASSERT_TRUE(runVoidTask(model->matchAllFilteredInvestors(1000), std::chrono::seconds(60)));

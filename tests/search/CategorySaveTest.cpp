@@ -36,9 +36,9 @@ TEST_F(CategorySaveTest, ASaveInsideTheGuardSecondWaitsAndWritesTheLatestSelecti
 
     // 0.5 s later: the save waits for the end of the second, then writes what is selected then.
     Clock::setFixedNow(start.addMSecs(500));
-    ASSERT_TRUE(runVoidTask(model->applyOnboardingFiltersWithValidation(QStringLiteral("Apps"))));
-    EXPECT_TRUE(waitFor([&] { return storedFilters(profileRow()) == QStringLiteral("Apps"); }));
-    EXPECT_EQ(model->selectedCategories(), QStringList{QStringLiteral("Apps")});
+    ASSERT_TRUE(runVoidTask(model->applyOnboardingFiltersWithValidation(QStringLiteral("Solar"))));
+    EXPECT_TRUE(waitFor([&] { return storedFilters(profileRow()) == QStringLiteral("Solar"); }));
+    EXPECT_EQ(model->selectedCategories(), QStringList{QStringLiteral("Solar")});
 
     // A full second later it goes ahead at once.
     QCoreApplication::sendPostedEvents();
@@ -68,18 +68,18 @@ TEST_F(CategorySaveTest, AHandOverRightAfterASyncKeepsItsChoice)
 TEST_F(CategorySaveTest, ANameHoldingCommasSurvivesTheStoredText)
 {
     auto model = makeModel();
-    ASSERT_TRUE(runVoidTask(model->applyOnboardingFiltersWithValidation(hvacName + QStringLiteral(",Apps"))));
-    EXPECT_EQ(storedFilters(profileRow()), QStringLiteral("Apps,") + hvacName);
+    ASSERT_TRUE(runVoidTask(model->applyOnboardingFiltersWithValidation(hvacName + QStringLiteral(",FinTech"))));
+    EXPECT_TRUE(waitFor([&] { return storedFilters(profileRow()) == QStringLiteral("FinTech,") + hvacName; }));
 
     // Validation reads it back as the same two names and adopts nothing.
     ASSERT_TRUE(runVoidTask(model->validateFiltersAgainstBackend(userId, model->selectedCategories())));
-    EXPECT_EQ(model->selectedCategories(), (QStringList{QStringLiteral("Apps"), hvacName}));
+    EXPECT_EQ(model->selectedCategories(), (QStringList{QStringLiteral("FinTech"), hvacName}));
 
     // The founder's industry comes back whole as pending industries.
     auto next = makeModel();
     ASSERT_TRUE(runVoidTask(next->fetchIndustryData()));
     ASSERT_TRUE(next->pendingIndustryFilters());
-    EXPECT_EQ(*next->pendingIndustryFilters(), (QStringList{QStringLiteral("Apps"), hvacName}));
+    EXPECT_EQ(*next->pendingIndustryFilters(), (QStringList{QStringLiteral("FinTech"), hvacName}));
 }
 
 TEST_F(CategorySaveTest, AnEmptySelectionKeepsTheFoundersIndustry)

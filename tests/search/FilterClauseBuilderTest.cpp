@@ -74,12 +74,12 @@ TEST_F(FilterClauseBuilderTest, EachFilterStateGivesItsClausesAndSelectsItsRows)
         {"nothing", [](SavedFilterState &) {}, QString(), {ada, bo, celik, dee}},
         {"angels only exclude partners",
          [](SavedFilterState &s) { s.isIndividualAngelSelected = true; },
-         "and(investor_type.ilike.*Individual/Angel*,investor_type.not.ilike.*Investment Partner*)", {ada}},
+         "and(investor_type.ilike.*Individual/Angel*,investor_type.not.ilike.\"*Investment Partner*\")", {ada}},
         {"both types",
          [](SavedFilterState &s) { s.isIndividualAngelSelected = s.isInvestmentPartnerSelected = true; },
-         "or(investor_type.ilike.*Individual/Angel*,investor_type.ilike.*Investment Partner*)", {ada, bo, celik}},
+         "or(investor_type.ilike.*Individual/Angel*,investor_type.ilike.\"*Investment Partner*\")", {ada, bo, celik}},
         {"partners only", [](SavedFilterState &s) { s.isInvestmentPartnerSelected = true; },
-         "investor_type.ilike.*Investment Partner*", {bo, celik}},
+         "investor_type.ilike.\"*Investment Partner*\"", {bo, celik}},
         {"name with comma and dot, ticked and typed once",
          [](SavedFilterState &s) {
              s.nameFilters = {ColumnFilter(true, "Smith, Jr.")};
@@ -109,7 +109,7 @@ TEST_F(FilterClauseBuilderTest, EachFilterStateGivesItsClausesAndSelectsItsRows)
         {"category holding commas", [](SavedFilterState &s) { s.industryFilters = industryTreeWith("Other", hvac); },
          "company_categories.ilike.\"*Heating, Ventilation, and Air Conditioning*\"", {ada}},
         {"category with apostrophe and blanks", [](SavedFilterState &s) { s.industryFilters = industryTreeWith("Clothing", " Men's Apparel "); },
-         "company_categories.ilike.*Men's Apparel*", {bo}},
+         "company_categories.ilike.\"*Men's Apparel*\"", {bo}},
         {"two funding bands at their edges",
          [](SavedFilterState &s) {
              s.fundingFilters = {ColumnFilter(true, "$1M - $10M"), ColumnFilter(false, "< $1M"), ColumnFilter(true, "> $100M")};
@@ -125,7 +125,7 @@ TEST_F(FilterClauseBuilderTest, EachFilterStateGivesItsClausesAndSelectsItsRows)
          },
          "and(company_funding_total_usd.lt.1000000,or(name.ilike.*a*,description.ilike.*a*,primary_job_title.ilike.*a*,"
          "current_organization_name.ilike.*a*,company_name.ilike.*a*),investor_type.ilike.*Individual/Angel*,"
-         "investor_type.not.ilike.*Investment Partner*)",
+         "investor_type.not.ilike.\"*Investment Partner*\")",
          {}},
     };
     for (const ClauseCase &testCase : cases) {

@@ -116,6 +116,24 @@ TEST_F(SavedFiltersTest, TwoUsersKeepTheirFiltersApart)
     EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("SavedFilters")));
 }
 
+TEST_F(SavedFiltersTest, TheShortlistKeepsOnlyLinksStillInTheResearchQueue)
+{
+    const QString key = QStringLiteral("AddedInvestors_") + UuidText::upper(userId);
+    Defaults::standard().setData(key, R"(["https://linkedin.com/in/ada","https://linkedin.com/in/bo","https://linkedin.com/in/cy"])");
+    EXPECT_TRUE(makeModel()->addedInvestors().isEmpty());
+    EXPECT_EQ(Defaults::standard().data(key), QByteArray("[]"));
+
+    Defaults::standard().setData(key, R"(["https://linkedin.com/in/ada","https://linkedin.com/in/bo","https://linkedin.com/in/cy"])");
+    queue->append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/bo")),
+                   InvestorData::pending(QStringLiteral("https://linkedin.com/in/ada/"))});
+    auto model = makeModel();
+    EXPECT_EQ(model->addedInvestors(), QSet<QString>{QStringLiteral("https://linkedin.com/in/bo")});
+    EXPECT_EQ(Defaults::standard().data(key), QByteArray(R"(["https://linkedin.com/in/bo"])"));
+
+    model->setAddedInvestors({QStringLiteral("https://linkedin.com/in/bo"), QStringLiteral("https://linkedin.com/in/dee")});
+    EXPECT_EQ(Defaults::standard().data(key), QByteArray(R"(["https://linkedin.com/in/bo","https://linkedin.com/in/dee"])"));
+}
+
 TEST_F(SavedFiltersTest, SearchTextIsSavedOnlyWhenItChangesOutsideOnboarding)
 {
     auto model = makeModel();

@@ -56,11 +56,13 @@ void SearchFixture::SetUp()
     configuration.requestTimeout = std::chrono::hours(24);
     configuration.summaryTimeout = std::chrono::hours(24);
     engine->setAiConfiguration(configuration);
+    queue = std::make_unique<ResearchQueueStore>([user] { return std::optional<QUuid>(user); });
 }
 
 void SearchFixture::TearDown()
 {
     QCoreApplication::sendPostedEvents();
+    queue.reset();
     engine.reset();
     fake.reset();
     client.reset();
@@ -76,6 +78,7 @@ SearchContext SearchFixture::context(bool signedIn)
     made.session.signedInUser = [user] { return searchFixtureUser(user); };
     made.currentUserId = [user] { return user; };
     made.engine = engine.get();
+    made.queue = queue.get();
     return made;
 }
 

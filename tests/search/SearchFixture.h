@@ -47,4 +47,5 @@ protected:
     QUuid userId;
     std::unique_ptr<FakeAiService> fake;
     std::unique_ptr<LLMMatchingService> engine;
+    std::unique_ptr<ResearchQueueStore> queue;
 };

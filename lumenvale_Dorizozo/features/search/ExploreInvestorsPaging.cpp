@@ -155,15 +155,10 @@ QCoro::Task<> ExploreInvestorsViewModel::loadFirstOrNextPage(quint64 generation)
     if (!self || generation != m_listGeneration)
         co_return;
 
-    const auto endPage = [this] {
-        setIsLoading(false);
-        setIsLoadingMore(false);
-        m_isInitialLoadAfterOnboarding = false;
-    };
     if (!response.ok()) {
         printConsoleLine(QStringLiteral("❌ [EXPLORE INVESTORS] Error loading investors: ") + response.error().description());
         setError(response.error().description());
-        endPage();
+        endPageLoad();
         co_return;
     }
     if (countGeneration && *countGeneration == m_countGeneration && response.value().count)
@@ -172,13 +167,13 @@ QCoro::Task<> ExploreInvestorsViewModel::loadFirstOrNextPage(quint64 generation)
     if (!page) {
         printConsoleLine(QStringLiteral("❌ [EXPLORE INVESTORS] Error decoding investors: ") + page.error().description());
         setError(page.error().description());
-        endPage();
+        endPageLoad();
         co_return;
     }
     const QList<AngelInvestor> rows = std::move(page).value();
     m_currentOffset += rows.size();
     setInvestors(m_investors + rows);
-    endPage();
+    endPageLoad();
     printConsoleLine(QStringLiteral("✅ [EXPLORE INVESTORS] Loaded %1 investors (%2 of %3)")
                          .arg(rows.size())
                          .arg(m_investors.size())
@@ -187,6 +182,13 @@ QCoro::Task<> ExploreInvestorsViewModel::loadFirstOrNextPage(quint64 generation)
         rebuildFilters();
         updateActiveFilters(true);
     }
+}
+
+void ExploreInvestorsViewModel::endPageLoad()
+{
+    setIsLoading(false);
+    setIsLoadingMore(false);
+    m_isInitialLoadAfterOnboarding = false;
 }
 
 void ExploreInvestorsViewModel::clearIndustryFilters()

@@ -38,6 +38,19 @@ bool passesScoreCut(double score, ExploreInvestorsViewModel::ScoreFilterMode mod
     return mode == ExploreInvestorsViewModel::ScoreFilterMode::GreaterThan ? score >= threshold : score <= threshold;
 }
 
+// Rows in the order of their ids in the page; rows of other ids after them.
+void putInPageOrder(QList<AngelInvestor> &rows, const QList<QUuid> &page)
+{
+    QHash<QUuid, qsizetype> positions;
+    for (qsizetype position = 0; position < page.size(); ++position)
+        positions.insert(page.at(position), position);
+    const auto positionOf = [&positions](const AngelInvestor &investor) {
+        return positions.value(investor.id, std::numeric_limits<qsizetype>::max());
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const AngelInvestor &a, const AngelInvestor &b) { return positionOf(a) < positionOf(b); });
+}
+
 } // namespace
 
 QCoro::Task<> ExploreInvestorsViewModel::prepareAndLoadScoreSortedInvestors()
@@ -52,16 +65,11 @@ QCoro::Task<> ExploreInvestorsViewModel::prepareAndLoadScoreSortedInvestors()
     setIsLoadingMore(false);
     setError(std::nullopt);
 
-    const auto fail = [this](const QString &error) {
-        setError(error);
-        m_isPreparingScoreSort = false;
-        resetScoreSortState();
-    };
     const std::optional<QUuid> user = co_await m_context.session.signedInUser();
     if (!self || generation != m_listGeneration)
         co_return;
     if (!user) {
-        fail(QStringLiteral("User must be authenticated"));
+        failScoreSort(QStringLiteral("User must be authenticated"));
         co_return;
     }
     BackendQuery query(m_context.session.client, QStringLiteral("matched_investors"));
@@ -73,15 +81,28 @@ QCoro::Task<> ExploreInvestorsViewModel::prepareAndLoadScoreSortedInvestors()
     if (!self || generation != m_listGeneration)
         co_return;
     if (!rows.ok()) {
-        fail(rows.error().description());
+        failScoreSort(rows.error().description());
         co_return;
     }
-    Decoded<QList<ScoreSortMatchRow>> scores = decodeRowArray<ScoreSortMatchRow>(rows.value(), &matchedScoreFromRow);
-    if (!scores) {
-        fail(scores.error().description());
+    const Decoded<QList<QUuid>> ranking = rankScoreRows(rows.value());
+    if (!ranking) {
+        failScoreSort(ranking.error().description());
         co_return;
     }
+    m_sortedMatchedInvestorIDs = ranking.value();
+    m_totalScoreFilteredCount = ranking.value().size();
+    setTotalCount(m_totalScoreFilteredCount);
+    m_isPreparingScoreSort = false;
+    Q_EMIT scoreSortChanged();
+    if (m_totalScoreFilteredCount > 0)
+        co_await loadMoreScoreSortedInvestors();
+}
 
+Decoded<QList<QUuid>> ExploreInvestorsViewModel::rankScoreRows(const QJsonArray &rows) const
+{
+    Decoded<QList<ScoreSortMatchRow>> scores = decodeRowArray<ScoreSortMatchRow>(rows, &matchedScoreFromRow);
+    if (!scores)
+        return scores.error();
     QList<ScoreSortMatchRow> kept = std::move(scores).value();
     if (m_scoreFilterThreshold && m_scoreFilterMode != ScoreFilterMode::None) {
         const double threshold = *m_scoreFilterThreshold;
@@ -97,14 +118,14 @@ QCoro::Task<> ExploreInvestorsViewModel::prepareAndLoadScoreSortedInvestors()
     for (const ScoreSortMatchRow &score : kept)
         if (const std::optional<QUuid> id = UuidText::parse(score.investorId))
             ranking.append(*id);
+    return ranking;
+}
 
-    m_sortedMatchedInvestorIDs = ranking;
-    m_totalScoreFilteredCount = ranking.size();
-    setTotalCount(m_totalScoreFilteredCount);
+void ExploreInvestorsViewModel::failScoreSort(const QString &error)
+{
+    setError(error);
     m_isPreparingScoreSort = false;
-    Q_EMIT scoreSortChanged();
-    if (!ranking.isEmpty())
-        co_await loadMoreScoreSortedInvestors();
+    resetScoreSortState();
 }
 
 QCoro::Task<> ExploreInvestorsViewModel::loadMoreScoreSortedInvestors()
@@ -120,12 +141,9 @@ QCoro::Task<> ExploreInvestorsViewModel::loadMoreScoreSortedInvestors()
         setIsLoadingMore(false);
         co_return;
     }
-    QHash<QUuid, qsizetype> positions;
     QList<FilterValue> ids;
-    for (qsizetype position = 0; position < page.size(); ++position) {
-        positions.insert(page.at(position), position);
-        ids.append(FilterValue(page.at(position)));
-    }
+    for (const QUuid &id : page)
+        ids.append(FilterValue(id));
 
     BackendQuery query(m_context.session.client, QStringLiteral("angel_investors"));
     query.select(AngelInvestor::selectColumns).inValues(QStringLiteral("id"), ids);
@@ -144,11 +162,7 @@ QCoro::Task<> ExploreInvestorsViewModel::loadMoreScoreSortedInvestors()
         co_return;
     }
     QList<AngelInvestor> rows = std::move(decoded).value();
-    const auto positionOf = [&positions](const AngelInvestor &investor) {
-        return positions.value(investor.id, std::numeric_limits<qsizetype>::max());
-    };
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](const AngelInvestor &a, const AngelInvestor &b) { return positionOf(a) < positionOf(b); });
+    putInPageOrder(rows, page);
     m_currentOffset += page.size();
     setInvestors(m_investors + rows);
     setIsLoadingMore(false);

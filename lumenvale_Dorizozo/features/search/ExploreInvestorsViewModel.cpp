@@ -98,6 +98,7 @@ ExploreInvestorsViewModel::ExploreInvestorsViewModel(SearchContext context, QObj
     , m_lastSupabaseSaveTime(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
 {
     restorePendingIndustries();
+    restoreAddedInvestors();
     m_filters.industryFilters = freshIndustryTree();
     restoreSavedFilters();
 }
@@ -114,6 +115,26 @@ void ExploreInvestorsViewModel::restorePendingIndustries()
         return;
     m_pendingIndustryFilters = industries;
     Defaults::standard().remove(key);
+}
+
+void ExploreInvestorsViewModel::restoreAddedInvestors()
+{
+    const QString key = userKey(searchAddedInvestorsKey);
+    if (key.isEmpty())
+        return;
+    // A stored value that is not an array of texts counts as no shortlist.
+    QSet<QString> stored;
+    const QJsonArray links = QJsonDocument::fromJson(Defaults::standard().data(key)).array();
+    for (const QJsonValue &link : links)
+        stored.insert(link.toString());
+    if (std::any_of(links.cbegin(), links.cend(), [](const QJsonValue &link) { return !link.isString(); }))
+        stored.clear();
+    QSet<QString> queued;
+    if (m_context.queue)
+        for (const InvestorData &entry : m_context.queue->entries())
+            queued.insert(entry.linkedinLink);
+    m_addedInvestors = stored & queued;
+    storeAddedInvestors();
 }
 
 void ExploreInvestorsViewModel::restoreSavedFilters()

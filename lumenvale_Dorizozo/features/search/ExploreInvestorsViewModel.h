@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -167,6 +168,8 @@ Q_SIGNALS:
 private:
     void restorePendingIndustries();
     void restoreSavedFilters();
+    // The stored shortlist cut back to the links still in the research queue, and written back.
+    void restoreAddedInvestors();
     void storeAddedInvestors() const;
     void setIsLoading(bool loading);
     void setIsLoadingMore(bool loading);
@@ -181,6 +184,10 @@ private:
     void resetFiltersForOnboarding();
     QCoro::Task<> loadFirstOrNextPage(quint64 generation);
     QCoro::Task<> runResearchPollTick();
+    // The founder's matches cut at the threshold and ordered by score, as investor ids.
+    Decoded<QList<QUuid>> rankScoreRows(const QJsonArray &rows) const;
+    void failScoreSort(const QString &error);
+    void endPageLoad();
     QString userKey(const QString &key) const { return m_context.userKey(key); }
 
     SearchContext m_context;

@@ -21,6 +21,7 @@ SearchContext SearchContext::fromAuthService()
     context.session = MatchingContext::fromAuthService();
     context.currentUserId = &currentUserIdOfAuthService;
     context.engine = &LLMMatchingService::shared();
+    context.queue = &ResearchQueueStore::shared();
     return context;
 }
 

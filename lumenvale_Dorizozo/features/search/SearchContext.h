@@ -1,10 +1,12 @@
 // What the investor search model needs of the rest of the application: the backend client and
 // signed-in user (the matching engine's context), the user's id at once for per-user keys, and
-// the matching engine that a Match drives. Tests build one over the embedded backend.
+// the matching engine that a Match drives, and the research queue the shortlist belongs to.
+// Tests build one over the embedded backend.
 #pragma once
 
 #include "services/matching/LLMMatchingService.h"
 #include "services/matching/MatchingContext.h"
+#include "services/research/ResearchQueueStore.h"
 
 #include <QPointer>
 #include <QString>
@@ -19,8 +21,9 @@ struct SearchContext
     // The signed-in user's id as known now, without asking the backend.
     std::function<std::optional<QUuid>()> currentUserId;
     QPointer<LLMMatchingService> engine;
+    QPointer<ResearchQueueStore> queue;
 
-    // The account service's session and the shared matching engine.
+    // The account service's session, the shared matching engine and research queue.
     static SearchContext fromAuthService();
 
     // The user-defaults key of this user ("SavedFilters_<ID>"); empty when nobody is signed in.
