@@ -80,6 +80,22 @@ QCoro::Task<std::optional<QList<QUuid>>> BulkMatchRun::fetchFilteredInvestorIDs(
     co_return bulkMatchIdsOfRows(rows.value());
 }
 
+QCoro::Task<BackendResult<QList<AngelInvestor>>> BulkMatchRun::fetchInvestorRows(QPointer<BackendClient> client, QList<QUuid> ids)
+{
+    QList<FilterValue> values;
+    for (const QUuid &id : ids)
+        values.append(FilterValue(id));
+    BackendQuery query(client, QStringLiteral("angel_investors"));
+    query.select(AngelInvestor::selectColumns).inValues(QStringLiteral("id"), values);
+    const BackendResult<QueryResponse> response = co_await query.execute();
+    if (!response.ok())
+        co_return response.error();
+    Decoded<QList<AngelInvestor>> rows = AngelInvestor::listFromBody(response.value().body);
+    if (!rows)
+        co_return BackendError::decoding(rows.error().description());
+    co_return std::move(rows).value();
+}
+
 QCoro::Task<std::optional<QList<QUuid>>> BulkMatchRun::fetchNewInvestorIDs(SearchContext context, QList<BackendFilter> clauses,
                                                                            QSet<QUuid> matched, int quota)
 {
@@ -166,15 +182,8 @@ QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<Q
             co_return;
         engine->setMatchingStatus(
             QStringLiteral("Fetching batch %1/%2 (%3 investors)...").arg(batch + 1).arg(batches).arg(batchIds.size()));
-        QList<FilterValue> values;
-        for (const QUuid &id : batchIds)
-            values.append(FilterValue(id));
-        BackendQuery query(context.session.client, QStringLiteral("angel_investors"));
-        query.select(AngelInvestor::selectColumns).inValues(QStringLiteral("id"), values);
-        const BackendResult<QueryResponse> response = co_await query.execute();
-        Decoded<QList<AngelInvestor>> rows = response.ok() ? AngelInvestor::listFromBody(response.value().body)
-                                                           : Decoded<QList<AngelInvestor>>(DecodeError{});
-        if (!rows) {
+        BackendResult<QList<AngelInvestor>> rows = co_await fetchInvestorRows(context.session.client, batchIds);
+        if (!rows.ok()) {
             if (engine)
                 engine->setMatchingProgress(0.0);
             endBulkMatchRun(engine, QStringLiteral("Error fetching investor details."));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "features/search/SearchContext.h"
+#include "models/AngelInvestor.h"
 #include "platform/backend/BackendFilter.h"
 
 #include <QList>
@@ -25,6 +26,8 @@ public:
     static QCoro::Task<> run(SearchContext context, QList<BackendFilter> clauses, int quota);
     // Every filtered investor's id, by name then id; nothing when a query failed.
     static QCoro::Task<std::optional<QList<QUuid>>> fetchFilteredInvestorIDs(SearchContext context, QList<BackendFilter> clauses);
+    // The directory rows of these ids (at most a request's worth), in the server's order.
+    static QCoro::Task<BackendResult<QList<AngelInvestor>>> fetchInvestorRows(QPointer<BackendClient> client, QList<QUuid> ids);
 
 private:
     // The first `quota` filtered ids not in `matched`, read a page at a time; nothing on failure.

@@ -2,6 +2,8 @@
 // the directory rows of the ranked ids, a page at a time and in ranking order.
 #include "features/search/ExploreInvestorsViewModel.h"
 
+#include "features/search/BulkMatchRun.h"
+
 #include "models/JsonRowReader.h"
 #include "models/UuidText.h"
 #include "services/infra/ConsoleLine.h"
@@ -141,27 +143,15 @@ QCoro::Task<> ExploreInvestorsViewModel::loadMoreScoreSortedInvestors()
         setIsLoadingMore(false);
         co_return;
     }
-    QList<FilterValue> ids;
-    for (const QUuid &id : page)
-        ids.append(FilterValue(id));
-
-    BackendQuery query(m_context.session.client, QStringLiteral("angel_investors"));
-    query.select(AngelInvestor::selectColumns).inValues(QStringLiteral("id"), ids);
-    const BackendResult<QueryResponse> response = co_await query.execute();
+    BackendResult<QList<AngelInvestor>> fetched = co_await BulkMatchRun::fetchInvestorRows(m_context.session.client, page);
     if (!self || generation != m_listGeneration)
         co_return;
-    if (!response.ok()) {
-        setError(response.error().description());
+    if (!fetched.ok()) {
+        setError(fetched.error().description());
         setIsLoadingMore(false);
         co_return;
     }
-    Decoded<QList<AngelInvestor>> decoded = AngelInvestor::listFromBody(response.value().body);
-    if (!decoded) {
-        setError(decoded.error().description());
-        setIsLoadingMore(false);
-        co_return;
-    }
-    QList<AngelInvestor> rows = std::move(decoded).value();
+    QList<AngelInvestor> rows = std::move(fetched).value();
     putInPageOrder(rows, page);
     m_currentOffset += page.size();
     setInvestors(m_investors + rows);
