@@ -1,6 +1,7 @@
 #include "AuthHandler.h"
 
 #include "PasswordHasher.h"
+#include "PrivateFiles.h"
 #include "ValueCodec.h"
 
 #include <QDateTime>
@@ -39,9 +40,24 @@ BackendResponse invalidEmail()
     return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
 }
 
+// Ends every session of the caller's account but the caller's own.
+SqliteStatement otherSessionsRemoval(SqliteDatabase &db, const Caller &caller)
+{
+    SqliteStatement removal = db.prepare(QStringLiteral("DELETE FROM auth_sessions WHERE user_id = ? AND id <> ?"));
+    removal.bindAll({caller.userId, caller.sessionId});
+    return removal;
+}
+
 } // namespace
 
 AuthHandler::AuthHandler(BackendContext &context) : m_context(context) {}
+
+bool AuthHandler::isEndpoint(const QString &endpoint)
+{
+    static const QStringList endpoints = {QStringLiteral("signup"), QStringLiteral("token"), QStringLiteral("recover"),
+                                          QStringLiteral("logout"), QStringLiteral("user")};
+    return endpoints.contains(endpoint);
+}
 
 BackendResponse AuthHandler::handle(const BackendRequest &request, const QString &endpoint)
 {
@@ -171,8 +187,7 @@ BackendResponse AuthHandler::logout(const BackendRequest &request, const Caller 
         end = m_context.db().prepare(QStringLiteral("DELETE FROM auth_sessions WHERE id = ?"));
         end.bind(1, caller.sessionId);
     } else if (scope == QLatin1String("others")) {
-        end = m_context.db().prepare(QStringLiteral("DELETE FROM auth_sessions WHERE user_id = ? AND id <> ?"));
-        end.bindAll({caller.userId, caller.sessionId});
+        end = otherSessionsRemoval(m_context.db(), caller);
     } else {
         end = m_context.db().prepare(QStringLiteral("DELETE FROM auth_sessions WHERE user_id = ?"));
         end.bind(1, caller.userId);
@@ -206,6 +221,10 @@ BackendResponse AuthHandler::updateUser(const Caller &caller, const QJsonObject 
         change.bindAll({PasswordHasher::hash(password), now, caller.userId});
         if (!change.run())
             return authError(500, QStringLiteral("unexpected_failure"), change.error());
+        // Whoever held the old password may hold a session too: only this one survives.
+        SqliteStatement endOthers = otherSessionsRemoval(m_context.db(), caller);
+        if (!endOthers.run())
+            return authError(500, QStringLiteral("unexpected_failure"), endOthers.error());
     }
     if (body.contains(QStringLiteral("email"))) {
         const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
@@ -248,7 +267,7 @@ BackendResponse AuthHandler::recover(const QJsonObject &body)
                                       session.value(QStringLiteral("refresh_token")).toString())
                                  .arg(m_context.accessTokenLifetime());
         const QDir outbox(QDir(m_context.dataDir()).filePath(QStringLiteral("outbox")));
-        QDir().mkpath(outbox.path());
+        PrivateFiles::makeFolder(outbox.path());
         const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
         QString path = outbox.filePath(QStringLiteral("recovery-%1.txt").arg(stamp));
         for (int n = 2; QFile::exists(path); ++n)

@@ -14,6 +14,7 @@ public:
     explicit AuthHandler(BackendContext &context);
 
     BackendResponse handle(const BackendRequest &request, const QString &endpoint);
+    static bool isEndpoint(const QString &endpoint);
 
 private:
     BackendResponse signUp(const QJsonObject &body);

@@ -52,6 +52,9 @@ struct ApiError
     static ApiError unknownColumn(const QString &table, const QString &column);
     static ApiError unauthorized(const QString &message);
     static ApiError forbiddenRow(const QString &table);
+    // A failed statement: 400 where the request asked for more than SQLite takes (a LIKE
+    // pattern too complex, an expression tree too deep, too many values), else 500.
+    static ApiError databaseFailure(const QString &message);
 };
 
 // Auth errors: {"error", "error_description", "msg", "code"} like the hosted auth service.
