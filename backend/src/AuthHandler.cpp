@@ -126,21 +126,35 @@ BackendResponse AuthHandler::token(const BackendRequest &request, const QJsonObj
 {
     const QString grant = request.queryValue(QStringLiteral("grant_type"));
     if (grant == QLatin1String("password"))
-        return signInWithPassword(body);
+        return signInWithPassword(request, body);
     if (grant == QLatin1String("refresh_token"))
         return refresh(body);
     return authError(400, QStringLiteral("unsupported_grant_type"),
                      QStringLiteral("grant_type must be password or refresh_token"));
 }
 
-BackendResponse AuthHandler::signInWithPassword(const QJsonObject &body)
+BackendResponse AuthHandler::signInWithPassword(const BackendRequest &request, const QJsonObject &body)
 {
     const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
     const QString password = body.value(QStringLiteral("password")).toString();
+    SignInThrottle &throttle = m_context.signInThrottle();
+    if (const qint64 pause = throttle.remainingPauseMs(email, request.client); pause > 0) {
+        const qint64 seconds = (pause + 999) / 1000;
+        BackendResponse refused = authError(429, QStringLiteral("over_request_rate_limit"),
+                                            QStringLiteral("Too many failed sign-ins. Try again in %1 seconds.").arg(seconds));
+        refused.setHeader("Retry-After", QByteArray::number(seconds));
+        return refused;
+    }
     SqliteStatement find = m_context.db().prepare(QStringLiteral("SELECT id, password_hash FROM auth_users WHERE email = ?"));
     find.bind(1, email);
-    if (!find.next() || !PasswordHasher::verify(find.text(1), password))
+    const bool known = find.next();
+    // An unknown address is checked against a stand-in hash, so it takes as long as a wrong password.
+    const bool matches = PasswordHasher::verify(known ? find.text(1) : PasswordHasher::standInHash(), password) && known;
+    if (!matches) {
+        throttle.recordFailure(email, request.client);
         return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid login credentials"));
+    }
+    throttle.recordSuccess(email, request.client);
     const QString userId = find.text(0);
     SqliteStatement touch = m_context.db().prepare(QStringLiteral("UPDATE auth_users SET last_sign_in_at = ? WHERE id = ?"));
     touch.bindAll({ValueCodec::nowTimestamp(), userId});

@@ -19,7 +19,7 @@ public:
 private:
     BackendResponse signUp(const QJsonObject &body);
     BackendResponse token(const BackendRequest &request, const QJsonObject &body);
-    BackendResponse signInWithPassword(const QJsonObject &body);
+    BackendResponse signInWithPassword(const BackendRequest &request, const QJsonObject &body);
     BackendResponse refresh(const QJsonObject &body);
     BackendResponse logout(const BackendRequest &request, const Caller &caller);
     BackendResponse user(const Caller &caller);

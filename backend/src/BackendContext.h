@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BackendHttp.h"
+#include "SignInThrottle.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
 #include "TokenSigner.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 struct Caller
 {
@@ -43,6 +45,9 @@ public:
     QByteArray anonKey() const { return m_anonKey; }
     int accessTokenLifetime() const { return m_accessTokenLifetime.load(); }
     void setAccessTokenLifetime(int seconds) { m_accessTokenLifetime.store(seconds); }
+    // Failed sign-ins are counted across every connection of the server that shares this.
+    SignInThrottle &signInThrottle() { return *m_signInThrottle; }
+    void shareSignInThrottle(std::shared_ptr<SignInThrottle> throttle) { m_signInThrottle = std::move(throttle); }
 
     // Resolves the caller from the Authorization bearer or the apikey header. On failure the
     // status (401) and a message are returned through the pointers.
@@ -68,6 +73,7 @@ private:
     TokenSigner m_signer;
     QByteArray m_anonKey;
     std::atomic<int> m_accessTokenLifetime = 3600;
+    std::shared_ptr<SignInThrottle> m_signInThrottle = std::make_shared<SignInThrottle>();
     QHash<QString, qint64> m_counts;
     QByteArray m_countsStamp;
 };

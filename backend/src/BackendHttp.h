@@ -16,6 +16,7 @@ struct BackendRequest
     QList<QPair<QString, QString>> query;     // decoded, in order, duplicates kept
     QHash<QByteArray, QByteArray> headers;    // names in lower case
     QByteArray body;
+    QString client;                           // the peer's address
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     QString queryValue(const QString &key) const;

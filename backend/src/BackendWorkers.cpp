@@ -19,6 +19,7 @@ bool BackendWorkers::open(int count, QString *error)
         const auto schema = i == 0 ? BackendContext::Schema::Migrate : BackendContext::Schema::AlreadyMigrated;
         if (!service->open(error, schema))
             return false;
+        service->context().shareSignInThrottle(m_signInThrottle);
         m_idle.append(service.get());
         m_services.push_back(std::move(service));
     }

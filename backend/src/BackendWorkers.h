@@ -39,6 +39,7 @@ private:
     QString m_dataDir;
     const TableCatalogue &m_catalogue;
     std::vector<std::unique_ptr<BackendService>> m_services;
+    std::shared_ptr<SignInThrottle> m_signInThrottle = std::make_shared<SignInThrottle>();
     QMutex m_idleLock;
     QList<BackendService *> m_idle;
     QThreadPool m_pool;

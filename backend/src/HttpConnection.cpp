@@ -159,7 +159,9 @@ void HttpConnection::admitHead()
 void HttpConnection::dispatch()
 {
     enterPhase(Phase::Serving);
-    m_server.serve(this, m_reader->takeRequest());
+    BackendRequest request = m_reader->takeRequest();
+    request.client = m_socket->peerAddress().toString();
+    m_server.serve(this, std::move(request));
 }
 
 void HttpConnection::answer(const BackendResponse &response)
