@@ -33,6 +33,9 @@ constexpr int PagesPerReader = 60;
 constexpr int OneRowReads = 300;
 constexpr int PasswordGuessers = 4;
 constexpr int InsertedRows = 20000;
+// Accounts the guessers try wrong passwords on, a few guesses each: enough that every guess
+// during the reads is checked against a real hash, whether or not the server pauses an account.
+constexpr int GuessedAccounts = 48;
 
 // One keep-alive connection that sends a request and reads its whole answer, blocking.
 class BlockingClient
@@ -155,7 +158,7 @@ void readPages(benchmark::State &state)
 {
     Directory &directory = Directory::shared();
     const int readers = int(state.range(0));
-    std::vector<std::vector<double>> latencies(size_t(readers));
+    std::vector<std::vector<double>> latencies(static_cast<size_t>(readers));
     std::atomic<int> failures = 0;
     for (auto _ : state) {
         QElapsedTimer wall;
@@ -186,17 +189,28 @@ void readPages(benchmark::State &state)
     state.counters["failures"] = failures.load();
 }
 
-// One-row reads on one connection while `background` keeps the server busy until told to stop.
+// What a background thread shares with the reads: when it has sent its first request, how many
+// it has sent, and when to stop.
+struct BackgroundWork
+{
+    std::atomic<int> started = 0;
+    std::atomic<int> requests = 0;
+    std::atomic<bool> stop = false;
+};
+
+// One-row reads on one connection while `background` keeps the server busy until told to stop;
+// the reads begin once every background thread has sent its first request.
 template<typename Background>
 void readOneRowWhile(benchmark::State &state, int backgroundThreads, Background background)
 {
     Directory &directory = Directory::shared();
     std::vector<double> millis;
-    std::atomic<bool> stop = false;
-    std::atomic<int> backgroundRequests = 0;
+    BackgroundWork work;
     std::vector<std::thread> threads;
     for (int t = 0; t < backgroundThreads; ++t)
-        threads.emplace_back([&, t] { background(directory, t, stop, backgroundRequests); });
+        threads.emplace_back([&, t] { background(directory, t, work); });
+    while (work.started < backgroundThreads)
+        std::this_thread::yield();
     for (auto _ : state) {
         QElapsedTimer wall;
         wall.start();
@@ -211,37 +225,46 @@ void readOneRowWhile(benchmark::State &state, int backgroundThreads, Background 
         }
         state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
     }
-    stop = true;
+    work.stop = true;
     for (std::thread &thread : threads)
         thread.join();
     reportLatencies(state, millis);
-    state.counters["background_requests"] = backgroundRequests.load();
+    state.counters["background_requests"] = work.requests.load();
 }
 
 void readOneRowAlone(benchmark::State &state)
 {
-    readOneRowWhile(state, 0, [](Directory &, int, std::atomic<bool> &, std::atomic<int> &) {});
+    readOneRowWhile(state, 0, [](Directory &, int, BackgroundWork &) {});
 }
 
-// Each guess names a fresh address, so no pause for repeated failures shortens the work.
+// Wrong passwords for real accounts, each account guessed a few times in turn.
 void readOneRowWhileGuessingPasswords(benchmark::State &state)
 {
-    readOneRowWhile(state, PasswordGuessers, [](Directory &directory, int thread, std::atomic<bool> &stop, std::atomic<int> &count) {
+    Directory &directory = Directory::shared();
+    BlockingClient setup(directory.backend.port());
+    for (int account = 0; account < GuessedAccounts; ++account)
+        setup.exchange(directory.request("POST", "/auth/v1/signup", R"({"email":"guessed-)" + QByteArray::number(account)
+                                                                         + R"(@example.com","password":"the-right-one"})"));
+    readOneRowWhile(state, PasswordGuessers, [](Directory &directory, int thread, BackgroundWork &work) {
         BlockingClient client(directory.backend.port());
-        for (int guess = 0; !stop; ++guess) {
-            const QByteArray body = R"({"email":"guess-)" + QByteArray::number(thread) + '-' + QByteArray::number(guess)
-                                  + R"(@example.com","password":"wrong-password"})";
-            client.exchange(directory.request("POST", "/auth/v1/token?grant_type=password", body));
-            ++count;
+        for (int guess = 0; !work.stop; ++guess) {
+            const int account = (thread + guess * PasswordGuessers) % GuessedAccounts;
+            const QByteArray body = R"({"email":"guessed-)" + QByteArray::number(account) + R"(@example.com","password":"guess-)"
+                                  + QByteArray::number(guess) + R"("})";
+            const QByteArray request = directory.request("POST", "/auth/v1/token?grant_type=password", body);
+            if (guess == 0)
+                ++work.started;
+            client.exchange(request);
+            ++work.requests;
         }
     });
 }
 
 void readOneRowWhileInserting(benchmark::State &state)
 {
-    readOneRowWhile(state, 1, [](Directory &directory, int, std::atomic<bool> &stop, std::atomic<int> &count) {
+    readOneRowWhile(state, 1, [](Directory &directory, int, BackgroundWork &work) {
         BlockingClient client(directory.backend.port());
-        while (!stop) {
+        for (bool first = true; !work.stop; first = false) {
             QJsonArray rows;
             for (int i = 0; i < InsertedRows; ++i)
                 rows.append(QJsonObject{{"user_id", QString::fromLatin1(directory.userId)},
@@ -249,10 +272,12 @@ void readOneRowWhileInserting(benchmark::State &state)
                                         {"similarity_score", 0.5},
                                         {"reasoning", "generated for the load benchmark"},
                                         {"rank", i}});
-            const QByteArray body = QJsonDocument(rows).toJson(QJsonDocument::Compact);
-            if (client.exchange(directory.request("POST", "/rest/v1/matched_investors", body)) != 201)
+            const QByteArray request = directory.request("POST", "/rest/v1/matched_investors", QJsonDocument(rows).toJson(QJsonDocument::Compact));
+            if (first)
+                ++work.started;
+            if (client.exchange(request) != 201)
                 qFatal("the bulk insert failed");
-            ++count;
+            ++work.requests;
         }
     });
 }

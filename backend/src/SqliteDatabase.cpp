@@ -204,7 +204,8 @@ bool SqliteDatabase::open(const QString &path, QString *error)
         close();
         return false;
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    // Writers take turns: one waits for the one writing (a bulk insert may take seconds) rather than fail.
+    sqlite3_busy_timeout(m_db, 30000);
     sqlite3_create_function_v2(m_db, "dz_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, foldFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "dz_contains_any", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
