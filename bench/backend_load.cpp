@@ -31,6 +31,9 @@ constexpr int InvestorCount = 100000;
 constexpr int ConcurrentReaders = 16;
 constexpr int PagesPerReader = 60;
 constexpr int OneRowReads = 300;
+// A server that serves nothing else while it hashes or writes would take minutes for all of
+// them: the reads stop after this long, and the counters say how many were made.
+constexpr qint64 LongestReadingMs = 20000;
 constexpr int PasswordGuessers = 4;
 constexpr int InsertedRows = 20000;
 // Accounts the guessers try wrong passwords on, a few guesses each: enough that every guess
@@ -109,11 +112,7 @@ struct Directory
 
     Directory()
     {
-        GeneratedDirectory::fill(folder.path(), InvestorCount);
-        backend.setDemoInvestorCount(0);
-        QString error;
-        if (!backend.start(folder.path(), 0, &error))
-            qFatal("backend: %s", qPrintable(error));
+        GeneratedDirectory::serve(folder.path(), InvestorCount, backend);
         BlockingClient client(backend.port());
         client.exchange(request("POST", "/auth/v1/signup", R"({"email":"load@example.com","password":"load-password"})"));
         const QJsonObject session = QJsonDocument::fromJson(client.lastBody()).object();
@@ -216,7 +215,7 @@ void readOneRowWhile(benchmark::State &state, int backgroundThreads, Background 
         wall.start();
         BlockingClient client(directory.backend.port());
         const QByteArray read = directory.request("GET", "/rest/v1/angel_investors?select=id,name&limit=1&offset=777");
-        for (int i = 0; i < OneRowReads; ++i) {
+        for (int i = 0; i < OneRowReads && wall.elapsed() < LongestReadingMs; ++i) {
             QElapsedTimer one;
             one.start();
             if (client.exchange(read) != 200)
@@ -229,6 +228,7 @@ void readOneRowWhile(benchmark::State &state, int backgroundThreads, Background 
     for (std::thread &thread : threads)
         thread.join();
     reportLatencies(state, millis);
+    state.counters["reads"] = double(millis.size());
     state.counters["background_requests"] = work.requests.load();
 }
 

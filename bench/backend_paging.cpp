@@ -42,11 +42,7 @@ struct Directory
 
     Directory()
     {
-        GeneratedDirectory::fill(folder.path(), InvestorCount);
-        backend.setDemoInvestorCount(0);
-        QString error;
-        if (!backend.start(folder.path(), 0, &error))
-            qFatal("backend: %s", qPrintable(error));
+        GeneratedDirectory::serve(folder.path(), InvestorCount, backend);
         QNetworkRequest request(QUrl(backend.url().toString() + "/auth/v1/signup"));
         request.setRawHeader("apikey", backend.anonKey().toLatin1());
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");

@@ -21,3 +21,12 @@ void GeneratedDirectory::fill(const QString &folder, int investorCount)
         qFatal("fill: %s", qPrintable(error));
     db.exec("ANALYZE");
 }
+
+void GeneratedDirectory::serve(const QString &folder, int investorCount, EmbeddedBackend &backend)
+{
+    fill(folder, investorCount);
+    backend.setDemoInvestorCount(0);
+    QString error;
+    if (!backend.start(folder, 0, &error))
+        qFatal("backend: %s", qPrintable(error));
+}
