@@ -1,3 +1,5 @@
+# How our targets build: strict warnings, precompiled Qt headers, unity batches, autogen tracking.
+
 # Our own code builds with every common warning turned into an error.
 function(dorizozo_strict_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
@@ -11,6 +13,15 @@ function(dorizozo_qt_pch target)
         <QtWidgets/QtWidgets>
         <QtNetwork/QtNetwork>
         <QCoro/QCoroTask>)
+endfunction()
+
+# Compiles a target's sources in batches: headers are parsed once per batch instead of once per
+# file. Batches stay small so that an edit recompiles a few files, not the whole target.
+# GCC's subobject-linkage warning guards headers against file-local types; in a batch every file
+# but the first counts as a header, so a test fixture in an anonymous namespace would trip it.
+function(dorizozo_unity_build target batch_size)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # With globbed sources, moc does not notice a Q_OBJECT header that a re-glob adds to an existing
