@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <iostream>
 
@@ -85,18 +87,25 @@ void FloatingPanel::present(bool activate)
         m_placed = true;
         placeForFirstShow();
     }
+    // During a capture the panel stays off screen; the capture's end brings it back.
+    if (!m_withdrawnForCapture)
+        bringToFront(activate);
+    if (wasHidden)
+        Q_EMIT visibilityChanged(true);
+}
+
+void FloatingPanel::bringToFront(bool activate)
+{
     if (!isVisible()) {
+        // The window manager reads the desktop when the window is mapped.
         X11WindowHints::showOnAllDesktops(this);
         QWidget::setVisible(true);
-        X11WindowHints::showOnAllDesktops(this);
     }
     raise();
     if (activate) {
         activateWindow();
         requestFocusSoon();
     }
-    if (wasHidden)
-        Q_EMIT visibilityChanged(true);
 }
 
 void FloatingPanel::withdraw()
@@ -148,6 +157,24 @@ void FloatingPanel::closeEvent(QCloseEvent *event)
         std::cout << "🚫 close BLOCKED." << std::endl;
     else
         withdraw();
+}
+
+void FloatingPanel::setContent(QWidget *content)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+void FloatingPanel::mousePressEvent(QMouseEvent *event)
+{
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void FloatingPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_dragOffset);
 }
 
 void FloatingPanel::addCard(QWidget *card, int cornerRadius)

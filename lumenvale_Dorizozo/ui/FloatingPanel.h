@@ -47,6 +47,8 @@ public:
     // One tick of the guard: re-shows, without activating, a panel found hidden by accident.
     void checkVisibility();
 
+    // Fills the panel with the widget, edge to edge.
+    void setContent(QWidget *content);
     // The child widgets whose rounded rectangles make up the panel's visible area.
     void addCard(QWidget *card, int cornerRadius);
 
@@ -62,6 +64,9 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The panel moves with the mouse dragged on any part that does not take the click itself.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     // Where the panel goes the first time it is shown; the default leaves it where it is.
     virtual void placeForFirstShow() {}
 
@@ -72,11 +77,13 @@ private:
         int radius = 0;
     };
 
+    void bringToFront(bool activate);
     void updateMask();
     void requestFocusSoon();
 
     QList<Card> m_cards;
     QTimer *m_guard = nullptr;
+    QPoint m_dragOffset;
     bool m_intentionallyHidden = true;
     bool m_withdrawnForCapture = false;
     bool m_defendsVisibility = false;

@@ -14,7 +14,7 @@
 
 namespace {
 
-struct ParseCase
+struct HotkeyCase
 {
     const char *text;
     unsigned long keysym; // NoSymbol when the text must be refused
@@ -22,7 +22,7 @@ struct ParseCase
     const char *problem;  // part of the reason given for a refusal
 };
 
-class HotkeyParseTest : public ::testing::TestWithParam<ParseCase>
+class HotkeyParseTest : public ::testing::TestWithParam<HotkeyCase>
 {
 };
 
@@ -42,15 +42,15 @@ TEST_P(HotkeyParseTest, ReadsTheCombination)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HotkeyParseTest,
-    ::testing::Values(ParseCase{"Meta+Shift+A", XK_a, Mod4Mask | ShiftMask, ""},
-                      ParseCase{"Meta+R", XK_r, Mod4Mask, ""},
-                      ParseCase{" shift+meta+a ", XK_a, Mod4Mask | ShiftMask, ""},
-                      ParseCase{"Ctrl+Alt+F5", XK_F5, ControlMask | Mod1Mask, ""},
-                      ParseCase{"Meta+7", XK_7, Mod4Mask, ""},
-                      ParseCase{"A", NoSymbol, 0, "no modifier"},
-                      ParseCase{"", NoSymbol, 0, "not one key combination"},
-                      ParseCase{"Meta+R, Meta+S", NoSymbol, 0, "not one key combination"},
-                      ParseCase{"Meta+Shift+Bogus", NoSymbol, 0, "not one key combination"}),
+    ::testing::Values(HotkeyCase{"Meta+Shift+A", XK_a, Mod4Mask | ShiftMask, ""},
+                      HotkeyCase{"Meta+R", XK_r, Mod4Mask, ""},
+                      HotkeyCase{" shift+meta+a ", XK_a, Mod4Mask | ShiftMask, ""},
+                      HotkeyCase{"Ctrl+Alt+F5", XK_F5, ControlMask | Mod1Mask, ""},
+                      HotkeyCase{"Meta+7", XK_7, Mod4Mask, ""},
+                      HotkeyCase{"A", NoSymbol, 0, "no modifier"},
+                      HotkeyCase{"", NoSymbol, 0, "not one key combination"},
+                      HotkeyCase{"Meta+R, Meta+S", NoSymbol, 0, "not one key combination"},
+                      HotkeyCase{"Meta+Shift+Bogus", NoSymbol, 0, "not one key combination"}),
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 TEST(HotkeyDefaults, NoDefaultIsAControlCombination)

@@ -59,7 +59,7 @@ TEST(LiveInsightsAgentTest, SendsTheFunctionWithAnItemSchemaAndRoomForFourSugges
     EXPECT_EQ(messages[1][QStringLiteral("content")].toString(), QStringLiteral("Please analyze this screenshot and generate contextual suggestions."));
 }
 
-struct ParseCase
+struct SuggestionsCase
 {
     const char *name;
     const char *arguments;
@@ -67,7 +67,7 @@ struct ParseCase
     const char *line;           // a console line the case prints
 };
 
-class LiveInsightsParseTest : public ::testing::TestWithParam<ParseCase>
+class LiveInsightsParseTest : public ::testing::TestWithParam<SuggestionsCase>
 {
 };
 
@@ -87,16 +87,16 @@ TEST_P(LiveInsightsParseTest, ReadsTheAnswer)
 INSTANTIATE_TEST_SUITE_P(
     Answers, LiveInsightsParseTest,
     ::testing::Values(
-        ParseCase{"Two", R"({"suggestions":[{"id":"a","icon":"x","title":"One?","type":"strategic"},{"id":"b","icon":"y","title":"Two?","type":"bogus"}]})",
+        SuggestionsCase{"Two", R"({"suggestions":[{"id":"a","icon":"x","title":"One?","type":"strategic"},{"id":"b","icon":"y","title":"Two?","type":"bogus"}]})",
                   {QStringLiteral("One?"), QStringLiteral("Two?")}, "✅ LiveInsightsAgent: Generated 2 contextual suggestions"},
-        ParseCase{"IncompleteElementSkipped", R"({"suggestions":[{"id":"a","icon":"x","title":"Kept","type":"technical"},{"id":"b","title":"Lost","type":"technical"}]})",
+        SuggestionsCase{"IncompleteElementSkipped", R"({"suggestions":[{"id":"a","icon":"x","title":"Kept","type":"technical"},{"id":"b","title":"Lost","type":"technical"}]})",
                   {QStringLiteral("Kept")}, "Generated 1 contextual suggestions"},
-        ParseCase{"OnlyElementLacksType", R"({"suggestions":[{"id":"a","icon":"x","title":"No type"}]})", {},
+        SuggestionsCase{"OnlyElementLacksType", R"({"suggestions":[{"id":"a","icon":"x","title":"No type"}]})", {},
                   "✅ LiveInsightsAgent: Generated 0 contextual suggestions"},
-        ParseCase{"TopLevelArray", R"([{"id":"a","icon":"x","title":"t","type":"technical"}])", {},
+        SuggestionsCase{"TopLevelArray", R"([{"id":"a","icon":"x","title":"t","type":"technical"}])", {},
                   "⚠️ LiveInsightsAgent: Failed to parse suggestions, using defaults"},
-        ParseCase{"SuggestionsIsAString", R"({"suggestions":"none"})", {}, "⚠️ LiveInsightsAgent: Failed to parse suggestions, using defaults"},
-        ParseCase{"NotJson", "I suggest asking about the chart", {}, "❌ LiveInsightsAgent: Error analyzing screen: "}),
+        SuggestionsCase{"SuggestionsIsAString", R"({"suggestions":"none"})", {}, "⚠️ LiveInsightsAgent: Failed to parse suggestions, using defaults"},
+        SuggestionsCase{"NotJson", "I suggest asking about the chart", {}, "❌ LiveInsightsAgent: Error analyzing screen: "}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(LiveInsightsParseTypes, KeepsKnownTypesAndReadsOthersAsConversational)

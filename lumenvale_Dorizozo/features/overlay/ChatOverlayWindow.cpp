@@ -10,11 +10,9 @@
 #include <QCoro/QCoroSignal>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -38,10 +36,7 @@ ChatOverlayWindow::ChatOverlayWindow(FrostedCommandBar *commandBar, QWidget *par
     printOverlayWindowLine(QStringLiteral("🚀 ChatOverlayWindow: Initializing new instance"));
     setObjectName(QStringLiteral("chatOverlayWindow"));
     setWindowTitle(QStringLiteral("Ask about your screen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_commandBar->setParent(this);
-    layout->addWidget(m_commandBar);
+    setContent(m_commandBar);
     addCard(m_commandBar->inputBar(), m_commandBar->inputBar()->radius());
     addCard(m_commandBar->answerPanel()->card(), m_commandBar->answerPanel()->card()->radius());
     printOverlayWindowLine(QStringLiteral("ChatOverlayWindow: Window setup with fixed dimensions %1x%2").arg(fixedWidth).arg(fixedHeight));
@@ -97,17 +92,6 @@ void ChatOverlayWindow::hide()
 {
     printOverlayWindowLine(QStringLiteral("🔽 Hiding overlay window"));
     withdraw();
-}
-
-void ChatOverlayWindow::mousePressEvent(QMouseEvent *event)
-{
-    m_dragOffset = event->globalPosition().toPoint() - pos();
-}
-
-void ChatOverlayWindow::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_dragOffset);
 }
 
 QCoro::Task<bool> ChatOverlayWindow::askForScreenSharing(QString question)

@@ -36,13 +36,10 @@ public:
 
 protected:
     void placeForFirstShow() override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     QCoro::Task<bool> askForScreenSharing(QString question);
 
     FrostedCommandBar *m_commandBar;
-    QPoint m_dragOffset;
     bool m_placed = false;
 };

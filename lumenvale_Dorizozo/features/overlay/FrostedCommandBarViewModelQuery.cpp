@@ -136,6 +136,7 @@ void FrostedCommandBarViewModel::submitQuery()
 QCoro::Task<std::optional<QString>> FrostedCommandBarViewModel::screenshotWithConsent(int generation, bool *declined)
 {
     QPointer<FrostedCommandBarViewModel> self(this);
+    setLoadingText(QStringLiteral("Capturing screenshot..."));
     if (!ScreenSharingConsent::isGranted()) {
         const bool allowed = m_consentPrompt ? co_await m_consentPrompt(ScreenSharingConsent::question(service().configuration().baseUrl)) : false;
         if (!self || !isCurrent(generation))
@@ -158,7 +159,6 @@ QCoro::Task<> FrostedCommandBarViewModel::runQuery(QString question)
 {
     QPointer<FrostedCommandBarViewModel> self(this);
     const int generation = m_generation;
-    setLoadingText(QStringLiteral("Capturing screenshot..."));
     bool declined = false;
     const std::optional<QString> screenshot = co_await screenshotWithConsent(generation, &declined);
     if (!self || !isCurrent(generation))
@@ -247,7 +247,6 @@ QCoro::Task<> FrostedCommandBarViewModel::runPitchDeckPrompt(QString prompt)
 {
     QPointer<FrostedCommandBarViewModel> self(this);
     const int generation = m_generation;
-    setLoadingText(QStringLiteral("Capturing screenshot..."));
     printQueryLine(QStringLiteral("📸 FrostedCommandBar: Capturing screenshot for pitch deck analysis..."));
     bool declined = false;
     const std::optional<QString> screenshot = co_await screenshotWithConsent(generation, &declined);

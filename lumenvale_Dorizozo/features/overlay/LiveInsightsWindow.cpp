@@ -7,9 +7,7 @@
 #include "services/ai/AiConsole.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -32,10 +30,7 @@ LiveInsightsWindow::LiveInsightsWindow(LiveInsightsOverlay *overlay, QWidget *pa
 {
     setObjectName(QStringLiteral("liveInsightsWindow"));
     setWindowTitle(QStringLiteral("Live Insights"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_overlay->setParent(this);
-    layout->addWidget(m_overlay);
+    setContent(m_overlay);
     addCard(m_overlay->card(), m_overlay->card()->radius());
     connect(m_overlay, &LiveInsightsOverlay::closeRequested, this, [] { LiveInsightsManager::shared().hideLiveInsights(); });
     // Each opening looks at the screen again; a capture's brief withdrawal is no opening.
@@ -79,13 +74,3 @@ void LiveInsightsWindow::hide()
     AiConsole::printLine(QStringLiteral("🙈 LiveInsights: Window hidden"));
 }
 
-void LiveInsightsWindow::mousePressEvent(QMouseEvent *event)
-{
-    m_dragOffset = event->globalPosition().toPoint() - pos();
-}
-
-void LiveInsightsWindow::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_dragOffset);
-}

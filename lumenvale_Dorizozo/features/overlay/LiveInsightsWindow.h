@@ -31,10 +31,7 @@ public:
 
 protected:
     void placeForFirstShow() override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     LiveInsightsOverlay *m_overlay;
-    QPoint m_dragOffset;
 };
