@@ -12,7 +12,6 @@
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -41,13 +40,10 @@ protected:
     }
 };
 
-TEST_F(OverlayPanelsTest, TheGuardLeavesAnIntendedHideAloneAndReshowsAnAccidentalOneWithoutActivating)
+// Whether the guard takes the active window is checked on a real X server (CaptureOnX11Test):
+// the offscreen platform activates every window it shows.
+TEST_F(OverlayPanelsTest, TheGuardLeavesAnIntendedHideAloneAndReshowsAnAccidentalOne)
 {
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; }));
-
     ChatOverlayWindow panel(quietBar());
     EXPECT_FALSE(panel.isVisible());
     EXPECT_TRUE(panel.isIntentionallyHidden());
@@ -61,8 +57,6 @@ TEST_F(OverlayPanelsTest, TheGuardLeavesAnIntendedHideAloneAndReshowsAnAccidenta
     panel.QWidget::setVisible(false);
     panel.checkVisibility();
     EXPECT_TRUE(panel.isVisible()) << "the guard brings it back";
-    QTest::qWait(20);
-    EXPECT_EQ(QApplication::activeWindow(), &other) << "without taking the active window";
 
     panel.close();
     EXPECT_TRUE(panel.isVisible()) << "never closed";

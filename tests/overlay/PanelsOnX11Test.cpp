@@ -1,6 +1,7 @@
-// The screen capture on a real X server: a panel of a known colour that is on screen is absent
-// from the captured picture. The check runs in a child copy of this test binary on a private
-// Xvfb, because this process draws offscreen.
+// Our panels on a real X server: a panel of a known colour that is on screen is absent from the
+// captured picture, and the visibility guard re-shows a panel without taking the active window.
+// The checks run in a child copy of this test binary on a private Xvfb, because this process
+// draws offscreen (where every window shown becomes the active one).
 #include "overlay/XvfbServer.h"
 #include "support/RunTask.h"
 
@@ -10,6 +11,7 @@
 #include "platform/DelayScale.h"
 #include "ui/FloatingPanel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
@@ -29,7 +31,7 @@ bool looksLikePanelColour(const QColor &colour)
     return colour.red() > 200 && colour.green() < 60 && colour.blue() > 200;
 }
 
-TEST(CaptureOnX11, APanelOnScreenIsAbsentFromTheCapture)
+TEST(PanelsOnX11, PassInAChildOnAPrivateServer)
 {
     XvfbServer server;
     if (!server.isRunning())
@@ -43,14 +45,14 @@ TEST(CaptureOnX11, APanelOnScreenIsAbsentFromTheCapture)
     environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CaptureOnX11Child.*")});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PanelsOnX11Child.*")});
     ASSERT_TRUE(child.waitForFinished(60000)) << "the child finished";
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << output.toStdString();
 }
 
-TEST(CaptureOnX11Child, ThePictureHoldsTheScreenWithoutOurPanel)
+TEST(PanelsOnX11Child, ThePictureHoldsTheScreenWithoutOurPanel)
 {
     if (qEnvironmentVariableIsEmpty(captureChildVariable))
         GTEST_SKIP() << "runs only in the child on Xvfb";
@@ -79,6 +81,27 @@ TEST(CaptureOnX11Child, ThePictureHoldsTheScreenWithoutOurPanel)
     EXPECT_FALSE(looksLikePanelColour(picture.pixelColor(middle))) << "our panel is not in the picture";
     EXPECT_TRUE(panel.isVisible()) << "and it is back on screen";
     ScreenSharingConsent::setGranted(false);
+}
+
+TEST(PanelsOnX11Child, TheGuardReshowsAPanelWithoutTakingTheActiveWindow)
+{
+    if (qEnvironmentVariableIsEmpty(captureChildVariable))
+        GTEST_SKIP() << "runs only in the child on Xvfb";
+    DelayScale::setFactor(0.05);
+    QWidget other;
+    other.setGeometry(500, 400, 200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &other; })) << "the other window is active";
+
+    FloatingPanel panel(QSize(200, 120));
+    panel.defendVisibility(std::chrono::milliseconds(1000));
+    panel.present(false);
+    panel.QWidget::setVisible(false);
+    ASSERT_TRUE(waitFor([&] { return panel.isVisible(); })) << "the guard brought the panel back";
+    QTest::qWait(200);
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+    DelayScale::setFactor(1.0);
 }
 
 } // namespace
