@@ -90,6 +90,7 @@ CommandBarAnswerPanel::CommandBarAnswerPanel(FrostedCommandBarViewModel *viewMod
             m_field->setPlainText(m_viewModel->askText());
         refreshSubmitButton();
     });
+    m_field->setPlainText(m_viewModel->askText());
     refresh();
     refreshSubmitButton();
 }
@@ -243,10 +244,9 @@ void CommandBarAnswerPanel::refreshSubmitButton()
 void CommandBarAnswerPanel::fitFieldHeight()
 {
     const int lineHeight = m_field->fontMetrics().lineSpacing();
-    const int lines = std::clamp(static_cast<int>(m_field->document()->size().height()), 1, maximumFieldLines);
-    m_field->setFixedHeight(lines * lineHeight + 4);
-    m_field->setVerticalScrollBarPolicy(m_field->document()->size().height() > maximumFieldLines ? Qt::ScrollBarAsNeeded
-                                                                                                  : Qt::ScrollBarAlwaysOff);
+    const int textLines = std::max(m_field->document()->lineCount(), m_field->document()->blockCount());
+    m_field->setFixedHeight(std::clamp(textLines, 1, maximumFieldLines) * lineHeight + 4);
+    m_field->setVerticalScrollBarPolicy(textLines > maximumFieldLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 void CommandBarAnswerPanel::focusQuestionField()

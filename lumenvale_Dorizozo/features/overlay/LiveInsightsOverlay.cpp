@@ -1,10 +1,10 @@
 #include "features/overlay/LiveInsightsOverlay.h"
 
 #include "app/TextStyle.h"
+#include "features/overlay/LiveInsightRow.h"
 #include "features/overlay/LiveInsightsViewModel.h"
 #include "features/overlay/OverlayButton.h"
 #include "features/overlay/OverlayCard.h"
-#include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 
 #include <QHBoxLayout>
@@ -20,28 +20,6 @@ QColor liveInsightsWhiteAt(double opacity)
     QColor color = liveInsightsWhite;
     color.setAlphaF(opacity);
     return color;
-}
-
-OverlayButton *suggestionRow(const LiveInsightSuggestion &suggestion, QWidget *parent)
-{
-    auto *row = new OverlayButton(OverlayButton::Look{QString(), 10, QString(), 14, QString(), false, liveInsightsWhite, liveInsightsWhiteAt(0.05),
-                                                      liveInsightsWhiteAt(0.1), 8, QMargins(16, 12, 16, 12), 12},
-                                  parent);
-    row->setObjectName(QStringLiteral("suggestion_") + suggestion.id);
-    row->setMinimumHeight(44);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
-    layout->addWidget(TextStyle::label(suggestion.icon, 16, QFont::Normal, liveInsightsWhite, row));
-    QLabel *title = TextStyle::label(suggestion.title, 14, QFont::Medium, liveInsightsWhite, row);
-    title->setWordWrap(true);
-    layout->addWidget(title, 1);
-    auto *chevron = new QLabel(row);
-    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron.right"), QSize(10, 10), liveInsightsWhiteAt(0.4), row->devicePixelRatioF()));
-    layout->addWidget(chevron);
-    for (QLabel *label : row->findChildren<QLabel *>())
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return row;
 }
 
 } // namespace
@@ -107,7 +85,7 @@ void LiveInsightsOverlay::rebuildRows()
         delete item;
     }
     for (const LiveInsightSuggestion &suggestion : m_viewModel->suggestions()) {
-        OverlayButton *row = suggestionRow(suggestion, m_card);
+        auto *row = new LiveInsightRow(suggestion, m_card);
         connect(row, &QAbstractButton::clicked, this,
                 [this, suggestion] { m_viewModel->executeSuggestion(suggestion); });
         m_rows->addWidget(row);

@@ -59,8 +59,6 @@ void OverlayButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.5);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = m_look.radius < 0 ? frame.height() / 2 : m_look.radius;
     QPainterPath shape;
