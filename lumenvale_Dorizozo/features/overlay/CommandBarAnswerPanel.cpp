@@ -150,6 +150,8 @@ QWidget *CommandBarAnswerPanel::buildQuestionRow()
     m_field->setPlaceholderText(QStringLiteral("Ask about your screen"));
     m_field->setFont(TextStyle::font(13));
     m_field->setFrameShape(QFrame::NoFrame);
+    // The field grows with its lines only, never with the space around it.
+    m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: white; selection-background-color: #111827; }"));
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::PlaceholderText, answerWhiteAt(0.6));
