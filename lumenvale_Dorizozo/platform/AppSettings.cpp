@@ -34,7 +34,7 @@ QString AppSettings::configFilePath()
 
 QStringList AppSettings::knownKeys()
 {
-    return {BackendUrl, BackendAnonKey, OpenAiApiKey, OpenAiBaseUrl, AppcastUrl, DataDir, LinkedInSource};
+    return {BackendUrl, BackendAnonKey, OpenAiApiKey, OpenAiBaseUrl, AppcastUrl, DataDir, LinkedInSource, HotkeyAsk, HotkeyClear};
 }
 
 bool AppSettings::isSecret(const QString &key)

@@ -17,6 +17,8 @@ public:
     static inline const QString AppcastUrl = QStringLiteral("DORIZOZO_APPCAST_URL");
     static inline const QString DataDir = QStringLiteral("DORIZOZO_DATA_DIR");
     static inline const QString LinkedInSource = QStringLiteral("DORIZOZO_LINKEDIN_SOURCE");
+    static inline const QString HotkeyAsk = QStringLiteral("DORIZOZO_HOTKEY_ASK");
+    static inline const QString HotkeyClear = QStringLiteral("DORIZOZO_HOTKEY_CLEAR");
 
     enum class Source { Environment, ConfigFile, Default };
 

@@ -229,10 +229,10 @@ OpenAIResult<QString> trimmedAnswer(const OpenAIWire::ChatResponse &response, qi
     return text;
 }
 
-OpenAIResult<QString> functionCallAnswer(const OpenAIWire::ChatResponse &response, const QString &functionName)
+OpenAIResult<QString> functionCallAnswer(const OpenAIWire::ChatResponse &response, const QString &functionName, qint64 tokenLimit)
 {
     const auto &choice = response.choices.constFirst();
-    if (const auto problem = cutOffProblem(choice, OpenAIService::functionCallTokenLimit))
+    if (const auto problem = cutOffProblem(choice, tokenLimit))
         return *problem;
     const auto &toolCalls = choice.message.toolCalls;
     if (toolCalls && !toolCalls->isEmpty() && toolCalls->constFirst().function.name == functionName) {
@@ -377,7 +377,8 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendPromptRequest(QString prom
     co_return answer.ok() ? answer : failed<QString>(lines.error, answer.error());
 }
 
-QCoro::Task<OpenAIResult<QString>> OpenAIService::sendFunctionCallRequest(QList<ChatMessage> messages, FunctionDefinition function) const
+QCoro::Task<OpenAIResult<QString>> OpenAIService::sendFunctionCallRequest(QList<ChatMessage> messages, FunctionDefinition function,
+                                                                          qint64 tokenLimit) const
 {
     const Configuration configuration = m_configuration;
     const QUrl url = chatCompletionsUrl();
@@ -386,14 +387,14 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendFunctionCallRequest(QList<
 
     ChatRequest request;
     request.model = configuration.functionCallModel;
-    request.maxCompletionTokens = functionCallTokenLimit;
+    request.maxCompletionTokens = tokenLimit;
     request.messages = messages;
     request.tools = QList<FunctionTool>{FunctionTool{QStringLiteral("function"), function}};
     request.toolChoice = QStringLiteral("auto");
     const auto response = co_await chatExchange(configuration, url, encoded(request.toJson()), lines, false);
     if (!response.ok())
         co_return failed<QString>(lines.error, response.error());
-    const auto answer = functionCallAnswer(response.value(), function.name);
+    const auto answer = functionCallAnswer(response.value(), function.name, tokenLimit);
     co_return answer.ok() ? answer : failed<QString>(lines.error, answer.error());
 }
 

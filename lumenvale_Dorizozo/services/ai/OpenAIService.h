@@ -82,8 +82,9 @@ public:
     // A short professional text for the prompt, trimmed.
     QCoro::Task<OpenAIResult<QString>> sendPromptRequest(QString prompt) const;
     // The arguments (JSON text) of the model's call of `function`, or its answer text when it
-    // did not call it.
-    QCoro::Task<OpenAIResult<QString>> sendFunctionCallRequest(QList<ChatMessage> messages, FunctionDefinition function) const;
+    // did not call it. Calls whose arguments are long (lists of records) need a higher limit.
+    QCoro::Task<OpenAIResult<QString>> sendFunctionCallRequest(QList<ChatMessage> messages, FunctionDefinition function,
+                                                               qint64 tokenLimit = functionCallTokenLimit) const;
 
     QCoro::Task<OpenAIResult<ResponsesAPIResponse>> createResponse(QString input, std::optional<QString> previousResponseId = std::nullopt) const;
     QCoro::Task<OpenAIResult<ResponsesAPIResponse>> createResponseWithScreenshot(QString input, QString screenshotBase64,

@@ -293,7 +293,19 @@ QJsonObject OpenAIWire::PropertyDefinition::toJson() const
     QJsonObject object{{QStringLiteral("type"), type}, {QStringLiteral("description"), description}};
     if (enumValues)
         object.insert(QStringLiteral("enum"), QJsonArray::fromStringList(*enumValues));
+    if (items)
+        object.insert(QStringLiteral("items"), items->toJson());
     return object;
+}
+
+QJsonObject OpenAIWire::ItemsSchema::toJson() const
+{
+    QJsonObject encodedProperties;
+    for (auto it = propertyTypes.cbegin(); it != propertyTypes.cend(); ++it)
+        encodedProperties.insert(it.key(), QJsonObject{{QStringLiteral("type"), it.value()}});
+    return {{QStringLiteral("type"), type},
+            {QStringLiteral("properties"), encodedProperties},
+            {QStringLiteral("required"), QJsonArray::fromStringList(required)}};
 }
 
 QJsonObject OpenAIWire::FunctionParameters::toJson() const

@@ -31,11 +31,22 @@ struct OpenAIWire
         QJsonObject toJson() const;
     };
 
+    // The element shape of an "array" property: an object whose named members are plain
+    // values of the given JSON types ("string", "number", "boolean").
+    struct ItemsSchema
+    {
+        QString type = QStringLiteral("object");
+        QMap<QString, QString> propertyTypes;
+        QStringList required;
+        QJsonObject toJson() const;
+    };
+
     struct PropertyDefinition
     {
         QString type;
         QString description;
         std::optional<QStringList> enumValues;
+        std::optional<ItemsSchema> items; // services refuse an "array" property without one
         QJsonObject toJson() const;
     };
 
