@@ -4,7 +4,7 @@
 #include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
 
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 #include "platform/DelayScale.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
