@@ -49,6 +49,13 @@ private:
     QStringList m_keys;
 };
 
+// The scripts reach the fake AI service with its key.
+void useAiService(ScopedSettings &settings, const FakeAiService &ai)
+{
+    settings.set(AppSettings::OpenAiApiKey, QString::fromLatin1(FakeAiService::testApiKey));
+    settings.set(AppSettings::OpenAiBaseUrl, ai.baseUrl());
+}
+
 QString failureText(const std::optional<BackendResult<void>> &result)
 {
     if (!result)
@@ -191,8 +198,7 @@ TEST_F(AccountSessionEndToEnd, ResearchWritesTheSignedInFoundersProfilesFromTheD
     }
     ScopedSettings settings;
     settings.set(AppSettings::LinkedInSource, source);
-    settings.set(AppSettings::OpenAiApiKey, QString::fromLatin1(FakeAiService::testApiKey));
-    settings.set(AppSettings::OpenAiBaseUrl, ai.baseUrl());
+    useAiService(settings, ai);
 
     BridgeFixture fixture;
     fixture.useAccountSession = true;
@@ -355,8 +361,7 @@ TEST_F(AccountSessionEndToEnd, CampaignRegenerationRunsTheMessageGeneratorAndAlw
     for (int reply = 0; reply < 40; ++reply)
         ai.enqueue(FakeAiService::chatText(QStringLiteral("Hi Rita, let's talk.")));
     ScopedSettings settings;
-    settings.set(AppSettings::OpenAiApiKey, QString::fromLatin1(FakeAiService::testApiKey));
-    settings.set(AppSettings::OpenAiBaseUrl, ai.baseUrl());
+    useAiService(settings, ai);
     BridgeFixture fixture;
     fixture.useAccountSession = true;
     ASSERT_TRUE(fixture.useRealScripts());

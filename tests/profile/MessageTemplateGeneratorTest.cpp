@@ -105,8 +105,9 @@ TEST_F(MessageTemplateGeneratorTest, TimeOutsWaitTwoThenFourSecondsAndOtherFailu
         EXPECT_EQ(console.text().count(QStringLiteral("⏳ Retrying")), testCase.waits.size());
         for (const QString &wait : testCase.waits)
             EXPECT_TRUE(console.text().contains(wait)) << wait.toStdString();
-        if (!testCase.waits.isEmpty())
+        if (!testCase.waits.isEmpty()) {
             EXPECT_GE(elapsed.elapsed(), (2 + 4) * 1000 * DelayScale::factor());
+        }
     }
 }
 
@@ -162,7 +163,8 @@ TEST(MessageTemplateValuesTest, FundingAmountsShortenAndIndustriesKeepTheFirst)
         EXPECT_EQ(MessageTemplateGenerator::formatFundingAmount(typed), shortForm) << typed.toStdString();
     const QList<std::pair<QString, QString>> industries{
         {QStringLiteral("Fintech, Insurance"), QStringLiteral("Fintech")},
-        {QStringLiteral("Fintech,Insurance"), QStringLiteral("Fintech,Insurance")},
+        {QStringLiteral("Fintech,Insurance"), QStringLiteral("Fintech")},
+        {QStringLiteral("Heating, Ventilation, and Air Conditioning, Fintech"), QStringLiteral("Heating, Ventilation, and Air Conditioning")},
         {QString(), QStringLiteral("Technology")},
     };
     for (const auto &[industry, first] : industries)

@@ -102,9 +102,11 @@ TEST_F(ProfileQuestionsTest, CompletingKeepsEveryColumnTheQuestionnaireDoesNotEd
 
     const QJsonObject row = storedRow();
     EXPECT_EQ(row.value(QStringLiteral("id")).toString(), storedId);
-    for (const QString &column : existing.keys())
-        if (column != QStringLiteral("user_id"))
+    for (const QString &column : existing.keys()) {
+        if (column != QStringLiteral("user_id")) {
             EXPECT_EQ(row.value(column), existing.value(column)) << column.toStdString();
+        }
+    }
     EXPECT_EQ(row.value(QStringLiteral("achievements")).toString(), QStringLiteral("- 10k users"));
 }
 

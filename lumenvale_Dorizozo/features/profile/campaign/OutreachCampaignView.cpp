@@ -175,6 +175,7 @@ QWidget *OutreachCampaignView::buildEditor()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, #campaignColumnHost { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto *host = new QWidget;
     host->setObjectName(QStringLiteral("campaignColumnHost"));
     auto *hostLayout = new QHBoxLayout(host);

@@ -3,6 +3,7 @@
 #include "app/TextStyle.h"
 #include "features/profile/editors/CardControls.h"
 #include "features/profile/editors/DashedBorderFrame.h"
+#include "features/profile/editors/EditorParts.h"
 #include "features/profile/editors/MessageBlockBuilderView.h"
 #include "models/Palette.h"
 
@@ -15,7 +16,7 @@ CollapsibleMessageGroupView::CollapsibleMessageGroupView(const QString &title, c
     , m_frame(new DashedBorderFrame(10, Palette::withOpacity(colorFromHex(QStringLiteral("F4F4F4")), 0.7), this))
     , m_arrow(new CollapseArrowButton(28, 12, {QStringLiteral("Click to expand and view message blocks"), QStringLiteral("Click to collapse message blocks")},
                                       m_frame))
-    , m_title(new QLineEdit(title, m_frame))
+    , m_title(EditorParts::cardTitleField(QStringLiteral("Sequence Step Title"), 15, m_frame))
     , m_blockEditor(new MessageBlockBuilderView(title, blocks, false, m_frame))
 {
     setObjectName(QStringLiteral("sequenceStepCard"));
@@ -31,10 +32,7 @@ CollapsibleMessageGroupView::CollapsibleMessageGroupView(const QString &title, c
     m_arrow->setObjectName(QStringLiteral("stepCollapseArrow"));
     header->addWidget(m_arrow);
     m_title->setObjectName(QStringLiteral("stepTitle"));
-    m_title->setPlaceholderText(QStringLiteral("Sequence Step Title"));
-    m_title->setFrame(false);
-    m_title->setFont(TextStyle::font(15, QFont::DemiBold));
-    m_title->setStyleSheet(QStringLiteral("QLineEdit { color: #111827; background: transparent; }"));
+    m_title->setText(title);
     header->addWidget(m_title, 1);
     if (deletable) {
         auto *remove = new HoverDeleteButton(13, m_frame);

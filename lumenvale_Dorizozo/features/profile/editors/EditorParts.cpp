@@ -7,6 +7,8 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QToolButton>
@@ -51,6 +53,32 @@ QToolButton *infoButton(const QString &title, const QStringList &texts, QWidget 
     auto *popover = new CompatiblePopover(button, std::nullopt, [title, texts] { return infoPopoverCard(title, texts); });
     QObject::connect(button, &QToolButton::clicked, popover, [popover] { popover->setShown(!popover->isShown()); });
     return button;
+}
+
+QLineEdit *cardTitleField(const QString &placeholder, int pixelSize, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setFrame(false);
+    field->setFont(TextStyle::font(pixelSize, QFont::DemiBold));
+    field->setStyleSheet(QStringLiteral("QLineEdit { color: #111827; background: transparent; }"));
+    return field;
+}
+
+QToolButton *moveHandle(QWidget *parent, const std::function<void(int offset)> &move)
+{
+    auto *handle = new QToolButton(parent);
+    handle->setObjectName(QStringLiteral("moveHandle"));
+    handle->setIcon(Icons::named(QStringLiteral("line.3.horizontal"), Palette::withOpacity(colorFromHex(QStringLiteral("D1D5DB")), 0.6)));
+    handle->setIconSize({14, 14});
+    handle->setAutoRaise(true);
+    handle->setPopupMode(QToolButton::InstantPopup);
+    handle->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
+    auto *moves = new QMenu(handle);
+    moves->addAction(QStringLiteral("Move Up"), handle, [move] { move(-1); });
+    moves->addAction(QStringLiteral("Move Down"), handle, [move] { move(1); });
+    handle->setMenu(moves);
+    return handle;
 }
 
 QPushButton *addItemButtonLabel(const QString &text, QWidget *parent)

@@ -8,6 +8,9 @@
 #include <QPlainTextEdit>
 #include <QString>
 
+#include <functional>
+
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -21,6 +24,10 @@ QWidget *infoPopoverCard(const QString &title, const QStringList &texts);
 // A plain button showing infoIconImage("questionmark.circle.fill") that toggles a popover
 // holding infoPopoverCard(title, texts).
 QToolButton *infoButton(const QString &title, const QStringList &texts, QWidget *parent);
+// The frameless single-line field of a card header (type, title), semibold in dark ink.
+QLineEdit *cardTitleField(const QString &placeholder, int pixelSize, QWidget *parent);
+// The "line.3.horizontal" handle of a movable card; its menu moves the card up (-1) or down (+1).
+QToolButton *moveHandle(QWidget *parent, const std::function<void(int offset)> &move);
 // "plus.circle.fill" and the text in the accent colour on a faint rounded plate.
 QPushButton *addItemButtonLabel(const QString &text, QWidget *parent);
 

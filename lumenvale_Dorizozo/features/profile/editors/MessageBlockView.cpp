@@ -6,29 +6,13 @@
 #include "features/profile/editors/EditorParts.h"
 #include "features/profile/editors/MessagePreviewView.h"
 #include "models/Palette.h"
-#include "ui/Icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-// The drag-handle symbol; its menu moves the card.
-QToolButton *blockMoveHandle(QWidget *parent)
-{
-    auto *handle = new QToolButton(parent);
-    handle->setObjectName(QStringLiteral("moveHandle"));
-    handle->setIcon(Icons::named(QStringLiteral("line.3.horizontal"), Palette::withOpacity(colorFromHex(QStringLiteral("D1D5DB")), 0.6)));
-    handle->setIconSize({14, 14});
-    handle->setAutoRaise(true);
-    handle->setPopupMode(QToolButton::InstantPopup);
-    handle->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
-    return handle;
-}
 
 QWidget *blockSectionCaption(const QString &caption, const QString &infoTitle, const QStringList &infoTexts, QWidget *parent)
 {
@@ -49,7 +33,7 @@ MessageBlockView::MessageBlockView(const MessageBlock &block, bool isConnectionR
     , m_block(block)
     , m_isConnectionRequest(isConnectionRequest)
     , m_arrow(new CollapseArrowButton(24, 10, {QStringLiteral("Click to expand block details"), QStringLiteral("Click to collapse block details")}, this))
-    , m_type(new QLineEdit(this))
+    , m_type(EditorParts::cardTitleField(QStringLiteral("Block Type (e.g., Greeting, Intro, Personalization, Achievements, CTA)"), 14, this))
     , m_body(new QWidget(this))
     , m_instructions(new CardTextEditor(
           QStringLiteral("Example: 'Write a personalized greeting mentioning the investor's recent work or company'"), 40, m_body))
@@ -69,18 +53,9 @@ MessageBlockView::MessageBlockView(const MessageBlock &block, bool isConnectionR
     header->setSpacing(4);
     m_arrow->setObjectName(QStringLiteral("collapseArrow"));
     header->addWidget(m_arrow);
-    QToolButton *handle = blockMoveHandle(this);
-    auto *moves = new QMenu(handle);
-    moves->addAction(QStringLiteral("Move Up"), this, [this] { Q_EMIT moveRequested(m_block.id, -1); });
-    moves->addAction(QStringLiteral("Move Down"), this, [this] { Q_EMIT moveRequested(m_block.id, 1); });
-    handle->setMenu(moves);
-    header->addWidget(handle);
+    header->addWidget(EditorParts::moveHandle(this, [this](int offset) { Q_EMIT moveRequested(m_block.id, offset); }));
     header->addSpacing(8);
     m_type->setObjectName(QStringLiteral("blockType"));
-    m_type->setPlaceholderText(QStringLiteral("Block Type (e.g., Greeting, Intro, Personalization, Achievements, CTA)"));
-    m_type->setFrame(false);
-    m_type->setFont(TextStyle::font(14, QFont::DemiBold));
-    m_type->setStyleSheet(QStringLiteral("QLineEdit { color: #111827; background: transparent; }"));
     header->addWidget(m_type, 1);
     auto *remove = new HoverDeleteButton(12, this);
     remove->setObjectName(QStringLiteral("deleteBlock"));

@@ -5,22 +5,19 @@
 #include "features/profile/editors/EditorParts.h"
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
-#include "ui/Icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 QABlockView::QABlockView(const QABlock &block, bool isNewlyAdded, QWidget *parent)
     : QFrame(parent)
     , m_block(block)
     , m_arrow(new CollapseArrowButton(22, 12, {}, this))
-    , m_title(new QLineEdit(this))
+    , m_title(EditorParts::cardTitleField(QStringLiteral("Type the name of the question and answer pair"), 14, this))
     , m_body(new QWidget(this))
     , m_question(new CardTextEditor(QStringLiteral("Enter the question..."), 40, m_body))
     , m_answer(new CardTextEditor(QStringLiteral("Enter the answer..."), 60, m_body))
@@ -37,23 +34,9 @@ QABlockView::QABlockView(const QABlock &block, bool isNewlyAdded, QWidget *paren
     header->setSpacing(4);
     m_arrow->setObjectName(QStringLiteral("collapseArrow"));
     header->addWidget(m_arrow);
-    auto *handle = new QToolButton(this);
-    handle->setObjectName(QStringLiteral("moveHandle"));
-    handle->setIcon(Icons::named(QStringLiteral("line.3.horizontal"), Palette::withOpacity(colorFromHex(QStringLiteral("D1D5DB")), 0.6)));
-    handle->setAutoRaise(true);
-    handle->setPopupMode(QToolButton::InstantPopup);
-    handle->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
-    auto *moves = new QMenu(handle);
-    moves->addAction(QStringLiteral("Move Up"), this, [this] { Q_EMIT moveRequested(m_block.id, -1); });
-    moves->addAction(QStringLiteral("Move Down"), this, [this] { Q_EMIT moveRequested(m_block.id, 1); });
-    handle->setMenu(moves);
-    header->addWidget(handle);
+    header->addWidget(EditorParts::moveHandle(this, [this](int offset) { Q_EMIT moveRequested(m_block.id, offset); }));
     header->addSpacing(8);
     m_title->setObjectName(QStringLiteral("qaTitle"));
-    m_title->setPlaceholderText(QStringLiteral("Type the name of the question and answer pair"));
-    m_title->setFrame(false);
-    m_title->setFont(TextStyle::font(14, QFont::DemiBold));
-    m_title->setStyleSheet(QStringLiteral("QLineEdit { color: #111827; background: transparent; }"));
     header->addWidget(m_title, 1);
     auto *remove = new HoverDeleteButton(12, this);
     remove->setObjectName(QStringLiteral("deletePair"));

@@ -1,6 +1,7 @@
 #include "features/profile/questionnaire/MessageTemplateGenerator.h"
 
 #include "features/profile/store/OutreachRecords.h"
+#include "models/IndustryTable.h"
 #include "platform/DelayScale.h"
 #include "services/infra/ConsoleLine.h"
 
@@ -162,9 +163,8 @@ QString MessageTemplateGenerator::formatFundingAmount(const QString &amount)
 
 QString MessageTemplateGenerator::firstIndustry(const QString &industry)
 {
-    if (industry.isEmpty())
-        return QStringLiteral("Technology");
-    return industry.section(QStringLiteral(", "), 0, 0);
+    const QStringList names = IndustryTable::splitNames(industry);
+    return names.isEmpty() ? QStringLiteral("Technology") : names.first();
 }
 
 std::optional<QString> MessageTemplateGenerator::blockListInAnswer(const QString &answer)

@@ -43,6 +43,8 @@ public:
     // 5000000 gives 5M, 1000 gives 1K; amounts grouped with "." ("5.000.000") read as digits;
     // anything else stays as typed.
     static QString formatFundingAmount(const QString &amount);
+    // The first name of the joined industries (names holding a comma stay whole); "Technology"
+    // when there is none.
     static QString firstIndustry(const QString &industry);
     // The block-list text inside an answer (fenced or with text around the array), when it
     // reads as a non-empty block list.

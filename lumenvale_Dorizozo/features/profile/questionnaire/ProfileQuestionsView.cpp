@@ -38,7 +38,7 @@ QPushButton *questionnaireButton(const QString &text, const QString &symbol, boo
     return button;
 }
 
-QWidget *featureCard(const QString &icon, const QString &title, const QString &description, QWidget *parent)
+QWidget *questionnaireFeatureCard(const QString &icon, const QString &title, const QString &description, QWidget *parent)
 {
     auto *card = new QWidget(parent);
     card->setObjectName(QStringLiteral("featureCard"));
@@ -167,12 +167,12 @@ QWidget *ProfileQuestionsView::buildIntroduction()
 
     auto *cards = new QVBoxLayout;
     cards->setSpacing(20);
-    cards->addWidget(featureCard(QStringLiteral("magnifyingglass.circle.fill"), QStringLiteral("Deep Research"),
+    cards->addWidget(questionnaireFeatureCard(QStringLiteral("magnifyingglass.circle.fill"), QStringLiteral("Deep Research"),
                                  QStringLiteral("We'll analyze each investor's background, interests, and investment history to find strong connection points"), page));
-    cards->addWidget(featureCard(QStringLiteral("person.2.circle.fill"), QStringLiteral("Perfect Match Analysis"),
+    cards->addWidget(questionnaireFeatureCard(QStringLiteral("person.2.circle.fill"), QStringLiteral("Perfect Match Analysis"),
                                  QStringLiteral("Your profile details help us identify investors who have the highest probability to be interested in your specific venture"),
                                  page));
-    cards->addWidget(featureCard(QStringLiteral("message.and.waveform.fill"), QStringLiteral("Personalized Messages"),
+    cards->addWidget(questionnaireFeatureCard(QStringLiteral("message.and.waveform.fill"), QStringLiteral("Personalized Messages"),
                                  QStringLiteral("Get highly personalized outreach messages that resonate with each investor's specific interests and experience"), page));
     auto *cardColumn = new QWidget(page);
     cardColumn->setLayout(cards);

@@ -21,7 +21,7 @@ const QList<ProfileQuestionsViewModel::AnswerField> &longTextFields()
     return fields;
 }
 
-std::optional<QString> utf8Text(const QByteArray &body)
+std::optional<QString> questionnaireBodyText(const QByteArray &body)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder(body);
@@ -168,7 +168,7 @@ QCoro::Task<> ProfileQuestionsViewModel::loadUserProfile()
         printConsoleLine(QStringLiteral("Could not fetch profile, defaults should already be loaded. Error: ") + response.error().description());
         co_return;
     }
-    const std::optional<QString> text = utf8Text(response->body);
+    const std::optional<QString> text = questionnaireBodyText(response->body);
     printConsoleLine(QStringLiteral("Got response from Supabase: %1 bytes").arg(response->body.size()));
     if (text)
         printConsoleLine(QStringLiteral("Raw JSON data: ") + *text);

@@ -10,13 +10,13 @@
 
 namespace {
 
-std::optional<OutreachSequenceItem> stepAt(const QList<OutreachSequenceItem> &items, qsizetype position)
+std::optional<OutreachSequenceItem> sequenceStepAt(const QList<OutreachSequenceItem> &items, qsizetype position)
 {
     return position < items.size() ? std::optional<OutreachSequenceItem>(items.at(position)) : std::nullopt;
 }
 
 // True when the step at this position differs from its snapshot, with the log line saying how.
-bool positionChanged(const std::optional<OutreachSequenceItem> &current, const std::optional<OutreachSequenceItem> &snapshot,
+bool sequencePositionChanged(const std::optional<OutreachSequenceItem> &current, const std::optional<OutreachSequenceItem> &snapshot,
                      const QString &ordinal)
 {
     if (current) {
@@ -35,14 +35,14 @@ bool positionChanged(const std::optional<OutreachSequenceItem> &current, const s
 
 void ProfileViewModel::captureInitialSequenceItems()
 {
-    m_initialFirstSequenceItem = stepAt(m_outreachSequenceItems, 0);
-    m_initialSecondSequenceItem = stepAt(m_outreachSequenceItems, 1);
+    m_initialFirstSequenceItem = sequenceStepAt(m_outreachSequenceItems, 0);
+    m_initialSecondSequenceItem = sequenceStepAt(m_outreachSequenceItems, 1);
 }
 
 bool ProfileViewModel::didFirstTwoSequenceItemsChange() const
 {
-    const bool firstChanged = positionChanged(stepAt(m_outreachSequenceItems, 0), m_initialFirstSequenceItem, QStringLiteral("first"));
-    const bool secondChanged = positionChanged(stepAt(m_outreachSequenceItems, 1), m_initialSecondSequenceItem, QStringLiteral("second"));
+    const bool firstChanged = sequencePositionChanged(sequenceStepAt(m_outreachSequenceItems, 0), m_initialFirstSequenceItem, QStringLiteral("first"));
+    const bool secondChanged = sequencePositionChanged(sequenceStepAt(m_outreachSequenceItems, 1), m_initialSecondSequenceItem, QStringLiteral("second"));
     if (firstChanged || secondChanged) {
         printConsoleLine(QStringLiteral("ProfileViewModel: Overall change detected in one of the first two sequence items."));
         return true;

@@ -53,7 +53,7 @@ AsyncSemaphore &sequenceGateOf(const QString &userId)
     return *gate;
 }
 
-QCoro::Task<BackendResult<QList<OutreachSequenceItemDB>>> readSteps(BackendQuery query)
+QCoro::Task<BackendResult<QList<OutreachSequenceItemDB>>> readSequenceRows(BackendQuery query)
 {
     const BackendResult<QueryResponse> response = co_await query.execute();
     if (!response)
@@ -64,7 +64,7 @@ QCoro::Task<BackendResult<QList<OutreachSequenceItemDB>>> readSteps(BackendQuery
     co_return std::move(rows).value();
 }
 
-QCoro::Task<BackendResult<void>> writeStep(BackendQuery query)
+QCoro::Task<BackendResult<void>> writeSequenceRow(BackendQuery query)
 {
     const BackendResult<QueryResponse> response = co_await query.returningNothing().execute();
     if (!response)
@@ -95,7 +95,7 @@ QCoro::Task<BackendResult<std::optional<OutreachSequenceItem>>> takeStoredStep(Q
         if (templateBlocks.isEmpty()) {
             printConsoleLine(QStringLiteral("❌ No valid blocks found in onboarding_profiles either"));
         } else {
-            const BackendResult<void> refreshed = co_await writeStep(
+            const BackendResult<void> refreshed = co_await writeSequenceRow(
                 client->from(QStringLiteral("outreach_sequences")).upsert(seededRow(stored->id, userId, step, templateBlocks).toJson(), QStringLiteral("id")));
             if (!refreshed)
                 co_return refreshed.error();
@@ -122,7 +122,7 @@ QCoro::Task<SequenceGathering> gatherSequence(QPointer<BackendClient> client, QU
         gathering.failure = error.description();
         return gathering;
     };
-    const BackendResult<QList<OutreachSequenceItemDB>> firstRows = co_await readSteps(
+    const BackendResult<QList<OutreachSequenceItemDB>> firstRows = co_await readSequenceRows(
         client->from(QStringLiteral("outreach_sequences"))
             .select(QStringLiteral("*, delay_days"))
             .eq(QStringLiteral("user_id"), userId)
@@ -146,14 +146,14 @@ QCoro::Task<SequenceGathering> gatherSequence(QPointer<BackendClient> client, QU
         const StructureStep &step = structureStep(order);
         const OutreachSequenceItem copied = templateStep(profile, step);
         gathering.items.append(copied);
-        const BackendResult<void> inserted = co_await writeStep(
+        const BackendResult<void> inserted = co_await writeSequenceRow(
             client->from(QStringLiteral("outreach_sequences")).insert(seededRow(copied.id, userId, step, copied.blocks).toJson()));
         if (!inserted)
             co_return fail(inserted.error());
         printConsoleLine(QStringLiteral("ℹ️ Copied %1 from onboarding_profiles to outreach_sequences.").arg(step.word));
     }
 
-    const BackendResult<QList<OutreachSequenceItemDB>> furtherRows = co_await readSteps(client->from(QStringLiteral("outreach_sequences"))
+    const BackendResult<QList<OutreachSequenceItemDB>> furtherRows = co_await readSequenceRows(client->from(QStringLiteral("outreach_sequences"))
                                                                                             .select()
                                                                                             .eq(QStringLiteral("user_id"), userId)
                                                                                             .gt(QStringLiteral("sequence_order"), qint64(1))
