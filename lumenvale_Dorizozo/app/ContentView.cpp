@@ -7,6 +7,7 @@
 #include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
 #include "app/TextStyle.h"
+#include "features/profile/campaign/OutreachCampaignView.h"
 #include "services/auth/AuthService.h"
 
 #include <QLabel>
@@ -29,10 +30,9 @@ QString screenTitle(ContentViewModel::DetailScreen screen)
         return QStringLiteral("My Investor Shortlist");
     case ContentViewModel::DetailScreen::InvestorOutreach:
         return QStringLiteral("My Investor CRM");
-    case ContentViewModel::DetailScreen::OutreachCampaign:
-        return QStringLiteral("Outreach Campaign");
     case ContentViewModel::DetailScreen::LinkedInInbox:
         return QStringLiteral("LinkedIn Inbox");
+    case ContentViewModel::DetailScreen::OutreachCampaign:
     case ContentViewModel::DetailScreen::NotImplemented:
         break;
     }
@@ -104,6 +104,8 @@ QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
         placeholder->setAlignment(Qt::AlignCenter);
         return placeholder;
     }
+    if (choice.screen == ContentViewModel::DetailScreen::OutreachCampaign)
+        return new OutreachCampaignView(m_detailArea);
     return new PendingScreenPanel(screenTitle(choice.screen), m_detailArea);
 }
 

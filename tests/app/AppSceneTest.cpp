@@ -7,7 +7,7 @@
 #include "app/NewPasswordView.h"
 #include "app/lumenvale_DorizozoApp.h"
 
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 #include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"

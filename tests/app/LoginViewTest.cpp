@@ -2,7 +2,7 @@
 #include "app/LoginView.h"
 #include "app/LoginViewModel.h"
 
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 

@@ -19,7 +19,7 @@ namespace {
 const QStringList &namesInUse()
 {
     static const QStringList names = QStringLiteral(
-        "arrow.clockwise arrow.down arrow.down.doc arrow.left arrow.right arrow.up.circle.fill arrow.up.doc.fill "
+        "1.circle.fill 2.circle.fill arrow.clockwise arrow.down arrow.down.doc arrow.left arrow.right arrow.up.circle.fill arrow.up.doc.fill "
         "arrow.uturn.backward.circle.fill bell.badge bell.badge.fill bell.fill bolt.fill books.vertical.fill brain.head.profile "
         "bubble.left.and.bubble.right building.2 chart.bar.fill chart.line.uptrend.xyaxis.circle.fill checkmark checkmark.circle "
         "checkmark.circle.fill checkmark.seal.fill checkmark.square checkmark.square.fill chevron.down chevron.left chevron.right "

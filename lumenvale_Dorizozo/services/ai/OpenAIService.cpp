@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -284,6 +285,24 @@ QCoro::Task<OpenAIResult<OpenAIWire::ResponsesAPIResponse>> responsesExchange(Op
     co_return *response;
 }
 
+// The first choice's message content of a chat-completions body, read no further than that.
+OpenAIResult<QString> firstChoiceContent(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return OpenAIError{OpenAIError::Kind::DecodingFailed, QStringLiteral("the body is not a JSON object"), 200};
+    const QJsonValue choices = document.object().value(QStringLiteral("choices"));
+    if (!choices.isArray())
+        return OpenAIError{OpenAIError::Kind::DecodingFailed, QStringLiteral("no \"choices\" array"), 200};
+    if (choices.toArray().isEmpty())
+        return OpenAIError{OpenAIError::Kind::NoChoicesReturned, {}, 200};
+    const QJsonValue message = choices.toArray().first().toObject().value(QStringLiteral("message"));
+    const QJsonValue content = message.toObject().value(QStringLiteral("content"));
+    if (!message.isObject() || !content.isString())
+        return OpenAIError{OpenAIError::Kind::DecodingFailed, QStringLiteral("the first choice has no text content"), 200};
+    return content.toString();
+}
+
 } // namespace
 
 OpenAIService::Configuration OpenAIService::Configuration::fromSettings()
@@ -396,6 +415,20 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendFunctionCallRequest(QList<
         co_return failed<QString>(lines.error, response.error());
     const auto answer = functionCallAnswer(response.value(), function.name, tokenLimit);
     co_return answer.ok() ? answer : failed<QString>(lines.error, answer.error());
+}
+
+QCoro::Task<OpenAIResult<QString>> OpenAIService::sendChatBody(QJsonObject body) const
+{
+    const Configuration configuration = m_configuration;
+    const QUrl url = chatCompletionsUrl();
+    if (const auto problem = configurationProblem(configuration, url))
+        co_return *problem;
+    const Exchange exchange = co_await post(configuration, url, encoded(body));
+    if (exchange.failure)
+        co_return *exchange.failure;
+    if (exchange.status != 200)
+        co_return OpenAIError{OpenAIError::Kind::ApiError, withoutSecret(bodyText(exchange.body), configuration.apiKey), exchange.status};
+    co_return firstChoiceContent(exchange.body);
 }
 
 QCoro::Task<OpenAIResult<OpenAIService::ResponsesAPIResponse>> OpenAIService::createResponse(QString input,

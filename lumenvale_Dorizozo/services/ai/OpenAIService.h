@@ -7,6 +7,7 @@
 #include "services/ai/OpenAIWire.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -86,6 +87,9 @@ public:
     QCoro::Task<OpenAIResult<QString>> sendFunctionCallRequest(QList<ChatMessage> messages, FunctionDefinition function,
                                                                qint64 tokenLimit = functionCallTokenLimit) const;
 
+    // One chat completion whose body is sent exactly as given; the content of the first
+    // choice's message as the service wrote it. Prints nothing: callers say what they do.
+    QCoro::Task<OpenAIResult<QString>> sendChatBody(QJsonObject body) const;
     QCoro::Task<OpenAIResult<ResponsesAPIResponse>> createResponse(QString input, std::optional<QString> previousResponseId = std::nullopt) const;
     QCoro::Task<OpenAIResult<ResponsesAPIResponse>> createResponseWithScreenshot(QString input, QString screenshotBase64,
                                                                                  std::optional<QString> previousResponseId = std::nullopt) const;

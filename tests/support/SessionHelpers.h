@@ -1,4 +1,4 @@
-// Account helpers for the shell's tests: fresh accounts on the embedded backend that the
+// Account helpers for the tests: fresh accounts on the embedded backend that the
 // shared account session starts, and a signed-out state between tests.
 #pragma once
 

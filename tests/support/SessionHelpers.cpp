@@ -1,4 +1,4 @@
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
