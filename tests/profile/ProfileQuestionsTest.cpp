@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString connectionTemplate =
+const QString generatedConnectionTemplate =
     QStringLiteral(R"([{"type":"Connection Request","instructions":"i","example":"Hi","id":"2B08D714-2AC5-4D02-83C7-1B29F8DB4AD0"}])");
 
 class ProfileQuestionsTest : public ::testing::Test
@@ -55,7 +55,7 @@ TEST_F(ProfileQuestionsTest, AFounderWithoutARowGetsOneWithTheAnswersAndTemplate
     int completions = 0;
     int dismissals = 0;
     ProfileQuestionsViewModel model([&completions] { ++completions; }, fake.serviceFactory());
-    fake.enqueue({FakeAiService::chatText(connectionTemplate), FakeAiService::chatText(QStringLiteral("not a template"))});
+    fake.enqueue({FakeAiService::chatText(generatedConnectionTemplate), FakeAiService::chatText(QStringLiteral("not a template"))});
     answerAll(model);
     ASSERT_TRUE(runVoidTask(model.completeOnboarding([&dismissals] { ++dismissals; })));
 
@@ -68,7 +68,7 @@ TEST_F(ProfileQuestionsTest, AFounderWithoutARowGetsOneWithTheAnswersAndTemplate
     EXPECT_EQ(row.value(QStringLiteral("funding_amount")).toString(), QStringLiteral("5.000.000"));
     EXPECT_EQ(row.value(QStringLiteral("billboard")).toString(), QStringLiteral("Claims paid in minutes"));
     EXPECT_TRUE(row.value(QStringLiteral("onboarding_completed")).toBool());
-    EXPECT_EQ(row.value(QStringLiteral("linkedin_connection_request_template")).toString(), connectionTemplate);
+    EXPECT_EQ(row.value(QStringLiteral("linkedin_connection_request_template")).toString(), generatedConnectionTemplate);
     EXPECT_EQ(row.value(QStringLiteral("linkedin_cold_outreach_template")).toString(), OnboardingProfile::defaultColdOutreachTemplate)
         << "an answer that is no block list keeps the current template";
     EXPECT_TRUE(Defaults::standard().flag(ProfileQuestionsViewModel::completedKey(userId())));
@@ -96,7 +96,7 @@ TEST_F(ProfileQuestionsTest, CompletingKeepsEveryColumnTheQuestionnaireDoesNotEd
 
     ProfileQuestionsViewModel model({}, fake.serviceFactory());
     ASSERT_TRUE(waitFor([&model] { return model.profile().companyName == QStringLiteral("Nimbus Labs"); }));
-    fake.enqueue({FakeAiService::chatText(connectionTemplate), FakeAiService::chatText(connectionTemplate)});
+    fake.enqueue({FakeAiService::chatText(generatedConnectionTemplate), FakeAiService::chatText(generatedConnectionTemplate)});
     answerAll(model);
     ASSERT_TRUE(runVoidTask(model.completeOnboarding({})));
 
