@@ -10,6 +10,7 @@
 #include "services/ai/OpenAIService.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,12 @@ TEST_F(OpenAIServiceTest, ModelsComeFromTheSettingsAndGetOnlyTheMembersTheirFami
         {"llama3.1-70b", "llama3.1-8b", "max_tokens", ""},
         {"gpt-4o", "gpt-4o-mini", "max_tokens", ""},
     };
+    // The settings go back to the test run's own, whatever the cases find.
+    const auto restoreSettings = qScopeGuard([] {
+        for (const char *key : {"OPENAI_BASE_URL", "OPENAI_API_KEY", "OPENAI_MODEL", "OPENAI_SMALL_MODEL"})
+            qunsetenv(key);
+        AppSettings::shared().reload();
+    });
     for (const Case &test : cases) {
         SCOPED_TRACE(test.model);
         qputenv("OPENAI_BASE_URL", fake.baseUrl().toUtf8());
@@ -161,9 +168,6 @@ TEST_F(OpenAIServiceTest, ModelsComeFromTheSettingsAndGetOnlyTheMembersTheirFami
             EXPECT_EQ(body.value("reasoning_effort").toString(), QLatin1String(test.effort));
         }
     }
-    for (const char *key : {"OPENAI_BASE_URL", "OPENAI_API_KEY", "OPENAI_MODEL", "OPENAI_SMALL_MODEL"})
-        qunsetenv(key);
-    AppSettings::shared().reload();
 }
 
 TEST_F(OpenAIServiceTest, FunctionCallSendsTheCallersMessagesAndOneTool)
