@@ -88,7 +88,7 @@ TEST_F(ProfileLoadNoticeTest, NamesTheCauseAndTryAgainLoadsTheRowOnceItCan)
         QString cause;
     };
     const QList<Case> cases = {
-        {"backend stopped", [this] { stopBackend(); }, [this] { startBackend(); }, QStringLiteral("could not be reached")},
+        {"backend stopped", [this] { stopBackend(); }, [this] { startBackend(); }, QStringLiteral("The backend refused the connection")},
         {"undecodable row", [] { setCompetition(QJsonValue::Null); }, [] { setCompetition(QStringLiteral("")); },
          QStringLiteral("competition")},
     };
