@@ -310,6 +310,8 @@ OpenAIService::Configuration OpenAIService::Configuration::fromSettings()
     Configuration configuration;
     configuration.baseUrl = AppSettings::shared().openAiBaseUrl();
     configuration.apiKey = AppSettings::shared().value(AppSettings::OpenAiApiKey).trimmed();
+    configuration.model = AppSettings::shared().value(AppSettings::OpenAiModel);
+    configuration.smallModel = AppSettings::shared().value(AppSettings::OpenAiSmallModel);
     return configuration;
 }
 
@@ -364,7 +366,7 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendVisionRequest(QString prom
     printLine(QStringLiteral("Preparing vision request with screenshot"));
 
     VisionChatRequest request;
-    request.model = configuration.visionModel;
+    request.model = configuration.model;
     request.maxTokens = visionTokenLimit;
     request.messages = {
         {QStringLiteral("system"), {VisionContent::textPart(screenshotAnalysisPrompt())}},
@@ -386,7 +388,7 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendPromptRequest(QString prom
     printLine(QStringLiteral("Preparing request for prompt"));
 
     ChatRequest request;
-    request.model = configuration.promptModel;
+    request.model = configuration.smallModel;
     request.maxCompletionTokens = promptTokenLimit;
     request.messages = {{QStringLiteral("system"), messageTemplatePrompt()}, {QStringLiteral("user"), prompt}};
     const auto response = co_await chatExchange(configuration, url, encoded(request.toJson()), lines, true);
@@ -405,7 +407,7 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendFunctionCallRequest(QList<
     printLine(QStringLiteral("Preparing function call request"));
 
     ChatRequest request;
-    request.model = configuration.functionCallModel;
+    request.model = configuration.smallModel;
     request.maxCompletionTokens = tokenLimit;
     request.messages = messages;
     request.tools = QList<FunctionTool>{FunctionTool{QStringLiteral("function"), function}};
@@ -442,7 +444,7 @@ QCoro::Task<OpenAIResult<OpenAIService::ResponsesAPIResponse>> OpenAIService::cr
     printLine(QStringLiteral("Creating response with Responses API"));
 
     ResponsesRequest request;
-    request.model = configuration.responsesModel;
+    request.model = configuration.smallModel;
     request.input = input;
     request.previousResponseId = previousResponseId;
     const auto response = co_await responsesExchange(configuration, url, encoded(request.toJson()), lines);
@@ -460,7 +462,7 @@ QCoro::Task<OpenAIResult<OpenAIService::ResponsesAPIResponse>> OpenAIService::cr
     printLine(QStringLiteral("Creating response with screenshot using Responses API"));
 
     ResponsesRequest request;
-    request.model = configuration.responsesScreenshotModel;
+    request.model = configuration.model;
     request.input = QList<ResponsesAPIMessage>{ResponsesAPIMessage{
         QStringLiteral("user"),
         {ResponseContent{QStringLiteral("input_text"), input, std::nullopt},

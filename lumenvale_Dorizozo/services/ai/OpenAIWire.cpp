@@ -272,16 +272,12 @@ std::optional<QString> OpenAIWire::reasoningEffort(const QString &model)
     return std::nullopt;
 }
 
-namespace {
-
-void insertTokenLimit(QJsonObject &object, const QString &model, qint64 limit)
+void OpenAIWire::insertTokenLimit(QJsonObject &body, const QString &model, qint64 limit)
 {
-    object.insert(OpenAIWire::tokenLimitKey(model), limit);
-    if (const auto effort = OpenAIWire::reasoningEffort(model))
-        object.insert(QStringLiteral("reasoning_effort"), *effort);
+    body.insert(tokenLimitKey(model), limit);
+    if (const auto effort = reasoningEffort(model))
+        body.insert(QStringLiteral("reasoning_effort"), *effort);
 }
-
-} // namespace
 
 QJsonObject OpenAIWire::ChatMessage::toJson() const
 {
