@@ -4,7 +4,7 @@
 #include "app/NoticeStrip.h"
 
 #include "EmbeddedBackend.h"
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 #include "models/OnboardingProfile.h"
 #include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
