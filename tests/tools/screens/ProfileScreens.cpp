@@ -7,6 +7,7 @@
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/editors/CollapsibleMessageGroupView.h"
+#include "features/profile/editors/MessageBlockBuilderView.h"
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/profile/questionnaire/QuestionnaireBackground.h"
