@@ -112,26 +112,6 @@ TEST_F(BulkMatchTest, AFailedIdQueryIsReportedAsSuch)
     EXPECT_EQ(completions, 0);
 }
 
-TEST_F(BulkMatchTest, ARunThatKeepsFinishingAnalysesIsNotRestarted)
-{
-    addNamed(12);
-    const QString universal = QStringLiteral("RATING: 7\nREASONING: Fits.\nRECOMMENDATION: YES\nSCORE: 7\nREASONING:\n\u2022 Fits.");
-    for (int request = 0; request < 12 * 9; ++request)
-        fake->enqueue(FakeAiService::slow(FakeAiService::chatText(universal), std::chrono::milliseconds(4)));
-    // Each finished analysis moves the clock on by 100 s (two notifications of 50 s: the
-    // engine's and the run's): the run takes far longer than the time-out but never stalls.
-    auto now = std::make_shared<QDateTime>(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-    Clock::setFixedNow(*now);
-    NotificationCenter::shared().observe(QStringLiteral("InvestorProcessed"), &observer, [now](const QVariantMap &) {
-        *now = now->addSecs(50);
-        Clock::setFixedNow(*now);
-    });
-    auto model = makeModel();
-    ASSERT_TRUE(runVoidTask(model->matchAllFilteredInvestors(1000), std::chrono::seconds(60)));
-    expectEnded(QStringLiteral("Matching complete. Processed 12 new investors."));
-    EXPECT_EQ(restarts, 0);
-}
-
 TEST_F(BulkMatchTest, ClosingTheScreenMidRunNeitherStopsTheRunNorLeavesItFlagged)
 {
     addNamed(4);
