@@ -88,6 +88,8 @@ void ContentView::buildProfileNotice()
     m_profileNoticeModel = new ProfileLoadNoticeViewModel(this);
     m_profileNotice = new NoticeStrip(m_detailArea);
     m_profileNotice->setObjectName(QStringLiteral("profileLoadNotice"));
+    // A strip as tall as its text: the screen below keeps the rest of the height.
+    m_profileNotice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     PillButton *retry = m_profileNotice->action(QStringLiteral("Try again"));
     retry->setObjectName(QStringLiteral("profileLoadRetryButton"));
     connect(retry, &QPushButton::clicked, m_profileNoticeModel, &ProfileLoadNoticeViewModel::retry);
