@@ -1,8 +1,10 @@
 # How our targets build: strict warnings, precompiled Qt headers, unity batches, autogen tracking.
 
 # Our own code builds with every common warning turned into an error.
+# GCC 12's maybe-uninitialized reports std::optional members as uninitialized once inlining sees
+# through them (at -O3 and in unity batches): a known false positive, so it is no error here.
 function(dorizozo_strict_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-maybe-uninitialized)
 endfunction()
 
 # The Qt headers that almost every translation unit includes, precompiled once per target.
