@@ -356,10 +356,14 @@ void PythonBridgeService::handleWarmIntroLine(const std::shared_ptr<OutreachRun>
             QTimer::singleShot(0, this, [run] { run->onCompletionSignal(); });
         return;
     }
-    if (run->kind != OutreachKind::WarmIntroSending || !line.contains(ProgressLineParser::Prefix))
+    if (!line.contains(ProgressLineParser::Prefix))
+        return;
+    const ProgressReport report = ProgressLineParser::outreach(line);
+    // Of the research run only its errors are relayed, so that the board can say what went wrong.
+    if (run->kind != OutreachKind::WarmIntroSending && report.info.value(QStringLiteral("phase")).toString() != u"ERROR")
         return;
     m_logger.info(QStringLiteral("Progress update received: %1").arg(line));
-    postProgress(ProgressLineParser::outreach(line).info);
+    postProgress(report.info);
 }
 
 // connection-request output protocol
