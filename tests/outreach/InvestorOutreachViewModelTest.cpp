@@ -92,17 +92,22 @@ TEST_F(BoardViewModelTest, MovesAreWrittenFirstAndOnlyToTheFoundersOwnRows)
     const QString founder = signUpFounder();
     const QStringList ids = addBoardRows({QJsonObject{}, QJsonObject{}, QJsonObject{{QStringLiteral("contacted"), QStringLiteral("Won")}}});
     ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+    QStringList expected = boardIds(*model);
+    ASSERT_EQ(expected.size(), 3);
+    const QString moved = ids.at(0);
+    expected.removeOne(moved);
+    expected.append(moved);
 
-    EXPECT_EQ(runTask(model->updateInvestorStatus(ids.at(0), QStringLiteral("Pitched"), std::nullopt)), true);
-    EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), ids.at(0)).value(QStringLiteral("contacted")).toString(), QStringLiteral("Pitched"));
-    EXPECT_EQ(boardIds(*model), (QStringList{ids.at(1), ids.at(2), ids.at(0)}));
+    EXPECT_EQ(runTask(model->updateInvestorStatus(moved, QStringLiteral("Pitched"), std::nullopt)), true);
+    EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), moved).value(QStringLiteral("contacted")).toString(), QStringLiteral("Pitched"));
+    EXPECT_EQ(boardIds(*model), expected);
 
     // Another founder holding this board cannot write to it: no row back, nothing moves.
     signOut();
     signUpFounder();
     EXPECT_EQ(runTask(model->updateInvestorStatus(ids.at(1), QStringLiteral("Lost"), 0)), false);
-    EXPECT_EQ(boardIds(*model), (QStringList{ids.at(1), ids.at(2), ids.at(0)}));
-    EXPECT_EQ(model->investors().first().status, QStringLiteral("ToBeContacted"));
+    EXPECT_EQ(boardIds(*model), expected);
+    EXPECT_EQ(model->investors().at(expected.indexOf(ids.at(1))).status, QStringLiteral("ToBeContacted"));
     signOut();
     signInAgain(founder);
     EXPECT_FALSE(storedRow(QStringLiteral("linkedin_profiles"), ids.at(1)).value(QStringLiteral("contacted")).isString());

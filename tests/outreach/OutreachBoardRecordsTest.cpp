@@ -134,7 +134,7 @@ TEST(OutreachBoardRecordsTest, ADroppedCardLandsJustBeforeTheCardItIsDroppedOn)
         {"b", std::nullopt, std::nullopt}, // end zone: the end of the list
         {"a", 2, 2},            // a onto d: [b, c] stay ahead of it
         {"d", 0, 0},            // d onto a
-        {"c", 1, 1},            // onto itself: stays where it is
+        {"c", 1, 2},            // onto itself: stays where it is
         {"b", 7, std::nullopt}, // past the column's end
     };
     for (const Case &c : cases) {

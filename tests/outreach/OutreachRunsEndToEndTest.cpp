@@ -7,6 +7,7 @@
 #include "AutomationTestSupport.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
 #include "features/outreach/WarmIntroSummaryViewModel.h"
+#include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingStateManager.h"
@@ -59,6 +60,7 @@ protected:
     void TearDown() override
     {
         model.reset();
+        qunsetenv("DORIZOZO_LINKEDIN_SOURCE");
         OutreachFixture::TearDown();
     }
 
@@ -89,13 +91,18 @@ protected:
     }
 
     // The founder's researched investors, marked for contact, and a board over the fixture's bridge.
-    void prepareBoard(bool withSource, double scriptDelayScale = 0)
+    // A script pace other than the tests' short one keeps a run going long enough to watch it
+    // (the scripts pause between profiles; the test itself only waits for events).
+    void prepareBoard(bool withSource, std::optional<double> scriptPace = std::nullopt)
     {
         if (withSource)
-            bridgeFixture.config.applicationEnvironment.insert(QStringLiteral("DORIZOZO_LINKEDIN_SOURCE"), source.path());
+            qputenv("DORIZOZO_LINKEDIN_SOURCE", source.path().toUtf8());
         else
-            bridgeFixture.config.applicationEnvironment.remove(QStringLiteral("DORIZOZO_LINKEDIN_SOURCE"));
-        bridgeFixture.config.applicationEnvironment.insert(QStringLiteral("DORIZOZO_DELAY_SCALE"), QString::number(scriptDelayScale));
+            qunsetenv("DORIZOZO_LINKEDIN_SOURCE");
+        if (scriptPace) {
+            DelayScale::setFactor(1.0);
+            bridgeFixture.config.applicationEnvironment.insert(QStringLiteral("DORIZOZO_DELAY_SCALE"), QString::number(*scriptPace));
+        }
         ASSERT_TRUE(bridgeFixture.setUp());
         signUpFounder();
         QList<QJsonObject> rows;
@@ -134,7 +141,7 @@ TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
 {
     prepareBoard(true, 1.0);
     start(OutreachType::Cold);
-    ASSERT_TRUE(model->isShowingProgressUI());
+    ASSERT_TRUE(model->isShowingProgressUI()) << ProcessingStateManager::shared().progressMessage().toStdString();
     // Another run's end says nothing about this one.
     NotificationCenter::shared().post(PythonBridgeService::AutomationProgress, {{QStringLiteral("phase"), QStringLiteral("FINISHED")}});
     EXPECT_TRUE(model->isShowingProgressUI());
@@ -179,7 +186,7 @@ TEST_F(OutreachRunsTest, WarmRunListsTheMutualsAndThePopupSendsTheMarkedOnes)
 
     WarmIntroSummaryViewModel popup(model.get());
     ASSERT_TRUE(runVoidTask(popup.open()));
-    ASSERT_EQ(model->currentMutualConnections().size(), 2);
+    ASSERT_EQ(model->currentMutualConnections().size(), 2) << model->currentlyProcessedInvestorName().value_or(QString()).toStdString();
     EXPECT_EQ(model->currentlyProcessedInvestorName(), QStringLiteral("Mutual Connections"));
     for (const MutualConnectionProfile &connection : model->currentMutualConnections())
         popup.toggleSelection(connection, true);
@@ -204,7 +211,8 @@ TEST_F(OutreachRunsTest, WithoutASourceFolderBothRunsEndWithTheirErrorLines)
     EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
 
     QStringList messages;
-    QObject::connect(&ProcessingStateManager::shared(), &ProcessingStateManager::progressChanged, model.get(),
+    QObject recording;
+    QObject::connect(&ProcessingStateManager::shared(), &ProcessingStateManager::progressChanged, &recording,
                      [&] { messages.append(ProcessingStateManager::shared().progressMessage()); });
     start(OutreachType::Warm);
     ASSERT_TRUE(waitForRun([&] { return !model->isProcessingOutreach(); }));

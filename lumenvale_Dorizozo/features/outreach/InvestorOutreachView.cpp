@@ -157,6 +157,7 @@ QWidget *InvestorOutreachView::buildControlPanel()
     auto *progress = new QVBoxLayout(m_progressSection);
     progress->setContentsMargins(16, 0, 16, 0);
     progress->setSpacing(8);
+    progress->addStretch(1);
     m_progressBar = new OutreachProgressBar(m_progressSection);
     progress->addWidget(m_progressBar);
     auto *texts = new QHBoxLayout;
@@ -167,6 +168,7 @@ QWidget *InvestorOutreachView::buildControlPanel()
     texts->addWidget(m_progressMessage, 1);
     texts->addWidget(m_progressPercent);
     progress->addLayout(texts);
+    progress->addStretch(1);
     row->addWidget(m_progressSection, 1);
 
     m_mutualsButton = new QPushButton(Icons::named(QStringLiteral("person.3"), Palette::steelGray()), QStringLiteral("See all mutual connections..."), m_panel);

@@ -11,6 +11,8 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ProcessingStateManager.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <algorithm>
 #include <utility>
 
@@ -214,12 +216,13 @@ QStringList InvestorOutreachViewModel::warmCandidateLinks(const QList<InvestorPr
 
 QCoro::Task<> InvestorOutreachViewModel::loadInvestors()
 {
+    QPointer<InvestorOutreachViewModel> self(this);
     // One load at a time: a request while one runs makes that one go round once more.
     if (m_loadInFlight) {
         m_reloadRequested = true;
+        co_await qCoro(this, &InvestorOutreachViewModel::loadsSettled);
         co_return;
     }
-    QPointer<InvestorOutreachViewModel> self(this);
     m_loadInFlight = true;
     do {
         m_reloadRequested = false;
@@ -244,6 +247,7 @@ QCoro::Task<> InvestorOutreachViewModel::loadInvestors()
         setIsLoading(false);
     } while (m_reloadRequested);
     m_loadInFlight = false;
+    Q_EMIT loadsSettled();
 }
 
 QCoro::Task<bool> InvestorOutreachViewModel::filtersBadMatches(QString userId)
@@ -277,8 +281,10 @@ QCoro::Task<std::optional<InvestorOutreachViewModel::LoadedBoard>> InvestorOutre
         .eq(QStringLiteral("user_id"), userId)
         .eq(QStringLiteral("contact"), true)
         .eq(QStringLiteral("archived"), false);
+    // "Not Bad Match" includes the investors nobody has rated yet (a plain not-equal drops nulls).
     if (badMatchFilter)
-        query.neq(QStringLiteral("feedback"), QStringLiteral("Bad Match"));
+        query.anyOf({BackendFilter::is(QStringLiteral("feedback"), BackendFilter::IsValue::Null),
+                     BackendFilter::neq(QStringLiteral("feedback"), QStringLiteral("Bad Match"))});
     // The backend's own order, made stable so that paging past the row cap sees every row once.
     query.order(QStringLiteral("created_at")).order(QStringLiteral("id"));
     const BackendResult<QJsonArray> rows = co_await query.selectAll(pageSize);

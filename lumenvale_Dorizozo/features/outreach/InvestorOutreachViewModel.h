@@ -79,7 +79,8 @@ public:
     static QStringList coldCandidateLinks(const QList<InvestorProfile> &investors);
     static QStringList warmCandidateLinks(const QList<InvestorProfile> &investors);
 
-    // Loading and moving (InvestorOutreachViewModel.cpp).
+    // Loading and moving (InvestorOutreachViewModel.cpp). A load asked for while one runs
+    // makes that one go round once more, and ends with it.
     QCoro::Task<> loadInvestors();
     QCoro::Task<bool> updateInvestorStatus(QString investorId, QString newStatus, std::optional<qint64> targetIndex);
     void stopProcessing();
@@ -109,6 +110,8 @@ Q_SIGNALS:
     void mutualsChanged();
     void queueCountsChanged();
     void progressMessageChanged();
+    // The load under way (with the reloads asked for meanwhile) has ended.
+    void loadsSettled();
 
 private:
     struct LoadedBoard;

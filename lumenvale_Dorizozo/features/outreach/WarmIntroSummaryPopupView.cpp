@@ -88,6 +88,7 @@ WarmIntroSummaryPopupView::WarmIntroSummaryPopupView(InvestorOutreachViewModel *
     m_listArea->insertWidget(LoadingPage, loading);
     m_listArea->insertWidget(EmptyPage, empty);
     m_listArea->insertWidget(RowsPage, scroll);
+    m_listArea->setMinimumHeight(320);
     m_listArea->setMaximumHeight(450);
     layout->addWidget(m_listArea, 1);
     layout->addWidget(buildFooter());
