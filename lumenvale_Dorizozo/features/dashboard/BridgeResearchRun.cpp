@@ -27,7 +27,7 @@ bool BridgeResearchRun::start(const QStringList &links, QString *refusal)
             return;
         }
         self->m_process = process;
-        QObject::connect(process, &QProcess::finished, self, [self] { self->finish({}); });
+        QObject::connect(process, &QProcess::finished, self.data(), [self] { self->finish({}); });
         NotificationCenter::shared().post(QStringLiteral("ProcessingStarted"));
         Q_EMIT self->started();
     });

@@ -1,9 +1,9 @@
 #include "features/dashboard/CurrentStepView.h"
 
-#include "app/PendingScreenPanel.h"
 #include "app/SheetPresenter.h"
 #include "app/TextStyle.h"
 #include "features/dashboard/CurrentStepViewModel.h"
+#include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
@@ -65,8 +65,15 @@ CurrentStepView::CurrentStepView(CurrentStepViewModel *viewModel, QWidget *paren
     connect(m_viewModel, &CurrentStepViewModel::stateChanged, this, &CurrentStepView::refresh);
     connect(&m_viewModel->exploreViewModel(), &ExploreInvestorsViewModel::totalCountChanged, this, &CurrentStepView::refresh);
 
-    m_profileQuestionsSheet = new SheetPresenter(QStringLiteral("CurrentStepView_ProfileQuestions"), this,
-                                                 [] { return new PendingScreenPanel(QStringLiteral("Profile Questions")); });
+    m_profileQuestionsSheet = new SheetPresenter(QStringLiteral("CurrentStepView_ProfileQuestions"), this, [this] {
+        QPointer<CurrentStepViewModel> viewModel = m_viewModel;
+        auto *sheet = new ProfileQuestionsView([viewModel] {
+            if (viewModel)
+                viewModel->onProfileQuestionsCompleted();
+        });
+        connect(sheet, &ProfileQuestionsView::dismissRequested, m_profileQuestionsSheet, [this] { m_profileQuestionsSheet->setPresented(false); });
+        return sheet;
+    });
     connect(m_profileQuestionsSheet, &SheetPresenter::presentedChanged, m_viewModel, &CurrentStepViewModel::setShowProfileQuestions);
     connect(m_viewModel, &CurrentStepViewModel::stateChanged, this, [this] {
         if (m_viewModel->showProfileQuestions() != m_profileQuestionsSheet->isPresented())

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 const QString dashboardViewName = QStringLiteral("DashboardView");
@@ -103,9 +105,11 @@ bool CurrentStepViewModel::isRunningMatching() const
 
 std::pair<qsizetype, qsizetype> CurrentStepViewModel::reviewProgress() const
 {
-    const QList<Investor> &review = m_dashboard->investorsForReview();
-    const qsizetype total = review.size();
-    const qsizetype pending = WorkflowLists::pendingReviewInvestors(review, m_dashboard->approvedInvestors(), m_dashboard->rejectedInvestors()).size();
+    // Distinct non-empty ids, so that a repeated or empty id cannot hold the count back.
+    const QSet<QString> ids = WorkflowLists::reviewIds(m_dashboard->investorsForReview());
+    const QSet<QString> decided = WorkflowLists::idKeys(m_dashboard->approvedInvestors()) | WorkflowLists::idKeys(m_dashboard->rejectedInvestors());
+    const qsizetype total = ids.size();
+    const qsizetype pending = std::count_if(ids.cbegin(), ids.cend(), [&](const QString &id) { return !decided.contains(id); });
     return {std::min(total - pending + 1, total), total};
 }
 
