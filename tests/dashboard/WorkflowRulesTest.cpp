@@ -36,12 +36,16 @@ TEST_P(ScoreRowDecodingTest, DecodesStrictly)
     EXPECT_EQ(rows.ok(), GetParam().decodes) << GetParam().body;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bodies, ScoreRowDecodingTest,
-                         ::testing::Values(RowCase{"[]", true}, RowCase{R"([{"investor_id":"a","similarity_score":1,"extra":2}])", true},
-                                           RowCase{R"([{"investor_id":"a","similarity_score":null}])", false},
-                                           RowCase{R"([{"investor_id":"a","similarity_score":"0.7"}])", false},
-                                           RowCase{R"([{"investor_id":"a","similarity_score":0.7},{"similarity_score":0.2}])", false},
-                                           RowCase{R"({"investor_id":"a","similarity_score":0.7})", false}));
+const RowCase scoreRowBodies[] = {
+    {"[]", true},
+    {R"([{"investor_id":"a","similarity_score":1,"extra":2}])", true},
+    {R"([{"investor_id":"a","similarity_score":null}])", false},
+    {R"([{"investor_id":"a","similarity_score":"0.7"}])", false},
+    {R"([{"investor_id":"a","similarity_score":0.7},{"similarity_score":0.2}])", false},
+    {R"({"investor_id":"a","similarity_score":0.7})", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bodies, ScoreRowDecodingTest, ::testing::ValuesIn(scoreRowBodies));
 
 TEST(WorkflowRowsTest, OptionalColumnsReadAbsentAndTypesStayStrict)
 {
@@ -49,20 +53,23 @@ TEST(WorkflowRowsTest, OptionalColumnsReadAbsentAndTypesStayStrict)
     ASSERT_TRUE(link.ok());
     EXPECT_FALSE(link.value()[0].linkedin.has_value());
     EXPECT_FALSE(link.value()[1].linkedin.has_value());
-    EXPECT_FALSE(WorkflowRows::InvestorProfile::listFromBody(R"([{"id":"x","linkedin":5}])").ok());
+    const QByteArray numberLink = R"([{"id":"x","linkedin":5}])";
+    EXPECT_FALSE(WorkflowRows::InvestorProfile::listFromBody(numberLink).ok());
 
     const auto check = WorkflowRows::ProfileCheck::listFromBody(R"([{"profile_url":"u"}])");
     ASSERT_TRUE(check.ok());
     EXPECT_FALSE(check.value()[0].isComplete());
-    EXPECT_FALSE(WorkflowRows::InvestorStatusUpdate::listFromBody(R"([{"id":"x","outreach_status":null,"contacted":"c"}])").ok());
-    EXPECT_FALSE(WorkflowRows::DailyLimitProfile::fromJson(QJsonDocument::fromJson(R"({"daily_limit":25})").object()).ok());
+    const QByteArray nullStatus = R"([{"id":"x","outreach_status":null,"contacted":"c"}])";
+    EXPECT_FALSE(WorkflowRows::InvestorStatusUpdate::listFromBody(nullStatus).ok());
+    const QByteArray numericLimit = R"({"daily_limit":25})";
+    EXPECT_FALSE(WorkflowRows::DailyLimitProfile::fromJson(QJsonDocument::fromJson(numericLimit).object()).ok());
 }
 
 TEST(WorkflowRowsTest, CompleteProfileNeedsAReasonOrTheNotFoundMarker)
 {
     const auto rows = WorkflowRows::ProfileCheck::listFromBody(
-        R"([{"profile_url":"a","short_reason":" \n\t"},{"profile_url":"b","name":"Jane (Profile Not Found)"},
-            {"profile_url":"c","short_reason":"Backs solar."},{"profile_url":"d","name":"Jane (profile not found)"}])");
+        R"json([{"profile_url":"a","short_reason":" \n\t"},{"profile_url":"b","name":"Jane (Profile Not Found)"},
+            {"profile_url":"c","short_reason":"Backs solar."},{"profile_url":"d","name":"Jane (profile not found)"}])json");
     ASSERT_TRUE(rows.ok());
     EXPECT_FALSE(rows.value()[0].isComplete());
     EXPECT_TRUE(rows.value()[1].isComplete());

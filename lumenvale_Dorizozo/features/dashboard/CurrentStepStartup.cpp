@@ -157,7 +157,10 @@ void CurrentStepViewModel::applyIndustryFilters(const QStringList &names)
     }
     printConsoleLine(QStringLiteral("🎯 [DASHBOARD_INIT] Successfully applied %1 of %2 industry filters").arg(applied).arg(names.size()));
     m_explore->setFilters(filters);
-    m_explore->updateActiveFilters(true);
+    // The workflow stores its own active set (current_active_filters); saving here would also
+    // replace the search screen's stored filters and start the search model's category sync,
+    // whose read-back would bring back the set the archival just replaced.
+    m_explore->updateActiveFilters(false);
 }
 
 QCoro::Task<> CurrentStepViewModel::updateCurrentActiveFilters(QUuid userId, QStringList names)
