@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int circleDiameter = 40;
-constexpr int stepWidth = 140;
+constexpr int stepWidth = 170; // the semibold "CRM & Outreach" needs more than 140
 constexpr int connectorWidth = 80;
 
 } // namespace
