@@ -9,6 +9,7 @@
 #include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
 #include "app/TextStyle.h"
+#include "features/dashboard/DashboardView.h"
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "services/auth/AuthService.h"
@@ -140,6 +141,8 @@ QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
     }
     if (choice.screen == ContentViewModel::DetailScreen::OutreachCampaign)
         return new OutreachCampaignView(m_detailArea);
+    if (choice.screen == ContentViewModel::DetailScreen::Dashboard)
+        return new DashboardView(m_detailArea);
     if (choice.screen == ContentViewModel::DetailScreen::InvestorOutreach)
         return new InvestorOutreachView(nullptr, m_detailArea);
     return new PendingScreenPanel(screenTitle(choice.screen), m_detailArea);
