@@ -102,9 +102,15 @@ TEST_F(AddBulkTest, IdsGoInBatchesOfFiveHundredAndAThousandAndOneAreAllAdded)
     for (int index = 0; index < 1001; ++index)
         rows.append({{QStringLiteral("name"), QStringLiteral("Investor %1").arg(index, 4, 10, QLatin1Char('0'))},
                      {QStringLiteral("linkedin"), QStringLiteral("linkedin.com/in/i%1").arg(index)}});
+    QJsonArray matches;
     for (const QUuid &id : addInvestors(rows))
-        insertRow(QStringLiteral("matched_investors"), {{QStringLiteral("investor_id"), id.toString(QUuid::WithoutBraces)},
-                                                        {QStringLiteral("similarity_score"), 0.9}});
+        matches.append(QJsonObject{{QStringLiteral("user_id"), userId.toString(QUuid::WithoutBraces)},
+                                   {QStringLiteral("investor_id"), id.toString(QUuid::WithoutBraces)},
+                                   {QStringLiteral("similarity_score"), 0.9}});
+    BackendQuery insertion = client->from(QStringLiteral("matched_investors"));
+    insertion.insert(matches).returningNothing();
+    const auto inserted = runTask(insertion.execute());
+    ASSERT_TRUE(inserted && inserted->ok());
     auto model = makeModel();
     const auto summary = runTask(AddBulkRun::addAtThreshold(model.get(), 80.0), std::chrono::seconds(60));
     ASSERT_TRUE(summary);

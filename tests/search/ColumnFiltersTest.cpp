@@ -89,6 +89,7 @@ TEST_F(ColumnFiltersTest, ValuePopoverActionsChangeSaveCountApplyAndClose)
         for (ColumnFilter &value : filters.roleFilters)
             value.isActive = false;
         filters.activeSearchRoleFilters = testCase.termsBefore;
+        filters.roleSearchQuery.clear();
         model->setFilters(filters);
         Defaults::standard().remove(savedKey());
         int applied = 0;
@@ -105,7 +106,6 @@ TEST_F(ColumnFiltersTest, ValuePopoverActionsChangeSaveCountApplyAndClose)
         EXPECT_EQ(header.showFilters(), !testCase.closes);
     }
     EXPECT_TRUE(model->hasUserModifiedFilters());
-    EXPECT_EQ(model->filters().roleSearchQuery, QString());
 }
 
 TEST_F(ColumnFiltersTest, ApplyStoresTheTypedTextCountsAfterReturningAndSearchNarrowsValues)

@@ -164,7 +164,7 @@ TEST_F(DetailSheetTest, TheSheetLoadsMatchAndExperiencesAndClosesThroughOnClose)
     EXPECT_EQ(model->reasoning(), std::optional<QString>(QStringLiteral("Good fit.\n- Energy")));
     ASSERT_TRUE(model->relevantExperiences());
     EXPECT_EQ(model->relevantExperiences()->size(), 2);
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(sheet.findChildren<SimplifiedExperienceItemView *>().size(), 2);
     EXPECT_EQ(sheet.findChild<QLabel *>(QStringLiteral("ratingWord"))->text(), QStringLiteral("Poor"));
     EXPECT_EQ(sheet.findChild<QPushButton *>(QStringLiteral("linkedinLink"))->property("url").toUrl(), QUrl(QStringLiteral("https://linkedin.com/in/ada")));

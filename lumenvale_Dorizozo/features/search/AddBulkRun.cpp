@@ -10,8 +10,7 @@
 
 namespace AddBulkRun {
 
-namespace {
-
+// The run's working records live outside the anonymous namespace: the coroutine frames hold them.
 struct ScoreSelection
 {
     QList<QUuid> qualifying;
@@ -88,6 +87,8 @@ QCoro::Task<LinkBatch> fetchQueueCandidates(SearchContext context, QList<QUuid> 
     }
     co_return result;
 }
+
+namespace {
 
 void printSummary(const Summary &summary)
 {
