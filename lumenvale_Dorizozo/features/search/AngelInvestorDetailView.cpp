@@ -160,7 +160,8 @@ AngelInvestorDetailView::AngelInvestorDetailView(const AngelInvestor &investor, 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: #FFFFFF; }"));
     auto *content = new QWidget;
-    content->setStyleSheet(QStringLiteral("background: #FFFFFF;"));
+    content->setObjectName(QStringLiteral("detailContent"));
+    content->setStyleSheet(QStringLiteral("#detailContent { background: #FFFFFF; }"));
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);

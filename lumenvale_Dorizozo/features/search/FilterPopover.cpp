@@ -36,7 +36,8 @@ FilterPopover::FilterPopover(QString title, ExploreInvestorsViewModel *model, Co
     scroll->setMinimumHeight(150);
     scroll->setMaximumHeight(300);
     auto *rows = new QWidget;
-    rows->setStyleSheet(QStringLiteral("background: #FFFFFF;"));
+    rows->setObjectName(QStringLiteral("valueRows"));
+    rows->setStyleSheet(QStringLiteral("#valueRows { background: #FFFFFF; }"));
     m_valueRows = new QVBoxLayout(rows);
     m_valueRows->setContentsMargins(0, 8, 0, 8);
     m_valueRows->setSpacing(8);

@@ -150,7 +150,8 @@ TermChipStrip::TermChipStrip(const QColor &chipFill, QWidget *parent)
 void TermChipStrip::setTerms(const QStringList &terms)
 {
     auto *strip = new QWidget;
-    strip->setStyleSheet(QStringLiteral("background: transparent;"));
+    strip->setObjectName(QStringLiteral("chipRow"));
+    strip->setStyleSheet(QStringLiteral("#chipRow { background: transparent; }"));
     auto *layout = new QHBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);

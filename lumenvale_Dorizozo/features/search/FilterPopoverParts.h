@@ -21,7 +21,7 @@ namespace FilterPopoverParts {
 // A white card with a one-point outline, padded 16, its content stacked by spacing.
 QFrame *card(QWidget *parent, int width, int cornerRadius, QVBoxLayout **stack, int spacing);
 // A text in the given point size and colour.
-QLabel *caption(const QString &text, const QColor &color, int pointSize = 12, bool bold = false);
+QLabel *caption(const QString &text, const QColor &color, int pointSize = 11, bool bold = false);
 // A flat button whose label sits on a filled rounded rectangle.
 QPushButton *filledButton(const QString &text, const QColor &fill, int radius, int horizontalPadding, int verticalPadding);
 // A flat icon-only button.

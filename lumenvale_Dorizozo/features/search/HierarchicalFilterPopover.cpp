@@ -20,7 +20,8 @@ QScrollArea *treeScrollArea(QVBoxLayout **rows)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
-    content->setStyleSheet(QStringLiteral("background: #FFFFFF;"));
+    content->setObjectName(QStringLiteral("treeRows"));
+    content->setStyleSheet(QStringLiteral("#treeRows { background: #FFFFFF; }"));
     *rows = new QVBoxLayout(content);
     (*rows)->setContentsMargins(0, 0, 0, 0);
     (*rows)->setSpacing(4);

@@ -179,6 +179,7 @@ QWidget *ScoreFilterPopover::buildExplanationCard()
     stack->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel *headline = FilterPopoverParts::caption(QStringLiteral("No Investor Fit Scores Available"), Palette::inkBlack(), 13, true);
     headline->setAlignment(Qt::AlignCenter);
+    headline->setWordWrap(true);
     stack->addWidget(headline);
     QLabel *body = FilterPopoverParts::caption(QStringLiteral("Please first match investors to generate fit scores before you can filter by them."),
                                                Palette::textSecondary(), 12);

@@ -31,7 +31,8 @@ using namespace ColumnFilterActions;
 bool saveOverTable(QWidget *popover, ExploreInvestorsViewModel &model, const QDir &folder, const QString &name)
 {
     QWidget table;
-    table.setStyleSheet(QStringLiteral("background: #F4F4F4;"));
+    table.setObjectName(QStringLiteral("tableStandIn"));
+    table.setStyleSheet(QStringLiteral("#tableStandIn { background: #F4F4F4; }"));
     auto *stack = new QVBoxLayout(&table);
     auto *headers = new QHBoxLayout;
     headers->addWidget(new ColumnHeaderWithFilter(nameColumn, 154, Qt::AlignLeading, FilterType::InvestorType, &model, [] {}));
