@@ -69,6 +69,8 @@ public:
     static bool containsIgnoringCase(const QSet<QString> &texts, const QString &text);
 
     // --- State ---
+    // The session, engine and research queue the model works with.
+    const SearchContext &context() const { return m_context; }
     const QList<AngelInvestor> &investors() const { return m_investors; }
     bool isLoading() const { return m_isLoading; }
     bool isLoadingMore() const { return m_isLoadingMore; }
