@@ -1,7 +1,7 @@
 #include "ResearchRunFixture.h"
 
 #include "platform/AppSettings.h"
-#include "platform/DelayScale.h"
+#include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
@@ -27,6 +27,8 @@ QCoro::Task<BackendResult<QueryResponse>> executeRunFixtureQuery(BackendQuery qu
 void ResearchRunFixture::SetUp()
 {
     ResearchFixture::SetUp();
+    // A run logs many lines; the tests count some of them.
+    SystemLog::shared().setCapacity(200000);
     if (!QFileInfo::exists(realScriptsFolder() + QStringLiteral("/generate_demo_source.py")))
         GTEST_SKIP() << "the automation scripts are not in this tree";
     m_source = files.filePath(QStringLiteral("linkedin"));
@@ -47,6 +49,7 @@ void ResearchRunFixture::TearDown()
     bridge.reset();
     qunsetenv(AppSettings::LinkedInSource.toUtf8().constData());
     AppSettings::shared().reload();
+    SystemLog::shared().setCapacity(SystemLog::defaultCapacity);
     ResearchFixture::TearDown();
 }
 

@@ -88,7 +88,8 @@ TEST_F(ResearchRunFixture, AProfileMissingFromTheSourceIsAnErrorAndItsBatchGoesO
     model->startProcessing();
     ASSERT_TRUE(waitFor([&] { return loggedTimes(closedRunLine) == 1; }, 60s));
     ASSERT_TRUE(waitForRunToSettle());
-    // The researched links left the queue; the missing one stays, marked.
+    // The check after the batch takes the researched links out; the missing one stays, marked.
+    ASSERT_TRUE(waitFor([] { return ResearchQueueStore::shared().entries().size() == 1; }));
     EXPECT_EQ(linksOf(ResearchQueueStore::shared().entries()), QStringList{unknownLink()});
     EXPECT_EQ(statusOf(unknownLink()), ConnectionStatus::Error);
     EXPECT_EQ(researchedToday(), 2);

@@ -6,6 +6,7 @@
 // sync, batch start) and ProcessingQueueSupervision.cpp (reports, stop, refresh).
 #pragma once
 
+#include "services/research/CSVUploadViewModel.h"
 #include "services/research/InvestorData.h"
 
 #include <QObject>
@@ -19,7 +20,6 @@
 
 #include <optional>
 
-class CSVUploadViewModel;
 class PythonBridgeService;
 class ResearchQueueStore;
 
