@@ -63,8 +63,9 @@ TEST(MatchScoreTest, TruncatesTheHundredfoldAndTreatsUnrepresentableScoresAsAbse
     for (const Case &c : cases) {
         const std::optional<qint64> percent = MatchScore::percentFrom(c.fraction);
         EXPECT_EQ(percent, c.percent) << c.fraction.value_or(-1);
-        if (percent)
+        if (percent) {
             EXPECT_EQ(MatchScore::matchLabel(*percent), c.label) << *percent;
+        }
     }
     EXPECT_EQ(MatchScore::scoreColor(120), Palette::steelGray());
     EXPECT_EQ(MatchScore::recommendation(0.65), QStringLiteral("Contact"));

@@ -11,7 +11,6 @@
 #include "features/detail/ToggleableMessageRow.h"
 #include "models/Palette.h"
 #include "platform/Clock.h"
-#include "platform/DelayScale.h"
 #include "services/infra/ConsoleLine.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
@@ -22,12 +21,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int closeFadeMs = 250;
 
 QWidget *rowDivider(QWidget *parent)
 {
@@ -102,7 +98,6 @@ InvestorDetailView *InvestorDetailView::present(QWidget *host, const Investor &i
     overlay->setObjectName(QStringLiteral("investorDetailOverlay"));
     auto *sheet = new InvestorDetailView(investor, std::move(onClose), std::move(context));
     overlay->setCard(sheet);
-    overlay->setFadeDuration(DelayScale::scaledMs(closeFadeMs));
     connect(overlay, &OverlayHost::backdropClicked, sheet,
             [] { printConsoleLine(QStringLiteral("🔍 Background tapped - closing popup")); });
     connect(overlay, &OverlayHost::isPresentedChanged, sheet, [sheet](bool presented) {
@@ -123,7 +118,7 @@ void InvestorDetailView::dismissSheet()
     Q_EMIT dismissed();
     if (auto *overlay = qobject_cast<OverlayHost *>(parentWidget())) {
         overlay->setPresented(false);
-        QTimer::singleShot(DelayScale::scaledMs(closeFadeMs), overlay, &QObject::deleteLater);
+        overlay->deleteLater();
     } else {
         hide();
     }
