@@ -70,8 +70,8 @@ InvestorDetailView::InvestorDetailView(const Investor &investor, std::function<v
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(content());
-    m_scroll->widget()->setAutoFillBackground(false);
-    m_scroll->viewport()->setStyleSheet(QStringLiteral("background: white;"));
+    m_scroll->viewport()->setAutoFillBackground(true);
+    m_scroll->viewport()->setPalette(palette);
     layout->addWidget(m_scroll);
 
     m_closeButton->setObjectName(QStringLiteral("investorDetailCloseButton"));

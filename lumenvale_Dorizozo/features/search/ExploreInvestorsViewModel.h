@@ -117,6 +117,8 @@ public:
     QCoro::Task<> loadInvestors();
     QCoro::Task<> loadMoreInvestors();
     void clearIndustryFilters();
+    // Drops the loaded investors with these ids, keeping the order; the count and paging stay.
+    void excludeInvestors(const QSet<QUuid> &ids);
 
     // --- Industries of the founder and of onboarding ---
     QCoro::Task<> fetchIndustryData();
