@@ -132,7 +132,7 @@ QWidget *AiAnalysisCard::rationaleBlock(const QString &reasonToInvest)
     stack->addWidget(analysisCaption(tr("Rationale"), block));
     m_rationaleButton = DetailParts::disclosureButton(QStringLiteral("rationaleButton"), tr("Show detailed aspect analysis"), 12,
                                                       QFont::Normal, Palette::steelGray(), block);
-    stack->addWidget(m_rationaleButton, 0, Qt::AlignLeft);
+    stack->addWidget(m_rationaleButton, 0, Qt::AlignLeft | Qt::AlignAbsolute);
     m_rationaleContent = rationaleContent(reasonToInvest);
     m_rationaleContent->setParent(block);
     m_rationaleContent->hide();

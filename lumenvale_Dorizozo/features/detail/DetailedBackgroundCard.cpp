@@ -48,7 +48,7 @@ QWidget *DetailedBackgroundCard::foldedList(const QString &objectName, const QSt
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     QPushButton *button = DetailParts::disclosureButton(objectName, title, 16, QFont::DemiBold, Palette::inkBlack(), holder);
-    column->addWidget(button, 0, Qt::AlignLeft);
+    column->addWidget(button, 0, Qt::AlignLeft | Qt::AlignAbsolute);
     auto *list = new QWidget(holder);
     auto *listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 8, 0, 0);
