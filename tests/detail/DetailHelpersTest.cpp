@@ -226,11 +226,15 @@ TEST(WebLinksTest, AddsASchemeOnlyWhenMissingAndOpensOnlyWebAddresses)
         {QStringLiteral("javascript:alert(1)"), QString()},
         {QStringLiteral("file:///etc/passwd"), QString()},
         {QStringLiteral("   "), QString()},
+        {QString(), QString()},
+        {QStringLiteral("linkedin.com/in/a b"), QString()},
     };
     for (const auto &[text, expected] : cases) {
         const std::optional<QUrl> link = WebLinks::linkFor(text);
         EXPECT_EQ(link ? link->toString() : QString(), expected) << text.toStdString();
     }
+    EXPECT_FALSE(WebLinks::open(QUrl(QStringLiteral("mailto:a@example.com"))));
+    EXPECT_FALSE(WebLinks::open(QUrl(QStringLiteral("file:///etc/passwd"))));
 }
 
 TEST(MessageColumnsTest, TitleAndChannelChooseTheColumn)

@@ -154,7 +154,7 @@ TEST(OutreachBoardRecordsTest, ColumnsStatusDotsAndAddresses)
     EXPECT_EQ(BoardColumns::statusText(QStringLiteral("Not_contacted")), QStringLiteral("Not contacted"));
 
     EXPECT_EQ(OutreachAddresses::storedPhoto(QStringLiteral("https://h/o/public//investor-profile-pictures//a.jpg?x=1")).toString(),
-              QStringLiteral("https://h/o/public/investor-profile-pictures/a.jpgx=1"));
+              QStringLiteral("https://h/o/public/investor-profile-pictures/a.jpg?x=1"));
     EXPECT_TRUE(OutreachAddresses::storedPhoto(QStringLiteral("file:///etc/passwd")).isEmpty());
     EXPECT_EQ(OutreachAddresses::linkedIn(QStringLiteral("http://linkedin.com/in/a")).toString(), QStringLiteral("https://linkedin.com/in/a"));
     EXPECT_TRUE(OutreachAddresses::linkedIn(QStringLiteral("javascript:alert(1)")).isEmpty());

@@ -4,7 +4,6 @@
 #include "features/search/SimplifiedExperienceItemView.h"
 #include "models/Palette.h"
 #include "support/RunTask.h"
-#include "ui/WebLink.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -121,25 +120,6 @@ TEST_F(DetailSheetTest, ExperienceColumnIsReadInEveryStoredForm)
     EXPECT_EQ(encoded.company_name, std::optional<QString>(QStringLiteral("Enc")));
     EXPECT_FALSE(encoded.company_description);
     EXPECT_EQ(SimplifiedExperienceItemView::capitalized(QStringLiteral("board mEMBER")), QStringLiteral("Board Member"));
-}
-
-TEST_F(DetailSheetTest, StoredLinksBecomeWebAddressesOnlyWhenSafe)
-{
-    const QList<std::pair<QString, QString>> cases{
-        {QStringLiteral("linkedin.com/in/ada"), QStringLiteral("https://linkedin.com/in/ada")},
-        {QStringLiteral("https://www.linkedin.com/in/ada/"), QStringLiteral("https://www.linkedin.com/in/ada/")},
-        {QStringLiteral("HTTP://linkedin.com/in/ada"), QStringLiteral("http://linkedin.com/in/ada")},
-        {QString(), QString()},
-        {QStringLiteral("   "), QString()},
-        {QStringLiteral("javascript:alert(1)"), QString()},
-        {QStringLiteral("linkedin.com/in/a b"), QString()},
-    };
-    for (const auto &[stored, expected] : cases) {
-        const std::optional<QUrl> url = WebLink::fromStoredLink(stored);
-        EXPECT_EQ(url ? url->toString() : QString(), expected) << stored.toStdString();
-    }
-    EXPECT_FALSE(WebLink::isOpenable(QUrl(QStringLiteral("file:///etc/passwd"))));
-    EXPECT_FALSE(WebLink::open(QUrl(QStringLiteral("mailto:a@example.com"))));
 }
 
 TEST_F(DetailSheetTest, TheSheetLoadsMatchAndExperiencesAndClosesThroughOnClose)

@@ -1,6 +1,7 @@
 #include "features/outreach/OutreachAddresses.h"
 
 #include "models/Investor.h"
+#include "models/InvestorPhoto.h"
 
 namespace OutreachAddresses {
 
@@ -14,11 +15,7 @@ QUrl webOnly(const QUrl &url)
 
 QUrl storedPhoto(const QString &stored)
 {
-    QString text = stored;
-    text.remove(QLatin1Char('?'));
-    text.replace(QStringLiteral("//investor-profile-pictures/"), QStringLiteral("/investor-profile-pictures/"));
-    text.replace(QStringLiteral("/investor-profile-pictures//"), QStringLiteral("/investor-profile-pictures/"));
-    return webOnly(QUrl(text, QUrl::StrictMode));
+    return webOnly(QUrl(InvestorPhoto::storedImageURL(stored), QUrl::StrictMode));
 }
 
 QUrl cardPhoto(const QString &storedPhotoAddress, const std::optional<QString> &peopleData,

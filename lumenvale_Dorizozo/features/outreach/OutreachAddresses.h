@@ -10,7 +10,7 @@
 
 namespace OutreachAddresses {
 
-// Every "?" removed, then a doubled slash before or after "investor-profile-pictures" made single.
+// The stored address repaired as every investor photo is (InvestorPhoto), if it is a web address.
 QUrl storedPhoto(const QString &stored);
 // A card's photo: the provider's "photo_url" when its people data names one, else the stored photo.
 QUrl cardPhoto(const QString &storedPhotoAddress, const std::optional<QString> &peopleData,

@@ -6,7 +6,7 @@
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/ScoreBands.h"
-#include "ui/WebLink.h"
+#include "ui/WebLinks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -267,7 +267,7 @@ QWidget *AngelInvestorDetailView::buildHeader()
         location->addWidget(detailText(*investor.location_identifiers, 13, QStringLiteral("font-weight: 500; color: #6B7280;"), QStringLiteral("location")), 1);
         left->addLayout(location);
     }
-    if (const std::optional<QUrl> link = WebLink::fromStoredLink(investor.linkedin.value_or(QString()))) {
+    if (const std::optional<QUrl> link = WebLinks::linkFor(investor.linkedin.value_or(QString()))) {
         auto *button = new QPushButton;
         button->setObjectName(QStringLiteral("linkedinLink"));
         button->setProperty("url", *link);
@@ -276,7 +276,7 @@ QWidget *AngelInvestorDetailView::buildHeader()
         button->setIcon(Icons::named(QStringLiteral("linkedin-icon"), Palette::textSecondary()));
         button->setIconSize(QSize(18, 18));
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-        connect(button, &QPushButton::clicked, this, [url = *link] { WebLink::open(url); });
+        connect(button, &QPushButton::clicked, this, [url = *link] { WebLinks::open(url); });
         left->addWidget(button, 0, Qt::AlignLeft);
     }
     left->addStretch(1);
