@@ -112,24 +112,31 @@ TEST_F(InboxMoves, ApprovingADraftThatWasAlreadySentInsertsNothing)
 
 TEST_F(InboxMoves, UnschedulingTheSecondOfTwoRowsMovesThatRow)
 {
-    addScheduled(QStringLiteral("c3"), QStringLiteral("first"));
+    const QString first = addScheduled(QStringLiteral("c3"), QStringLiteral("first"));
     const QString second = addScheduled(QStringLiteral("c3"), QStringLiteral("second"));
     const auto model = this->model();
     model->setSelectedChatID(QStringLiteral("c3"));
     ASSERT_TRUE(waitFor([&] { return model->messages().size() == 2 && !model->isLoading(); }));
-    const LinkedInMessage line = model->messages().at(1);
-    ASSERT_EQ(UuidText::lower(line.id), second);
+    auto lineWithId = [&](const QString &id) {
+        for (const LinkedInMessage &line : model->messages()) {
+            if (UuidText::lower(line.id) == id)
+                return line;
+        }
+        return LinkedInMessage();
+    };
+    const LinkedInMessage line = lineWithId(second);
+    ASSERT_EQ(line.content, QStringLiteral("second"));
 
     model->toggleScheduleStatus(line);
     ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Message unscheduled."); }));
     const QJsonArray left = rows(QStringLiteral("scheduled_messages"), QStringLiteral("c3"));
     ASSERT_EQ(left.size(), 1);
-    EXPECT_EQ(left.at(0)[QStringLiteral("draft_text")].toString(), QStringLiteral("first"));
+    EXPECT_EQ(left.at(0)[QStringLiteral("id")].toString(), first);
     const QJsonArray drafts = rows(QStringLiteral("message_drafts"), QStringLiteral("c3"));
     ASSERT_EQ(drafts.size(), 1);
     EXPECT_EQ(drafts.at(0)[QStringLiteral("id")].toString(), second);
-    EXPECT_EQ(model->messages().at(1).status, MessageStatus::Draft);
-    EXPECT_EQ(model->messages().at(0).status, MessageStatus::Scheduled);
+    EXPECT_EQ(lineWithId(second).status, MessageStatus::Draft);
+    EXPECT_EQ(lineWithId(first).status, MessageStatus::Scheduled);
 
     // A row the send agent has sent meanwhile is not taken back.
     const QString sent = addScheduled(QStringLiteral("c2"), QStringLiteral("gone"), true);
@@ -185,40 +192,42 @@ TEST_F(InboxMoves, CardReviewApprovesArchivesAndShowsTheCardThatFollowed)
 {
     addDraft(QStringLiteral("c1"), QStringLiteral("to Jane"));
     addDraft(QStringLiteral("c2"), QStringLiteral("to Bob"));
-    const QString cyDraft = addDraft(QStringLiteral("c3"), QStringLiteral("to Cy"));
+    addDraft(QStringLiteral("c3"), QStringLiteral("to Cy"));
     const auto model = this->model();
     model->activateStapleView();
+    // Without message times the cards follow the partners' names: Bob, Cy, Jane.
     ASSERT_EQ(model->stapleQueue().size(), 3);
     EXPECT_EQ(model->statusMessage(), QStringLiteral("Staple View Active"));
-    EXPECT_EQ(model->currentStapleChat()->id, QStringLiteral("c1"));
+    EXPECT_EQ(model->currentStapleChat()->id, QStringLiteral("c2"));
 
-    // Archiving the first card shows the second.
+    // Archiving the first card shows the one that followed it; a second press meanwhile is refused.
     model->archiveStapleCard();
     model->archiveStapleCard();
     ASSERT_TRUE(waitFor([&] { return !model->cardActionInProgress(); }));
     EXPECT_EQ(model->stapleQueue().size(), 2);
-    EXPECT_EQ(model->currentStapleChat()->id, QStringLiteral("c2"));
+    EXPECT_EQ(model->currentStapleChat()->id, QStringLiteral("c3"));
     EXPECT_EQ(model->chatThreads().size(), 2);
 
     model->approveStapleCard();
     ASSERT_TRUE(waitFor([&] { return !model->cardActionInProgress(); }));
     EXPECT_EQ(model->stapleQueue().at(0).status, MessageStatus::Scheduled);
-    EXPECT_EQ(model->currentStapleChat()->id, QStringLiteral("c3"));
+    EXPECT_EQ(count(QStringLiteral("scheduled_messages"), QStringLiteral("c3")), 1);
+    EXPECT_EQ(model->currentStapleChat()->id, QStringLiteral("c1"));
 
     // A card whose draft is gone stays current and unmarked.
     BackendQuery remove = m_client->from(QStringLiteral("message_drafts"));
-    remove.deleteRows().eq(QStringLiteral("id"), cyDraft).eq(QStringLiteral("user_id"), lowerUser());
+    remove.deleteRows().eq(QStringLiteral("chat_id"), QStringLiteral("c1")).eq(QStringLiteral("user_id"), lowerUser());
     ASSERT_TRUE(runTask(remove.execute())->ok());
     model->approveStapleCard();
     ASSERT_TRUE(waitFor([&] { return !model->cardActionInProgress(); }));
-    EXPECT_EQ(model->currentStapleChat()->id, QStringLiteral("c3"));
+    EXPECT_EQ(model->currentStapleChat()->id, QStringLiteral("c1"));
     EXPECT_EQ(model->currentStapleChat()->status, MessageStatus::Draft);
 
     model->archiveStapleCard();
     ASSERT_TRUE(waitFor([&] { return !model->cardActionInProgress(); }));
     EXPECT_EQ(model->currentStapleChat(), std::nullopt);
     model->deactivateStapleView();
-    EXPECT_EQ(model->selectedChatID(), QStringLiteral("c2"));
+    EXPECT_EQ(model->selectedChatID(), QStringLiteral("c3"));
     EXPECT_EQ(model->statusMessage(), QStringLiteral("Ready"));
 }
 

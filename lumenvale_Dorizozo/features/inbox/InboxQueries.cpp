@@ -36,6 +36,36 @@ template QCoro::Task<BackendResult<QList<ChatParticipant>>> InboxQueries::allRow
 template QCoro::Task<BackendResult<QList<FetchedChatThread>>> InboxQueries::allRows<FetchedChatThread>(BackendQuery);
 template QCoro::Task<BackendResult<QList<NewMessage>>> InboxQueries::allRows<NewMessage>(BackendQuery);
 
+BackendQuery InboxQueries::storedMessagesOf(const QString &chatId) const
+{
+    BackendQuery query = table(QStringLiteral("messages"));
+    query.select(QStringLiteral("*"))
+        .eq(QStringLiteral("chat_id"), chatId)
+        .eq(QStringLiteral("user_id"), m_lowerUserId)
+        .order(QStringLiteral("sequence_number"), true, TableRequest::Nulls::Last)
+        .order(QStringLiteral("id"));
+    return query;
+}
+
+BackendQuery InboxQueries::draftOf(const QString &chatId) const
+{
+    BackendQuery query = table(QStringLiteral("message_drafts"));
+    query.select(QStringLiteral("*")).eq(QStringLiteral("chat_id"), chatId).eq(QStringLiteral("user_id"), m_lowerUserId).limit(1);
+    return query;
+}
+
+BackendQuery InboxQueries::unsentMessagesOf(const QString &chatId) const
+{
+    BackendQuery query = table(QStringLiteral("scheduled_messages"));
+    query.select(QStringLiteral("*"))
+        .eq(QStringLiteral("chat_id"), chatId)
+        .eq(QStringLiteral("user_id"), m_lowerUserId)
+        .eq(QStringLiteral("is_sent"), false)
+        .order(QStringLiteral("created_at"))
+        .order(QStringLiteral("id"));
+    return query;
+}
+
 QCoro::Task<BackendResult<QHash<QString, QList<ChatParticipant>>>> InboxQueries::participantsOf(QStringList chatIds) const
 {
     QList<ChatParticipant> participants;

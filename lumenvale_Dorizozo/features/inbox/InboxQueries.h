@@ -35,6 +35,12 @@ public:
     template<typename T>
     static QCoro::Task<BackendResult<QList<T>>> allRows(BackendQuery query);
 
+    // One conversation's stored messages (by sequence_number), its draft (at most one row) and
+    // its unsent scheduled messages.
+    BackendQuery storedMessagesOf(const QString &chatId) const;
+    BackendQuery draftOf(const QString &chatId) const;
+    BackendQuery unsentMessagesOf(const QString &chatId) const;
+
     // Participants of these conversations, grouped by chat_id.
     QCoro::Task<BackendResult<QHash<QString, QList<ChatParticipant>>>> participantsOf(QStringList chatIds) const;
     // Which of these conversations have a draft, and which an unsent scheduled message.

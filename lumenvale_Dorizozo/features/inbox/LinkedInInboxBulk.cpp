@@ -63,6 +63,48 @@ QCoro::Task<BackendResult<QList<Row>>> bulkRowsOfChats(InboxQueries queries, QSt
     co_return rows;
 }
 
+// One bulk move: the rows are written to `target`, then their sources are deleted (unsent ones
+// only from scheduled_messages) with the deleted ids returned, and a written row whose source
+// was gone meanwhile is taken back. writtenIds[i] was made from sourceIds[i].
+struct InboxBulkMove
+{
+    QString target;
+    QJsonArray rows;
+    bool upsertById = false;
+    QString source;
+    QList<QUuid> sourceIds;
+    QList<QUuid> writtenIds;
+};
+
+// The lower-case ids of the sources that moved.
+QCoro::Task<BackendResult<QSet<QString>>> moveInboxRows(InboxQueries queries, InboxBulkMove move)
+{
+    BackendQuery write = queries.table(move.target);
+    if (move.upsertById)
+        write.upsert(move.rows, QStringLiteral("id"));
+    else
+        write.insert(move.rows);
+    write.returningNothing();
+    const BackendResult<QueryResponse> written = co_await write.execute();
+    if (!written)
+        co_return written.error();
+    const bool fromScheduled = move.source == QStringLiteral("scheduled_messages");
+    const BackendResult<QSet<QString>> deleted = co_await deleteBulkRows(queries, move.source, move.sourceIds, fromScheduled);
+    if (!deleted)
+        co_return deleted.error();
+    QList<QUuid> takenBack;
+    for (qsizetype index = 0; index < move.sourceIds.size(); ++index) {
+        if (!deleted->contains(UuidText::lower(move.sourceIds.at(index))))
+            takenBack.append(move.writtenIds.at(index));
+    }
+    if (!takenBack.isEmpty()) {
+        const BackendResult<QSet<QString>> removed = co_await deleteBulkRows(queries, move.target, takenBack, !fromScheduled);
+        if (!removed)
+            co_return removed.error();
+    }
+    co_return deleted.value();
+}
+
 BackendError bulkNotFound(const QString &text)
 {
     BackendError error = BackendError::badRequest(text);
@@ -199,55 +241,31 @@ QCoro::Task<> LinkedInInboxViewModel::approveSelectedMessages(QStringList chatId
         failBulk(prefix, failureStatus, bulkNotFound(QStringLiteral("Selected drafts not found.")));
         co_return;
     }
-    QJsonArray rows;
+    InboxBulkMove move{QStringLiteral("scheduled_messages"), {}, false, QStringLiteral("message_drafts"), {}, {}};
     QHash<QString, QUuid> scheduledIdOfDraft;
-    QList<QUuid> draftIds;
     const QDateTime now = Clock::now();
     for (const MessageDraft &draft : std::as_const(movable)) {
         const ScheduledMessagePayload payload{QUuid::createUuid(), draft.chatId.value_or(QString()), draft.draftText.value_or(QString()),
                                               now, false, userId, draft.createdBy.value_or(QStringLiteral("User"))};
-        rows.append(payload.toJson());
+        move.rows.append(payload.toJson());
+        move.sourceIds.append(draft.id);
+        move.writtenIds.append(payload.id);
         scheduledIdOfDraft.insert(UuidText::lower(draft.id), payload.id);
-        draftIds.append(draft.id);
     }
-    m_logger.info(QStringLiteral("Inserting %1 messages into scheduled_messages.").arg(rows.size()));
-    BackendQuery insert = queries.table(QStringLiteral("scheduled_messages"));
-    insert.insert(rows).returningNothing();
-    const BackendResult<QueryResponse> inserted = co_await insert.execute();
+    m_logger.info(QStringLiteral("Inserting %1 messages into scheduled_messages.").arg(move.rows.size()));
+    m_logger.info(QStringLiteral("Deleting %1 drafts from message_drafts.").arg(move.sourceIds.size()));
+    const BackendResult<QSet<QString>> moved = co_await moveInboxRows(queries, move);
     if (!self)
         co_return;
-    if (!inserted) {
+    if (!moved) {
         endMove(chatIds);
-        failBulk(prefix, failureStatus, inserted.error());
+        failBulk(prefix, failureStatus, moved.error());
         co_return;
     }
-    m_logger.info(QStringLiteral("Deleting %1 drafts from message_drafts.").arg(draftIds.size()));
-    const BackendResult<QSet<QString>> deleted = co_await deleteBulkRows(queries, QStringLiteral("message_drafts"), draftIds, false);
-    if (!self)
-        co_return;
-    if (!deleted) {
-        endMove(chatIds);
-        failBulk(prefix, failureStatus, deleted.error());
-        co_return;
-    }
-    QList<QUuid> takenBack;
     QHash<QString, QUuid> movedChats; // chat id -> its new scheduled row
     for (const MessageDraft &draft : std::as_const(movable)) {
-        const QUuid scheduledId = scheduledIdOfDraft.value(UuidText::lower(draft.id));
-        if (deleted->contains(UuidText::lower(draft.id)))
-            movedChats.insert(draft.chatId.value_or(QString()), scheduledId);
-        else
-            takenBack.append(scheduledId);
-    }
-    if (!takenBack.isEmpty()) {
-        const BackendResult<QSet<QString>> removed = co_await deleteBulkRows(queries, QStringLiteral("scheduled_messages"), takenBack, true);
-        if (!self)
-            co_return;
-        if (!removed) {
-            endMove(chatIds);
-            failBulk(prefix, failureStatus, removed.error());
-            co_return;
-        }
+        if (moved->contains(UuidText::lower(draft.id)))
+            movedChats.insert(draft.chatId.value_or(QString()), scheduledIdOfDraft.value(UuidText::lower(draft.id)));
     }
     endMove(chatIds);
     m_logger.info(QStringLiteral("Successfully scheduled %1 messages.").arg(movedChats.size()));
@@ -293,8 +311,7 @@ QCoro::Task<> LinkedInInboxViewModel::unscheduleSelectedMessages(QStringList cha
         failBulk(prefix, failureStatus, scheduled ? bulkNotFound(QStringLiteral("Selected scheduled messages not found.")) : scheduled.error());
         co_return;
     }
-    QJsonArray rows;
-    QList<QUuid> ids;
+    InboxBulkMove move{QStringLiteral("message_drafts"), {}, true, QStringLiteral("scheduled_messages"), {}, {}};
     for (const FetchedScheduledMessage &message : scheduled.value()) {
         MessageDraft draft;
         draft.id = message.id;
@@ -302,22 +319,13 @@ QCoro::Task<> LinkedInInboxViewModel::unscheduleSelectedMessages(QStringList cha
         draft.draftText = message.draftText.value_or(QString());
         draft.createdBy = message.createdBy.value_or(QStringLiteral("User"));
         draft.userId = userId;
-        rows.append(draft.toJson());
-        ids.append(message.id);
+        move.rows.append(draft.toJson());
+        move.sourceIds.append(message.id);
     }
-    m_logger.info(QStringLiteral("Upserting %1 messages into message_drafts.").arg(rows.size()));
-    BackendQuery upsert = queries.table(QStringLiteral("message_drafts"));
-    upsert.upsert(rows, QStringLiteral("id")).returningNothing();
-    const BackendResult<QueryResponse> written = co_await upsert.execute();
-    if (!self)
-        co_return;
-    if (!written) {
-        endMove(chatIds);
-        failBulk(prefix, failureStatus, written.error());
-        co_return;
-    }
-    m_logger.info(QStringLiteral("Deleting %1 scheduled messages from scheduled_messages.").arg(ids.size()));
-    const BackendResult<QSet<QString>> deleted = co_await deleteBulkRows(queries, QStringLiteral("scheduled_messages"), ids, true);
+    move.writtenIds = move.sourceIds;
+    m_logger.info(QStringLiteral("Upserting %1 messages into message_drafts.").arg(move.rows.size()));
+    m_logger.info(QStringLiteral("Deleting %1 scheduled messages from scheduled_messages.").arg(move.sourceIds.size()));
+    const BackendResult<QSet<QString>> deleted = co_await moveInboxRows(queries, move);
     if (!self)
         co_return;
     if (!deleted) {
@@ -325,26 +333,13 @@ QCoro::Task<> LinkedInInboxViewModel::unscheduleSelectedMessages(QStringList cha
         failBulk(prefix, failureStatus, deleted.error());
         co_return;
     }
-    QList<QUuid> takenBack;
     QSet<QString> movedChats;
     for (const FetchedScheduledMessage &message : scheduled.value()) {
         if (deleted->contains(UuidText::lower(message.id)))
             movedChats.insert(message.chatId.value_or(QString()));
-        else
-            takenBack.append(message.id);
-    }
-    if (!takenBack.isEmpty()) {
-        const BackendResult<QSet<QString>> removed = co_await deleteBulkRows(queries, QStringLiteral("message_drafts"), takenBack, false);
-        if (!self)
-            co_return;
-        if (!removed) {
-            endMove(chatIds);
-            failBulk(prefix, failureStatus, removed.error());
-            co_return;
-        }
     }
     endMove(chatIds);
-    const int moved = static_cast<int>(scheduled->size() - takenBack.size());
+    const int moved = static_cast<int>(deleted->size());
     m_logger.info(QStringLiteral("Successfully unscheduled %1 messages.").arg(moved));
     for (const QString &chatId : std::as_const(movedChats))
         setThreadStatus(chatId, MessageStatus::Draft);
@@ -353,12 +348,8 @@ QCoro::Task<> LinkedInInboxViewModel::unscheduleSelectedMessages(QStringList cha
 
 void LinkedInInboxViewModel::failBulk(const QString &prefix, const QString &status, const BackendError &error)
 {
-    const QString text = prefix + error.description();
-    m_logger.error(text);
-    setLastError(text);
-    setIsLoading(false);
     setIsContactSelectionModeActive(false);
-    setStatusMessage(status);
+    reportFailure(prefix + error.description(), status);
 }
 
 void LinkedInInboxViewModel::finishBulk(int rowCount, const QString &suffix)

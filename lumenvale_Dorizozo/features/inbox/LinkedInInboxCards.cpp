@@ -107,10 +107,8 @@ QCoro::Task<std::optional<LinkedInMessage>> LinkedInInboxViewModel::fetchDraftFo
         co_return std::nullopt;
     }
     const InboxQueries queries(client(), *userId);
-    BackendQuery query = queries.table(QStringLiteral("message_drafts"));
-    query.select(QStringLiteral("*")).eq(QStringLiteral("chat_id"), chatId).eq(QStringLiteral("user_id"), queries.userFilter()).limit(1);
     QPointer<LinkedInInboxViewModel> self(this);
-    const BackendResult<QList<MessageDraft>> drafts = co_await InboxQueries::allRows<MessageDraft>(query);
+    const BackendResult<QList<MessageDraft>> drafts = co_await InboxQueries::allRows<MessageDraft>(queries.draftOf(chatId));
     if (!self)
         co_return std::nullopt;
     if (!drafts) {
@@ -258,22 +256,14 @@ QCoro::Task<QList<LinkedInMessage>> LinkedInInboxViewModel::fetchAllMessagesForS
         m_logger.error(QStringLiteral("Failed to fetch messages for staple view, chatID %1: %2").arg(chatId, error.description()));
         return QList<LinkedInMessage>();
     };
-    BackendQuery storedQuery = queries.table(QStringLiteral("messages"));
-    storedQuery.select(QStringLiteral("*"))
-        .eq(QStringLiteral("chat_id"), chatId)
-        .eq(QStringLiteral("user_id"), queries.userFilter())
-        .order(QStringLiteral("sequence_number"), true, TableRequest::Nulls::Last)
-        .order(QStringLiteral("id"));
-    const BackendResult<QList<StoredMessage>> stored = co_await InboxQueries::allRows<StoredMessage>(storedQuery);
+    const BackendResult<QList<StoredMessage>> stored = co_await InboxQueries::allRows<StoredMessage>(queries.storedMessagesOf(chatId));
     if (!self)
         co_return QList<LinkedInMessage>();
     if (!stored)
         co_return fail(stored.error());
     QList<LinkedInMessage> lines = InboxParticipants::convertStoredMessages(stored.value(), partnerName);
 
-    BackendQuery draftQuery = queries.table(QStringLiteral("message_drafts"));
-    draftQuery.select(QStringLiteral("*")).eq(QStringLiteral("chat_id"), chatId).eq(QStringLiteral("user_id"), queries.userFilter()).limit(1);
-    const BackendResult<QList<MessageDraft>> drafts = co_await InboxQueries::allRows<MessageDraft>(draftQuery);
+    const BackendResult<QList<MessageDraft>> drafts = co_await InboxQueries::allRows<MessageDraft>(queries.draftOf(chatId));
     if (!self)
         co_return QList<LinkedInMessage>();
     if (!drafts)
@@ -281,14 +271,7 @@ QCoro::Task<QList<LinkedInMessage>> LinkedInInboxViewModel::fetchAllMessagesForS
     if (!drafts->isEmpty())
         lines.append(InboxParticipants::draftLine(drafts->first()));
 
-    BackendQuery scheduledQuery = queries.table(QStringLiteral("scheduled_messages"));
-    scheduledQuery.select(QStringLiteral("*"))
-        .eq(QStringLiteral("chat_id"), chatId)
-        .eq(QStringLiteral("user_id"), queries.userFilter())
-        .eq(QStringLiteral("is_sent"), false)
-        .order(QStringLiteral("created_at"))
-        .order(QStringLiteral("id"));
-    const BackendResult<QList<FetchedScheduledMessage>> scheduled = co_await InboxQueries::allRows<FetchedScheduledMessage>(scheduledQuery);
+    const BackendResult<QList<FetchedScheduledMessage>> scheduled = co_await InboxQueries::allRows<FetchedScheduledMessage>(queries.unsentMessagesOf(chatId));
     if (!self)
         co_return QList<LinkedInMessage>();
     if (!scheduled)

@@ -103,11 +103,7 @@ QCoro::Task<> LinkedInInboxViewModel::scheduleTaskAsMessage(QString chatId, QStr
     }
     m_sendInFlight = false;
     if (!answer) {
-        const QString error = QStringLiteral("Failed to schedule task as message: ") + answer.error().description();
-        m_logger.error(error);
-        setLastError(error);
-        setIsLoading(false);
-        setStatusMessage(QStringLiteral("Error scheduling task."));
+        reportFailure(QStringLiteral("Failed to schedule task as message: ") + answer.error().description(), QStringLiteral("Error scheduling task."));
         co_return;
     }
     m_logger.info(QStringLiteral("Successfully cleared reminder task text for chat %1.").arg(chatId));
@@ -147,14 +143,10 @@ QCoro::Task<> LinkedInInboxViewModel::saveEditedDraft(QString chatId)
 QCoro::Task<bool> LinkedInInboxViewModel::updateDraft(QString chatId, QString text)
 {
     const std::optional<QUuid> userId = m_account->userId();
-    auto fail = [this](const QString &error) {
-        setLastError(error);
-        setStatusMessage(QStringLiteral("Draft update failed."));
-        setIsLoading(false);
-    };
+    const QString failureStatus = QStringLiteral("Draft update failed.");
     if (!userId) {
         m_logger.error(QStringLiteral("User ID not available, cannot update draft."));
-        fail(QStringLiteral("Authentication error updating draft."));
+        reportFailure(QStringLiteral("Authentication error updating draft."), failureStatus);
         co_return false;
     }
     m_logger.info(QStringLiteral("Attempting to update draft for chat %1. Setting created_by to '%2'").arg(chatId, inboxAuthorUser));
@@ -166,9 +158,7 @@ QCoro::Task<bool> LinkedInInboxViewModel::updateDraft(QString chatId, QString te
     if (!self)
         co_return false;
     if (!answer) {
-        const QString error = draftUpdateFailure(answer.error());
-        m_logger.error(error);
-        fail(error);
+        reportFailure(draftUpdateFailure(answer.error()), failureStatus);
         co_return false;
     }
     m_logger.info(QStringLiteral("Successfully upserted draft for chat %1 in Supabase.").arg(chatId));
@@ -203,11 +193,7 @@ QCoro::Task<> LinkedInInboxViewModel::scheduleNewMessage(QString chatId, QString
         co_return;
     m_sendInFlight = false;
     if (!answer) {
-        const QString error = QStringLiteral("Failed to schedule new message: ") + answer.error().description();
-        m_logger.error(error);
-        setLastError(error);
-        setIsLoading(false);
-        setStatusMessage(QStringLiteral("Error scheduling message."));
+        reportFailure(QStringLiteral("Failed to schedule new message: ") + answer.error().description(), QStringLiteral("Error scheduling message."));
         // The text is the founder's: back into the input unless something new was typed.
         if (m_messageInput.isEmpty())
             setMessageInput(text);
@@ -340,11 +326,7 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveDra
     QPointer<LinkedInInboxViewModel> self(this);
     const InboxQueries queries(client(), userId);
     auto fail = [this](const BackendError &error) {
-        const QString text = QStringLiteral("Failed to schedule single message: ") + error.description();
-        m_logger.error(text);
-        setLastError(text);
-        setIsLoading(false);
-        setStatusMessage(QStringLiteral("Error scheduling message."));
+        reportFailure(QStringLiteral("Failed to schedule single message: ") + error.description(), QStringLiteral("Error scheduling message."));
         return MoveOutcome::Failed;
     };
     const ScheduledMessagePayload payload{scheduledId, *line.chatId, line.content, Clock::now(), false, userId, createdBy};
@@ -438,11 +420,7 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveSch
     QPointer<LinkedInInboxViewModel> self(this);
     const InboxQueries queries(client(), userId);
     auto fail = [this](const BackendError &error) {
-        const QString text = QStringLiteral("Failed to unschedule single message: ") + error.description();
-        m_logger.error(text);
-        setLastError(text);
-        setIsLoading(false);
-        setStatusMessage(QStringLiteral("Error unscheduling message."));
+        reportFailure(QStringLiteral("Failed to unschedule single message: ") + error.description(), QStringLiteral("Error unscheduling message."));
         return MoveOutcome::Failed;
     };
     BackendQuery select = queries.table(QStringLiteral("scheduled_messages"));

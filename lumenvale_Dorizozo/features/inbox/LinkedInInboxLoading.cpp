@@ -416,13 +416,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchMessages(QString chatId)
     auto replaced = [&self, generation] { return !self || self->m_messagesGeneration != generation; };
     const InboxQueries queries(client(), *userId);
 
-    BackendQuery storedQuery = queries.table(QStringLiteral("messages"));
-    storedQuery.select(QStringLiteral("*"))
-        .eq(QStringLiteral("chat_id"), chatId)
-        .eq(QStringLiteral("user_id"), queries.userFilter())
-        .order(QStringLiteral("sequence_number"), true, TableRequest::Nulls::Last)
-        .order(QStringLiteral("id"));
-    const BackendResult<QList<StoredMessage>> stored = co_await InboxQueries::allRows<StoredMessage>(storedQuery);
+    const BackendResult<QList<StoredMessage>> stored = co_await InboxQueries::allRows<StoredMessage>(queries.storedMessagesOf(chatId));
     if (replaced())
         co_return;
     if (!stored) {
@@ -446,9 +440,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchMessages(QString chatId)
     }
 
     m_logger.info(QStringLiteral("[Draft Fetch] Fetching draft message for chat %1").arg(chatId));
-    BackendQuery draftQuery = queries.table(QStringLiteral("message_drafts"));
-    draftQuery.select(QStringLiteral("*")).eq(QStringLiteral("chat_id"), chatId).eq(QStringLiteral("user_id"), queries.userFilter()).limit(1);
-    const BackendResult<QList<MessageDraft>> drafts = co_await InboxQueries::allRows<MessageDraft>(draftQuery);
+    const BackendResult<QList<MessageDraft>> drafts = co_await InboxQueries::allRows<MessageDraft>(queries.draftOf(chatId));
     if (replaced())
         co_return;
     if (!drafts) {
@@ -461,14 +453,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchMessages(QString chatId)
     }
 
     m_logger.info(QStringLiteral("[Scheduled Fetch] Fetching scheduled messages for chat %1").arg(chatId));
-    BackendQuery scheduledQuery = queries.table(QStringLiteral("scheduled_messages"));
-    scheduledQuery.select(QStringLiteral("*"))
-        .eq(QStringLiteral("chat_id"), chatId)
-        .eq(QStringLiteral("user_id"), queries.userFilter())
-        .eq(QStringLiteral("is_sent"), false)
-        .order(QStringLiteral("created_at"))
-        .order(QStringLiteral("id"));
-    const BackendResult<QList<FetchedScheduledMessage>> scheduled = co_await InboxQueries::allRows<FetchedScheduledMessage>(scheduledQuery);
+    const BackendResult<QList<FetchedScheduledMessage>> scheduled = co_await InboxQueries::allRows<FetchedScheduledMessage>(queries.unsentMessagesOf(chatId));
     if (replaced())
         co_return;
     if (!scheduled) {

@@ -89,6 +89,14 @@ void LinkedInInboxViewModel::mirrorError(const QString &error)
     setIsLoading(false);
 }
 
+void LinkedInInboxViewModel::reportFailure(const QString &error, const QString &status)
+{
+    m_logger.error(error);
+    setLastError(error);
+    setIsLoading(false);
+    setStatusMessage(status);
+}
+
 void LinkedInInboxViewModel::setChatThreads(const QList<ChatThreadInfo> &threads)
 {
     assign(m_chatThreads, threads, &LinkedInInboxViewModel::chatThreadsChanged);

@@ -114,6 +114,8 @@ public:
     // Plain state the screen does not observe.
     std::optional<QDateTime> lastKnownChatThreadTimestamp() const { return m_lastKnownChatThreadTimestamp; }
     std::optional<QDateTime> lastMessageCheckTimestamp() const { return m_lastMessageCheckTimestamp; }
+    // The poll's lower bound; a draft run sets it when its poll starts.
+    void setLastMessageCheckTimestamp(const std::optional<QDateTime> &since) { m_lastMessageCheckTimestamp = since; }
     bool isPolling() const { return m_chatUpdateTimer != nullptr; }
     QProcess *currentPythonProcess() const { return m_currentPythonProcess; }
 
@@ -226,6 +228,8 @@ private:
     void setupBindings();
     void handleSelectedChatChange(const std::optional<QString> &chatId);
     void mirrorError(const QString &error);
+    // A failed operation: logged, shown as lastError with this status, busy state ended.
+    void reportFailure(const QString &error, const QString &status);
     BackendClient *client() const;
     BackendQuery table(const QString &name) const;
     // Changes one listed conversation (the first with this id); false when none is listed.
