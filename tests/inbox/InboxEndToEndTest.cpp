@@ -21,7 +21,7 @@ namespace {
 
 const QString founderLink = QStringLiteral("https://www.linkedin.com/in/demo-founder");
 
-bool logged(const QString &text)
+bool endToEndLogged(const QString &text)
 {
     const QList<LogEntry> entries = SystemLog::shared().entries();
     return std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) { return entry.message.contains(text); });
@@ -115,7 +115,7 @@ TEST_F(InboxEndToEnd, DraftApproveSendAndSync)
     EXPECT_FALSE(model.showingLinkedInURLPopup());
     ASSERT_TRUE(runEndedAndSynced(model));
     EXPECT_EQ(select(QStringLiteral("onboarding_profiles"), QStringLiteral("linkedin_profile_url")).at(0)[QStringLiteral("linkedin_profile_url")].toString(), founderLink);
-    EXPECT_TRUE(logged(QStringLiteral("[Polling] Found"))) << "the poll saw the collected messages during the run";
+    EXPECT_TRUE(endToEndLogged(QStringLiteral("[Polling] Found"))) << "the poll saw the collected messages during the run";
     ASSERT_FALSE(model.chatThreads().isEmpty());
     EXPECT_EQ(model.chatThreads().size(), select(QStringLiteral("chat_threads"), QStringLiteral("id")).size());
     EXPECT_FALSE(model.isPolling());

@@ -21,7 +21,7 @@ QString decodedTarget(const FakeRequest &request)
     return QUrl::fromPercentEncoding(request.target);
 }
 
-bool logged(const QString &text)
+bool requestLogged(const QString &text)
 {
     const QList<LogEntry> entries = SystemLog::shared().entries();
     return std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) { return entry.message.contains(text); });
@@ -105,7 +105,7 @@ TEST_F(InboxRequests, ATickWhileAPollRunsIsSkipped)
     const auto model = modelOn(server);
     awaitedVoid(model->executeAgentRun(InboxAgentType::Draft, false));
     ASSERT_TRUE(waitFor([&] { return polls == 1; }, 20s));
-    ASSERT_TRUE(waitFor([] { return logged(QStringLiteral("Skipping this tick.")); }, 20s));
+    ASSERT_TRUE(waitFor([] { return requestLogged(QStringLiteral("Skipping this tick.")); }, 20s));
     EXPECT_EQ(polls, 1);
     EXPECT_TRUE(decodedTarget(server.requests().last()).contains(QStringLiteral("created_at=gte.")));
 
