@@ -158,11 +158,7 @@ QCoro::Task<> LinkedInInboxViewModel::executeAgentRun(InboxAgentType type, std::
     setStatusMessage(QStringLiteral("Starting %1...").arg(name));
     terminateCurrentProcess();
 
-    QPointer<LinkedInInboxViewModel> self(this);
-    auto started = [self, run, type](const AutomationResult &result, QProcess *process) {
-        if (self)
-            self->handleAgentStarted(run, type, result, process);
-    };
+    const AutomationCompletion started = agentStartedHandler(run, type);
     if (type == InboxAgentType::Send) {
         preUpdateRepeatingReminders();
         m_bridge.runInboxSendAgent(started);
@@ -179,6 +175,15 @@ QCoro::Task<> LinkedInInboxViewModel::executeAgentRun(InboxAgentType type, std::
     }
     startPolling();
     m_bridge.runInboxDraftAgent(UuidText::upper(*userId), collectMessages.value_or(true), started);
+}
+
+AutomationCompletion LinkedInInboxViewModel::agentStartedHandler(quint64 run, InboxAgentType type)
+{
+    QPointer<LinkedInInboxViewModel> self(this);
+    return [self, run, type](const AutomationResult &result, QProcess *process) {
+        if (self)
+            self->handleAgentStarted(run, type, result, process);
+    };
 }
 
 void LinkedInInboxViewModel::retryAgentRunAfterPythonSetup(InboxAgentType type, std::optional<bool> collectMessages)
@@ -408,15 +413,10 @@ void LinkedInInboxViewModel::startDraftCreator(const QString &chatId, QUuid user
         // The pane's marker ends with the start; the card's with the script.
         if (!forCard && model.m_isGeneratingDraftForChatId == chatId)
             model.setIsGeneratingDraftForChatId(std::nullopt);
-        auto clearMarkers = [&model, &chatId] {
-            if (model.m_isGeneratingDraftForChatId == chatId)
-                model.setIsGeneratingDraftForChatId(std::nullopt);
-            model.setRegeneratingMessageId(std::nullopt);
-        };
         if (!result.succeeded) {
             const QString text = prefix + QStringLiteral("Failed to start draft creator script for chat %1: %2").arg(chatId, result.error.description);
             model.m_logger.error(text);
-            clearMarkers();
+            model.clearDraftMarkers(chatId);
             model.setLastError(text);
             model.setStatusMessage(QStringLiteral("Error starting draft generation."));
             return;
@@ -429,7 +429,7 @@ void LinkedInInboxViewModel::startDraftCreator(const QString &chatId, QUuid user
             }
             model.m_logger.error(prefix + QStringLiteral("Draft creator script started but process object is nil for chat %1.").arg(chatId));
             model.setStatusMessage(QStringLiteral("Error: Could not monitor draft generation."));
-            clearMarkers();
+            model.clearDraftMarkers(chatId);
             if (!forCard)
                 model.fetchMessages(chatId);
             return;
@@ -443,21 +443,16 @@ void LinkedInInboxViewModel::startDraftCreator(const QString &chatId, QUuid user
 QCoro::Task<> LinkedInInboxViewModel::handleDraftCreatorEnded(QString chatId, int status, bool forCard)
 {
     const QString prefix = forCard ? QStringLiteral("[Staple] ") : QString();
-    auto clearMarkers = [this, &chatId] {
-        if (m_isGeneratingDraftForChatId == chatId)
-            setIsGeneratingDraftForChatId(std::nullopt);
-        setRegeneratingMessageId(std::nullopt);
-    };
     if (status != 0) {
         const QString text = prefix + QStringLiteral("Draft generation script failed for chat %1. Status: %2").arg(chatId).arg(status);
         m_logger.error(text);
-        clearMarkers();
+        clearDraftMarkers(chatId);
         setLastError(text);
         setStatusMessage(QStringLiteral("Error generating draft."));
         co_return;
     }
     if (forCard) {
-        clearMarkers();
+        clearDraftMarkers(chatId);
         m_logger.info(QStringLiteral("[Staple] Draft creator script finished successfully for chat %1.").arg(chatId));
         setStatusMessage(QStringLiteral("Draft generated successfully."));
         for (qsizetype index = 0; index < m_stapleQueue.size(); ++index) {
@@ -477,7 +472,14 @@ QCoro::Task<> LinkedInInboxViewModel::handleDraftCreatorEnded(QString chatId, in
     if (!self)
         co_return;
     setStatusMessage(QStringLiteral("Messages refreshed."));
-    clearMarkers();
+    clearDraftMarkers(chatId);
+}
+
+void LinkedInInboxViewModel::clearDraftMarkers(const QString &chatId)
+{
+    if (m_isGeneratingDraftForChatId == chatId)
+        setIsGeneratingDraftForChatId(std::nullopt);
+    setRegeneratingMessageId(std::nullopt);
 }
 
 void LinkedInInboxViewModel::manualSync()

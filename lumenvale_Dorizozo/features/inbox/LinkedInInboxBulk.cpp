@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-namespace {
+// Named (not anonymous), as coroutine frames hold these types.
+namespace inbox_bulk {
 
 QStringList lowerIdsOf(const QList<QUuid> &ids)
 {
@@ -113,7 +114,9 @@ BackendError bulkNotFound(const QString &text)
     return error;
 }
 
-} // namespace
+} // namespace inbox_bulk
+
+using namespace inbox_bulk;
 
 QSet<QString> LinkedInInboxViewModel::draftChatIDs() const
 {

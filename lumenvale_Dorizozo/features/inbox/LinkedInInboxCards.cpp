@@ -241,6 +241,12 @@ QCoro::Task<> LinkedInInboxViewModel::regenerateStapleDraft(std::optional<QUuid>
     startDraftCreator(card->id, *userId, wasDraft, true);
 }
 
+QList<LinkedInMessage> LinkedInInboxViewModel::failStapleFetch(const QString &chatId, const BackendError &error)
+{
+    m_logger.error(QStringLiteral("Failed to fetch messages for staple view, chatID %1: %2").arg(chatId, error.description()));
+    return {};
+}
+
 QCoro::Task<QList<LinkedInMessage>> LinkedInInboxViewModel::fetchAllMessagesForStaple(QString chatId)
 {
     m_logger.info(QStringLiteral("Attempting to fetch all messages for staple view for chatID %1.").arg(chatId));
@@ -252,22 +258,18 @@ QCoro::Task<QList<LinkedInMessage>> LinkedInInboxViewModel::fetchAllMessagesForS
     const QString partnerName = partnerNameOf(chatId);
     const InboxQueries queries(client(), *userId);
     QPointer<LinkedInInboxViewModel> self(this);
-    auto fail = [this, &chatId](const BackendError &error) {
-        m_logger.error(QStringLiteral("Failed to fetch messages for staple view, chatID %1: %2").arg(chatId, error.description()));
-        return QList<LinkedInMessage>();
-    };
     const BackendResult<QList<StoredMessage>> stored = co_await InboxQueries::allRows<StoredMessage>(queries.storedMessagesOf(chatId));
     if (!self)
         co_return QList<LinkedInMessage>();
     if (!stored)
-        co_return fail(stored.error());
+        co_return failStapleFetch(chatId, stored.error());
     QList<LinkedInMessage> lines = InboxParticipants::convertStoredMessages(stored.value(), partnerName);
 
     const BackendResult<QList<MessageDraft>> drafts = co_await InboxQueries::allRows<MessageDraft>(queries.draftOf(chatId));
     if (!self)
         co_return QList<LinkedInMessage>();
     if (!drafts)
-        co_return fail(drafts.error());
+        co_return failStapleFetch(chatId, drafts.error());
     if (!drafts->isEmpty())
         lines.append(InboxParticipants::draftLine(drafts->first()));
 
@@ -275,7 +277,7 @@ QCoro::Task<QList<LinkedInMessage>> LinkedInInboxViewModel::fetchAllMessagesForS
     if (!self)
         co_return QList<LinkedInMessage>();
     if (!scheduled)
-        co_return fail(scheduled.error());
+        co_return failStapleFetch(chatId, scheduled.error());
     for (const FetchedScheduledMessage &message : scheduled.value())
         lines.append(InboxParticipants::scheduledLine(message));
     m_logger.info(QStringLiteral("Successfully fetched a total of %1 messages (regular, draft, scheduled) for staple view, chatID %2.").arg(lines.size()).arg(chatId));

@@ -325,10 +325,8 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveDra
 {
     QPointer<LinkedInInboxViewModel> self(this);
     const InboxQueries queries(client(), userId);
-    auto fail = [this](const BackendError &error) {
-        reportFailure(QStringLiteral("Failed to schedule single message: ") + error.description(), QStringLiteral("Error scheduling message."));
-        return MoveOutcome::Failed;
-    };
+    const QString prefix = QStringLiteral("Failed to schedule single message: ");
+    const QString status = QStringLiteral("Error scheduling message.");
     const ScheduledMessagePayload payload{scheduledId, *line.chatId, line.content, Clock::now(), false, userId, createdBy};
     BackendQuery insert = queries.table(QStringLiteral("scheduled_messages"));
     insert.insert(payload.toJson()).returningNothing();
@@ -336,7 +334,7 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveDra
     if (!self)
         co_return MoveOutcome::Failed;
     if (!inserted)
-        co_return fail(inserted.error());
+        co_return failMove(prefix, status, inserted.error());
     m_logger.info(QStringLiteral("Deleting draft %1 from message_drafts.").arg(UuidText::upper(line.id)));
     BackendQuery remove = queries.table(QStringLiteral("message_drafts"));
     remove.deleteRows().eq(QStringLiteral("id"), line.id).eq(QStringLiteral("user_id"), queries.userFilter()).returning(QStringLiteral("id"));
@@ -344,7 +342,7 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveDra
     if (!self)
         co_return MoveOutcome::Failed;
     if (!removed)
-        co_return fail(removed.error());
+        co_return failMove(prefix, status, removed.error());
     if (!removed->rows().isEmpty())
         co_return MoveOutcome::Moved;
     // The draft was approved or replaced meanwhile: the row just written must not be sent twice.
@@ -358,8 +356,14 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveDra
     if (!self)
         co_return MoveOutcome::Failed;
     if (!takenBack)
-        co_return fail(takenBack.error());
+        co_return failMove(prefix, status, takenBack.error());
     co_return MoveOutcome::SourceGone;
+}
+
+LinkedInInboxViewModel::MoveOutcome LinkedInInboxViewModel::failMove(const QString &prefix, const QString &status, const BackendError &error)
+{
+    reportFailure(prefix + error.description(), status);
+    return MoveOutcome::Failed;
 }
 
 void LinkedInInboxViewModel::showSourceGone()
@@ -419,10 +423,8 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveSch
 {
     QPointer<LinkedInInboxViewModel> self(this);
     const InboxQueries queries(client(), userId);
-    auto fail = [this](const BackendError &error) {
-        reportFailure(QStringLiteral("Failed to unschedule single message: ") + error.description(), QStringLiteral("Error unscheduling message."));
-        return MoveOutcome::Failed;
-    };
+    const QString prefix = QStringLiteral("Failed to unschedule single message: ");
+    const QString status = QStringLiteral("Error unscheduling message.");
     BackendQuery select = queries.table(QStringLiteral("scheduled_messages"));
     select.select(QStringLiteral("*"))
         .eq(QStringLiteral("id"), line.id)
@@ -433,7 +435,7 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveSch
     if (!self)
         co_return MoveOutcome::Failed;
     if (!rows)
-        co_return fail(rows.error());
+        co_return failMove(prefix, status, rows.error());
     if (rows->isEmpty())
         co_return MoveOutcome::SourceGone;
     const FetchedScheduledMessage &row = rows->first();
@@ -451,7 +453,7 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveSch
     if (!self)
         co_return MoveOutcome::Failed;
     if (!written)
-        co_return fail(written.error());
+        co_return failMove(prefix, status, written.error());
     m_logger.info(QStringLiteral("Deleting message %1 from scheduled_messages.").arg(UuidText::upper(row.id)));
     BackendQuery remove = queries.table(QStringLiteral("scheduled_messages"));
     remove.deleteRows()
@@ -463,7 +465,7 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveSch
     if (!self)
         co_return MoveOutcome::Failed;
     if (!removed)
-        co_return fail(removed.error());
+        co_return failMove(prefix, status, removed.error());
     if (!removed->rows().isEmpty())
         co_return MoveOutcome::Moved;
     // Sent meanwhile: the draft just written would offer it again.
@@ -473,7 +475,7 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveSch
     if (!self)
         co_return MoveOutcome::Failed;
     if (!takenBack)
-        co_return fail(takenBack.error());
+        co_return failMove(prefix, status, takenBack.error());
     co_return MoveOutcome::SourceGone;
 }
 

@@ -12,7 +12,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+// Named (not anonymous), as coroutine frames hold them.
+namespace inbox_loading {
 
 // The founder as the conversation loads recognise them among the participants.
 struct InboxOwner
@@ -21,12 +22,28 @@ struct InboxOwner
     QString fullName;
 };
 
-struct InboxPartner
+// Reads one conversation's newest message time into `times` once a permit is free; the first
+// failure is kept and stops the reads not yet sent.
+QCoro::Task<> readNewestTime(InboxQueries queries, QString chatId, std::shared_ptr<AsyncSemaphore> gate,
+                             std::shared_ptr<QHash<QString, QDateTime>> times, std::shared_ptr<std::optional<BackendError>> failure)
 {
-    QString name;
-    std::optional<QUrl> imageUrl;
-    std::optional<QString> profileLink;
-};
+    const AsyncSemaphore::Permit permit = co_await gate->acquire();
+    if (failure->has_value())
+        co_return;
+    const BackendResult<std::optional<QString>> newest = co_await queries.newestMessageTime(chatId);
+    if (!newest) {
+        *failure = newest.error();
+        co_return;
+    }
+    if (const std::optional<QDateTime> time = InboxQueries::backendTime(newest.value()))
+        times->insert(chatId, *time);
+}
+
+} // namespace inbox_loading
+
+using inbox_loading::InboxOwner;
+
+namespace {
 
 QString joinedPartnerNames(const QList<ChatParticipant> &participants, const QString &missingName)
 {
@@ -127,20 +144,9 @@ QCoro::Task<> LinkedInInboxViewModel::fetchChatThreads()
         setStatusMessage(QStringLiteral("Loading conversations..."));
     }
     QPointer<LinkedInInboxViewModel> self(this);
-    auto replaced = [&self, generation] { return !self || self->m_threadsGeneration != generation; };
-    auto fail = [this](const BackendError &error) {
-        const QString text = QStringLiteral("Failed to fetch chat threads: ") + error.description();
-        m_logger.error(text);
-        setLastError(text);
-        if (!m_currentAgentType) {
-            setIsLoading(false);
-            setStatusMessage(QStringLiteral("Error loading conversations."));
-        }
-        setIsReadyForDisplay(false);
-    };
 
     const std::optional<QString> ownerLink = co_await m_account->ownerLinkedInURL(*userId);
-    if (replaced())
+    if (!self || m_threadsGeneration != generation)
         co_return;
     const InboxOwner owner{InboxParticipants::canonicalInboxProfileLink(ownerLink), m_account->ownerFullName()};
     m_logger.info(QStringLiteral("Owner LinkedIn URL fetched: %1").arg(ownerLink.value_or(QStringLiteral("Not Found"))));
@@ -153,10 +159,10 @@ QCoro::Task<> LinkedInInboxViewModel::fetchChatThreads()
         .eq(QStringLiteral("archived"), false)
         .order(QStringLiteral("id"));
     const BackendResult<QList<FetchedChatThread>> rows = co_await InboxQueries::allRows<FetchedChatThread>(threadsQuery);
-    if (replaced())
+    if (!self || m_threadsGeneration != generation)
         co_return;
     if (!rows) {
-        fail(rows.error());
+        failThreadsLoad(rows.error());
         co_return;
     }
     const QStringList chatIds = idsOf(rows.value());
@@ -172,10 +178,10 @@ QCoro::Task<> LinkedInInboxViewModel::fetchChatThreads()
     }
 
     const auto participants = co_await queries.participantsOf(chatIds);
-    if (replaced())
+    if (!self || m_threadsGeneration != generation)
         co_return;
     if (!participants) {
-        fail(participants.error());
+        failThreadsLoad(participants.error());
         co_return;
     }
     QList<ChatThreadInfo> threads;
@@ -200,12 +206,12 @@ QCoro::Task<> LinkedInInboxViewModel::fetchChatThreads()
     }
 
     const auto drafts = co_await queries.chatsWithDrafts(chatIds);
-    if (replaced())
+    if (!self || m_threadsGeneration != generation)
         co_return;
     BackendResult<QSet<QString>> unsent = drafts ? BackendResult<QSet<QString>>(QSet<QString>()) : drafts.error();
     if (drafts) {
         unsent = co_await queries.chatsWithUnsentMessages(chatIds);
-        if (replaced())
+        if (!self || m_threadsGeneration != generation)
             co_return;
     }
     if (drafts && unsent) {
@@ -217,7 +223,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchChatThreads()
     }
 
     co_await readNewestMessageTimes(queries, &threads);
-    if (replaced())
+    if (!self || m_threadsGeneration != generation)
         co_return;
     publishChatThreads(std::move(threads), rows.value());
 }
@@ -230,24 +236,10 @@ QCoro::Task<> LinkedInInboxViewModel::readNewestMessageTimes(InboxQueries querie
     auto gate = std::make_shared<AsyncSemaphore>(messageTimeQueriesInFlight);
     auto times = std::make_shared<QHash<QString, QDateTime>>();
     auto failure = std::make_shared<std::optional<BackendError>>();
-    auto readOne = [](InboxQueries queries, QString chatId, std::shared_ptr<AsyncSemaphore> gate,
-                      std::shared_ptr<QHash<QString, QDateTime>> times,
-                      std::shared_ptr<std::optional<BackendError>> failure) -> QCoro::Task<> {
-        const AsyncSemaphore::Permit permit = co_await gate->acquire();
-        if (failure->has_value())
-            co_return;
-        const BackendResult<std::optional<QString>> newest = co_await queries.newestMessageTime(chatId);
-        if (!newest) {
-            *failure = newest.error();
-            co_return;
-        }
-        if (const std::optional<QDateTime> time = InboxQueries::backendTime(newest.value()))
-            times->insert(chatId, *time);
-    };
     std::vector<QCoro::Task<>> reads;
     reads.reserve(static_cast<size_t>(threads->size()));
     for (const ChatThreadInfo &thread : std::as_const(*threads))
-        reads.push_back(readOne(queries, thread.id, gate, times, failure));
+        reads.push_back(inbox_loading::readNewestTime(queries, thread.id, gate, times, failure));
     for (QCoro::Task<> &read : reads)
         co_await read;
     if (failure->has_value())
@@ -259,6 +251,18 @@ QCoro::Task<> LinkedInInboxViewModel::readNewestMessageTimes(InboxQueries querie
         if (time != times->constEnd())
             thread.lastMessageTimestamp = *time;
     }
+}
+
+void LinkedInInboxViewModel::failThreadsLoad(const BackendError &error)
+{
+    const QString text = QStringLiteral("Failed to fetch chat threads: ") + error.description();
+    m_logger.error(text);
+    setLastError(text);
+    if (!m_currentAgentType) {
+        setIsLoading(false);
+        setStatusMessage(QStringLiteral("Error loading conversations."));
+    }
+    setIsReadyForDisplay(false);
 }
 
 void LinkedInInboxViewModel::publishChatThreads(QList<ChatThreadInfo> threads, const QList<FetchedChatThread> &rows)
@@ -296,9 +300,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchNewlyAddedChatThreads()
     }
     m_logger.info(QStringLiteral("Fetching newly added chat threads since: %1").arg(since));
     QPointer<LinkedInInboxViewModel> self(this);
-    auto fail = [this](const BackendError &error) {
-        m_logger.error(QStringLiteral("Failed to fetch newly added chat threads: %1").arg(error.description()));
-    };
+    const QString failure = QStringLiteral("Failed to fetch newly added chat threads: %1");
     const std::optional<QString> ownerLink = co_await m_account->ownerLinkedInURL(*userId);
     if (!self)
         co_return;
@@ -317,7 +319,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchNewlyAddedChatThreads()
     if (!self)
         co_return;
     if (!fetched) {
-        fail(fetched.error());
+        m_logger.error(failure.arg(fetched.error().description()));
         co_return;
     }
     QList<FetchedChatThread> rows;
@@ -336,7 +338,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchNewlyAddedChatThreads()
     if (!self)
         co_return;
     if (!participants) {
-        fail(participants.error());
+        m_logger.error(failure.arg(participants.error().description()));
         co_return;
     }
     QList<ChatThreadInfo> batch;
@@ -364,14 +366,14 @@ QCoro::Task<> LinkedInInboxViewModel::fetchNewlyAddedChatThreads()
     if (!self)
         co_return;
     if (!drafts) {
-        fail(drafts.error());
+        m_logger.error(failure.arg(drafts.error().description()));
         co_return;
     }
     const auto unsent = co_await queries.chatsWithUnsentMessages(chatIds);
     if (!self)
         co_return;
     if (!unsent) {
-        fail(unsent.error());
+        m_logger.error(failure.arg(unsent.error().description()));
         co_return;
     }
     markPending(batch, drafts.value(), unsent.value());
@@ -413,11 +415,10 @@ QCoro::Task<> LinkedInInboxViewModel::fetchMessages(QString chatId)
     }
     setLastError(std::nullopt);
     QPointer<LinkedInInboxViewModel> self(this);
-    auto replaced = [&self, generation] { return !self || self->m_messagesGeneration != generation; };
     const InboxQueries queries(client(), *userId);
 
     const BackendResult<QList<StoredMessage>> stored = co_await InboxQueries::allRows<StoredMessage>(queries.storedMessagesOf(chatId));
-    if (replaced())
+    if (!self || m_messagesGeneration != generation)
         co_return;
     if (!stored) {
         const QString text = QStringLiteral("Failed to fetch messages for chat %1: %2").arg(chatId, stored.error().description());
@@ -441,7 +442,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchMessages(QString chatId)
 
     m_logger.info(QStringLiteral("[Draft Fetch] Fetching draft message for chat %1").arg(chatId));
     const BackendResult<QList<MessageDraft>> drafts = co_await InboxQueries::allRows<MessageDraft>(queries.draftOf(chatId));
-    if (replaced())
+    if (!self || m_messagesGeneration != generation)
         co_return;
     if (!drafts) {
         m_logger.error(QStringLiteral("[Draft Fetch] Failed to fetch or process draft message for chat %1: %2").arg(chatId, drafts.error().description()));
@@ -454,7 +455,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchMessages(QString chatId)
 
     m_logger.info(QStringLiteral("[Scheduled Fetch] Fetching scheduled messages for chat %1").arg(chatId));
     const BackendResult<QList<FetchedScheduledMessage>> scheduled = co_await InboxQueries::allRows<FetchedScheduledMessage>(queries.unsentMessagesOf(chatId));
-    if (replaced())
+    if (!self || m_messagesGeneration != generation)
         co_return;
     if (!scheduled) {
         m_logger.error(QStringLiteral("[Scheduled Fetch] Failed to fetch or process scheduled messages for chat %1: %2").arg(chatId, scheduled.error().description()));

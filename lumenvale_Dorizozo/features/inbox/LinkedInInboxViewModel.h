@@ -13,6 +13,7 @@
 #include "features/inbox/InboxRows.h"
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendError.h"
+#include "services/automation/AutomationResult.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -35,7 +36,6 @@ class BackendQuery;
 class InboxQueries;
 class PythonBridgeService;
 class QTimer;
-struct AutomationResult;
 
 class LinkedInInboxViewModel : public QObject
 {
@@ -230,6 +230,12 @@ private:
     void mirrorError(const QString &error);
     // A failed operation: logged, shown as lastError with this status, busy state ended.
     void reportFailure(const QString &error, const QString &status);
+    // Coroutines keep no lambdas across their suspensions: the steps they share are members.
+    void failThreadsLoad(const BackendError &error);
+    MoveOutcome failMove(const QString &prefix, const QString &status, const BackendError &error);
+    QList<LinkedInMessage> failStapleFetch(const QString &chatId, const BackendError &error);
+    void clearDraftMarkers(const QString &chatId);
+    AutomationCompletion agentStartedHandler(quint64 run, InboxAgentType type);
     BackendClient *client() const;
     BackendQuery table(const QString &name) const;
     // Changes one listed conversation (the first with this id); false when none is listed.
