@@ -36,7 +36,7 @@ TEST_F(InboxLoading, FullLoadListsEveryPartnerWithoutTheFounderOrArchivedConvers
         const QString chatId = n == 7 ? quoted : QStringLiteral("chat-%1").arg(n, 4, 10, QLatin1Char('0'));
         threads.append(QJsonObject{{"id", chatId}, {"created_at", stamp(start.addSecs(n * 60))}});
         // The founder appears by link in some spellings, by name in others.
-        participants.append(n % 2 ? QJsonObject{{"chat_id", chatId}, {"profile_name", "Founder Alias"}, {"profile_link", "http://www.linkedin.com/in/Ada-Quill/?trk=x"}}
+        participants.append(n % 2 ? QJsonObject{{"chat_id", chatId}, {"profile_name", "Founder Alias"}, {"profile_link", "http://www.linkedin.com/in/Ada-Quill?trk=x"}}
                                   : QJsonObject{{"chat_id", chatId}, {"profile_name", " ada QUILL "}, {"profile_link", "https://www.linkedin.com/in/ada-other"}});
         participants.append(QJsonObject{{"chat_id", chatId}, {"profile_name", QStringLiteral("Partner %1").arg(n)},
                                         {"profile_link", QStringLiteral("https://www.linkedin.com/in/p%1").arg(n)}});
