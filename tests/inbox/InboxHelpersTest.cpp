@@ -62,7 +62,7 @@ TEST(InboxParticipantsTest, OwnerRemovalByLinkAndName)
     EXPECT_EQ(byLink.at(0).profileLink, std::nullopt);
     EXPECT_EQ(InboxParticipants::removeOwnerByLink(people, std::nullopt).size(), 3);
 
-    const QList<ChatParticipant> named = {participant("c", " \nada  quill\t", std::nullopt), participant("c", "Ada  Quill ", std::nullopt),
+    const QList<ChatParticipant> named = {participant("c", " \nada quill\t", std::nullopt), participant("c", "Ada  Quill ", std::nullopt),
                                           participant("c", std::nullopt, std::nullopt)};
     const QList<ChatParticipant> byName = InboxParticipants::removeOwnerByName(named, QStringLiteral("Ada Quill"));
     ASSERT_EQ(byName.size(), 2);
