@@ -3,9 +3,10 @@
 Usage: Send_Warm_Intro_Request.py '[{"linkedin_url": "<mutual connection's profile link>"}]'
 Environment: SUPABASE_URL, SUPABASE_KEY, SUPABASE_AUTH_TOKEN, USER_ID, DORIZOZO_LINKEDIN_SOURCE,
 OPENAI_API_KEY and OPENAI_BASE_URL (optional).
-What would be sent is appended to sent/warm_intro_requests.jsonl of the source folder. The run
-ends with PROCESS_COMPLETE_FINAL_SIGNAL only when at least one request went out, since the
-popup that started it shows that line as success.
+What would be sent is appended to sent/warm_intro_requests.jsonl of the source folder. Every run
+that works through its whole list ends with PROCESS_COMPLETE_FINAL_SIGNAL, whether or not a
+request went out (each connection's outcome is on its own PROGRESS line); a run that cannot
+start its work (bad argument, missing settings) ends without it.
 """
 
 from __future__ import annotations
@@ -56,7 +57,7 @@ class WarmIntroRequests(LinkListScript):
 
     def finish(self, completed: bool) -> None:
         super().finish(completed)
-        if completed and self.succeeded():
+        if completed:
             self.out.final_signal()
 
 

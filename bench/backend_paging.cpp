@@ -2,8 +2,8 @@
 // five-column case-insensitive search and its exact count, through HTTP and as the same SQL run
 // on the SQLite file directly. The directory holds 100,000 generated investors. The server
 // counts a search once per change of the file, so HTTP is measured both ways.
-#include "DemoInvestorGenerator.h"
 #include "EmbeddedBackend.h"
+#include "GeneratedDirectory.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
 
@@ -42,32 +42,12 @@ struct Directory
 
     Directory()
     {
-        fill();
-        backend.setDemoInvestorCount(0);
-        QString error;
-        if (!backend.start(folder.path(), 0, &error))
-            qFatal("backend: %s", qPrintable(error));
+        GeneratedDirectory::serve(folder.path(), InvestorCount, backend);
         QNetworkRequest request(QUrl(backend.url().toString() + "/auth/v1/signup"));
         request.setRawHeader("apikey", backend.anonKey().toLatin1());
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         const QByteArray body = R"({"email":"bench@example.com","password":"bench-password"})";
         accessToken = QJsonDocument::fromJson(send(request, "POST", body)).object().value("access_token").toString().toLatin1();
-    }
-
-    // The first start creates the tables; the investors then go in as one transaction.
-    void fill()
-    {
-        QString error;
-        EmbeddedBackend migrate;
-        migrate.setDemoInvestorCount(0);
-        if (!migrate.start(folder.path(), 0, &error))
-            qFatal("migrate: %s", qPrintable(error));
-        migrate.stop();
-        SqliteDatabase db;
-        if (!db.open(QDir(folder.path()).filePath("backend.sqlite"), &error)
-            || !DemoInvestorGenerator::load(db, *TableCatalogue::builtIn().table("angel_investors"), InvestorCount, &error))
-            qFatal("fill: %s", qPrintable(error));
-        db.exec("ANALYZE");
     }
 
     QByteArray send(QNetworkRequest request, const QByteArray &method, const QByteArray &body = {})

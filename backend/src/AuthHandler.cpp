@@ -1,6 +1,7 @@
 #include "AuthHandler.h"
 
 #include "PasswordHasher.h"
+#include "PrivateFiles.h"
 #include "ValueCodec.h"
 
 #include <QDateTime>
@@ -39,9 +40,24 @@ BackendResponse invalidEmail()
     return authError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
 }
 
+// Ends every session of the caller's account but the caller's own.
+SqliteStatement otherSessionsRemoval(SqliteDatabase &db, const Caller &caller)
+{
+    SqliteStatement removal = db.prepare(QStringLiteral("DELETE FROM auth_sessions WHERE user_id = ? AND id <> ?"));
+    removal.bindAll({caller.userId, caller.sessionId});
+    return removal;
+}
+
 } // namespace
 
 AuthHandler::AuthHandler(BackendContext &context) : m_context(context) {}
+
+bool AuthHandler::isEndpoint(const QString &endpoint)
+{
+    static const QStringList endpoints = {QStringLiteral("signup"), QStringLiteral("token"), QStringLiteral("recover"),
+                                          QStringLiteral("logout"), QStringLiteral("user")};
+    return endpoints.contains(endpoint);
+}
 
 BackendResponse AuthHandler::handle(const BackendRequest &request, const QString &endpoint)
 {
@@ -110,21 +126,35 @@ BackendResponse AuthHandler::token(const BackendRequest &request, const QJsonObj
 {
     const QString grant = request.queryValue(QStringLiteral("grant_type"));
     if (grant == QLatin1String("password"))
-        return signInWithPassword(body);
+        return signInWithPassword(request, body);
     if (grant == QLatin1String("refresh_token"))
         return refresh(body);
     return authError(400, QStringLiteral("unsupported_grant_type"),
                      QStringLiteral("grant_type must be password or refresh_token"));
 }
 
-BackendResponse AuthHandler::signInWithPassword(const QJsonObject &body)
+BackendResponse AuthHandler::signInWithPassword(const BackendRequest &request, const QJsonObject &body)
 {
     const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
     const QString password = body.value(QStringLiteral("password")).toString();
+    SignInThrottle &throttle = m_context.signInThrottle();
+    if (const qint64 pause = throttle.remainingPauseMs(email, request.client); pause > 0) {
+        const qint64 seconds = (pause + 999) / 1000;
+        BackendResponse refused = authError(429, QStringLiteral("over_request_rate_limit"),
+                                            QStringLiteral("Too many failed sign-ins. Try again in %1 seconds.").arg(seconds));
+        refused.setHeader("Retry-After", QByteArray::number(seconds));
+        return refused;
+    }
     SqliteStatement find = m_context.db().prepare(QStringLiteral("SELECT id, password_hash FROM auth_users WHERE email = ?"));
     find.bind(1, email);
-    if (!find.next() || !PasswordHasher::verify(find.text(1), password))
+    const bool known = find.next();
+    // An unknown address is checked against a stand-in hash, so it takes as long as a wrong password.
+    const bool matches = PasswordHasher::verify(known ? find.text(1) : PasswordHasher::standInHash(), password) && known;
+    if (!matches) {
+        throttle.recordFailure(email, request.client);
         return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid login credentials"));
+    }
+    throttle.recordSuccess(email, request.client);
     const QString userId = find.text(0);
     SqliteStatement touch = m_context.db().prepare(QStringLiteral("UPDATE auth_users SET last_sign_in_at = ? WHERE id = ?"));
     touch.bindAll({ValueCodec::nowTimestamp(), userId});
@@ -171,8 +201,7 @@ BackendResponse AuthHandler::logout(const BackendRequest &request, const Caller 
         end = m_context.db().prepare(QStringLiteral("DELETE FROM auth_sessions WHERE id = ?"));
         end.bind(1, caller.sessionId);
     } else if (scope == QLatin1String("others")) {
-        end = m_context.db().prepare(QStringLiteral("DELETE FROM auth_sessions WHERE user_id = ? AND id <> ?"));
-        end.bindAll({caller.userId, caller.sessionId});
+        end = otherSessionsRemoval(m_context.db(), caller);
     } else {
         end = m_context.db().prepare(QStringLiteral("DELETE FROM auth_sessions WHERE user_id = ?"));
         end.bind(1, caller.userId);
@@ -206,6 +235,10 @@ BackendResponse AuthHandler::updateUser(const Caller &caller, const QJsonObject 
         change.bindAll({PasswordHasher::hash(password), now, caller.userId});
         if (!change.run())
             return authError(500, QStringLiteral("unexpected_failure"), change.error());
+        // Whoever held the old password may hold a session too: only this one survives.
+        SqliteStatement endOthers = otherSessionsRemoval(m_context.db(), caller);
+        if (!endOthers.run())
+            return authError(500, QStringLiteral("unexpected_failure"), endOthers.error());
     }
     if (body.contains(QStringLiteral("email"))) {
         const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
@@ -248,7 +281,7 @@ BackendResponse AuthHandler::recover(const QJsonObject &body)
                                       session.value(QStringLiteral("refresh_token")).toString())
                                  .arg(m_context.accessTokenLifetime());
         const QDir outbox(QDir(m_context.dataDir()).filePath(QStringLiteral("outbox")));
-        QDir().mkpath(outbox.path());
+        PrivateFiles::makeFolder(outbox.path());
         const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
         QString path = outbox.filePath(QStringLiteral("recovery-%1.txt").arg(stamp));
         for (int n = 2; QFile::exists(path); ++n)

@@ -14,11 +14,12 @@ public:
     explicit AuthHandler(BackendContext &context);
 
     BackendResponse handle(const BackendRequest &request, const QString &endpoint);
+    static bool isEndpoint(const QString &endpoint);
 
 private:
     BackendResponse signUp(const QJsonObject &body);
     BackendResponse token(const BackendRequest &request, const QJsonObject &body);
-    BackendResponse signInWithPassword(const QJsonObject &body);
+    BackendResponse signInWithPassword(const BackendRequest &request, const QJsonObject &body);
     BackendResponse refresh(const QJsonObject &body);
     BackendResponse logout(const BackendRequest &request, const Caller &caller);
     BackendResponse user(const Caller &caller);

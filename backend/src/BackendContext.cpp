@@ -1,5 +1,6 @@
 #include "BackendContext.h"
 
+#include "PrivateFiles.h"
 #include "SchemaMigrator.h"
 
 #include <QDateTime>
@@ -11,9 +12,9 @@ BackendContext::BackendContext(const QString &dataDir, const TableCatalogue &cat
 {
 }
 
-bool BackendContext::open(QString *error)
+bool BackendContext::open(QString *error, Schema schema)
 {
-    if (!QDir().mkpath(m_dataDir)) {
+    if (!PrivateFiles::makeFolder(m_dataDir)) {
         *error = QStringLiteral("cannot create the data folder %1").arg(m_dataDir);
         return false;
     }
@@ -28,10 +29,11 @@ bool BackendContext::open(QString *error)
                                           {QStringLiteral("exp"), 4102444800LL}});
     if (!m_db.open(QDir(m_dataDir).filePath(QStringLiteral("backend.sqlite")), error))
         return false;
-    return SchemaMigrator(m_db, m_catalogue).migrate(error);
+    return schema == Schema::AlreadyMigrated || SchemaMigrator(m_db, m_catalogue).migrate(error);
 }
 
-bool BackendContext::authenticate(const BackendRequest &request, Caller *caller, QString *failure)
+bool BackendContext::readKeys(const BackendRequest &request, const TokenSigner &signer, QJsonObject *claims,
+                              QString *failure)
 {
     QByteArray apiKey = request.header("apikey");
     if (apiKey.isEmpty())
@@ -45,21 +47,28 @@ bool BackendContext::authenticate(const BackendRequest &request, Caller *caller,
         return false;
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QJsonObject claims;
     if (!apiKey.isEmpty()) {
-        const TokenSigner::Check check = m_signer.verify(apiKey, now, &claims);
+        const TokenSigner::Check check = signer.verify(apiKey, now, claims);
         if (check != TokenSigner::Check::Valid) {
             *failure = QStringLiteral("Invalid API key");
             return false;
         }
     }
     if (!bearer.isEmpty()) {
-        const TokenSigner::Check check = m_signer.verify(bearer, now, &claims);
+        const TokenSigner::Check check = signer.verify(bearer, now, claims);
         if (check != TokenSigner::Check::Valid) {
             *failure = TokenSigner::describe(check);
             return false;
         }
     }
+    return true;
+}
+
+bool BackendContext::authenticate(const BackendRequest &request, Caller *caller, QString *failure)
+{
+    QJsonObject claims;
+    if (!readKeys(request, m_signer, &claims, failure))
+        return false;
     const QString role = claims.value(QStringLiteral("role")).toString();
     if (role == QLatin1String("anon")) {
         *caller = Caller();

@@ -3,12 +3,16 @@
 #pragma once
 
 #include "BackendHttp.h"
+#include "SignInThrottle.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
 #include "TokenSigner.h"
 
 #include <QHash>
 #include <QString>
+
+#include <atomic>
+#include <memory>
 
 struct Caller
 {
@@ -26,21 +30,31 @@ class BackendContext
 public:
     enum class Visibility { Nothing, OwnRows, AllRows };
 
+    // Whether open() brings the schema up to date (the first connection) or trusts that an
+    // earlier connection of this process did.
+    enum class Schema { Migrate, AlreadyMigrated };
+
     BackendContext(const QString &dataDir, const TableCatalogue &catalogue);
 
-    bool open(QString *error);
+    bool open(QString *error, Schema schema = Schema::Migrate);
 
     SqliteDatabase &db() { return m_db; }
     const TableCatalogue &catalogue() const { return m_catalogue; }
     const TokenSigner &signer() const { return m_signer; }
     QString dataDir() const { return m_dataDir; }
     QByteArray anonKey() const { return m_anonKey; }
-    int accessTokenLifetime() const { return m_accessTokenLifetime; }
-    void setAccessTokenLifetime(int seconds) { m_accessTokenLifetime = seconds; }
+    int accessTokenLifetime() const { return m_accessTokenLifetime.load(); }
+    void setAccessTokenLifetime(int seconds) { m_accessTokenLifetime.store(seconds); }
+    // Failed sign-ins are counted across every connection of the server that shares this.
+    SignInThrottle &signInThrottle() { return *m_signInThrottle; }
+    void shareSignInThrottle(std::shared_ptr<SignInThrottle> throttle) { m_signInThrottle = std::move(throttle); }
 
     // Resolves the caller from the Authorization bearer or the apikey header. On failure the
     // status (401) and a message are returned through the pointers.
     bool authenticate(const BackendRequest &request, Caller *caller, QString *failure);
+    // The claims of the request's apikey and bearer token, if every one it carries is valid;
+    // reads no database, so it may judge a request before its body has arrived.
+    static bool readKeys(const BackendRequest &request, const TokenSigner &signer, QJsonObject *claims, QString *failure);
 
     // Exact counts of a search are kept until anything is written, so paging through one
     // search counts it once. The key is the full SQL with its bound values.
@@ -58,7 +72,8 @@ private:
     SqliteDatabase m_db;
     TokenSigner m_signer;
     QByteArray m_anonKey;
-    int m_accessTokenLifetime = 3600;
+    std::atomic<int> m_accessTokenLifetime = 3600;
+    std::shared_ptr<SignInThrottle> m_signInThrottle = std::make_shared<SignInThrottle>();
     QHash<QString, qint64> m_counts;
     QByteArray m_countsStamp;
 };

@@ -88,6 +88,18 @@ ApiError ApiError::forbiddenRow(const QString &table)
             QStringLiteral("new row violates row-level security policy for table \"%1\"").arg(table), {}, {}};
 }
 
+ApiError ApiError::databaseFailure(const QString &message)
+{
+    static const QStringList limitsOfTheRequest = {QStringLiteral("too complex"), QStringLiteral("too large"),
+                                                   QStringLiteral("too many"), QStringLiteral("too big"),
+                                                   QStringLiteral("stack overflow")};
+    for (const QString &fragment : limitsOfTheRequest) {
+        if (message.contains(fragment, Qt::CaseInsensitive))
+            return {400, QStringLiteral("54001"), QStringLiteral("The request is too complex"), message, {}};
+    }
+    return {500, QStringLiteral("XX000"), message, {}, {}};
+}
+
 BackendResponse authError(int status, const QString &error, const QString &description)
 {
     return BackendResponse::json(status, QJsonObject{{QStringLiteral("error"), error},

@@ -16,6 +16,7 @@ struct BackendRequest
     QList<QPair<QString, QString>> query;     // decoded, in order, duplicates kept
     QHash<QByteArray, QByteArray> headers;    // names in lower case
     QByteArray body;
+    QString client;                           // the peer's address
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     QString queryValue(const QString &key) const;
@@ -52,6 +53,9 @@ struct ApiError
     static ApiError unknownColumn(const QString &table, const QString &column);
     static ApiError unauthorized(const QString &message);
     static ApiError forbiddenRow(const QString &table);
+    // A failed statement: 400 where the request asked for more than SQLite takes (a LIKE
+    // pattern too complex, an expression tree too deep, too many values), else 500.
+    static ApiError databaseFailure(const QString &message);
 };
 
 // Auth errors: {"error", "error_description", "msg", "code"} like the hosted auth service.

@@ -1,80 +1,95 @@
 #include "BackendHttpServer.h"
 
-#include "BackendService.h"
+#include "BackendWorkers.h"
+#include "HttpConnection.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
+#include <QPointer>
 #include <QTcpSocket>
-#include <QUrl>
 
 namespace {
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "OTHER";
-    }
-}
-
-// Query text decoded as the hosted service decodes it: "+" is a space, then percent escapes.
-QString decodeQueryPart(QByteArray part)
-{
-    part.replace('+', ' ');
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
-}
+constexpr int FirstAcceptBackoffMs = 10;
+constexpr int LongestAcceptBackoffMs = 1000;
 
 } // namespace
 
-BackendHttpServer::BackendHttpServer(BackendService &service, QObject *parent)
-    : QAbstractHttpServer(parent), m_service(service)
+BackendHttpServer::BackendHttpServer(BackendWorkers &workers, const HttpLimits &limits, QObject *parent)
+    : QTcpServer(parent), m_workers(workers), m_limits(limits), m_nextBackoffMs(FirstAcceptBackoffMs)
 {
+    m_acceptBackoff.setSingleShot(true);
+    connect(&m_acceptBackoff, &QTimer::timeout, this, &QTcpServer::resumeAccepting);
+    connect(this, &QTcpServer::acceptError, this, &BackendHttpServer::onAcceptError);
 }
 
-BackendRequest BackendHttpServer::toBackendRequest(const QHttpServerRequest &request)
+BackendHttpServer::~BackendHttpServer()
 {
-    BackendRequest converted;
-    converted.method = methodName(request.method());
-    const QUrl url = request.url();
-    converted.path = url.path(QUrl::FullyDecoded);
-    const QByteArray query = url.query(QUrl::FullyEncoded).toUtf8();
-    for (const QByteArray &item : query.split('&')) {
-        if (item.isEmpty())
-            continue;
-        const qsizetype equals = item.indexOf('=');
-        if (equals < 0)
-            converted.query.append({decodeQueryPart(item), QString()});
-        else
-            converted.query.append({decodeQueryPart(item.left(equals)), decodeQueryPart(item.mid(equals + 1))});
+    // Connections tell the server when they go, so they go while it is whole.
+    const QList<HttpConnection *> open = m_connections;
+    qDeleteAll(open);
+}
+
+std::optional<BackendResponse> BackendHttpServer::refusalBeforeBody(const BackendRequest &head) const
+{
+    return BackendService::refusalBeforeBody(head, m_workers.signer());
+}
+
+void BackendHttpServer::serve(HttpConnection *connection, BackendRequest request)
+{
+    QPointer<HttpConnection> guard(connection);
+    m_workers.submit(std::move(request), [this, guard](BackendResponse response) {
+        // Runs on a worker thread; the connection is only looked at on this server's thread,
+        // where it may have closed in the meantime.
+        QMetaObject::invokeMethod(
+            this, [guard, response = std::move(response)] {
+                if (guard)
+                    guard->answer(response);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void BackendHttpServer::forget(HttpConnection *connection) { m_connections.removeOne(connection); }
+
+void BackendHttpServer::incomingConnection(qintptr descriptor)
+{
+    m_nextBackoffMs = FirstAcceptBackoffMs;
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
     }
-    for (const auto &[name, value] : request.headers())
-        converted.headers.insert(name.toLower(), value);
-    converted.body = request.body();
-    return converted;
+    if (m_connections.size() >= m_limits.maxConnections && !makeRoom()) {
+        socket->write(HttpConnection::serialize(
+            storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("Too many open connections")), true, true));
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(m_limits.bodyTimeoutMs, socket, &QTcpSocket::abort);
+        socket->disconnectFromHost();
+        return;
+    }
+    m_connections.append(new HttpConnection(socket, *this));
 }
 
-bool BackendHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+bool BackendHttpServer::makeRoom()
 {
-    const BackendResponse answer = m_service.handle(toBackendRequest(request));
-    // The answer leaves in several writes; without this, Nagle's algorithm and the client's
-    // delayed acknowledgement hold each answer back by some 40 ms.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
-    for (const auto &[name, value] : answer.headers)
-        responder.writeHeader(name, value);
-    responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
-    responder.writeBody(answer.body);
+    HttpConnection *longestIdle = nullptr;
+    for (HttpConnection *connection : std::as_const(m_connections)) {
+        if (connection->isIdle() && (!longestIdle || connection->idleMsecs() > longestIdle->idleMsecs()))
+            longestIdle = connection;
+    }
+    if (!longestIdle)
+        return false;
+    forget(longestIdle);
+    longestIdle->close();
     return true;
 }
 
-void BackendHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+void BackendHttpServer::onAcceptError(QAbstractSocket::SocketError)
 {
-    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+    // Out of descriptors (or another failure of accept): wait before trying again instead of
+    // failing at once on every wake-up.
+    pauseAccepting();
+    if (!m_acceptBackoff.isActive()) {
+        m_acceptBackoff.start(m_nextBackoffMs);
+        m_nextBackoffMs = qMin(m_nextBackoffMs * 2, LongestAcceptBackoffMs);
+    }
 }

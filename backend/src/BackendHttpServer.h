@@ -1,23 +1,43 @@
-// The HTTP front of the backend: reads each request from QtHttpServer into a BackendRequest,
-// lets the BackendService answer it, and writes the answer with its status and headers.
+// The HTTP front of the backend: accepts connections on 127.0.0.1 within a cap (evicting the
+// longest-idle one when full), backs off when the process runs out of descriptors, and passes
+// each complete request to the workers; answers return to the connection that asked.
 #pragma once
 
-#include <QAbstractHttpServer>
+#include "HttpLimits.h"
 
-class BackendService;
+#include <QList>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <optional>
+
+class BackendWorkers;
+class HttpConnection;
 struct BackendRequest;
+struct BackendResponse;
 
-class BackendHttpServer : public QAbstractHttpServer
+class BackendHttpServer : public QTcpServer
 {
 public:
-    explicit BackendHttpServer(BackendService &service, QObject *parent = nullptr);
+    BackendHttpServer(BackendWorkers &workers, const HttpLimits &limits, QObject *parent = nullptr);
+    ~BackendHttpServer() override;
 
-    static BackendRequest toBackendRequest(const QHttpServerRequest &request);
+    const HttpLimits &limits() const { return m_limits; }
+    std::optional<BackendResponse> refusalBeforeBody(const BackendRequest &head) const;
+    void serve(HttpConnection *connection, BackendRequest request);
+    void forget(HttpConnection *connection);
+    qsizetype connectionCount() const { return m_connections.size(); }
 
 protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void incomingConnection(qintptr descriptor) override;
 
 private:
-    BackendService &m_service;
+    bool makeRoom();
+    void onAcceptError(QAbstractSocket::SocketError error);
+
+    BackendWorkers &m_workers;
+    HttpLimits m_limits;
+    QList<HttpConnection *> m_connections;
+    QTimer m_acceptBackoff;
+    int m_nextBackoffMs;
 };

@@ -1,25 +1,74 @@
 #include "BackendService.h"
 
+namespace {
+
+const QString RestPrefix = QStringLiteral("/rest/v1/");
+const QString AuthPrefix = QStringLiteral("/auth/v1/");
+const QString StoragePrefix = QStringLiteral("/storage/v1/object/");
+
+BackendResponse invalidPath()
+{
+    return ApiError{404, QStringLiteral("PGRST125"), QStringLiteral("Invalid path specified in request URL"), {}, {}}.toResponse();
+}
+
+bool isRestPath(const QString &rest)
+{
+    return rest.startsWith(QLatin1String("rpc/")) || (!rest.isEmpty() && !rest.contains(QLatin1Char('/')));
+}
+
+bool isPublicRead(const QString &rest) { return rest.startsWith(QLatin1String("public/")); }
+
+} // namespace
+
 BackendService::BackendService(const QString &dataDir, const TableCatalogue &catalogue)
     : m_context(dataDir, catalogue), m_rest(m_context), m_rpc(m_context), m_auth(m_context), m_storage(m_context)
 {
 }
 
-bool BackendService::open(QString *error) { return m_context.open(error); }
+bool BackendService::open(QString *error, BackendContext::Schema schema) { return m_context.open(error, schema); }
+
+std::optional<BackendResponse> BackendService::refusalBeforeBody(const BackendRequest &head, const TokenSigner &signer)
+{
+    const QString &path = head.path;
+    QJsonObject claims;
+    QString failure;
+    if (path.startsWith(RestPrefix)) {
+        if (!isRestPath(path.mid(RestPrefix.size())))
+            return invalidPath();
+        if (!BackendContext::readKeys(head, signer, &claims, &failure))
+            return ApiError::unauthorized(failure).toResponse();
+        return std::nullopt;
+    }
+    if (path.startsWith(AuthPrefix)) {
+        if (!AuthHandler::isEndpoint(path.mid(AuthPrefix.size())))
+            return authError(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+        if (!BackendContext::readKeys(head, signer, &claims, &failure))
+            return authError(401, QStringLiteral("bad_jwt"), failure);
+        return std::nullopt;
+    }
+    if (path.startsWith(StoragePrefix)) {
+        if (isPublicRead(path.mid(StoragePrefix.size()))) {
+            if (head.method != "GET" && head.method != "HEAD")
+                return storageError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"));
+            return std::nullopt;
+        }
+        if (!BackendContext::readKeys(head, signer, &claims, &failure))
+            return storageError(401, QStringLiteral("Unauthorized"), failure);
+        return std::nullopt;
+    }
+    return invalidPath();
+}
 
 BackendResponse BackendService::handle(const BackendRequest &request)
 {
-    static const QString restPrefix = QStringLiteral("/rest/v1/");
-    static const QString authPrefix = QStringLiteral("/auth/v1/");
-    static const QString storagePrefix = QStringLiteral("/storage/v1/object/");
     const QString &path = request.path;
-    if (path.startsWith(restPrefix))
-        return handleRest(request, path.mid(restPrefix.size()));
-    if (path.startsWith(authPrefix))
-        return m_auth.handle(request, path.mid(authPrefix.size()));
-    if (path.startsWith(storagePrefix))
-        return m_storage.handle(request, path.mid(storagePrefix.size()));
-    return ApiError{404, QStringLiteral("PGRST125"), QStringLiteral("Invalid path specified in request URL"), {}, {}}.toResponse();
+    if (path.startsWith(RestPrefix))
+        return handleRest(request, path.mid(RestPrefix.size()));
+    if (path.startsWith(AuthPrefix))
+        return m_auth.handle(request, path.mid(AuthPrefix.size()));
+    if (path.startsWith(StoragePrefix))
+        return m_storage.handle(request, path.mid(StoragePrefix.size()));
+    return invalidPath();
 }
 
 BackendResponse BackendService::handleRest(const BackendRequest &request, const QString &rest)
@@ -28,9 +77,9 @@ BackendResponse BackendService::handleRest(const BackendRequest &request, const 
     QString failure;
     if (!m_context.authenticate(request, &caller, &failure))
         return ApiError::unauthorized(failure).toResponse();
+    if (!isRestPath(rest))
+        return invalidPath();
     if (rest.startsWith(QLatin1String("rpc/")))
         return m_rpc.handle(request, caller, rest.mid(4));
-    if (rest.contains(QLatin1Char('/')) || rest.isEmpty())
-        return ApiError{404, QStringLiteral("PGRST125"), QStringLiteral("Invalid path specified in request URL"), {}, {}}.toResponse();
     return m_rest.handle(request, caller, rest);
 }

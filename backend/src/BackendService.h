@@ -1,5 +1,5 @@
-// The backend's request router: owns the database context and the handlers, and turns one
-// request into one answer. Lives on the backend thread; never touched from another.
+// The backend's request router: owns one database connection's context and the handlers, and
+// turns one request into one answer. Each worker thread uses one service at a time.
 #pragma once
 
 #include "AuthHandler.h"
@@ -8,15 +8,20 @@
 #include "RpcHandler.h"
 #include "StorageHandler.h"
 
-#include <memory>
+#include <optional>
 
 class BackendService
 {
 public:
     BackendService(const QString &dataDir, const TableCatalogue &catalogue);
 
-    bool open(QString *error);
+    bool open(QString *error, BackendContext::Schema schema = BackendContext::Schema::Migrate);
     BackendResponse handle(const BackendRequest &request);
+
+    // Judges a request by its head alone, before its body is read: a path that names no
+    // endpoint, or a missing or invalid key (public reads need none), is refused with the
+    // answer returned here.
+    static std::optional<BackendResponse> refusalBeforeBody(const BackendRequest &head, const TokenSigner &signer);
 
     BackendContext &context() { return m_context; }
 

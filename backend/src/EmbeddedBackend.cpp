@@ -1,8 +1,7 @@
 #include "EmbeddedBackend.h"
 
 #include "BackendHttpServer.h"
-#include "BackendService.h"
-#include "BoundedTcpServer.h"
+#include "BackendWorkers.h"
 #include "DemoInvestorGenerator.h"
 #include "PasswordHasher.h"
 
@@ -38,27 +37,25 @@ bool EmbeddedBackend::start(const QString &dataDir, quint16 port, QString *error
     QString key;
     const int demoCount = m_demoCount < 0 ? DemoInvestorGenerator::DefaultCount : m_demoCount;
     const int lifetime = m_accessTokenLifetime;
+    const HttpLimits limits = m_limits;
     runOnBackendThread([&] {
-        auto service = std::make_unique<BackendService>(dataDir, TableCatalogue::builtIn());
-        if (!service->open(&failure))
+        auto workers = std::make_unique<BackendWorkers>(dataDir, TableCatalogue::builtIn());
+        if (!workers->open(BackendWorkers::defaultCount(), &failure))
             return;
+        SqliteDatabase &db = workers->first().context().db();
         const TableInfo *investors = TableCatalogue::builtIn().table(QStringLiteral("angel_investors"));
-        if (investors && demoCount > 0 && service->context().db().scalar(QStringLiteral("SELECT count(*) FROM angel_investors")) == 0
-            && !DemoInvestorGenerator::load(service->context().db(), *investors, demoCount, &failure))
+        if (investors && demoCount > 0 && db.scalar(QStringLiteral("SELECT count(*) FROM angel_investors")) == 0
+            && !DemoInvestorGenerator::load(db, *investors, demoCount, &failure))
             return;
-        service->context().setAccessTokenLifetime(lifetime);
-        auto server = std::make_unique<BackendHttpServer>(*service);
-        auto *socket = new BoundedTcpServer(StorageHandler::MaxObjectBytes + 1024 * 1024, server.get());
-        if (socket->listen(QHostAddress::LocalHost, port)) {
-            server->bind(socket);
-            listening = socket->serverPort();
-        }
-        if (listening == 0) {
+        workers->setAccessTokenLifetime(lifetime);
+        auto server = std::make_unique<BackendHttpServer>(*workers, limits);
+        if (!server->listen(QHostAddress::LocalHost, port)) {
             failure = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
             return;
         }
-        key = QString::fromLatin1(service->context().anonKey());
-        m_service = service.release();
+        listening = server->serverPort();
+        key = QString::fromLatin1(workers->anonKey());
+        m_workers = workers.release();
         m_server = server.release();
     });
     if (listening == 0) {
@@ -77,10 +74,13 @@ void EmbeddedBackend::stop()
     if (!m_thread)
         return;
     runOnBackendThread([this] {
+        // Requests in flight finish first; their answers go to the server, which still exists.
+        if (m_workers)
+            m_workers->waitForDone();
         delete m_server;
         m_server = nullptr;
-        delete m_service;
-        m_service = nullptr;
+        delete m_workers;
+        m_workers = nullptr;
     });
     m_thread->quit();
     m_thread->wait();
@@ -101,6 +101,6 @@ QUrl EmbeddedBackend::url() const
 void EmbeddedBackend::setAccessTokenLifetime(int seconds)
 {
     m_accessTokenLifetime = seconds;
-    if (m_service)
-        runOnBackendThread([this, seconds] { m_service->context().setAccessTokenLifetime(seconds); });
+    if (m_workers)
+        m_workers->setAccessTokenLifetime(seconds);
 }

@@ -1,12 +1,14 @@
 // The embedded backend: an HTTP server on 127.0.0.1 speaking the hosted backend's REST, auth,
 // storage and remote-procedure protocols over one SQLite file in a data folder.
 //
-// Threads: the server, its sockets and the SQLite connection live on a QThread of their own,
-// created by start() and ended by stop(). The owning thread only starts, stops and reads the
-// address and key; it never touches the database. Requests are served on the backend thread's
-// event loop, so a client on the app's thread (even one waiting in a nested event loop) never
-// waits on itself. start() and stop() block until the backend thread has done the work.
+// Threads: the server and its sockets live on a QThread of their own, created by start() and
+// ended by stop(); requests are answered by a few worker threads, each with its own SQLite
+// connection. The owning thread only starts, stops and reads the address and key; it never
+// touches the database, so a client on the app's thread (even one waiting in a nested event
+// loop) never waits on itself. start() and stop() block until the backend thread has done the work.
 #pragma once
+
+#include "HttpLimits.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +17,7 @@
 #include <memory>
 
 class QThread;
-class BackendService;
+class BackendWorkers;
 class BackendHttpServer;
 
 class EmbeddedBackend : public QObject
@@ -38,6 +40,8 @@ public:
     void setAccessTokenLifetime(int seconds);
     // How many demo investors a fresh database gets (default 2000; 0 for none).
     void setDemoInvestorCount(int count) { m_demoCount = count; }
+    // The HTTP server's limits (time-outs, sizes, connections); takes effect at the next start().
+    void setHttpLimits(const HttpLimits &limits) { m_limits = limits; }
 
 private:
     template<typename Work>
@@ -45,10 +49,11 @@ private:
 
     QThread *m_thread = nullptr;
     QObject *m_threadContext = nullptr;
-    BackendService *m_service = nullptr;
+    BackendWorkers *m_workers = nullptr;
     BackendHttpServer *m_server = nullptr;
     quint16 m_port = 0;
     QString m_anonKey;
     int m_accessTokenLifetime = 3600;
     int m_demoCount = -1;
+    HttpLimits m_limits;
 };

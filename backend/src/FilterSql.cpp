@@ -7,7 +7,7 @@
 
 namespace {
 
-QString q(const QString &identifier) { return TableCatalogue::quoted(identifier); }
+using sql_text::q;
 
 ApiError parseError(const QString &message) { return ApiError::badRequest(QStringLiteral("PGRST100"), message); }
 

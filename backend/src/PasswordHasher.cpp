@@ -21,3 +21,13 @@ bool PasswordHasher::verify(const QString &storedHash, const QString &password)
     return !stored.isEmpty()
         && crypto_pwhash_str_verify(stored.constData(), utf8.constData(), quint64(utf8.size())) == 0;
 }
+
+const QString &PasswordHasher::standInHash()
+{
+    static const QString hashed = [] {
+        QByteArray random(32, Qt::Uninitialized);
+        randombytes_buf(random.data(), size_t(random.size()));
+        return hash(QString::fromLatin1(random.toBase64()));
+    }();
+    return hashed;
+}

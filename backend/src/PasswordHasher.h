@@ -9,4 +9,6 @@ public:
     static bool initialize();
     static QString hash(const QString &password);
     static bool verify(const QString &storedHash, const QString &password);
+    // A hash of a random password, made once: checking against it costs what a real check costs.
+    static const QString &standInHash();
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString q(const QString &identifier) { return TableCatalogue::quoted(identifier); }
+using sql_text::q;
 
 const QByteArray ObjectMediaType = "application/vnd.pgrst.object+json";
 
@@ -56,7 +56,7 @@ ApiError writeError(const SqliteStatement &statement, const TableInfo &table)
         return {400, QStringLiteral("23502"),
                 QStringLiteral("null value violates not-null constraint of relation \"%1\"").arg(table.name),
                 statement.error(), {}};
-    return {500, QStringLiteral("XX000"), statement.error(), {}, {}};
+    return ApiError::databaseFailure(statement.error());
 }
 
 ApiError notNullError(const TableInfo &table, const QString &column)
@@ -117,26 +117,51 @@ bool buildOrder(const BackendRequest &request, const TableInfo &table, QString *
     return true;
 }
 
+// Offsets and range ends beyond this are refused: the arithmetic on them must not overflow.
+constexpr qint64 LargestRowPosition = qint64(1) << 53;
+
+ApiError unsatisfiableRange(const QString &range)
+{
+    return {416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+            QStringLiteral("The range \"%1\" does not fit.").arg(range), {}};
+}
+
+// A "first-last" (or "first-") Range header; false for one whose numbers do not fit.
+bool readRangeHeader(const QString &range, qint64 *offset, qint64 *limit)
+{
+    static const QRegularExpression rangePattern(QStringLiteral("^(\\d+)-(\\d*)$"));
+    const auto match = rangePattern.match(range);
+    if (!match.hasMatch())
+        return true;
+    bool ok = false;
+    const qint64 first = match.captured(1).toLongLong(&ok);
+    if (!ok || first > LargestRowPosition)
+        return false;
+    *offset = first;
+    if (match.captured(2).isEmpty())
+        return true;
+    const qint64 last = match.captured(2).toLongLong(&ok);
+    if (!ok || last > LargestRowPosition)
+        return false;
+    *limit = qMax<qint64>(0, last - first + 1);
+    return true;
+}
+
 bool readRange(const BackendRequest &request, qint64 *offset, qint64 *limit, ApiError *error)
 {
     *offset = 0;
     *limit = -1;
-    static const QRegularExpression rangePattern(QStringLiteral("^(\\d+)-(\\d*)$"));
     const QString range = QString::fromLatin1(request.header("range")).trimmed();
-    if (!range.isEmpty()) {
-        const auto match = rangePattern.match(range);
-        if (match.hasMatch()) {
-            *offset = match.captured(1).toLongLong();
-            if (!match.captured(2).isEmpty())
-                *limit = qMax<qint64>(0, match.captured(2).toLongLong() - *offset + 1);
-        }
+    if (!range.isEmpty() && !readRangeHeader(range, offset, limit)) {
+        *error = unsatisfiableRange(range);
+        return false;
     }
     bool ok = true;
     if (request.hasQuery(QStringLiteral("offset")))
         *offset = request.queryValue(QStringLiteral("offset")).toLongLong(&ok);
     if (ok && request.hasQuery(QStringLiteral("limit")))
         *limit = request.queryValue(QStringLiteral("limit")).toLongLong(&ok);
-    if (!ok || *offset < 0 || *limit < -1) {
+    if (!ok || *offset < 0 || *limit < -1 || *offset > LargestRowPosition || *limit > LargestRowPosition) {
         *error = ApiError::badRequest(QStringLiteral("PGRST103"), QStringLiteral("limit and offset must be whole numbers of at least 0"));
         return false;
     }
@@ -344,7 +369,7 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
     SqliteTransaction transaction(m_context.db());
     SqliteStatement statement = m_context.db().prepare(sql);
     if (!transaction.isActive() || !statement.isValid())
-        return ApiError{500, QStringLiteral("XX000"), m_context.db().lastError(), {}, {}}.toResponse();
+        return ApiError::databaseFailure(m_context.db().lastError()).toResponse();
 
     QString ownerCheckSql;
     if (merge && !table.ownerColumn.isEmpty()) {
@@ -464,7 +489,7 @@ BackendResponse RestHandler::remove(const BackendRequest &request, const Caller 
     if (!statement.run())
         return writeError(statement, table).toResponse();
     if (!transaction.commit())
-        return ApiError{500, QStringLiteral("XX000"), m_context.db().lastError(), {}, {}}.toResponse();
+        return ApiError::databaseFailure(m_context.db().lastError()).toResponse();
     return answer;
 }
 
@@ -534,6 +559,6 @@ BackendResponse RestHandler::finishWrite(const BackendRequest &request, const Ca
     if (answer.status >= 400)
         return answer;
     if (!transaction.commit())
-        return ApiError{500, QStringLiteral("XX000"), m_context.db().lastError(), {}, {}}.toResponse();
+        return ApiError::databaseFailure(m_context.db().lastError()).toResponse();
     return answer;
 }

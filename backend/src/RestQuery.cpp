@@ -76,6 +76,10 @@ bool parseInList(Cursor &cursor, QStringList *values, QString *error)
     if (cursor.takeIf(QLatin1Char(')')))
         return true;
     for (;;) {
+        if (values->size() >= RestQuery::MaxInListValues) {
+            *error = QStringLiteral("an in list may hold at most %1 values").arg(RestQuery::MaxInListValues);
+            return false;
+        }
         QString value;
         if (cursor.peek() == QLatin1Char('"')) {
             if (!cursor.quoted(&value)) {
@@ -124,7 +128,7 @@ bool parseOperation(Cursor &cursor, bool inTree, FilterNode *node, QString *erro
     return true;
 }
 
-bool parseTreeItems(Cursor &cursor, FilterNode *parent, QString *error);
+bool parseTreeItems(Cursor &cursor, int depth, FilterNode *parent, QString *error);
 
 bool parseTreeItem(Cursor &cursor, FilterNode *node, QString *error)
 {
@@ -138,7 +142,7 @@ bool parseTreeItem(Cursor &cursor, FilterNode *node, QString *error)
     return parseOperation(cursor, true, node, error);
 }
 
-bool parseNested(Cursor &cursor, FilterNode *node, QString *error)
+bool parseNested(Cursor &cursor, int depth, FilterNode *node, QString *error)
 {
     const bool negated = cursor.takeIf(QLatin1String("not."));
     FilterNode::Kind kind;
@@ -150,7 +154,11 @@ bool parseNested(Cursor &cursor, FilterNode *node, QString *error)
         return false;
     node->kind = kind;
     node->negated = negated;
-    if (!parseTreeItems(cursor, node, error))
+    if (depth >= RestQuery::MaxNestingDepth) {
+        *error = QStringLiteral("logic trees may be nested at most %1 levels deep").arg(RestQuery::MaxNestingDepth);
+        return false;
+    }
+    if (!parseTreeItems(cursor, depth + 1, node, error))
         return false;
     if (!cursor.takeIf(QLatin1Char(')'))) {
         *error = QStringLiteral("a logic tree must end with \")\"");
@@ -159,12 +167,16 @@ bool parseNested(Cursor &cursor, FilterNode *node, QString *error)
     return true;
 }
 
-bool parseTreeItems(Cursor &cursor, FilterNode *parent, QString *error)
+bool parseTreeItems(Cursor &cursor, int depth, FilterNode *parent, QString *error)
 {
     for (;;) {
+        if (parent->children.size() >= RestQuery::MaxListItems) {
+            *error = QStringLiteral("a logic tree may hold at most %1 items").arg(RestQuery::MaxListItems);
+            return false;
+        }
         FilterNode child;
         Cursor probe = cursor;
-        if (parseNested(probe, &child, error)) {
+        if (parseNested(probe, depth, &child, error)) {
             cursor = probe;
         } else {
             if (!error->isEmpty())
@@ -177,32 +189,6 @@ bool parseTreeItems(Cursor &cursor, FilterNode *parent, QString *error)
         if (!cursor.takeIf(QLatin1Char(',')))
             return true;
     }
-}
-
-QStringList splitTopLevel(const QString &text)
-{
-    QStringList parts;
-    QString current;
-    int depth = 0;
-    bool inQuotes = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"'))
-            inQuotes = !inQuotes;
-        if (!inQuotes) {
-            if (c == QLatin1Char('('))
-                ++depth;
-            else if (c == QLatin1Char(')'))
-                --depth;
-            else if (c == QLatin1Char(',') && depth == 0) {
-                parts.append(current);
-                current.clear();
-                continue;
-            }
-        }
-        current.append(c);
-    }
-    parts.append(current);
-    return parts;
 }
 
 QString withoutSpaces(const QString &text)
@@ -219,39 +205,110 @@ QString withoutSpaces(const QString &text)
     return out;
 }
 
-bool parseSelectItem(const QString &text, SelectItem *item, QString *error)
+// Reads a select list in one pass over the text; `depth` counts the embeddings around it and
+// `budget` the items the whole list may still hold.
+class SelectReader
 {
-    QString body = text;
-    const qsizetype open = body.indexOf(QLatin1Char('('));
-    QString head = open >= 0 ? body.left(open) : body;
-    const qsizetype colon = head.indexOf(QLatin1Char(':'));
-    if (colon >= 0 && head.mid(colon, 2) != QLatin1String("::")) {
-        item->alias = head.left(colon);
-        head = head.mid(colon + 1);
-    }
-    if (head.contains(QLatin1String("::")) || head.contains(QLatin1String("->")) || head.startsWith(QLatin1String("..."))) {
-        *error = QStringLiteral("casts, JSON paths and spreads are not supported in select: \"%1\"").arg(text);
-        return false;
-    }
-    if (open < 0) {
-        if (head == QLatin1String("*")) {
-            item->star = true;
-            return item->alias.isEmpty();
+public:
+    explicit SelectReader(const QString &text) : m_text(text) {}
+
+    bool readAll(QList<SelectItem> *items, QString *error)
+    {
+        if (!readList(1, items, error))
+            return false;
+        if (m_pos < m_text.size()) {
+            *error = QStringLiteral("unbalanced parentheses in select");
+            return false;
         }
-        item->name = head;
-        return !head.isEmpty();
+        return true;
     }
-    if (!body.endsWith(QLatin1Char(')'))) {
-        *error = QStringLiteral("unbalanced parentheses in select");
-        return false;
+
+private:
+    bool readList(int depth, QList<SelectItem> *items, QString *error)
+    {
+        for (;;) {
+            if (++m_itemCount > RestQuery::MaxListItems) {
+                *error = QStringLiteral("a select list may hold at most %1 items").arg(RestQuery::MaxListItems);
+                return false;
+            }
+            SelectItem item;
+            const qsizetype start = m_pos;
+            if (!readItem(depth, &item, error)) {
+                if (error->isEmpty())
+                    *error = QStringLiteral("cannot read the select list near \"%1\"").arg(m_text.mid(start, 40));
+                return false;
+            }
+            items->append(item);
+            if (m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char(','))
+                return true;
+            ++m_pos;
+        }
     }
-    const qsizetype bang = head.indexOf(QLatin1Char('!'));
-    item->isRelation = true;
-    item->name = bang >= 0 ? head.left(bang) : head;
-    item->hint = bang >= 0 ? head.mid(bang + 1) : QString();
-    const QString inner = body.mid(open + 1, body.size() - open - 2);
-    return RestQuery::parseSelect(inner.isEmpty() ? QStringLiteral("*") : inner, &item->children, error);
-}
+
+    // The text up to the next "(", "," or ")" outside double quotes.
+    QString readHead()
+    {
+        const qsizetype start = m_pos;
+        bool inQuotes = false;
+        for (; m_pos < m_text.size(); ++m_pos) {
+            const QChar c = m_text.at(m_pos);
+            if (c == QLatin1Char('"'))
+                inQuotes = !inQuotes;
+            else if (!inQuotes && (c == QLatin1Char('(') || c == QLatin1Char(',') || c == QLatin1Char(')')))
+                break;
+        }
+        return m_text.mid(start, m_pos - start);
+    }
+
+    bool readItem(int depth, SelectItem *item, QString *error)
+    {
+        QString head = readHead();
+        const QString written = head;
+        const qsizetype colon = head.indexOf(QLatin1Char(':'));
+        if (colon >= 0 && head.mid(colon, 2) != QLatin1String("::")) {
+            item->alias = head.left(colon);
+            head = head.mid(colon + 1);
+        }
+        if (head.contains(QLatin1String("::")) || head.contains(QLatin1String("->")) || head.startsWith(QLatin1String("..."))) {
+            *error = QStringLiteral("casts, JSON paths and spreads are not supported in select: \"%1\"").arg(written);
+            return false;
+        }
+        if (m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char('(')) {
+            if (head == QLatin1String("*")) {
+                item->star = true;
+                return item->alias.isEmpty();
+            }
+            item->name = head;
+            return !head.isEmpty();
+        }
+        if (depth >= RestQuery::MaxNestingDepth) {
+            *error = QStringLiteral("embedded relations may be nested at most %1 levels deep").arg(RestQuery::MaxNestingDepth);
+            return false;
+        }
+        ++m_pos;
+        const qsizetype bang = head.indexOf(QLatin1Char('!'));
+        item->isRelation = true;
+        item->name = bang >= 0 ? head.left(bang) : head;
+        item->hint = bang >= 0 ? head.mid(bang + 1) : QString();
+        if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char(')')) {
+            SelectItem star;
+            star.star = true;
+            item->children.append(star);
+        } else if (!readList(depth + 1, &item->children, error)) {
+            return false;
+        }
+        if (m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char(')')) {
+            *error = QStringLiteral("unbalanced parentheses in select");
+            return false;
+        }
+        ++m_pos;
+        return true;
+    }
+
+    const QString &m_text;
+    qsizetype m_pos = 0;
+    int m_itemCount = 0;
+};
 
 } // namespace
 
@@ -273,16 +330,7 @@ bool RestQuery::parseSelect(const QString &text, QList<SelectItem> *items, QStri
         items->append(star);
         return true;
     }
-    for (const QString &part : splitTopLevel(compact)) {
-        SelectItem item;
-        if (part.isEmpty() || !parseSelectItem(part, &item, error)) {
-            if (error->isEmpty())
-                *error = QStringLiteral("cannot read the select list near \"%1\"").arg(part);
-            return false;
-        }
-        items->append(item);
-    }
-    return true;
+    return SelectReader(compact).readAll(items, error);
 }
 
 bool RestQuery::parseCondition(const QString &column, const QString &text, FilterNode *node, QString *error)
@@ -309,7 +357,7 @@ bool RestQuery::parseLogicTree(FilterNode::Kind kind, bool negated, const QStrin
         *error = QStringLiteral("a logic tree must be written in parentheses");
         return false;
     }
-    if (!parseTreeItems(cursor, node, error))
+    if (!parseTreeItems(cursor, 1, node, error))
         return false;
     if (!cursor.takeIf(QLatin1Char(')')) || !cursor.atEnd()) {
         *error = QStringLiteral("a logic tree must end with \")\"");

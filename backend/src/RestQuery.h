@@ -41,6 +41,12 @@ struct OrderItem
 class RestQuery
 {
 public:
+    // Bounds on what one request may ask for: deeper trees or longer lists are refused (400)
+    // before anything recursive or quadratic could run on them.
+    static constexpr int MaxNestingDepth = 16;
+    static constexpr int MaxListItems = 500;
+    static constexpr int MaxInListValues = 10000;
+
     static bool parseSelect(const QString &text, QList<SelectItem> *items, QString *error);
     // A plain filter parameter: key "col", value "[not.]op.operand".
     static bool parseCondition(const QString &column, const QString &text, FilterNode *node, QString *error);

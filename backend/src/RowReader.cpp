@@ -8,7 +8,7 @@
 
 namespace {
 
-QString q(const QString &identifier) { return TableCatalogue::quoted(identifier); }
+using sql_text::q;
 
 struct OutputColumn
 {
@@ -134,7 +134,7 @@ bool RowReader::read(const Query &query, QList<QByteArray> *objects, QStringList
     }
     SqliteStatement statement = m_context.db().prepare(sql);
     if (!statement.isValid()) {
-        *error = {500, QStringLiteral("XX000"), m_context.db().lastError(), {}, {}};
+        *error = ApiError::databaseFailure(m_context.db().lastError());
         return false;
     }
     statement.bindAll(binds);
@@ -166,7 +166,7 @@ bool RowReader::read(const Query &query, QList<QByteArray> *objects, QStringList
         rows.append(row);
     }
     if (statement.failed()) {
-        *error = {500, QStringLiteral("XX000"), statement.error(), {}, {}};
+        *error = ApiError::databaseFailure(statement.error());
         return false;
     }
 
@@ -235,7 +235,7 @@ qint64 RowReader::count(const TableInfo &table, const QString &where, const QVar
     SqliteStatement statement = m_context.db().prepare(sql);
     statement.bindAll(allBinds);
     if (!statement.next()) {
-        *error = {500, QStringLiteral("XX000"), statement.isValid() ? statement.error() : m_context.db().lastError(), {}, {}};
+        *error = ApiError::databaseFailure(statement.isValid() ? statement.error() : m_context.db().lastError());
         return -1;
     }
     m_context.rememberCount(key, statement.int64(0));

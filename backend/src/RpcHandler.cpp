@@ -30,7 +30,7 @@ BackendResponse RpcHandler::handle(const BackendRequest &request, const Caller &
         QString error;
         const TableInfo *investors = m_context.catalogue().table(QStringLiteral("angel_investors"));
         if (investors && !SchemaMigrator::createSearchIndex(m_context.db(), *investors, &error))
-            return ApiError{500, QStringLiteral("XX000"), error, {}, {}}.toResponse();
+            return ApiError::databaseFailure(error).toResponse();
         return BackendResponse::empty(204);
     }
     return createIndex(QStringLiteral(
@@ -50,7 +50,7 @@ BackendResponse RpcHandler::incrementDailyResearchedCount(const Caller &caller)
     while (update.next()) {
     }
     if (update.failed())
-        return ApiError{500, QStringLiteral("XX000"), update.error(), {}, {}}.toResponse();
+        return ApiError::databaseFailure(update.error()).toResponse();
     return BackendResponse::json(200, answer);
 }
 
@@ -58,6 +58,6 @@ BackendResponse RpcHandler::createIndex(const QString &sql)
 {
     QString error;
     if (!m_context.db().exec(sql, &error))
-        return ApiError{500, QStringLiteral("XX000"), error, {}, {}}.toResponse();
+        return ApiError::databaseFailure(error).toResponse();
     return BackendResponse::empty(204);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString q(const QString &identifier) { return TableCatalogue::quoted(identifier); }
+using sql_text::q;
 
 // A SQL literal for a constant default; non-constant defaults ("now", "gen_random_uuid") are
 // filled by the row writer instead, because ALTER TABLE cannot add them.

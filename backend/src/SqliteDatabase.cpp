@@ -1,5 +1,7 @@
 #include "SqliteDatabase.h"
 
+#include "PrivateFiles.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -183,6 +185,15 @@ SqliteDatabase::~SqliteDatabase() { close(); }
 bool SqliteDatabase::open(const QString &path, QString *error)
 {
     close();
+    // A new file is owner-only before SQLite writes to it; SQLite gives its journal files the same mode.
+    if (path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:")) && !PrivateFiles::prepareFile(path)) {
+        m_lastError = QStringLiteral("cannot create %1 for the owner alone").arg(path);
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    for (const char *suffix : {"-wal", "-shm"})
+        PrivateFiles::restrict(path + QLatin1String(suffix));
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -193,7 +204,8 @@ bool SqliteDatabase::open(const QString &path, QString *error)
         close();
         return false;
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    // Writers take turns: one waits for the one writing (a bulk insert may take seconds) rather than fail.
+    sqlite3_busy_timeout(m_db, 30000);
     sqlite3_create_function_v2(m_db, "dz_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, foldFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "dz_contains_any", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,

@@ -1,5 +1,6 @@
 #include "StorageHandler.h"
 
+#include "PrivateFiles.h"
 #include "ValueCodec.h"
 
 #include <QDir>
@@ -20,6 +21,8 @@ BackendResponse forbidden()
 {
     return storageError(403, QStringLiteral("Unauthorized"), QStringLiteral("new row violates row-level security policy"));
 }
+
+BackendResponse bucketNotFound() { return storageError(400, QStringLiteral("not_found"), QStringLiteral("Bucket not found")); }
 
 BackendResponse badPath() { return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key")); }
 
@@ -46,8 +49,11 @@ bool multipartFile(const QByteArray &contentType, const QByteArray &body, QByteA
         if (headers.contains("filename=") || !headers.contains("name=\"cachecontrol\"")) {
             *data = body.mid(headersEnd + 4, next - headersEnd - 4);
             const qsizetype typeAt = headers.indexOf("content-type:");
-            if (typeAt >= 0)
-                *partType = body.mid(start, headersEnd - start).mid(typeAt + 13).split('\r').first().trimmed();
+            if (typeAt >= 0) {
+                const QByteArray value = body.mid(start, headersEnd - start).mid(typeAt + 13);
+                const qsizetype lineEnd = value.indexOf('\n');
+                *partType = (lineEnd < 0 ? value : value.left(lineEnd)).trimmed();
+            }
             return true;
         }
         start = next + 2;
@@ -58,6 +64,17 @@ bool multipartFile(const QByteArray &contentType, const QByteArray &body, QByteA
 } // namespace
 
 StorageHandler::StorageHandler(BackendContext &context) : m_context(context) {}
+
+QByteArray StorageHandler::acceptedMediaType(const QByteArray &text)
+{
+    static const QRegularExpression mediaType(QStringLiteral(
+        "^[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]{0,126}/[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]{0,126}"
+        "([ \\t]*;[ \\t]*[A-Za-z0-9!#$&^_.+-]+=([A-Za-z0-9!#$&^_.+-]+|\"[^\"\\\\\\x00-\\x1f\\x7f]*\"))*$"));
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.size() <= 255 && mediaType.match(QString::fromLatin1(trimmed)).hasMatch())
+        return trimmed;
+    return "application/octet-stream";
+}
 
 bool StorageHandler::isSafeBucket(const QString &bucket)
 {
@@ -100,7 +117,7 @@ BackendResponse StorageHandler::handle(const BackendRequest &request, const QStr
             return storageError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"));
         // Only the public bucket is readable without a session.
         if (bucket != PublicBucket)
-            return storageError(400, QStringLiteral("not_found"), QStringLiteral("Bucket not found"));
+            return bucketNotFound();
         return download(bucket, name);
     }
 
@@ -108,6 +125,8 @@ BackendResponse StorageHandler::handle(const BackendRequest &request, const QStr
     QString failure;
     if (!m_context.authenticate(request, &caller, &failure))
         return storageError(401, QStringLiteral("Unauthorized"), failure);
+    if (!Buckets.contains(bucket))
+        return bucketNotFound();
     if (request.body.size() > MaxObjectBytes)
         return storageError(413, QStringLiteral("Payload too large"), QStringLiteral("The object exceeded the maximum allowed size"));
     if (!caller.isUser())
@@ -162,6 +181,7 @@ BackendResponse StorageHandler::upload(const BackendRequest &request, const Call
     }
     if (contentType.isEmpty())
         contentType = QMimeDatabase().mimeTypeForFileNameAndData(name, data).name().toUtf8();
+    contentType = acceptedMediaType(contentType);
     QByteArray cacheControl = request.header("cache-control");
     if (cacheControl.isEmpty())
         cacheControl = "max-age=3600";
@@ -169,9 +189,10 @@ BackendResponse StorageHandler::upload(const BackendRequest &request, const Call
         cacheControl = "max-age=" + cacheControl;
 
     const QString path = filePath(bucket, name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(data) != data.size()
+        || !file.commit())
         return storageError(500, QStringLiteral("internal"), QStringLiteral("The object could not be stored"));
 
     const QString id = exists ? existing.text(0) : ValueCodec::newUuid();
@@ -198,7 +219,7 @@ BackendResponse StorageHandler::download(const QString &bucket, const QString &n
         return notFound();
     BackendResponse response;
     response.body = file.readAll();
-    response.setHeader("Content-Type", find.utf8(0).isEmpty() ? QByteArray("application/octet-stream") : find.utf8(0));
+    response.setHeader("Content-Type", acceptedMediaType(find.utf8(0)));
     response.setHeader("Cache-Control", find.utf8(1));
     return response;
 }

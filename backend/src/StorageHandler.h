@@ -5,11 +5,15 @@
 
 #include "BackendContext.h"
 
+#include <QStringList>
+
 class StorageHandler
 {
 public:
     static constexpr qint64 MaxObjectBytes = 50 * 1024 * 1024;
     static inline const QString PublicBucket = QStringLiteral("investor-profile-pictures");
+    // The hosted schema's buckets; no other bucket exists.
+    static inline const QStringList Buckets = {QStringLiteral("pitch-decks"), PublicBucket};
 
     explicit StorageHandler(BackendContext &context);
 
@@ -19,6 +23,9 @@ public:
     // True for a relative object path without "..", ".", empty segments, backslashes or control characters.
     static bool isSafeObjectPath(const QString &path);
     static bool isSafeBucket(const QString &bucket);
+    // The media type as given when it is a valid one ("type/subtype" and parameters), else
+    // application/octet-stream: nothing else reaches a download's headers.
+    static QByteArray acceptedMediaType(const QByteArray &text);
 
 private:
     BackendResponse upload(const BackendRequest &request, const Caller &caller, const QString &bucket, const QString &name);

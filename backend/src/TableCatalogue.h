@@ -67,3 +67,10 @@ private:
     QHash<QString, TableInfo> m_tables;
     QStringList m_order;
 };
+
+namespace sql_text {
+
+// TableCatalogue::quoted under the short name that keeps generated SQL readable.
+inline QString q(const QString &identifier) { return TableCatalogue::quoted(identifier); }
+
+}

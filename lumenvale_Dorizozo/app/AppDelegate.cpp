@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/MainWindow.h"
+#include "features/overlay/LiveInsightsManager.h"
+#include "features/overlay/OverlayManager.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
@@ -44,6 +46,8 @@ void AppDelegate::applicationDidFinishLaunching(QWidget *window)
         window->showNormal();
     maximizeWindow(window);
     m_terminationObserver = NotificationCenter::shared().observe(appWillTerminateName, this, [this](const QVariantMap &) { handleAppWillTerminate(); });
+    OverlayManager::shared();
+    LiveInsightsManager::shared();
     startLaunchTask();
 }
 

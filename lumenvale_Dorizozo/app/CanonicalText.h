@@ -9,4 +9,6 @@ class CanonicalText
 public:
     static bool equal(const QString &a, const QString &b);
     static int characterCount(const QString &text);
+    // The first `count` user-perceived characters; never splits one.
+    static QString leadingCharacters(const QString &text, int count);
 };

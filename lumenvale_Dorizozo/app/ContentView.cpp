@@ -1,13 +1,17 @@
 #include "app/ContentView.h"
 
 #include "app/NewPasswordView.h"
+#include "app/NoticeStrip.h"
 #include "app/PendingScreenPanel.h"
+#include "app/ProfileLoadNoticeViewModel.h"
 #include "app/SheetPresenter.h"
 #include "models/Palette.h"
 #include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
 #include "app/TextStyle.h"
+#include "features/profile/campaign/OutreachCampaignView.h"
 #include "services/auth/AuthService.h"
+#include "ui/PillButton.h"
 
 #include <QLabel>
 #include <QShowEvent>
@@ -29,10 +33,9 @@ QString screenTitle(ContentViewModel::DetailScreen screen)
         return QStringLiteral("My Investor Shortlist");
     case ContentViewModel::DetailScreen::InvestorOutreach:
         return QStringLiteral("My Investor CRM");
-    case ContentViewModel::DetailScreen::OutreachCampaign:
-        return QStringLiteral("Outreach Campaign");
     case ContentViewModel::DetailScreen::LinkedInInbox:
         return QStringLiteral("LinkedIn Inbox");
+    case ContentViewModel::DetailScreen::OutreachCampaign:
     case ContentViewModel::DetailScreen::NotImplemented:
         break;
     }
@@ -76,7 +79,37 @@ ContentView::ContentView(QWidget *parent)
     connect(m_viewModel->selection(), &SidebarSelection::changed, this, &ContentView::refreshDetail);
     connect(m_viewModel, &ContentViewModel::isSidebarVisibleChanged, this, &ContentView::applySidebarVisibility);
     bindSheets();
+    buildProfileNotice();
     refreshDetail();
+}
+
+void ContentView::buildProfileNotice()
+{
+    m_profileNoticeModel = new ProfileLoadNoticeViewModel(this);
+    m_profileNotice = new NoticeStrip(m_detailArea);
+    m_profileNotice->setObjectName(QStringLiteral("profileLoadNotice"));
+    // A strip as tall as its text: the screen below keeps the rest of the height.
+    m_profileNotice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    PillButton *retry = m_profileNotice->action(QStringLiteral("Try again"));
+    retry->setObjectName(QStringLiteral("profileLoadRetryButton"));
+    connect(retry, &QPushButton::clicked, m_profileNoticeModel, &ProfileLoadNoticeViewModel::retry);
+    connect(m_profileNoticeModel, &ProfileLoadNoticeViewModel::messageChanged, this, &ContentView::refreshProfileNotice);
+    connect(m_profileNoticeModel, &ProfileLoadNoticeViewModel::isRetryingChanged, this, &ContentView::refreshProfileNotice);
+    auto *row = new QVBoxLayout;
+    row->setContentsMargins(16, 12, 16, 4);
+    row->addWidget(m_profileNotice);
+    m_detailLayout->insertLayout(0, row);
+    refreshProfileNotice();
+}
+
+void ContentView::refreshProfileNotice()
+{
+    const QString message = m_profileNoticeModel->message();
+    m_profileNotice->setMessage(message);
+    m_profileNotice->setVisible(!message.isEmpty());
+    const bool retrying = m_profileNoticeModel->isRetrying();
+    PillButton *retry = m_profileNotice->action(retrying ? QStringLiteral("Trying again…") : QStringLiteral("Try again"));
+    retry->setEnabled(!retrying);
 }
 
 void ContentView::refreshDetail()
@@ -104,6 +137,8 @@ QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
         placeholder->setAlignment(Qt::AlignCenter);
         return placeholder;
     }
+    if (choice.screen == ContentViewModel::DetailScreen::OutreachCampaign)
+        return new OutreachCampaignView(m_detailArea);
     return new PendingScreenPanel(screenTitle(choice.screen), m_detailArea);
 }
 

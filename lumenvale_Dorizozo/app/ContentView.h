@@ -1,12 +1,15 @@
 // The main window's content once a user is signed in: the sidebar beside the detail area that
 // shows the screen the selection names, plus the onboarding and new-password sheets that the
-// account session asks for.
+// account session asks for, and a notice above the detail area while the founder's profile
+// could not be loaded.
 #pragma once
 
 #include "app/ContentViewModel.h"
 
 #include <QWidget>
 
+class NoticeStrip;
+class ProfileLoadNoticeViewModel;
 class QSplitter;
 class QVBoxLayout;
 class SheetPresenter;
@@ -39,6 +42,8 @@ private:
     QWidget *buildScreen(const ContentViewModel::DetailChoice &choice);
     void bindSheets();
     void applySidebarVisibility(bool visible);
+    void buildProfileNotice();
+    void refreshProfileNotice();
 
     ContentViewModel *m_viewModel;
     QSplitter *m_splitter;
@@ -50,4 +55,6 @@ private:
     bool m_hasShownScreen = false;
     SheetPresenter *m_onboardingSheet = nullptr;
     SheetPresenter *m_newPasswordSheet = nullptr;
+    ProfileLoadNoticeViewModel *m_profileNoticeModel = nullptr;
+    NoticeStrip *m_profileNotice = nullptr;
 };

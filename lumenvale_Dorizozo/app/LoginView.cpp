@@ -7,6 +7,7 @@
 #include "app/SystemColors.h"
 #include "app/LoginTextField.h"
 #include "app/LoginViewModel.h"
+#include "app/NoticeStrip.h"
 #include "models/Palette.h"
 #include "app/SoftShadow.h"
 #include "app/TextStyle.h"
@@ -180,6 +181,8 @@ LoginView::LoginView(QWidget *parent)
     connect(m_viewModel, &LoginViewModel::formValidityChanged, this, &LoginView::refreshAction);
     connect(m_viewModel, &LoginViewModel::isLoadingChanged, this, &LoginView::refreshAction);
     connect(m_viewModel, &LoginViewModel::showErrorChanged, this, &LoginView::refreshErrorAlert);
+    connect(m_viewModel, &LoginViewModel::backendProblemChanged, this, &LoginView::refreshBackendNotice);
+    refreshBackendNotice();
     refreshMode();
     refreshAction();
 }
@@ -255,6 +258,10 @@ QWidget *LoginView::buildCard()
     titles->addWidget(m_title, 0, Qt::AlignHCenter);
     titles->addWidget(m_subtitle, 0, Qt::AlignHCenter);
     column->addLayout(titles);
+
+    m_backendNotice = new NoticeStrip(card);
+    m_backendNotice->setObjectName(QStringLiteral("backendProblemNotice"));
+    column->addWidget(m_backendNotice);
 
     m_email = new LoginTextField(QStringLiteral("Enter your email"), false, card);
     m_email->lineEdit()->setObjectName(QStringLiteral("emailField"));
@@ -344,6 +351,12 @@ void LoginView::refreshErrorAlert()
     } else if (m_errorAlert->isVisible()) {
         m_errorAlert->close();
     }
+}
+
+void LoginView::refreshBackendNotice()
+{
+    m_backendNotice->setMessage(m_viewModel->backendProblem());
+    m_backendNotice->setVisible(!m_viewModel->backendProblem().isEmpty());
 }
 
 void LoginView::paintEvent(QPaintEvent *)

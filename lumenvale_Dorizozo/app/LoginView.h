@@ -8,6 +8,7 @@ class AccentButton;
 class Spinner;
 class LoginTextField;
 class LoginViewModel;
+class NoticeStrip;
 class QLabel;
 class QMessageBox;
 class QPushButton;
@@ -32,6 +33,7 @@ private:
     void refreshMode();
     void refreshAction();
     void refreshErrorAlert();
+    void refreshBackendNotice();
 
     LoginViewModel *m_viewModel;
     QLabel *m_title = nullptr;
@@ -43,5 +45,6 @@ private:
     AccentButton *m_submit = nullptr;
     Spinner *m_spinner = nullptr;
     QPushButton *m_modeSwitch = nullptr;
+    NoticeStrip *m_backendNotice = nullptr;
     QMessageBox *m_errorAlert = nullptr;
 };

@@ -7,7 +7,16 @@
 
 LoginViewModel::LoginViewModel(QObject *parent)
     : QObject(parent)
+    , m_backendProblem(AuthService::shared().embeddedBackendProblem())
 {
+}
+
+void LoginViewModel::setBackendProblem(const QString &problem)
+{
+    if (m_backendProblem == problem)
+        return;
+    m_backendProblem = problem;
+    Q_EMIT backendProblemChanged();
 }
 
 void LoginViewModel::setEmail(const QString &email)
@@ -91,6 +100,11 @@ void LoginViewModel::submit()
 {
     if (m_isRegistering && !CanonicalText::equal(m_password, m_confirmPassword)) {
         reportFailure(QStringLiteral("Passwords do not match"));
+        return;
+    }
+    // Without a backend every request would only say that it could not be reached.
+    if (!m_backendProblem.isEmpty()) {
+        reportFailure(m_backendProblem);
         return;
     }
     setIsLoading(true);

@@ -17,6 +17,7 @@ class LoginViewModel : public QObject
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isFormValid READ isFormValid NOTIFY formValidityChanged)
+    Q_PROPERTY(QString backendProblem READ backendProblem WRITE setBackendProblem NOTIFY backendProblemChanged)
 public:
     explicit LoginViewModel(QObject *parent = nullptr);
 
@@ -32,6 +33,10 @@ public:
     void setShowError(bool show);
     QString errorMessage() const { return m_errorMessage; }
     bool isLoading() const { return m_isLoading; }
+    // Why no account request can succeed (the built-in backend did not start); empty when
+    // requests can be sent. Starts as the account session reports it.
+    QString backendProblem() const { return m_backendProblem; }
+    void setBackendProblem(const QString &problem);
 
     bool isFormValid() const;
 
@@ -52,6 +57,7 @@ Q_SIGNALS:
     void errorMessageChanged();
     void isLoadingChanged();
     void formValidityChanged();
+    void backendProblemChanged();
 
 private:
     QCoro::Task<> sendRequest(bool registering, QString email, QString password);
@@ -65,4 +71,5 @@ private:
     bool m_showError = false;
     QString m_errorMessage;
     bool m_isLoading = false;
+    QString m_backendProblem;
 };

@@ -10,6 +10,7 @@ SidebarViewModel::SidebarViewModel(SidebarSelection *selection, QObject *parent)
           SidebarItem(QStringLiteral("Investor Database"), QStringLiteral("globe"), ScreenType::ExploreInvestorsView),
           SidebarItem(QStringLiteral("My Investor Shortlist"), QStringLiteral("table"), ScreenType::InvestorTableView),
           SidebarItem(QStringLiteral("My Investor CRM"), QStringLiteral("envelope"), ScreenType::InvestorOutreachView),
+          SidebarItem(QStringLiteral("Outreach Campaign"), QStringLiteral("paperplane.circle.fill"), ScreenType::OutreachCampaignView),
           SidebarItem(QStringLiteral("LinkedIn Inbox"), QStringLiteral("message"), ScreenType::LinkedInInboxView),
           SidebarItem(QStringLiteral("Profile"), QStringLiteral("person.circle.fill"), ScreenType::ProfileView),
       })

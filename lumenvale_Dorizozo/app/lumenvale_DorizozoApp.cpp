@@ -101,11 +101,11 @@ void lumenvale_DorizozoApp::requestQuit()
     m_delegate->applicationWillTerminate();
 }
 
-void lumenvale_DorizozoApp::handleOpenedUrl(const QUrl &url)
+void lumenvale_DorizozoApp::handleOpenedUrl(const QString &link)
 {
     // The fragment of a recovery link carries its tokens: it never reaches the console.
-    std::cout << "App: Received URL: " << url.toEncoded(QUrl::RemoveFragment).toStdString() << std::endl;
-    AuthService::shared().handleIncomingURL(url);
+    std::cout << "App: Received URL: " << QUrl(link).toEncoded(QUrl::RemoveFragment).toStdString() << std::endl;
+    AuthService::shared().handleIncomingURL(link);
 }
 
 void lumenvale_DorizozoApp::observeUpdates()

@@ -24,7 +24,8 @@ public:
 
     // Builds the window with the root the session calls for and runs the launch sequence.
     void start();
-    void handleOpenedUrl(const QUrl &url);
+    // A link the desktop opened the application with, as the text it was given.
+    void handleOpenedUrl(const QString &link);
     // The orderly shutdown; the delegate's terminationReplied() says when it has finished.
     void requestQuit();
 

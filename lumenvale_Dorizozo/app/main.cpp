@@ -36,13 +36,14 @@ std::unique_ptr<QCoreApplication> createApplication(int &argc, char *argv[])
     return std::make_unique<QApplication>(argc, argv);
 }
 
-QList<QUrl> urlArguments(const QStringList &arguments)
+// The arguments that are links, kept as given: parsing would decode some escapes in them.
+QStringList urlArguments(const QStringList &arguments)
 {
-    QList<QUrl> urls;
+    QStringList urls;
     for (const QString &argument : arguments) {
         const QUrl url(argument, QUrl::StrictMode);
         if (url.isValid() && !url.scheme().isEmpty())
-            urls << url;
+            urls << argument;
         else
             std::cerr << "Ignoring argument that is not a URL" << std::endl;
     }
@@ -73,13 +74,10 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    const QList<QUrl> urls = urlArguments(parser.positionalArguments());
+    const QStringList urls = urlArguments(parser.positionalArguments());
     SingleInstance instance;
     if (!instance.becomePrimary()) {
-        QStringList texts;
-        for (const QUrl &url : urls)
-            texts << QString::fromUtf8(url.toEncoded());
-        if (instance.handOver(texts))
+        if (instance.handOver(urls))
             return 0;
         std::cerr << "Dorizozo is already running but did not answer; starting anyway" << std::endl;
     }
@@ -87,7 +85,7 @@ int main(int argc, char *argv[])
     LightAppearance::apply();
     lumenvale_DorizozoApp dorizozo;
     QObject::connect(&instance, &SingleInstance::urlReceived, &dorizozo, [&dorizozo](const QString &url) {
-        dorizozo.handleOpenedUrl(QUrl(url));
+        dorizozo.handleOpenedUrl(url);
     });
     QObject::connect(&instance, &SingleInstance::activationRequested, &dorizozo, [&dorizozo] {
         dorizozo.window()->raise();
@@ -99,7 +97,7 @@ int main(int argc, char *argv[])
     // close request is what starts this shutdown in the first place.
     QObject::connect(dorizozo.delegate(), &AppDelegate::terminationReplied, app.get(), [] { QCoreApplication::exit(0); });
     dorizozo.start();
-    for (const QUrl &url : urls)
+    for (const QString &url : urls)
         dorizozo.handleOpenedUrl(url);
     return app->exec();
 }

@@ -116,6 +116,11 @@ DORIZOZO_PALETTE_COLOR(divider, coolGray())
 DORIZOZO_PALETTE_COLOR(textMuted, steelGray())
 DORIZOZO_PALETTE_COLOR(textOnDark, QColor::fromRgbF(0.98f, 0.98f, 0.98f, 1.0f))
 
+DORIZOZO_PALETTE_COLOR(systemGreen, colorFromHex(QStringLiteral("34C759")))
+DORIZOZO_PALETTE_COLOR(systemYellow, colorFromHex(QStringLiteral("FFCC00")))
+DORIZOZO_PALETTE_COLOR(systemOrange, colorFromHex(QStringLiteral("FF9500")))
+DORIZOZO_PALETTE_COLOR(systemRed, colorFromHex(QStringLiteral("FF3B30")))
+
 #undef DORIZOZO_PALETTE_COLOR
 
 QColor withOpacity(const QColor &color, double opacity)

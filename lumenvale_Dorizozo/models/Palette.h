@@ -33,6 +33,12 @@ const QColor &divider();
 const QColor &textMuted();
 const QColor &textOnDark();
 
+// The platform's standard signal colours (score bands, status dots).
+const QColor &systemGreen();
+const QColor &systemYellow();
+const QColor &systemOrange();
+const QColor &systemRed();
+
 // The colour at the given opacity (0 to 1), for the many "accent at 0.15" uses.
 QColor withOpacity(const QColor &color, double opacity);
 

@@ -12,6 +12,7 @@ enum class ScreenType {
     InvestorDetailView,
     InvestorTableView,
     InvestorOutreachView,
+    OutreachCampaignView,
     LinkedInInboxView,
     ProfileView,
 };

@@ -10,6 +10,10 @@ QString defaultValue(const QString &key)
 {
     if (key == AppSettings::OpenAiBaseUrl)
         return QStringLiteral("https://api.openai.com");
+    if (key == AppSettings::OpenAiModel)
+        return QStringLiteral("gpt-5");
+    if (key == AppSettings::OpenAiSmallModel)
+        return QStringLiteral("gpt-5-mini");
     return {};
 }
 
@@ -34,7 +38,8 @@ QString AppSettings::configFilePath()
 
 QStringList AppSettings::knownKeys()
 {
-    return {BackendUrl, BackendAnonKey, OpenAiApiKey, OpenAiBaseUrl, AppcastUrl, DataDir, LinkedInSource};
+    return {BackendUrl, BackendAnonKey, OpenAiApiKey, OpenAiBaseUrl, OpenAiModel, OpenAiSmallModel, AppcastUrl, DataDir, LinkedInSource,
+            HotkeyAsk, HotkeyClear};
 }
 
 bool AppSettings::isSecret(const QString &key)

@@ -14,9 +14,14 @@ public:
     static inline const QString BackendAnonKey = QStringLiteral("DORIZOZO_BACKEND_ANON_KEY");
     static inline const QString OpenAiApiKey = QStringLiteral("OPENAI_API_KEY");
     static inline const QString OpenAiBaseUrl = QStringLiteral("OPENAI_BASE_URL");
+    // The AI models: the larger one answers about screenshots, the small one everything else.
+    static inline const QString OpenAiModel = QStringLiteral("OPENAI_MODEL");
+    static inline const QString OpenAiSmallModel = QStringLiteral("OPENAI_SMALL_MODEL");
     static inline const QString AppcastUrl = QStringLiteral("DORIZOZO_APPCAST_URL");
     static inline const QString DataDir = QStringLiteral("DORIZOZO_DATA_DIR");
     static inline const QString LinkedInSource = QStringLiteral("DORIZOZO_LINKEDIN_SOURCE");
+    static inline const QString HotkeyAsk = QStringLiteral("DORIZOZO_HOTKEY_ASK");
+    static inline const QString HotkeyClear = QStringLiteral("DORIZOZO_HOTKEY_CLEAR");
 
     enum class Source { Environment, ConfigFile, Default };
 

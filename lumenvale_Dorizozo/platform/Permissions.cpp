@@ -1,6 +1,7 @@
 #include "platform/Permissions.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <X11/Xlib.h>
@@ -19,6 +20,18 @@ bool Permissions::x11DisplayReachable()
     return true;
 }
 
+QString Permissions::x11SessionProblem()
+{
+    // XWayland offers a DISPLAY too, but it sees only X11 clients' windows and keys.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        return QStringLiteral("this is a Wayland session");
+    if (qGuiApp && QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QStringLiteral("the window system platform is \"%1\", not X11").arg(QGuiApplication::platformName());
+    if (!x11DisplayReachable())
+        return QStringLiteral("no X11 display can be opened");
+    return {};
+}
+
 QString Permissions::downloadsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -35,13 +48,14 @@ bool Permissions::downloadsFolderWritable()
 
 QList<Permissions::Item> Permissions::report()
 {
-    const bool display = x11DisplayReachable();
+    const QString x11Problem = x11SessionProblem();
+    const bool display = x11Problem.isEmpty();
     const bool downloads = downloadsFolderWritable();
     const QString folder = downloadsFolder();
     return {
         {QStringLiteral("Screen capture and hot keys"), display ? Status::Granted : Status::Missing,
          display ? QStringLiteral("X11 display reachable")
-                 : QStringLiteral("No X11 display: screen capture and global hot keys need an X11 session")},
+                 : QStringLiteral("Unavailable: screen capture and global hot keys need an X11 session (%1)").arg(x11Problem)},
         {QStringLiteral("Downloads folder"), downloads ? Status::Granted : Status::Missing,
          downloads ? folder
                    : (folder.isEmpty() ? QStringLiteral("The system names no Downloads folder")

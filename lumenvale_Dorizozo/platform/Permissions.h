@@ -19,6 +19,9 @@ public:
 
     // True when an X11 display can be opened (capture and XGrabKey need one).
     static bool x11DisplayReachable();
+    // Why global hot keys and screen capture cannot work in this session (a Wayland session,
+    // a Qt platform other than xcb, no display), or empty when they can.
+    static QString x11SessionProblem();
     // The user's Downloads folder, empty when the system names none.
     static QString downloadsFolder();
     static bool downloadsFolderWritable();

@@ -1,5 +1,6 @@
 // The agent base and the general fallback agent: scoring by expertise, the question they send,
 // and their answers on success and failure.
+#include "ConversationContexts.h"
 #include "fakes/FakeAiService.h"
 #include "support/RunTask.h"
 
@@ -12,12 +13,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using ai_test::contextWith;
 
-ConversationContext contextWith(std::optional<QString> screenshot = std::nullopt, const QString &history = {})
-{
-    return ConversationContext{screenshot, history, std::nullopt, QDateTime::currentDateTimeUtc(), QStringLiteral("session-1")};
-}
+namespace {
 
 TEST(AiConsole, ScoresPrintAsShortestDecimals)
 {

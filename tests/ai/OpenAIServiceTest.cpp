@@ -10,6 +10,7 @@
 #include "services/ai/OpenAIService.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -119,20 +120,54 @@ TEST_F(OpenAIServiceTest, VisionRequestSendsTheScreenshotAsJpegDataUrl)
               (QJsonObject{{"type", "image_url"}, {"image_url", QJsonObject{{"url", "data:image/jpeg;base64,QUJD"}}}}));
 }
 
-TEST_F(OpenAIServiceTest, OlderChatModelsGetMaxTokens)
+TEST_F(OpenAIServiceTest, ModelsComeFromTheSettingsAndGetOnlyTheMembersTheirFamilyTakes)
 {
-    auto configuration = fake.configuration();
-    configuration.visionModel = QStringLiteral("gpt-4o");
-    configuration.promptModel = QStringLiteral("gpt-4o-mini");
-    service = OpenAIService(configuration);
-    fake.enqueue({FakeAiService::chatText(QStringLiteral("one")), FakeAiService::chatText(QStringLiteral("two"))});
+    struct Case
+    {
+        const char *model;
+        const char *smallModel;
+        const char *limitKey;
+        const char *effort; // empty: no "reasoning_effort" member
+    };
+    const Case cases[] = {
+        {"gpt-5", "gpt-5-mini", "max_completion_tokens", "minimal"},
+        {"llama3.1-70b", "llama3.1-8b", "max_tokens", ""},
+        {"gpt-4o", "gpt-4o-mini", "max_tokens", ""},
+    };
+    // The settings go back to the test run's own, whatever the cases find.
+    const auto restoreSettings = qScopeGuard([] {
+        for (const char *key : {"OPENAI_BASE_URL", "OPENAI_API_KEY", "OPENAI_MODEL", "OPENAI_SMALL_MODEL"})
+            qunsetenv(key);
+        AppSettings::shared().reload();
+    });
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.model);
+        qputenv("OPENAI_BASE_URL", fake.baseUrl().toUtf8());
+        qputenv("OPENAI_API_KEY", FakeAiService::testApiKey);
+        qputenv("OPENAI_MODEL", test.model);
+        qputenv("OPENAI_SMALL_MODEL", test.smallModel);
+        AppSettings::shared().reload();
+        service = OpenAIService();
+        fake.enqueue({FakeAiService::chatText(QStringLiteral("one")), FakeAiService::chatText(QStringLiteral("two")),
+                      FakeAiService::chatToolCall(QStringLiteral("classify_question"), QStringLiteral("{}"))});
+        const qsizetype before = fake.requests().size();
 
-    ASSERT_TRUE(vision().ok());
-    EXPECT_EQ(fake.requests()[0].json.value("max_tokens").toInt(), 1000);
-    EXPECT_FALSE(fake.requests()[0].json.contains("max_completion_tokens"));
-    ASSERT_TRUE(prompt().ok());
-    EXPECT_EQ(fake.requests()[1].json.value("max_tokens").toInt(), 500);
-    EXPECT_FALSE(fake.requests()[1].json.contains("max_completion_tokens"));
+        ASSERT_TRUE(vision().ok());
+        ASSERT_TRUE(prompt().ok());
+        ASSERT_TRUE(functionCall().ok());
+        const struct
+        {
+            QString model;
+            qint64 limit;
+        } expected[] = {{test.model, 1000}, {test.smallModel, 500}, {test.smallModel, 100}};
+        for (int index = 0; index < 3; ++index) {
+            const QJsonObject body = fake.requests().at(before + index).json;
+            EXPECT_EQ(body.value("model").toString(), expected[index].model);
+            EXPECT_EQ(body.value(QLatin1String(test.limitKey)).toInt(), expected[index].limit);
+            EXPECT_EQ(body.keys().count(QStringLiteral("max_tokens")) + body.keys().count(QStringLiteral("max_completion_tokens")), 1);
+            EXPECT_EQ(body.value("reasoning_effort").toString(), QLatin1String(test.effort));
+        }
+    }
 }
 
 TEST_F(OpenAIServiceTest, FunctionCallSendsTheCallersMessagesAndOneTool)

@@ -1,5 +1,6 @@
 // The pitch-deck agent: its slide experts built from the guidance, which expert a question
 // reaches, and the comprehensive answer when none fits or the expert fails.
+#include "ConversationContexts.h"
 #include "fakes/FakeAiService.h"
 #include "support/RunTask.h"
 
@@ -10,12 +11,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using ai_test::contextWith;
 
-ConversationContext contextWith(std::optional<QString> screenshot = std::nullopt, const QString &history = {})
-{
-    return ConversationContext{screenshot, history, std::nullopt, QDateTime::currentDateTimeUtc(), QStringLiteral("s")};
-}
+namespace {
 
 class PitchDeckExpertAgentTest : public ::testing::Test
 {

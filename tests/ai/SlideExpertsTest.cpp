@@ -1,5 +1,6 @@
 // Slide guidance and the slide experts: each expert's scoring, its prompt built from its own
 // guidance, and its answers through the Responses API, the chat fallback and the apology.
+#include "ConversationContexts.h"
 #include "fakes/FakeAiService.h"
 #include "support/RunTask.h"
 
@@ -12,12 +13,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using ai_test::contextWith;
 
-ConversationContext contextWith(std::optional<QString> screenshot = std::nullopt, const QString &history = {})
-{
-    return ConversationContext{screenshot, history, std::nullopt, QDateTime::currentDateTimeUtc(), QStringLiteral("s")};
-}
+namespace {
 
 struct GuidanceCase
 {

@@ -3,7 +3,7 @@
 
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 #include "support/ConsoleCapture.h"
 #include "support/RunTask.h"
 

@@ -7,7 +7,7 @@
 #include "app/NewPasswordView.h"
 #include "app/lumenvale_DorizozoApp.h"
 
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 #include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
@@ -61,7 +61,7 @@ protected:
         m_app.upToDateMessageChanged(false);
     }
 
-    static QUrl newestRecoveryLink()
+    static QString newestRecoveryLink()
     {
         const QDir outbox(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("outbox")));
         const QFileInfoList messages = outbox.entryInfoList({QStringLiteral("recovery-*.txt")}, QDir::Files, QDir::Time);
@@ -71,7 +71,7 @@ protected:
         if (!message.open(QIODevice::ReadOnly))
             return {};
         const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("dorizozo://\\S+")).match(QString::fromUtf8(message.readAll()));
-        return match.hasMatch() ? QUrl(match.captured(0)) : QUrl();
+        return match.hasMatch() ? match.captured(0) : QString();
     }
 
     lumenvale_DorizozoApp m_app;
@@ -130,16 +130,16 @@ TEST_F(AppSceneTest, ARecoveryLinkOpensTheNewPasswordSheetAndAForeignLinkDoesNot
     SessionHelpers::signOut();
     ASSERT_TRUE(rootIs<LoginView>());
 
-    m_app.handleOpenedUrl(QUrl(QStringLiteral("https://example.com/pricing#type=recovery&access_token=abc")));
-    m_app.handleOpenedUrl(QUrl(QStringLiteral("dorizozo://reset-password#type=signup&access_token=abc")));
+    m_app.handleOpenedUrl(QStringLiteral("https://example.com/pricing#type=recovery&access_token=abc"));
+    m_app.handleOpenedUrl(QStringLiteral("dorizozo://reset-password#type=signup&access_token=abc"));
     EXPECT_FALSE(AuthService::shared().showNewPasswordView());
     EXPECT_TRUE(rootIs<LoginView>());
 
     // The founder asks for a recovery e-mail; the embedded backend leaves it in its outbox.
     const auto requested = runTask(AuthService::shared().supabase()->requestPasswordRecovery(email));
     ASSERT_TRUE(requested && bool(*requested));
-    const QUrl link = newestRecoveryLink();
-    ASSERT_TRUE(link.isValid());
+    const QString link = newestRecoveryLink();
+    ASSERT_FALSE(link.isEmpty());
     m_app.handleOpenedUrl(link);
     ASSERT_TRUE(waitFor([] { return AuthService::shared().showNewPasswordView(); }, std::chrono::seconds(20)));
     ASSERT_TRUE(rootIs<ContentView>());

@@ -3,8 +3,9 @@
 #include "app/SidebarRow.h"
 #include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
+#include "features/profile/campaign/OutreachCampaignView.h"
 
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 #include "platform/DelayScale.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
@@ -150,3 +151,12 @@ TEST_F(ContentViewTest, ClosingTheOnboardingSheetReturnsToTheInvestorDatabase)
 }
 
 } // namespace
+
+TEST_F(ContentViewTest, TheOutreachCampaignRowShowsTheCampaignEditor)
+{
+    ContentView view;
+    view.show();
+    view.viewModel()->selection()->setItem(SidebarItem(QStringLiteral("Outreach Campaign"), QStringLiteral("paperplane.circle.fill"), ScreenType::OutreachCampaignView));
+    EXPECT_NE(qobject_cast<OutreachCampaignView *>(view.detailWidget()), nullptr);
+    EXPECT_EQ(highlightedRows(view), QStringList{QStringLiteral("Outreach Campaign")});
+}

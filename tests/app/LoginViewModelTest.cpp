@@ -1,6 +1,6 @@
 #include "app/LoginViewModel.h"
 
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"

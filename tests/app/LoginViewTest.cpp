@@ -2,7 +2,7 @@
 #include "app/LoginView.h"
 #include "app/LoginViewModel.h"
 
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 
@@ -108,6 +108,29 @@ TEST_F(LoginViewTest, AFailedSignInShowsTheErrorAlertAndGivesTheFormBack)
     EXPECT_TRUE(waitFor([alert] { return !alert->isVisible(); }));
     EXPECT_FALSE(m_view.viewModel()->showError());
     EXPECT_EQ(child<QLineEdit>("passwordField")->text(), QStringLiteral("wrong password"));
+}
+
+TEST_F(LoginViewTest, ABuiltInBackendThatDidNotStartIsNamedOnTheCardAndAtEverySignIn)
+{
+    auto *notice = child<QWidget>("backendProblemNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible()); // the test's backend runs
+
+    const QString problem = QStringLiteral("The built-in backend could not start: cannot listen on 127.0.0.1:0. "
+                                           "Its data folder is /home/ada/.local/share/lumenvale/Dorizozo.");
+    m_view.viewModel()->setBackendProblem(problem);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->findChild<QLabel *>(QStringLiteral("noticeMessage"))->text(), problem);
+
+    type("emailField", SessionHelpers::uniqueEmail());
+    type("passwordField", QString::fromLatin1(SessionHelpers::password));
+    QTest::mouseClick(child<QAbstractButton>("submitButton"), Qt::LeftButton);
+    auto *alert = child<QMessageBox>("loginErrorAlert");
+    ASSERT_TRUE(waitFor([alert] { return alert->isVisible(); }));
+    EXPECT_EQ(alert->text(), problem);
+    EXPECT_FALSE(m_view.viewModel()->isLoading());
+    EXPECT_FALSE(AuthService::shared().isAuthenticated());
+    alert->close();
 }
 
 TEST_F(LoginViewTest, RegisteringThroughTheFormSignsTheFounderIn)

@@ -1,6 +1,6 @@
 #include "app/NewPasswordViewModel.h"
 
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"

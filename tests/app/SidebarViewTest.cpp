@@ -3,7 +3,7 @@
 #include "app/SidebarView.h"
 #include "app/SidebarViewModel.h"
 
-#include "SessionHelpers.h"
+#include "support/SessionHelpers.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/PopupManager.h"
 #include "support/RunTask.h"
@@ -47,13 +47,13 @@ protected:
     SidebarView *m_sidebar = nullptr;
 };
 
-TEST_F(SidebarViewTest, ListsTheFiveEntriesInOrder)
+TEST_F(SidebarViewTest, ListsTheSixEntriesInOrder)
 {
     QStringList names;
     for (const SidebarItem &item : m_sidebar->viewModel()->items())
         names << item.name();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Investor Database"), QStringLiteral("My Investor Shortlist"), QStringLiteral("My Investor CRM"),
-                                  QStringLiteral("LinkedIn Inbox"), QStringLiteral("Profile")}));
+                                  QStringLiteral("Outreach Campaign"), QStringLiteral("LinkedIn Inbox"), QStringLiteral("Profile")}));
 }
 
 TEST_F(SidebarViewTest, HighlightsTheRowOfTheSelectionsViewTypeWhateverItsIdNameOrIcon)

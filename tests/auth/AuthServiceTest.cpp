@@ -64,6 +64,18 @@ protected:
 
     QString userId() const { return m_service->currentUser()->id; }
 
+    // A session of a signed-up founder, then a fresh start that finds no stored session: the
+    // founder is signed out when a recovery link with that session's tokens arrives.
+    Session foundersSessionAfterASignedOutRestart()
+    {
+        start();
+        signUpFounder();
+        const Session session = m_service->supabase()->storedSession().value_or(Session());
+        EXPECT_TRUE(QFile::remove(m_service->supabase()->sessionFilePath()));
+        start();
+        return session;
+    }
+
     void insertRow(const QJsonObject &row)
     {
         const BackendQuery insert = m_service->supabase()->from(QStringLiteral("onboarding_profiles")).insert(row);
@@ -201,7 +213,7 @@ TEST_F(AuthServiceTest, BrokenRowIsAnErrorAndNeverLeadsToTheOnboarding)
 {
     AuthService &auth = start();
     signUpFounder();
-    auth.setShowOnboarding(false);
+    ASSERT_TRUE(auth.showOnboarding()); // raised by the sign-up, lowered by the failed load
     QJsonObject row = founderRow();
     row.insert(QStringLiteral("competition"), QJsonValue::Null);
     insertRow(row);
@@ -280,16 +292,12 @@ TEST_F(AuthServiceTest, PasswordChange)
 
 TEST_F(AuthServiceTest, RecoveryLinkOfOurSchemeOpensTheNewPasswordScreen)
 {
-    start();
-    signUpFounder();
-    const Session recovery = *m_service->supabase()->storedSession();
-    // A fresh start without the stored session: the founder is signed out when the link arrives.
-    ASSERT_TRUE(QFile::remove(m_service->supabase()->sessionFilePath()));
-    AuthService &auth = start();
+    const Session recovery = foundersSessionAfterASignedOutRestart();
+    AuthService &auth = *m_service;
     ASSERT_FALSE(auth.isAuthenticated());
 
-    auth.handleIncomingURL(QUrl(QStringLiteral("dorizozo://reset-password#access_token=%1&refresh_token=%2&type=recovery")
-                                    .arg(recovery.accessToken, recovery.refreshToken)));
+    auth.handleIncomingURL(QStringLiteral("dorizozo://reset-password#access_token=%1&refresh_token=%2&type=recovery")
+                               .arg(recovery.accessToken, recovery.refreshToken));
     ASSERT_TRUE(waitFor([&] { return auth.showNewPasswordView() || auth.passwordResetError().has_value(); }));
     EXPECT_TRUE(auth.showNewPasswordView());
     EXPECT_EQ(auth.currentUser()->email, email);
@@ -308,24 +316,21 @@ TEST_F(AuthServiceTest, RecoveryLinkOfOurSchemeOpensTheNewPasswordScreen)
 
 TEST_F(AuthServiceTest, ForeignOrBrokenRecoveryLinksAreRefused)
 {
-    start();
-    signUpFounder();
-    const Session recovery = *m_service->supabase()->storedSession();
-    ASSERT_TRUE(QFile::remove(m_service->supabase()->sessionFilePath()));
-    AuthService &auth = start();
+    const Session recovery = foundersSessionAfterASignedOutRestart();
+    AuthService &auth = *m_service;
     const QString fragment = QStringLiteral("access_token=%1&refresh_token=%2&type=recovery").arg(recovery.accessToken, recovery.refreshToken);
 
-    auth.handleIncomingURL(QUrl(QStringLiteral("https://evil.example/reset#") + fragment));
-    auth.handleIncomingURL(QUrl(QStringLiteral("dorizozo://reset-password#type=signup&access_token=") + recovery.accessToken));
-    auth.handleIncomingURL(QUrl(QStringLiteral("dorizozo://reset-password")));
-    auth.handleIncomingURL(QUrl(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=")));
+    auth.handleIncomingURL(QStringLiteral("https://evil.example/reset#") + fragment);
+    auth.handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=signup&access_token=") + recovery.accessToken);
+    auth.handleIncomingURL(QStringLiteral("dorizozo://reset-password"));
+    auth.handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=recovery&access_token="));
     EXPECT_EQ(auth.passwordResetError(), QStringLiteral("Invalid password reset link: Missing token."));
     QCoreApplication::processEvents();
     EXPECT_FALSE(auth.showNewPasswordView());
     EXPECT_FALSE(auth.isAuthenticated());
     EXPECT_FALSE(auth.supabase()->storedSession().has_value());
 
-    auth.handleIncomingURL(QUrl(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=forged.token.value")));
+    auth.handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=forged.token.value"));
     ASSERT_TRUE(waitFor([&] { return auth.passwordResetError() == QStringLiteral("Invalid or expired password reset link."); }));
     EXPECT_FALSE(auth.showNewPasswordView());
     EXPECT_FALSE(auth.isAuthenticated());
@@ -336,6 +341,73 @@ TEST_F(AuthServiceTest, ForeignOrBrokenRecoveryLinksAreRefused)
     EXPECT_TRUE(log.contains(QStringLiteral("URL does not contain a fragment.")));
     EXPECT_FALSE(log.contains(recovery.accessToken));
     EXPECT_FALSE(log.contains(QStringLiteral("forged.token.value")));
+}
+
+TEST_F(AuthServiceTest, RecoveryLinkForAnotherAccountLeavesThePreviousAccountsState)
+{
+    AuthService &auth = start();
+    signUpFounder();
+    insertRow(founderRow());
+    runVoidTask(auth.checkOnboardingStatus());
+    ASSERT_TRUE(auth.currentProfile().has_value());
+    const QString founderId = userId().toUpper();
+
+    BackendClient other(auth.supabase()->baseUrl(), auth.supabaseAnonKey());
+    other.setSessionFilePath(m_dataDir.filePath(QStringLiteral("other-session.json")));
+    const auto openRecoveryLink = [&] {
+        const Session recovery = *other.storedSession();
+        auth.setShowNewPasswordView(false);
+        auth.handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=%1&refresh_token=%2")
+                                   .arg(recovery.accessToken, recovery.refreshToken));
+        return waitFor([&] { return auth.showNewPasswordView(); });
+    };
+
+    // A link for the signed-in founder keeps what belongs to the founder.
+    ASSERT_TRUE(runTask(other.signIn(email, password))->ok());
+    ASSERT_TRUE(openRecoveryLink());
+    EXPECT_EQ(auth.currentUser()->email, email);
+    EXPECT_TRUE(auth.currentProfile().has_value());
+    EXPECT_EQ(Defaults::standard().text(QStringLiteral("CurrentUserId")), founderId);
+
+    // A link for another account takes the founder's profile and id away with the session.
+    ASSERT_TRUE(runTask(other.signUp(QStringLiteral("bea@example.com"), password))->ok());
+    ASSERT_TRUE(openRecoveryLink());
+    EXPECT_EQ(auth.currentUser()->email, QStringLiteral("bea@example.com"));
+    EXPECT_FALSE(auth.currentProfile().has_value());
+    EXPECT_FALSE(Defaults::standard().contains(QStringLiteral("CurrentUserId")));
+    EXPECT_FALSE(auth.showOnboarding());
+}
+
+TEST_F(AuthServiceTest, PercentEscapesInARecoveryTokenReachTheBackendUnchanged)
+{
+    const Session recovery = foundersSessionAfterASignedOutRestart();
+    AuthService &auth = *m_service;
+    ASSERT_TRUE(recovery.accessToken.contains(QLatin1Char('.')));
+
+    // "%2E" is an escaped "." that a parsed URL would decode, turning the written token back
+    // into the valid one; passed on as written, it is a different token that the backend refuses.
+    QString escaped = recovery.accessToken;
+    escaped.replace(QLatin1Char('.'), QStringLiteral("%2E"));
+    auth.handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=") + escaped);
+    ASSERT_TRUE(waitFor([&] { return auth.showNewPasswordView() || auth.passwordResetError().has_value(); }));
+    EXPECT_EQ(auth.passwordResetError(), QStringLiteral("Invalid or expired password reset link."));
+    EXPECT_FALSE(auth.isAuthenticated());
+}
+
+TEST_F(AuthServiceTest, ABuiltInBackendThatCannotStartSaysWhyAndWhereItsDataIs)
+{
+    EXPECT_TRUE(start().embeddedBackendProblem().isEmpty());
+
+    QFile blocker(m_dataDir.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString unusable = blocker.fileName() + QStringLiteral("/data");
+    qputenv("DORIZOZO_DATA_DIR", unusable.toUtf8());
+    AppSettings::shared().reload();
+    AuthService &auth = start();
+    EXPECT_FALSE(auth.isAuthenticated());
+    EXPECT_EQ(auth.embeddedBackendProblem(),
+              QStringLiteral("The built-in backend could not start: cannot create the data folder %1. Its data folder is %1.").arg(unusable));
 }
 
 TEST_F(AuthServiceTest, UpdatePasswordWithoutUserFailsAtOnce)

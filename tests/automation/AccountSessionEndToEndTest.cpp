@@ -2,6 +2,7 @@
 // backend), the bridge's default credentials, the repository's scripts and a LinkedIn source
 // folder made by the demo generator for investors of the backend's own directory.
 #include "AutomationTestSupport.h"
+#include "features/profile/store/ProfileViewModel.h"
 
 #include "fakes/FakeAiService.h"
 #include "platform/AppSettings.h"
@@ -23,6 +24,13 @@ using namespace automation_test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The scripts reach the fake AI service with its key.
+void useAiService(ScopedSettings &settings, const FakeAiService &ai)
+{
+    settings.set(AppSettings::OpenAiApiKey, QString::fromLatin1(FakeAiService::testApiKey));
+    settings.set(AppSettings::OpenAiBaseUrl, ai.baseUrl());
+}
 
 QString failureText(const std::optional<BackendResult<void>> &result)
 {
@@ -135,8 +143,7 @@ TEST_F(AccountSessionEndToEnd, ResearchWritesTheSignedInFoundersProfilesFromTheD
     }
     ScopedSettings settings;
     settings.set(AppSettings::LinkedInSource, source);
-    settings.set(AppSettings::OpenAiApiKey, QString::fromLatin1(FakeAiService::testApiKey));
-    settings.set(AppSettings::OpenAiBaseUrl, ai.baseUrl());
+    useAiService(settings, ai);
 
     BridgeFixture fixture;
     fixture.useAccountSession = true;
@@ -279,3 +286,54 @@ TEST_F(AccountSessionEndToEnd, SignOutEndsTheChildrenOfTheEndedSession)
 }
 
 } // namespace
+
+// The campaign's save and regeneration with the real message generator: unchanged steps start
+// nothing, changed ones rewrite the investors' messages, and the busy flag clears either way,
+// also when the script fails.
+TEST_F(AccountSessionEndToEnd, CampaignRegenerationRunsTheMessageGeneratorAndAlwaysClearsTheBusyFlag)
+{
+    const QList<MessageBlock> connection{{QUuid::createUuid(), QStringLiteral("Connection Request"), QStringLiteral("Be brief"), QStringLiteral("Hi")}};
+    const QJsonObject founder{{QStringLiteral("user_id"), userId.toLower()},
+                              {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")},
+                              {QStringLiteral("linkedin_connection_request_template"), encodeMessageBlocks(connection)},
+                              {QStringLiteral("linkedin_cold_outreach_template"), encodeMessageBlocks(connection)}};
+    ASSERT_TRUE(runTask(client()->from(QStringLiteral("onboarding_profiles")).upsert(founder, QStringLiteral("user_id")).execute()).value());
+    const QJsonObject investor{{QStringLiteral("user_id"), userId.toLower()},
+                               {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/regeneration-test")},
+                               {QStringLiteral("name"), QStringLiteral("Rita Investor")}};
+    ASSERT_TRUE(runTask(client()->from(QStringLiteral("linkedin_profiles")).insert(investor).execute()).value());
+    FakeAiService ai;
+    for (int reply = 0; reply < 40; ++reply)
+        ai.enqueue(FakeAiService::chatText(QStringLiteral("Hi Rita, let's talk.")));
+    ScopedSettings settings;
+    useAiService(settings, ai);
+    BridgeFixture fixture;
+    fixture.useAccountSession = true;
+    ASSERT_TRUE(fixture.useRealScripts());
+    ASSERT_TRUE(fixture.setUp());
+
+    ProfileViewModel store;
+    store.setMessageGeneratorBridge(&fixture.bridge());
+    ASSERT_TRUE(runVoidTask(store.loadProfile(true)));
+    ASSERT_GE(store.outreachSequenceItems().size(), 2);
+    store.captureInitialSequenceItems();
+    store.setIsProcessingCampaignSequence(true);
+    store.regenerateMessagesIfNeeded();
+    EXPECT_FALSE(store.isProcessingCampaignSequence()) << "unchanged steps start no generator";
+    EXPECT_TRUE(ai.requests().isEmpty());
+
+    OutreachSequenceItem first = store.outreachSequenceItems().first();
+    first.blocks = {MessageBlock{QUuid::createUuid(), QStringLiteral("Connection Request"), QStringLiteral("Mention their fund"), QStringLiteral("Hi [First Name]")}};
+    store.updateSequenceStep(first);
+    ASSERT_TRUE(runTask(store.saveProfile()).value_or(false));
+    store.setIsProcessingCampaignSequence(true);
+    store.regenerateMessagesIfNeeded();
+    ASSERT_TRUE(waitFor([&store] { return !store.isProcessingCampaignSequence(); }, 60s));
+    EXPECT_FALSE(ai.requests().isEmpty()) << "the generator wrote messages with the AI service";
+
+    // Without its founder row the script ends with a failure: no completion notice comes.
+    ASSERT_TRUE(runTask(client()->from(QStringLiteral("onboarding_profiles")).deleteRows().eq(QStringLiteral("user_id"), userId.toLower()).execute()).value());
+    store.setIsProcessingCampaignSequence(true);
+    store.regenerateMessagesIfNeeded();
+    EXPECT_TRUE(waitFor([&store] { return !store.isProcessingCampaignSequence(); }, 60s));
+}

@@ -3,6 +3,9 @@
 #include "platform/AppSettings.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
+#include "support/TestPaths.h"
+
+#include "platform/SystemLog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,7 +19,7 @@ namespace automation_test {
 
 QString testScript(const QString &fileName)
 {
-    return QStringLiteral(DORIZOZO_SOURCE_DIR "/tests/automation/scripts/") + fileName;
+    return testing_support::sourceDirectory() + QStringLiteral("/tests/automation/scripts/") + fileName;
 }
 
 QString pythonForTests()
@@ -31,7 +34,13 @@ QString sharedVenvFolder()
 
 QString realScriptsFolder()
 {
-    return QStringLiteral(DORIZOZO_SOURCE_DIR "/Scripts");
+    return testing_support::sourceDirectory() + QStringLiteral("/Scripts");
+}
+
+bool logged(const QString &message)
+{
+    const QList<LogEntry> entries = SystemLog::shared().entries();
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) { return entry.message == message; });
 }
 
 NotificationRecorder::NotificationRecorder(const QStringList &names)

@@ -32,6 +32,9 @@ struct RecordedNotification
     QVariantMap info;
 };
 
+// Whether the in-process system log holds a line with exactly this message.
+bool logged(const QString &message);
+
 class NotificationRecorder : public QObject
 {
 public:

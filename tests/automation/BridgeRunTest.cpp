@@ -34,12 +34,6 @@ QStringList phases(const NotificationRecorder &recorder)
     return list;
 }
 
-bool logged(const QString &message)
-{
-    const QList<LogEntry> entries = SystemLog::shared().entries();
-    return std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) { return entry.message == message; });
-}
-
 // A log line of the bridge's own that holds the text; the env_dump script's own output, which
 // the bridge logs as it logs any output, does not count.
 bool bridgeLogContains(const QString &text)

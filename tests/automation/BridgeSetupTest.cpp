@@ -16,12 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool logged(const QString &message)
-{
-    const QList<LogEntry> entries = SystemLog::shared().entries();
-    return std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) { return entry.message == message; });
-}
-
 bool anyLogStartsWith(const QString &prefix)
 {
     const QList<LogEntry> entries = SystemLog::shared().entries();

@@ -23,7 +23,7 @@ QVariant n(qint64 value)
     return QVariant::fromValue(value);
 }
 
-const QString ana = QStringLiteral("https://www.linkedin.com/in/ana-example");
+const QString anaLink = QStringLiteral("https://www.linkedin.com/in/ana-example");
 
 void expectSameInfo(const QVariantMap &actual, const QVariantMap &expected, const char *line)
 {
@@ -40,10 +40,10 @@ TEST(ProgressLineParser, ResearchLines)
         {"PROGRESS:START:25", info({{"phase", "START"}, {"total", n(25)}})},
         {"PROGRESS:START:many", info({{"phase", "START"}, {"total", n(0)}})},
         {"PROGRESS:START", info({{"phase", "START"}})},
-        {"PROGRESS:COMPLETE:https://www.linkedin.com/in/ana-example", info({{"phase", "COMPLETE"}, {"url", ana}})},
+        {"PROGRESS:COMPLETE:https://www.linkedin.com/in/ana-example", info({{"phase", "COMPLETE"}, {"url", anaLink}})},
         {"PROGRESS:COMPLETE:linkedin.com/in/ana", info({{"phase", "COMPLETE"}, {"url", "linkedin.com/in/ana"}})},
         {"PROGRESS:ERROR:https://www.linkedin.com/in/ana-example:Timeout: page did not load",
-         info({{"phase", "ERROR"}, {"url", ana}, {"message", "Timeout: page did not load"}})},
+         info({{"phase", "ERROR"}, {"url", anaLink}, {"message", "Timeout: page did not load"}})},
         {"PROGRESS:ERROR:https://www.linkedin.com/in/ana-example", info({{"phase", "ERROR"}})},
         {"PROGRESS:REDIRECT:INVESTOR_TABLE", info({{"phase", "REDIRECT:INVESTOR_TABLE"}})},
         {"PROGRESS:REDIRECT:SOMEWHERE", info({{"phase", "REDIRECT"}})},
@@ -70,7 +70,7 @@ TEST(ProgressLineParser, OutreachLines)
         {"PROGRESS:START: 4", info({{"phase", "START"}, {"total", n(0)}})},
         {"PROGRESS:start:4", info({{"phase", "start"}})},
         {"PROGRESS:PROFILE:2:4:https://www.linkedin.com/in/ana-example",
-         info({{"phase", "PROFILE"}, {"current", n(2)}, {"total", n(4)}, {"url", ana}})},
+         info({{"phase", "PROFILE"}, {"current", n(2)}, {"total", n(4)}, {"url", anaLink}})},
         {"PROGRESS:PROFILE:2:4", info({{"phase", "PROFILE"}})},
         {"PROGRESS:PROFILE:x:4:LINK", info({{"phase", "PROFILE"}, {"current", n(0)}, {"total", n(4)}, {"url", "LINK"}})},
         {"PROGRESS:STEP:2:5:send:Opening the chat: step one",
@@ -78,10 +78,10 @@ TEST(ProgressLineParser, OutreachLines)
         {"PROGRESS:STEP:2:5:send", info({{"phase", "STEP"}, {"current", n(2)}, {"total", n(5)}})},
         {"PROGRESS:STEP:two:5:send:Waiting", info({{"phase", "STEP"}, {"current", n(1)}, {"total", n(5)}, {"message", "Waiting"}})},
         {"PROGRESS:STEP:2:5", info({{"phase", "STEP"}})},
-        {"PROGRESS:COMPLETE:https://www.linkedin.com/in/ana-example", info({{"phase", "COMPLETE"}, {"url", ana}})},
+        {"PROGRESS:COMPLETE:https://www.linkedin.com/in/ana-example", info({{"phase", "COMPLETE"}, {"url", anaLink}})},
         {"PROGRESS:SKIPPED", info({{"phase", "SKIPPED"}})},
         {"PROGRESS:ERROR:https://www.linkedin.com/in/ana-example:Message box not found: timeout",
-         info({{"phase", "ERROR"}, {"url", ana}, {"message", "Message box not found: timeout"}})},
+         info({{"phase", "ERROR"}, {"url", anaLink}, {"message", "Message box not found: timeout"}})},
         {"PROGRESS:ERROR:Timeout", info({{"phase", "ERROR"}})},
         {"PROGRESS:FINISHED", info({{"phase", "FINISHED"}})},
         {"PROGRESS:", info({{"phase", ""}})},
@@ -121,7 +121,7 @@ TEST(ProgressLineParser, NamedScriptLines)
         {"PROGRESS:START::5", info({{"phase", "START"}, {"total", n(5)}})},
         {"PROGRESS:PROFILE:3:12:profile-17", info({{"phase", "PROFILE"}, {"current", n(3)}, {"total", n(12)}, {"url", "profile-17"}})},
         {"PROGRESS:PROFILE:3:12:https://www.linkedin.com/in/ana-example",
-         info({{"phase", "PROFILE"}, {"current", n(3)}, {"total", n(12)}, {"url", ana}})},
+         info({{"phase", "PROFILE"}, {"current", n(3)}, {"total", n(12)}, {"url", anaLink}})},
         {"PROGRESS:PROFILE:3:x:profile-17", info({{"phase", "PROFILE"}})},
         {"PROGRESS:STEP:2:5", info({{"phase", "STEP"}})},
         {"PROGRESS:STEP:2:5:Opening inbox: first page",
@@ -129,9 +129,9 @@ TEST(ProgressLineParser, NamedScriptLines)
         {"PROGRESS:ERROR", info({{"phase", "ERROR"}, {"message", "Unknown error"}})},
         {"PROGRESS:ERROR:Timeout:retry later", info({{"phase", "ERROR"}, {"message", "Timeout:retry later"}})},
         {"PROGRESS:ERROR:https://www.linkedin.com/in/ana-example:Send failed",
-         info({{"phase", "ERROR"}, {"url", ana}, {"message", "https://www.linkedin.com/in/ana-example:Send failed"}})},
+         info({{"phase", "ERROR"}, {"url", anaLink}, {"message", "https://www.linkedin.com/in/ana-example:Send failed"}})},
         {"PROGRESS:REDIRECT:INVESTOR_TABLE", info({{"phase", "REDIRECT"}})},
-        {"PROGRESS:COMPLETE:https://www.linkedin.com/in/ana-example", info({{"phase", "COMPLETE"}, {"url", ana}})},
+        {"PROGRESS:COMPLETE:https://www.linkedin.com/in/ana-example", info({{"phase", "COMPLETE"}, {"url", anaLink}})},
     };
     for (const Case &c : cases) {
         const auto report = ProgressLineParser::namedScript(QString::fromUtf8(c.line));

@@ -2,6 +2,7 @@
 
 #include "platform/DelayScale.h"
 #include "support/RunTask.h"
+#include "support/TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,7 +26,7 @@ class FakeBackendProcess
 public:
     FakeBackendProcess()
     {
-        m_process.setWorkingDirectory(QStringLiteral(DORIZOZO_SOURCE_DIR));
+        m_process.setWorkingDirectory(testing_support::sourceDirectory());
         // Its handler threads' complaints go to the test's own error output.
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("python3"), {testScript(QStringLiteral("serve_fake_backend.py")), UserId});

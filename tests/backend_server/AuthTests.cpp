@@ -172,3 +172,40 @@ TEST_F(AuthTest, SecretFileIsPrivateAndKeysSurviveRestart)
     EXPECT_EQ(m_backend.anonKey(), key);
     EXPECT_EQ(get("/auth/v1/user", &user).status, 200);
 }
+
+TEST_F(AuthTest, PasswordChangeEndsEveryOtherSession)
+{
+    const TestUser phone = signUp(QStringLiteral("owner@example.com"), QStringLiteral("old-password"));
+    const HttpAnswer signIn = post("/auth/v1/token?grant_type=password",
+                                   QJsonObject{{"email", "owner@example.com"}, {"password", "old-password"}}, nullptr);
+    ASSERT_EQ(signIn.status, 200);
+    const TestUser laptop{phone.id, phone.email, signIn.object().value("access_token").toString(),
+                          signIn.object().value("refresh_token").toString()};
+
+    ASSERT_EQ(send("PUT", "/auth/v1/user", compact(QJsonObject{{"password", "new-password"}}), {}, &laptop).status, 200);
+    EXPECT_EQ(get("/auth/v1/user", &phone).status, 401);
+    EXPECT_EQ(get("/rest/v1/matched_investors", &phone).status, 401);
+    EXPECT_EQ(post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", phone.refreshToken}}, nullptr).status, 400);
+    EXPECT_EQ(get("/auth/v1/user", &laptop).status, 200) << "the session that changed the password goes on";
+    EXPECT_EQ(post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", laptop.refreshToken}}, nullptr).status, 200);
+}
+
+TEST_F(AuthTest, RepeatedFailedSignInsArePaused)
+{
+    signUp(QStringLiteral("target@example.com"), QStringLiteral("right-password"));
+    signUp(QStringLiteral("bystander@example.com"), QStringLiteral("right-password"));
+    const auto signIn = [this](const QString &email, const QString &password) {
+        return post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", password}}, nullptr);
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(signIn("target@example.com", "guess-" + QString::number(i)).status, 400);
+    const HttpAnswer paused = signIn("target@example.com", "right-password");
+    EXPECT_EQ(paused.status, 429) << "even the right password waits out the pause";
+    EXPECT_EQ(paused.object().value("error").toString(), "over_request_rate_limit");
+    EXPECT_GT(paused.header("Retry-After").toInt(), 0);
+    EXPECT_EQ(signIn("bystander@example.com", "right-password").status, 200) << "other accounts are not paused";
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(signIn("nobody@example.com", "guess-" + QString::number(i)).status, 400);
+    EXPECT_EQ(signIn("nobody@example.com", "guess").status, 429) << "unknown addresses are paused alike, revealing nothing";
+}

@@ -29,6 +29,13 @@ void BackendFixture::SetUp()
 
 void BackendFixture::TearDown() { m_backend.stop(); }
 
+void BackendFixture::restartWith(const HttpLimits &limits)
+{
+    m_backend.setHttpLimits(limits);
+    QString error;
+    ASSERT_TRUE(m_backend.start(m_dir.path(), 0, &error)) << error.toStdString();
+}
+
 HttpAnswer BackendFixture::send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body,
                                 const Headers &headers, const TestUser *user, bool withApiKey)
 {

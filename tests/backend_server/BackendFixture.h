@@ -42,6 +42,8 @@ class BackendFixture : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Starts the backend again on the same folder under other HTTP limits.
+    void restartWith(const HttpLimits &limits);
 
     // Sends with the anonymous key as apikey; a user's token goes in Authorization.
     HttpAnswer send(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},

@@ -2,6 +2,9 @@
 // public reads of the public bucket, and refusal of other folders and unsafe paths.
 #include "BackendFixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -125,4 +128,56 @@ TEST_F(StorageTest, MultipartUploadStoresTheFilePart)
     const HttpAnswer stored = get(path, &alice);
     EXPECT_EQ(stored.body, "png bytes");
     EXPECT_EQ(stored.header("Content-Type"), "image/png");
+}
+
+TEST_F(StorageTest, PartMediaTypeCannotAddResponseHeaders)
+{
+    const QList<QPair<QByteArray, QByteArray>> partTypes = {
+        {"text/plain\nSet-Cookie: session=stolen", "text/plain"},
+        {"text/plain\r\nSet-Cookie: session=stolen", "text/plain"},
+        {"text/plain; Set-Cookie: session=stolen", "application/octet-stream"},
+        {"not a type", "application/octet-stream"},
+        {"image/png; charset=binary", "image/png; charset=binary"},
+    };
+    for (const auto &[partType, served] : partTypes) {
+        const QByteArray form = "--XyZ\r\nContent-Disposition: form-data; name=\"\"; filename=\"page.html\"\r\nContent-Type: "
+                                + partType + "\r\n\r\n<script>alert(1)</script>\r\n--XyZ--\r\n";
+        const QString path = own(alice, "pitch-decks", "page.html");
+        ASSERT_EQ(send("POST", path, form, {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"x-upsert", "true"}}, &alice).status, 200);
+        const HttpAnswer stored = get(path, &alice);
+        EXPECT_EQ(stored.header("Content-Type"), served) << partType.toStdString();
+        EXPECT_TRUE(stored.header("Set-Cookie").isEmpty()) << partType.toStdString();
+        EXPECT_EQ(stored.header("X-Content-Type-Options"), "nosniff");
+    }
+}
+
+TEST_F(StorageTest, OnlyTheHostedBucketsExist)
+{
+    for (const QString &bucket : {QStringLiteral("made-up"), QStringLiteral("pitch-decks-2"), QStringLiteral("Pitch-Decks")}) {
+        const HttpAnswer upload = send("POST", own(alice, bucket, "x.pdf"), "x", {}, &alice);
+        EXPECT_EQ(upload.status, 400) << bucket.toStdString();
+        EXPECT_EQ(upload.object().value("message").toString(), "Bucket not found");
+        EXPECT_EQ(post("/storage/v1/object/list/" + bucket, QJsonObject{{"prefix", alice.id}}, &alice).status, 400);
+        EXPECT_FALSE(QFileInfo::exists(dataDir() + "/storage/" + bucket)) << bucket.toStdString();
+    }
+}
+
+TEST_F(StorageTest, DataFilesAndFoldersAreOwnerOnly)
+{
+    ASSERT_EQ(send("POST", own(alice, "pitch-decks", "deep/deck.pdf"), "deck", {}, &alice).status, 200);
+    ASSERT_EQ(post("/auth/v1/recover", QJsonObject{{"email", "alice@example.com"}}, nullptr).status, 200);
+    const QDir data(dataDir());
+    const QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions ownerFolder = ownerFile | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions anyone = ownerFolder | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString &file : {QStringLiteral("backend.sqlite"), QStringLiteral("backend.sqlite-wal"), QStringLiteral("backend.sqlite-shm"),
+                                "storage/pitch-decks/" + alice.id + "/deep/deck.pdf"})
+        EXPECT_EQ(QFile::permissions(data.filePath(file)) & anyone, ownerFile) << file.toStdString();
+    for (const QString &folder : {QStringLiteral("storage"), QStringLiteral("storage/pitch-decks"), QStringLiteral("outbox"),
+                                  "storage/pitch-decks/" + alice.id + "/deep"})
+        EXPECT_EQ(QFile::permissions(data.filePath(folder)) & anyone, ownerFolder) << folder.toStdString();
+    const QDir outbox(data.filePath(QStringLiteral("outbox")));
+    for (const QString &message : outbox.entryList(QDir::Files))
+        EXPECT_EQ(QFile::permissions(outbox.filePath(message)) & anyone, ownerFile) << message.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "SchemaMigrator.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ struct ToolRun
 ToolRun runTool(const QStringList &arguments)
 {
     QProcess tool;
-    tool.start(QStringLiteral(DORIZOZO_BACKEND_TOOL), arguments);
+    tool.start(testing_support::backendToolPath(), arguments);
     tool.waitForFinished(120000);
     return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
 }

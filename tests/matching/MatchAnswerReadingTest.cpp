@@ -34,7 +34,7 @@ TEST(MatchAnswerReadingTest, AspectAnswersAreUnfencedAndBroughtIntoTheTwoLineFor
     }
 }
 
-TEST(MatchAnswerReadingTest, RatingsOutsideZeroToTenOrNotWholeNumbersCountAsNone)
+TEST(MatchAnswerReadingTest, RatingsAreWholeNumbersFromZeroToTenWrittenAloneOrOverTen)
 {
     struct Case
     {
@@ -50,7 +50,13 @@ TEST(MatchAnswerReadingTest, RatingsOutsideZeroToTenOrNotWholeNumbersCountAsNone
         {"RATING: 12", std::nullopt, std::nullopt},
         {"RATING: -1", std::nullopt, std::nullopt},
         {"RATING: 99999999999999999999", std::nullopt, std::nullopt},
-        {"RATING: 7/10", std::nullopt, std::nullopt},
+        {"RATING: 7/10", 7, 7},
+        {"RATING: 7 / 10", 7, 7},
+        {"RATING: +8/10\nREASONING: x", 8, 8},
+        {"RATING: 12/10", std::nullopt, std::nullopt},
+        {"RATING: 7/100", std::nullopt, std::nullopt},
+        {"RATING: 7.5/10", std::nullopt, std::nullopt},
+        {"RATING: 7/10/10", std::nullopt, std::nullopt},
         {"RATING: 7.5", std::nullopt, std::nullopt},
         {" RATING: 7", std::nullopt, std::nullopt},
         {"RATING: high\nRATING: 4", 4, 4},
@@ -124,10 +130,12 @@ TEST(MatchAnswerReadingTest, SummariesAndExistingReasoningTakeOneLinePerAspect)
     const AspectAnswers answers = {
         {"industry_overlap", "RATING: 7\nREASONING: Same sector.\nMore detail."},
         {"network_value", "Nothing useful"},
+        {"stage_fit", "RATING: 6 / 10\nREASONING: Seed only."},
     };
     EXPECT_EQ(MatchAnswerReading::formatAspectSummaries(answers),
-              QStringList({"INDUSTRY_OVERLAP: Rating 7/10 - Same sector.", "NETWORK_VALUE: Rating N/A/10 - No reasoning provided"}));
-    EXPECT_EQ(MatchAnswerReading::existingReasoning(answers), QStringLiteral("INDUSTRY_OVERLAP: Same sector.\n"));
+              QStringList({"INDUSTRY_OVERLAP: Rating 7/10 - Same sector.", "NETWORK_VALUE: Rating N/A/10 - No reasoning provided",
+                           "STAGE_FIT: Rating 6/10 - Seed only."}));
+    EXPECT_EQ(MatchAnswerReading::existingReasoning(answers), QStringLiteral("INDUSTRY_OVERLAP: Same sector.\nSTAGE_FIT: Seed only.\n"));
     EXPECT_EQ(MatchAnswerReading::splitLines("a\r\nb"), QStringList({"a", "", "b"}));
 }
 

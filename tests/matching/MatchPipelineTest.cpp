@@ -125,11 +125,77 @@ TEST_F(MatchPipelineTest, ShortensLongExperiencesBySummaryOrCut)
         ASSERT_EQ(prompts.size(), 9 + test.summarizerReplies.size());
         if (!test.summarizerReplies.isEmpty()) {
             EXPECT_TRUE(prompts.first().startsWith(QStringLiteral("Given the following client profile:\nIndustry: Energy")));
-            EXPECT_EQ(fake->requests().at(before).json.value("max_tokens").toInt(), 2000);
+            const QJsonObject summarizerBody = fake->requests().at(before).json;
+            EXPECT_EQ(summarizerBody.value("max_completion_tokens").toInt(), 2000);
+            EXPECT_EQ(summarizerBody.value("reasoning_effort").toString(), QStringLiteral("minimal"));
+            EXPECT_FALSE(summarizerBody.contains("max_tokens"));
         }
         const QString expected = test.expectedText.isEmpty() ? fetched : test.expectedText;
         EXPECT_TRUE(prompts.at(test.summarizerReplies.size()).endsWith(QStringLiteral("): ") + expected));
     }
+}
+
+TEST_F(MatchPipelineTest, ACompatibleServicesModelGetsOnlyTheMembersItTakes)
+{
+    MatchingAiConfiguration configuration = engine->aiConfiguration();
+    configuration.model = QStringLiteral("llama3.1-8b");
+    engine->setAiConfiguration(configuration);
+    QString longExperiences = QStringLiteral("[\"");
+    longExperiences += QString(15001, QLatin1Char('x'));
+    longExperiences += QStringLiteral("\"]");
+    const AngelInvestor investor = addInvestor(QStringLiteral("Ada Volt"), {{QStringLiteral("simplified_relevant_experiences"), longExperiences}});
+    fake->enqueue(FakeAiService::chatText(QStringLiteral(R"([{"company":"Voltway"}])")));
+    enqueueMatch({7, 7, 7, 7, 7, 7, 7, 7}, goodFinal);
+
+    EXPECT_TRUE(analyze(*engine, investor));
+
+    ASSERT_EQ(fake->requests().size(), 10);
+    for (const FakeAiService::RecordedRequest &request : fake->requests())
+        EXPECT_EQ(request.json.value("model").toString(), QStringLiteral("llama3.1-8b"));
+    const QJsonObject summarizerBody = fake->requests().first().json;
+    EXPECT_EQ(summarizerBody.value("max_tokens").toInt(), 2000);
+    EXPECT_FALSE(summarizerBody.contains("max_completion_tokens"));
+    EXPECT_FALSE(summarizerBody.contains("reasoning_effort"));
+}
+
+TEST_F(MatchPipelineTest, RatingsWrittenOverTenCountAsTheirNumerator)
+{
+    const AngelInvestor investor = addInvestor(QStringLiteral("Ada Volt"), investorColumns());
+    for (const char *rating : {"7/10", "7 / 10", "7/10", "7 / 10", "7/10", "7 / 10", "7/10", "7 / 10"})
+        fake->enqueue(FakeAiService::chatText(QStringLiteral("RATING: ") + QLatin1String(rating) + QStringLiteral("\nREASONING: Fits.")));
+    fake->enqueue(finalReply(goodFinal));
+
+    EXPECT_TRUE(analyze(*engine, investor));
+
+    const QJsonArray rows = storedMatches();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows.first().toObject().value("similarity_score").toDouble(), 0.7);
+    EXPECT_TRUE(rows.first().toObject().value("investment_thesis_alignment").toString().startsWith(
+        QStringLiteral("INDUSTRY_OVERLAP: Rating 7/10 - Fits.")));
+}
+
+TEST_F(MatchPipelineTest, ARunAnalysesAnInvestorLeftUnmatchedOnlyOnce)
+{
+    const AngelInvestor investor = addInvestor(QStringLiteral("Ada Volt"), investorColumns());
+    const FakeAiService::Reply unreadable = FakeAiService::chatText(QStringLiteral("RATING: high\nREASONING: Fits."));
+    engine->setIsRunningMatching(true);
+    for (int aspect = 0; aspect < 8; ++aspect)
+        fake->enqueue(unreadable);
+    EXPECT_FALSE(analyze(*engine, investor));
+    EXPECT_EQ(fake->requests().size(), 8);
+
+    // The page runs again within the same run (a restart, a second pass): no AI work.
+    EXPECT_FALSE(analyze(*engine, investor));
+    EXPECT_EQ(fake->requests().size(), 8);
+    EXPECT_TRUE(consoleHas(QStringLiteral("[Ada Volt] Already analysed in this run without a match; left for a later run.")));
+
+    // A later run tries again.
+    engine->setIsRunningMatching(false);
+    engine->setIsRunningMatching(true);
+    enqueueMatch({7, 7, 7, 7, 7, 7, 7, 7}, goodFinal);
+    EXPECT_TRUE(analyze(*engine, investor));
+    EXPECT_EQ(fake->requests().size(), 8 + 9);
+    engine->setIsRunningMatching(false);
 }
 
 TEST_F(MatchPipelineTest, AnOutageStoresNothingAndReturnsFalse)

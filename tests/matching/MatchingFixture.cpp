@@ -19,11 +19,6 @@ QCoro::Task<std::optional<QUuid>> signedInAs(std::optional<QUuid> user)
     co_return user;
 }
 
-QCoro::Task<BackendResult<QueryResponse>> execute(BackendQuery query)
-{
-    co_return co_await query.execute();
-}
-
 QCoro::Task<> keepResult(QCoro::Task<bool> analysis, std::optional<bool> *result)
 {
     *result = co_await std::move(analysis);
@@ -89,6 +84,11 @@ std::unique_ptr<LLMMatchingService> MatchingFixture::makeEngine(bool signedIn)
     return made;
 }
 
+QCoro::Task<BackendResult<QueryResponse>> MatchingFixture::executeQuery(BackendQuery query)
+{
+    co_return co_await query.execute();
+}
+
 AngelInvestor MatchingFixture::addInvestor(const QString &name, const QJsonObject &extraColumns)
 {
     QJsonObject row{{QStringLiteral("id"), UuidText::lower(UuidText::random())},
@@ -111,12 +111,12 @@ void MatchingFixture::writeProfile(const QJsonObject &columns)
     const QString user = UuidText::lower(userId);
     BackendQuery removal = client->from(QStringLiteral("onboarding_profiles"));
     removal.deleteRows().eq(QStringLiteral("user_id"), user);
-    ASSERT_TRUE(runTask(execute(removal)).value().ok());
+    ASSERT_TRUE(runTask(executeQuery(removal)).value().ok());
     QJsonObject row = columns;
     row.insert(QStringLiteral("user_id"), user);
     BackendQuery insertion = client->from(QStringLiteral("onboarding_profiles"));
     insertion.insert(row);
-    const auto inserted = runTask(execute(insertion));
+    const auto inserted = runTask(executeQuery(insertion));
     ASSERT_TRUE(inserted && inserted->ok()) << inserted->error().description().toStdString();
 }
 
@@ -124,7 +124,7 @@ QJsonArray MatchingFixture::storedMatches()
 {
     BackendQuery query = client->from(QStringLiteral("matched_investors"));
     query.select(QStringLiteral("*")).eq(QStringLiteral("user_id"), UuidText::lower(userId)).order(QStringLiteral("created_at"));
-    const auto response = runTask(execute(query));
+    const auto response = runTask(executeQuery(query));
     EXPECT_TRUE(response && response->ok());
     return response && response->ok() ? response->value().rows() : QJsonArray();
 }

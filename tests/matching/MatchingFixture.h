@@ -30,6 +30,8 @@ protected:
     // An engine on the fixture's backend and fake; signed out when asked.
     std::unique_ptr<LLMMatchingService> makeEngine(bool signedIn = true);
 
+    // Runs a query the test built to its end (the task keeps the query alive).
+    static QCoro::Task<BackendResult<QueryResponse>> executeQuery(BackendQuery query);
     // Writes an investor row into the directory and returns it as the app would read it.
     AngelInvestor addInvestor(const QString &name, const QJsonObject &extraColumns = {});
     // Replaces the founder's profile row with these columns.

@@ -9,11 +9,6 @@
 
 namespace {
 
-QCoro::Task<BackendResult<QueryResponse>> execute(BackendQuery query)
-{
-    co_return co_await query.execute();
-}
-
 class StoredMatchesTest : public MatchingFixture
 {
 protected:
@@ -25,7 +20,7 @@ protected:
         match.similarity_score = score;
         BackendQuery insertion = client->from(QStringLiteral("matched_investors"));
         insertion.insert(match.toJson());
-        const auto inserted = runTask(execute(insertion));
+        const auto inserted = runTask(executeQuery(insertion));
         ASSERT_TRUE(inserted && inserted->ok());
     }
 

@@ -105,4 +105,34 @@ TEST(IndustryTable, AllIndustriesDistinctAndInCodePointOrder)
     EXPECT_EQ(IndustryTable::allIndustries(), all);
 }
 
+TEST(IndustryTable, SplitKeepsNamesHoldingACommaWhole)
+{
+    const QString hvac = QStringLiteral("Heating, Ventilation, and Air Conditioning");
+    const struct
+    {
+        QString text;
+        QStringList names;
+    } cases[] = {
+        {"FinTech," + hvac + ",Energy", {"FinTech", hvac, "Energy"}},
+        {"FinTech, " + hvac + ", Energy", {"FinTech", hvac, "Energy"}},
+        {hvac, {hvac}},
+        {" heating, ventilation, and air conditioning ,Apps", {"heating, ventilation, and air conditioning", "Apps"}},
+        {"Heating, Ventilation", {"Heating", "Ventilation"}},
+        {"Heating, Ventilation, and Air Conditioning Systems,Apps", {"Heating", "Ventilation", "and Air Conditioning Systems", "Apps"}},
+        {" , ,\tFinTech\t,,", {"FinTech"}},
+        {"Men's, Smith\n", {"Men's", "Smith\n"}},
+        {"", {}},
+    };
+    for (const auto &testCase : cases)
+        EXPECT_EQ(IndustryTable::splitNames(testCase.text), testCase.names) << testCase.text.toStdString();
+}
+
+TEST(IndustryTable, JoinedNamesSplitBackForEitherSeparator)
+{
+    const QStringList names = {"Apps", "Heating, Ventilation, and Air Conditioning", "FinTech"};
+    EXPECT_EQ(IndustryTable::joinNames(names), "Apps,Heating, Ventilation, and Air Conditioning,FinTech");
+    EXPECT_EQ(IndustryTable::splitNames(IndustryTable::joinNames(names)), names);
+    EXPECT_EQ(IndustryTable::splitNames(IndustryTable::joinNames(names, ", ")), names);
+}
+
 } // namespace

@@ -77,6 +77,10 @@ TEST_F(AppSettingsTest, EnvironmentOverridesTheConfigFileWhichOverridesDefaults)
     EXPECT_EQ(settings.openAiBaseUrl(), QStringLiteral("https://api.openai.com"));
     EXPECT_EQ(settings.source(AppSettings::OpenAiBaseUrl), AppSettings::Source::Default);
     EXPECT_FALSE(settings.isSet(AppSettings::LinkedInSource));
+    // The models have defaults and are listed like every other setting.
+    const QString printed = settings.printable();
+    EXPECT_TRUE(printed.contains(QStringLiteral("OPENAI_MODEL = gpt-5 (default)")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("OPENAI_SMALL_MODEL = gpt-5-mini (default)")));
 }
 
 TEST_F(AppSettingsTest, SecretsNeverAppearInTheListing)

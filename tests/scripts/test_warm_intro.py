@@ -96,13 +96,31 @@ class WarmIntroRequestTest(ScriptTestCase):
         [row] = self.backend.rows("mutual_connections")
         self.assertEqual("intro request sent", row["contact_status"])
 
-    def test_no_signal_when_nothing_was_sent(self) -> None:
+    def test_every_run_that_reaches_its_end_signals_it(self) -> None:
+        stranger = "https://www.linkedin.com/in/stranger"
+        # (case, argument, environment, whether the run reaches its end, requests sent)
+        cases = [
+            ("one request sent", links_argument(MAREN), {}, True, 1),
+            ("every request failed", links_argument(stranger), {}, True, 0),
+            ("empty list", links_argument(), {}, True, 0),
+            ("argument is not a list", "not json", {}, False, 0),
+            ("no backend settings", links_argument(MAREN), {"SUPABASE_URL": None}, False, 0),
+        ]
+        for case, argument, env, reaches_end, sent in cases:
+            with self.subTest(case=case):
+                before = len(self.sent("warm_intro_requests"))
+                result = self.run_script("Send_Warm_Intro_Request", argument, **env)
+                self.assertEqual(reaches_end, "PROCESS_COMPLETE_FINAL_SIGNAL" in result.lines, result.lines)
+                if reaches_end:
+                    self.assertEqual("PROCESS_COMPLETE_FINAL_SIGNAL", result.lines[-1])
+                self.assertEqual(sent, len(self.sent("warm_intro_requests")) - before)
+
+    def test_a_connection_that_is_not_known_fails_alone(self) -> None:
         stranger = "https://www.linkedin.com/in/stranger"
         result = self.run_script("Send_Warm_Intro_Request", links_argument(stranger))
         self.assertEqual(1, result.returncode)
         self.assertEqual([f"PROGRESS:ERROR:{stranger}:Connection stranger is not in the LinkedIn source folder"],
                          result.progress("ERROR"))
-        self.assertNotIn("PROCESS_COMPLETE_FINAL_SIGNAL", result.lines)
         self.assertEqual([], self.sent("warm_intro_requests"))
 
     def test_ai_writes_the_request_when_configured(self) -> None:

@@ -1,26 +1,17 @@
-// Draws the shell's screens offscreen to PNG files so that a person can look at them: the
-// sign-in screen in both modes, the new-password sheet, and the main window with its sidebar,
-// signed in as a new user of a temporary embedded backend.
-#include "app/ContentView.h"
-#include "app/FlagBinding.h"
+// Draws the app's screens offscreen to PNG files so that a person can look at them. Each screen
+// family registers its pictures in screens/ (see ScreenGallery.h); this entry point isolates the
+// run in a throw-away home with its own embedded backend and runs them all.
+#include "ScreenGallery.h"
+
 #include "app/LightAppearance.h"
-#include "app/LoginView.h"
-#include "app/LoginViewModel.h"
 #include "app/MainWindow.h"
-#include "app/NewPasswordView.h"
-#include "app/NewPasswordViewModel.h"
-#include "app/UpToDateBannerView.h"
 #include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
-#include "services/auth/AuthService.h"
 
 #include <QApplication>
-#include <QCoro/QCoroTask>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -43,79 +34,6 @@ void isolateHome(const QString &root)
     qputenv("DORIZOZO_DATA_DIR", path + "/dorizozo-data");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-// Lets layouts, animations and deferred deletions settle before a picture is taken.
-void settle(int milliseconds = 200)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool save(QWidget *widget, const QDir &folder, const QString &name)
-{
-    settle();
-    const QString path = folder.filePath(name);
-    if (!widget->grab().save(path, "PNG")) {
-        std::cerr << "could not write " << path.toStdString() << std::endl;
-        return false;
-    }
-    std::cout << path.toStdString() << std::endl;
-    return true;
-}
-
-bool renderSignIn(MainWindow &window, const QDir &folder)
-{
-    auto *login = new LoginView;
-    window.setRoot(login);
-    settle();
-    login->viewModel()->setIsRegistering(true);
-    bool saved = save(&window, folder, QStringLiteral("sign-in-register.png"));
-    login->viewModel()->setIsRegistering(false);
-    return save(&window, folder, QStringLiteral("sign-in.png")) && saved;
-}
-
-bool renderNewPassword(const QDir &folder)
-{
-    NewPasswordView form;
-    form.show();
-    bool saved = save(&form, folder, QStringLiteral("new-password.png"));
-    for (const char *field : {"newPasswordField", "confirmNewPasswordField"}) {
-        auto *edit = form.findChild<QLineEdit *>(QString::fromLatin1(field));
-        edit->setText(QStringLiteral("abc"));
-        Q_EMIT edit->textEdited(edit->text());
-    }
-    form.findChild<QPushButton *>(QStringLiteral("setNewPasswordButton"))->click();
-    return save(&form, folder, QStringLiteral("new-password-error.png")) && saved;
-}
-
-QCoro::Task<bool> registerUser()
-{
-    const auto result = co_await AuthService::shared().signUp(QStringLiteral("founder@example.com"), QStringLiteral("a long password"));
-    co_return bool(result);
-}
-
-bool renderMainWindow(MainWindow &window, const QDir &folder)
-{
-    if (!QCoro::waitFor(registerUser())) {
-        std::cerr << "could not register a user on the embedded backend" << std::endl;
-        return false;
-    }
-    // The first-run onboarding sheet would cover the window; it has a picture of its own.
-    AuthService::shared().setShowOnboarding(false);
-    window.setRoot(new ContentView);
-    bool saved = save(&window, folder, QStringLiteral("main-window.png"));
-
-    FlagBinding upToDate;
-    upToDate.setValue(true);
-    auto *banner = new UpToDateBannerView(&upToDate, window.overlayHost());
-    banner->show();
-    settle(400);
-    saved = save(&window, folder, QStringLiteral("main-window-banner.png")) && saved;
-    delete banner;
-    return saved;
 }
 
 } // namespace
@@ -143,8 +61,6 @@ int main(int argc, char **argv)
     MainWindow window;
     window.resize(1440, 900);
     window.show();
-    bool ok = renderSignIn(window, folder);
-    ok = renderNewPassword(folder) && ok;
-    ok = renderMainWindow(window, folder) && ok;
-    return ok ? 0 : 1;
+    screens::Context context{window, folder};
+    return screens::renderAll(context) ? 0 : 1;
 }

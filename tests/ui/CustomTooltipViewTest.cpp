@@ -14,7 +14,7 @@ namespace {
 using Arrow = CustomTooltipView::ArrowPosition;
 using Style = CustomTooltipView::TooltipStyle;
 
-bool near(const QColor &a, const QColor &b, int tolerance = 10)
+bool tooltipColorNear(const QColor &a, const QColor &b, int tolerance = 10)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
            && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
@@ -82,7 +82,7 @@ TEST(CustomTooltipViewTest, ArrowSitsOnItsSideShiftedByTheOffset)
                                : c.position == Arrow::Left   ? QPointF(3, 0)
                                                              : QPointF(-3, 0);
         const QPointF insideArrow = tip + inward;
-        EXPECT_TRUE(near(image.pixelColor(insideArrow.toPoint()), Palette::accentOrange(), 16)) << c.name;
+        EXPECT_TRUE(tooltipColorNear(image.pixelColor(insideArrow.toPoint()), Palette::accentOrange(), 16)) << c.name;
         saveShot(&tooltip, QStringLiteral("tooltip_%1").arg(QString::fromLatin1(c.name)));
     }
 }
@@ -95,14 +95,14 @@ TEST(CustomTooltipViewTest, StyleSwitchesFillTextAndCloseIconTogether)
     EXPECT_EQ(tooltip.textColor(), QColor(Qt::black));
     EXPECT_EQ(tooltip.closeIconColor(), QColor(0, 0, 0, 153));
     QImage image = renderWidget(&tooltip);
-    EXPECT_TRUE(near(image.pixelColor(tooltip.bubbleRect().topLeft().toPoint() + QPoint(12, 4)), Qt::white));
+    EXPECT_TRUE(tooltipColorNear(image.pixelColor(tooltip.bubbleRect().topLeft().toPoint() + QPoint(12, 4)), Qt::white));
     saveShot(&tooltip, QStringLiteral("tooltip_light_close"));
     tooltip.setStyle(Style::Dark);
     EXPECT_EQ(tooltip.fillColor(), Palette::accentOrange());
     EXPECT_EQ(tooltip.textColor(), QColor(Qt::white));
     EXPECT_EQ(tooltip.closeIconColor(), QColor(255, 255, 255, 179));
     image = renderWidget(&tooltip);
-    EXPECT_TRUE(near(image.pixelColor(tooltip.bubbleRect().topLeft().toPoint() + QPoint(12, 4)), Palette::accentOrange()));
+    EXPECT_TRUE(tooltipColorNear(image.pixelColor(tooltip.bubbleRect().topLeft().toPoint() + QPoint(12, 4)), Palette::accentOrange()));
 }
 
 TEST(CustomTooltipViewTest, LongTextWrapsWithinFourHundredAndShortTextStaysNarrow)

@@ -19,11 +19,11 @@ namespace {
 const QStringList &namesInUse()
 {
     static const QStringList names = QStringLiteral(
-        "arrow.clockwise arrow.down arrow.down.doc arrow.left arrow.right arrow.up.circle.fill arrow.up.doc.fill "
+        "1.circle.fill 2.circle.fill arrow.clockwise arrow.down arrow.down.doc arrow.left arrow.right arrow.up.circle.fill arrow.up.doc.fill "
         "arrow.uturn.backward.circle.fill bell.badge bell.badge.fill bell.fill bolt.fill books.vertical.fill brain.head.profile "
         "bubble.left.and.bubble.right building.2 chart.bar.fill chart.line.uptrend.xyaxis.circle.fill checkmark checkmark.circle "
         "checkmark.circle.fill checkmark.seal.fill checkmark.square checkmark.square.fill chevron.down chevron.left chevron.right "
-        "chevron.up chevron.up.chevron.down circle clock.arrow.circlepath clock.badge clock.fill doc.on.clipboard doc.on.doc doc.text "
+        "chevron.up chevron.up.chevron.down circle circle.fill clock.arrow.circlepath clock.badge clock.fill doc.on.clipboard doc.on.doc doc.text "
         "doc.text.fill doc.text.image dollarsign.circle envelope envelope.badge.fill envelope.fill equal.circle.fill "
         "exclamationmark.circle.fill exclamationmark.triangle exclamationmark.triangle.fill hammer.fill hand.thumbsdown "
         "hand.thumbsdown.fill hand.thumbsup.fill hourglass.bottomhalf.filled hourglass.circle.fill info.circle.fill line.3.horizontal "
@@ -34,7 +34,7 @@ const QStringList &namesInUse()
         "person.crop.circle.badge.plus person.crop.circle.fill play.fill plus.circle plus.circle.fill questionmark.circle "
         "questionmark.circle.fill rectangle.portrait.and.arrow.right rectangle.stack.badge.play.fill repeat return.left "
         "shield.checkered sparkles square square.and.arrow.up star.circle.fill star.fill stop.circle.fill stop.fill table text.cursor "
-        "tray trash trash.circle.fill trash.fill xmark xmark.circle xmark.circle.fill")
+        "tray trash trash.circle.fill trash.fill waveform xmark xmark.circle xmark.circle.fill")
                                          .split(QLatin1Char(' '));
     return names;
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-bool near(const QColor &a, const QColor &b, int tolerance = 12)
+bool kitColorNear(const QColor &a, const QColor &b, int tolerance = 12)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
            && std::abs(a.blue() - b.blue()) <= tolerance;
@@ -34,14 +34,14 @@ TEST(ToggleSwitchTest, ClickTurnsItOnAndTintsTheTrack)
     ToggleSwitch toggle;
     toggle.show();
     QImage off = renderWidget(&toggle);
-    EXPECT_TRUE(near(off.pixelColor(33, 11), Palette::coolGray())) << "grey track right of the knob";
-    EXPECT_TRUE(near(off.pixelColor(11, 11), Palette::pureWhite())) << "knob at the left";
+    EXPECT_TRUE(kitColorNear(off.pixelColor(33, 11), Palette::coolGray())) << "grey track right of the knob";
+    EXPECT_TRUE(kitColorNear(off.pixelColor(11, 11), Palette::pureWhite())) << "knob at the left";
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_TRUE(toggle.isChecked());
     ASSERT_TRUE(waitFor([&] { return toggle.knobPosition() == 1.0; }));
     const QImage on = renderWidget(&toggle);
-    EXPECT_TRUE(near(on.pixelColor(5, 11), Palette::accentOrange())) << "track is the tint";
-    EXPECT_TRUE(near(on.pixelColor(27, 11), Palette::pureWhite())) << "knob sits at the right";
+    EXPECT_TRUE(kitColorNear(on.pixelColor(5, 11), Palette::accentOrange())) << "track is the tint";
+    EXPECT_TRUE(kitColorNear(on.pixelColor(27, 11), Palette::pureWhite())) << "knob sits at the right";
     saveShot(&toggle, QStringLiteral("kit_toggle_on"));
 }
 
@@ -60,8 +60,8 @@ TEST(SegmentedControlTest, ClickAndArrowKeysChooseASegment)
     EXPECT_EQ(control.currentIndex(), 0);
     EXPECT_EQ(spy.count(), 3);
     const QImage image = renderWidget(&control);
-    EXPECT_TRUE(near(image.pixelColor(control.segmentRect(0).left() + 4, control.height() / 2), Palette::pureWhite()));
-    EXPECT_TRUE(near(image.pixelColor(control.segmentRect(2).left() + 4, control.height() / 2), Palette::lightGray()));
+    EXPECT_TRUE(kitColorNear(image.pixelColor(control.segmentRect(0).left() + 4, control.height() / 2), Palette::pureWhite()));
+    EXPECT_TRUE(kitColorNear(image.pixelColor(control.segmentRect(2).left() + 4, control.height() / 2), Palette::lightGray()));
     saveShot(&control, QStringLiteral("kit_segmented"));
 }
 
@@ -73,12 +73,12 @@ TEST(PillButtonTest, DrawsItsFillAndFadesWhenDisabled)
     button.show();
     EXPECT_EQ(button.height(), 26);
     const QImage enabled = renderWidget(&button);
-    EXPECT_TRUE(near(enabled.pixelColor(button.width() / 2, 2), Palette::accentOrange()));
-    EXPECT_FALSE(near(enabled.pixelColor(0, 0), Palette::accentOrange(), 40)) << "fully rounded ends";
+    EXPECT_TRUE(kitColorNear(enabled.pixelColor(button.width() / 2, 2), Palette::accentOrange()));
+    EXPECT_FALSE(kitColorNear(enabled.pixelColor(0, 0), Palette::accentOrange(), 40)) << "fully rounded ends";
     saveShot(&button, QStringLiteral("kit_pill"));
     button.setEnabled(false);
     const QImage disabled = renderWidget(&button);
-    EXPECT_FALSE(near(disabled.pixelColor(button.width() / 2, 2), Palette::accentOrange(), 4));
+    EXPECT_FALSE(kitColorNear(disabled.pixelColor(button.width() / 2, 2), Palette::accentOrange(), 4));
     QSignalSpy clicks(&button, &QPushButton::clicked);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 0);
@@ -110,7 +110,7 @@ TEST(LoadingIndicatorsTest, AllMoveWithTheSharedClock)
     const QImage halfWay = spinner->grab().toImage();
     EXPECT_NE(atStart, halfWay) << "the arc moved";
     const QColor arcAtStart = atStart.pixelColor(29, 15);
-    EXPECT_TRUE(near(arcAtStart, Palette::accentOrange(), 30)) << "arc starts at three o'clock";
+    EXPECT_TRUE(kitColorNear(arcAtStart, Palette::accentOrange(), 30)) << "arc starts at three o'clock";
     saveShot(&row, QStringLiteral("kit_indicators"));
     AnimationClock::shared().setFixedElapsedForTesting(std::nullopt);
 
@@ -164,8 +164,8 @@ TEST(AsyncImageTest, LoadsOverHttpCachesAndClipsToACircle)
     EXPECT_EQ(image.state(), AsyncImage::State::Loading);
     ASSERT_TRUE(waitFor([&] { return image.state() == AsyncImage::State::Loaded; }));
     const QImage shown = renderWidget(&image);
-    EXPECT_TRUE(near(shown.pixelColor(20, 20), Qt::red));
-    EXPECT_FALSE(near(shown.pixelColor(1, 1), Qt::red, 60)) << "corners are clipped away";
+    EXPECT_TRUE(kitColorNear(shown.pixelColor(20, 20), Qt::red));
+    EXPECT_FALSE(kitColorNear(shown.pixelColor(1, 1), Qt::red, 60)) << "corners are clipped away";
     saveShot(&image, QStringLiteral("kit_async_image"));
 
     AsyncImage second(nullptr, 40, true);

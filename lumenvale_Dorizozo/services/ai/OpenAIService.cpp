@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -229,10 +230,10 @@ OpenAIResult<QString> trimmedAnswer(const OpenAIWire::ChatResponse &response, qi
     return text;
 }
 
-OpenAIResult<QString> functionCallAnswer(const OpenAIWire::ChatResponse &response, const QString &functionName)
+OpenAIResult<QString> functionCallAnswer(const OpenAIWire::ChatResponse &response, const QString &functionName, qint64 tokenLimit)
 {
     const auto &choice = response.choices.constFirst();
-    if (const auto problem = cutOffProblem(choice, OpenAIService::functionCallTokenLimit))
+    if (const auto problem = cutOffProblem(choice, tokenLimit))
         return *problem;
     const auto &toolCalls = choice.message.toolCalls;
     if (toolCalls && !toolCalls->isEmpty() && toolCalls->constFirst().function.name == functionName) {
@@ -284,6 +285,24 @@ QCoro::Task<OpenAIResult<OpenAIWire::ResponsesAPIResponse>> responsesExchange(Op
     co_return *response;
 }
 
+// The first choice's message content of a chat-completions body, read no further than that.
+OpenAIResult<QString> firstChoiceContent(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return OpenAIError{OpenAIError::Kind::DecodingFailed, QStringLiteral("the body is not a JSON object"), 200};
+    const QJsonValue choices = document.object().value(QStringLiteral("choices"));
+    if (!choices.isArray())
+        return OpenAIError{OpenAIError::Kind::DecodingFailed, QStringLiteral("no \"choices\" array"), 200};
+    if (choices.toArray().isEmpty())
+        return OpenAIError{OpenAIError::Kind::NoChoicesReturned, {}, 200};
+    const QJsonValue message = choices.toArray().first().toObject().value(QStringLiteral("message"));
+    const QJsonValue content = message.toObject().value(QStringLiteral("content"));
+    if (!message.isObject() || !content.isString())
+        return OpenAIError{OpenAIError::Kind::DecodingFailed, QStringLiteral("the first choice has no text content"), 200};
+    return content.toString();
+}
+
 } // namespace
 
 OpenAIService::Configuration OpenAIService::Configuration::fromSettings()
@@ -291,6 +310,8 @@ OpenAIService::Configuration OpenAIService::Configuration::fromSettings()
     Configuration configuration;
     configuration.baseUrl = AppSettings::shared().openAiBaseUrl();
     configuration.apiKey = AppSettings::shared().value(AppSettings::OpenAiApiKey).trimmed();
+    configuration.model = AppSettings::shared().value(AppSettings::OpenAiModel);
+    configuration.smallModel = AppSettings::shared().value(AppSettings::OpenAiSmallModel);
     return configuration;
 }
 
@@ -345,7 +366,7 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendVisionRequest(QString prom
     printLine(QStringLiteral("Preparing vision request with screenshot"));
 
     VisionChatRequest request;
-    request.model = configuration.visionModel;
+    request.model = configuration.model;
     request.maxTokens = visionTokenLimit;
     request.messages = {
         {QStringLiteral("system"), {VisionContent::textPart(screenshotAnalysisPrompt())}},
@@ -367,7 +388,7 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendPromptRequest(QString prom
     printLine(QStringLiteral("Preparing request for prompt"));
 
     ChatRequest request;
-    request.model = configuration.promptModel;
+    request.model = configuration.smallModel;
     request.maxCompletionTokens = promptTokenLimit;
     request.messages = {{QStringLiteral("system"), messageTemplatePrompt()}, {QStringLiteral("user"), prompt}};
     const auto response = co_await chatExchange(configuration, url, encoded(request.toJson()), lines, true);
@@ -377,7 +398,8 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendPromptRequest(QString prom
     co_return answer.ok() ? answer : failed<QString>(lines.error, answer.error());
 }
 
-QCoro::Task<OpenAIResult<QString>> OpenAIService::sendFunctionCallRequest(QList<ChatMessage> messages, FunctionDefinition function) const
+QCoro::Task<OpenAIResult<QString>> OpenAIService::sendFunctionCallRequest(QList<ChatMessage> messages, FunctionDefinition function,
+                                                                          qint64 tokenLimit) const
 {
     const Configuration configuration = m_configuration;
     const QUrl url = chatCompletionsUrl();
@@ -385,16 +407,30 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendFunctionCallRequest(QList<
     printLine(QStringLiteral("Preparing function call request"));
 
     ChatRequest request;
-    request.model = configuration.functionCallModel;
-    request.maxCompletionTokens = functionCallTokenLimit;
+    request.model = configuration.smallModel;
+    request.maxCompletionTokens = tokenLimit;
     request.messages = messages;
     request.tools = QList<FunctionTool>{FunctionTool{QStringLiteral("function"), function}};
     request.toolChoice = QStringLiteral("auto");
     const auto response = co_await chatExchange(configuration, url, encoded(request.toJson()), lines, false);
     if (!response.ok())
         co_return failed<QString>(lines.error, response.error());
-    const auto answer = functionCallAnswer(response.value(), function.name);
+    const auto answer = functionCallAnswer(response.value(), function.name, tokenLimit);
     co_return answer.ok() ? answer : failed<QString>(lines.error, answer.error());
+}
+
+QCoro::Task<OpenAIResult<QString>> OpenAIService::sendChatBody(QJsonObject body) const
+{
+    const Configuration configuration = m_configuration;
+    const QUrl url = chatCompletionsUrl();
+    if (const auto problem = configurationProblem(configuration, url))
+        co_return *problem;
+    const Exchange exchange = co_await post(configuration, url, encoded(body));
+    if (exchange.failure)
+        co_return *exchange.failure;
+    if (exchange.status != 200)
+        co_return OpenAIError{OpenAIError::Kind::ApiError, withoutSecret(bodyText(exchange.body), configuration.apiKey), exchange.status};
+    co_return firstChoiceContent(exchange.body);
 }
 
 QCoro::Task<OpenAIResult<OpenAIService::ResponsesAPIResponse>> OpenAIService::createResponse(QString input,
@@ -408,7 +444,7 @@ QCoro::Task<OpenAIResult<OpenAIService::ResponsesAPIResponse>> OpenAIService::cr
     printLine(QStringLiteral("Creating response with Responses API"));
 
     ResponsesRequest request;
-    request.model = configuration.responsesModel;
+    request.model = configuration.smallModel;
     request.input = input;
     request.previousResponseId = previousResponseId;
     const auto response = co_await responsesExchange(configuration, url, encoded(request.toJson()), lines);
@@ -426,7 +462,7 @@ QCoro::Task<OpenAIResult<OpenAIService::ResponsesAPIResponse>> OpenAIService::cr
     printLine(QStringLiteral("Creating response with screenshot using Responses API"));
 
     ResponsesRequest request;
-    request.model = configuration.responsesScreenshotModel;
+    request.model = configuration.model;
     request.input = QList<ResponsesAPIMessage>{ResponsesAPIMessage{
         QStringLiteral("user"),
         {ResponseContent{QStringLiteral("input_text"), input, std::nullopt},

@@ -1,12 +1,21 @@
 // Client of the AI completion service: chat completions with text, a screenshot or a function
 // definition, and the Responses API. Each call is one HTTP exchange; an instance holds only its
 // configuration, so it is cheap to copy and any number of calls may run at once.
+//
+// Contract of every call: a value is always a usable answer. An answer without text (blank
+// content, blank function arguments, a Responses answer whose outputText() is blank) fails
+// with OpenAIError::Kind::EmptyAnswer; an answer that stopped at its token limit ("length") or
+// that the service marks "incomplete" fails with OpenAIError::Kind::CutOff, whatever text it
+// carries. Callers (agents, the overlay, the pitch-deck scorer) therefore treat an error as the
+// only way "no answer" arrives: they fall back or report it, and never show or store an empty
+// or partial text as if it were the answer.
 #pragma once
 
 #include "services/ai/OpenAIError.h"
 #include "services/ai/OpenAIWire.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -46,13 +55,13 @@ public:
         QString baseUrl;  // scheme and host, optionally with a path prefix; "/v1/..." is appended
         QString apiKey;   // sent only in the Authorization header
         std::chrono::milliseconds requestTimeout{std::chrono::seconds(60)}; // scaled by DelayScale
-        QString visionModel = QStringLiteral("gpt-5");
-        QString promptModel = QStringLiteral("gpt-5-mini");
-        QString functionCallModel = QStringLiteral("gpt-5-mini");
-        QString responsesModel = QStringLiteral("gpt-5-mini");
-        QString responsesScreenshotModel = QStringLiteral("gpt-5");
+        // Answers about screenshots (vision chat and Responses with a screenshot).
+        QString model = QStringLiteral("gpt-5");
+        // Answers everything else (prompts, function calls, Responses without a screenshot).
+        QString smallModel = QStringLiteral("gpt-5-mini");
 
-        // Base address and key from the settings OPENAI_BASE_URL and OPENAI_API_KEY.
+        // Base address, key and models from the settings OPENAI_BASE_URL, OPENAI_API_KEY,
+        // OPENAI_MODEL and OPENAI_SMALL_MODEL.
         static Configuration fromSettings();
     };
 
@@ -82,9 +91,13 @@ public:
     // A short professional text for the prompt, trimmed.
     QCoro::Task<OpenAIResult<QString>> sendPromptRequest(QString prompt) const;
     // The arguments (JSON text) of the model's call of `function`, or its answer text when it
-    // did not call it.
-    QCoro::Task<OpenAIResult<QString>> sendFunctionCallRequest(QList<ChatMessage> messages, FunctionDefinition function) const;
+    // did not call it. Calls whose arguments are long (lists of records) need a higher limit.
+    QCoro::Task<OpenAIResult<QString>> sendFunctionCallRequest(QList<ChatMessage> messages, FunctionDefinition function,
+                                                               qint64 tokenLimit = functionCallTokenLimit) const;
 
+    // One chat completion whose body is sent exactly as given; the content of the first
+    // choice's message as the service wrote it. Prints nothing: callers say what they do.
+    QCoro::Task<OpenAIResult<QString>> sendChatBody(QJsonObject body) const;
     QCoro::Task<OpenAIResult<ResponsesAPIResponse>> createResponse(QString input, std::optional<QString> previousResponseId = std::nullopt) const;
     QCoro::Task<OpenAIResult<ResponsesAPIResponse>> createResponseWithScreenshot(QString input, QString screenshotBase64,
                                                                                  std::optional<QString> previousResponseId = std::nullopt) const;

@@ -272,16 +272,12 @@ std::optional<QString> OpenAIWire::reasoningEffort(const QString &model)
     return std::nullopt;
 }
 
-namespace {
-
-void insertTokenLimit(QJsonObject &object, const QString &model, qint64 limit)
+void OpenAIWire::insertTokenLimit(QJsonObject &body, const QString &model, qint64 limit)
 {
-    object.insert(OpenAIWire::tokenLimitKey(model), limit);
-    if (const auto effort = OpenAIWire::reasoningEffort(model))
-        object.insert(QStringLiteral("reasoning_effort"), *effort);
+    body.insert(tokenLimitKey(model), limit);
+    if (const auto effort = reasoningEffort(model))
+        body.insert(QStringLiteral("reasoning_effort"), *effort);
 }
-
-} // namespace
 
 QJsonObject OpenAIWire::ChatMessage::toJson() const
 {
@@ -293,7 +289,19 @@ QJsonObject OpenAIWire::PropertyDefinition::toJson() const
     QJsonObject object{{QStringLiteral("type"), type}, {QStringLiteral("description"), description}};
     if (enumValues)
         object.insert(QStringLiteral("enum"), QJsonArray::fromStringList(*enumValues));
+    if (items)
+        object.insert(QStringLiteral("items"), items->toJson());
     return object;
+}
+
+QJsonObject OpenAIWire::ItemsSchema::toJson() const
+{
+    QJsonObject encodedProperties;
+    for (auto it = propertyTypes.cbegin(); it != propertyTypes.cend(); ++it)
+        encodedProperties.insert(it.key(), QJsonObject{{QStringLiteral("type"), it.value()}});
+    return {{QStringLiteral("type"), type},
+            {QStringLiteral("properties"), encodedProperties},
+            {QStringLiteral("required"), QJsonArray::fromStringList(required)}};
 }
 
 QJsonObject OpenAIWire::FunctionParameters::toJson() const

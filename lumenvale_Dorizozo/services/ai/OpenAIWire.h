@@ -21,6 +21,9 @@ struct OpenAIWire
     // Reasoning models spend hidden tokens out of the same limit; with the small limits our
     // requests set, they must reason briefly or they run out before answering.
     static std::optional<QString> reasoningEffort(const QString &model);
+    // Puts the token limit under the model's key, with the reasoning effort where the model
+    // family takes one; other compatible services' models get neither member they might refuse.
+    static void insertTokenLimit(QJsonObject &body, const QString &model, qint64 limit);
 
     // Chat-completions requests
 
@@ -31,11 +34,22 @@ struct OpenAIWire
         QJsonObject toJson() const;
     };
 
+    // The element shape of an "array" property: an object whose named members are plain
+    // values of the given JSON types ("string", "number", "boolean").
+    struct ItemsSchema
+    {
+        QString type = QStringLiteral("object");
+        QMap<QString, QString> propertyTypes;
+        QStringList required;
+        QJsonObject toJson() const;
+    };
+
     struct PropertyDefinition
     {
         QString type;
         QString description;
         std::optional<QStringList> enumValues;
+        std::optional<ItemsSchema> items; // services refuse an "array" property without one
         QJsonObject toJson() const;
     };
 

@@ -8,6 +8,7 @@
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
 
+#include <QDir>
 
 #include <iostream>
 
@@ -143,6 +144,8 @@ void AuthService::connectBackend()
             anonKey = m_embeddedBackend->anonKey();
         } else {
             authLog().error(QStringLiteral("The embedded backend could not start: %1").arg(error));
+            m_embeddedBackendProblem = QStringLiteral("The built-in backend could not start: %1. Its data folder is %2.")
+                                           .arg(error, QDir::toNativeSeparators(settings.dataDirectory()));
         }
     }
     m_anonKey = anonKey;
@@ -374,9 +377,11 @@ QCoro::Task<> AuthService::checkOnboardingStatus()
         break;
     case ProfileLoad::Outcome::Failed:
         // The founder may well have a row: showing the onboarding now would let it overwrite
-        // the founder's data, so the failure is reported instead.
+        // the founder's data, so the failure is reported instead (and an onboarding still
+        // raised from an earlier session is lowered).
         printLine(QStringLiteral("❌ Error checking onboarding status: ") + load.failure);
         setProfileLoadError(QStringLiteral("Your profile could not be loaded: ") + load.failure);
+        setShowOnboarding(false);
         break;
     }
 }
@@ -454,18 +459,19 @@ QCoro::Task<BackendResult<void>> AuthService::changePassword(QString currentPass
     co_return BackendResult<void>();
 }
 
-void AuthService::handleIncomingURL(const QUrl &url)
+void AuthService::handleIncomingURL(const QString &link)
 {
     // Only our own links may set a session: a link of any other scheme never reaches the client.
-    if (url.scheme().compare(urlScheme, Qt::CaseInsensitive) != 0) {
+    if (QUrl(link).scheme().compare(urlScheme, Qt::CaseInsensitive) != 0) {
         printLine(QStringLiteral("URL is not a link of this application; ignored."));
         return;
     }
-    if (!url.hasFragment()) {
+    const qsizetype hash = link.indexOf(QLatin1Char('#'));
+    if (hash < 0) {
         printLine(QStringLiteral("URL does not contain a fragment."));
         return;
     }
-    const QHash<QString, QString> parameters = fragmentParameters(url.fragment(QUrl::FullyEncoded));
+    const QHash<QString, QString> parameters = fragmentParameters(link.mid(hash + 1));
     if (parameters.value(QStringLiteral("type")) != QLatin1String("recovery")) {
         printLine(QStringLiteral("URL is not for password recovery or type is missing/incorrect."));
         return;
@@ -492,11 +498,26 @@ QCoro::Task<> AuthService::takeRecoverySession(QString accessToken, QString refr
         co_return;
     }
     printLine(QStringLiteral("Temporary session possibly set with recovery token. User should be able to update password."));
+    if (m_currentUser && lowerId(m_currentUser->id) != lowerId(session->user.id))
+        forgetPreviousAccount(session->user.id);
     // The recovery session's user is published, so that a founder who was signed out (the
     // usual case for a forgotten password) reaches the new-password screen and can save.
     setCurrentUser(session->user);
     setIsAuthenticated(true);
     setShowNewPasswordView(true);
+}
+
+void AuthService::forgetPreviousAccount(const QString &newUserId)
+{
+    printLine(QStringLiteral("Recovery link for another account: leaving the session of ") + upperId(m_currentUser->id)
+              + QStringLiteral(" for ") + upperId(newUserId));
+    // The previous session's children act with its tokens and for its user.
+    ProcessRegistry::shared().stopAll();
+    setCurrentProfile(std::nullopt);
+    setProfileLoadError({});
+    setNeedsOnboarding(false);
+    setShowOnboarding(false);
+    clearCurrentUserId(QStringLiteral("Clearing CurrentUserId from UserDefaults - recovery session for another account"));
 }
 
 QCoro::Task<bool> AuthService::updatePassword(QString newPassword)

@@ -63,6 +63,11 @@ public:
     void setIsFirstTimeUser(bool firstTime);
     // Why the founder's profile row could not be loaded; empty when the last load worked.
     QString profileLoadError() const { return m_profileLoadError; }
+    // Why the built-in backend could not start, with its data folder, for the sign-in screen;
+    // empty when it runs or a hosted backend is configured.
+    QString embeddedBackendProblem() const { return m_embeddedBackendProblem; }
+    // The built-in backend this service started, or null with a hosted backend.
+    EmbeddedBackend *embeddedBackend() const { return m_embeddedBackend.get(); }
 
     // Restores the stored session; never fails (no usable session means signed out).
     QCoro::Task<> checkSession();
@@ -80,8 +85,10 @@ public:
 
     // Re-authenticates with the current password, then stores the new one.
     QCoro::Task<BackendResult<void>> changePassword(QString currentPassword, QString newPassword);
-    // Takes a password-recovery session from a link of our own scheme; returns at once.
-    void handleIncomingURL(const QUrl &url);
+    // Takes a password-recovery session from a link of our own scheme, given as the text it
+    // was opened with (a parsed URL would already have decoded some of the tokens' escapes);
+    // returns at once.
+    void handleIncomingURL(const QString &link);
     QCoro::Task<bool> updatePassword(QString newPassword);
 
 Q_SIGNALS:
@@ -116,6 +123,8 @@ private:
     void setProfileLoadError(const QString &message);
     void storeCurrentUserId(const QString &logPrefix);
     void clearCurrentUserId(const QString &logLine);
+    // A session for another account replaces the signed-in one: what belonged to it goes.
+    void forgetPreviousAccount(const QString &newUserId);
     QCoro::Task<ProfileLoad> loadProfile(QString lowerUserId, bool logResponse);
     QCoro::Task<> takeRecoverySession(QString accessToken, QString refreshToken);
 
@@ -131,4 +140,5 @@ private:
     std::optional<QString> m_passwordResetError;
     bool m_isFirstTimeUser = false;
     QString m_profileLoadError;
+    QString m_embeddedBackendProblem;
 };

@@ -1,5 +1,6 @@
 #include "services/automation/PythonBridgeService.h"
 
+#include "platform/BuildPaths.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
@@ -43,7 +44,7 @@ QString PythonBridgeService::defaultScriptsSource()
     const QString shared = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/dorizozo/Scripts");
     if (QFileInfo(shared).isDir())
         return QDir::cleanPath(shared);
-    return QStringLiteral(DORIZOZO_SOURCE_DIR "/Scripts");
+    return BuildPaths::sourceDirectory() + QStringLiteral("/Scripts");
 }
 
 PythonBridgeService &PythonBridgeService::shared()

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
+#include "services/ai/OpenAIWire.h"
 #include "services/matching/ExperienceText.h"
 #include "services/matching/MatchAnswerReading.h"
 #include "services/matching/MatchingConsole.h"
@@ -19,6 +20,8 @@
 namespace {
 
 const QString matchTable = QStringLiteral("matched_investors");
+// The summary is a list of up to 12000 characters, which fits in this many tokens.
+constexpr qint64 summaryTokenLimit = 2000;
 
 void print(const QString &line)
 {
@@ -80,11 +83,11 @@ MatchingAiTransport::ChatRequest finalRequest(const AngelInvestor &investor, con
     return request;
 }
 
-QJsonObject summarizerBody(const QString &experiences, const ProfileData &profile)
+QJsonObject summarizerBody(const QString &model, const QString &experiences, const ProfileData &profile)
 {
-    QJsonObject body = MatchingAiTransport::chatBody(MatchingPrompts::summarizerSystemText(),
+    QJsonObject body = MatchingAiTransport::chatBody(model, MatchingPrompts::summarizerSystemText(),
                                                      MatchingPrompts::summarizerPrompt(experiences, profile));
-    body.insert(QStringLiteral("max_tokens"), 2000);
+    OpenAIWire::insertTokenLimit(body, model, summaryTokenLimit);
     return body;
 }
 
@@ -166,6 +169,7 @@ void LLMMatchingService::setIsRunningMatching(bool running)
     if (m_isRunningMatching == running)
         return;
     m_isRunningMatching = running;
+    m_unmatchedInRun.clear();
     Q_EMIT isRunningMatchingChanged();
 }
 
@@ -283,7 +287,7 @@ QCoro::Task<std::optional<QString>> LLMMatchingService::summarize(QString experi
     print(QStringLiteral("[Summarizer] Attempting to summarize experiences..."));
     const MatchingAiConfiguration configuration = aiConfiguration();
     const std::shared_ptr<MatchingRateLimiter> limiter = m_rateLimiter;
-    const QJsonObject body = summarizerBody(experiences, profile);
+    const QJsonObject body = summarizerBody(configuration.model, experiences, profile);
     print(QStringLiteral("[Summarizer] Sending summarization request to OpenAI..."));
     co_await limiter->waitIfNeeded();
     const MatchingAiTransport::Exchange exchange =
@@ -390,6 +394,12 @@ QString LLMMatchingService::pairKey(const QUuid &userId, const QUuid &investorId
     return UuidText::lower(userId) + QLatin1Char('/') + UuidText::lower(investorId);
 }
 
+void LLMMatchingService::rememberUnmatchedInRun(const QUuid &userId, const QUuid &investorId)
+{
+    if (m_isRunningMatching)
+        m_unmatchedInRun.insert(pairKey(userId, investorId));
+}
+
 QCoro::Task<bool> LLMMatchingService::analyzeInvestorMatch(AngelInvestor investor, QUuid userId)
 {
     QPointer<LLMMatchingService> self(this);
@@ -403,11 +413,14 @@ QCoro::Task<bool> LLMMatchingService::analyzeInvestorMatch(AngelInvestor investo
     AsyncSemaphore::Permit pairPermit = co_await gate->acquire();
     if (!self)
         co_return false;
-    AsyncSemaphore::Permit slotPermit = co_await m_analysisSlots->acquire();
     bool stored = false;
-    if (self && !token.isCancelled())
-        stored = co_await analyzeClaimedInvestor(investor, userId, token);
-    slotPermit = AsyncSemaphore::Permit();
+    if (m_unmatchedInRun.contains(key)) {
+        print(QStringLiteral("[") + investor.name + QStringLiteral("] Already analysed in this run without a match; left for a later run."));
+    } else {
+        AsyncSemaphore::Permit slotPermit = co_await m_analysisSlots->acquire();
+        if (self && !token.isCancelled())
+            stored = co_await analyzeClaimedInvestor(investor, userId, token);
+    }
     pairPermit = AsyncSemaphore::Permit();
     if (self && gate && gate->available() == 1 && gate->waiting() == 0) {
         m_pairGates.remove(key);
@@ -488,6 +501,7 @@ QCoro::Task<bool> LLMMatchingService::analyzeClaimedInvestor(AngelInvestor inves
         print(QStringLiteral("[") + name + QStringLiteral("] Only %1 of %2 aspects got a rating; nothing is stored, so the investor can be matched later.")
                                               .arg(rated)
                                               .arg(MatchingPrompts::aspectKeys().size()));
+        rememberUnmatchedInRun(userId, investor.id);
         co_return false;
     }
 
@@ -496,6 +510,7 @@ QCoro::Task<bool> LLMMatchingService::analyzeClaimedInvestor(AngelInvestor inves
         co_return false;
     if (!finalAnswer) {
         print(QStringLiteral("[") + name + QStringLiteral("] No recommendation from the AI service; nothing is stored, so the investor can be matched later."));
+        rememberUnmatchedInRun(userId, investor.id);
         co_return false;
     }
     print(QStringLiteral("[analyzeInvestorMatch] Raw final recommendation string received:\n---\n") + *finalAnswer

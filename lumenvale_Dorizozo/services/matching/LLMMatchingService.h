@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QUuid>
@@ -79,6 +80,8 @@ public:
 
     // --- Operations ---
     // True when the investor has a match row for the user afterwards (stored now or before).
+    // Within one bulk run (while isRunningMatching holds) an investor whose analysis already
+    // ended without a match is not sent to the AI service again.
     QCoro::Task<bool> analyzeInvestorMatch(AngelInvestor investor, QUuid userId);
     // True when at least one investor was loaded; an Unauthorized error when nobody is signed in.
     QCoro::Task<BackendResult<bool>> loadMatchedInvestors();
@@ -112,6 +115,8 @@ private:
     QCoro::Task<bool> storeMatch(MatchData match, QString investorName);
 
     void stopAfterRepeatedTimeouts();
+    // The analysis asked the AI service and found no match to store: the run leaves it be.
+    void rememberUnmatchedInRun(const QUuid &userId, const QUuid &investorId);
     static void postInvestorProcessed(const QUuid &investorId);
     QString pairKey(const QUuid &userId, const QUuid &investorId) const;
 
@@ -135,4 +140,6 @@ private:
     // One gate per user and investor under analysis, so that a second analysis of the pair
     // waits for the first and then finds its row instead of repeating the AI work.
     QHash<QString, QPointer<AsyncSemaphore>> m_pairGates;
+    // Pairs analysed without a match during the current bulk run.
+    QSet<QString> m_unmatchedInRun;
 };

@@ -32,9 +32,19 @@ bool isUsableRating(qint64 rating)
     return rating >= MatchAnswerReading::lowestRating && rating <= MatchAnswerReading::highestRating;
 }
 
+// The numerator of a rating written over 10, or nothing for any other text.
+std::optional<QString> numeratorOverTen(const QString &text)
+{
+    static const QRegularExpression overTenPattern(QStringLiteral("^([+-]?[0-9]+)\\s*/\\s*10$"));
+    const QRegularExpressionMatch match = overTenPattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
 std::optional<qint64> usableRating(const QString &line)
 {
-    const std::optional<qint64> value = MatchAnswerReading::readInteger(restAfter(line, ratingMarker));
+    const std::optional<qint64> value = MatchAnswerReading::readRating(restAfter(line, ratingMarker));
     if (value && isUsableRating(*value))
         return value;
     return std::nullopt;
@@ -93,6 +103,11 @@ std::optional<qint64> MatchAnswerReading::readInteger(const QString &text)
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 10);
     return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<qint64> MatchAnswerReading::readRating(const QString &text)
+{
+    return readInteger(numeratorOverTen(text).value_or(text));
 }
 
 std::optional<qint64> MatchAnswerReading::announcedRating(const QString &answer)
@@ -200,8 +215,10 @@ QStringList MatchAnswerReading::formatAspectSummaries(const AspectAnswers &answe
         QString rating = QStringLiteral("N/A");
         QString reasoning = QStringLiteral("No reasoning provided");
         for (const QString &line : splitLines(answer)) {
-            if (line.startsWith(ratingMarker))
-                rating = restAfter(line, ratingMarker);
+            if (line.startsWith(ratingMarker)) {
+                const QString written = restAfter(line, ratingMarker);
+                rating = numeratorOverTen(written).value_or(written);
+            }
             else if (line.startsWith(reasoningMarker))
                 reasoning = restAfter(line, reasoningMarker);
         }

@@ -30,6 +30,9 @@ public:
     static QStringList splitLines(const QString &text);
     // An optional sign followed by decimal digits only, within 64 bits.
     static std::optional<qint64> readInteger(const QString &text);
+    // A rating as an answer writes it: an integer, or an integer over 10 ("7/10", "7 / 10"),
+    // which reads as its numerator.
+    static std::optional<qint64> readRating(const QString &text);
 
     // The rating the final prompt announces: the last "RATING:" line decides.
     static std::optional<qint64> announcedRating(const QString &answer);

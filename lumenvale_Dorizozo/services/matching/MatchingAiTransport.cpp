@@ -125,6 +125,7 @@ MatchingAiConfiguration MatchingAiConfiguration::fromSettings()
     MatchingAiConfiguration configuration;
     configuration.baseUrl = AppSettings::shared().openAiBaseUrl();
     configuration.apiKey = AppSettings::shared().value(AppSettings::OpenAiApiKey);
+    configuration.model = AppSettings::shared().value(AppSettings::OpenAiSmallModel);
     return configuration;
 }
 
@@ -151,7 +152,7 @@ bool MatchingError::isRetryable() const
     return false;
 }
 
-QJsonObject MatchingAiTransport::chatBody(const QString &systemText, const QString &prompt)
+QJsonObject MatchingAiTransport::chatBody(const QString &model, const QString &systemText, const QString &prompt)
 {
     QJsonArray messages;
     messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), systemText}});
@@ -257,7 +258,7 @@ QCoro::Task<std::optional<QString>> MatchingAiTransport::chat(std::shared_ptr<Ma
         print(request.attemptLine(retry + 1), key);
         print(QStringLiteral("[%1] Setting timeout to %2 seconds").arg(tag, secondsText(configuration.requestTimeout)), key);
         const QString prompt = request.prompt();
-        const QJsonObject body = chatBody(request.systemText, prompt);
+        const QJsonObject body = chatBody(configuration.model, request.systemText, prompt);
         print(QStringLiteral("[%1 Prompt]: --- START ---").arg(tag), key);
         print(prompt, key);
         print(QStringLiteral("--- END ---"), key);

@@ -22,10 +22,11 @@ struct MatchingAiConfiguration
 {
     QString baseUrl;
     QString apiKey;
+    QString model = QStringLiteral("gpt-5-mini");
     std::chrono::milliseconds requestTimeout{240000};
     std::chrono::milliseconds summaryTimeout{120000};
 
-    // OPENAI_BASE_URL and OPENAI_API_KEY from the application's settings.
+    // OPENAI_BASE_URL, OPENAI_API_KEY and OPENAI_SMALL_MODEL from the application's settings.
     static MatchingAiConfiguration fromSettings();
     // The name of the setting that keeps requests from being sent, or nothing.
     std::optional<QString> missingSetting() const;
@@ -61,7 +62,6 @@ class MatchingAiTransport
 {
 public:
     static constexpr int maxRetries = 3;
-    static inline const QString model = QStringLiteral("gpt-5-mini");
 
     struct ChatRequest
     {
@@ -93,7 +93,7 @@ public:
                                       std::chrono::milliseconds timeout, MatchingCancellation::Token token);
 
     // The body of a chat-completions request with one system and one user message.
-    static QJsonObject chatBody(const QString &systemText, const QString &prompt);
+    static QJsonObject chatBody(const QString &model, const QString &systemText, const QString &prompt);
     // "choices"[0].message.content of an answer body, when it is a string.
     static std::optional<QString> firstChoiceContent(const QJsonObject &answer);
     // The body as text for console lines, or "Unable to decode response" when it is not UTF-8.

@@ -1,0 +1,65 @@
+#include "app/NoticeStrip.h"
+
+#include "app/TextStyle.h"
+#include "models/Palette.h"
+#include "ui/Icons.h"
+#include "ui/PillButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+
+constexpr int noticeIconSize = 18;
+constexpr qreal noticeCornerRadius = 10;
+
+} // namespace
+
+NoticeStrip::NoticeStrip(QWidget *parent)
+    : QWidget(parent)
+    , m_message(TextStyle::label(QString(), 13, QFont::Medium, Palette::inkBlack(), this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), {noticeIconSize, noticeIconSize},
+                                  Palette::accentOrangeDark(), devicePixelRatioF()));
+    icon->setFixedSize(noticeIconSize, noticeIconSize);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_message->setObjectName(QStringLiteral("noticeMessage"));
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(m_message, 1);
+}
+
+void NoticeStrip::setMessage(const QString &message)
+{
+    m_message->setText(message);
+}
+
+QString NoticeStrip::message() const
+{
+    return m_message->text();
+}
+
+PillButton *NoticeStrip::action(const QString &title)
+{
+    if (!m_action) {
+        m_action = new PillButton(title, PillButton::small(), this);
+        static_cast<QHBoxLayout *>(layout())->addWidget(m_action, 0, Qt::AlignVCenter);
+    }
+    m_action->setText(title);
+    return m_action;
+}
+
+void NoticeStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(Palette::withOpacity(Palette::accentOrange(), 0.45), 1));
+    painter.setBrush(Palette::withOpacity(Palette::accentOrange(), 0.1));
+    painter.drawRoundedRect(shape, noticeCornerRadius, noticeCornerRadius);
+}

@@ -1,0 +1,40 @@
+#include "app/ProfileLoadNoticeViewModel.h"
+
+#include "services/auth/AuthService.h"
+
+#include <QPointer>
+
+ProfileLoadNoticeViewModel::ProfileLoadNoticeViewModel(QObject *parent)
+    : QObject(parent)
+{
+    connect(&AuthService::shared(), &AuthService::profileLoadErrorChanged, this, &ProfileLoadNoticeViewModel::messageChanged);
+}
+
+QString ProfileLoadNoticeViewModel::message() const
+{
+    return AuthService::shared().profileLoadError();
+}
+
+void ProfileLoadNoticeViewModel::retry()
+{
+    if (m_isRetrying)
+        return;
+    setIsRetrying(true);
+    reload();
+}
+
+QCoro::Task<> ProfileLoadNoticeViewModel::reload()
+{
+    QPointer<ProfileLoadNoticeViewModel> self(this);
+    co_await AuthService::shared().checkOnboardingStatus();
+    if (self)
+        self->setIsRetrying(false);
+}
+
+void ProfileLoadNoticeViewModel::setIsRetrying(bool retrying)
+{
+    if (m_isRetrying == retrying)
+        return;
+    m_isRetrying = retrying;
+    Q_EMIT isRetryingChanged();
+}

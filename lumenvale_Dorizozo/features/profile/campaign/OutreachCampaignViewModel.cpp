@@ -1,0 +1,76 @@
+#include "features/profile/campaign/OutreachCampaignViewModel.h"
+
+#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
+#include "platform/Defaults.h"
+#include "services/auth/AuthService.h"
+#include "services/infra/ConsoleLine.h"
+
+#include <QPointer>
+
+OutreachCampaignViewModel::OutreachCampaignViewModel(QObject *parent)
+    : QObject(parent)
+    , m_store(new ProfileViewModel(this))
+{
+}
+
+void OutreachCampaignViewModel::appear()
+{
+    checkProfileQuestionsCompleted();
+    refreshCampaignData();
+}
+
+void OutreachCampaignViewModel::disappear()
+{
+    ++m_appearance;
+}
+
+void OutreachCampaignViewModel::checkProfileQuestionsCompleted()
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    bool completed = false;
+    if (user) {
+        completed = Defaults::standard().flag(ProfileQuestionsViewModel::completedKey(user->id));
+        printConsoleLine(QStringLiteral("🔍 [OutreachCampaign] ProfileQuestions completed: ") + (completed ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+    if (m_hasCompletedProfileQuestions == completed)
+        return;
+    m_hasCompletedProfileQuestions = completed;
+    Q_EMIT hasCompletedProfileQuestionsChanged(completed);
+}
+
+QCoro::Task<> OutreachCampaignViewModel::refreshCampaignData()
+{
+    QPointer<OutreachCampaignViewModel> self(this);
+    const int appearance = ++m_appearance;
+    printConsoleLine(QStringLiteral("🔄 [OutreachCampaign] Force refreshing data from Supabase..."));
+    co_await m_store->loadProfile(true);
+    if (!self || appearance != m_appearance)
+        co_return;
+    m_store->captureInitialSequenceItems();
+}
+
+QCoro::Task<> OutreachCampaignViewModel::saveCampaignSequence()
+{
+    if (m_store->isProcessingCampaignSequence())
+        co_return;
+    QPointer<OutreachCampaignViewModel> self(this);
+    setSaveFailure(QString());
+    m_store->setIsProcessingCampaignSequence(true);
+    const bool saved = co_await m_store->saveProfile();
+    if (!self)
+        co_return;
+    if (!saved) {
+        setSaveFailure(m_store->isLoading() ? QStringLiteral("The campaign is still loading; save again in a moment.") : m_store->errorMessage());
+        m_store->setIsProcessingCampaignSequence(false);
+        co_return;
+    }
+    m_store->regenerateMessagesIfNeeded();
+}
+
+void OutreachCampaignViewModel::setSaveFailure(const QString &failure)
+{
+    if (m_saveFailure == failure)
+        return;
+    m_saveFailure = failure;
+    Q_EMIT saveFailureChanged(failure);
+}

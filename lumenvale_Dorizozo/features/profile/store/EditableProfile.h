@@ -1,0 +1,64 @@
+// The profile store's editable copy of the founder's onboarding_profiles row: the row's texts,
+// the limits and inbox days as typed text, and the knowledge base as pairs.
+#pragma once
+
+#include "features/profile/store/OutreachRecords.h"
+#include "models/Profile.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+struct EditableProfile
+{
+    QUuid id;
+    QUuid userId;
+    QString firstName;
+    QString lastName;
+    QString email;
+    QString phoneNumber;
+    QString position;
+    QString companyName;
+    QString companyLocation;
+    QString companyDescription;
+    QString industry;
+    QString businessDetails;
+    QString productDescription;
+    QString achievements;
+    QString competition;
+    QString competitiveAdvantage;
+    QString fundingType;
+    QString fundingAmount;
+    QString fundUse;
+    QString pastFunding;
+    QString billboard;
+    bool onboardingCompleted = false;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    QString linkedinConnectionRequestTemplate;
+    QString linkedinColdOutreachTemplate;
+    QString batchSize;
+    QString dailyLimit;
+    QString dailyConnectionLimit;
+    QString myLinkedInProfileLink;
+    QString inboxDraftContext;
+    QString daysInboxToProcess;
+    QList<QABlock> knowledgeBaseQABlocks;
+    bool hideBrowserProcessing = false;
+
+    // The row's values; absent limits take "10", "50", "15", absent inbox days "7".
+    static EditableProfile fromProfile(const Profile &profile);
+    Profile toProfile() const;
+
+    // Replaces a batch size, daily limit or inbox days that is not a whole number of at least 1
+    // with "50", "100" and "7"; the daily connection limit is kept as typed.
+    void validateNumbers();
+
+    // An optional "+" or "-" and decimal digits only, within 64 signed bits.
+    static std::optional<qint64> wholeNumber(const QString &text);
+
+    friend bool operator==(const EditableProfile &, const EditableProfile &) = default;
+};

@@ -1,0 +1,38 @@
+// A Match over the filtered investors not yet matched: collects their ids, loads their rows and
+// has the matching engine analyse them all at once. It works from a copy of the search's
+// context and filter clauses, so it runs on when the screen that started it is gone; its whole
+// visible state is the engine's run state and two notifications.
+#pragma once
+
+#include "features/search/SearchContext.h"
+#include "models/AngelInvestor.h"
+#include "platform/backend/BackendFilter.h"
+
+#include <QList>
+#include <QSet>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class BulkMatchRun
+{
+public:
+    // Rows per request when reading id lists (the servers' cap) and when loading details.
+    static constexpr int idPageSize = 1000;
+    static constexpr int detailBatchSize = 100;
+
+    static QCoro::Task<> run(SearchContext context, QList<BackendFilter> clauses, int quota);
+    // Every filtered investor's id, by name then id; nothing when a query failed.
+    static QCoro::Task<std::optional<QList<QUuid>>> fetchFilteredInvestorIDs(SearchContext context, QList<BackendFilter> clauses);
+    // The directory rows of these ids (at most a request's worth), in the server's order.
+    static QCoro::Task<BackendResult<QList<AngelInvestor>>> fetchInvestorRows(QPointer<BackendClient> client, QList<QUuid> ids);
+
+private:
+    // The first `quota` filtered ids not in `matched`, read a page at a time; nothing on failure.
+    static QCoro::Task<std::optional<QList<QUuid>>> fetchNewInvestorIDs(SearchContext context, QList<BackendFilter> clauses,
+                                                                        QSet<QUuid> matched, int quota);
+    static QCoro::Task<QSet<QUuid>> fetchAlreadyMatchedInvestorIDs(SearchContext context, QUuid userId);
+    static QCoro::Task<> processInvestorsByIds(SearchContext context, QList<QUuid> ids, QUuid userId);
+};

@@ -1,0 +1,115 @@
+// The limits, start-up messages and daily counter of CSVUploadViewModel's runs.
+#include "services/research/CSVUploadViewModel.h"
+
+#include "platform/Clock.h"
+#include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchLimits.h"
+#include "services/research/ResearchQueueStore.h"
+
+namespace {
+
+QString limitFlagText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+QCoro::Task<CSVUploadViewModel::LimitCheck> CSVUploadViewModel::checkProcessingLimits()
+{
+    const std::optional<Profile> profile = AuthService::shared().currentProfile();
+    if (!profile)
+        co_return LimitCheck{false, QStringLiteral("Profile not found")};
+
+    const ResearchLimits limits = ResearchLimits::fromProfile(*profile);
+    printConsoleLine(QStringLiteral("🚦 CHECK LIMITS: Daily Count=%1/%2, Batch Count=%3/%4, Continue Flag=%5")
+                         .arg(m_dailyProcessedCount)
+                         .arg(limits.configuredDailyLimit)
+                         .arg(m_currentBatchCount)
+                         .arg(limits.configuredBatchSize)
+                         .arg(limitFlagText(m_continueProcessing)));
+    const qint64 batchSize = limits.batchSize();
+    const qint64 dailyLimit = limits.dailyLimit();
+
+    if (m_currentBatchCount >= batchSize) {
+        printConsoleLine(QStringLiteral("🚦 LIMIT CHECK: Batch limit reached (%1/%2)").arg(m_currentBatchCount).arg(batchSize));
+        co_return LimitCheck{false, QStringLiteral("Batch limit reached")};
+    }
+    if (m_dailyProcessedCount < dailyLimit) {
+        m_remainingInBatch = batchSize - m_currentBatchCount;
+        m_remainingDailyLimit = dailyLimit - m_dailyProcessedCount;
+        Q_EMIT countersChanged();
+        printConsoleLine(QStringLiteral("🚦 LIMIT CHECK: Processing allowed! Remaining in batch: %1, Remaining daily: %2")
+                             .arg(m_remainingInBatch)
+                             .arg(m_remainingDailyLimit));
+        co_return LimitCheck{true, std::nullopt};
+    }
+    if (!m_continueProcessing) {
+        printConsoleLine(QStringLiteral("🚦 LIMIT CHECK: Daily limit reached (%1/%2) and continueProcessing=false")
+                             .arg(m_dailyProcessedCount)
+                             .arg(dailyLimit));
+        co_return LimitCheck{false, QStringLiteral("DailyLimitWarning")};
+    }
+    printConsoleLine(QStringLiteral("🚦 LIMIT CHECK: Daily limit reached but continuing anyway (%1/%2) with continueProcessing=true")
+                         .arg(m_dailyProcessedCount)
+                         .arg(dailyLimit));
+    m_remainingInBatch = batchSize - m_currentBatchCount;
+    m_remainingDailyLimit = 0;
+    Q_EMIT countersChanged();
+    co_return LimitCheck{true, std::nullopt};
+}
+
+void CSVUploadViewModel::startInitializationMessages()
+{
+    m_isInitializing = true;
+    m_initializationMessageIndex = 0;
+    Q_EMIT initializationMessageIndexChanged();
+    m_stateManager->setCurrentPhase(initializationMessages().first());
+    m_messageTimer.start(DelayScale::scaledMs(initializationMessageIntervalMs));
+}
+
+void CSVUploadViewModel::advanceInitializationMessage()
+{
+    if (!m_isInitializing)
+        return;
+    m_initializationMessageIndex = (m_initializationMessageIndex + 1) % initializationMessages().size();
+    Q_EMIT initializationMessageIndexChanged();
+    m_stateManager->setCurrentPhase(initializationMessages().at(m_initializationMessageIndex));
+}
+
+QCoro::Task<> CSVUploadViewModel::resetDailyCounterIfNeeded()
+{
+    QPointer<CSVUploadViewModel> self(this);
+    const QDate today = Clock::now().toLocalTime().date();
+    const std::optional<QDateTime> lastReset = m_store->lastCounterResetDate();
+    if (lastReset && lastReset->toLocalTime().date() == today) {
+        m_logger.info(QStringLiteral("Daily counter already reset today. Last reset: %1").arg(lastReset->toString()));
+        co_return;
+    }
+    m_logger.info(QStringLiteral("New day detected. Resetting daily investor counter."));
+
+    const std::optional<Profile> profile = AuthService::shared().currentProfile();
+    QPointer<BackendClient> client = AuthService::shared().supabase();
+    if (!profile || !m_store->isSignedIn() || !client) {
+        m_logger.error(QStringLiteral("Cannot reset daily counter: User ID not found."));
+        co_return;
+    }
+    // The day is remembered for the account that was signed in when the reset was asked for.
+    const QString accountKey = m_store->userKey(ResearchQueueStore::counterResetDateKey);
+    BackendQuery update = client->from(QStringLiteral("onboarding_profiles"));
+    update.update({{QStringLiteral("investors_researched_today"), 0}}).eq(QStringLiteral("id"), profile->id);
+    const BackendResult<QueryResponse> reply = co_await update.execute();
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_logger.error(QStringLiteral("Failed to reset daily investor counter: %1").arg(reply.error().description()));
+        co_return;
+    }
+    setDailyProcessedCount(0);
+    if (m_store->userKey(ResearchQueueStore::counterResetDateKey) == accountKey)
+        m_store->setLastCounterResetDate(today.startOfDay());
+    m_logger.info(QStringLiteral("Daily investor counter reset successfully."));
+}

@@ -1,0 +1,184 @@
+// The state behind research runs and the CSV screen: the research queue (through the store),
+// the screen's list of queued profiles with their research results, the CSV import, the browser
+// log, the batch and daily limits, the reconciliation with the profiles already researched and
+// the daily counter. Several instances may live at once (the screen, the workflow, the queue's
+// batches); a class-wide registry numbers them and lets the screen reuse a live one.
+#pragma once
+
+#include "app/SidebarSelection.h"
+#include "models/SupabaseProfile.h"
+#include "platform/SystemLog.h"
+#include "services/research/CombinedProfileData.h"
+#include "services/research/InvestorData.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class ProcessingStateManager;
+class ResearchQueueStore;
+struct BackendError;
+struct DecodeError;
+
+class CSVUploadViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool showError READ showError WRITE setShowError NOTIFY errorChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorChanged)
+    Q_PROPERTY(QStringList browserLogs READ browserLogs NOTIFY browserLogsChanged)
+    Q_PROPERTY(qint64 initializationMessageIndex READ initializationMessageIndex NOTIFY initializationMessageIndexChanged)
+    Q_PROPERTY(bool showOnboarding READ showOnboarding WRITE setShowOnboarding NOTIFY importStateChanged)
+    Q_PROPERTY(bool showColumnSelectorPopup READ showColumnSelectorPopup WRITE setShowColumnSelectorPopup NOTIFY importStateChanged)
+    Q_PROPERTY(QStringList csvHeaders READ csvHeaders NOTIFY importStateChanged)
+    Q_PROPERTY(QUrl pendingFileURL READ pendingFileURL NOTIFY importStateChanged)
+    Q_PROPERTY(qint64 currentBatchCount READ currentBatchCount WRITE setCurrentBatchCount NOTIFY countersChanged)
+    Q_PROPERTY(qint64 dailyProcessedCount READ dailyProcessedCount WRITE setDailyProcessedCount NOTIFY countersChanged)
+    Q_PROPERTY(qint64 remainingInBatch READ remainingInBatch NOTIFY countersChanged)
+    Q_PROPERTY(qint64 remainingDailyLimit READ remainingDailyLimit NOTIFY countersChanged)
+    Q_PROPERTY(bool continueProcessing READ continueProcessing WRITE setContinueProcessing NOTIFY countersChanged)
+
+public:
+    static constexpr qsizetype browserLogLimit = 1000;
+    static constexpr int initializationMessageIntervalMs = 10000;
+
+    // Whether a batch may start, and why not.
+    struct LimitCheck
+    {
+        bool allowed = false;
+        std::optional<QString> reason;
+    };
+
+    // store: the research keys of the signed-in user; by default the account session's.
+    explicit CSVUploadViewModel(QObject *parent = nullptr);
+    CSVUploadViewModel(ResearchQueueStore &store, QObject *parent);
+    ~CSVUploadViewModel() override;
+
+    // The live instances, oldest first; dead ones are dropped by cleanupInvalidInstances().
+    static QList<QPointer<CSVUploadViewModel>> activeInstances();
+    static qint64 instanceCount();
+    static void cleanupInvalidInstances();
+    static const QStringList &initializationMessages();
+
+    qint64 instanceId() const { return m_instanceId; }
+    QPointer<SidebarSelection> selection() const { return m_selection; }
+    void setSelection(SidebarSelection *selection) { m_selection = selection; }
+
+    const QList<InvestorData> &investors() const;
+    const QList<CombinedProfileData> &combinedProfiles() const;
+    ProcessingStateManager &stateManager() const { return *m_stateManager; }
+
+    bool showError() const { return m_showError; }
+    void setShowError(bool show);
+    QString errorMessage() const { return m_errorMessage; }
+    QStringList browserLogs() const { return m_browserLogs; }
+    qint64 initializationMessageIndex() const { return m_initializationMessageIndex; }
+    bool isInitializing() const { return m_isInitializing; }
+    bool isMessageTimerRunning() const { return m_messageTimer.isActive(); }
+    bool showOnboarding() const { return m_showOnboarding; }
+    void setShowOnboarding(bool show);
+    bool showColumnSelectorPopup() const { return m_showColumnSelectorPopup; }
+    void setShowColumnSelectorPopup(bool show);
+    QStringList csvHeaders() const { return m_csvHeaders; }
+    QUrl pendingFileURL() const { return m_pendingFileURL; }
+    bool isCheckingSupabase() const { return m_isCheckingSupabase; }
+    qint64 currentBatchCount() const { return m_currentBatchCount; }
+    void setCurrentBatchCount(qint64 count);
+    qint64 dailyProcessedCount() const { return m_dailyProcessedCount; }
+    void setDailyProcessedCount(qint64 count);
+    qint64 remainingInBatch() const { return m_remainingInBatch; }
+    qint64 remainingDailyLimit() const { return m_remainingDailyLimit; }
+    bool continueProcessing() const { return m_continueProcessing; }
+    void setContinueProcessing(bool continueAnyway);
+
+    // CSV import: the header of a file (after the onboarding check), then its rows for the
+    // column the user chose.
+    QCoro::Task<> loadCSVHeaders(QUrl fileURL);
+    void processCSVWithSelectedColumn(qint64 columnIndex);
+    // Appends the links not queued yet, with a row each for the screen's list; returns them.
+    QList<InvestorData> appendImportedLinks(const QList<InvestorData> &parsed);
+    // The local files of a drop, each read like a picked file.
+    void handleDroppedFiles(const QList<QUrl> &urls);
+
+    // Browser log: a "BrowserLogUpdate" line stamped and appended; addBrowserLog posts a text of
+    // the pipeline's own as such a line; handleError reports a failure into the log.
+    void handleBrowserLog(const QVariantMap &info);
+    void addBrowserLog(const QString &text);
+    void handleError(const QString &description);
+    // Sends the main window to the shortlist when the screen handed over its selection.
+    void navigateToShortlist(const QString &successText, const QString &failureText);
+
+    QCoro::Task<LimitCheck> checkProcessingLimits();
+
+    // Removes queued links whose research is complete or whose profile is gone, marks the other
+    // researched ones connected and rebuilds the screen's list from the user's profile rows.
+    QCoro::Task<> checkExistingProfilesInBackend();
+    // The update step of the reconciliation, with the user's rows in hand.
+    void applyResearchedProfiles(const QList<SupabaseProfile> &rows);
+
+    // The start-up messages of a run: the first shows now, the next every 10 s.
+    void startInitializationMessages();
+    void advanceInitializationMessage();
+    // Once per local day (per account): the founder's researched-today count back to 0.
+    QCoro::Task<> resetDailyCounterIfNeeded();
+
+    // Stops this instance's run: flags cleared, entries in research back to pending.
+    void stopProcessing();
+    // The screen goes away: observers, timers, progress and selection let go; unregistered.
+    void prepareForDismissal();
+    void deleteAllInvestors();
+
+Q_SIGNALS:
+    void investorsChanged();
+    void combinedProfilesChanged();
+    void errorChanged();
+    void browserLogsChanged();
+    void initializationMessageIndexChanged();
+    void importStateChanged();
+    void countersChanged();
+
+private:
+    void registerInstance();
+    void setupObservers();
+    void cleanupObservers();
+    void scheduleReconciliation(const QString &logLine);
+    void presentError(const QString &message);
+    void setImportState(const QStringList &headers, const QUrl &fileURL, bool showSelector);
+    void reportImportFailure(const QString &analyticsError, const QString &shownMessage, const QString &logLine);
+    void appendBrowserLogLine(const QString &line);
+    void logDecodingFailure(const DecodeError &error);
+    void handleProfileFetchError(const QString &description);
+    void finishReconciliation(const QString &how);
+    QString instanceTag() const;
+
+    Logger m_logger;
+    ResearchQueueStore *m_store;
+    ProcessingStateManager *m_stateManager;
+    qint64 m_instanceId = 0;
+    QPointer<SidebarSelection> m_selection;
+    bool m_showError = false;
+    QString m_errorMessage;
+    QStringList m_browserLogs;
+    qint64 m_initializationMessageIndex = 0;
+    bool m_isInitializing = true;
+    QTimer m_messageTimer;
+    bool m_showOnboarding = false;
+    bool m_showColumnSelectorPopup = false;
+    QStringList m_csvHeaders;
+    QUrl m_pendingFileURL;
+    bool m_isCheckingSupabase = false;
+    qint64 m_currentBatchCount = 0;
+    qint64 m_dailyProcessedCount = 0;
+    qint64 m_remainingInBatch = 0;
+    qint64 m_remainingDailyLimit = 0;
+    bool m_continueProcessing = false;
+    std::optional<int> m_logObserver;
+};

@@ -1,0 +1,150 @@
+#include "services/research/CsvLinkFile.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+// Lines split at every line-break character; a CR LF pair leaves an empty part between them.
+QStringList csvLinesOf(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
+    return text.split(lineBreak);
+}
+
+bool isCsvSpace(QChar character)
+{
+    return character.isSpace() && character != QLatin1Char('\n') && character != QLatin1Char('\r')
+        && character != QChar(0x2028) && character != QChar(0x2029) && character != QChar(0x0085)
+        && character != QChar(0x000B) && character != QChar(0x000C);
+}
+
+// Trims spaces and tabs (and the other Unicode spaces) but not line breaks.
+QString trimCsvSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isCsvSpace(text[begin]))
+        ++begin;
+    while (end > begin && isCsvSpace(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isBlankCsvLine(const QString &line)
+{
+    return trimCsvSpaces(line).isEmpty();
+}
+
+// The cell is queued only when it names a LinkedIn page that a browser may open: the scheme,
+// when there is one, is http or https, and the host is linkedin.com or one of its subdomains.
+bool isOpenableLinkedInLink(const QString &cell)
+{
+    static const QRegularExpression schemePrefix(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    QString rest = cell;
+    const QRegularExpressionMatch scheme = schemePrefix.match(cell);
+    if (scheme.hasMatch()) {
+        const QString name = scheme.captured(1).toLower();
+        if (name != QLatin1String("http") && name != QLatin1String("https"))
+            return false;
+        rest = cell.mid(scheme.capturedLength());
+        if (!rest.startsWith(QLatin1String("//")))
+            return false;
+        rest = rest.mid(2);
+    }
+    static const QRegularExpression authorityEnd(QStringLiteral("[/?#]"));
+    const qsizetype end = rest.indexOf(authorityEnd);
+    QString host = end >= 0 ? rest.left(end) : rest;
+    // A user part ("linkedin.com@elsewhere") would send the browser to another host.
+    if (host.contains(QLatin1Char('@')))
+        return false;
+    const qsizetype portAt = host.indexOf(QLatin1Char(':'));
+    if (portAt >= 0)
+        host.truncate(portAt);
+    host = host.toLower();
+    if (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    return host == QLatin1String("linkedin.com") || host.endsWith(QLatin1String(".linkedin.com"));
+}
+
+} // namespace
+
+CsvLinkFile::Text CsvLinkFile::read(const QUrl &fileURL)
+{
+    QFile file(fileURL.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, QStringLiteral("The file “%1” couldn’t be opened: %2").arg(fileURL.fileName(), file.errorString())};
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return {std::nullopt, QStringLiteral("The file “%1” couldn’t be opened because it isn’t in the correct format (UTF-8).").arg(fileURL.fileName())};
+    return {std::move(text), {}};
+}
+
+std::optional<QString> CsvLinkFile::headerLine(const QString &text)
+{
+    for (const QString &line : csvLinesOf(text)) {
+        if (!isBlankCsvLine(line))
+            return line;
+    }
+    return std::nullopt;
+}
+
+CsvLinkFile::ColumnLinks CsvLinkFile::linksInColumn(const QString &text, qsizetype columnIndex)
+{
+    QStringList dataRows = csvLinesOf(text).mid(1);
+    dataRows.removeIf(&isBlankCsvLine);
+    ColumnLinks links;
+    links.dataRowCount = dataRows.size();
+    for (const QString &row : std::as_const(dataRows)) {
+        const QStringList fields = parseCSVLine(row);
+        if (columnIndex >= fields.size()) {
+            ++links.rowErrors;
+            continue;
+        }
+        const QString cell = fields[columnIndex].trimmed();
+        if (isImportableLink(cell))
+            links.entries.append(InvestorData::pending(cell));
+    }
+    return links;
+}
+
+bool CsvLinkFile::isImportableLink(const QString &cell)
+{
+    if (!cell.contains(QLatin1String("linkedin.com")) && !cell.contains(QLatin1String("http")))
+        return false;
+    return isOpenableLinkedInLink(cell);
+}
+
+QStringList CsvLinkFile::parseCSVLine(const QString &line)
+{
+    QStringList fields;
+    QString field;
+    bool inQuotes = false;
+    const QChar quote(u'"');
+    std::optional<QChar> previous;
+    for (const QChar character : line) {
+        if (character == quote) {
+            if (!inQuotes) {
+                inQuotes = true;
+            } else if (previous == quote) {
+                // Right after the opening quote, a second quote is a literal one.
+                field.append(character);
+                previous.reset();
+                continue;
+            } else {
+                inQuotes = false;
+            }
+        } else if (character == QLatin1Char(',') && !inQuotes) {
+            fields.append(trimCsvSpaces(field));
+            field.clear();
+        } else {
+            field.append(character);
+        }
+        previous = character;
+    }
+    fields.append(trimCsvSpaces(field));
+    return fields;
+}

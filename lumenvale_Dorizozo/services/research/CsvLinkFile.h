@@ -1,0 +1,45 @@
+// A CSV file of LinkedIn links as the import reads it: UTF-8 text, lines split at every line
+// break, blank lines dropped, quote-aware comma-separated fields, and the cells of one column
+// that name a LinkedIn page a browser may open.
+#pragma once
+
+#include "services/research/InvestorData.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class CsvLinkFile
+{
+public:
+    // The text of a file, or why it could not be read.
+    struct Text
+    {
+        std::optional<QString> text;
+        QString failure;
+    };
+
+    // The links of one column: every data row (the lines after the first, blank ones dropped),
+    // the pending entries made of cells that hold a link, and the rows without that column.
+    struct ColumnLinks
+    {
+        qsizetype dataRowCount = 0;
+        QList<InvestorData> entries;
+        qsizetype rowErrors = 0;
+    };
+
+    // A file that is not valid UTF-8 fails like one that cannot be opened.
+    static Text read(const QUrl &fileURL);
+    // The first line with more than white space in it.
+    static std::optional<QString> headerLine(const QString &text);
+    static ColumnLinks linksInColumn(const QString &text, qsizetype columnIndex);
+
+    // One line as fields: commas split, double quotes group, each field trimmed of spaces.
+    static QStringList parseCSVLine(const QString &line);
+    // A cell mentions a link ("linkedin.com" or "http") and is one that may be opened: no scheme
+    // or http(s), and the host linkedin.com or one of its subdomains.
+    static bool isImportableLink(const QString &cell);
+};

@@ -1,0 +1,207 @@
+#include "services/research/ResearchQueueStore.h"
+
+#include "models/UuidText.h"
+#include "platform/Defaults.h"
+#include "platform/SystemLog.h"
+#include "services/auth/AuthService.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/infra/LogsViewModel.h"
+
+#include <QSet>
+
+namespace {
+
+const Logger &researchQueueStoreLogger()
+{
+    static const Logger logger(LogsViewModel::bundleIdentifier(), QStringLiteral("ResearchQueueStore"));
+    return logger;
+}
+
+std::optional<QUuid> accountSessionUser()
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user)
+        return std::nullopt;
+    return UuidText::parse(user->id);
+}
+
+} // namespace
+
+ResearchQueueStore &ResearchQueueStore::shared()
+{
+    static ResearchQueueStore *store = [] {
+        auto *made = new ResearchQueueStore(&accountSessionUser, &AuthService::shared());
+        QObject::connect(&AuthService::shared(), &AuthService::currentUserChanged, made,
+                         &ResearchQueueStore::reloadForCurrentUser);
+        return made;
+    }();
+    return *store;
+}
+
+ResearchQueueStore::ResearchQueueStore(UserSource currentUser, QObject *parent)
+    : QObject(parent)
+    , m_currentUser(std::move(currentUser))
+{
+    reloadForCurrentUser();
+}
+
+void ResearchQueueStore::reloadForCurrentUser()
+{
+    m_user = m_currentUser();
+    m_entries = readList<InvestorData>(investorsKey, &m_entriesUnreadable);
+    m_combinedProfiles = readList<CombinedProfileData>(combinedProfilesKey, &m_combinedProfilesUnreadable);
+    Q_EMIT changed();
+    Q_EMIT combinedProfilesChanged();
+}
+
+QString ResearchQueueStore::userKey(const QString &baseKey) const
+{
+    if (!m_user)
+        return {};
+    return baseKey + QLatin1Char('_') + UuidText::upper(*m_user);
+}
+
+template<typename Record>
+QList<Record> ResearchQueueStore::readList(const QString &baseKey, bool *unreadable) const
+{
+    *unreadable = false;
+    if (!m_user)
+        return {};
+    const QString key = userKey(baseKey);
+    if (!Defaults::standard().contains(key))
+        return {};
+    Decoded<QList<Record>> decoded = Record::listFromJson(Defaults::standard().data(key));
+    if (!decoded) {
+        *unreadable = true;
+        return {};
+    }
+    return std::move(decoded).value();
+}
+
+void ResearchQueueStore::writeList(const QString &baseKey, const QByteArray &json, bool *unreadable)
+{
+    const QString key = userKey(baseKey);
+    if (*unreadable) {
+        keepUnreadableCopy(key);
+        *unreadable = false;
+    }
+    Defaults::standard().setData(key, json);
+}
+
+void ResearchQueueStore::keepUnreadableCopy(const QString &key)
+{
+    const QString copyKey = key + unreadableSuffix;
+    Defaults::standard().setData(copyKey, Defaults::standard().data(key));
+    const QString line = QStringLiteral("⚠️ The stored %1 could not be read; it is kept under %2 before it is replaced")
+                             .arg(key, copyKey);
+    researchQueueStoreLogger().error(line);
+    printConsoleLine(line);
+}
+
+void ResearchQueueStore::writeEntries()
+{
+    writeList(investorsKey, InvestorData::listToJson(m_entries), &m_entriesUnreadable);
+    Q_EMIT changed();
+}
+
+void ResearchQueueStore::writeCombinedProfiles()
+{
+    writeList(combinedProfilesKey, CombinedProfileData::listToJson(m_combinedProfiles), &m_combinedProfilesUnreadable);
+    Q_EMIT combinedProfilesChanged();
+}
+
+bool ResearchQueueStore::update(const EntriesChange &change)
+{
+    if (!m_user)
+        return false;
+    change(m_entries);
+    writeEntries();
+    return true;
+}
+
+QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEntries)
+{
+    QList<InvestorData> added;
+    if (!m_user)
+        return added;
+    QSet<QString> queuedLinks;
+    queuedLinks.reserve(m_entries.size() + newEntries.size());
+    for (const InvestorData &entry : std::as_const(m_entries))
+        queuedLinks.insert(entry.linkedinLink);
+    for (const InvestorData &entry : newEntries) {
+        if (queuedLinks.contains(entry.linkedinLink))
+            continue;
+        queuedLinks.insert(entry.linkedinLink);
+        added.append(entry);
+    }
+    if (added.isEmpty())
+        return added;
+    m_entries.append(added);
+    writeEntries();
+    return added;
+}
+
+bool ResearchQueueStore::setStatus(const QString &link, ConnectionStatus status)
+{
+    if (!m_user)
+        return false;
+    for (InvestorData &entry : m_entries) {
+        if (entry.linkedinLink == link) {
+            entry.status = status;
+            writeEntries();
+            return true;
+        }
+    }
+    return false;
+}
+
+qsizetype ResearchQueueStore::remove(const QString &link)
+{
+    if (!m_user)
+        return 0;
+    const qsizetype removed = m_entries.removeIf([&link](const InvestorData &entry) { return entry.linkedinLink == link; });
+    if (removed > 0)
+        writeEntries();
+    return removed;
+}
+
+bool ResearchQueueStore::replaceAll(const QList<InvestorData> &newEntries)
+{
+    return update([&newEntries](QList<InvestorData> &entries) { entries = newEntries; });
+}
+
+bool ResearchQueueStore::clear()
+{
+    return replaceAll({});
+}
+
+bool ResearchQueueStore::updateCombinedProfiles(const ProfilesChange &change)
+{
+    if (!m_user)
+        return false;
+    change(m_combinedProfiles);
+    writeCombinedProfiles();
+    return true;
+}
+
+bool ResearchQueueStore::replaceCombinedProfiles(const QList<CombinedProfileData> &rows)
+{
+    return updateCombinedProfiles([&rows](QList<CombinedProfileData> &current) { current = rows; });
+}
+
+std::optional<QDateTime> ResearchQueueStore::lastCounterResetDate() const
+{
+    if (!m_user)
+        return std::nullopt;
+    const QVariant stored = Defaults::standard().value(userKey(counterResetDateKey));
+    if (stored.typeId() != QMetaType::QDateTime)
+        return std::nullopt;
+    return stored.toDateTime();
+}
+
+void ResearchQueueStore::setLastCounterResetDate(const QDateTime &startOfDay)
+{
+    if (!m_user)
+        return;
+    Defaults::standard().setValue(userKey(counterResetDateKey), startOfDay);
+}

@@ -1,0 +1,87 @@
+// The one owner of the signed-in founder's research keys: the research queue
+// ("CSVUploadInvestors"), the CSV screen's list ("CSVUploadCombinedProfiles") and the day of the
+// last daily-counter reset. Every screen and service reads and changes them here, as changes to
+// the current list, so that what another screen added or changed meanwhile survives. Each key
+// is stored per user; signed out, the lists are empty and nothing is written.
+#pragma once
+
+#include "services/research/CombinedProfileData.h"
+#include "services/research/InvestorData.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class ResearchQueueStore : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString investorsKey = QStringLiteral("CSVUploadInvestors");
+    static inline const QString combinedProfilesKey = QStringLiteral("CSVUploadCombinedProfiles");
+    static inline const QString counterResetDateKey = QStringLiteral("lastInvestorCounterResetDate");
+    // Appended to a key whose stored value could not be read, for the copy kept before it is replaced.
+    static inline const QString unreadableSuffix = QStringLiteral(".unreadable");
+
+    using UserSource = std::function<std::optional<QUuid>()>;
+    using EntriesChange = std::function<void(QList<InvestorData> &entries)>;
+    using ProfilesChange = std::function<void(QList<CombinedProfileData> &rows)>;
+
+    // The store of the account session's user; it reloads whenever the user changes.
+    static ResearchQueueStore &shared();
+
+    // A store of whichever user currentUser names; call reloadForCurrentUser() when that changes.
+    explicit ResearchQueueStore(UserSource currentUser, QObject *parent = nullptr);
+
+    // Reads both lists of the user signed in now (nothing when signed out) and announces them.
+    void reloadForCurrentUser();
+    bool isSignedIn() const { return m_user.has_value(); }
+    // baseKey as stored for the signed-in user ("CSVUploadInvestors_<USER ID>"); empty when signed out.
+    QString userKey(const QString &baseKey) const;
+
+    const QList<InvestorData> &entries() const { return m_entries; }
+    // Applies change to the current queue and writes it once; false when signed out.
+    bool update(const EntriesChange &change);
+    // Appends the entries whose links are not queued yet (exact text), the first of repeated
+    // links only; returns those added.
+    QList<InvestorData> append(const QList<InvestorData> &newEntries);
+    // Sets the status of the first entry with this link; false when there is none.
+    bool setStatus(const QString &link, ConnectionStatus status);
+    // Removes every entry with this link; returns how many went.
+    qsizetype remove(const QString &link);
+    bool replaceAll(const QList<InvestorData> &newEntries);
+    bool clear();
+
+    const QList<CombinedProfileData> &combinedProfiles() const { return m_combinedProfiles; }
+    bool updateCombinedProfiles(const ProfilesChange &change);
+    bool replaceCombinedProfiles(const QList<CombinedProfileData> &rows);
+
+    // The start of the day on which this user's daily counter was last reset; none when never,
+    // when signed out or when the stored value is not a date.
+    std::optional<QDateTime> lastCounterResetDate() const;
+    void setLastCounterResetDate(const QDateTime &startOfDay);
+
+Q_SIGNALS:
+    void changed();
+    void combinedProfilesChanged();
+
+private:
+    // Reads one stored list; an undecodable value reads as empty and is marked for keeping.
+    template<typename Record>
+    QList<Record> readList(const QString &baseKey, bool *unreadable) const;
+    void writeList(const QString &baseKey, const QByteArray &json, bool *unreadable);
+    void keepUnreadableCopy(const QString &key);
+    void writeEntries();
+    void writeCombinedProfiles();
+
+    UserSource m_currentUser;
+    std::optional<QUuid> m_user;
+    QList<InvestorData> m_entries;
+    QList<CombinedProfileData> m_combinedProfiles;
+    bool m_entriesUnreadable = false;
+    bool m_combinedProfilesUnreadable = false;
+};

@@ -1,0 +1,230 @@
+#include "ui/FloatingPanel.h"
+
+#include "platform/DelayScale.h"
+#include "platform/X11WindowHints.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <iostream>
+
+namespace {
+
+QList<FloatingPanel *> &allFloatingPanels()
+{
+    static QList<FloatingPanel *> panels;
+    return panels;
+}
+
+QRegion roundedRegion(const QRect &rect, int radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+} // namespace
+
+FloatingPanel::CaptureWithdrawal::CaptureWithdrawal()
+    : m_activeWindow(QApplication::activeWindow())
+{
+    for (FloatingPanel *panel : visiblePanels()) {
+        panel->m_withdrawnForCapture = true;
+        panel->QWidget::setVisible(false);
+        m_panels.append(panel);
+    }
+}
+
+FloatingPanel::CaptureWithdrawal::~CaptureWithdrawal()
+{
+    for (const QPointer<FloatingPanel> &panel : std::as_const(m_panels)) {
+        if (!panel)
+            continue;
+        panel->m_withdrawnForCapture = false;
+        if (!panel->m_intentionallyHidden)
+            panel->present(false);
+    }
+    // The panel that had the keyboard before the capture gets it back; no other window is touched.
+    if (auto *panel = qobject_cast<FloatingPanel *>(m_activeWindow.data()); panel && panel->isVisible())
+        panel->activateWindow();
+}
+
+FloatingPanel::FloatingPanel(const QSize &fixedSize, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFixedSize(fixedSize);
+    allFloatingPanels().append(this);
+}
+
+FloatingPanel::~FloatingPanel()
+{
+    allFloatingPanels().removeAll(this);
+}
+
+QList<FloatingPanel *> FloatingPanel::visiblePanels()
+{
+    QList<FloatingPanel *> visible;
+    for (FloatingPanel *panel : allFloatingPanels()) {
+        if (panel->isVisible())
+            visible.append(panel);
+    }
+    return visible;
+}
+
+void FloatingPanel::present(bool activate)
+{
+    const bool wasHidden = m_intentionallyHidden;
+    m_intentionallyHidden = false;
+    if (!m_placed) {
+        m_placed = true;
+        placeForFirstShow();
+    }
+    // During a capture the panel stays off screen; the capture's end brings it back.
+    if (!m_withdrawnForCapture)
+        bringToFront(activate);
+    if (wasHidden)
+        Q_EMIT visibilityChanged(true);
+}
+
+void FloatingPanel::bringToFront(bool activate)
+{
+    if (!isVisible()) {
+        // The window manager reads the desktop when the window is mapped.
+        X11WindowHints::showOnAllDesktops(this);
+        QWidget::setVisible(true);
+    }
+    raise();
+    if (activate) {
+        activateWindow();
+        requestFocusSoon();
+    }
+}
+
+void FloatingPanel::withdraw()
+{
+    const bool wasShown = !m_intentionallyHidden;
+    m_intentionallyHidden = true;
+    QWidget::setVisible(false);
+    if (wasShown)
+        Q_EMIT visibilityChanged(false);
+}
+
+void FloatingPanel::defendVisibility(std::chrono::milliseconds interval)
+{
+    m_defendsVisibility = true;
+    if (!m_guard) {
+        m_guard = new QTimer(this);
+        connect(m_guard, &QTimer::timeout, this, &FloatingPanel::checkVisibility);
+    }
+    m_guard->start(DelayScale::scaled(interval));
+}
+
+void FloatingPanel::checkVisibility()
+{
+    if (isVisible() && !isMinimized())
+        return;
+    if (m_intentionallyHidden || m_withdrawnForCapture)
+        return;
+    std::cout << "⚠️ Visibility guard: window not visible, forcing show()" << std::endl;
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    present(false);
+}
+
+void FloatingPanel::setVisible(bool visible)
+{
+    if (!visible && m_defendsVisibility && !m_intentionallyHidden && !m_withdrawnForCapture) {
+        std::cout << "🚫 setIsVisible(false) BLOCKED. Forcing true." << std::endl;
+        QWidget::setVisible(true);
+        return;
+    }
+    QWidget::setVisible(visible);
+}
+
+void FloatingPanel::closeEvent(QCloseEvent *event)
+{
+    // Panels live for the whole process: closing one would destroy its state.
+    event->ignore();
+    if (m_defendsVisibility)
+        std::cout << "🚫 close BLOCKED." << std::endl;
+    else
+        withdraw();
+}
+
+void FloatingPanel::setContent(QWidget *content)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+void FloatingPanel::mousePressEvent(QMouseEvent *event)
+{
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void FloatingPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void FloatingPanel::addCard(QWidget *card, int cornerRadius)
+{
+    m_cards.append(Card{card, cornerRadius});
+    card->installEventFilter(this);
+    updateMask();
+}
+
+bool FloatingPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        updateMask();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FloatingPanel::updateMask()
+{
+    // With a compositor the clear parts are truly clear and let clicks through on their own;
+    // without one they would show black and swallow clicks.
+    if (X11WindowHints::compositorRunning()) {
+        clearMask();
+        return;
+    }
+    QRegion region;
+    for (const Card &card : std::as_const(m_cards)) {
+        if (card.widget && card.widget->isVisibleTo(this)) {
+            const QRect rect(card.widget->mapTo(this, QPoint(0, 0)), card.widget->size());
+            region += roundedRegion(rect, card.radius);
+        }
+    }
+    setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+}
+
+void FloatingPanel::requestFocusSoon()
+{
+    // The window manager hands over the keyboard only once the activation is processed.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        activateWindow();
+        if (QWidget *target = focusWidget() ? focusWidget() : nextInFocusChain(); target && target != this)
+            target->setFocus(Qt::ActiveWindowFocusReason);
+    });
+}

@@ -1,0 +1,177 @@
+// The HTTP server under clients that break the rules: bodies over the cap in every framing,
+// heads too large or never finished, requests that name nothing or carry no key, idle and
+// excess connections. The server refuses each before reading what it would not use, and goes
+// on answering everyone else.
+#include "BackendFixture.h"
+#include "RawHttpClient.h"
+
+namespace {
+
+constexpr qint64 SmallBodyCap = 64 * 1024;
+
+} // namespace
+
+class HttpFramingTest : public BackendFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackendFixture::SetUp();
+        restartWith(smallLimits());
+        user = signUp(QStringLiteral("framing@example.com"));
+    }
+
+    // Small sizes and few connections; time-outs long enough that only a test that shortens
+    // them sees one.
+    static HttpLimits smallLimits()
+    {
+        HttpLimits limits;
+        limits.maxBodyBytes = SmallBodyCap;
+        limits.maxHeadBytes = 8 * 1024;
+        limits.maxConnections = 4;
+        return limits;
+    }
+
+    QByteArray keyHeader() const { return "apikey: " + m_backend.anonKey().toLatin1() + "\r\n"; }
+    QByteArray userHeaders() const
+    {
+        return keyHeader() + "Authorization: Bearer " + user.accessToken.toLatin1() + "\r\n";
+    }
+    QByteArray readRequest(const QByteArray &lineEnd = "\r\n") const
+    {
+        QByteArray head = "GET /auth/v1/user HTTP/1.1\r\nHost: 127.0.0.1\r\n" + userHeaders() + "\r\n";
+        return head.replace("\r\n", lineEnd);
+    }
+
+    TestUser user;
+};
+
+TEST_F(HttpFramingTest, BodiesOverTheCapAreRefusedInEveryFraming)
+{
+    const QByteArray insert = "POST /rest/v1/matched_investors HTTP/1.1\r\nHost: 127.0.0.1\r\n" + userHeaders();
+    const QByteArray chunk = QByteArray::number(SmallBodyCap / 2, 16) + "\r\n" + QByteArray(SmallBodyCap / 2, 'x') + "\r\n";
+    const QList<QPair<const char *, QByteArray>> cases = {
+        {"declared length", insert + "Content-Length: " + QByteArray::number(SmallBodyCap + 1) + "\r\n\r\n"},
+        {"chunked", insert + "Transfer-Encoding: chunked\r\n\r\n" + chunk + chunk + chunk},
+        {"one huge chunk", insert + "Transfer-Encoding: chunked\r\n\r\nfffffffffff\r\n"},
+        {"bare line ends", QByteArray(insert + "Content-Length: 999999999\r\n\r\n").replace("\r\n", "\n")},
+    };
+    for (const auto &[label, bytes] : cases) {
+        RawHttpClient client(m_backend.port());
+        client.send(bytes);
+        EXPECT_EQ(client.readAnswer().status, 413) << label;
+        EXPECT_TRUE(client.waitForClose()) << label;
+    }
+    RawHttpClient headers(m_backend.port());
+    headers.send("GET /auth/v1/user HTTP/1.1\r\nX-Filler: " + QByteArray(16 * 1024, 'y') + "\r\n");
+    EXPECT_EQ(headers.readAnswer().status, 431);
+    EXPECT_TRUE(headers.waitForClose());
+}
+
+TEST_F(HttpFramingTest, UnknownRoutesAndMissingKeysAreRefusedBeforeTheBody)
+{
+    // Within the cap, so only the route or the key can refuse it; the body is never sent.
+    const QByteArray body = "Content-Length: 60000\r\n\r\n";
+    const QList<QPair<QByteArray, int>> cases = {
+        {"POST /nowhere HTTP/1.1\r\n" + body, 404},
+        {"POST /rest/v1/matched_investors HTTP/1.1\r\n" + body, 401},
+        {"POST /rest/v1/matched_investors HTTP/1.1\r\napikey: forged\r\n" + body, 401},
+        {"POST /auth/v1/elsewhere HTTP/1.1\r\n" + keyHeader() + body, 404},
+        {"POST /storage/v1/object/pitch-decks/a/b HTTP/1.1\r\n" + body, 401},
+        {"post /auth/v1/signup HTTP/1.1\r\n" + keyHeader() + body, 501},
+        {"POST /auth/v1/signup HTTP/1.1\r\nTransfer-Encoding: chunked\r\n" + body, 400},
+    };
+    for (const auto &[head, status] : cases) {
+        RawHttpClient client(m_backend.port());
+        // Only the head is sent: the answer must come without the body.
+        client.send(head);
+        EXPECT_EQ(client.readAnswer().status, status) << head.left(40).toStdString();
+        EXPECT_TRUE(client.waitForClose()) << head.left(40).toStdString();
+    }
+}
+
+TEST_F(HttpFramingTest, ChunkedAndBareLineEndRequestsWithinTheCapAreServed)
+{
+    RawHttpClient client(m_backend.port());
+    client.send(readRequest("\n"));
+    const HttpAnswer bare = client.readAnswer();
+    EXPECT_EQ(bare.status, 200) << bare.body.toStdString();
+    EXPECT_EQ(bare.header("X-Content-Type-Options"), "nosniff");
+
+    const QByteArray form = R"({"email":"chunked@example.com","password":"chunked-pass"})";
+    client.send("POST /auth/v1/signup HTTP/1.1\r\nHost: 127.0.0.1\r\n" + keyHeader()
+                + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n" + form.left(5) + "\r\n"
+                + QByteArray::number(form.size() - 5, 16) + ";ext=1\r\n" + form.mid(5) + "\r\n0\r\n\r\n");
+    const HttpAnswer chunked = client.readAnswer();
+    EXPECT_EQ(chunked.status, 200) << chunked.body.toStdString();
+    EXPECT_EQ(chunked.object().value("user").toObject().value("email").toString(), "chunked@example.com");
+    EXPECT_TRUE(client.isConnected()) << "a kept-alive connection stays open between requests";
+}
+
+TEST_F(HttpFramingTest, IdleAndUnfinishedConnectionsAreClosed)
+{
+    HttpLimits limits = smallLimits();
+    limits.idleTimeoutMs = 200;
+    limits.headTimeoutMs = 200;
+    limits.bodyTimeoutMs = 200;
+    restartWith(limits);
+    RawHttpClient idle(m_backend.port());
+    EXPECT_TRUE(idle.waitForClose()) << "a connection that sends nothing is closed";
+
+    RawHttpClient kept(m_backend.port());
+    kept.send(readRequest());
+    EXPECT_EQ(kept.readAnswer().status, 200);
+    EXPECT_TRUE(kept.waitForClose()) << "a kept-alive connection is closed once idle";
+
+    RawHttpClient slow(m_backend.port());
+    slow.send("GET /auth/v1/user HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    EXPECT_EQ(slow.readAnswer().status, 408);
+    EXPECT_TRUE(slow.waitForClose());
+
+    RawHttpClient stalled(m_backend.port());
+    stalled.send("POST /auth/v1/signup HTTP/1.1\r\n" + keyHeader() + "Content-Length: 100\r\n\r\n{\"email\":");
+    EXPECT_EQ(stalled.readAnswer().status, 408);
+    EXPECT_TRUE(stalled.waitForClose());
+}
+
+TEST_F(HttpFramingTest, CloseAndHttp10EndTheConnectionAfterTheAnswer)
+{
+    const QList<QPair<const char *, QByteArray>> cases = {
+        {"Connection: close", QByteArray(readRequest()).replace("Host:", "Connection: close\r\nHost:")},
+        {"HTTP/1.0", QByteArray(readRequest()).replace("HTTP/1.1", "HTTP/1.0")},
+    };
+    for (const auto &[label, request] : cases) {
+        RawHttpClient client(m_backend.port());
+        client.send(request);
+        const HttpAnswer answer = client.readAnswer();
+        EXPECT_EQ(answer.status, 200) << label;
+        EXPECT_EQ(answer.header("Connection"), "close") << label;
+        EXPECT_TRUE(client.waitForClose()) << label;
+    }
+    RawHttpClient pipelined(m_backend.port());
+    pipelined.send(readRequest() + readRequest());
+    EXPECT_EQ(pipelined.readAnswer().status, 200);
+    EXPECT_EQ(pipelined.readAnswer().status, 200);
+}
+
+TEST_F(HttpFramingTest, ConnectionsBeyondTheCapMakeRoomOrAreTurnedAway)
+{
+    // Four idle connections fill the cap; a new client takes the place of the longest idle one.
+    std::vector<std::unique_ptr<RawHttpClient>> idle;
+    for (int i = 0; i < 4; ++i)
+        idle.push_back(std::make_unique<RawHttpClient>(m_backend.port()));
+    RawHttpClient newcomer(m_backend.port());
+    newcomer.send(readRequest());
+    EXPECT_EQ(newcomer.readAnswer().status, 200);
+
+    // Four connections in the middle of a request leave no room: the next one is told so at once.
+    std::vector<std::unique_ptr<RawHttpClient>> busy;
+    for (int i = 0; i < 4; ++i) {
+        busy.push_back(std::make_unique<RawHttpClient>(m_backend.port()));
+        busy.back()->send("POST /auth/v1/signup HTTP/1.1\r\n" + keyHeader() + "Expect: 100-continue\r\nContent-Length: 50\r\n\r\n");
+        ASSERT_EQ(busy.back()->readAnswer().status, 100);
+    }
+    RawHttpClient turnedAway(m_backend.port());
+    turnedAway.send(readRequest());
+    EXPECT_EQ(turnedAway.readAnswer().status, 503);
+}

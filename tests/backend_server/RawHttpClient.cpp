@@ -1,0 +1,61 @@
+#include "RawHttpClient.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+
+RawHttpClient::RawHttpClient(quint16 port)
+{
+    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    m_socket.waitForConnected(10000);
+}
+
+void RawHttpClient::send(const QByteArray &bytes)
+{
+    m_socket.write(bytes);
+    m_socket.waitForBytesWritten(10000);
+}
+
+bool RawHttpClient::readMore(const QDeadlineTimer &deadline)
+{
+    if (m_socket.bytesAvailable() == 0 && (!isConnected() || !m_socket.waitForReadyRead(int(deadline.remainingTime()))))
+        return false;
+    m_buffer += m_socket.readAll();
+    return true;
+}
+
+HttpAnswer RawHttpClient::readAnswer(int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    qsizetype headEnd = -1;
+    while ((headEnd = m_buffer.indexOf("\r\n\r\n")) < 0) {
+        if (!readMore(deadline))
+            return {};
+    }
+    HttpAnswer answer;
+    const QList<QByteArray> lines = m_buffer.left(headEnd).split('\n');
+    answer.status = lines.first().split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        answer.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+    }
+    const qsizetype length = answer.header("Content-Length").toLongLong();
+    while (m_buffer.size() < headEnd + 4 + length) {
+        if (!readMore(deadline))
+            return {};
+    }
+    answer.body = m_buffer.mid(headEnd + 4, length);
+    m_buffer.remove(0, headEnd + 4 + length);
+    return answer;
+}
+
+bool RawHttpClient::waitForClose(int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    while (isConnected()) {
+        if (!readMore(deadline) && isConnected())
+            return false;
+    }
+    m_buffer += m_socket.readAll();
+    return true;
+}

@@ -1,0 +1,27 @@
+// A client that writes raw bytes to the backend and reads its answers as they arrive, for
+// requests and connections no well-behaved HTTP client would make.
+#pragma once
+
+#include "BackendFixture.h"
+
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+
+class RawHttpClient
+{
+public:
+    explicit RawHttpClient(quint16 port);
+
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    void send(const QByteArray &bytes);
+    // The next answer on the connection (status 0 when none arrived in time).
+    HttpAnswer readAnswer(int waitMs = 20000);
+    // Whether the server closed the connection within the wait; what it sent is kept for readAnswer().
+    bool waitForClose(int waitMs = 20000);
+
+private:
+    bool readMore(const QDeadlineTimer &deadline);
+
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};

@@ -1,0 +1,155 @@
+// The floating panels offscreen: the visibility guard, the placements, the withdrawal of our
+// panels around a screen capture, and the command bar's reaction to its notifications.
+#include "support/RunTask.h"
+
+#include "features/overlay/ChatOverlayWindow.h"
+#include "features/overlay/CommandBarAnswerPanel.h"
+#include "features/overlay/FrostedCommandBar.h"
+#include "features/overlay/FrostedCommandBarViewModel.h"
+#include "features/overlay/LiveInsightsWindow.h"
+#include "features/overlay/ScreenSharingConsent.h"
+#include "features/overlay/ScreenshotService.h"
+#include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OverlayPanelsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { DelayScale::setFactor(0.01); }
+    void TearDown() override
+    {
+        ScreenSharingConsent::setGranted(false);
+        DelayScale::setFactor(1.0);
+    }
+
+    // A command bar whose engine raises nothing and sees a blank screen.
+    FrostedCommandBar *quietBar()
+    {
+        FrostedCommandBarViewModel::Environment environment;
+        environment.showPanel = [](bool) {};
+        environment.showLiveInsights = [](bool) {};
+        environment.captureScreenshot = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        return new FrostedCommandBar(new FrostedCommandBarViewModel(environment));
+    }
+};
+
+// Whether the guard takes the active window is checked on a real X server (CaptureOnX11Test):
+// the offscreen platform activates every window it shows.
+TEST_F(OverlayPanelsTest, TheGuardLeavesAnIntendedHideAloneAndReshowsAnAccidentalOne)
+{
+    ChatOverlayWindow panel(quietBar());
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(panel.isIntentionallyHidden());
+    panel.checkVisibility();
+    EXPECT_FALSE(panel.isVisible()) << "hidden on purpose stays hidden";
+
+    panel.show(false);
+    ASSERT_TRUE(panel.isVisible());
+    panel.QWidget::hide();
+    EXPECT_TRUE(panel.isVisible()) << "a hide the program did not ask for is refused";
+    panel.QWidget::setVisible(false);
+    panel.checkVisibility();
+    EXPECT_TRUE(panel.isVisible()) << "the guard brings it back";
+
+    panel.close();
+    EXPECT_TRUE(panel.isVisible()) << "never closed";
+    panel.hide();
+    EXPECT_FALSE(panel.isVisible());
+    QTest::qWait(30);
+    EXPECT_FALSE(panel.isVisible()) << "guard ticks leave an intended hide alone";
+}
+
+TEST(OverlayPlacementTest, PanelsSitAtTheTopCentreAndTheCentreRight)
+{
+    EXPECT_EQ(LiveInsightsWindow::centerRightOrigin(QRectF(0, 0, 1440, 875)), QPointF(1010, 262.5));
+    EXPECT_EQ(ChatOverlayWindow::topCenterOrigin(QRect(0, 25, 1440, 875)), QPoint(420, 35));
+    EXPECT_EQ(ChatOverlayWindow::topCenterOrigin(QRect(1920, 0, 1280, 800)), QPoint(2260, 10));
+}
+
+TEST_F(OverlayPanelsTest, OurPanelsAreWithdrawnForTheCaptureAndComeBackWithoutTheFocus)
+{
+    ScreenSharingConsent::setGranted(true);
+    ChatOverlayWindow panel(quietBar());
+    panel.show(false);
+    LiveInsightsWindow hidden;
+    int grabs = 0;
+    qsizetype visibleAtGrab = -1;
+    const ScreenshotService service([&] {
+        ++grabs;
+        visibleAtGrab = FloatingPanel::visiblePanels().size();
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return image;
+    });
+    const auto text = runTask(service.captureScreenshot());
+    ASSERT_TRUE(text && *text);
+    EXPECT_EQ(grabs, 1);
+    EXPECT_EQ(visibleAtGrab, 0);
+    EXPECT_TRUE(panel.isVisible()) << "restored after the grab";
+    EXPECT_FALSE(panel.isIntentionallyHidden());
+    EXPECT_FALSE(hidden.isVisible()) << "a hidden panel stays hidden";
+    const QByteArray jpeg = QByteArray::fromBase64(text->value().toLatin1());
+    EXPECT_TRUE(jpeg.startsWith("\xFF\xD8")) << "a JPEG";
+    EXPECT_EQ(text->value().size() % 4, 0);
+}
+
+TEST_F(OverlayPanelsTest, NothingIsCapturedWithoutConsent)
+{
+    int grabs = 0;
+    const ScreenshotService service([&] {
+        ++grabs;
+        return QImage(8, 8, QImage::Format_RGB32);
+    });
+    const auto text = runTask(service.captureScreenshot());
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(*text);
+    EXPECT_EQ(grabs, 0);
+}
+
+TEST_F(OverlayPanelsTest, ASuggestionFillsTheFieldAndAQuestionIsSubmittedAfterAPause)
+{
+    ScreenSharingConsent::setGranted(true);
+    FrostedCommandBar *bar = quietBar();
+    ChatOverlayWindow panel(bar);
+    FrostedCommandBarViewModel *engine = bar->viewModel();
+
+    NotificationCenter::shared().post(QStringLiteral("PopulateChatInput"), {{QStringLiteral("text"), QStringLiteral("Summarize this")}});
+    EXPECT_EQ(bar->answerPanel()->questionField()->toPlainText(), QStringLiteral("Summarize this"));
+    EXPECT_TRUE(engine->showInputInResponse());
+    QTest::qWait(30);
+    EXPECT_FALSE(engine->isLoading()) << "without a question mark nothing is submitted";
+
+    NotificationCenter::shared().post(QStringLiteral("PopulateChatInput"), {{QStringLiteral("text"), 42}});
+    EXPECT_EQ(engine->askText(), QStringLiteral("Summarize this")) << "a text that is not a string changes nothing";
+
+    NotificationCenter::shared().post(QStringLiteral("PopulateChatInput"), {{QStringLiteral("text"), QStringLiteral("What is this?")}});
+    ASSERT_TRUE(waitFor([&] { return engine->currentQuestion() == QStringLiteral("What is this?"); }));
+    ASSERT_TRUE(waitFor([&] { return !engine->isLoading(); }));
+
+    NotificationCenter::shared().post(QStringLiteral("ClearAIResponse"));
+    EXPECT_FALSE(engine->showResponse());
+    EXPECT_TRUE(engine->responseText().isEmpty());
+}
+
+TEST_F(OverlayPanelsTest, HideKeepsTheAnswerForTheNextShow)
+{
+    FrostedCommandBar *bar = quietBar();
+    ChatOverlayWindow panel(bar);
+    panel.show(false);
+    bar->viewModel()->showAskInput();
+    bar->viewModel()->setAskText(QStringLiteral("Draft question"));
+    bar->hideOverlay();
+    EXPECT_FALSE(panel.isVisible());
+    panel.show(true);
+    EXPECT_TRUE(bar->viewModel()->showInputInResponse());
+    EXPECT_EQ(bar->answerPanel()->questionField()->toPlainText(), QStringLiteral("Draft question"));
+}
+
+} // namespace

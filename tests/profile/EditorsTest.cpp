@@ -1,0 +1,248 @@
+// The block, preview, step, delay and knowledge-base editors offscreen: what they report,
+// what a host update keeps, and the character rules of connection requests.
+#include "ProfileStoreFixture.h"
+
+#include "features/profile/editors/CardControls.h"
+#include "features/profile/editors/CollapsibleMessageGroupView.h"
+#include "features/profile/editors/DelayControlView.h"
+#include "features/profile/editors/MessageBlockBuilderView.h"
+#include "features/profile/editors/MessageBlockView.h"
+#include "features/profile/editors/MessagePreviewView.h"
+#include "features/profile/editors/QABlockBuilderView.h"
+#include "features/profile/editors/QABlockView.h"
+#include "platform/DelayScale.h"
+#include "support/RunTask.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MessageBlock blockWithExample(const QString &example)
+{
+    MessageBlock block = MessageBlock::make();
+    block.example = example;
+    return block;
+}
+
+QString repeated(const QString &character, int count)
+{
+    QString text;
+    for (int index = 0; index < count; ++index)
+        text += character;
+    return text;
+}
+
+} // namespace
+
+TEST(MessageEditorsTest, TypingInABlockKeepsItsCardOpenAndFocusedWhileTheHostEchoesTheList)
+{
+    MessageBlockBuilderView builder(QStringLiteral("Cold Outreach Structure"), {MessageBlock::make(), MessageBlock::make()}, false);
+    builder.show();
+    QApplication::setActiveWindow(&builder);
+    // The host stores every edit and hands the list back, as the settings window and the
+    // campaign screen do.
+    QObject::connect(&builder, &MessageBlockBuilderView::blocksEdited, &builder, [&builder](const QList<MessageBlock> &blocks) { builder.setBlocks(blocks); });
+    auto *card = builder.findChildren<MessageBlockView *>().first();
+    card->toggleCollapsed();
+    auto *instructions = card->findChild<QPlainTextEdit *>(QStringLiteral("blockInstructions"));
+    instructions->setFocus();
+    QTest::keyClicks(instructions, QStringLiteral("Greet warmly"));
+    EXPECT_EQ(builder.blocks().first().instructions, QStringLiteral("Greet warmly"));
+    EXPECT_EQ(builder.findChildren<MessageBlockView *>().first(), card) << "the card was kept, not rebuilt";
+    EXPECT_FALSE(card->isCollapsed());
+    EXPECT_TRUE(instructions->hasFocus());
+    EXPECT_EQ(instructions->textCursor().position(), 12);
+
+    QList<MessageBlock> reordered = builder.blocks();
+    reordered.swapItemsAt(0, 1);
+    builder.setBlocks(reordered);
+    EXPECT_FALSE(card->isCollapsed()) << "a moved card keeps its state";
+    builder.deleteBlock(reordered.at(1).id);
+    EXPECT_EQ(builder.blocks().size(), 1);
+}
+
+TEST(MessageEditorsTest, ConnectionRequestExamplesAreCutAtThreeHundredCharactersAsTheUserSeesThem)
+{
+    const QString family = QStringLiteral("😀");
+    MessageBlockBuilderView builder(QStringLiteral("Connection Request Structure"), {MessageBlock::make()}, false);
+    builder.show();
+    auto *card = builder.findChild<MessageBlockView *>();
+    card->toggleCollapsed();
+    auto *example = card->findChild<QPlainTextEdit *>(QStringLiteral("blockExample"));
+    example->setPlainText(repeated(family, 299));
+    example->moveCursor(QTextCursor::End);
+    QTest::keyClicks(example, QStringLiteral("ab"));
+    EXPECT_EQ(builder.blocks().first().example, repeated(family, 299) + QStringLiteral("a"));
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("exampleCounter"))->text(), QStringLiteral("300/300"));
+
+    MessageBlockBuilderView cold(QStringLiteral("connection request structure"), {MessageBlock::make()}, false);
+    auto *coldCard = cold.findChild<MessageBlockView *>();
+    coldCard->toggleCollapsed();
+    coldCard->findChild<QPlainTextEdit *>(QStringLiteral("blockExample"))->setPlainText(repeated(QStringLiteral("x"), 350));
+    EXPECT_EQ(cold.blocks().first().example.size(), 350) << "the test is case-sensitive";
+    EXPECT_TRUE(coldCard->findChild<QLabel *>(QStringLiteral("exampleCounter"))->isHidden());
+}
+
+TEST(MessageEditorsTest, ThePreviewJoinsExamplesByMode)
+{
+    struct PreviewCase
+    {
+        const char *name;
+        QStringList examples;
+        bool connectionRequest;
+        QString preview;
+        int total;
+    };
+    const QList<PreviewCase> cases{
+        {"paragraphs", {QStringLiteral(" Hello\n"), QStringLiteral(""), QStringLiteral("Bye")}, false, QStringLiteral("Hello\n\nBye"), 10},
+        {"one line", {QStringLiteral("12345678"), QStringLiteral("abcdef")}, true, QStringLiteral("12345678 abcdef"), 14},
+        {"only blanks", {QStringLiteral("   ")}, true, QString(), 3},
+        {"cut without a marker", {repeated(QStringLiteral("a"), 150), repeated(QStringLiteral("b"), 151)}, true,
+         repeated(QStringLiteral("a"), 150) + QStringLiteral(" ") + repeated(QStringLiteral("b"), 149), 301},
+        {"emoji and combining marks count once", {repeated(QStringLiteral("😀e\u0301"), 2)}, true, repeated(QStringLiteral("😀e\u0301"), 2), 4},
+        {"inner line breaks stay", {QStringLiteral("a\nb\n")}, false, QStringLiteral("a\nb"), 4},
+    };
+    for (const PreviewCase &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QList<MessageBlock> blocks;
+        for (const QString &example : testCase.examples)
+            blocks.append(blockWithExample(example));
+        EXPECT_EQ(MessagePreviewView::combinedPreviewText(blocks, testCase.connectionRequest), testCase.preview);
+        EXPECT_EQ(MessagePreviewView::totalCharacters(blocks), testCase.total);
+        MessagePreviewView view;
+        view.setBlocks(blocks, testCase.connectionRequest);
+        const QString shown = view.findChild<QLabel *>(QStringLiteral("previewText"))->text();
+        EXPECT_EQ(shown, testCase.preview.isEmpty() ? MessagePreviewView::placeholder : testCase.preview);
+        EXPECT_EQ(!view.findChild<QLabel *>(QStringLiteral("previewCounter"))->isHidden(), testCase.connectionRequest);
+    }
+}
+
+TEST(MessageEditorsTest, TheDelayFieldKeepsDigitsAndItsNumberInStep)
+{
+    struct DelayCase
+    {
+        const char *name;
+        qint64 start;
+        QString typed;
+        qint64 value;
+        QString shown;
+    };
+    const QList<DelayCase> cases{
+        {"letters inside", 3, QStringLiteral("12a3"), 123, QStringLiteral("123")},
+        {"only letters", 5, QStringLiteral("abc"), 0, QStringLiteral("0")},
+        {"cleared", 5, QString(), 0, QStringLiteral("0")},
+        {"cleared at zero", 0, QString(), 0, QString()},
+        {"leading zeros", 0, QStringLiteral("007"), 7, QStringLiteral("7")},
+        {"a zero in front", 7, QStringLiteral("07"), 7, QStringLiteral("07")},
+        {"too long", 4, QStringLiteral("99999999999999999999"), 4, QStringLiteral("99999999999999999999")},
+    };
+    for (const DelayCase &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        DelayControlView delay(testCase.start);
+        qint64 reported = testCase.start;
+        QObject::connect(&delay, &DelayControlView::delayDaysEdited, [&reported](qint64 days) { reported = days; });
+        delay.field()->setText(testCase.typed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(delay.field()->value(), testCase.value);
+        EXPECT_EQ(reported, testCase.value);
+        EXPECT_EQ(delay.field()->text(), testCase.shown);
+    }
+    DelayControlView negative(0);
+    negative.setDelayDays(-3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(negative.field()->value(), 3);
+    EXPECT_EQ(negative.field()->text(), QStringLiteral("3"));
+}
+
+TEST(MessageEditorsTest, AStepCardShowsItsDeleteButtonOnlyWhenAllowedAndFollowsItsTitle)
+{
+    CollapsibleMessageGroupView fixed(QStringLiteral("Cold Outreach Structure"), {}, false);
+    EXPECT_EQ(fixed.findChild<HoverDeleteButton *>(QStringLiteral("deleteStep")), nullptr);
+    CollapsibleMessageGroupView step(QStringLiteral("Cold Outreach Structure"), {}, true);
+    EXPECT_NE(step.findChild<HoverDeleteButton *>(QStringLiteral("deleteStep")), nullptr);
+    auto *arrow = step.findChild<CollapseArrowButton *>(QStringLiteral("stepCollapseArrow"));
+    EXPECT_EQ(arrow->toolTip(), QStringLiteral("Click to expand and view message blocks"));
+    step.toggleCollapsed();
+    EXPECT_EQ(arrow->toolTip(), QStringLiteral("Click to collapse message blocks"));
+    QString edited;
+    QObject::connect(&step, &CollapsibleMessageGroupView::titleEdited, [&edited](const QString &title) { edited = title; });
+    auto *title = step.findChild<QLineEdit *>(QStringLiteral("stepTitle"));
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Connection Request v2"));
+    EXPECT_EQ(edited, QStringLiteral("Connection Request v2"));
+    EXPECT_TRUE(step.blockEditor()->isConnectionRequest()) << "renaming the step changes how its blocks behave";
+}
+
+TEST(KnowledgeBaseEditorTest, AnAddedPairOpensAndTakesTheFocusWhileOthersKeepTheirState)
+{
+    DelayScale::setFactor(0.01);
+    const QABlock first{QUuid::createUuid(), QStringLiteral("Pricing"), QStringLiteral("How much?"), QStringLiteral("Free")};
+    QABlockBuilderView builder(QStringLiteral("Inbox Knowledge Base"), {first});
+    builder.show();
+    QApplication::setActiveWindow(&builder);
+    QList<QABlock> reported;
+    QObject::connect(&builder, &QABlockBuilderView::blocksEdited, [&reported](const QList<QABlock> &blocks) { reported = blocks; });
+    auto *firstCard = builder.findChild<QABlockView *>();
+    EXPECT_TRUE(firstCard->isCollapsed());
+    QTest::mouseClick(builder.findChild<QPushButton *>(QStringLiteral("addQAItem")), Qt::LeftButton);
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_EQ(reported.first(), first);
+    auto cards = builder.findChildren<QABlockView *>();
+    QABlockView *added = cards.first() == firstCard ? cards.last() : cards.first();
+    EXPECT_FALSE(added->isCollapsed());
+    EXPECT_TRUE(firstCard->isCollapsed());
+    auto *title = added->findChild<QLineEdit *>(QStringLiteral("qaTitle"));
+    EXPECT_TRUE(waitFor([title] { return title->hasFocus(); }, std::chrono::seconds(2)));
+    builder.deleteBlock(first.id);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported.first().id, added->block().id);
+    DelayScale::setFactor(1.0);
+}
+
+namespace {
+
+class SettingsShapedHostTest : public ProfileStoreFixture
+{
+};
+
+} // namespace
+
+// A second store with the editors, the way the settings window hosts them: pages bind the
+// editors to the store, and the window saves when it closes.
+TEST_F(SettingsShapedHostTest, EditorsBoundToASecondStoreSaveWhatTheyEdit)
+{
+    ProfileViewModel campaignStore;
+    load(campaignStore);
+    ProfileViewModel settingsStore;
+    load(settingsStore);
+    ASSERT_GE(settingsStore.outreachSequenceItems().size(), 2);
+
+    QABlockBuilderView knowledgeBase(QStringLiteral("Inbox Knowledge Base"), settingsStore.knowledgeBaseQABlocks());
+    QObject::connect(&knowledgeBase, &QABlockBuilderView::blocksEdited, &settingsStore, &ProfileViewModel::setKnowledgeBaseQABlocks);
+    const OutreachSequenceItem step = settingsStore.outreachSequenceItems().at(1);
+    CollapsibleMessageGroupView stepCard(step.title, step.blocks, true);
+    QObject::connect(&stepCard, &CollapsibleMessageGroupView::blocksEdited, &settingsStore, [&settingsStore, id = step.id](const QList<MessageBlock> &blocks) {
+        for (OutreachSequenceItem item : settingsStore.outreachSequenceItems())
+            if (item.id == id) {
+                item.blocks = blocks;
+                settingsStore.updateSequenceStep(item);
+            }
+    });
+    knowledgeBase.addBlock();
+    stepCard.blockEditor()->addBlock();
+    EXPECT_TRUE(settingsStore.hasUnsavedChanges());
+    ASSERT_TRUE(save(settingsStore));
+
+    ProfileViewModel reloaded;
+    load(reloaded);
+    EXPECT_EQ(reloaded.knowledgeBaseQABlocks().size(), 1);
+    EXPECT_EQ(reloaded.outreachSequenceItems().at(1).blocks.size(), step.blocks.size() + 1);
+    EXPECT_EQ(storedOrders(), (QList<qint64>{0, 1}));
+}

@@ -1,0 +1,180 @@
+#include "features/profile/store/EditableProfile.h"
+#include "features/profile/store/OutreachRecords.h"
+#include "support/ConsoleCapture.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString blockId = QStringLiteral("2B08D714-2AC5-4D02-83C7-1B29F8DB4AD0");
+
+struct BlockListCase
+{
+    const char *name;
+    QString text;
+    bool readable;
+};
+
+} // namespace
+
+TEST(OutreachRecordsTest, BlockListTextRoundTripsWithUpperCaseIdsAndEveryField)
+{
+    const QList<MessageBlock> blocks{MessageBlock{QUuid::createUuid(), QStringLiteral("Greeting"), QStringLiteral("Say \"hi\"\n"), QStringLiteral("Hi [First Name],")},
+                                     MessageBlock::make()};
+    const QString text = encodeMessageBlocks(blocks);
+    EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << "written compactly";
+    EXPECT_TRUE(text.contains(blocks.first().id.toString(QUuid::WithoutBraces).toUpper()));
+    EXPECT_EQ(decodeMessageBlocks(text), blocks);
+    EXPECT_EQ(encodeMessageBlocks({}), QStringLiteral("[]"));
+    EXPECT_TRUE(decodeMessageBlocks(QStringLiteral("[]")).isEmpty());
+}
+
+TEST(OutreachRecordsTest, BlockListReadingIsStrictAboutEachElement)
+{
+    const QList<BlockListCase> cases{
+        {"all four keys", QStringLiteral(R"([{"id":"%1","type":"t","instructions":"i","example":"e"}])").arg(blockId), true},
+        {"extra key and other order", QStringLiteral(R"([{"example":"e","extra":1,"instructions":"i","type":"t","id":"%1"}])").arg(blockId), true},
+        {"lower-case id", QStringLiteral(R"([{"id":"%1","type":"t","instructions":"i","example":"e"}])").arg(blockId.toLower()), true},
+        {"missing example", QStringLiteral(R"([{"id":"%1","type":"t","instructions":"i"}])").arg(blockId), false},
+        {"bad id", QStringLiteral(R"([{"id":"not-a-uuid","type":"t","instructions":"i","example":"e"}])"), false},
+        {"braced id", QStringLiteral(R"([{"id":"{%1}","type":"t","instructions":"i","example":"e"}])").arg(blockId), false},
+        {"number for a text", QStringLiteral(R"([{"id":"%1","type":2,"instructions":"i","example":"e"}])").arg(blockId), false},
+        {"key in another case", QStringLiteral(R"([{"ID":"%1","type":"t","instructions":"i","example":"e"}])").arg(blockId), false},
+        {"prose", QStringLiteral("Hi there, nice to meet you"), false},
+        {"object instead of array", QStringLiteral(R"({"id":"%1"})").arg(blockId), false},
+    };
+    for (const BlockListCase &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(OutreachText::readBlockList(testCase.text).ok(), testCase.readable);
+        ConsoleCapture console;
+        const QList<MessageBlock> blocks = decodeMessageBlocks(testCase.text);
+        ASSERT_EQ(blocks.size(), 1);
+        if (testCase.readable) {
+            EXPECT_EQ(blocks.first().id, QUuid::fromString(blockId));
+            EXPECT_TRUE(console.text().isEmpty());
+        } else {
+            EXPECT_EQ(blocks.first().type, QStringLiteral("Legacy Text"));
+            EXPECT_EQ(blocks.first().instructions, testCase.text);
+            EXPECT_TRUE(blocks.first().example.isEmpty());
+            EXPECT_TRUE(console.text().contains(QStringLiteral("⚠️ Failed to decode message blocks: ")));
+            EXPECT_TRUE(console.text().contains(QStringLiteral("Attempting to treat as legacy text block.")));
+        }
+    }
+}
+
+TEST(OutreachRecordsTest, AbsentOrEmptyTemplatesGiveNoBlocksSilentlyAndProseGivesFreshLegacyBlocks)
+{
+    ConsoleCapture console;
+    EXPECT_TRUE(decodeMessageBlocks(std::nullopt).isEmpty());
+    EXPECT_TRUE(decodeMessageBlocks(QString()).isEmpty());
+    EXPECT_TRUE(console.text().isEmpty());
+    const QString prose = QStringLiteral("Hi {{name}}, let's connect");
+    EXPECT_NE(decodeMessageBlocks(prose), decodeMessageBlocks(prose)) << "each legacy block gets its own id";
+}
+
+TEST(OutreachRecordsTest, KnowledgeBaseReadsAbsentSilentlyAndUnreadableWithAWarning)
+{
+    const QList<QABlock> pairs{QABlock{QUuid::createUuid(), QStringLiteral("Pricing"), QStringLiteral("How much?"), QStringLiteral("Free")}};
+    EXPECT_EQ(OutreachText::knowledgeBaseFromColumn(OutreachText::writeKnowledgeBase(pairs)), pairs);
+    EXPECT_EQ(OutreachText::writeKnowledgeBase({}), QStringLiteral("[]"));
+    ConsoleCapture console;
+    EXPECT_TRUE(OutreachText::knowledgeBaseFromColumn(std::nullopt).isEmpty());
+    EXPECT_TRUE(console.text().isEmpty());
+    EXPECT_TRUE(OutreachText::knowledgeBaseFromColumn(QString()).isEmpty());
+    EXPECT_TRUE(console.text().contains(QStringLiteral("⚠️ Failed to decode knowledge_base_qa: ")));
+}
+
+TEST(OutreachRecordsTest, StepsCompareEveryFieldAndSortStably)
+{
+    const MessageBlock first = MessageBlock::make();
+    const MessageBlock second = MessageBlock::make();
+    const OutreachSequenceItem step{QUuid::createUuid(), 0, QStringLiteral("Step"), {first, second}, 3};
+    OutreachSequenceItem swapped = step;
+    swapped.blocks = {second, first};
+    OutreachSequenceItem delayed = step;
+    delayed.delayDays = 4;
+    EXPECT_NE(step, swapped);
+    EXPECT_NE(step, delayed);
+    OutreachSequenceItem composed = step;
+    composed.title = QStringLiteral("Caf\u00e9");
+    OutreachSequenceItem decomposed = step;
+    decomposed.title = QStringLiteral("Cafe\u0301");
+    EXPECT_EQ(composed, decomposed) << "canonically equivalent texts are equal";
+    EXPECT_EQ(qHash(composed), qHash(decomposed));
+
+    QList<OutreachSequenceItem> items;
+    for (const auto &[order, title] : QList<std::pair<qint64, QString>>{{2, "c"}, {0, "a"}, {1, "b1"}, {1, "b2"}})
+        items.append(OutreachSequenceItem{QUuid::createUuid(), order, title, {}, 3});
+    OutreachText::sortSequence(items);
+    QStringList titles;
+    for (const OutreachSequenceItem &item : items)
+        titles << item.title;
+    EXPECT_EQ(titles, (QStringList{"a", "b1", "b2", "c"}));
+}
+
+TEST(OutreachRecordsTest, SequenceRowsReadOptionalColumnsAsAbsentAndRefuseBrokenRequiredOnes)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto row = [&](const QString &extra) {
+        return QJsonDocument::fromJson(QStringLiteral(R"({"id":"%1","user_id":"%1","sequence_order":2,"message_title":"T"%2})").arg(id, extra).toUtf8()).object();
+    };
+    const Decoded<OutreachSequenceItemDB> nulls = OutreachSequenceItemDB::fromJson(row(QStringLiteral(R"(,"message_blocks":null,"delay_days":null)")));
+    ASSERT_TRUE(nulls.ok());
+    EXPECT_FALSE(nulls->messageBlocks.has_value());
+    EXPECT_FALSE(nulls->delayDays.has_value());
+    EXPECT_EQ(nulls->sequenceOrder, 2);
+    const Decoded<OutreachSequenceItemDB> full = OutreachSequenceItemDB::fromJson(row(QStringLiteral(R"(,"message_blocks":"[]","delay_days":7)")));
+    ASSERT_TRUE(full.ok());
+    EXPECT_EQ(OutreachSequenceItemDB::fromJson(full->toJson())->delayDays, 7);
+    QJsonObject missingTitle = row(QString());
+    missingTitle.remove(QStringLiteral("message_title"));
+    EXPECT_FALSE(OutreachSequenceItemDB::fromJson(missingTitle).ok());
+    QJsonObject textOrder = row(QString());
+    textOrder.insert(QStringLiteral("sequence_order"), QStringLiteral("2"));
+    EXPECT_FALSE(OutreachSequenceItemDB::fromJson(textOrder).ok());
+}
+
+TEST(OutreachRecordsTest, EditableProfileFillsAbsentLimitsAndValidatesNumbersBeforeSaving)
+{
+    Profile row;
+    row.Days_Inbox_to_Process = 30;
+    EditableProfile editable = EditableProfile::fromProfile(row);
+    EXPECT_EQ(editable.batchSize, QStringLiteral("10"));
+    EXPECT_EQ(editable.dailyLimit, QStringLiteral("50"));
+    EXPECT_EQ(editable.dailyConnectionLimit, QStringLiteral("15"));
+    EXPECT_EQ(editable.daysInboxToProcess, QStringLiteral("30"));
+    EXPECT_FALSE(editable.hideBrowserProcessing);
+
+    struct NumberCase
+    {
+        QString typed;
+        QString batchSize;
+        QString dailyLimit;
+        QString days;
+    };
+    const QList<NumberCase> cases{
+        {QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
+        {QStringLiteral("abc"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
+        {QString(), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
+        {QStringLiteral("-3"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
+        {QStringLiteral("+5"), QStringLiteral("+5"), QStringLiteral("+5"), QStringLiteral("+5")},
+        {QStringLiteral(" 5"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
+        {QStringLiteral("99999999999999999999"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
+        {QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("12")},
+    };
+    for (const NumberCase &testCase : cases) {
+        SCOPED_TRACE(testCase.typed.toStdString());
+        EditableProfile typed;
+        typed.batchSize = typed.dailyLimit = typed.daysInboxToProcess = typed.dailyConnectionLimit = testCase.typed;
+        typed.validateNumbers();
+        EXPECT_EQ(typed.batchSize, testCase.batchSize);
+        EXPECT_EQ(typed.dailyLimit, testCase.dailyLimit);
+        EXPECT_EQ(typed.daysInboxToProcess, testCase.days);
+        EXPECT_EQ(typed.dailyConnectionLimit, testCase.typed) << "the connection limit is kept as typed";
+    }
+    editable.daysInboxToProcess = QStringLiteral("+9");
+    EXPECT_EQ(editable.toProfile().Days_Inbox_to_Process, 9);
+    EXPECT_EQ(editable.toProfile().knowledge_base_qa, QStringLiteral("[]"));
+}

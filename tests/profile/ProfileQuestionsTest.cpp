@@ -1,0 +1,174 @@
+// The questionnaire against the embedded backend that the shared account session starts and
+// the fake AI service: the row its completion writes, what it keeps, and how it fails.
+#include "features/profile/questionnaire/ProfileQuestionsView.h"
+#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
+#include "fakes/FakeAiService.h"
+#include "platform/Defaults.h"
+#include "services/auth/AuthService.h"
+#include "support/RunTask.h"
+#include "support/SessionHelpers.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString generatedConnectionTemplate =
+    QStringLiteral(R"([{"type":"Connection Request","instructions":"i","example":"Hi","id":"2B08D714-2AC5-4D02-83C7-1B29F8DB4AD0"}])");
+
+class ProfileQuestionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(SessionHelpers::signUpFresh()); }
+    void TearDown() override { SessionHelpers::signOut(); }
+
+    static QString userId() { return AuthService::shared().currentUser()->id; }
+
+    static QJsonObject storedRow()
+    {
+        const auto response = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), userId()).execute());
+        return response && *response && !(*response)->rows().isEmpty() ? (*response)->rows().first().toObject() : QJsonObject();
+    }
+
+    static void answerAll(ProfileQuestionsViewModel &model)
+    {
+        model.setCurrentStep(0);
+        for (const QString &answer : {QStringLiteral("We insure bikes"), QStringLiteral("An app"), QStringLiteral("- 10k users"), QStringLiteral("Seed"),
+                                      QStringLiteral("5.000.000")}) {
+            model.setAnswer(model.currentQuestion().field, answer);
+            model.nextStep();
+        }
+        model.setAnswer(model.currentQuestion().field, QStringLiteral("Claims paid in minutes"));
+    }
+
+    FakeAiService fake;
+};
+
+} // namespace
+
+TEST_F(ProfileQuestionsTest, AFounderWithoutARowGetsOneWithTheAnswersAndTemplates)
+{
+    int completions = 0;
+    int dismissals = 0;
+    ProfileQuestionsViewModel model([&completions] { ++completions; }, fake.serviceFactory());
+    fake.enqueue({FakeAiService::chatText(generatedConnectionTemplate), FakeAiService::chatText(QStringLiteral("not a template"))});
+    answerAll(model);
+    ASSERT_TRUE(runVoidTask(model.completeOnboarding([&dismissals] { ++dismissals; })));
+
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_FALSE(model.isGeneratingTemplates());
+    const QJsonObject row = storedRow();
+    ASSERT_FALSE(row.isEmpty());
+    EXPECT_EQ(row.value(QStringLiteral("business_details")).toString(), QStringLiteral("We insure bikes"));
+    EXPECT_EQ(row.value(QStringLiteral("funding_amount")).toString(), QStringLiteral("5.000.000"));
+    EXPECT_EQ(row.value(QStringLiteral("billboard")).toString(), QStringLiteral("Claims paid in minutes"));
+    EXPECT_TRUE(row.value(QStringLiteral("onboarding_completed")).toBool());
+    EXPECT_EQ(row.value(QStringLiteral("linkedin_connection_request_template")).toString(), generatedConnectionTemplate);
+    EXPECT_EQ(row.value(QStringLiteral("linkedin_cold_outreach_template")).toString(), OnboardingProfile::defaultColdOutreachTemplate)
+        << "an answer that is no block list keeps the current template";
+    EXPECT_TRUE(Defaults::standard().flag(ProfileQuestionsViewModel::completedKey(userId())));
+    ASSERT_TRUE(AuthService::shared().currentProfile().has_value());
+    EXPECT_TRUE(AuthService::shared().currentProfile()->onboardingCompleted);
+}
+
+TEST_F(ProfileQuestionsTest, CompletingKeepsEveryColumnTheQuestionnaireDoesNotEdit)
+{
+    const QJsonObject existing{
+        {QStringLiteral("user_id"), userId()},
+        {QStringLiteral("first_name"), QStringLiteral("Ana")},
+        {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")},
+        {QStringLiteral("industry"), QStringLiteral("Fintech, Insurance")},
+        {QStringLiteral("match_button_clicks"), 7},
+        {QStringLiteral("crm_investors_processed"), 12},
+        {QStringLiteral("hide_browser_processing"), true},
+        {QStringLiteral("linkedin_onboarding_completed"), true},
+        {QStringLiteral("knowledge_base_qa"), QStringLiteral("[]")},
+        {QStringLiteral("current_active_filters"), QStringLiteral("Fintech,Banking")},
+        {QStringLiteral("batch_size"), QStringLiteral("25")},
+    };
+    ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(existing).execute()).value());
+    const QString storedId = storedRow().value(QStringLiteral("id")).toString();
+
+    ProfileQuestionsViewModel model({}, fake.serviceFactory());
+    ASSERT_TRUE(waitFor([&model] { return model.profile().companyName == QStringLiteral("Nimbus Labs"); }));
+    fake.enqueue({FakeAiService::chatText(generatedConnectionTemplate), FakeAiService::chatText(generatedConnectionTemplate)});
+    answerAll(model);
+    ASSERT_TRUE(runVoidTask(model.completeOnboarding({})));
+
+    const QJsonObject row = storedRow();
+    EXPECT_EQ(row.value(QStringLiteral("id")).toString(), storedId);
+    for (const QString &column : existing.keys()) {
+        if (column != QStringLiteral("user_id")) {
+            EXPECT_EQ(row.value(column), existing.value(column)) << column.toStdString();
+        }
+    }
+    EXPECT_EQ(row.value(QStringLiteral("achievements")).toString(), QStringLiteral("- 10k users"));
+}
+
+TEST_F(ProfileQuestionsTest, ALoadEndingAfterTypingKeepsTheTypedAnswers)
+{
+    ASSERT_TRUE(runTask(AuthService::shared()
+                            .supabase()
+                            ->from(QStringLiteral("onboarding_profiles"))
+                            .insert(QJsonObject{{QStringLiteral("user_id"), userId()}, {QStringLiteral("business_details"), QStringLiteral("Stored")},
+                                                {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")}})
+                            .execute())
+                    .value());
+    ProfileQuestionsViewModel model({}, fake.serviceFactory());
+    model.setAnswer(&OnboardingProfile::businessDetails, QStringLiteral("Typed meanwhile"));
+    ASSERT_TRUE(waitFor([&model] { return model.profile().companyName == QStringLiteral("Nimbus Labs"); }));
+    EXPECT_EQ(model.profile().businessDetails, QStringLiteral("Typed meanwhile"));
+}
+
+TEST_F(ProfileQuestionsTest, ARefusedSaveKeepsTheSheetOpenWithItsMessageAndSetsNoFlag)
+{
+    OpenAIService::Configuration keyless = fake.configuration();
+    keyless.apiKey.clear();
+    int closed = 0;
+    ProfileQuestionsView sheet([] {}, [keyless] { return OpenAIService(keyless); });
+    QObject::connect(&sheet, &ProfileQuestionsView::dismissRequested, [&closed] { ++closed; });
+    sheet.show();
+    ProfileQuestionsViewModel &model = *sheet.viewModel();
+    answerAll(model);
+    // Larger than any request body the backend accepts.
+    model.setAnswer(&OnboardingProfile::fundingAmount, QString(6 * 1024 * 1024, QLatin1Char('7')));
+    sheet.submit();
+    ASSERT_TRUE(waitFor([&model] { return model.showError(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(closed, 0);
+    EXPECT_FALSE(model.isGeneratingTemplates());
+    EXPECT_EQ(model.currentStep(), ProfileQuestionsViewModel::totalSteps - 1);
+    EXPECT_FALSE(Defaults::standard().flag(ProfileQuestionsViewModel::completedKey(userId())));
+    auto *failure = sheet.findChild<QLabel *>(QStringLiteral("submissionFailure"));
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_FALSE(failure->text().isEmpty());
+}
+
+TEST_F(ProfileQuestionsTest, TheSheetValidatesEachAnswerBeforeGoingOn)
+{
+    ProfileQuestionsView sheet([] {}, fake.serviceFactory());
+    sheet.show();
+    EXPECT_TRUE(sheet.findChild<QLabel *>(QStringLiteral("profileSetupTitle"))->isVisible());
+    QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("startQuestionnaire")), Qt::LeftButton);
+    EXPECT_EQ(sheet.viewModel()->currentStep(), 0);
+    EXPECT_FALSE(sheet.findChild<QLabel *>(QStringLiteral("profileSetupTitle"))->isVisible());
+    EXPECT_EQ(sheet.findChild<QLabel *>(QStringLiteral("stepCounter"))->text(), QStringLiteral("Step 1 of 6"));
+    EXPECT_FALSE(sheet.findChild<QPushButton *>(QStringLiteral("previousButton"))->isVisible());
+
+    auto *area = sheet.findChild<QPlainTextEdit *>(QStringLiteral("answerArea"));
+    area->setPlainText(QStringLiteral("  \n "));
+    QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("nextButton")), Qt::LeftButton);
+    auto *validation = sheet.findChild<QLabel *>(QStringLiteral("validationLine"));
+    EXPECT_TRUE(validation->isVisible());
+    EXPECT_EQ(sheet.viewModel()->currentStep(), 0);
+    QTest::keyClick(area, Qt::Key_A);
+    EXPECT_FALSE(validation->isVisible());
+    QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("nextButton")), Qt::LeftButton);
+    EXPECT_EQ(sheet.viewModel()->currentStep(), 1);
+    EXPECT_TRUE(area->toPlainText().isEmpty()) << "the second question starts empty";
+}

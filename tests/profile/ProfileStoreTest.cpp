@@ -1,0 +1,178 @@
+// The profile store on the embedded backend: loading from the cache or the backend, seeding
+// the first two steps, saving steps, removals and the row, and the regeneration baseline.
+#include "ProfileStoreFixture.h"
+
+#include "services/auth/AuthService.h"
+#include "support/ConsoleCapture.h"
+#include "support/RunTask.h"
+
+namespace {
+
+class ProfileStoreTest : public ProfileStoreFixture
+{
+};
+
+} // namespace
+
+TEST_F(ProfileStoreTest, ANewFounderGetsStepsZeroAndOneSeededFromTheTemplatesOnce)
+{
+    ProfileViewModel store;
+    ConsoleCapture console;
+    load(store);
+    ASSERT_TRUE(store.profile().has_value());
+    EXPECT_FALSE(store.showError());
+    ASSERT_EQ(store.outreachSequenceItems().size(), 2);
+    EXPECT_EQ(store.outreachSequenceItems().at(0).title, ProfileViewModel::connectionRequestTitle);
+    EXPECT_EQ(store.outreachSequenceItems().at(0).blocks, m_connectionBlocks);
+    EXPECT_EQ(store.outreachSequenceItems().at(1).blocks, m_coldBlocks);
+    EXPECT_EQ(store.outreachSequenceItems().at(1).delayDays, 3);
+    EXPECT_EQ(storedOrders(), (QList<qint64>{0, 1}));
+    EXPECT_TRUE(console.text().contains(QStringLiteral("🔄 Force refresh requested - skipping cache")));
+    EXPECT_TRUE(console.text().contains(QStringLiteral("ℹ️ Copied Connection Request from onboarding_profiles to outreach_sequences.")));
+    EXPECT_TRUE(console.text().contains(QStringLiteral("🏁 Finishing profile load process")));
+
+    ProfileViewModel again;
+    load(again);
+    EXPECT_EQ(storedOrders(), (QList<qint64>{0, 1}));
+    EXPECT_EQ(again.outreachSequenceItems().at(0).id, store.outreachSequenceItems().at(0).id);
+}
+
+TEST_F(ProfileStoreTest, TwoStoresInitialisingANewFounderAtOnceLeaveOneRowOfEachOrder)
+{
+    ProfileViewModel campaign;
+    ProfileViewModel settings;
+    bool campaignDone = false;
+    bool settingsDone = false;
+    const auto mark = [](QCoro::Task<> task, bool *done) -> QCoro::Task<> {
+        co_await std::move(task);
+        *done = true;
+    };
+    mark(campaign.loadProfile(true), &campaignDone);
+    mark(settings.loadProfile(true), &settingsDone);
+    ASSERT_TRUE(waitFor([&] { return campaignDone && settingsDone; }, std::chrono::seconds(20)));
+    EXPECT_EQ(storedOrders(), (QList<qint64>{0, 1}));
+    EXPECT_EQ(campaign.outreachSequenceItems().at(0).id, settings.outreachSequenceItems().at(0).id);
+}
+
+TEST_F(ProfileStoreTest, ACachedLoadUsesTheAccountsProfileAndAForcedOneTheBackend)
+{
+    runVoidTask(AuthService::shared().refreshProfile());
+    ASSERT_TRUE(AuthService::shared().currentProfile().has_value());
+    ProfileViewModel store;
+    {
+        ConsoleCapture console;
+        ASSERT_TRUE(runVoidTask(store.loadProfile(false)));
+        EXPECT_TRUE(console.text().contains(QStringLiteral("✅ Loaded profile from cache and decoded blocks.")));
+        EXPECT_FALSE(console.text().contains(QStringLiteral("📡 Fetching profile")));
+        EXPECT_FALSE(console.text().contains(QStringLiteral("🏁 Finishing profile load process")));
+    }
+    EXPECT_EQ(store.profile()->companyName, QStringLiteral("Nimbus Labs"));
+    ConsoleCapture console;
+    load(store);
+    EXPECT_TRUE(console.text().contains(QStringLiteral("📡 Fetching profile from Supabase for user: ") + userId().toUpper()));
+    EXPECT_TRUE(console.text().contains(QStringLiteral("✅ Decoded 1 profiles")));
+}
+
+TEST_F(ProfileStoreTest, LoadingWithoutARowOrUserFailsWithItsMessageAndKeepsTheProfile)
+{
+    ProfileViewModel store;
+    load(store);
+    const std::optional<EditableProfile> loaded = store.profile();
+    ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).deleteRows().eq(QStringLiteral("user_id"), userId()).execute())
+                    .value());
+    load(store);
+    EXPECT_TRUE(store.showError());
+    EXPECT_EQ(store.errorMessage(), QStringLiteral("Failed to load profile: No profile found"));
+    EXPECT_EQ(store.profile(), loaded);
+    EXPECT_FALSE(store.isLoading());
+}
+
+TEST_F(ProfileStoreTest, BindingsMarkOnlyRealChanges)
+{
+    ProfileViewModel store;
+    store.setText(&EditableProfile::companyName, QStringLiteral("ignored"));
+    EXPECT_FALSE(store.hasUnsavedChanges()) << "no profile yet";
+    load(store);
+    store.setText(&EditableProfile::companyName, QStringLiteral("Nimbus Labs"));
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    store.setKnowledgeBaseQABlocks(store.knowledgeBaseQABlocks());
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    store.setText(&EditableProfile::companyName, QStringLiteral("Nimbus"));
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    EXPECT_EQ(store.text(&EditableProfile::companyName), QStringLiteral("Nimbus"));
+}
+
+TEST_F(ProfileStoreTest, SavingWritesValidatedNumbersTemplatesAndKnowledgeBase)
+{
+    ProfileViewModel store;
+    load(store);
+    store.setText(&EditableProfile::batchSize, QStringLiteral("0"));
+    store.setText(&EditableProfile::dailyLimit, QStringLiteral("+30"));
+    store.setText(&EditableProfile::dailyConnectionLimit, QStringLiteral("lots"));
+    store.setText(&EditableProfile::daysInboxToProcess, QStringLiteral("-3"));
+    const QABlock pair{QUuid::createUuid(), QStringLiteral("Pricing"), QStringLiteral("How much?"), QStringLiteral("Free")};
+    store.setKnowledgeBaseQABlocks({pair});
+    OutreachSequenceItem first = store.outreachSequenceItems().at(0);
+    first.blocks.first().example = QStringLiteral("Hello there");
+    first.delayDays = -2;
+    store.updateSequenceStep(first);
+    ASSERT_TRUE(save(store));
+
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    const QJsonObject row = profileRow();
+    EXPECT_EQ(row.value(QStringLiteral("batch_size")).toString(), QStringLiteral("50"));
+    EXPECT_EQ(row.value(QStringLiteral("daily_limit")).toString(), QStringLiteral("+30"));
+    EXPECT_EQ(row.value(QStringLiteral("daily_connection_limit")).toString(), QStringLiteral("lots"));
+    EXPECT_EQ(row.value(QStringLiteral("days_inbox_to_process")).toInteger(), 7);
+    EXPECT_EQ(row.value(QStringLiteral("match_button_clicks")).toInteger(), 4) << "columns outside the profile stay";
+    EXPECT_EQ(OutreachText::knowledgeBaseFromColumn(row.value(QStringLiteral("knowledge_base_qa")).toString()), QList<QABlock>{pair});
+    EXPECT_EQ(decodeMessageBlocks(row.value(QStringLiteral("linkedin_connection_request_template")).toString()), first.blocks);
+    EXPECT_EQ(stepRows().at(0).toObject().value(QStringLiteral("delay_days")).toInteger(), 0);
+    EXPECT_EQ(store.outreachSequenceItems().at(0).delayDays, -2) << "the list keeps what was typed";
+}
+
+TEST_F(ProfileStoreTest, ARemovedStepIsDeletedAtTheNextSaveAndStaysGone)
+{
+    ProfileViewModel store;
+    load(store);
+    const OutreachSequenceItem added = store.addSequenceStep();
+    EXPECT_EQ(added.sequenceOrder, 2);
+    EXPECT_EQ(added.title, QStringLiteral("New Message Step 3"));
+    const OutreachSequenceItem later = store.addSequenceStep();
+    ASSERT_TRUE(save(store));
+    EXPECT_EQ(storedOrders(), (QList<qint64>{0, 1, 2, 3}));
+
+    store.deleteSequenceStep(added.id);
+    EXPECT_EQ(store.addSequenceStep().sequenceOrder, 4) << "one more than the highest order";
+    ASSERT_TRUE(save(store));
+    EXPECT_EQ(storedOrders(), (QList<qint64>{0, 1, 3, 4}));
+    load(store);
+    ASSERT_EQ(store.outreachSequenceItems().size(), 4);
+    EXPECT_EQ(store.outreachSequenceItems().at(2).id, later.id);
+}
+
+TEST_F(ProfileStoreTest, TheBaselineDecidesWhetherMessagesAreRegenerated)
+{
+    ProfileViewModel store;
+    load(store);
+    store.captureInitialSequenceItems();
+    OutreachSequenceItem third = store.addSequenceStep();
+    third.blocks = {MessageBlock::make()};
+    store.updateSequenceStep(third);
+    ConsoleCapture console;
+    EXPECT_FALSE(store.didFirstTwoSequenceItemsChange()) << "later steps never count";
+    store.setIsProcessingCampaignSequence(true);
+    store.regenerateMessagesIfNeeded();
+    EXPECT_TRUE(console.text().contains(QStringLiteral("ProfileViewModel: First two sequence items have not changed. Skipping message regeneration.")));
+    EXPECT_FALSE(store.isProcessingCampaignSequence()) << "no generator runs, so nothing else would clear it";
+
+    QList<OutreachSequenceItem> swapped = store.outreachSequenceItems();
+    swapped.swapItemsAt(0, 1);
+    store.setOutreachSequenceItems(swapped);
+    EXPECT_TRUE(store.didFirstTwoSequenceItemsChange());
+    EXPECT_EQ(console.text().count(QStringLiteral("Change detected in the")), 2);
+    store.setOutreachSequenceItems({});
+    EXPECT_TRUE(store.didFirstTwoSequenceItemsChange());
+    EXPECT_TRUE(console.text().contains(QStringLiteral("ProfileViewModel: First sequence item was removed.")));
+    EXPECT_TRUE(console.text().contains(QStringLiteral("ProfileViewModel: Second sequence item was removed.")));
+}

@@ -1,0 +1,118 @@
+#include "ResearchFixture.h"
+
+#include "models/OnboardingProfile.h"
+#include "models/UuidText.h"
+#include "platform/Clock.h"
+#include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchQueueStore.h"
+#include "support/RunTask.h"
+
+#include <QFile>
+
+namespace {
+
+QCoro::Task<BackendResult<QueryResponse>> executeResearchQuery(BackendQuery query)
+{
+    co_return co_await query.execute();
+}
+
+QString founderUserId()
+{
+    return AuthService::shared().currentUser().value().id;
+}
+
+} // namespace
+
+void ResearchFixture::SetUp()
+{
+    ASSERT_TRUE(files.isValid());
+    DelayScale::setFactor(0.001);
+    console = std::make_unique<ConsoleCapture>();
+}
+
+void ResearchFixture::TearDown()
+{
+    QCoreApplication::sendPostedEvents();
+    if (AuthService::shared().isAuthenticated())
+        runTask(AuthService::shared().signOut());
+    ProcessingStateManager::shared().reset();
+    ProcessingStateManager::setResearchRunActive(false);
+    Clock::setFixedNow(std::nullopt);
+    DelayScale::setFactor(1.0);
+    console.reset();
+}
+
+void ResearchFixture::signUpFounder(bool withProfileRow)
+{
+    const QString email = QStringLiteral("founder-%1@example.com").arg(UuidText::random().toString(QUuid::Id128).left(12));
+    const auto signedUp = runTask(AuthService::shared().signUp(email, QStringLiteral("a long passphrase")));
+    ASSERT_TRUE(signedUp && signedUp->ok());
+    ASSERT_TRUE(AuthService::shared().isAuthenticated());
+    // The store follows the session; make sure it exists and reads this account.
+    ResearchQueueStore::shared().reloadForCurrentUser();
+    if (withProfileRow)
+        writeFounderRow();
+}
+
+void ResearchFixture::writeFounderRow(const QJsonObject &columns)
+{
+    BackendClient *client = AuthService::shared().supabase();
+    BackendQuery removal = client->from(QStringLiteral("onboarding_profiles"));
+    removal.deleteRows().eq(QStringLiteral("user_id"), founderUserId());
+    ASSERT_TRUE(runTask(executeResearchQuery(removal)).value().ok());
+
+    OnboardingProfile profile = OnboardingProfile::emptyProfile();
+    profile.userId = founderUserId();
+    profile.firstName = QStringLiteral("Ada");
+    profile.lastName = QStringLiteral("Quill");
+    profile.companyName = QStringLiteral("Quill Labs");
+    profile.onboardingCompleted = true;
+    QJsonObject row = profile.toJson();
+    for (auto it = columns.begin(); it != columns.end(); ++it)
+        row.insert(it.key(), it.value());
+    BackendQuery insertion = client->from(QStringLiteral("onboarding_profiles"));
+    insertion.insert(row);
+    const auto inserted = runTask(executeResearchQuery(insertion));
+    ASSERT_TRUE(inserted && inserted->ok()) << (inserted ? inserted->error().description().toStdString() : "timeout");
+    ASSERT_TRUE(runVoidTask(AuthService::shared().refreshProfile()));
+    ASSERT_TRUE(AuthService::shared().currentProfile().has_value());
+}
+
+void ResearchFixture::addResearchedRow(const QString &profileUrl, const QJsonObject &columns)
+{
+    QJsonObject row = columns;
+    row.insert(QStringLiteral("user_id"), founderUserId());
+    row.insert(QStringLiteral("profile_url"), profileUrl);
+    BackendQuery insertion = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    insertion.insert(row);
+    const auto inserted = runTask(executeResearchQuery(insertion));
+    ASSERT_TRUE(inserted && inserted->ok()) << (inserted ? inserted->error().description().toStdString() : "timeout");
+}
+
+std::unique_ptr<CSVUploadViewModel> ResearchFixture::makeViewModel()
+{
+    return std::make_unique<CSVUploadViewModel>();
+}
+
+QUrl ResearchFixture::writeCsv(const QString &name, const QByteArray &content)
+{
+    QFile file(files.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return QUrl::fromLocalFile(file.fileName());
+}
+
+QStringList linksOf(const QList<InvestorData> &entries)
+{
+    QStringList links;
+    for (const InvestorData &entry : entries)
+        links.append(entry.linkedinLink);
+    return links;
+}
+
+QStringList ResearchFixture::queuedLinks() const
+{
+    return linksOf(ResearchQueueStore::shared().entries());
+}

@@ -1,0 +1,38 @@
+// A signed-in founder on the account session's embedded backend (a temporary folder per test
+// binary), with an onboarding row, researched-profile rows on demand, CSV files in a temporary
+// folder, shortened delays and the console captured.
+#pragma once
+
+#include "services/research/CSVUploadViewModel.h"
+#include "support/ConsoleCapture.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The links of queue entries, in order.
+QStringList linksOf(const QList<InvestorData> &entries);
+
+class ResearchFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new account, signed in; its onboarding row is written unless told otherwise.
+    void signUpFounder(bool withProfileRow = true);
+    // Replaces the founder's onboarding row (with these columns over a complete one) and reloads it.
+    void writeFounderRow(const QJsonObject &columns = {});
+    // A linkedin_profiles row of the founder with this link and these columns.
+    void addResearchedRow(const QString &profileUrl, const QJsonObject &columns = {});
+    std::unique_ptr<CSVUploadViewModel> makeViewModel();
+    QUrl writeCsv(const QString &name, const QByteArray &content);
+    QStringList queuedLinks() const;
+
+    QTemporaryDir files;
+    std::unique_ptr<ConsoleCapture> console;
+};

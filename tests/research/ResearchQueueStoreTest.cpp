@@ -1,0 +1,141 @@
+#include "ResearchFixture.h"
+
+#include "models/UuidText.h"
+#include "platform/Defaults.h"
+#include "services/research/ResearchQueueStore.h"
+#include "support/ConsoleCapture.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+// Each test uses fresh accounts, so the shared settings file never carries one test into another.
+class ResearchQueueStoreTest : public ::testing::Test
+{
+protected:
+    QList<InvestorData> storedQueueOf(const QUuid &account) const
+    {
+        const QByteArray data = Defaults::standard().data(ResearchQueueStore::investorsKey + QLatin1Char('_') + UuidText::upper(account));
+        const auto decoded = InvestorData::listFromJson(data);
+        EXPECT_TRUE(decoded.ok());
+        return decoded.ok() ? decoded.value() : QList<InvestorData>();
+    }
+
+    const QUuid accountA = UuidText::random();
+    const QUuid accountB = UuidText::random();
+    std::optional<QUuid> user = accountA;
+};
+
+TEST_F(ResearchQueueStoreTest, AStatusChangeAfterAnotherScreenAppendedKeepsBoth)
+{
+    ResearchQueueStore store([this] { return user; });
+    store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/csv-row"))});
+    // The shortlist adds a link while the CSV screen's run is going on.
+    store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/from-shortlist"))});
+    ASSERT_TRUE(store.setStatus(QStringLiteral("https://linkedin.com/in/csv-row"), ConnectionStatus::Connected));
+
+    const QList<InvestorData> stored = storedQueueOf(accountA);
+    ASSERT_EQ(linksOf(stored), QStringList({QStringLiteral("https://linkedin.com/in/csv-row"),
+                                                QStringLiteral("https://linkedin.com/in/from-shortlist")}));
+    EXPECT_EQ(stored[0].status, ConnectionStatus::Connected);
+    EXPECT_EQ(stored[1].status, ConnectionStatus::Pending);
+
+    // A second store (another process start) reads the same queue back.
+    ResearchQueueStore reread([this] { return user; });
+    EXPECT_EQ(linksOf(reread.entries()), linksOf(stored));
+}
+
+TEST_F(ResearchQueueStoreTest, OneAccountsQueueIsHiddenFromAnotherAndSignedOutSeesAndWritesNothing)
+{
+    ResearchQueueStore store([this] { return user; });
+    store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/a-only"))});
+    store.replaceCombinedProfiles({CombinedProfileData::forEntry(store.entries().first())});
+    store.setLastCounterResetDate(QDateTime(QDate(2026, 12, 17), QTime(0, 0)));
+
+    user = accountB;
+    store.reloadForCurrentUser();
+    EXPECT_TRUE(store.entries().isEmpty());
+    EXPECT_TRUE(store.combinedProfiles().isEmpty());
+    EXPECT_FALSE(store.lastCounterResetDate().has_value());
+    store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/b-only"))});
+
+    user = std::nullopt;
+    store.reloadForCurrentUser();
+    const QStringList keysBefore = Defaults::standard().keys();
+    EXPECT_TRUE(store.entries().isEmpty());
+    EXPECT_TRUE(store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/nobody"))}).isEmpty());
+    EXPECT_FALSE(store.update([](QList<InvestorData> &entries) { entries.append(InvestorData::pending(QStringLiteral("x"))); }));
+    EXPECT_FALSE(store.clear());
+    store.setLastCounterResetDate(QDateTime::currentDateTime());
+    EXPECT_TRUE(store.entries().isEmpty());
+    EXPECT_EQ(Defaults::standard().keys(), keysBefore);
+
+    user = accountA;
+    store.reloadForCurrentUser();
+    EXPECT_EQ(linksOf(store.entries()), QStringList{QStringLiteral("https://linkedin.com/in/a-only")});
+    EXPECT_EQ(store.combinedProfiles().size(), 1);
+    EXPECT_EQ(store.lastCounterResetDate(), QDateTime(QDate(2026, 12, 17), QTime(0, 0)));
+}
+
+TEST_F(ResearchQueueStoreTest, AnUndecodableQueueReadsAsEmptyAndIsKeptBeforeTheFirstWrite)
+{
+    const QString key = ResearchQueueStore::investorsKey + QLatin1Char('_') + UuidText::upper(accountA);
+    const QByteArray unreadable = R"([{"linkedinLink":"https://linkedin.com/in/x","status":"pending"}])";
+    Defaults::standard().setData(key, unreadable);
+
+    ConsoleCapture console;
+    ResearchQueueStore store([this] { return user; });
+    EXPECT_TRUE(store.entries().isEmpty());
+    EXPECT_EQ(Defaults::standard().data(key), unreadable) << "reading never repairs";
+
+    store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/new"))});
+    EXPECT_EQ(Defaults::standard().data(key + ResearchQueueStore::unreadableSuffix), unreadable);
+    EXPECT_EQ(linksOf(storedQueueOf(accountA)), QStringList{QStringLiteral("https://linkedin.com/in/new")});
+    EXPECT_TRUE(console.text().contains(key + ResearchQueueStore::unreadableSuffix));
+
+    // Later writes replace a readable queue and leave the kept copy alone.
+    store.clear();
+    EXPECT_EQ(Defaults::standard().data(key + ResearchQueueStore::unreadableSuffix), unreadable);
+}
+
+TEST_F(ResearchQueueStoreTest, AppendSkipsQueuedAndRepeatedLinksByExactText)
+{
+    ResearchQueueStore store([this] { return user; });
+    store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/a"))});
+    QSignalSpy changed(&store, &ResearchQueueStore::changed);
+
+    const QList<InvestorData> added = store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/a")),
+                                                    InvestorData::pending(QStringLiteral("https://linkedin.com/in/a/")),
+                                                    InvestorData::pending(QStringLiteral("https://linkedin.com/in/b")),
+                                                    InvestorData::pending(QStringLiteral("https://linkedin.com/in/b"))});
+    EXPECT_EQ(linksOf(added), QStringList({QStringLiteral("https://linkedin.com/in/a/"), QStringLiteral("https://linkedin.com/in/b")}));
+    EXPECT_EQ(store.entries().size(), 3);
+    EXPECT_EQ(changed.count(), 1);
+
+    EXPECT_TRUE(store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/b"))}).isEmpty());
+    EXPECT_EQ(changed.count(), 1) << "nothing added, nothing written";
+}
+
+TEST_F(ResearchQueueStoreTest, StatusGoesToTheFirstEntryOfALinkAndRemovalTakesEveryEntry)
+{
+    ResearchQueueStore store([this] { return user; });
+    const QString twice = QStringLiteral("https://linkedin.com/in/twice");
+    store.replaceAll({InvestorData::pending(twice), InvestorData::pending(QStringLiteral("https://linkedin.com/in/other")),
+                      InvestorData::pending(twice)});
+
+    EXPECT_TRUE(store.setStatus(twice, ConnectionStatus::Processing));
+    EXPECT_FALSE(store.setStatus(QStringLiteral("https://linkedin.com/in/absent"), ConnectionStatus::Error));
+    EXPECT_EQ(store.entries()[0].status, ConnectionStatus::Processing);
+    EXPECT_EQ(store.entries()[2].status, ConnectionStatus::Pending);
+
+    EXPECT_EQ(store.remove(twice), 2);
+    EXPECT_EQ(linksOf(storedQueueOf(accountA)), QStringList{QStringLiteral("https://linkedin.com/in/other")});
+    EXPECT_EQ(store.remove(twice), 0);
+}
+
+TEST_F(ResearchQueueStoreTest, ACounterResetDateOfAnotherTypeCountsAsMissing)
+{
+    ResearchQueueStore store([this] { return user; });
+    Defaults::standard().setText(store.userKey(ResearchQueueStore::counterResetDateKey), QStringLiteral("2026-12-17"));
+    EXPECT_FALSE(store.lastCounterResetDate().has_value());
+}

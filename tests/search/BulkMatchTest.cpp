@@ -1,0 +1,132 @@
+#include "SearchFixture.h"
+
+#include "FakeHttpServer.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "support/RunTask.h"
+
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+class BulkMatchTest : public SearchFixture
+{
+protected:
+    void SetUp() override
+    {
+        SearchFixture::SetUp();
+        QObject::connect(engine.get(), &LLMMatchingService::matchingStatusChanged, &observer,
+                         [this] { statuses.append(engine->matchingStatus()); });
+        NotificationCenter::shared().observe(QStringLiteral("AllInvestorsProcessed"), &observer,
+                                             [this](const QVariantMap &) { ++completions; });
+        NotificationCenter::shared().observe(QStringLiteral("RestartMatching"), &observer, [this](const QVariantMap &) { ++restarts; });
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents();
+        NotificationCenter::shared().removeObservers(&observer);
+        Clock::setFixedNow(std::nullopt);
+        SearchFixture::TearDown();
+    }
+
+    QList<QUuid> addNamed(int count)
+    {
+        QList<QJsonObject> rows;
+        for (int index = 0; index < count; ++index)
+            rows.append({{QStringLiteral("name"), QStringLiteral("Investor %1").arg(index, 3, 10, QLatin1Char('0'))}});
+        return addInvestors(rows);
+    }
+
+    void expectEnded(const QString &status)
+    {
+        EXPECT_EQ(engine->matchingStatus(), status);
+        EXPECT_FALSE(engine->isRunningMatching());
+        EXPECT_FALSE(engine->isTimeoutMonitorArmed());
+        EXPECT_FALSE(engine->matchingStartTime());
+    }
+
+    QObject observer;
+    QStringList statuses;
+    int completions = 0;
+    int restarts = 0;
+};
+
+TEST_F(BulkMatchTest, TheQuotaKeepsTheFirstNewInvestorsByNameInBatchesOfAHundred)
+{
+    const QList<QUuid> ids = addNamed(104);
+    addMatch(ids.at(0), 0.5);
+    addMatch(ids.at(2), 0.5);
+    enqueueAnalyses(101);
+    auto model = makeModel();
+    ASSERT_TRUE(runVoidTask(model->matchAllFilteredInvestors(101), std::chrono::seconds(120)));
+
+    expectEnded(QStringLiteral("Matching complete. Processed 101 new investors."));
+    EXPECT_DOUBLE_EQ(engine->matchingProgress(), 1.0);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Fetching details for 101 investors...")));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Fetching batch 1/2 (100 investors)...")));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Fetching batch 2/2 (1 investors)...")));
+    EXPECT_EQ(statuses.filter(QRegularExpression(QStringLiteral("^Processing: Investor \\d{3} \\(1/101\\)$"))).size(), 1);
+    QSet<QString> matched;
+    for (const QJsonValue &row : rowsOf(QStringLiteral("matched_investors"), QStringLiteral("investor_id")))
+        matched.insert(row.toObject().value(QStringLiteral("investor_id")).toString());
+    EXPECT_EQ(matched.size(), 103);
+    EXPECT_FALSE(matched.contains(ids.at(103).toString(QUuid::WithoutBraces)));
+}
+
+TEST_F(BulkMatchTest, NothingNewEndsTheRunAtOnce)
+{
+    for (const QUuid &id : addNamed(3))
+        addMatch(id, 0.4);
+    auto model = makeModel();
+    SavedFilterState filters = model->filters();
+    filters.searchQuery = QStringLiteral("Investor");
+    model->setFilters(filters);
+    ASSERT_TRUE(runVoidTask(model->matchAllFilteredInvestors(1000)));
+    expectEnded(QStringLiteral("All investors matching filters already analyzed."));
+    EXPECT_DOUBLE_EQ(engine->matchingProgress(), 0.0);
+    EXPECT_EQ(completions, 0);
+    EXPECT_TRUE(fake->requests().isEmpty());
+}
+
+TEST_F(BulkMatchTest, AFailedIdQueryIsReportedAsSuch)
+{
+    FakeHttpServer server([](const FakeRequest &request) {
+        if (request.path().endsWith(QStringLiteral("/angel_investors")))
+            return FakeResponse::json(500, R"({"message":"directory unavailable"})");
+        return FakeResponse::json(200, "[]");
+    });
+    BackendClient failing(server.url(), QStringLiteral("anon"));
+    failing.setSessionFilePath(dir.filePath(QStringLiteral("failing-session.json")));
+    SearchContext broken = context();
+    broken.session.client = &failing;
+    ExploreInvestorsViewModel model(broken);
+    ASSERT_TRUE(runVoidTask(model.matchAllFilteredInvestors(1000)));
+    expectEnded(QStringLiteral("Error fetching filtered investors."));
+    const auto ids = runTask(model.fetchFilteredInvestorIDs());
+    ASSERT_TRUE(ids);
+    EXPECT_FALSE(ids->has_value());
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(BulkMatchTest, ClosingTheScreenMidRunNeitherStopsTheRunNorLeavesItFlagged)
+{
+    addNamed(4);
+    enqueueAnalyses(4);
+    auto model = makeModel();
+    auto finished = std::make_shared<bool>(false);
+    [](QCoro::Task<> run, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        co_await std::move(run);
+        *done = true;
+    }(model->matchAllFilteredInvestors(1000), finished);
+    model.reset();
+    ASSERT_TRUE(waitFor([&] { return *finished; }, std::chrono::seconds(30)));
+    expectEnded(QStringLiteral("Matching complete. Processed 4 new investors."));
+    EXPECT_EQ(rowsOf(QStringLiteral("matched_investors"), QStringLiteral("investor_id")).size(), 4);
+    EXPECT_EQ(completions, 1);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "SearchFixture.h"
+
+#include "platform/Clock.h"
+#include "support/RunTask.h"
+
+namespace {
+
+const QString hvacName = QStringLiteral("Heating, Ventilation, and Air Conditioning");
+
+class CategorySaveTest : public SearchFixture
+{
+protected:
+    void TearDown() override
+    {
+        Clock::setFixedNow(std::nullopt);
+        SearchFixture::TearDown();
+    }
+
+    QJsonObject profileRow()
+    {
+        const QJsonArray rows = rowsOf(QStringLiteral("onboarding_profiles"), QStringLiteral("industry,current_active_filters"));
+        return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
+    }
+
+    static QString storedFilters(const QJsonObject &row) { return row.value(QStringLiteral("current_active_filters")).toString(); }
+
+    const QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+};
+
+TEST_F(CategorySaveTest, ASaveInsideTheGuardSecondWaitsAndWritesTheLatestSelection)
+{
+    auto model = makeModel();
+    Clock::setFixedNow(start);
+    ASSERT_TRUE(runVoidTask(model->applyOnboardingFiltersWithValidation(QStringLiteral("FinTech"))));
+    EXPECT_EQ(storedFilters(profileRow()), QStringLiteral("FinTech"));
+
+    // 0.5 s later: the save waits for the end of the second, then writes what is selected then.
+    Clock::setFixedNow(start.addMSecs(500));
+    ASSERT_TRUE(runVoidTask(model->applyOnboardingFiltersWithValidation(QStringLiteral("Solar"))));
+    EXPECT_TRUE(waitFor([&] { return storedFilters(profileRow()) == QStringLiteral("Solar"); }));
+    EXPECT_EQ(model->selectedCategories(), QStringList{QStringLiteral("Solar")});
+
+    // A full second later it goes ahead at once.
+    QCoreApplication::sendPostedEvents();
+    Clock::setFixedNow(start.addMSecs(1500));
+    const auto written = runTask(model->saveCategoriesToBackend(userId, {QStringLiteral("Energy")}));
+    ASSERT_TRUE(written && *written);
+    EXPECT_EQ(**written, QStringList{QStringLiteral("Energy")});
+    EXPECT_EQ(profileRow().value(QStringLiteral("industry")).toString(), QStringLiteral("Energy"));
+}
+
+TEST_F(CategorySaveTest, AHandOverRightAfterASyncKeepsItsChoice)
+{
+    auto model = makeModel();
+    updateProfile({{QStringLiteral("current_active_filters"), QStringLiteral("Energy")}});
+    Clock::setFixedNow(start);
+    // The user's own change syncs the old selection first...
+    model->updateActiveFilters(true);
+    // ...and onboarding's industries arrive within the same second.
+    Clock::setFixedNow(start.addMSecs(200));
+    ASSERT_TRUE(runVoidTask(model->applyOnboardingFiltersWithValidation(QStringLiteral("FinTech, ") + hvacName)));
+    EXPECT_EQ(model->selectedCategories(), (QStringList{QStringLiteral("FinTech"), hvacName}));
+    ASSERT_TRUE(waitFor([&] { return storedFilters(profileRow()) == QStringLiteral("FinTech,") + hvacName; }));
+    EXPECT_EQ(model->selectedCategories(), (QStringList{QStringLiteral("FinTech"), hvacName}));
+    EXPECT_TRUE(model->filters().isIndividualAngelSelected);
+}
+
+TEST_F(CategorySaveTest, ANameHoldingCommasSurvivesTheStoredText)
+{
+    auto model = makeModel();
+    ASSERT_TRUE(runVoidTask(model->applyOnboardingFiltersWithValidation(hvacName + QStringLiteral(",FinTech"))));
+    EXPECT_TRUE(waitFor([&] { return storedFilters(profileRow()) == QStringLiteral("FinTech,") + hvacName; }));
+
+    // Validation reads it back as the same two names and adopts nothing.
+    ASSERT_TRUE(runVoidTask(model->validateFiltersAgainstBackend(userId, model->selectedCategories())));
+    EXPECT_EQ(model->selectedCategories(), (QStringList{QStringLiteral("FinTech"), hvacName}));
+
+    // The founder's industry comes back whole as pending industries.
+    auto next = makeModel();
+    ASSERT_TRUE(runVoidTask(next->fetchIndustryData()));
+    ASSERT_TRUE(next->pendingIndustryFilters());
+    EXPECT_EQ(*next->pendingIndustryFilters(), (QStringList{QStringLiteral("FinTech"), hvacName}));
+}
+
+TEST_F(CategorySaveTest, AnEmptySelectionKeepsTheFoundersIndustry)
+{
+    updateProfile({{QStringLiteral("industry"), QStringLiteral("Energy")},
+                   {QStringLiteral("current_active_filters"), QStringLiteral("Energy")}});
+    auto model = makeModel();
+    const auto written = runTask(model->saveCategoriesToBackend(userId, {}));
+    ASSERT_TRUE(written && *written);
+    const QJsonObject row = profileRow();
+    EXPECT_EQ(storedFilters(row), QString());
+    EXPECT_EQ(row.value(QStringLiteral("industry")).toString(), QStringLiteral("Energy"));
+}
+
+TEST_F(CategorySaveTest, ADifferentStoredSelectionIsAdopted)
+{
+    updateProfile({{QStringLiteral("current_active_filters"), QStringLiteral("Energy,apps")}});
+    auto model = makeModel();
+    ASSERT_TRUE(runVoidTask(model->validateFiltersAgainstBackend(userId, {QStringLiteral("FinTech")})));
+    EXPECT_EQ(model->selectedCategories(), (QStringList{QStringLiteral("Apps"), QStringLiteral("Energy")}));
+    EXPECT_TRUE(model->activeFilters().contains(QStringLiteral("Categories")));
+}
+
+} // namespace

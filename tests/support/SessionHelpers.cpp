@@ -1,0 +1,29 @@
+#include "support/SessionHelpers.h"
+
+#include "services/auth/AuthService.h"
+#include "support/RunTask.h"
+
+#include <QUuid>
+
+QString SessionHelpers::uniqueEmail()
+{
+    return QStringLiteral("founder-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+bool SessionHelpers::signUpFresh(const QString &email)
+{
+    const auto result = runTask(AuthService::shared().signUp(email, QString::fromLatin1(password)));
+    return result && bool(*result) && AuthService::shared().isAuthenticated();
+}
+
+bool SessionHelpers::signIn(const QString &email, const QString &passwordText)
+{
+    const auto result = runTask(AuthService::shared().signIn(email, passwordText));
+    return result && bool(*result) && AuthService::shared().isAuthenticated();
+}
+
+void SessionHelpers::signOut()
+{
+    if (AuthService::shared().isAuthenticated())
+        runTask(AuthService::shared().signOut());
+}

@@ -1,0 +1,19 @@
+// Account helpers for the tests: fresh accounts on the embedded backend that the
+// shared account session starts, and a signed-out state between tests.
+#pragma once
+
+#include <QString>
+
+class SessionHelpers
+{
+public:
+    static constexpr const char *password = "correct horse battery";
+
+    // A new address each call, so tests never collide on the one shared backend.
+    static QString uniqueEmail();
+    // Registers and signs in a new account; false when the backend refused.
+    static bool signUpFresh(const QString &email = uniqueEmail());
+    static bool signIn(const QString &email, const QString &passwordText = QString::fromLatin1(password));
+    // Leaves the shared session signed out, whatever the test did.
+    static void signOut();
+};

@@ -1,0 +1,40 @@
+// The registry of render_screens: each screen family registers a group that draws its screens to
+// PNG files, in its own file under screens/, so that families never edit a shared list.
+#pragma once
+
+#include <QDir>
+#include <QString>
+
+#include <functional>
+
+class MainWindow;
+class QWidget;
+
+namespace screens {
+
+// What every group draws with: the main window (1440 by 900) and the folder for the pictures.
+struct Context
+{
+    MainWindow &window;
+    QDir folder;
+};
+
+using Group = std::function<bool(Context &)>;
+
+// Groups run in ascending order: below 100 the shell's (the main-window group signs a user up on
+// the throw-away embedded backend), from 100 on the features', which find that user signed in.
+struct Registration
+{
+    Registration(int order, const char *name, Group group);
+};
+
+// Lets layouts, animations and deferred deletions settle before a picture is taken.
+void settle(int milliseconds = 200);
+
+// Grabs the widget into folder/name after settling; reports the path or the failure.
+bool save(QWidget *widget, const QDir &folder, const QString &name);
+
+// Runs every registered group; false when any failed.
+bool renderAll(Context &context);
+
+}

@@ -1,0 +1,149 @@
+// The desktop assistant's screens: the command bar alone, asking, loading and answered with its
+// sources, and the live-insights panel while it analyses the screen. Each is drawn over a
+// stand-in desktop, since the panels themselves are clear around their cards.
+#include "ScreenGallery.h"
+
+#include "../../support/LocalHttpServer.h"
+
+#include "features/overlay/FrostedCommandBar.h"
+#include "features/overlay/FrostedCommandBarViewModel.h"
+#include "features/overlay/LiveInsightsOverlay.h"
+#include "features/overlay/LiveInsightsViewModel.h"
+#include "features/overlay/ScreenSharingConsent.h"
+#include "platform/DelayScale.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace {
+
+// A desktop-like backdrop behind a floating panel's content.
+class OverlayScreensDesktop : public QWidget
+{
+public:
+    OverlayScreensDesktop(QWidget *content, const QSize &size)
+    {
+        setFixedSize(size);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient sky(0, 0, width(), height());
+        sky.setColorAt(0, QColor(0x5B, 0x7D, 0xB1));
+        sky.setColorAt(1, QColor(0xC9, 0x8B, 0x6B));
+        painter.fillRect(rect(), sky);
+    }
+};
+
+// Never resolves within a screen's lifetime: keeps a view in its waiting state.
+QCoro::Task<std::optional<QString>> overlayScreensPendingCapture()
+{
+    co_await DelayScale::sleep(std::chrono::minutes(10));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> overlayScreensBlankCapture()
+{
+    co_return QStringLiteral("c2NyZWVu");
+}
+
+QByteArray overlayScreensPitchDeckVerdict()
+{
+    const QJsonObject call{{QStringLiteral("id"), QStringLiteral("call_1")},
+                           {QStringLiteral("type"), QStringLiteral("function")},
+                           {QStringLiteral("function"),
+                            QJsonObject{{QStringLiteral("name"), QStringLiteral("classify_pitch_deck_question")},
+                                        {QStringLiteral("arguments"),
+                                         QStringLiteral(R"({"isPitchDeckRelated":true,"confidence":0.9,"reasoning":"slides"})")}}}};
+    const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("tool_calls"), QJsonArray{call}}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("message"), message}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+FrostedCommandBarViewModel *overlayScreensEngine(FrostedCommandBarViewModel::Environment environment)
+{
+    environment.showPanel = [](bool) {};
+    environment.showLiveInsights = [](bool) {};
+    if (!environment.captureScreenshot)
+        environment.captureScreenshot = overlayScreensPendingCapture;
+    return new FrostedCommandBarViewModel(environment);
+}
+
+bool saveCommandBar(FrostedCommandBarViewModel *engine, screens::Context &context, const QString &name)
+{
+    auto *bar = new FrostedCommandBar(engine);
+    engine->setParent(bar);
+    OverlayScreensDesktop desktop(bar, QSize(600, 500));
+    desktop.show();
+    return screens::save(&desktop, context.folder, name);
+}
+
+bool renderCommandBar(screens::Context &context)
+{
+    ScreenSharingConsent::setGranted(true);
+    bool saved = saveCommandBar(overlayScreensEngine({}), context, QStringLiteral("overlay-command-bar.png"));
+
+    FrostedCommandBarViewModel *asking = overlayScreensEngine({});
+    asking->showAskInput();
+    asking->setAskText(QStringLiteral("What should I change on this slide?"));
+    saved = saveCommandBar(asking, context, QStringLiteral("overlay-command-bar-asking.png")) && saved;
+
+    FrostedCommandBarViewModel *loading = overlayScreensEngine({});
+    loading->setAskText(QStringLiteral("How strong is the traction slide?"));
+    loading->submitQuery();
+    saved = saveCommandBar(loading, context, QStringLiteral("overlay-command-bar-loading.png")) && saved;
+
+    LocalHttpServer service([](const RecordedRequest &) { return CannedResponse{200, overlayScreensPitchDeckVerdict(), "application/json"}; });
+    FrostedCommandBarViewModel::Environment answering;
+    answering.openAIService = [&service] {
+        OpenAIService::Configuration configuration;
+        configuration.baseUrl = service.url(QString()).toString();
+        configuration.apiKey = QStringLiteral("screens-only");
+        return OpenAIService(configuration);
+    };
+    answering.captureScreenshot = overlayScreensBlankCapture;
+    answering.routeToAgents = [](QString, ConversationContext) -> QCoro::Task<AgentResponse> {
+        co_return AgentResponse{QStringLiteral("Your traction slide leads with revenue growth, which is right. Show the monthly "
+                                               "growth rate next to the chart, and move the logo wall to the appendix so that "
+                                               "the numbers carry the slide."),
+                                {QStringLiteral("Pitch Deck Guide - Traction"), QStringLiteral("Slide Expert Analysis (Responses API)")},
+                                0.9,
+                                QStringLiteral("slide_expert_traction_responses_api"),
+                                2.4,
+                                QStringLiteral("resp_screens")};
+    };
+    FrostedCommandBarViewModel *answered = overlayScreensEngine(answering);
+    answered->setAskText(QStringLiteral("How strong is the traction slide?"));
+    answered->submitQuery();
+    screens::settle(1500);
+    saved = saveCommandBar(answered, context, QStringLiteral("overlay-command-bar-answer.png")) && saved;
+    ScreenSharingConsent::setGranted(false);
+    return saved;
+}
+
+bool renderLiveInsights(screens::Context &context)
+{
+    auto *model = new LiveInsightsViewModel(LiveInsightsAgent({}, overlayScreensPendingCapture));
+    auto *overlay = new LiveInsightsOverlay(model);
+    model->setParent(overlay);
+    model->analyzeCurrentContext();
+    OverlayScreensDesktop desktop(overlay, QSize(380, 350));
+    desktop.show();
+    return screens::save(&desktop, context.folder, QStringLiteral("overlay-live-insights-analysing.png"));
+}
+
+const screens::Registration commandBar(170, "overlay-command-bar", renderCommandBar);
+const screens::Registration liveInsights(171, "overlay-live-insights", renderLiveInsights);
+
+} // namespace

@@ -1,0 +1,107 @@
+// The founder-profile screens: the questionnaire's introduction, a question with its
+// validation line and the waiting view, and the outreach campaign's empty state and editor
+// with three steps, one of them expanded.
+#include "ScreenGallery.h"
+
+#include "app/MainWindow.h"
+#include "features/profile/campaign/OutreachCampaignView.h"
+#include "features/profile/campaign/OutreachCampaignViewModel.h"
+#include "features/profile/editors/CollapsibleMessageGroupView.h"
+#include "features/profile/editors/MessageBlockBuilderView.h"
+#include "features/profile/questionnaire/ProfileQuestionsView.h"
+#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
+#include "features/profile/questionnaire/QuestionnaireBackground.h"
+#include "features/profile/store/OutreachRecords.h"
+#include "platform/Defaults.h"
+#include "services/auth/AuthService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+OpenAIService::Factory profileScreensOffline()
+{
+    return [] {
+        OpenAIService::Configuration configuration;
+        configuration.baseUrl = QStringLiteral("http://127.0.0.1:9");
+        return OpenAIService(configuration);
+    };
+}
+
+bool renderQuestionnaire(screens::Context &context)
+{
+    ProfileQuestionsView sheet([] {}, profileScreensOffline());
+    sheet.resize(1000, 800);
+    sheet.show();
+    bool saved = screens::save(&sheet, context.folder, QStringLiteral("profile-questionnaire-intro.png"));
+    sheet.start();
+    sheet.findChild<QPushButton *>(QStringLiteral("nextButton"))->click();
+    saved = screens::save(&sheet, context.folder, QStringLiteral("profile-questionnaire-validation.png")) && saved;
+
+    TemplateGenerationLoadingView waiting;
+    waiting.resize(1000, 800);
+    waiting.show();
+    return screens::save(&waiting, context.folder, QStringLiteral("profile-questionnaire-waiting.png")) && saved;
+}
+
+QCoro::Task<bool> storeFounderRow(QString userId)
+{
+    const QList<MessageBlock> connection{
+        {QUuid::createUuid(), QStringLiteral("Connection Request"), QStringLiteral("Replace [First Name] with the investor's name"),
+         QStringLiteral("Hi [First Name], I'm the Founder at Nimbus Labs, a Lisbon-based Fintech startup. Insurance that pays in minutes. "
+                        "Currently raising 2M + Seed. Happy to talk!")}};
+    const QList<MessageBlock> cold{
+        {QUuid::createUuid(), QStringLiteral("Greeting"), QStringLiteral("Greet the investor by name"), QStringLiteral("Hi [First Name],")},
+        {QUuid::createUuid(), QStringLiteral("CTA"), QStringLiteral("Keep this as it is."),
+         QStringLiteral("Would love to hear your thoughts. Would you be up for a quick chat in the coming days?")}};
+    const QJsonObject row{
+        {QStringLiteral("user_id"), userId},
+        {QStringLiteral("first_name"), QStringLiteral("Ana")},
+        {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")},
+        {QStringLiteral("onboarding_completed"), true},
+        {QStringLiteral("linkedin_connection_request_template"), encodeMessageBlocks(connection)},
+        {QStringLiteral("linkedin_cold_outreach_template"), encodeMessageBlocks(cold)},
+    };
+    const auto stored = co_await AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).execute();
+    co_return bool(stored);
+}
+
+bool renderCampaign(screens::Context &context)
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user)
+        return false;
+    const QString key = ProfileQuestionsViewModel::completedKey(user->id);
+    Defaults::standard().setFlag(key, false);
+    auto *empty = new OutreachCampaignView;
+    context.window.setRoot(empty);
+    bool saved = screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-empty.png"));
+
+    if (!QCoro::waitFor(storeFounderRow(user->id)))
+        return false;
+    Defaults::standard().setFlag(key, true);
+    auto *campaign = new OutreachCampaignView;
+    context.window.setRoot(campaign);
+    QElapsedTimer waited;
+    waited.start();
+    while (campaign->viewModel()->store()->outreachSequenceItems().size() < 2 && !waited.hasExpired(10000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    campaign->viewModel()->store()->addSequenceStep();
+    screens::settle();
+    const QList<CollapsibleMessageGroupView *> steps = campaign->findChildren<CollapsibleMessageGroupView *>();
+    if (steps.size() != 3)
+        return false;
+    for (CollapsibleMessageGroupView *step : steps)
+        if (step->blockEditor()->blocks().size() == 1)
+            step->toggleCollapsed();
+    return screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-steps.png")) && saved;
+}
+
+const screens::Registration questionnaire(140, "profile-questionnaire", renderQuestionnaire);
+const screens::Registration campaign(141, "outreach-campaign", renderCampaign);
+
+} // namespace

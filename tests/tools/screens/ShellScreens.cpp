@@ -1,0 +1,79 @@
+// The shell's screens: the sign-in screen in both modes, the new-password sheet, and the main
+// window with its sidebar, signed in as a new user of the throw-away embedded backend.
+#include "ScreenGallery.h"
+
+#include "app/ContentView.h"
+#include "app/FlagBinding.h"
+#include "app/LoginView.h"
+#include "app/LoginViewModel.h"
+#include "app/MainWindow.h"
+#include "app/NewPasswordView.h"
+#include "app/NewPasswordViewModel.h"
+#include "app/UpToDateBannerView.h"
+#include "services/auth/AuthService.h"
+
+#include <QCoro/QCoroTask>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <iostream>
+
+namespace {
+
+bool renderSignIn(screens::Context &context)
+{
+    auto *login = new LoginView;
+    context.window.setRoot(login);
+    screens::settle();
+    login->viewModel()->setIsRegistering(true);
+    bool saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in-register.png"));
+    login->viewModel()->setIsRegistering(false);
+    return screens::save(&context.window, context.folder, QStringLiteral("sign-in.png")) && saved;
+}
+
+bool renderNewPassword(screens::Context &context)
+{
+    NewPasswordView form;
+    form.show();
+    bool saved = screens::save(&form, context.folder, QStringLiteral("new-password.png"));
+    for (const char *field : {"newPasswordField", "confirmNewPasswordField"}) {
+        auto *edit = form.findChild<QLineEdit *>(QString::fromLatin1(field));
+        edit->setText(QStringLiteral("abc"));
+        Q_EMIT edit->textEdited(edit->text());
+    }
+    form.findChild<QPushButton *>(QStringLiteral("setNewPasswordButton"))->click();
+    return screens::save(&form, context.folder, QStringLiteral("new-password-error.png")) && saved;
+}
+
+QCoro::Task<bool> registerUser()
+{
+    const auto result = co_await AuthService::shared().signUp(QStringLiteral("founder@example.com"), QStringLiteral("a long password"));
+    co_return bool(result);
+}
+
+bool renderMainWindow(screens::Context &context)
+{
+    if (!QCoro::waitFor(registerUser())) {
+        std::cerr << "could not register a user on the embedded backend" << std::endl;
+        return false;
+    }
+    // The first-run onboarding sheet would cover the window; it has a picture of its own.
+    AuthService::shared().setShowOnboarding(false);
+    context.window.setRoot(new ContentView);
+    bool saved = screens::save(&context.window, context.folder, QStringLiteral("main-window.png"));
+
+    FlagBinding upToDate;
+    upToDate.setValue(true);
+    auto *banner = new UpToDateBannerView(&upToDate, context.window.overlayHost());
+    banner->show();
+    screens::settle(400);
+    saved = screens::save(&context.window, context.folder, QStringLiteral("main-window-banner.png")) && saved;
+    delete banner;
+    return saved;
+}
+
+const screens::Registration signIn(0, "sign-in", renderSignIn);
+const screens::Registration newPassword(10, "new-password", renderNewPassword);
+const screens::Registration mainWindow(20, "main-window", renderMainWindow);
+
+} // namespace
