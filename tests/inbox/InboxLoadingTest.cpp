@@ -34,7 +34,8 @@ TEST_F(InboxLoading, FullLoadListsEveryPartnerWithoutTheFounderOrArchivedConvers
     QJsonArray messages;
     for (int n = 0; n < 1200; ++n) {
         const QString chatId = n == 7 ? quoted : QStringLiteral("chat-%1").arg(n, 4, 10, QLatin1Char('0'));
-        threads.append(QJsonObject{{"id", chatId}, {"created_at", stamp(start.addSecs(n * 60))}});
+        // A bulk insert writes null where a row leaves out a column another row names.
+        threads.append(QJsonObject{{"id", chatId}, {"created_at", stamp(start.addSecs(n * 60))}, {"archived", false}});
         // The founder appears by link in some spellings, by name in others.
         participants.append(n % 2 ? QJsonObject{{"chat_id", chatId}, {"profile_name", "Founder Alias"}, {"profile_link", "http://www.linkedin.com/in/Ada-Quill?trk=x"}}
                                   : QJsonObject{{"chat_id", chatId}, {"profile_name", " ada QUILL "}, {"profile_link", "https://www.linkedin.com/in/ada-other"}});
@@ -45,7 +46,7 @@ TEST_F(InboxLoading, FullLoadListsEveryPartnerWithoutTheFounderOrArchivedConvers
     }
     threads.append(QJsonObject{{"id", "archived-1"}, {"created_at", stamp(start.addDays(40))}, {"archived", true}});
     participants.append(QJsonObject{{"chat_id", "archived-1"}, {"profile_name", "Gone"}});
-    threads.append(QJsonObject{{"id", "owner-only"}, {"created_at", stamp(start)}});
+    threads.append(QJsonObject{{"id", "owner-only"}, {"created_at", stamp(start)}, {"archived", false}});
     participants.append(QJsonObject{{"chat_id", "owner-only"}, {"profile_name", "Ada Quill"}});
     insert(QStringLiteral("chat_threads"), threads);
     insert(QStringLiteral("chat_participants"), participants);
@@ -80,23 +81,25 @@ TEST_F(InboxLoading, FullLoadListsEveryPartnerWithoutTheFounderOrArchivedConvers
 TEST_F(InboxLoading, MessagesOfTheSelectedConversationInTheirOrder)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    addConversation(QStringLiteral("c1"), QStringLiteral("Jane Doe"), now.addDays(-1));
-    addConversation(QStringLiteral("c2"), QStringLiteral("Bob Ray"), now.addDays(-2));
-    insert(QStringLiteral("messages"), QJsonArray{QJsonObject{{"chat_id", "c1"}, {"sequence_number", 2}, {"sender_side", "right"}, {"text", "second"}},
-                                                  QJsonObject{{"chat_id", "c1"}, {"sequence_number", 1}, {"sender_side", "left"}, {"text", "first"},
+    const QString c1 = unique(QStringLiteral("c1"));
+    const QString c2 = unique(QStringLiteral("c2"));
+    addConversation(c1, QStringLiteral("Jane Doe"), now.addDays(-1));
+    addConversation(c2, QStringLiteral("Bob Ray"), now.addDays(-2));
+    insert(QStringLiteral("messages"), QJsonArray{QJsonObject{{"chat_id", c1}, {"sequence_number", 2}, {"sender_side", "right"}, {"text", "second"}},
+                                                  QJsonObject{{"chat_id", c1}, {"sequence_number", 1}, {"sender_side", "left"}, {"text", "first"},
                                                               {"timestamp_display", "9:00"}},
-                                                  QJsonObject{{"chat_id", "c1"}, {"sequence_number", 3}, {"sender_side", "Left"}, {"text", ""}}});
-    const QString draftId = addDraft(QStringLiteral("c1"), QStringLiteral("Thanks!"));
-    const QString scheduledId = addScheduled(QStringLiteral("c1"), QStringLiteral("See you"));
-    addScheduled(QStringLiteral("c1"), QStringLiteral("Sent long ago"), true);
+                                                  QJsonObject{{"chat_id", c1}, {"sequence_number", 3}, {"sender_side", "Left"}, {"text", ""}}});
+    const QString draftId = addDraft(c1, QStringLiteral("Thanks!"));
+    const QString scheduledId = addScheduled(c1, QStringLiteral("See you"));
+    addScheduled(c1, QStringLiteral("Sent long ago"), true);
     BackendQuery reminder = m_client->from(QStringLiteral("chat_threads"));
     reminder.update(QJsonObject{{"reminder_due_date", stamp(now.addSecs(-3600))}, {"reminder_task_text", "Follow up"}})
-        .eq(QStringLiteral("id"), QStringLiteral("c1"))
+        .eq(QStringLiteral("id"), c1)
         .eq(QStringLiteral("user_id"), lowerUser());
     ASSERT_TRUE(runTask(reminder.execute())->ok());
 
     const auto model = this->model();
-    model->setSelectedChatID(QStringLiteral("c1"));
+    model->setSelectedChatID(c1);
     ASSERT_TRUE(waitFor([&] { return model->messages().size() == 6 && !model->isLoading(); }));
     const QList<LinkedInMessage> &lines = model->messages();
     EXPECT_EQ(lines.at(0).content, QStringLiteral("first"));
@@ -115,11 +118,11 @@ TEST_F(InboxLoading, MessagesOfTheSelectedConversationInTheirOrder)
     // The task line puts its note into the input and leaves the list.
     lines.at(5).onDoTask();
     EXPECT_EQ(model->messageInput(), QStringLiteral("Follow up"));
-    EXPECT_EQ(model->chatIdWithTaskBeingEdited(), QStringLiteral("c1"));
+    EXPECT_EQ(model->chatIdWithTaskBeingEdited(), c1);
     EXPECT_EQ(model->messages().size(), 5);
 
     // Another conversation's selection drops the task and shows only its own lines.
-    model->setSelectedChatID(QStringLiteral("c2"));
+    model->setSelectedChatID(c2);
     EXPECT_EQ(model->chatIdWithTaskBeingEdited(), std::nullopt);
     ASSERT_TRUE(waitFor([&] { return model->messages().isEmpty() && !model->isLoading(); }));
 }
@@ -129,7 +132,9 @@ TEST_F(InboxLoading, PollReadsWholeSecondRowsOnceAndAddsNewConversations)
     m_bridge.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));
     ASSERT_TRUE(m_bridge.setUp());
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    addConversation(QStringLiteral("c1"), QStringLiteral("Jane Doe"), now.addDays(-1));
+    const QString c1 = unique(QStringLiteral("c1"));
+    const QString fresh = unique(QStringLiteral("c-new"));
+    addConversation(c1, QStringLiteral("Jane Doe"), now.addDays(-1));
     const auto model = this->model();
     ASSERT_EQ(model->chatThreads().size(), 1);
 
@@ -138,16 +143,16 @@ TEST_F(InboxLoading, PollReadsWholeSecondRowsOnceAndAddsNewConversations)
     ASSERT_TRUE(model->isPolling());
     // Rows stamped in whole seconds, as the scripts and the embedded backend write them.
     const QDateTime later = model->lastMessageCheckTimestamp()->addSecs(1);
-    insert(QStringLiteral("messages"), QJsonObject{{"chat_id", "c1"}, {"sequence_number", 1}, {"text", "new"}, {"created_at", stamp(later)}});
-    insert(QStringLiteral("chat_threads"), QJsonObject{{"id", "c-new"}, {"created_at", stamp(later)}});
-    insert(QStringLiteral("chat_participants"), QJsonObject{{"chat_id", "c-new"}, {"profile_name", "Newcomer"}});
-    insert(QStringLiteral("messages"), QJsonObject{{"chat_id", "c-new"}, {"sequence_number", 1}, {"text", "hi"}, {"created_at", stamp(later)}});
+    insert(QStringLiteral("messages"), QJsonObject{{"chat_id", c1}, {"sequence_number", 1}, {"text", "new"}, {"created_at", stamp(later)}});
+    insert(QStringLiteral("chat_threads"), QJsonObject{{"id", fresh}, {"created_at", stamp(later)}});
+    insert(QStringLiteral("chat_participants"), QJsonObject{{"chat_id", fresh}, {"profile_name", "Newcomer"}});
+    insert(QStringLiteral("messages"), QJsonObject{{"chat_id", fresh}, {"sequence_number", 1}, {"text", "hi"}, {"created_at", stamp(later)}});
 
     ASSERT_TRUE(waitFor([&] { return model->chatThreads().size() == 2; }, 20s));
     ASSERT_TRUE(waitFor([&] { return model->lastMessageCheckTimestamp() == later; }, 20s));
     // The listed conversation's time arrives with the next poll that brings no new conversation.
-    insert(QStringLiteral("messages"), QJsonObject{{"chat_id", "c1"}, {"sequence_number", 2}, {"text", "again"}, {"created_at", stamp(later)}});
-    ASSERT_TRUE(waitFor([&] { return listed(*model, QStringLiteral("c1"))->lastMessageTimestamp == later; }, 20s));
+    insert(QStringLiteral("messages"), QJsonObject{{"chat_id", c1}, {"sequence_number", 2}, {"text", "again"}, {"created_at", stamp(later)}});
+    ASSERT_TRUE(waitFor([&] { return listed(*model, c1)->lastMessageTimestamp == later; }, 20s));
     SystemLog::shared().clear();
     ASSERT_TRUE(waitFor([&] { return logMentions(QStringLiteral("[Polling] No new messages found.")); }, 20s));
     EXPECT_FALSE(logMentions(QStringLiteral("[Polling] Found")));

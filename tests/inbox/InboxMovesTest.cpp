@@ -166,8 +166,12 @@ TEST_F(InboxMoves, BulkApproveFollowsTheSelectionAndLeavesOutWaitingConversation
     EXPECT_EQ(model->selectedContactIDs(), QSet<QString>({c1, c2}));
     // A mixed selection approves: one selected conversation has a draft.
     model->setSelectedContactIDs({c1, c2, c3});
+    // The list reloads after the action, so its outcome is one status among those shown.
+    QStringList statuses;
+    QObject::connect(model.get(), &LinkedInInboxViewModel::statusMessageChanged, model.get(), [&] { statuses.append(model->statusMessage()); });
     model->performBulkAction();
-    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("2 message(s) scheduled successfully."); }));
+    ASSERT_TRUE(waitFor([&] { return statuses.contains(QStringLiteral("2 message(s) scheduled successfully.")) && !model->isLoading(); }))
+        << statuses.join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(model->isContactSelectionModeActive());
     EXPECT_TRUE(model->selectedContactIDs().isEmpty());
     EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c3), 1);
@@ -186,8 +190,10 @@ TEST_F(InboxMoves, BulkApproveFollowsTheSelectionAndLeavesOutWaitingConversation
     // Nothing has a draft now: the bulk action takes the selected messages back.
     model->toggleBulkSelectionMode();
     model->setSelectedContactIDs({c1, c2});
+    statuses.clear();
     model->performBulkAction();
-    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("2 message(s) moved back to drafts."); }));
+    ASSERT_TRUE(waitFor([&] { return statuses.contains(QStringLiteral("2 message(s) moved back to drafts.")) && !model->isLoading(); }))
+        << statuses.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(count(QStringLiteral("message_drafts"), c1), 1);
     EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c2), 0);
     EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c3), 1);

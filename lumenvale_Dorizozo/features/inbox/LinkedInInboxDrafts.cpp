@@ -479,8 +479,11 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveSch
     co_return MoveOutcome::SourceGone;
 }
 
-void LinkedInInboxViewModel::prepareTaskForEditing(const QString &chatId, const QString &task)
+void LinkedInInboxViewModel::prepareTaskForEditing(const QString &chatIdArgument, const QString &taskArgument)
 {
+    // The task line's own action calls this with texts it holds; removing the line frees them.
+    const QString chatId = chatIdArgument;
+    const QString task = taskArgument;
     m_logger.info(QStringLiteral("Preparing task for editing for chat ID %1. Task: '%2'").arg(chatId, task));
     setChatIdWithTaskBeingEdited(chatId);
     bool removed = false;
