@@ -58,12 +58,13 @@ MessageBubbleView::MessageBubbleView(const LinkedInMessage &line, LinkedInInboxV
         row->addStretch(1);
         auto *column = new QVBoxLayout;
         column->setSpacing(4);
-        column->addWidget(buildBubble(), 0, Qt::AlignRight);
+        // Without an alignment the bubble takes the row's width, so wrapped text is never cut.
+        column->addWidget(buildBubble());
         if (QWidget *status = buildStatusRow())
             column->addWidget(status, 0, Qt::AlignRight);
         row->addLayout(column, 100);
     } else {
-        row->addWidget(buildBubble(), 100, Qt::AlignLeft | Qt::AlignBottom);
+        row->addWidget(buildBubble(), 100);
         row->addStretch(1);
         row->addSpacing(50);
     }
