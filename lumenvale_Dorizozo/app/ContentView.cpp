@@ -11,6 +11,7 @@
 #include "app/TextStyle.h"
 #include "features/dashboard/DashboardView.h"
 #include "features/outreach/InvestorOutreachView.h"
+#include "features/inbox/LinkedInInboxView.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "services/auth/AuthService.h"
 #include "ui/PillButton.h"
@@ -145,6 +146,8 @@ QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
         return new DashboardView(m_detailArea);
     if (choice.screen == ContentViewModel::DetailScreen::InvestorOutreach)
         return new InvestorOutreachView(nullptr, m_detailArea);
+    if (choice.screen == ContentViewModel::DetailScreen::LinkedInInbox)
+        return new LinkedInInboxView(m_detailArea);
     return new PendingScreenPanel(screenTitle(choice.screen), m_detailArea);
 }
 
