@@ -76,8 +76,9 @@ TEST_F(SettingsWindowTest, EveryCloseSavesUnsavedEditsFromAnyPage)
                     view->viewModel()->setSelectedSection(std::nullopt);
                 closeBy(path.path, view);
                 ASSERT_TRUE(waitUntilClosed());
-                if (path.path == SettingsClosePath::Outside && edited)
+                if (path.path == SettingsClosePath::Outside && edited) {
                     ASSERT_TRUE(waitFor([&] { return storedCompany() == company; }));
+                }
                 EXPECT_EQ(storedCompany(), edited ? company : before);
                 EXPECT_EQ(stepRows().size(), stepsBefore + (edited ? 1 : 0));
                 if (path.path != SettingsClosePath::Outside) {

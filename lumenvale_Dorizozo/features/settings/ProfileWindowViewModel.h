@@ -3,6 +3,7 @@
 // unsaved edits however the window closes.
 #pragma once
 
+#include "features/profile/store/ProfileViewModel.h"
 #include "features/settings/SettingsSection.h"
 
 #include <QObject>
@@ -12,8 +13,6 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
-
-class ProfileViewModel;
 
 class ProfileWindowViewModel : public QObject
 {

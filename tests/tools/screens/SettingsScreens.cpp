@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 #include <QCoro/QCoroTask>
@@ -103,15 +102,20 @@ bool renderSettingsSheets(screens::Context &context)
 {
     PasswordChangeView password;
     password.show();
-    for (const char *field : {"currentPasswordField", "newPasswordField", "confirmPasswordField"})
-        QTest::keyClicks(password.findChild<QLineEdit *>(QString::fromLatin1(field)), QStringLiteral("secret-1"));
+    for (const char *field : {"currentPasswordField", "newPasswordField", "confirmPasswordField"}) {
+        auto *edit = password.findChild<QLineEdit *>(QString::fromLatin1(field));
+        edit->setText(QStringLiteral("secret-1"));
+        Q_EMIT edit->textEdited(edit->text());
+    }
     bool saved = screens::save(&password, context.folder, QStringLiteral("settings-password.png"));
 
     qputenv("DORIZOZO_LOG_ACCESS_CODE", "harbour-9");
     ProfileWindowViewModel window;
     SystemLogsPopupView logs(&window);
     logs.show();
-    QTest::keyClicks(logs.findChild<QLineEdit *>(QStringLiteral("logsCodeField")), QStringLiteral("harb"));
+    auto *code = logs.findChild<QLineEdit *>(QStringLiteral("logsCodeField"));
+    code->setText(QStringLiteral("harb"));
+    Q_EMIT code->textEdited(code->text());
     saved = screens::save(&logs, context.folder, QStringLiteral("settings-system-logs-locked.png")) && saved;
     qunsetenv("DORIZOZO_LOG_ACCESS_CODE");
 
