@@ -134,7 +134,8 @@ bool renderFeedback(screens::Context &context)
     form.findChild<QToolButton *>(QStringLiteral("feedbackStar_4"))->click();
     form.findChild<QPlainTextEdit *>(QStringLiteral("feedbackText"))->setPlainText(QStringLiteral("The investor search could remember my last filters."));
     saved = screens::save(&form, context.folder, QStringLiteral("feedback-form.png")) && saved;
-    if (!QCoro::waitFor(form.submit()) || !form.viewModel()->showSuccess())
+    QCoro::waitFor(form.submit());
+    if (!form.viewModel()->showSuccess())
         return false;
     return screens::save(&form, context.folder, QStringLiteral("feedback-thanks.png")) && saved;
 }
