@@ -27,7 +27,7 @@ protected:
             auto *field = sheet.findChild<QLineEdit *>(QString::fromLatin1(name));
             field->selectAll();
             field->del();
-            QTest::keyClicks(field, text);
+            field->insert(text);
         }
     }
 
