@@ -63,9 +63,10 @@ TEST_F(SettingsWindowTest, EveryCloseSavesUnsavedEditsFromAnyPage)
             for (const bool edited : {false, true}) {
                 SCOPED_TRACE(QStringLiteral("%1, %2, %3").arg(QString::fromUtf8(path.name), onSection ? "section" : "menu", edited ? "edits" : "no edits").toStdString());
                 const QString before = storedCompany();
-                const qsizetype stepsBefore = stepRows().size();
                 ProfileView *view = openWindow();
                 ASSERT_NE(view, nullptr);
+                // The first load stores the two opening steps.
+                const qsizetype stepsBefore = stepRows().size();
                 const QString company = QStringLiteral("Nimbus %1").arg(++round);
                 view->viewModel()->setSelectedSection(SettingsSection::profile);
                 if (edited) {
