@@ -105,10 +105,9 @@ void ProfileWindowViewModel::closeFromOutside()
 {
     if (!m_store || !needsSave())
         return;
-    ProfileViewModel *store = m_store;
-    m_store = nullptr;
-    store->setParent(nullptr);
-    saveDetachedStore(store);
+    // The pages still read the store until the window is gone; the save frees it.
+    m_store->setParent(nullptr);
+    saveDetachedStore(m_store);
 }
 
 void ProfileWindowViewModel::setShowingSystemLogsPopup(bool showing)
