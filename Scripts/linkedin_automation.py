@@ -17,10 +17,16 @@ from dorizozo_automation.writing import (CONNECTION_NOTE_LIMIT, DEFAULT_COLD_OUT
                                          DEFAULT_CONNECTION_TEMPLATE, template_text)
 
 COMPLETION_TEXT = "Successfully completed automation steps."
+START_TEXT = "Starting AI Dorizozo"
+SAVED_TEXT = "Successfully saved profile to Supabase"
 
 
 class ProfileResearch(LinkListScript):
     pause_seconds = 2.0
+
+    def run(self) -> int:
+        self.out.line(START_TEXT)
+        return super().run()
 
     def on_ready(self, context: RunContext) -> None:
         account = context.source.account() if context.source else {}
@@ -33,16 +39,19 @@ class ProfileResearch(LinkListScript):
         if slug is None:
             return Outcome.error("Not a LinkedIn profile link")
         self.out.line(f"Opening LinkedIn profile {slug}")
+        self.out.progress("SCRAPING", self.current, self.total)
         page = context.source.profile(link) if context.source else None
         if page is None:
             return Outcome.error(f"Profile {slug} is not in the LinkedIn source folder")
         if page.get("profile_not_found") is True:
             save_researched_profile(context.backend, context.user, not_found_row(link, page, slug))
+            self.out.line(SAVED_TEXT)
             self.out.line(f"Profile {slug} no longer exists on LinkedIn")
             return Outcome.complete()
         row = researched_row(link, page)
         row.update(self._assessment(context, page))
         save_researched_profile(context.backend, context.user, row)
+        self.out.line(SAVED_TEXT)
         self.out.line(f"Saved research for {row['name'] or slug}")
         return Outcome.complete()
 
@@ -61,6 +70,9 @@ class ProfileResearch(LinkListScript):
 
     def finish(self, completed: bool) -> None:
         if completed:
+            self.out.progress("ALL_COMPLETE")
+            if self.summary.as_dict()["total_successful"] > 0:
+                self.out.progress("REDIRECT", "INVESTOR_TABLE")
             self.out.progress("FINISHED")
             if self.succeeded():
                 self.out.line(COMPLETION_TEXT)

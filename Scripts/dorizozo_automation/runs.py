@@ -151,6 +151,8 @@ class LinkListScript:
         self.argv = list(argv)
         self.out = out if out is not None else Protocol()
         self.summary = RunSummary()
+        self.current = 0  # the position of the profile being handled, from 1
+        self.total = 0
 
     def run(self) -> int:
         try:
@@ -160,6 +162,7 @@ class LinkListScript:
             self.finish(completed=False)
             return 2
         self.out.progress("START", len(links))
+        self.total = len(links)
         if not links:
             self.finish(completed=True)
             return 0
@@ -174,6 +177,7 @@ class LinkListScript:
         for index, link in enumerate(links, start=1):
             if index > 1:
                 pause(self.pause_seconds)
+            self.current = index
             self.out.progress("PROFILE", index, len(links), link)
             self._report(link, self._process_safely(context, link))
         self.finish(completed=True)

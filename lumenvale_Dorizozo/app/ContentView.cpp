@@ -9,6 +9,9 @@
 #include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
 #include "app/TextStyle.h"
+#include "features/dashboard/DashboardView.h"
+#include "features/outreach/InvestorOutreachView.h"
+#include "features/inbox/LinkedInInboxView.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "services/auth/AuthService.h"
 #include "ui/PillButton.h"
@@ -139,6 +142,12 @@ QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
     }
     if (choice.screen == ContentViewModel::DetailScreen::OutreachCampaign)
         return new OutreachCampaignView(m_detailArea);
+    if (choice.screen == ContentViewModel::DetailScreen::Dashboard)
+        return new DashboardView(m_detailArea);
+    if (choice.screen == ContentViewModel::DetailScreen::InvestorOutreach)
+        return new InvestorOutreachView(nullptr, m_detailArea);
+    if (choice.screen == ContentViewModel::DetailScreen::LinkedInInbox)
+        return new LinkedInInboxView(m_detailArea);
     return new PendingScreenPanel(screenTitle(choice.screen), m_detailArea);
 }
 

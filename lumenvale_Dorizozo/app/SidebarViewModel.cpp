@@ -7,6 +7,7 @@ SidebarViewModel::SidebarViewModel(SidebarSelection *selection, QObject *parent)
     : QObject(parent)
     , m_selection(selection)
     , m_items({
+          SidebarItem(QStringLiteral("Auto-Wizard"), QStringLiteral("sparkles"), ScreenType::DashboardView),
           SidebarItem(QStringLiteral("Investor Database"), QStringLiteral("globe"), ScreenType::ExploreInvestorsView),
           SidebarItem(QStringLiteral("My Investor Shortlist"), QStringLiteral("table"), ScreenType::InvestorTableView),
           SidebarItem(QStringLiteral("My Investor CRM"), QStringLiteral("envelope"), ScreenType::InvestorOutreachView),

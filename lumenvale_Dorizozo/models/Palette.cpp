@@ -120,6 +120,8 @@ DORIZOZO_PALETTE_COLOR(systemGreen, colorFromHex(QStringLiteral("34C759")))
 DORIZOZO_PALETTE_COLOR(systemYellow, colorFromHex(QStringLiteral("FFCC00")))
 DORIZOZO_PALETTE_COLOR(systemOrange, colorFromHex(QStringLiteral("FF9500")))
 DORIZOZO_PALETTE_COLOR(systemRed, colorFromHex(QStringLiteral("FF3B30")))
+DORIZOZO_PALETTE_COLOR(systemBlue, colorFromHex(QStringLiteral("007AFF")))
+DORIZOZO_PALETTE_COLOR(systemPurple, colorFromHex(QStringLiteral("AF52DE")))
 
 #undef DORIZOZO_PALETTE_COLOR
 

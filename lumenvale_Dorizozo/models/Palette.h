@@ -38,6 +38,8 @@ const QColor &systemGreen();
 const QColor &systemYellow();
 const QColor &systemOrange();
 const QColor &systemRed();
+const QColor &systemBlue();
+const QColor &systemPurple();
 
 // The colour at the given opacity (0 to 1), for the many "accent at 0.15" uses.
 QColor withOpacity(const QColor &color, double opacity);

@@ -15,6 +15,7 @@ enum class ScreenType {
     OutreachCampaignView,
     LinkedInInboxView,
     ProfileView,
+    DashboardView,
 };
 
 class SidebarItem

@@ -67,27 +67,40 @@ void AsyncImage::setUrl(const QUrl &url)
     load(generation);
 }
 
-void AsyncImage::load(int generation)
+const QImage *AsyncImage::cachedImage(const QUrl &url)
 {
-    QNetworkRequest request(m_url);
+    return imageCache().object(url);
+}
+
+void AsyncImage::fetch(const QUrl &url, QObject *context, std::function<void(const QImage &)> done)
+{
+    QNetworkRequest request(url);
     request.setTransferTimeout(30000);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = network()->get(request);
-    QPointer<AsyncImage> self = this;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxImageBytes)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, reply, [self, reply, generation] {
+    QPointer<QObject> owner = context;
+    connect(reply, &QNetworkReply::finished, reply, [owner, reply, done = std::move(done)] {
         reply->deleteLater();
         const QImage image = reply->error() == QNetworkReply::NoError ? QImage::fromData(reply->readAll()) : QImage();
         if (!image.isNull())
             imageCache().insert(reply->request().url(), new QImage(image), int(std::max<qint64>(1, image.sizeInBytes() / 1024)));
+        if (owner)
+            done(image);
+    });
+}
+
+void AsyncImage::load(int generation)
+{
+    fetch(m_url, this, [this, generation](const QImage &image) {
         // A newer address replaced this load: its result is cached but not shown.
-        if (!self || self->m_generation != generation)
+        if (m_generation != generation)
             return;
-        self->m_image = image;
-        self->setState(image.isNull() ? State::Failed : State::Loaded);
+        m_image = image;
+        setState(image.isNull() ? State::Failed : State::Loaded);
     });
 }
 

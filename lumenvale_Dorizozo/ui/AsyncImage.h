@@ -2,6 +2,8 @@
 // scaled to fill its square or circle; a placeholder shows while it loads or when it fails.
 #pragma once
 
+#include <functional>
+
 #include <QImage>
 #include <QUrl>
 #include <QWidget>
@@ -23,6 +25,11 @@ public:
     QSize sizeHint() const override { return {m_size, m_size}; }
 
     static bool isAllowedUrl(const QUrl &url);
+    // The picture already loaded for this address, or none. List delegates paint from it.
+    static const QImage *cachedImage(const QUrl &url);
+    // Loads one address into the cache; `done` runs with the picture (null on failure) unless
+    // `context` is gone by then.
+    static void fetch(const QUrl &url, QObject *context, std::function<void(const QImage &)> done);
     static void clearCache();
     // The network every image loads through; tests may replace it.
     static QNetworkAccessManager *network();

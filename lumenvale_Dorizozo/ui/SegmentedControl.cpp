@@ -26,7 +26,7 @@ SegmentedControl::SegmentedControl(const QStringList &segments, QWidget *parent)
 
 void SegmentedControl::setCurrentIndex(int index)
 {
-    if (index < 0 || index >= m_segments.size() || index == m_currentIndex)
+    if (index < -1 || index >= m_segments.size() || index == m_currentIndex)
         return;
     m_currentIndex = index;
     update();

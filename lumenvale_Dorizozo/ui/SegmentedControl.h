@@ -11,6 +11,7 @@ class SegmentedControl : public QWidget
 public:
     explicit SegmentedControl(const QStringList &segments, QWidget *parent = nullptr);
 
+    // -1 while no segment is chosen.
     int currentIndex() const { return m_currentIndex; }
     void setCurrentIndex(int index);
     QStringList segments() const { return m_segments; }

@@ -3,6 +3,7 @@
 #include "app/SidebarRow.h"
 #include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
+#include "features/outreach/InvestorOutreachView.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 
 #include "support/SessionHelpers.h"
@@ -90,7 +91,8 @@ TEST_F(ContentViewTest, NavigationNotificationsMoveTheWindow)
     ContentView view;
     view.show();
     NotificationCenter::shared().post(QStringLiteral("NavigateToInvestorOutreach"));
-    EXPECT_EQ(shownTitle(view), QStringLiteral("My Investor CRM"));
+    EXPECT_EQ(view.shownScreenName(), QStringLiteral("My Investor CRM"));
+    EXPECT_TRUE(qobject_cast<InvestorOutreachView *>(view.detailWidget()));
     EXPECT_EQ(view.viewModel()->selection()->item()->systemImage(), QStringLiteral("envelope"));
     EXPECT_EQ(highlightedRows(view), QStringList{QStringLiteral("My Investor CRM")});
 

@@ -47,12 +47,12 @@ protected:
     SidebarView *m_sidebar = nullptr;
 };
 
-TEST_F(SidebarViewTest, ListsTheSixEntriesInOrder)
+TEST_F(SidebarViewTest, ListsTheEntriesInOrder)
 {
     QStringList names;
     for (const SidebarItem &item : m_sidebar->viewModel()->items())
         names << item.name();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Investor Database"), QStringLiteral("My Investor Shortlist"), QStringLiteral("My Investor CRM"),
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Auto-Wizard"), QStringLiteral("Investor Database"), QStringLiteral("My Investor Shortlist"), QStringLiteral("My Investor CRM"),
                                   QStringLiteral("Outreach Campaign"), QStringLiteral("LinkedIn Inbox"), QStringLiteral("Profile")}));
 }
 

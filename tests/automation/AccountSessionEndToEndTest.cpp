@@ -25,30 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString founderEmail = QStringLiteral("automation-founder@example.com");
-const QString founderPassword = QStringLiteral("correct horse battery staple");
-
-// Application settings for one test, taken back at its end.
-class ScopedSettings
-{
-public:
-    ~ScopedSettings()
-    {
-        for (const QString &key : std::as_const(m_keys))
-            qunsetenv(key.toUtf8().constData());
-        AppSettings::shared().reload();
-    }
-    void set(const QString &key, const QString &value)
-    {
-        m_keys.append(key);
-        qputenv(key.toUtf8().constData(), value.toUtf8());
-        AppSettings::shared().reload();
-    }
-
-private:
-    QStringList m_keys;
-};
-
 // The scripts reach the fake AI service with its key.
 void useAiService(ScopedSettings &settings, const FakeAiService &ai)
 {
@@ -61,22 +37,6 @@ QString failureText(const std::optional<BackendResult<void>> &result)
     if (!result)
         return QStringLiteral("timed out");
     return result->ok() ? QString() : result->error().description();
-}
-
-// Signs the founder in through the application's account session, creating the account the
-// first time.
-::testing::AssertionResult signInFounder()
-{
-    AuthService &auth = AuthService::shared();
-    runVoidTask(auth.checkSession());
-    if (auth.currentUser())
-        return ::testing::AssertionSuccess();
-    if (runTask(auth.signIn(founderEmail, founderPassword)).value_or(BackendResult<void>()).ok() && auth.currentUser())
-        return ::testing::AssertionSuccess();
-    const auto signedUp = runTask(auth.signUp(founderEmail, founderPassword));
-    if (!signedUp || !signedUp->ok() || !auth.currentUser())
-        return ::testing::AssertionFailure() << "sign-up failed: " << failureText(signedUp).toStdString();
-    return ::testing::AssertionSuccess();
 }
 
 QJsonArray selectRows(BackendQuery query)
@@ -136,21 +96,6 @@ protected:
         return selectRows(query);
     }
 
-    // Writes the demo LinkedIn source folder for these investors with the repository's generator.
-    bool writeDemoSource(const QJsonArray &investors, const QString &folder)
-    {
-        const QString listPath = scratch.filePath(QStringLiteral("investors.json"));
-        QFile list(listPath);
-        if (!list.open(QIODevice::WriteOnly) || list.write(QJsonDocument(investors).toJson()) < 0)
-            return false;
-        list.close();
-        QProcess generator;
-        generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        generator.start(pythonForTests(), {realScriptsFolder() + QStringLiteral("/generate_demo_source.py"), QStringLiteral("--investors"),
-                                           listPath, QStringLiteral("--out"), folder});
-        return generator.waitForFinished(60000) && generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
-    }
-
     QJsonArray researchedRows()
     {
         BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
@@ -187,7 +132,7 @@ TEST_F(AccountSessionEndToEnd, ResearchWritesTheSignedInFoundersProfilesFromTheD
     ASSERT_EQ(investors.size(), 3) << "the embedded backend ships a demo directory";
     const QStringList links = linksOf(investors);
     const QString source = scratch.filePath(QStringLiteral("linkedin"));
-    ASSERT_TRUE(writeDemoSource(investors, source));
+    ASSERT_TRUE(writeDemoSource(investors, source, scratch));
 
     // Each profile costs three answers: the assessment, the connection note, the cold message.
     FakeAiService ai;

@@ -1,5 +1,7 @@
 #include "AutomationTestSupport.h"
 
+#include "platform/AppSettings.h"
+#include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 #include "support/TestPaths.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTcpServer>
 
@@ -157,6 +160,55 @@ AutomationCompletion BridgeFixture::recordLaunch()
 bool BridgeFixture::waitForLaunches(int count, int timeoutMs)
 {
     return waitFor([&] { return static_cast<int>(launches.size()) >= count; }, std::chrono::milliseconds(timeoutMs));
+}
+
+
+ScopedSettings::~ScopedSettings()
+{
+    for (const QString &key : std::as_const(m_keys))
+        qunsetenv(key.toUtf8().constData());
+    AppSettings::shared().reload();
+}
+
+void ScopedSettings::set(const QString &key, const QString &value)
+{
+    m_keys.append(key);
+    qputenv(key.toUtf8().constData(), value.toUtf8());
+    AppSettings::shared().reload();
+}
+
+::testing::AssertionResult signInFounder()
+{
+    const QString email = QStringLiteral("automation-founder@example.com");
+    const QString password = QStringLiteral("correct horse battery staple");
+    AuthService &auth = AuthService::shared();
+    runVoidTask(auth.checkSession());
+    if (auth.currentUser())
+        return ::testing::AssertionSuccess();
+    if (runTask(auth.signIn(email, password)).value_or(BackendResult<void>()).ok() && auth.currentUser())
+        return ::testing::AssertionSuccess();
+    const auto signedUp = runTask(auth.signUp(email, password));
+    if (!signedUp)
+        return ::testing::AssertionFailure() << "sign-up timed out";
+    if (!signedUp->ok())
+        return ::testing::AssertionFailure() << "sign-up failed: " << signedUp->error().description().toStdString();
+    if (!auth.currentUser())
+        return ::testing::AssertionFailure() << "signed up, but no user is signed in";
+    return ::testing::AssertionSuccess();
+}
+
+bool writeDemoSource(const QJsonArray &investors, const QString &folder, const QTemporaryDir &scratch)
+{
+    const QString listPath = scratch.filePath(QStringLiteral("investors.json"));
+    QFile list(listPath);
+    if (!list.open(QIODevice::WriteOnly) || list.write(QJsonDocument(investors).toJson()) < 0)
+        return false;
+    list.close();
+    QProcess generator;
+    generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    generator.start(pythonForTests(), {realScriptsFolder() + QStringLiteral("/generate_demo_source.py"), QStringLiteral("--investors"),
+                                       listPath, QStringLiteral("--out"), folder});
+    return generator.waitForFinished(60000) && generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
 }
 
 } // namespace automation_test

@@ -9,7 +9,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QJsonArray>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -108,6 +111,25 @@ private:
     QTemporaryDir m_root;
     std::unique_ptr<PythonBridgeService> m_bridge;
 };
+
+// Application settings for one test, taken back at its end.
+class ScopedSettings
+{
+public:
+    ~ScopedSettings();
+    void set(const QString &key, const QString &value);
+
+private:
+    QStringList m_keys;
+};
+
+// Signs the founder in through the application's account session (AuthService), creating the
+// account the first time.
+::testing::AssertionResult signInFounder();
+
+// Writes the demo LinkedIn source folder for these investors with the repository's generator;
+// the investor list goes to a file in `scratch`.
+bool writeDemoSource(const QJsonArray &investors, const QString &folder, const QTemporaryDir &scratch);
 
 // The virtual environment that every bridge test shares, created once per test run.
 QString sharedVenvFolder();

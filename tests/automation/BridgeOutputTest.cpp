@@ -95,15 +95,16 @@ TEST(NamedScriptOutput, PostsKnownPhasesAndLogsUnknownOnes)
     PythonBridgeService &bridge = fixture.bridge();
     NotificationRecorder recorder(observed);
     SystemLog::shared().clear();
-    bridge.handleOutputLine(QStringLiteral("  PROGRESS:FINISHED \t"), QStringLiteral("InboxDraftAgent"));
-    bridge.handleOutputLine(QStringLiteral("PROGRESS:DONE"), QStringLiteral("InboxDraftAgent"));
-    bridge.handleOutputLine(QStringLiteral("PROCESS_COMPLETE_FINAL_SIGNAL"), QStringLiteral("InboxDraftAgent"));
-    bridge.handleOutputLine(QStringLiteral("PROCESS_COMPLETE_FINAL_SIGNAL."), QStringLiteral("InboxDraftAgent"));
-    bridge.handleOutputLine(QStringLiteral("progress:START:7"), QStringLiteral("InboxDraftAgent"));
+    bridge.handleOutputLine(QStringLiteral("  PROGRESS:FINISHED \t"), QStringLiteral("InboxDraftAgent"), QStringLiteral("inbox_draft_agent"));
+    bridge.handleOutputLine(QStringLiteral("PROGRESS:DONE"), QStringLiteral("InboxDraftAgent"), QStringLiteral("inbox_draft_agent"));
+    bridge.handleOutputLine(QStringLiteral("PROCESS_COMPLETE_FINAL_SIGNAL"), QStringLiteral("InboxDraftAgent"), QStringLiteral("inbox_draft_agent"));
+    bridge.handleOutputLine(QStringLiteral("PROCESS_COMPLETE_FINAL_SIGNAL."), QStringLiteral("InboxDraftAgent"), QStringLiteral("inbox_draft_agent"));
+    bridge.handleOutputLine(QStringLiteral("progress:START:7"), QStringLiteral("InboxDraftAgent"), QStringLiteral("inbox_draft_agent"));
 
     const auto progress = recorder.progress();
     ASSERT_EQ(progress.size(), 1);
     EXPECT_EQ(progress[0].value("phase").toString(), QStringLiteral("FINISHED"));
+    EXPECT_EQ(progress[0].value(PythonBridgeService::ScriptKey).toString(), QStringLiteral("inbox_draft_agent"));
     bool unhandledLogged = false;
     for (const LogEntry &entry : SystemLog::shared().entries())
         unhandledLogged |= entry.message == u"Unhandled PROGRESS message format from InboxDraftAgent: PROGRESS:DONE";

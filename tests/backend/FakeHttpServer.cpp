@@ -83,6 +83,7 @@ void FakeHttpServer::readFrom(QTcpSocket *socket)
     request.body = buffer.mid(headerEnd + 4, length);
     buffer.remove(0, headerEnd + 4 + length);
     m_requests.append(request);
+    m_requestSockets.append(socket);
 
     const FakeResponse response = m_handler(request);
     if (response.action == FakeResponse::Action::Hold)
@@ -91,6 +92,17 @@ void FakeHttpServer::readFrom(QTcpSocket *socket)
         socket->abort();
         return;
     }
+    write(socket, response);
+}
+
+void FakeHttpServer::respond(qsizetype requestIndex, const FakeResponse &response)
+{
+    if (QTcpSocket *socket = m_requestSockets.value(requestIndex))
+        write(socket, response);
+}
+
+void FakeHttpServer::write(QTcpSocket *socket, const FakeResponse &response)
+{
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";

@@ -1,11 +1,12 @@
 // A tiny HTTP server on 127.0.0.1 for the client's transport tests: records each request
-// and answers through a handler, or holds the request open, or drops the connection.
+// and answers through a handler, or holds the request open (to answer later), or drops the connection.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
@@ -47,12 +48,16 @@ public:
     const QList<FakeRequest> &requests() const { return m_requests; }
     // Closes the listening socket and every open connection.
     void stop();
+    // Answers a request that the handler held, by its index in requests().
+    void respond(qsizetype requestIndex, const FakeResponse &response);
 
 private:
     void readFrom(QTcpSocket *socket);
+    static void write(QTcpSocket *socket, const FakeResponse &response);
 
     QTcpServer m_server;
     Handler m_handler;
     QList<FakeRequest> m_requests;
+    QList<QPointer<QTcpSocket>> m_requestSockets; // the connection of each request
     QMap<QTcpSocket *, QByteArray> m_buffers;
 };

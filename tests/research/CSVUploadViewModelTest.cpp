@@ -74,7 +74,8 @@ TEST_F(CSVUploadViewModelTest, AStopChangesOnlyItsOwnEntriesAndKeepsWhatTheShort
     EXPECT_EQ(queuedLinks(), QStringList({researching.linkedinLink, QStringLiteral("https://www.linkedin.com/in/from-shortlist")}));
     for (const InvestorData &entry : ResearchQueueStore::shared().entries())
         EXPECT_EQ(entry.status, ConnectionStatus::Pending);
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    // The flag belongs to a run this view model did not start: its stop leaves it alone.
+    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive());
     EXPECT_EQ(ProcessingStateManager::shared().currentPhase(), QStringLiteral("Stopped"));
     ASSERT_TRUE(waitFor([&] { return !viewModel->browserLogs().isEmpty(); }));
     EXPECT_TRUE(viewModel->browserLogs().last().endsWith(QStringLiteral("Processing stopped by user")));

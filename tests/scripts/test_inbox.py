@@ -2,10 +2,13 @@
 
 from __future__ import annotations
 
+import signal
+import subprocess
+import sys
 import unittest
 from datetime import datetime, timedelta, timezone
 
-from tests.scripts.support import USER, USER_ID, ScriptTestCase
+from tests.scripts.support import SCRIPTS, USER, USER_ID, ScriptTestCase
 
 FOUNDER_LINK = "https://www.linkedin.com/in/demo-founder"
 JANE_LINK = "https://www.linkedin.com/in/jane-doe"
@@ -182,6 +185,41 @@ class InboxSendAgentTest(ScriptTestCase):
         newest = self.backend.rows("messages")[-1]
         self.assertEqual((2, "right", "Happy to talk!"), (newest["sequence_number"], newest["sender_side"], newest["text"]))
         self.assertIsNotNone(self.backend.rows("chat_threads")[0]["last_message_sent_at"])
+
+    def test_a_message_that_cannot_be_recorded_is_given_back(self) -> None:
+        (self.source / "sent").write_text("a file where the folder should be", encoding="utf-8")
+        result = self.run_script("inbox_send_agent", USER_ID)
+        self.assertIn("PROGRESS:ERROR:Conversation chat-a - Could not record the sent item in sent/messages.jsonl",
+                      "\n".join(result.progress("ERROR")))
+        sent = {row["id"]: row["is_sent"] for row in self.backend.rows("scheduled_messages")}
+        self.assertEqual({"s1": False, "s2": False, "s3": False, "s4": True}, sent)
+        self.assertEqual(1, len(self.backend.rows("messages")))
+
+    def test_a_stopped_run_finishes_the_message_in_hand_and_a_second_run_sends_the_rest_once(self) -> None:
+        self.backend.add("scheduled_messages",
+                         *({"id": f"m{n}", "user_id": USER, "chat_id": "chat-a", "draft_text": f"Note {n}",
+                            "is_sent": False, "scheduled_send_time": hours_ago(1)} for n in range(1, 4)))
+        # Three seconds between messages, scaled to half a second: time to stop after the first.
+        child = subprocess.Popen([sys.executable, str(SCRIPTS / "inbox_send_agent.py"), USER_ID],
+                                 env=self.environment(DORIZOZO_DELAY_SCALE="0.17"), stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True, encoding="utf-8")
+        assert child.stdout is not None
+        for line in child.stdout:
+            if line.startswith("PROGRESS:COMPLETE:"):
+                child.send_signal(signal.SIGTERM)
+                break
+        rest, _ = child.communicate(timeout=30)
+        self.assertIn("stay scheduled for the next run", rest)
+        first = [record["scheduled_message_id"] for record in self.sent("messages")]
+        self.assertEqual(1, len(first))
+        self.assertEqual(first, [row["id"] for row in self.backend.rows("scheduled_messages")
+                                 if row["is_sent"] and row["id"] != "s4"])
+
+        self.run_script("inbox_send_agent", USER_ID)
+        records = [record["scheduled_message_id"] for record in self.sent("messages")]
+        self.assertEqual(["m1", "m2", "m3", "s1"], sorted(records))
+        self.assertFalse([row for row in self.backend.rows("scheduled_messages")
+                          if not row["is_sent"] and row["id"] in records])
 
     def test_a_user_with_nothing_due_succeeds_quietly(self) -> None:
         result = self.run_script("inbox_send_agent", "1B4E28BA-2FA1-11D2-883F-0016D3CCA427")

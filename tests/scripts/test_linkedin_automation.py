@@ -34,9 +34,12 @@ class ProfileResearchTest(ScriptTestCase):
     def test_main_path_writes_one_scored_row_per_profile(self) -> None:
         result = self.run_script("linkedin_automation", research_argument(self.jane))
         self.assertEqual(0, result.returncode, result.lines)
+        self.assertEqual("Starting AI Dorizozo", result.lines[0])
         self.assertEqual(["PROGRESS:START:1", "PROGRESS:LOGIN_CONFIRMED",
-                          f"PROGRESS:PROFILE:1:1:{self.jane}", f"PROGRESS:COMPLETE:{self.jane}",
-                          "PROGRESS:FINISHED"], [line for line in result.lines if line.startswith("PROGRESS:")])
+                          f"PROGRESS:PROFILE:1:1:{self.jane}", "PROGRESS:SCRAPING:1:1", f"PROGRESS:COMPLETE:{self.jane}",
+                          "PROGRESS:ALL_COMPLETE", "PROGRESS:REDIRECT:INVESTOR_TABLE", "PROGRESS:FINISHED"],
+                         [line for line in result.lines if line.startswith("PROGRESS:")])
+        self.assertEqual(1, result.lines.count("Successfully saved profile to Supabase"))
         self.assertEqual("Successfully completed automation steps.", result.lines[-2])
         self.assertEqual({"total_processed": 1, "total_successful": 1, "total_skipped": 0, "failed_profiles": []},
                          result.summary())
@@ -79,6 +82,7 @@ class ProfileResearchTest(ScriptTestCase):
         result = self.run_script("linkedin_automation", research_argument("https://www.linkedin.com/in/ghost"))
         self.assertEqual(1, result.returncode)
         self.assertIn("PROGRESS:FINISHED", result.lines)
+        self.assertEqual([], result.progress("REDIRECT"))
         self.assertNotIn("Successfully completed automation steps.", result.lines)
 
     def test_profile_that_no_longer_exists_is_marked_for_the_screens(self) -> None:
@@ -135,7 +139,8 @@ class ProfileResearchTest(ScriptTestCase):
     def test_empty_list_does_nothing_and_succeeds(self) -> None:
         result = self.run_script("linkedin_automation", "[]", DORIZOZO_LINKEDIN_SOURCE=None)
         self.assertEqual(0, result.returncode)
-        self.assertEqual(["PROGRESS:START:0", "PROGRESS:FINISHED"], [l for l in result.lines if l.startswith("PROGRESS:")])
+        self.assertEqual(["PROGRESS:START:0", "PROGRESS:ALL_COMPLETE", "PROGRESS:FINISHED"],
+                         [l for l in result.lines if l.startswith("PROGRESS:")])
         self.assertEqual(0, result.summary()["total_processed"])
 
     def test_malformed_argument_is_reported_as_such(self) -> None:

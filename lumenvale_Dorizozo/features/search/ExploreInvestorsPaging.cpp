@@ -197,6 +197,16 @@ void ExploreInvestorsViewModel::clearIndustryFilters()
     Q_EMIT filtersChanged();
 }
 
+void ExploreInvestorsViewModel::excludeInvestors(const QSet<QUuid> &ids)
+{
+    QList<AngelInvestor> kept;
+    for (const AngelInvestor &investor : std::as_const(m_investors)) {
+        if (!ids.contains(investor.id))
+            kept.append(investor);
+    }
+    setInvestors(std::move(kept));
+}
+
 void ExploreInvestorsViewModel::applyPendingIndustries(const QStringList &pending)
 {
     setIsApplyingPendingFilters(true);

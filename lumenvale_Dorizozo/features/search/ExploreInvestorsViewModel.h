@@ -69,6 +69,8 @@ public:
     static bool containsIgnoringCase(const QSet<QString> &texts, const QString &text);
 
     // --- State ---
+    // The session, engine and research queue the model works with.
+    const SearchContext &context() const { return m_context; }
     const QList<AngelInvestor> &investors() const { return m_investors; }
     bool isLoading() const { return m_isLoading; }
     bool isLoadingMore() const { return m_isLoadingMore; }
@@ -117,6 +119,8 @@ public:
     QCoro::Task<> loadInvestors();
     QCoro::Task<> loadMoreInvestors();
     void clearIndustryFilters();
+    // Drops the loaded investors with these ids, keeping the order; the count and paging stay.
+    void excludeInvestors(const QSet<QUuid> &ids);
 
     // --- Industries of the founder and of onboarding ---
     QCoro::Task<> fetchIndustryData();

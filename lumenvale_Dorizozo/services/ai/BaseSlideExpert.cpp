@@ -1,5 +1,6 @@
 #include "services/ai/BaseSlideExpert.h"
 
+#include "models/WordCase.h"
 #include "services/ai/AiConsole.h"
 #include "services/ai/CommunicationRules.h"
 
@@ -100,12 +101,7 @@ QStringList BaseSlideExpert::searchTerms() const
 
 QString BaseSlideExpert::capitalized(const QString &slideType)
 {
-    QStringList words = slideType.split(QLatin1Char(' '));
-    for (QString &word : words) {
-        if (!word.isEmpty())
-            word = word.left(1).toUpper() + word.mid(1).toLower();
-    }
-    return words.join(QLatin1Char(' '));
+    return WordCase::capitalized(slideType);
 }
 
 double BaseSlideExpert::canHandle(const QString &query) const

@@ -6,6 +6,8 @@
 #include "services/automation/ProgressLineParser.h"
 #include "services/automation/ScriptEnvironment.h"
 
+#include <QFileInfo>
+
 namespace {
 
 struct InboxTexts
@@ -131,8 +133,9 @@ QCoro::Task<> PythonBridgeService::launchInbox(InboxRequest request, QString scr
     const QString streamName = sendAgent ? QStringLiteral("InboxSendAgent")
                                : draftCreator ? QStringLiteral("InboxDraftCreatorSpecific")
                                               : QStringLiteral("InboxDraftAgent");
-    setupOutputHandling(child, false, streamName);
-    setupOutputHandling(child, true, streamName + QStringLiteral("Error"));
+    const QString scriptName = QFileInfo(script).completeBaseName();
+    setupOutputHandling(child, false, streamName, scriptName);
+    setupOutputHandling(child, true, streamName + QStringLiteral("Error"), scriptName);
     QProcess *process = child->process();
     const bool tracked = !draftCreator;
     child->onEnd([this, label, process, tracked](int status, bool) {
@@ -154,14 +157,14 @@ QCoro::Task<> PythonBridgeService::launchInbox(InboxRequest request, QString scr
     completion(AutomationResult::success(success), process);
 }
 
-void PythonBridgeService::setupOutputHandling(AutomationChild *child, bool errorStream, const QString &name)
+void PythonBridgeService::setupOutputHandling(AutomationChild *child, bool errorStream, const QString &name, const QString &script)
 {
     m_logger.info(QStringLiteral("Setting up output handling for %1").arg(name));
-    auto reader = [this, name](const OutputStreamReader::Read &read) {
+    auto reader = [this, name, script](const OutputStreamReader::Read &read) {
         if (!read.text.isEmpty())
-            postBrowserLog(read.text);
+            postBrowserLog(read.text, script);
         for (const QString &line : read.lines)
-            handleOutputLine(line, name);
+            handleOutputLine(line, name, script);
     };
     if (errorStream)
         child->onError(reader);
@@ -169,7 +172,7 @@ void PythonBridgeService::setupOutputHandling(AutomationChild *child, bool error
         child->onOutput(reader);
 }
 
-void PythonBridgeService::handleOutputLine(const QString &rawLine, const QString &name)
+void PythonBridgeService::handleOutputLine(const QString &rawLine, const QString &name, const QString &script)
 {
     const QString line = rawLine.trimmed();
     if (line.isEmpty())
@@ -186,5 +189,5 @@ void PythonBridgeService::handleOutputLine(const QString &rawLine, const QString
         m_logger.error(QStringLiteral("Unhandled PROGRESS message format from %1: %2").arg(name, line));
         return;
     }
-    postProgress(report->info);
+    postProgress(report->info, script);
 }

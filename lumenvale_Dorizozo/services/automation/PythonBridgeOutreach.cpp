@@ -256,7 +256,7 @@ void PythonBridgeService::handleOutreachError(const std::shared_ptr<OutreachRun>
     if (!restartCondition || run->restarts >= m_config.maxBrowserRestarts) {
         if (restartCondition)
             m_logger.error(QStringLiteral("Browser restart limit reached; not restarting again"));
-        postBrowserLog(text);
+        postBrowserLog(text, textsFor(run->kind).script);
         return;
     }
     if (run->restartPending)
@@ -332,7 +332,8 @@ void PythonBridgeService::reportOutreachEnd(const std::shared_ptr<OutreachRun> &
         m_logger.info(QStringLiteral("%1 process terminated successfully (status 0).").arg(name));
         if (!run->endReported)
             postProgress({{QStringLiteral("phase"), QStringLiteral("ERROR")},
-                          {QStringLiteral("message"), QStringLiteral("Process ended without its completion signal")}});
+                          {QStringLiteral("message"), QStringLiteral("Process ended without its completion signal")}},
+                         textsFor(run->kind).script);
         return;
     }
     m_logger.error(QStringLiteral("%1 process terminated unexpectedly with status %2, reason: %3.")
@@ -340,7 +341,8 @@ void PythonBridgeService::reportOutreachEnd(const std::shared_ptr<OutreachRun> &
                        .arg(status)
                        .arg(bySignal ? QStringLiteral("uncaught signal") : QStringLiteral("exit")));
     postProgress({{QStringLiteral("phase"), QStringLiteral("ERROR")},
-                  {QStringLiteral("message"), QStringLiteral("Process terminated unexpectedly (Status: %1)").arg(status)}});
+                  {QStringLiteral("message"), QStringLiteral("Process terminated unexpectedly (Status: %1)").arg(status)}},
+                 textsFor(run->kind).script);
 }
 
 void PythonBridgeService::handleWarmIntroLine(const std::shared_ptr<OutreachRun> &run, const QString &rawLine)
@@ -356,10 +358,14 @@ void PythonBridgeService::handleWarmIntroLine(const std::shared_ptr<OutreachRun>
             QTimer::singleShot(0, this, [run] { run->onCompletionSignal(); });
         return;
     }
-    if (run->kind != OutreachKind::WarmIntroSending || !line.contains(ProgressLineParser::Prefix))
+    if (!line.contains(ProgressLineParser::Prefix))
+        return;
+    const ProgressReport report = ProgressLineParser::outreach(line);
+    // Of the research run only its errors are relayed, so that the board can say what went wrong.
+    if (run->kind != OutreachKind::WarmIntroSending && report.info.value(QStringLiteral("phase")).toString() != u"ERROR")
         return;
     m_logger.info(QStringLiteral("Progress update received: %1").arg(line));
-    postProgress(ProgressLineParser::outreach(line).info);
+    postProgress(report.info, textsFor(run->kind).script);
 }
 
 // connection-request output protocol
@@ -417,8 +423,9 @@ bool PythonBridgeService::handleConnectionRequestLine(const QString &rawLine)
         NotificationCenter::shared().post(OutreachProcessComplete, document.object().toVariantMap());
         return true;
     }
+    const QString script = textsFor(OutreachKind::ConnectionRequests).script;
     if (!line.contains(ProgressLineParser::Prefix)) {
-        postBrowserLog(line);
+        postBrowserLog(line, script);
         return false;
     }
     m_logger.info(QStringLiteral("Progress update received: %1").arg(line));
@@ -426,8 +433,8 @@ bool PythonBridgeService::handleConnectionRequestLine(const QString &rawLine)
     const QString phase = report.info.value(QStringLiteral("phase")).toString();
     if (report.info.contains(QStringLiteral("url")) && (phase == u"COMPLETE" || phase == u"SKIPPED" || phase == u"ERROR"))
         trackProfileReport(phase, report.info.value(QStringLiteral("url")).toString(), report.info.value(QStringLiteral("message")).toString());
-    postProgress(report.info);
-    postBrowserLog(line);
+    postProgress(report.info, script);
+    postBrowserLog(line, script);
     return false;
 }
 

@@ -53,6 +53,8 @@ QString researchArgument(const QStringList &urls)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
+const QString generatorScriptName = QStringLiteral("message_generator");
+
 bool isJsonContainer(const QString &line)
 {
     QJsonParseError error;
@@ -139,7 +141,7 @@ void PythonBridgeService::runLinkedInAutomation(const QStringList &urls, Automat
         completion(AutomationResult::failure(QStringLiteral("Virtual environment not initialized")), nullptr);
         return;
     }
-    const std::optional<QString> script = findScript(QStringLiteral("linkedin_automation"));
+    const std::optional<QString> script = findScript(ResearchScript);
     if (!script) {
         m_logger.error(QStringLiteral("Could not find linkedin_automation.py script"));
         completion(AutomationResult::failure(QStringLiteral("Could not find automation script")), nullptr);
@@ -213,11 +215,11 @@ void PythonBridgeService::startResearchChild(std::shared_ptr<ResearchRun> run, b
         }
         if (status == 0) {
             m_logger.info(QStringLiteral("Automation completed successfully"));
-            postProgress({{QStringLiteral("phase"), QStringLiteral("FINISHED")}});
+            postProgress({{QStringLiteral("phase"), QStringLiteral("FINISHED")}}, ResearchScript);
         } else {
             m_logger.error(QStringLiteral("Automation failed with status: %1").arg(status));
             postProgress({{QStringLiteral("phase"), QStringLiteral("ERROR")},
-                          {QStringLiteral("message"), QStringLiteral("Process failed with status %1").arg(status)}});
+                          {QStringLiteral("message"), QStringLiteral("Process failed with status %1").arg(status)}}, ResearchScript);
         }
     });
     const qint64 pid = process->processId();
@@ -240,15 +242,15 @@ void PythonBridgeService::handleResearchLine(const QString &line)
             NotificationCenter::shared().post(LinkedInLoginConfirmed);
         if (phase == u"REDIRECT:INVESTOR_TABLE")
             m_logger.info(QStringLiteral("Received REDIRECT:INVESTOR_TABLE signal - processing will complete immediately"));
-        postProgress(report->info);
+        postProgress(report->info, ResearchScript);
         // The research pipeline reads progress lines from the browser log as well.
-        postBrowserLog(line);
+        postBrowserLog(line, ResearchScript);
         return;
     }
     if (isJsonContainer(line))
         m_logger.info(QStringLiteral("Valid JSON output detected"));
     m_logger.debug(QStringLiteral("Posting browser log update: %1").arg(line));
-    postBrowserLog(line);
+    postBrowserLog(line, ResearchScript);
 }
 
 void PythonBridgeService::handleResearchError(const std::shared_ptr<ResearchRun> &run, const QString &chunk)
@@ -260,7 +262,7 @@ void PythonBridgeService::handleResearchError(const std::shared_ptr<ResearchRun>
         return;
     if (containsAny(chunk, browserRestartTexts) && !run->restartPending && run->restarts < m_config.maxBrowserRestarts) {
         m_logger.error(QStringLiteral("Browser restart required: %1").arg(chunk));
-        postBrowserLog(QStringLiteral("BROWSER_CLOSE_WARNING"));
+        postBrowserLog(QStringLiteral("BROWSER_CLOSE_WARNING"), ResearchScript);
         run->restartPending = true;
         stopTracked(run->current);
         return;
@@ -268,8 +270,8 @@ void PythonBridgeService::handleResearchError(const std::shared_ptr<ResearchRun>
     if (run->restartPending)
         return;
     m_logger.error(QStringLiteral("Posting Python error notification: %1").arg(chunk));
-    postBrowserLog(QStringLiteral("PYTHON_ERROR:") + chunk);
-    postProgress({{QStringLiteral("phase"), QStringLiteral("FINISHED")}});
+    postBrowserLog(QStringLiteral("PYTHON_ERROR:") + chunk, ResearchScript);
+    postProgress({{QStringLiteral("phase"), QStringLiteral("FINISHED")}}, ResearchScript);
 }
 
 // message generator
@@ -286,7 +288,7 @@ void PythonBridgeService::runMessageGenerator(const QString &profileId, const QS
         return;
     }
     m_logger.info(QStringLiteral("Starting message generation for profile: %1").arg(profileId));
-    const std::optional<QString> script = findScript(QStringLiteral("message_generator"));
+    const std::optional<QString> script = findScript(generatorScriptName);
     if (!script) {
         m_logger.error(QStringLiteral("Could not find message_generator.py script"));
         completion(AutomationResult::failure(QStringLiteral("Could not find message generator script")), nullptr);
@@ -328,7 +330,7 @@ QCoro::Task<> PythonBridgeService::launchMessageGenerator(QString script, QStrin
         if (read.text.trimmed().isEmpty())
             return;
         m_logger.error(QStringLiteral("Message generator error: %1").arg(read.text));
-        postBrowserLog(read.text);
+        postBrowserLog(read.text, generatorScriptName);
     });
     child->onEnd([this](int status, bool) {
         if (status == 0) {
@@ -348,9 +350,9 @@ void PythonBridgeService::handleGeneratorLine(const QString &line)
         const ProgressReport report = ProgressLineParser::messageGenerator(line);
         if (!report.knownPhase)
             m_logger.error(QStringLiteral("Unknown progress phase: %1").arg(report.info.value(QStringLiteral("phase")).toString()));
-        postProgress(report.info);
+        postProgress(report.info, generatorScriptName);
     }
-    postBrowserLog(line);
+    postBrowserLog(line, generatorScriptName);
 }
 
 // login browser

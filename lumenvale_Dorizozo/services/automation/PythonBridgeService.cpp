@@ -150,14 +150,15 @@ void PythonBridgeService::handleLogRequest()
     post(QStringLiteral("Sent %1 recent logs to LogsView").arg(lines.size()), QStringLiteral("PythonBridgeService"));
 }
 
-void PythonBridgeService::postProgress(const QVariantMap &info)
+void PythonBridgeService::postProgress(QVariantMap info, const QString &script)
 {
+    info.insert(ScriptKey, script);
     NotificationCenter::shared().post(AutomationProgress, info);
 }
 
-void PythonBridgeService::postBrowserLog(const QString &text)
+void PythonBridgeService::postBrowserLog(const QString &text, const QString &script)
 {
-    NotificationCenter::shared().post(BrowserLogUpdate, {{QStringLiteral("log"), text}});
+    NotificationCenter::shared().post(BrowserLogUpdate, {{QStringLiteral("log"), text}, {ScriptKey, script}});
 }
 
 void PythonBridgeService::stopTracked(QProcess *process)

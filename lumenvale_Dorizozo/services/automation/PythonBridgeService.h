@@ -54,6 +54,9 @@ public:
     static inline const QString OutreachProcessComplete = QStringLiteral("OutreachProcessComplete");
     static inline const QString MessageGenerationCompleted = QStringLiteral("messageGenerationCompletedNotification");
     static inline const QString FinalSignal = QStringLiteral("PROCESS_COMPLETE_FINAL_SIGNAL");
+    // Key of both run notifications naming the script that wrote the line (e.g. "linkedin_automation").
+    static inline const QString ScriptKey = QStringLiteral("script");
+    static inline const QString ResearchScript = QStringLiteral("linkedin_automation");
     // User-defaults key of the page that explains how to install Python.
     static inline const QString PythonInstallerUrlKey = QStringLiteral("pythonInstallerURL");
 
@@ -133,7 +136,7 @@ public:
     // The output protocols' line steps.
     // True when the line was the run's end ("OutreachProcessComplete" posted).
     bool handleConnectionRequestLine(const QString &line);
-    void handleOutputLine(const QString &line, const QString &name);
+    void handleOutputLine(const QString &line, const QString &name, const QString &script);
 
     void log(const QString &message, const QString &level, const QString &category);
     void handleLogRequest();
@@ -214,7 +217,7 @@ private:
     };
     void runInbox(const InboxRequest &request, AutomationCompletion completion);
     QCoro::Task<> launchInbox(InboxRequest request, QString script, AutomationCompletion completion);
-    void setupOutputHandling(AutomationChild *child, bool errorStream, const QString &name);
+    void setupOutputHandling(AutomationChild *child, bool errorStream, const QString &name, const QString &script);
 
     void setPythonPath(const QString &path);
     void setVenvPythonPath(const QString &path);
@@ -226,8 +229,9 @@ private:
     void setCurrentPythonProcess(QProcess *process);
     void setCurrentConnectionRequestProcess(QProcess *process);
     void stopTracked(QProcess *process);
-    void postProgress(const QVariantMap &info);
-    void postBrowserLog(const QString &text);
+    // Both notifications carry the name of the script whose run they report.
+    void postProgress(QVariantMap info, const QString &script);
+    void postBrowserLog(const QString &text, const QString &script);
 
     Config m_config;
     Logger m_logger;

@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
 
 #include <QJsonDocument>
@@ -43,9 +44,15 @@ void CSVUploadViewModel::handleBrowserLog(const QVariantMap &info)
     const QString shown = QLatin1Char('[') + browserLogTimeStamp() + QStringLiteral("] ") + line;
     m_logger.info(QStringLiteral("✏️ Formatted log: %1").arg(shown));
 
-    if (line.contains(QLatin1String("PROGRESS:")))
+    if (line.contains(QLatin1String("PROGRESS:"))) {
         m_logger.info(QStringLiteral("⏳ Progress update detected: %1").arg(line));
-    else if (line.contains(QLatin1String("ERROR")))
+        // Only the view model whose own research child wrote the line applies it, so that each
+        // profile moves the progress and the counters once.
+        if (appliesProgressLine(info))
+            handleLogMessage(line);
+    } else if (line == u"BROWSER_CLOSE_WARNING" && appliesProgressLine(info)) {
+        m_restartExpected = true;
+    } else if (line.contains(QLatin1String("ERROR")))
         m_logger.error(QStringLiteral("❌ Error detected in log: %1").arg(line));
 
     appendBrowserLogLine(shown);

@@ -1,4 +1,4 @@
-// The limits, start-up messages and daily counter of CSVUploadViewModel's runs.
+// The limits, start-up messages, daily counter and research total of CSVUploadViewModel's runs.
 #include "services/research/CSVUploadViewModel.h"
 
 #include "platform/Clock.h"
@@ -112,4 +112,66 @@ QCoro::Task<> CSVUploadViewModel::resetDailyCounterIfNeeded()
     if (m_store->userKey(ResearchQueueStore::counterResetDateKey) == accountKey)
         m_store->setLastCounterResetDate(today.startOfDay());
     m_logger.info(QStringLiteral("Daily investor counter reset successfully."));
+}
+
+QCoro::Task<> CSVUploadViewModel::syncDailyCountFromBackend()
+{
+    QPointer<CSVUploadViewModel> self(this);
+    m_logger.info(QStringLiteral("🔄 Syncing daily count from Supabase..."));
+    printConsoleLine(QStringLiteral("🔄 [Instance #%1] Syncing daily count from Supabase").arg(m_instanceId));
+    const std::optional<Profile> profile = AuthService::shared().currentProfile();
+    QPointer<BackendClient> client = AuthService::shared().supabase();
+    if (!profile || !client) {
+        m_logger.error(QStringLiteral("❌ Cannot sync daily count: User ID not found."));
+        printConsoleLine(QStringLiteral("❌ [Instance #%1] Cannot sync daily count: no signed-in profile").arg(m_instanceId));
+        co_return;
+    }
+    BackendQuery query = client->from(QStringLiteral("onboarding_profiles"));
+    query.select(QStringLiteral("investors_researched_today")).eq(QStringLiteral("id"), profile->id).single();
+    const BackendResult<QueryResponse> reply = co_await query.execute();
+    if (!self)
+        co_return;
+    if (!reply) {
+        m_logger.error(QStringLiteral("❌ Failed to sync daily count: %1").arg(reply.error().description()));
+        printConsoleLine(QStringLiteral("❌ [Instance #%1] Failed to sync daily count: %2").arg(m_instanceId).arg(reply.error().description()));
+        co_return;
+    }
+    const QJsonValue value = reply.value().object().value(QStringLiteral("investors_researched_today"));
+    const std::optional<qint64> count = value.isDouble() && value.toDouble() == static_cast<double>(value.toInteger())
+                                            ? std::optional<qint64>(value.toInteger())
+                                            : std::nullopt;
+    if (!count) {
+        m_logger.error(QStringLiteral("⚠️ Could not find or parse 'investors_researched_today' from Supabase. Defaulting local count to 0."));
+        printConsoleLine(QStringLiteral("⚠️ [Instance #%1] No readable daily count; local count set to 0").arg(m_instanceId));
+        setDailyProcessedCount(0);
+        co_return;
+    }
+    setDailyProcessedCount(*count);
+    m_logger.info(QStringLiteral("✅ Synced daily count from Supabase: %1").arg(*count));
+}
+
+QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)
+{
+    const std::optional<Profile> profile = AuthService::shared().currentProfile();
+    QPointer<BackendClient> client = AuthService::shared().supabase();
+    if (!profile || !client)
+        co_return;
+    BackendQuery read = client->from(QStringLiteral("onboarding_profiles"));
+    read.select(QStringLiteral("research_investors_processed")).eq(QStringLiteral("id"), profile->id).single();
+    const BackendResult<QueryResponse> reply = co_await read.execute();
+    if (!reply) {
+        printConsoleLine(QStringLiteral("Error tracking researched investors: ") + reply.error().description());
+        co_return;
+    }
+    const QJsonValue total = reply.value().object().value(QStringLiteral("research_investors_processed"));
+    if (!total.isDouble() || total.toDouble() != static_cast<double>(total.toInteger()) || !client)
+        co_return;
+    BackendQuery update = client->from(QStringLiteral("onboarding_profiles"));
+    update.update({{QStringLiteral("research_investors_processed"), total.toInteger() + count}}).eq(QStringLiteral("id"), profile->id);
+    const BackendResult<QueryResponse> written = co_await update.execute();
+    if (!written) {
+        printConsoleLine(QStringLiteral("Error tracking researched investors: ") + written.error().description());
+        co_return;
+    }
+    printConsoleLine(QStringLiteral("Successfully tracked %1 researched investors").arg(count));
 }

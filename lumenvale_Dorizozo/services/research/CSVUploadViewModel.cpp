@@ -2,11 +2,14 @@
 
 #include "platform/CallStack.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ProcessRegistry.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
+
+#include <QProcess>
 
 namespace {
 
@@ -49,6 +52,7 @@ CSVUploadViewModel::CSVUploadViewModel(ResearchQueueStore &store, QObject *paren
         if (m_isInitializing)
             advanceInitializationMessage();
     });
+    connect(&m_cooldownTimer, &QTimer::timeout, this, &CSVUploadViewModel::tickCooldown);
     connect(m_store, &ResearchQueueStore::changed, this, &CSVUploadViewModel::investorsChanged);
     connect(m_store, &ResearchQueueStore::combinedProfilesChanged, this, &CSVUploadViewModel::combinedProfilesChanged);
 
@@ -69,6 +73,9 @@ CSVUploadViewModel::CSVUploadViewModel(ResearchQueueStore &store, QObject *paren
 CSVUploadViewModel::~CSVUploadViewModel()
 {
     printConsoleLine(QStringLiteral("🗑️ Starting deinit for CSVUploadViewModel instance #%1").arg(m_instanceId));
+    // A research child never outlives the view model that follows it, nor does its run's flag.
+    endOwnChild();
+    pauseRun();
     QList<QPointer<CSVUploadViewModel>> &registry = csvUploadRegistry();
     const qsizetype remainingBefore = registry.size();
     registry.removeIf([this](const QPointer<CSVUploadViewModel> &entry) { return entry.data() == this; });
@@ -255,6 +262,14 @@ void CSVUploadViewModel::prepareForDismissal()
     printConsoleLine(QStringLiteral("🧹 %1 Preparing for dismissal").arg(tag));
     const QString selectionBefore = describeCsvUploadSelection(m_selection);
     cleanupObservers();
+    if (m_currentProcess) {
+        printConsoleLine(QStringLiteral("🛑 %1 Terminating running process").arg(tag));
+        endOwnChild();
+        printConsoleLine(QStringLiteral("✅ %1 Current process set to nil").arg(tag));
+    }
+    setBatchLimitPopup(false, 0);
+    pauseRun();
+    m_runState = RunState::Idle;
     m_stateManager->reset();
     printConsoleLine(QStringLiteral("✅ %1 State manager reset").arg(tag));
     printConsoleLine(QStringLiteral("🔍 %1 Current selection binding: %2").arg(tag, selectionBefore));
@@ -284,7 +299,10 @@ void CSVUploadViewModel::stopProcessing()
     m_stateManager->setIsProcessing(false);
     m_stateManager->setCurrentPhase(QStringLiteral("Stopped"));
     m_stateManager->setProgressMessage(QStringLiteral("Processing stopped by user"));
-    ProcessingStateManager::setResearchRunActive(false);
+    pauseRun();
+    m_runState = RunState::Idle;
+    setBatchLimitPopup(false, 0);
+    setDailyLimitWarningPopup(false);
     m_store->update([this](QList<InvestorData> &entries) {
         for (InvestorData &entry : entries) {
             if (entry.status != ConnectionStatus::Processing)
@@ -293,6 +311,13 @@ void CSVUploadViewModel::stopProcessing()
             entry.status = ConnectionStatus::Pending;
         }
     });
+    // Only the child this view model started ends; its end no longer counts as the batch's end.
+    if (QProcess *process = m_currentProcess.data()) {
+        m_currentProcess = nullptr;
+        process->disconnect(this);
+        connect(process, &QProcess::finished, this, [this](int exitCode) { handleStoppedTermination(exitCode); });
+        ProcessRegistry::stop(process);
+    }
     m_stateManager->setCurrentProgress(0.0);
     m_stateManager->setTotalProfiles(0);
     m_stateManager->setCurrentIndex(0);

@@ -3,6 +3,8 @@
 // log, the batch and daily limits, the reconciliation with the profiles already researched and
 // the daily counter. Several instances may live at once (the screen, the workflow, the queue's
 // batches); a class-wide registry numbers them and lets the screen reuse a live one.
+// The research run itself (start, batches within the limits, the automation's progress lines,
+// cooldown and daily-limit pauses, the end) is in CSVUploadRun.cpp and CSVUploadRunOutput.cpp.
 #pragma once
 
 #include "app/SidebarSelection.h"
@@ -25,6 +27,8 @@
 #include <optional>
 
 class ProcessingStateManager;
+class PythonBridgeService;
+class QProcess;
 class ResearchQueueStore;
 struct BackendError;
 struct DecodeError;
@@ -45,10 +49,15 @@ class CSVUploadViewModel : public QObject
     Q_PROPERTY(qint64 remainingInBatch READ remainingInBatch NOTIFY countersChanged)
     Q_PROPERTY(qint64 remainingDailyLimit READ remainingDailyLimit NOTIFY countersChanged)
     Q_PROPERTY(bool continueProcessing READ continueProcessing WRITE setContinueProcessing NOTIFY countersChanged)
+    Q_PROPERTY(bool showBatchLimitPopup READ showBatchLimitPopup NOTIFY popupsChanged)
+    Q_PROPERTY(bool showDailyLimitWarningPopup READ showDailyLimitWarningPopup NOTIFY popupsChanged)
+    Q_PROPERTY(qint64 batchCooldownRemaining READ batchCooldownRemaining NOTIFY popupsChanged)
 
 public:
     static constexpr qsizetype browserLogLimit = 1000;
     static constexpr int initializationMessageIntervalMs = 10000;
+    static constexpr qint64 batchCooldownSeconds = 15;
+    static constexpr qint64 continueAnywayCooldownSeconds = 300;
 
     // Whether a batch may start, and why not.
     struct LimitCheck
@@ -67,6 +76,8 @@ public:
     static qint64 instanceCount();
     static void cleanupInvalidInstances();
     static const QStringList &initializationMessages();
+    // The research children of every view model that still run, also of dismissed ones.
+    static QList<QProcess *> runningResearchChildren();
 
     qint64 instanceId() const { return m_instanceId; }
     QPointer<SidebarSelection> selection() const { return m_selection; }
@@ -98,6 +109,13 @@ public:
     qint64 remainingDailyLimit() const { return m_remainingDailyLimit; }
     bool continueProcessing() const { return m_continueProcessing; }
     void setContinueProcessing(bool continueAnyway);
+    bool showBatchLimitPopup() const { return m_showBatchLimitPopup; }
+    bool showDailyLimitWarningPopup() const { return m_showDailyLimitWarningPopup; }
+    qint64 batchCooldownRemaining() const { return m_batchCooldownRemaining; }
+    // The research child of this view model's batch, while it runs.
+    QProcess *currentProcess() const;
+    // The bridge that launches the research script; PythonBridgeService::shared() unless set.
+    void setAutomationBridge(PythonBridgeService *bridge);
 
     // CSV import: the header of a file (after the onboarding check), then its rows for the
     // column the user chose.
@@ -130,7 +148,28 @@ public:
     // Once per local day (per account): the founder's researched-today count back to 0.
     QCoro::Task<> resetDailyCounterIfNeeded();
 
-    // Stops this instance's run: flags cleared, entries in research back to pending.
+    // The run: refused while another is active; settles the queue against the researched
+    // profiles, then researches the pending entries batch by batch within the limits.
+    void startProcessing();
+    QCoro::Task<> processAllPendingProfiles();
+    QCoro::Task<> handleBatchCompletion();
+    // One "PROGRESS:" line of this view model's own research child.
+    void handleLogMessage(const QString &line);
+    // Closes the run once nothing is pending (signalReceived: the batch just run is done).
+    void handleProcessCompletion(bool signalReceived);
+    // The run failed (or was stopped, by the text): flags cleared, entries in research Error.
+    void handleProcessError(const QString &description);
+    QCoro::Task<> syncDailyCountFromBackend();
+    QCoro::Task<> trackResearchedInvestors(qint64 count);
+
+    // The popups' actions: the cooldown runs down by itself (one tick a second) and resumes the
+    // run; "Continue Anyway" lifts the daily limit for one batch after a 300 s cooldown.
+    void resumeAfterCooldown();
+    void continueAnyway();
+    void stopForToday();
+
+    // Stops this instance's run: flags cleared, entries in research back to pending, its
+    // research child ended.
     void stopProcessing();
     // The screen goes away: observers, timers, progress and selection let go; unregistered.
     void prepareForDismissal();
@@ -144,6 +183,7 @@ Q_SIGNALS:
     void initializationMessageIndexChanged();
     void importStateChanged();
     void countersChanged();
+    void popupsChanged();
 
 private:
     void registerInstance();
@@ -159,6 +199,31 @@ private:
     void finishReconciliation(const QString &how);
     QString instanceTag() const;
 
+    // The run (CSVUploadRun.cpp, CSVUploadRunOutput.cpp).
+    enum class RunState { Idle, Running, Closed };
+    QCoro::Task<> runStartedProcessing();
+    void reconcileWithResearchedProfiles();
+    bool hasCompleteResearchData(const QString &link) const;
+    bool hasUsableResearchReason(const QString &link) const;
+    QCoro::Task<> launchBatch(QStringList batch);
+    void adoptResearchChild(QProcess *process);
+    void handleBatchTermination(QProcess *process, int exitCode, bool crashed);
+    void handleStoppedTermination(int exitCode);
+    void endOwnChild();
+    void pauseRun();
+    void closeRun();
+    void markBatchConnected(const QString &why);
+    void markBatchEntriesError(const QString &logText);
+    bool appliesProgressLine(const QVariantMap &info) const;
+    void handleCompletedProfile(const QString &line);
+    void handleProgressError(const QString &line, const QStringList &fields);
+    void incrementDailyResearchedCount(const QString &link);
+    QCoro::Task<> callIncrementDailyResearchedCount(QString userId, QString link);
+    void scheduleProgressRefresh();
+    void setBatchLimitPopup(bool show, qint64 cooldown);
+    void setDailyLimitWarningPopup(bool show);
+    void tickCooldown();
+    PythonBridgeService &automationBridge() const;
     Logger m_logger;
     ResearchQueueStore *m_store;
     ProcessingStateManager *m_stateManager;
@@ -180,5 +245,18 @@ private:
     qint64 m_remainingInBatch = 0;
     qint64 m_remainingDailyLimit = 0;
     bool m_continueProcessing = false;
+    bool m_showBatchLimitPopup = false;
+    bool m_showDailyLimitWarningPopup = false;
+    qint64 m_batchCooldownRemaining = 0;
+    QTimer m_cooldownTimer;
+    QPointer<QObject> m_bridge; // a PythonBridgeService
+    QPointer<QProcess> m_currentProcess;
+    // A browser restart ends the child; its successor continues the batch.
+    bool m_restartExpected = false;
+    RunState m_runState = RunState::Idle;
+    // Whether this instance set the process-wide active-run flag and has not let it go yet.
+    bool m_holdsActiveRun = false;
+    QStringList m_batchLinks;
+    qint64 m_completedThisRun = 0;
     std::optional<int> m_logObserver;
 };

@@ -74,3 +74,23 @@ QString normalizeLinkedInURLForMatching(const QString &link)
     dropMatchingKeyPrefix(text, linkedInDomain + QLatin1Char('/'));
     return linkedInProfilePath + text;
 }
+
+QString canonicalLinkedInURL(const QString &link)
+{
+    QString text = link.trimmed().toLower();
+    if (text.startsWith(QStringLiteral("https://")))
+        text.remove(0, 8);
+    else if (text.startsWith(QStringLiteral("http://")))
+        text.remove(0, 7);
+    dropMatchingKeyPrefix(text, QStringLiteral("www."));
+    if (!text.startsWith(linkedInDomain)) {
+        const qsizetype domainAt = text.indexOf(linkedInDomain);
+        if (domainAt > 0)
+            text.remove(0, domainAt);
+    }
+    cutMatchingKeyAt(text, QLatin1Char('?'));
+    cutMatchingKeyAt(text, QLatin1Char('#'));
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}

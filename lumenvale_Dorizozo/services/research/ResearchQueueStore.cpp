@@ -38,9 +38,10 @@ ResearchQueueStore &ResearchQueueStore::shared()
     return *store;
 }
 
-ResearchQueueStore::ResearchQueueStore(UserSource currentUser, QObject *parent)
+ResearchQueueStore::ResearchQueueStore(UserSource currentUser, QObject *parent, Lists lists)
     : QObject(parent)
     , m_currentUser(std::move(currentUser))
+    , m_lists(lists)
 {
     reloadForCurrentUser();
 }
@@ -54,6 +55,13 @@ void ResearchQueueStore::reloadForCurrentUser()
     Q_EMIT combinedProfilesChanged();
 }
 
+bool ResearchQueueStore::hasStoredQueue() const
+{
+    if (m_lists == Lists::InMemory)
+        return m_user.has_value();
+    return m_user && Defaults::standard().contains(userKey(investorsKey));
+}
+
 QString ResearchQueueStore::userKey(const QString &baseKey) const
 {
     if (!m_user)
@@ -65,7 +73,7 @@ template<typename Record>
 QList<Record> ResearchQueueStore::readList(const QString &baseKey, bool *unreadable) const
 {
     *unreadable = false;
-    if (!m_user)
+    if (!m_user || m_lists == Lists::InMemory)
         return {};
     const QString key = userKey(baseKey);
     if (!Defaults::standard().contains(key))
@@ -80,6 +88,8 @@ QList<Record> ResearchQueueStore::readList(const QString &baseKey, bool *unreada
 
 void ResearchQueueStore::writeList(const QString &baseKey, const QByteArray &json, bool *unreadable)
 {
+    if (m_lists == Lists::InMemory)
+        return;
     const QString key = userKey(baseKey);
     if (*unreadable) {
         keepUnreadableCopy(key);

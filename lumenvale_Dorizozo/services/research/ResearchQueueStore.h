@@ -30,16 +30,22 @@ public:
     using UserSource = std::function<std::optional<QUuid>()>;
     using EntriesChange = std::function<void(QList<InvestorData> &entries)>;
     using ProfilesChange = std::function<void(QList<CombinedProfileData> &rows)>;
+    // Stored: the lists live in the user defaults. InMemory: a working copy of the lists that
+    // starts empty and is never written (a research batch's own queue).
+    enum class Lists { Stored, InMemory };
 
     // The store of the account session's user; it reloads whenever the user changes.
     static ResearchQueueStore &shared();
 
     // A store of whichever user currentUser names; call reloadForCurrentUser() when that changes.
-    explicit ResearchQueueStore(UserSource currentUser, QObject *parent = nullptr);
+    explicit ResearchQueueStore(UserSource currentUser, QObject *parent = nullptr, Lists lists = Lists::Stored);
 
     // Reads both lists of the user signed in now (nothing when signed out) and announces them.
     void reloadForCurrentUser();
     bool isSignedIn() const { return m_user.has_value(); }
+    std::optional<QUuid> user() const { return m_user; }
+    // Whether a queue is stored for the signed-in user (an empty list counts; absent does not).
+    bool hasStoredQueue() const;
     // baseKey as stored for the signed-in user ("CSVUploadInvestors_<USER ID>"); empty when signed out.
     QString userKey(const QString &baseKey) const;
 
@@ -84,4 +90,5 @@ private:
     QList<CombinedProfileData> m_combinedProfiles;
     bool m_entriesUnreadable = false;
     bool m_combinedProfilesUnreadable = false;
+    Lists m_lists;
 };

@@ -1,0 +1,52 @@
+#include "features/dashboard/BridgeResearchRun.h"
+
+#include "platform/NotificationCenter.h"
+#include "services/automation/PythonBridgeService.h"
+#include "services/research/ProcessingStateManager.h"
+
+BridgeResearchRun::~BridgeResearchRun()
+{
+    if (m_active)
+        ProcessingStateManager::setResearchRunActive(false);
+}
+
+bool BridgeResearchRun::start(const QStringList &links, QString *refusal)
+{
+    if (ProcessingStateManager::isResearchRunActive()) {
+        *refusal = QStringLiteral("Another research run is in progress. Wait until it has finished.");
+        return false;
+    }
+    ProcessingStateManager::setResearchRunActive(true);
+    m_active = true;
+    QPointer<BridgeResearchRun> self(this);
+    PythonBridgeService::shared().runLinkedInAutomation(links, [self](const AutomationResult &result, QProcess *process) {
+        if (!self)
+            return;
+        if (!result.succeeded || !process) {
+            self->finish(result.error.description);
+            return;
+        }
+        self->m_process = process;
+        QObject::connect(process, &QProcess::finished, self.data(), [self] { self->finish({}); });
+        NotificationCenter::shared().post(QStringLiteral("ProcessingStarted"));
+        Q_EMIT self->started();
+    });
+    return true;
+}
+
+void BridgeResearchRun::stop()
+{
+    if (m_process)
+        m_process->terminate();
+    else
+        finish(QStringLiteral("The research run was stopped."));
+}
+
+void BridgeResearchRun::finish(const QString &failure)
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    ProcessingStateManager::setResearchRunActive(false);
+    Q_EMIT ended(failure);
+}

@@ -1,0 +1,288 @@
+#include "features/dashboard/CurrentStepView.h"
+
+#include "app/SheetPresenter.h"
+#include "app/TextStyle.h"
+#include "features/dashboard/CurrentStepViewModel.h"
+#include "features/profile/questionnaire/ProfileQuestionsView.h"
+#include "models/Palette.h"
+#include "ui/Icons.h"
+#include "ui/LoadingIndicators.h"
+#include "ui/PillButton.h"
+#include "ui/PythonInstallationWarningView.h"
+#include "ui/StateMessageView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace {
+
+PillButton::Style stepButtonStyle()
+{
+    PillButton::Style style = PillButton::primary();
+    style.text = Palette::inkBlack();
+    style.cornerRadius = -1;
+    style.height = 40;
+    return style;
+}
+
+QString shortListBadge(const DashboardViewModel &dashboard)
+{
+    switch (dashboard.step2LoadingState()) {
+    case Step2LoadingState::Idle:
+        return QStringLiteral("0");
+    case Step2LoadingState::Calculating:
+        return QStringLiteral("…");
+    case Step2LoadingState::LoadingRows:
+    case Step2LoadingState::Completed:
+        return QString::number(dashboard.step2FinalCount());
+    case Step2LoadingState::Error:
+        return QStringLiteral("Error");
+    }
+    return {};
+}
+
+} // namespace
+
+CurrentStepView::CurrentStepView(CurrentStepViewModel *viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+{
+    setObjectName(QStringLiteral("currentStepView"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(48);
+    buildHeader();
+    buildPanel();
+
+    DashboardViewModel *dashboard = m_viewModel->dashboard();
+    for (auto signal : {&DashboardViewModel::step2Changed, &DashboardViewModel::step2ListChanged, &DashboardViewModel::reviewChanged,
+                        &DashboardViewModel::outreachChanged})
+        connect(dashboard, signal, this, &CurrentStepView::refresh);
+    connect(dashboard, &DashboardViewModel::warningsChanged, this, &CurrentStepView::refresh);
+    connect(m_viewModel, &CurrentStepViewModel::stateChanged, this, &CurrentStepView::refresh);
+    connect(&m_viewModel->exploreViewModel(), &ExploreInvestorsViewModel::totalCountChanged, this, &CurrentStepView::refresh);
+
+    m_profileQuestionsSheet = new SheetPresenter(QStringLiteral("CurrentStepView_ProfileQuestions"), this, [this] {
+        QPointer<CurrentStepViewModel> viewModel = m_viewModel;
+        auto *sheet = new ProfileQuestionsView([viewModel] {
+            if (viewModel)
+                viewModel->onProfileQuestionsCompleted();
+        });
+        connect(sheet, &ProfileQuestionsView::dismissRequested, m_profileQuestionsSheet, [this] { m_profileQuestionsSheet->setPresented(false); });
+        return sheet;
+    });
+    connect(m_profileQuestionsSheet, &SheetPresenter::presentedChanged, m_viewModel, &CurrentStepViewModel::setShowProfileQuestions);
+    connect(m_viewModel, &CurrentStepViewModel::stateChanged, this, [this] {
+        if (m_viewModel->showProfileQuestions() != m_profileQuestionsSheet->isPresented())
+            m_profileQuestionsSheet->setPresented(m_viewModel->showProfileQuestions());
+    });
+}
+
+CurrentStepView::~CurrentStepView() = default;
+
+void CurrentStepView::buildHeader()
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(20);
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("stepIcon"));
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(8);
+    auto *headlineRow = new QHBoxLayout;
+    headlineRow->setSpacing(6);
+    m_headline = TextStyle::label(QString(), 24, QFont::Bold, Palette::inkBlack(), this);
+    m_headline->setObjectName(QStringLiteral("stepHeadline"));
+    m_headlineDetail = TextStyle::label(QString(), 18, QFont::Bold, Palette::inkBlack(), this);
+    m_headlineDetail->setObjectName(QStringLiteral("stepHeadlineDetail"));
+    headlineRow->addWidget(m_headline);
+    headlineRow->addWidget(m_headlineDetail);
+    headlineRow->addStretch();
+    titles->addLayout(headlineRow);
+    m_description = TextStyle::label(QString(), 16, QFont::Normal, Palette::steelGray(), this);
+    m_description->setObjectName(QStringLiteral("stepDescription"));
+    m_description->setWordWrap(true);
+    titles->addWidget(m_description);
+    row->addLayout(titles, 1);
+
+    m_controlSpinner = new Spinner(this, 18, Palette::accentOrange());
+    m_controlSpinner->setObjectName(QStringLiteral("stepControlSpinner"));
+    row->addWidget(m_controlSpinner, 0, Qt::AlignVCenter);
+    m_processing = TextStyle::label(QStringLiteral("Processing..."), 14, QFont::Normal, Palette::accentOrange(), this);
+    m_processing->setObjectName(QStringLiteral("stepProcessing"));
+    row->addWidget(m_processing, 0, Qt::AlignVCenter);
+    m_control = new PillButton(QString(), stepButtonStyle(), this);
+    m_control->setObjectName(QStringLiteral("stepControl"));
+    m_control->setMinimumWidth(180);
+    connect(m_control, &QPushButton::clicked, this, &CurrentStepView::stepControlClicked);
+    row->addWidget(m_control, 0, Qt::AlignVCenter);
+    static_cast<QVBoxLayout *>(layout())->addLayout(row);
+}
+
+void CurrentStepView::buildPanel()
+{
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("stepPanel"));
+    panel->setMinimumHeight(550);
+    panel->setStyleSheet(QStringLiteral("#stepPanel { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                             .arg(Palette::paleGray().name(), Palette::withOpacity(Palette::silverGray(), 0.3).name(QColor::HexArgb)));
+    auto *content = new QVBoxLayout(panel);
+    content->setContentsMargins(32, 32, 32, 32);
+    content->setSpacing(24);
+    m_status = TextStyle::label(QString(), 14, QFont::Medium, Palette::inkBlack(), panel);
+    m_status->setObjectName(QStringLiteral("stepStatus"));
+    m_status->setWordWrap(true);
+    content->addWidget(m_status);
+    m_pendingContent = new EmptyStateView(QString(), panel);
+    content->addWidget(m_pendingContent);
+    content->addStretch();
+    m_panel = panel;
+    static_cast<QVBoxLayout *>(layout())->addWidget(panel, 1);
+}
+
+void CurrentStepView::setStep(const WorkflowStep &step, bool isExecuting)
+{
+    const bool longListAppears = step.title == WorkflowStep::longList && m_step.title != WorkflowStep::longList;
+    m_step = step;
+    m_isExecuting = isExecuting;
+    m_icon->setPixmap(Icons::pixmap(step.icon, QSize(28, 28), Palette::accentOrange(), devicePixelRatioF()));
+    m_description->setText(step.description);
+    refresh();
+    if (longListAppears && !m_viewModel->isRunningMatching())
+        m_viewModel->checkInitialRunStatus();
+}
+
+void CurrentStepView::refresh()
+{
+    refreshHeadline();
+    refreshControl();
+    refreshPanel();
+}
+
+void CurrentStepView::refreshHeadline()
+{
+    const DashboardViewModel &dashboard = *m_viewModel->dashboard();
+    m_headlineDetail->hide();
+    if (m_step.title == WorkflowStep::crmOutreach && dashboard.isInvestorReviewActive()) {
+        const auto [position, total] = m_viewModel->reviewProgress();
+        TextStyle::apply(m_headline, 24, QFont::Bold, Palette::inkBlack());
+        m_headline->setText(QStringLiteral("Investor Review"));
+        TextStyle::apply(m_headlineDetail, 18, QFont::Medium, Palette::steelGray());
+        m_headlineDetail->setText(QStringLiteral("%1 of %2").arg(position).arg(total));
+        m_headlineDetail->show();
+    } else if (m_step.title == WorkflowStep::longList) {
+        const qint64 total = m_viewModel->exploreViewModel().totalCount();
+        if (total < 1) {
+            TextStyle::apply(m_headline, 16, QFont::Normal, Palette::steelGray());
+            m_headline->setText(QStringLiteral("Finding investor matches..."));
+        } else {
+            TextStyle::apply(m_headline, 18, QFont::Bold, Palette::accentOrange());
+            m_headline->setText(QLocale().toString(total));
+            TextStyle::apply(m_headlineDetail, 18, QFont::Bold, Palette::inkBlack());
+            m_headlineDetail->setText(QStringLiteral("out of 41K Initial Investor Matches Found!"));
+            m_headlineDetail->show();
+        }
+    } else if (m_step.title == WorkflowStep::shortList) {
+        const bool failed = dashboard.step2LoadingState() == Step2LoadingState::Error;
+        TextStyle::apply(m_headline, 18, QFont::Bold, failed ? Palette::systemRed() : Palette::accentOrange());
+        m_headline->setText(shortListBadge(dashboard));
+        TextStyle::apply(m_headlineDetail, 18, QFont::Bold, Palette::inkBlack());
+        m_headlineDetail->setText(QStringLiteral("High-Match Investors Ready for Research"));
+        m_headlineDetail->show();
+    } else {
+        TextStyle::apply(m_headline, 24, QFont::Bold, Palette::inkBlack());
+        m_headline->setText(m_step.title);
+    }
+}
+
+void CurrentStepView::refreshControl()
+{
+    const DashboardViewModel &dashboard = *m_viewModel->dashboard();
+    bool busy = false;
+    bool processing = false;
+    QString label;
+    if (m_step.title == WorkflowStep::longList) {
+        busy = m_viewModel->isRunningMatching();
+        label = m_viewModel->hasStartedMatching() ? QStringLiteral("Continue") : QStringLiteral("Qualify Investors");
+    } else if (m_step.title == WorkflowStep::shortList) {
+        busy = dashboard.step2IsResearching();
+        label = dashboard.step2ResearchCompleted() ? QStringLiteral("Next") : QStringLiteral("Refine Selection");
+    } else if (m_step.title == WorkflowStep::crmOutreach) {
+        switch (m_viewModel->stepThreeControl(m_isExecuting)) {
+        case CurrentStepViewModel::StepThreeControl::StartReview:
+            label = QStringLiteral("Contact Investors on LinkedIn");
+            break;
+        case CurrentStepViewModel::StepThreeControl::Outreach:
+            label = dashboard.isLoadingOutreach() ? QStringLiteral("Stop") : QStringLiteral("Start Outreach");
+            busy = false;
+            break;
+        case CurrentStepViewModel::StepThreeControl::Processing:
+            processing = true;
+            break;
+        case CurrentStepViewModel::StepThreeControl::None:
+            break;
+        }
+    }
+    m_control->setText(label);
+    m_control->setVisible(!label.isEmpty());
+    m_control->setEnabled(!busy);
+    m_controlSpinner->setVisible(busy || processing);
+    m_processing->setVisible(processing);
+}
+
+QString CurrentStepView::pendingContentMessage() const
+{
+    if (m_step.title == WorkflowStep::longList)
+        return QStringLiteral("The live table of matched investors is not part of this version yet.");
+    if (m_step.title == WorkflowStep::shortList)
+        return QStringLiteral("The short list of researched investors is not part of this version yet.");
+    if (m_step.title == WorkflowStep::crmOutreach)
+        return QStringLiteral("The review cards and the CRM table are not part of this version yet.");
+    return QStringLiteral("Ready to start");
+}
+
+void CurrentStepView::refreshPanel()
+{
+    const DashboardViewModel &dashboard = *m_viewModel->dashboard();
+    QString status;
+    if (m_step.title == WorkflowStep::longList && m_viewModel->isRunningMatching())
+        status = QStringLiteral("AI matching is running…");
+    else if (m_step.title == WorkflowStep::shortList)
+        status = dashboard.step2ResearchStatus();
+    else if (m_step.title == WorkflowStep::crmOutreach)
+        status = QStringLiteral("%1 investors to review, %2 approved, %3 rejected.")
+                     .arg(dashboard.investorsForReview().size())
+                     .arg(dashboard.approvedInvestors().size())
+                     .arg(dashboard.rejectedInvestors().size());
+    m_status->setText(status);
+    m_status->setVisible(!status.isEmpty());
+    m_pendingContent->setMessage(pendingContentMessage());
+
+    const bool showWarning = dashboard.showPythonInstallationWarning();
+    if (showWarning && !m_pythonWarning && window()) {
+        m_pythonWarning = new PythonInstallationWarningView(
+            window(), [this] { m_viewModel->cancelPythonInstallation(); }, [this] { m_viewModel->downloadPythonInstaller(); },
+            [this] { m_viewModel->recheckPythonInstallation(); });
+        m_pythonWarning->setObjectName(QStringLiteral("pythonInstallationWarning"));
+    }
+    if (m_pythonWarning && m_pythonWarning->isPresented() != showWarning)
+        m_pythonWarning->setPresented(showWarning);
+}
+
+void CurrentStepView::stepControlClicked()
+{
+    if (m_step.title == WorkflowStep::longList) {
+        m_viewModel->handleQualifyInvestors();
+    } else if (m_step.title == WorkflowStep::shortList) {
+        m_viewModel->handleRefineSelection();
+    } else if (m_step.title == WorkflowStep::crmOutreach) {
+        if (m_viewModel->stepThreeControl(m_isExecuting) == CurrentStepViewModel::StepThreeControl::StartReview)
+            m_viewModel->handleStartInvestorReview();
+        else
+            m_viewModel->handleOutreachPlayStop();
+    }
+}

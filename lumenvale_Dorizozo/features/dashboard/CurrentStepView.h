@@ -1,0 +1,59 @@
+// The lower half of the dashboard: the current step's header (symbol, headline, description and
+// the step's one control) above a framed panel for the step's working view. It only draws and
+// forwards: the actions and the state are CurrentStepViewModel's and DashboardViewModel's.
+#pragma once
+
+#include "features/dashboard/WorkflowStep.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CurrentStepViewModel;
+class EmptyStateView;
+class PillButton;
+class PythonInstallationWarningView;
+class QHBoxLayout;
+class QLabel;
+class SheetPresenter;
+class Spinner;
+
+class CurrentStepView : public QWidget
+{
+    Q_OBJECT
+public:
+    CurrentStepView(CurrentStepViewModel *viewModel, QWidget *parent = nullptr);
+    ~CurrentStepView() override;
+
+    // The step shown and the dashboard's executing flag; the step's start-up runs when the long
+    // list is shown anew.
+    void setStep(const WorkflowStep &step, bool isExecuting);
+    const WorkflowStep &step() const { return m_step; }
+
+private:
+    void buildHeader();
+    void buildPanel();
+    void refresh();
+    void refreshHeadline();
+    void refreshControl();
+    void refreshPanel();
+    void stepControlClicked();
+    QString pendingContentMessage() const;
+
+    CurrentStepViewModel *m_viewModel;
+    WorkflowStep m_step;
+    bool m_isExecuting = false;
+    bool m_longListShown = false;
+
+    QLabel *m_icon = nullptr;
+    QLabel *m_headline = nullptr;
+    QLabel *m_headlineDetail = nullptr;
+    QLabel *m_description = nullptr;
+    PillButton *m_control = nullptr;
+    Spinner *m_controlSpinner = nullptr;
+    QLabel *m_processing = nullptr;
+    QWidget *m_panel = nullptr;
+    QLabel *m_status = nullptr;
+    EmptyStateView *m_pendingContent = nullptr;
+    SheetPresenter *m_profileQuestionsSheet = nullptr;
+    QPointer<PythonInstallationWarningView> m_pythonWarning;
+};

@@ -1,0 +1,403 @@
+#include "features/dashboard/CurrentStepViewModel.h"
+
+#include "features/dashboard/WorkflowLists.h"
+#include "models/JsonRowReader.h"
+#include "platform/NotificationCenter.h"
+#include "services/automation/PythonBridgeService.h"
+#include "services/automation/PythonChecker.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/infra/UpdateManager.h"
+#include "services/infra/UserActionTracker.h"
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+const QString dashboardViewName = QStringLiteral("DashboardView");
+
+bool isAnswered(const QJsonObject &row, const QString &column)
+{
+    const QJsonValue value = row.value(column);
+    return value.isString() && !value.toString().isEmpty();
+}
+
+// A free coroutine, so that its frame owns its arguments rather than a lambda's captures.
+QCoro::Task<> runPendingResearch(QPointer<DashboardViewModel> dashboard, QString logLine)
+{
+    printConsoleLine(logLine);
+    if (dashboard)
+        co_await dashboard->startResearch();
+}
+
+QString flagText(bool flag)
+{
+    return flag ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+CurrentStepViewModel::Services CurrentStepViewModel::Services::fromApplication()
+{
+    Services services;
+    services.trackAction = [](QString actionName, int stepNumber, QVariantMap metadata) {
+        UserActionTracker::shared().trackAction(UserActionTracker::ActionType::Dashboard, actionName, stepNumber, dashboardViewName, metadata);
+    };
+    services.isPythonInstalled = [] { return PythonChecker::shared().isPythonInstalled(); };
+    services.pythonInstallerUrl = [] { return PythonBridgeService::shared().pythonInstallerUrl(); };
+    services.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    services.forceUpdateCheck = [] { UpdateManager::shared().forceUpdateCheck(false); };
+    services.openAI = OpenAIService::orFromSettings({});
+    return services;
+}
+
+CurrentStepViewModel::CurrentStepViewModel(DashboardViewModel *dashboard, SearchContext searchContext, Services services, QObject *parent)
+    : QObject(parent)
+    , m_dashboard(dashboard)
+    , m_searchContext(searchContext)
+    , m_services(std::move(services))
+    , m_explore(std::make_unique<ExploreInvestorsViewModel>(std::move(searchContext)))
+{
+    m_onboardingObserver = NotificationCenter::shared().observe(QStringLiteral("OnboardingFiltersCompleted"), this,
+                                                                [this](const QVariantMap &info) { onOnboardingFiltersCompleted(info); });
+    if (m_searchContext.engine)
+        connect(m_searchContext.engine, &LLMMatchingService::isRunningMatchingChanged, this, &CurrentStepViewModel::stateChanged);
+}
+
+CurrentStepViewModel::~CurrentStepViewModel()
+{
+    if (m_onboardingObserver)
+        NotificationCenter::shared().removeObserver(*m_onboardingObserver);
+}
+
+std::optional<QUuid> CurrentStepViewModel::currentUser() const
+{
+    return m_searchContext.currentUserId ? m_searchContext.currentUserId() : std::nullopt;
+}
+
+BackendClient *CurrentStepViewModel::client() const
+{
+    return m_searchContext.session.client;
+}
+
+void CurrentStepViewModel::track(const QString &actionName, int stepNumber, const QVariantMap &metadata) const
+{
+    if (m_services.trackAction)
+        m_services.trackAction(actionName, stepNumber, metadata);
+}
+
+void CurrentStepViewModel::setShowProfileQuestions(bool show)
+{
+    if (m_showProfileQuestions == show)
+        return;
+    m_showProfileQuestions = show;
+    Q_EMIT stateChanged();
+}
+
+bool CurrentStepViewModel::isRunningMatching() const
+{
+    return m_searchContext.engine && m_searchContext.engine->isRunningMatching();
+}
+
+std::pair<qsizetype, qsizetype> CurrentStepViewModel::reviewProgress() const
+{
+    // Distinct non-empty ids, so that a repeated or empty id cannot hold the count back.
+    const QSet<QString> ids = WorkflowLists::reviewIds(m_dashboard->investorsForReview());
+    const QSet<QString> decided = WorkflowLists::idKeys(m_dashboard->approvedInvestors()) | WorkflowLists::idKeys(m_dashboard->rejectedInvestors());
+    const qsizetype total = ids.size();
+    const qsizetype pending = std::count_if(ids.cbegin(), ids.cend(), [&](const QString &id) { return !decided.contains(id); });
+    return {std::min(total - pending + 1, total), total};
+}
+
+CurrentStepViewModel::StepThreeControl CurrentStepViewModel::stepThreeControl(bool isExecuting) const
+{
+    const bool allDecided = m_dashboard->allInvestorsReviewed() || m_dashboard->investorsForReview().isEmpty();
+    const bool reviewing = m_dashboard->isInvestorReviewActive();
+    if (!allDecided)
+        return reviewing ? (isExecuting ? StepThreeControl::Processing : StepThreeControl::None) : StepThreeControl::StartReview;
+    if (!m_dashboard->approvedInvestors().isEmpty() && !reviewing)
+        return StepThreeControl::Outreach;
+    return StepThreeControl::None;
+}
+
+// --- step one ---
+
+void CurrentStepViewModel::handleQualifyInvestors()
+{
+    const QString label = m_hasStartedMatching ? QStringLiteral("Continue") : QStringLiteral("Qualify Investors");
+    track(QStringLiteral("qualify_investor_clicked"), 1, {{QStringLiteral("button_text"), label}});
+    m_hasStartedMatching = true;
+    Q_EMIT stateChanged();
+    checkExistingMatches();
+}
+
+QCoro::Task<> CurrentStepViewModel::checkExistingMatches()
+{
+    QPointer<CurrentStepViewModel> self(this);
+    printConsoleLine(QStringLiteral("🚀 [CHECK_EXISTING] ===== FUNCTION ENTRY ====="));
+    const std::optional<QUuid> user = currentUser();
+    if (!user || !client()) {
+        printConsoleLine(QStringLiteral("❌ [CHECK_EXISTING] No user ID available for checking existing matches"));
+        co_return;
+    }
+    if (m_qualifying) {
+        printConsoleLine(QStringLiteral("⚠️ [CHECK_EXISTING] Qualification already running - ignoring"));
+        co_return;
+    }
+    m_qualifying = true;
+    const QList<WorkflowRows::MatchedInvestor> matches = co_await getExistingMatches(*user);
+    if (!self)
+        co_return;
+    QStringList ids;
+    for (const auto &match : matches)
+        ids.append(match.investor_id);
+    qsizetype unprocessed = 0;
+    if (!ids.isEmpty()) {
+        const QSet<QString> processed = co_await getProcessedInvestorIds(*user, ids);
+        if (!self)
+            co_return;
+        unprocessed = WorkflowLists::unprocessedMatches(matches, processed).size();
+    } else {
+        printConsoleLine(QStringLiteral("⚠️ [CHECK_EXISTING] No high-score matches found - triggering new matching"));
+    }
+    printConsoleLine(QStringLiteral("🎯 [CHECK_EXISTING] DECISION POINT: %1 unprocessed high-score investors").arg(unprocessed));
+    if (unprocessed > 0) {
+        printConsoleLine(QStringLiteral("✅ [CHECK_EXISTING] DECISION: Found %1 unprocessed high-score matches").arg(unprocessed));
+        printConsoleLine(QStringLiteral("🚀 [CHECK_EXISTING] DECISION: Going directly to Step 2 without new matching"));
+        if (m_dashboard)
+            m_dashboard->setCurrentStep(1);
+        co_await performSmartInvestorSelection();
+    } else {
+        co_await triggerNewMatching();
+    }
+    if (self)
+        m_qualifying = false;
+}
+
+QCoro::Task<> CurrentStepViewModel::triggerNewMatching()
+{
+    QPointer<CurrentStepViewModel> self(this);
+    if (isRunningMatching())
+        co_return;
+    printConsoleLine(QStringLiteral("🔄 [CHECK_EXISTING] DECISION: Triggering new matching to find more investors"));
+    co_await m_explore->matchAllFilteredInvestors(matchingQuota);
+    if (!self)
+        co_return;
+    co_await performSmartInvestorSelection();
+}
+
+QCoro::Task<QList<WorkflowRows::MatchedInvestor>> CurrentStepViewModel::getExistingMatches(QUuid userId)
+{
+    printConsoleLine(QStringLiteral("🔍 [GET_EXISTING_MATCHES] Getting all existing matches with ≥50% scores..."));
+    if (!client())
+        co_return {};
+    BackendQuery query = client()->from(QStringLiteral("matched_investors"));
+    query.select(QStringLiteral("investor_id, similarity_score"))
+        .eq(QStringLiteral("user_id"), userId)
+        .gte(QStringLiteral("similarity_score"), highScoreThreshold)
+        .order(QStringLiteral("investor_id"));
+    const BackendResult<QJsonArray> rows = co_await query.selectAll();
+    if (!rows) {
+        printConsoleLine(QStringLiteral("❌ [GET_EXISTING_MATCHES] Error getting existing matches: %1").arg(rows.error().description()));
+        co_return {};
+    }
+    const auto matches = decodeRowArray<WorkflowRows::MatchedInvestor>(rows.value(), &WorkflowRows::MatchedInvestor::fromJson);
+    if (!matches) {
+        printConsoleLine(QStringLiteral("❌ [GET_EXISTING_MATCHES] Error getting existing matches: %1").arg(matches.error().description()));
+        co_return {};
+    }
+    printConsoleLine(QStringLiteral("🔍 [GET_EXISTING_MATCHES] Total matches found: %1").arg(matches.value().size()));
+    co_return matches.value();
+}
+
+void CurrentStepViewModel::onOnboardingFiltersCompleted(const QVariantMap &info)
+{
+    printConsoleLine(QStringLiteral("📬 OnboardingFiltersCompleted notification received"));
+    const QVariant industries = info.value(QStringLiteral("selectedIndustries"));
+    if (industries.typeId() != QMetaType::QString)
+        return;
+    printConsoleLine(QStringLiteral("📬 Reloading Dashboard table with industries: %1").arg(industries.toString()));
+    checkInitialRunStatus();
+}
+
+// --- step two ---
+
+void CurrentStepViewModel::handleRefineSelection()
+{
+    if (!m_dashboard)
+        return;
+    if (m_dashboard->step2ResearchCompleted()) {
+        track(QStringLiteral("next_step_clicked"), 3,
+              {{QStringLiteral("from_step"), QStringLiteral("Short List")}, {QStringLiteral("to_step"), QStringLiteral("CRM & Outreach")}});
+        const QList<Investor> &completed = m_dashboard->step2CompletedProfiles();
+        for (qsizetype index = 0; index < completed.size(); ++index)
+            printConsoleLine(QStringLiteral("🚀 [STEP2→STEP3] Completed Profile %1: %2 (ID: %3)").arg(index + 1).arg(completed[index].name, completed[index].supabaseId()));
+        m_dashboard->moveToStep3();
+        return;
+    }
+    track(QStringLiteral("step_completed"), 2, {{QStringLiteral("action"), QStringLiteral("refine_selection_started")}});
+    printConsoleLine(QStringLiteral("🔬 ===== REFINE SELECTION BUTTON PRESSED ====="));
+    runRefineSelectionValidation();
+}
+
+void CurrentStepViewModel::storePendingResearch(const QString &logLine)
+{
+    QPointer<DashboardViewModel> dashboard = m_dashboard;
+    m_dashboard->setPendingAction([dashboard, logLine] { return runPendingResearch(dashboard, logLine); });
+    m_dashboard->setShowBrowserCloseWarning(true);
+}
+
+QCoro::Task<> CurrentStepViewModel::runRefineSelectionValidation()
+{
+    QPointer<CurrentStepViewModel> self(this);
+    printConsoleLine(QStringLiteral("🔬 TASK: Starting validation checks task"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (!m_dashboard || m_validating || m_dashboard->showBrowserCloseWarning() || m_dashboard->pendingAction()) {
+        printConsoleLine(QStringLiteral("🛡️ SAFETY: Browser warning already shown or pending action exists - ignoring duplicate request"));
+        co_return;
+    }
+    m_validating = true;
+    const bool questionsNeeded = co_await checkIfProfileQuestionsNeeded();
+    if (!self)
+        co_return;
+    m_validating = false;
+    if (questionsNeeded) {
+        printConsoleLine(QStringLiteral("⚠️ Profile questions needed."));
+        setShowProfileQuestions(true);
+        co_return;
+    }
+    printConsoleLine(QStringLiteral("✅ Profile questions OK."));
+    if (!m_services.isPythonInstalled || !m_services.isPythonInstalled()) {
+        printConsoleLine(QStringLiteral("❌ Python not installed"));
+        m_dashboard->setShowPythonInstallationWarning(true);
+        co_return;
+    }
+    printConsoleLine(QStringLiteral("✅ Python installation OK."));
+    printConsoleLine(QStringLiteral("🔬 VALIDATION: All checks passed, applying daily limit and sorting"));
+    m_validating = true;
+    co_await m_dashboard->applyDailyLimitAndSorting();
+    if (!self || !m_dashboard)
+        co_return;
+    m_validating = false;
+    printConsoleLine(QStringLiteral("🔬 VALIDATION: Daily limit applied, storing pending action"));
+    storePendingResearch(QStringLiteral("🚀 Executing pending research action"));
+    printConsoleLine(QStringLiteral("⚠️ Showing browser close warning before starting research"));
+    printConsoleLine(QStringLiteral("🔬 TASK: Validation checks completed in %1 seconds").arg(elapsed.elapsed() / 1000.0));
+}
+
+QCoro::Task<bool> CurrentStepViewModel::checkIfProfileQuestionsNeeded()
+{
+    const std::optional<QUuid> user = currentUser();
+    if (!user || !client()) {
+        printConsoleLine(QStringLiteral("❌ User ID not found, assuming profile questions are needed"));
+        co_return true;
+    }
+    BackendQuery query = client()->from(QStringLiteral("onboarding_profiles"));
+    query.select(QStringLiteral("business_details, product_description, achievements, billboard")).eq(QStringLiteral("user_id"), *user).single();
+    const BackendResult<QueryResponse> response = co_await query.execute();
+    if (!response) {
+        printConsoleLine(QStringLiteral("❌ Error checking onboarding profile: %1, assuming questions are needed").arg(response.error().description()));
+        co_return true;
+    }
+    if (!response->data.isObject()) {
+        printConsoleLine(QStringLiteral("❌ Could not decode profile response, assuming questions are needed"));
+        co_return true;
+    }
+    const QJsonObject row = response->object();
+    const bool business = isAnswered(row, QStringLiteral("business_details"));
+    const bool product = isAnswered(row, QStringLiteral("product_description"));
+    const bool achievements = isAnswered(row, QStringLiteral("achievements"));
+    const bool billboard = isAnswered(row, QStringLiteral("billboard"));
+    const bool needed = !business || !product || !achievements || !billboard;
+    printConsoleLine(QStringLiteral("Profile Questions Check: Business=%1, Product=%2, Achievements=%3, Billboard=%4 -> Needs Questions: %5")
+                         .arg(flagText(!business), flagText(!product), flagText(!achievements), flagText(!billboard), flagText(needed)));
+    co_return needed;
+}
+
+QCoro::Task<> CurrentStepViewModel::onProfileQuestionsCompleted()
+{
+    QPointer<CurrentStepViewModel> self(this);
+    if (!m_dashboard)
+        co_return;
+    printConsoleLine(QStringLiteral("🔬 PROFILE_QUESTIONS_COMPLETED: Applying daily limit and sorting"));
+    co_await m_dashboard->applyDailyLimitAndSorting();
+    if (!self || !m_dashboard)
+        co_return;
+    if (!m_services.isPythonInstalled || !m_services.isPythonInstalled()) {
+        printConsoleLine(QStringLiteral("❌ PROFILE_QUESTIONS_COMPLETED: Python not installed, showing warning"));
+        m_dashboard->setShowPythonInstallationWarning(true);
+        co_return;
+    }
+    printConsoleLine(QStringLiteral("✅ PROFILE_QUESTIONS_COMPLETED: Python installation OK"));
+    storePendingResearch(QStringLiteral("🚀 Executing pending research action from profile questions"));
+}
+
+void CurrentStepViewModel::cancelPythonInstallation()
+{
+    m_dashboard->setShowPythonInstallationWarning(false);
+    printConsoleLine(QStringLiteral("❌ Python installation cancelled"));
+}
+
+void CurrentStepViewModel::downloadPythonInstaller()
+{
+    const QUrl url(m_services.pythonInstallerUrl ? m_services.pythonInstallerUrl() : QString());
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")) {
+        printConsoleLine(QStringLiteral("❌ The Python installer address is not a web address"));
+        return;
+    }
+    if (m_services.openUrl)
+        m_services.openUrl(url);
+}
+
+void CurrentStepViewModel::recheckPythonInstallation()
+{
+    if (!m_services.isPythonInstalled || !m_services.isPythonInstalled()) {
+        printConsoleLine(QStringLiteral("❌ Python still not found"));
+        return;
+    }
+    m_dashboard->setShowPythonInstallationWarning(false);
+    printConsoleLine(QStringLiteral("✅ Python installation verified - proceeding to browser warning"));
+    m_dashboard->setShowBrowserCloseWarning(true);
+}
+
+// --- step three ---
+
+void CurrentStepViewModel::handleStartInvestorReview()
+{
+    printConsoleLine(QStringLiteral("🚀 Step 3 play button pressed - starting investor review"));
+    m_dashboard->startInvestorReview();
+}
+
+void CurrentStepViewModel::handleOutreachPlayStop()
+{
+    const bool running = m_dashboard->isLoadingOutreach();
+    track(QStringLiteral("next_step_clicked"), 3,
+          {{QStringLiteral("button_clicked"), running ? QStringLiteral("stop_outreach") : QStringLiteral("start_outreach")},
+           {QStringLiteral("approved_investors_count"), m_dashboard->approvedInvestors().size()}});
+    if (running) {
+        printConsoleLine(QStringLiteral("🛑 Stop button pressed - stopping outreach process"));
+        m_dashboard->stopOutreachProcess();
+        return;
+    }
+    printConsoleLine(QStringLiteral("🚀 Step 3 CRM play button pressed - starting outreach agent directly"));
+    startOutreach();
+}
+
+QCoro::Task<> CurrentStepViewModel::startOutreach()
+{
+    QPointer<DashboardViewModel> dashboard = m_dashboard;
+    if (!dashboard)
+        co_return;
+    co_await dashboard->stopAllBackgroundProcesses();
+    if (!dashboard)
+        co_return;
+    co_await dashboard->markInitialRunCompleted();
+    if (!dashboard)
+        co_return;
+    NotificationCenter::shared().post(QStringLiteral("StartOutreachFromPlayButton"));
+}

@@ -1,0 +1,410 @@
+// DashboardViewModel: the hand-over of step two's investors to a research run, and the
+// verification of the researched profiles with a bounded retry of the incomplete ones.
+#include "features/dashboard/DashboardViewModel.h"
+
+#include "features/dashboard/WorkflowLists.h"
+#include "features/dashboard/WorkflowResearchRun.h"
+#include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/research/InvestorData.h"
+#include "services/research/LinkedInLinkNormalizers.h"
+
+#include <QHash>
+
+namespace {
+
+const QString notSignedInText = QStringLiteral("nobody is signed in");
+
+QSet<QString> completeCanonicalLinks(const QList<WorkflowRows::ProfileCheck> &rows)
+{
+    QSet<QString> links;
+    for (const WorkflowRows::ProfileCheck &row : rows) {
+        if (row.isComplete())
+            links.insert(canonicalLinkedInURL(row.profile_url));
+    }
+    return links;
+}
+
+} // namespace
+
+QCoro::Task<> DashboardViewModel::startResearch()
+{
+    QPointer<DashboardViewModel> self(this);
+    if (m_researchStarting || m_researchRun) {
+        printConsoleLine(QStringLiteral("⚠️ Research is already starting or running - ignoring this start"));
+        co_return;
+    }
+    m_researchStarting = true;
+    setResearchOutcome(true, false, QStringLiteral("Checking for unprocessed investors..."));
+    if (m_step2InvestorsToResearch.isEmpty()) {
+        printConsoleLine(QStringLiteral("❌ VALIDATION FAILED: step2InvestorsToResearch is empty, returning early"));
+        setStep2IsResearching(false);
+        m_researchStarting = false;
+        co_return;
+    }
+    if (!currentUser()) {
+        printConsoleLine(QStringLiteral("❌ No user ID available for starting research"));
+        setResearchOutcome(false, false, QStringLiteral("Research could not start: %1.").arg(notSignedInText));
+        m_researchStarting = false;
+        co_return;
+    }
+    const QStringList unprocessed = co_await checkForUnprocessedInvestors();
+    if (!self)
+        co_return;
+    if (unprocessed.isEmpty()) {
+        printConsoleLine(QStringLiteral("🏁 [STEP2_FINALIZE] All investors already have research data - completing Step 2"));
+        setResearchOutcome(false, true, QStringLiteral("All investors already processed - research complete!"));
+        m_researchStarting = false;
+        co_return;
+    }
+    setStep2InvestorsToResearch(unprocessed);
+    setStep2ResearchStatus(QStringLiteral("Starting research for %1 unprocessed investors...").arg(unprocessed.size()));
+    co_await startStep2Research();
+    if (self)
+        m_researchStarting = false;
+}
+
+QCoro::Task<QStringList> DashboardViewModel::checkForUnprocessedInvestors()
+{
+    QPointer<DashboardViewModel> self(this);
+    const QStringList ids = m_step2InvestorsToResearch;
+    const std::optional<QUuid> user = currentUser();
+    if (!user) {
+        printConsoleLine(QStringLiteral("❌ No user ID available for checking processed investors"));
+        co_return ids;
+    }
+    const auto links = co_await investorLinks(ids);
+    if (!self)
+        co_return ids;
+    if (!links) {
+        printConsoleLine(QStringLiteral("❌ Error checking for unprocessed investors: %1").arg(links.error().description()));
+        co_return ids;
+    }
+    QStringList orderedLinks;
+    QHash<QString, QString> idByLink;
+    for (const WorkflowRows::InvestorProfile &row : links.value()) {
+        if (!row.linkedin || row.linkedin->isEmpty())
+            continue;
+        const QString link = canonicalLinkedInURL(*row.linkedin);
+        if (!idByLink.contains(link))
+            orderedLinks.append(link);
+        idByLink.insert(link, row.id);
+    }
+    if (idByLink.isEmpty()) {
+        printConsoleLine(QStringLiteral("❌ No valid LinkedIn URLs found for investors"));
+        co_return {};
+    }
+    const auto researched = co_await researchedProfileChecks(*user);
+    if (!self)
+        co_return ids;
+    if (!researched) {
+        printConsoleLine(QStringLiteral("❌ Error checking for unprocessed investors: %1").arg(researched.error().description()));
+        co_return ids;
+    }
+    const QSet<QString> processed = completeCanonicalLinks(researched.value());
+    QStringList unprocessed;
+    for (const QString &link : std::as_const(orderedLinks)) {
+        if (!processed.contains(link))
+            unprocessed.append(idByLink.value(link));
+    }
+    printConsoleLine(QStringLiteral("📊 %1 of %2 investors still need research").arg(unprocessed.size()).arg(idByLink.size()));
+    co_return unprocessed;
+}
+
+QCoro::Task<> DashboardViewModel::startStep2Research()
+{
+    QPointer<DashboardViewModel> self(this);
+    const QStringList batch = m_step2InvestorsToResearch.mid(0, researchBatchSize);
+    printConsoleLine(QStringLiteral("🔍 Starting Step 2 research for %1 investors (limited from %2 total)").arg(batch.size()).arg(m_step2InvestorsToResearch.size()));
+    setStep2ResearchStatus(QStringLiteral("Fetching investor LinkedIn profiles..."));
+    if (!currentUser()) {
+        setResearchOutcome(false, false, QStringLiteral("Research could not start: %1.").arg(notSignedInText));
+        co_return;
+    }
+    const auto links = co_await investorLinks(batch);
+    if (!self)
+        co_return;
+    if (!links) {
+        setResearchOutcome(false, m_step2ResearchCompleted, QStringLiteral("Error fetching investor data: %1").arg(links.error().description()));
+        co_return;
+    }
+    QHash<QString, WorkflowRows::InvestorProfile> linkRowsByInvestorId;
+    for (const WorkflowRows::InvestorProfile &row : links.value())
+        linkRowsByInvestorId.insert(WorkflowLists::idKey(row.id), row);
+    QList<InvestorData> records;
+    QStringList researchedIds;
+    for (const QString &id : batch) {
+        const auto row = linkRowsByInvestorId.constFind(WorkflowLists::idKey(id));
+        if (row == linkRowsByInvestorId.constEnd())
+            continue;
+        if (!row->linkedin || row->linkedin->isEmpty()) {
+            printConsoleLine(QStringLiteral("⚠️ Investor %1 has no LinkedIn URL and will be skipped.").arg(id));
+            continue;
+        }
+        records.append(InvestorData::pending(*row->linkedin));
+        researchedIds.append(id);
+    }
+    setStep2ResearchStatus(QStringLiteral("Preparing to research %1 investors...").arg(records.size()));
+    if (records.isEmpty()) {
+        printConsoleLine(QStringLiteral("✅ No valid profiles with LinkedIn URLs found to research."));
+        setResearchOutcome(false, true, QStringLiteral("No valid investors to research."));
+        co_return;
+    }
+    if (m_context.queue)
+        m_context.queue->append(records);
+    setStep2ResearchStatus(QStringLiteral("Initializing research agents..."));
+
+    WorkflowResearchRun *run = m_context.makeResearchRun ? m_context.makeResearchRun(this) : nullptr;
+    if (!run) {
+        setResearchOutcome(false, false, QStringLiteral("Research could not start: no research agent is available."));
+        co_return;
+    }
+    watchResearchRun(run);
+    QStringList linkTexts;
+    for (const InvestorData &record : std::as_const(records))
+        linkTexts.append(record.linkedinLink);
+    QString refusal;
+    if (!run->start(linkTexts, &refusal)) {
+        stopResearchRun();
+        setResearchOutcome(false, false, QStringLiteral("Research could not start: %1").arg(refusal));
+        co_return;
+    }
+    for (const QString &id : std::as_const(researchedIds))
+        ++m_researchAttempts[WorkflowLists::idKey(id)];
+}
+
+void DashboardViewModel::watchResearchRun(WorkflowResearchRun *run)
+{
+    ++m_researchRunNumber;
+    m_researchRun = run;
+    m_researchRunStarted = false;
+    connect(run, &WorkflowResearchRun::started, this, [this] {
+        m_researchRunStarted = true;
+        setStep2ResearchStatus(QStringLiteral("Research agents running..."));
+    });
+    connect(run, &WorkflowResearchRun::ended, this, [this, run](const QString &failure) { researchRunEnded(run, failure); });
+    m_researchObservers.append(NotificationCenter::shared().observe(QStringLiteral("BrowserLogUpdate"), this, [this](const QVariantMap &info) {
+        const QVariant log = info.value(QStringLiteral("log"));
+        if (log.typeId() != QMetaType::QString)
+            return;
+        setStep2ResearchStatus(log.toString());
+        if (log.toString().contains(QStringLiteral("Processing completed")) || log.toString().contains(QStringLiteral("All profiles processed"))) {
+            setStep2ResearchStatus(QStringLiteral("Research complete! Waiting for all data to load..."));
+            printConsoleLine(QStringLiteral("✅ [DashboardViewModel] Python process completed. ShortListView will continue polling until all profiles have complete data."));
+        }
+    }));
+}
+
+void DashboardViewModel::stopResearchRun()
+{
+    for (int observer : std::as_const(m_researchObservers))
+        NotificationCenter::shared().removeObserver(observer);
+    m_researchObservers.clear();
+    if (!m_researchRun)
+        return;
+    WorkflowResearchRun *run = m_researchRun;
+    m_researchRun = nullptr;
+    disconnect(run, nullptr, this, nullptr);
+    run->stop();
+    run->deleteLater();
+}
+
+void DashboardViewModel::researchRunEnded(WorkflowResearchRun *run, const QString &failure)
+{
+    if (run != m_researchRun)
+        return;
+    const bool started = m_researchRunStarted;
+    for (int observer : std::as_const(m_researchObservers))
+        NotificationCenter::shared().removeObserver(observer);
+    m_researchObservers.clear();
+    m_researchRun = nullptr;
+    disconnect(run, nullptr, this, nullptr);
+    run->deleteLater();
+    if (!started && !failure.isEmpty()) {
+        printConsoleLine(QStringLiteral("❌ Research run failed to start: %1").arg(failure));
+        setResearchOutcome(false, false, QStringLiteral("Research could not start: %1").arg(failure));
+        return;
+    }
+    startPollingVerification();
+}
+
+QCoro::Task<> DashboardViewModel::startPollingVerification()
+{
+    QPointer<DashboardViewModel> self(this);
+    if (m_verifiedRunNumber == m_researchRunNumber) {
+        printConsoleLine(QStringLiteral("⚠️ VERIFICATION: Already verifying this research run - ignoring"));
+        co_return;
+    }
+    m_verifiedRunNumber = m_researchRunNumber;
+    const quint64 generation = ++m_verificationGeneration;
+    for (int attempt = 1; attempt <= verificationAttempts; ++attempt) {
+        printConsoleLine(QStringLiteral("🔍 VERIFICATION: Attempt %1/%2").arg(attempt).arg(verificationAttempts));
+        const IntegrityCheck check = co_await checkDataIntegrity();
+        if (!self || generation != m_verificationGeneration)
+            co_return;
+        if (check.complete) {
+            printConsoleLine(QStringLiteral("✅ VERIFICATION: All profiles have complete data - finalizing research"));
+            finalizeResearch();
+            co_return;
+        }
+        if (!currentUser() || (attempt == verificationAttempts && !check.failure.isEmpty())) {
+            failVerification(check.failure);
+            co_return;
+        }
+        printConsoleLine(QStringLiteral("⏳ VERIFICATION: %1 profiles still incomplete").arg(check.incompleteUrls.size()));
+        if (attempt == verificationAttempts) {
+            printConsoleLine(QStringLiteral("⏰ VERIFICATION: Polling timeout reached - proceeding with retry"));
+            co_await handleIncompleteProfiles(check.incompleteUrls);
+            co_return;
+        }
+        co_await DelayScale::sleep(std::chrono::milliseconds(verificationPauseMs));
+        if (!self || generation != m_verificationGeneration)
+            co_return;
+    }
+}
+
+QCoro::Task<DashboardViewModel::IntegrityCheck> DashboardViewModel::checkDataIntegrity()
+{
+    QPointer<DashboardViewModel> self(this);
+    const std::optional<QUuid> user = currentUser();
+    if (!user) {
+        printConsoleLine(QStringLiteral("❌ VERIFICATION: No user ID available"));
+        co_return IntegrityCheck{false, {}, notSignedInText};
+    }
+    const auto expected = co_await getExpectedURLs();
+    if (!self)
+        co_return IntegrityCheck{};
+    if (!expected)
+        co_return IntegrityCheck{false, {}, QStringLiteral("the investor directory could not be read (%1)").arg(expected.error().description())};
+    if (expected.value().isEmpty()) {
+        printConsoleLine(QStringLiteral("⚠️ VERIFICATION: No expected URLs found"));
+        co_return IntegrityCheck{true, {}, {}};
+    }
+    const auto researched = co_await researchedProfileChecks(*user);
+    if (!self)
+        co_return IntegrityCheck{};
+    if (!researched) {
+        printConsoleLine(QStringLiteral("❌ VERIFICATION: Error checking data integrity: %1").arg(researched.error().description()));
+        co_return IntegrityCheck{false, {}, QStringLiteral("the researched profiles could not be read (%1)").arg(researched.error().description())};
+    }
+    QHash<QString, const WorkflowRows::ProfileCheck *> firstRowByLink;
+    for (const WorkflowRows::ProfileCheck &row : researched.value()) {
+        const QString link = canonicalLinkedInURL(row.profile_url);
+        if (!firstRowByLink.contains(link))
+            firstRowByLink.insert(link, &row);
+    }
+    QStringList incomplete;
+    for (const QString &url : expected.value()) {
+        const WorkflowRows::ProfileCheck *row = firstRowByLink.value(canonicalLinkedInURL(url));
+        if (!row) {
+            printConsoleLine(QStringLiteral("❌ VERIFICATION: Missing profile: %1").arg(url));
+            incomplete.append(url);
+        } else if (row->isComplete()) {
+            printConsoleLine(QStringLiteral("✅ VERIFICATION: Complete profile: %1").arg(url));
+        } else {
+            printConsoleLine(QStringLiteral("⏳ VERIFICATION: Incomplete profile: %1").arg(url));
+            incomplete.append(url);
+        }
+    }
+    printConsoleLine(QStringLiteral("🔍 VERIFICATION: Data integrity check complete - %1")
+                         .arg(incomplete.isEmpty() ? QStringLiteral("ALL COMPLETE") : QStringLiteral("%1 INCOMPLETE").arg(incomplete.size())));
+    co_return IntegrityCheck{incomplete.isEmpty(), incomplete, {}};
+}
+
+QCoro::Task<BackendResult<QStringList>> DashboardViewModel::getExpectedURLs()
+{
+    if (!m_context.client)
+        co_return BackendError::network(QStringLiteral("The backend is not available."));
+    QStringList urls;
+    for (qsizetype from = 0; from < m_step2InvestorsToResearch.size(); from += inFilterChunk) {
+        BackendQuery query = m_context.client->from(QStringLiteral("angel_investors"));
+        query.select(QStringLiteral("linkedin")).in(QStringLiteral("id"), m_step2InvestorsToResearch.mid(from, inFilterChunk));
+        const BackendResult<QueryResponse> response = co_await query.execute();
+        if (!response) {
+            printConsoleLine(QStringLiteral("❌ VERIFICATION: Error getting expected URLs: %1").arg(response.error().description()));
+            co_return response.error();
+        }
+        const auto rows = WorkflowRows::InvestorLink::listFromBody(response->body);
+        if (!rows) {
+            printConsoleLine(QStringLiteral("❌ VERIFICATION: Error getting expected URLs: %1").arg(rows.error().description()));
+            co_return BackendError::decoding(rows.error().description());
+        }
+        for (const WorkflowRows::InvestorLink &row : rows.value()) {
+            if (row.linkedin && !row.linkedin->isEmpty())
+                urls.append(*row.linkedin);
+        }
+    }
+    co_return urls;
+}
+
+void DashboardViewModel::finalizeResearch()
+{
+    if (m_unresearchedKeys.isEmpty()) {
+        setResearchOutcome(false, true, QStringLiteral("Research completed successfully!"));
+        return;
+    }
+    const qsizetype count = m_unresearchedKeys.size();
+    setResearchOutcome(false, true, QStringLiteral("Research completed: %1 %2 could not be researched.")
+                                        .arg(count)
+                                        .arg(count == 1 ? QStringLiteral("investor") : QStringLiteral("investors")));
+}
+
+void DashboardViewModel::failVerification(const QString &reason)
+{
+    printConsoleLine(QStringLiteral("❌ VERIFICATION: Could not verify the research: %1").arg(reason));
+    setResearchOutcome(false, false, QStringLiteral("Could not verify the research: %1.").arg(reason));
+}
+
+QCoro::Task<> DashboardViewModel::handleIncompleteProfiles(QStringList incompleteUrls)
+{
+    QPointer<DashboardViewModel> self(this);
+    const auto ids = co_await convertURLsToInvestorIds(incompleteUrls);
+    if (!self)
+        co_return;
+    if (!ids) {
+        failVerification(QStringLiteral("the investor directory could not be read (%1)").arg(ids.error().description()));
+        co_return;
+    }
+    QStringList retry;
+    for (const QString &id : ids.value()) {
+        const QString key = WorkflowLists::idKey(id);
+        if (m_researchAttempts.value(key) >= researchAttemptsPerInvestor) {
+            m_unresearchedKeys.insert(key);
+        } else if (!retry.contains(id)) {
+            retry.append(id);
+        }
+    }
+    if (retry.isEmpty()) {
+        printConsoleLine(QStringLiteral("⚠️ RETRY: No investor IDs left to retry - finalizing"));
+        finalizeResearch();
+        co_return;
+    }
+    printConsoleLine(QStringLiteral("🔄 RETRY: Starting automatic retry for %1 investors").arg(retry.size()));
+    setStep2InvestorsToResearch(retry);
+    setStep2ResearchStatus(QStringLiteral("Retrying failed profiles..."));
+    co_await startResearch();
+}
+
+QCoro::Task<BackendResult<QStringList>> DashboardViewModel::convertURLsToInvestorIds(QStringList urls)
+{
+    if (urls.isEmpty())
+        co_return QStringList();
+    const auto links = co_await investorLinks(m_step2InvestorsToResearch);
+    if (!links) {
+        printConsoleLine(QStringLiteral("❌ RETRY: Error converting URLs to investor IDs: %1").arg(links.error().description()));
+        co_return links.error();
+    }
+    QHash<QString, QString> idByLink;
+    for (const WorkflowRows::InvestorProfile &row : links.value()) {
+        if (row.linkedin && !idByLink.contains(canonicalLinkedInURL(*row.linkedin)))
+            idByLink.insert(canonicalLinkedInURL(*row.linkedin), row.id);
+    }
+    QStringList ids;
+    for (const QString &url : std::as_const(urls)) {
+        const QString id = idByLink.value(canonicalLinkedInURL(url));
+        if (!id.isEmpty())
+            ids.append(id);
+    }
+    co_return ids;
+}

@@ -1,0 +1,44 @@
+// The "Auto-Wizard" screen: the fund-raising workflow's step timeline above the current step,
+// "Initializing..." until the steps are built, and the browser-close warning that stands before
+// a research run. It owns the workflow's view models for as long as it is shown.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class BrowserCloseWarningView;
+class CurrentStepView;
+class CurrentStepViewModel;
+class DashboardViewModel;
+class QVBoxLayout;
+class WorkflowTimelineView;
+
+class DashboardView : public QWidget
+{
+    Q_OBJECT
+public:
+    // The view models are the screen's own; the defaults use the application's services.
+    explicit DashboardView(QWidget *parent = nullptr);
+    DashboardView(DashboardViewModel *viewModel, CurrentStepViewModel *stepViewModel, QWidget *parent = nullptr);
+    ~DashboardView() override;
+
+    DashboardViewModel *viewModel() const { return m_viewModel; }
+    CurrentStepViewModel *stepViewModel() const { return m_stepViewModel; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    void refresh();
+    void refreshWarning();
+
+    DashboardViewModel *m_viewModel;
+    CurrentStepViewModel *m_stepViewModel;
+    QVBoxLayout *m_column = nullptr;
+    WorkflowTimelineView *m_timeline = nullptr;
+    CurrentStepView *m_stepView = nullptr;
+    QWidget *m_placeholder = nullptr;
+    QPointer<BrowserCloseWarningView> m_browserWarning;
+    bool m_started = false;
+};

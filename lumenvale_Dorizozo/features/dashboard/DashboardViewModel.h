@@ -1,0 +1,242 @@
+// The state of the dashboard's three-step fund-raising workflow and its backend work: the steps,
+// the step-two selection by score and daily limit, the hand-over to a research run and its
+// verification, the step-three review list with its messages and the approve/reject decisions.
+// Implemented in DashboardViewModel.cpp (state, moves, stops), DashboardSelection.cpp,
+// DashboardResearch.cpp and DashboardReview.cpp.
+#pragma once
+
+#include "features/dashboard/WorkflowContext.h"
+#include "features/dashboard/WorkflowResearchRun.h"
+#include "features/dashboard/WorkflowRows.h"
+#include "features/dashboard/WorkflowStep.h"
+#include "models/AngelInvestor.h"
+#include "models/Investor.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class DashboardViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int currentStep READ currentStep WRITE setCurrentStep NOTIFY currentStepChanged)
+    Q_PROPERTY(bool isExecuting READ isExecuting NOTIFY stepsChanged)
+    Q_PROPERTY(bool step2IsResearching READ step2IsResearching NOTIFY step2IsResearchingChanged)
+    Q_PROPERTY(QString step2ResearchStatus READ step2ResearchStatus WRITE setStep2ResearchStatus NOTIFY step2Changed)
+    Q_PROPERTY(bool showBrowserCloseWarning READ showBrowserCloseWarning WRITE setShowBrowserCloseWarning NOTIFY warningsChanged)
+    Q_PROPERTY(bool showPythonInstallationWarning READ showPythonInstallationWarning WRITE setShowPythonInstallationWarning NOTIFY warningsChanged)
+
+public:
+    using PendingAction = std::function<QCoro::Task<>()>;
+
+    // The verification's checks and pause, and how often one investor is researched at most.
+    static constexpr int verificationAttempts = 15;
+    static constexpr int verificationPauseMs = 3000;
+    static constexpr int researchAttemptsPerInvestor = 3;
+    static constexpr int researchBatchSize = 10;
+    static constexpr int inFilterChunk = 500;
+    static constexpr qint64 defaultDailyLimit = 100;
+
+    explicit DashboardViewModel(WorkflowContext context = WorkflowContext::fromAuthService(), QObject *parent = nullptr);
+    ~DashboardViewModel() override;
+
+    // --- State ---
+    int currentStep() const { return m_currentStep; }
+    void setCurrentStep(int step);
+    bool isExecuting() const { return m_isExecuting; }
+    const QList<WorkflowStep> &steps() const { return m_steps; }
+    bool hasUncontactedInvestors() const { return m_hasUncontactedInvestors; }
+    bool isDirectJumpToStep3() const { return m_isDirectJumpToStep3; }
+
+    const PendingAction &pendingAction() const { return m_pendingAction; }
+    void setPendingAction(PendingAction action);
+    bool showBrowserCloseWarning() const { return m_showBrowserCloseWarning; }
+    void setShowBrowserCloseWarning(bool show);
+    bool showPythonInstallationWarning() const { return m_showPythonInstallationWarning; }
+    void setShowPythonInstallationWarning(bool show);
+
+    const QStringList &step2InvestorsToResearch() const { return m_step2InvestorsToResearch; }
+    void setStep2InvestorsToResearch(const QStringList &ids);
+    QString step2ResearchStatus() const { return m_step2ResearchStatus; }
+    void setStep2ResearchStatus(const QString &status);
+    bool step2IsResearching() const { return m_step2IsResearching; }
+    void setStep2IsResearching(bool researching);
+    bool step2ResearchCompleted() const { return m_step2ResearchCompleted; }
+    Step2LoadingState step2LoadingState() const { return m_step2LoadingState; }
+    void setStep2LoadingState(Step2LoadingState state);
+    qint64 step2FinalCount() const { return m_step2FinalCount; }
+    void setStep2FinalCount(qint64 count);
+    const QList<AngelInvestor> &step2ProgressiveInvestors() const { return m_step2ProgressiveInvestors; }
+    void setStep2ProgressiveInvestors(const QList<AngelInvestor> &rows);
+    void appendStep2ProgressiveInvestors(const QList<AngelInvestor> &rows);
+    bool shouldStopBackgroundLoading() const { return m_shouldStopBackgroundLoading; }
+    void setShouldStopBackgroundLoading(bool stop);
+    const QList<Investor> &step2CompletedProfiles() const { return m_step2CompletedProfiles; }
+    void setStep2CompletedProfiles(const QList<Investor> &profiles);
+
+    const QList<Investor> &investorsForReview() const { return m_investorsForReview; }
+    const QStringList &approvedInvestors() const { return m_approvedInvestors; }
+    const QStringList &rejectedInvestors() const { return m_rejectedInvestors; }
+    int currentReviewIndex() const { return m_currentReviewIndex; }
+    void setCurrentReviewIndex(int index);
+    bool hasStartedInvestorReview() const { return m_hasStartedInvestorReview; }
+    bool isInvestorReviewActive() const { return m_isInvestorReviewActive; }
+    // The review starts: both flags set.
+    void startInvestorReview();
+    void setInvestorReviewActive(bool active);
+    bool isLoadingOutreach() const { return m_isLoadingOutreach; }
+    void setIsLoadingOutreach(bool loading);
+    bool hasStartedOutreach() const { return m_hasStartedOutreach; }
+    void setHasStartedOutreach(bool started);
+    bool allInvestorsReviewed() const;
+
+    // --- Steps and moves ---
+    QCoro::Task<> updateSteps();
+    // A tap on the timeline's step (0-based): back or to the same step always, on to step two
+    // from step one, and straight to step three when approved investors wait for outreach.
+    void navigateToStep(int index);
+    struct TimelineStepState
+    {
+        bool isActive = false;
+        bool isCompleted = false;
+        bool isTappable = false;
+    };
+    TimelineStepState timelineStepState(int index) const;
+    // The browser-close warning's answers: cancel drops the pending action, confirm runs it.
+    void cancelBrowserCloseWarning();
+    void confirmBrowserCloseWarning();
+    QCoro::Task<> moveToStep3();
+    QCoro::Task<> moveToStep3DirectJump();
+    QCoro::Task<> refreshSingleInvestorStatus(QString profileUrl);
+    // Ends the research run, its verification and a matching pass; posts "StopAllPolling".
+    QCoro::Task<> stopAllBackgroundProcesses();
+    QCoro::Task<> stopOutreachProcess();
+    QCoro::Task<> markInitialRunCompleted();
+
+    // --- Step two: selection ---
+    QCoro::Task<> applyDailyLimitAndSorting();
+    QCoro::Task<qint64> getDailyLimit(QUuid userId);
+    // The ids of the list that still need research, in the order given; on failure the list.
+    QCoro::Task<QStringList> filterOutProcessedInvestors(QStringList ids, QUuid userId);
+    QCoro::Task<BackendResult<QList<AngelInvestor>>> fetchInvestorsByIds(QStringList ids);
+
+    // --- Step two: research and verification ---
+    QCoro::Task<> startResearch();
+    QCoro::Task<QStringList> checkForUnprocessedInvestors();
+    QCoro::Task<> startStep2Research();
+    // One verification per research run: a second start for the same run is ignored.
+    QCoro::Task<> startPollingVerification();
+    struct IntegrityCheck
+    {
+        bool complete = false;
+        QStringList incompleteUrls;
+        QString failure; // why the check could not be made; empty when it was
+    };
+    QCoro::Task<IntegrityCheck> checkDataIntegrity();
+    QCoro::Task<BackendResult<QStringList>> getExpectedURLs();
+    void finalizeResearch();
+    QCoro::Task<> handleIncompleteProfiles(QStringList incompleteUrls);
+    QCoro::Task<BackendResult<QStringList>> convertURLsToInvestorIds(QStringList urls);
+    bool isResearchRunActive() const { return m_researchRun != nullptr; }
+
+    // --- Step three ---
+    QCoro::Task<> loadCompletedProfilesFromStep2();
+    QCoro::Task<> loadUncontactedInvestorsForStep3();
+    QCoro::Task<QList<Investor>> checkForUncontactedInvestors();
+    void approveInvestor(const QString &investorId);
+    void rejectInvestor(const QString &investorId);
+    // Empty on success, else why the write failed.
+    QCoro::Task<std::optional<QString>> updateInvestorContactDecision(QString investorId, bool decision);
+    QCoro::Task<QList<Investor>> loadPersonalizedMessages(QList<Investor> investors);
+    void requestMessageRegeneration(const QString &investorId, const QString &investorName);
+
+    const WorkflowContext &context() const { return m_context; }
+
+Q_SIGNALS:
+    void currentStepChanged(int step);
+    void stepsChanged();
+    void step2Changed();
+    void step2IsResearchingChanged(bool researching);
+    void step2ListChanged();
+    void reviewChanged();
+    void outreachChanged();
+    void warningsChanged();
+    void pendingActionChanged();
+
+private:
+    void setupNotificationObservers();
+    void removeNotificationObservers();
+    void enterStep3(bool directJump);
+    void setResearchOutcome(bool researching, bool completed, const QString &status);
+    std::optional<QUuid> currentUser() const;
+    void queueDecisionWrite(const QString &investorId, bool decision);
+    QCoro::Task<> writeDecisions(QString investorId, bool decision);
+    void watchResearchRun(WorkflowResearchRun *run);
+    void researchRunEnded(WorkflowResearchRun *run, const QString &failure);
+    void stopResearchRun();
+    void failVerification(const QString &reason);
+    // The user's researched profile rows; every row, paged.
+    QCoro::Task<BackendResult<QList<WorkflowRows::ProfileCheck>>> researchedProfileChecks(QUuid userId);
+    // angel_investors "id, linkedin" of the ids, 500 ids a request.
+    QCoro::Task<BackendResult<QList<WorkflowRows::InvestorProfile>>> investorLinks(QStringList ids);
+    QCoro::Task<QStringList> unprocessedAmong(QStringList ids, QSet<QString> processedLinks);
+
+    WorkflowContext m_context;
+    int m_currentStep = 0;
+    bool m_isExecuting = false;
+    PendingAction m_pendingAction;
+    QList<WorkflowStep> m_steps;
+    QStringList m_step2InvestorsToResearch;
+    QString m_step2ResearchStatus;
+    bool m_step2IsResearching = false;
+    bool m_step2ResearchCompleted = false;
+    bool m_hasStartedInvestorReview = false;
+    QList<Investor> m_investorsForReview;
+    bool m_isInvestorReviewActive = false;
+    int m_currentReviewIndex = 0;
+    QStringList m_approvedInvestors;
+    QStringList m_rejectedInvestors;
+    bool m_isLoadingOutreach = false;
+    bool m_hasStartedOutreach = false;
+    QList<Investor> m_step2CompletedProfiles;
+    Step2LoadingState m_step2LoadingState = Step2LoadingState::Idle;
+    qint64 m_step2FinalCount = 0;
+    QList<AngelInvestor> m_step2ProgressiveInvestors;
+    bool m_shouldStopBackgroundLoading = false;
+    bool m_showPythonInstallationWarning = false;
+    bool m_showBrowserCloseWarning = false;
+    std::optional<int> m_profileCompletionObserver;
+    std::optional<int> m_outreachCompleteObserver;
+    bool m_hasUncontactedInvestors = false;
+    bool m_isDirectJumpToStep3 = false;
+
+    // Guards and generations: one selection and one research start at a time; a verification
+    // belongs to one run and ends when a newer run or a stop replaces it; a newer step-three
+    // load replaces an older one.
+    bool m_selectionRunning = false;
+    bool m_researchStarting = false;
+    quint64 m_researchRunNumber = 0;
+    std::optional<quint64> m_verifiedRunNumber;
+    bool m_researchRunStarted = false;
+    quint64 m_verificationGeneration = 0;
+    quint64 m_reviewLoadGeneration = 0;
+    QPointer<WorkflowResearchRun> m_researchRun;
+    QList<int> m_researchObservers;
+    QHash<QString, int> m_researchAttempts; // by investor id key, for the current selection
+    QSet<QString> m_unresearchedKeys;       // investors given up after their last attempt
+    struct DecisionWrite
+    {
+        std::optional<bool> next;
+    };
+    QHash<QString, DecisionWrite> m_decisionWrites; // by investor id key, while a write is in flight
+};

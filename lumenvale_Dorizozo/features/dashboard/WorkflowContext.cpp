@@ -1,0 +1,37 @@
+#include "features/dashboard/WorkflowContext.h"
+
+#include "features/dashboard/BridgeResearchRun.h"
+#include "models/UuidText.h"
+#include "services/auth/AuthService.h"
+#include "services/automation/PythonBridgeService.h"
+#include "services/matching/LLMMatchingService.h"
+
+namespace {
+
+std::optional<QUuid> workflowUserOfAuthService()
+{
+    const AuthService &auth = AuthService::shared();
+    if (!auth.currentUser())
+        return std::nullopt;
+    return UuidText::parse(auth.currentUser()->id);
+}
+
+QCoro::Task<> refreshProfileOfAuthService()
+{
+    co_await AuthService::shared().refreshProfile();
+}
+
+} // namespace
+
+WorkflowContext WorkflowContext::fromAuthService()
+{
+    WorkflowContext context;
+    context.client = AuthService::shared().supabase();
+    context.currentUserId = &workflowUserOfAuthService;
+    context.queue = &ResearchQueueStore::shared();
+    context.makeResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return new BridgeResearchRun(parent); };
+    context.refreshProfile = &refreshProfileOfAuthService;
+    context.stopConnectionRequests = [] { PythonBridgeService::shared().terminateConnectionRequestProcess(); };
+    context.cancelMatching = [] { LLMMatchingService::shared().cancelAnalyses(); };
+    return context;
+}

@@ -1,0 +1,34 @@
+// What the fund-raising workflow needs of the rest of the application: the backend client and
+// the signed-in user, the research queue, a way to start research runs, the profile refresh and
+// the stops of the outreach automation and of matching. Tests build one over the embedded backend.
+#pragma once
+
+#include "platform/backend/BackendClient.h"
+#include "services/research/ResearchQueueStore.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+class WorkflowResearchRun;
+
+struct WorkflowContext
+{
+    QPointer<BackendClient> client;
+    std::function<std::optional<QUuid>()> currentUserId;
+    QPointer<ResearchQueueStore> queue;
+    // A fresh research run owned by parent.
+    std::function<WorkflowResearchRun *(QObject *parent)> makeResearchRun;
+    // Reloads the founder's published profile row.
+    std::function<QCoro::Task<>()> refreshProfile;
+    std::function<void()> stopConnectionRequests;
+    std::function<void()> cancelMatching;
+
+    // The account service's session, the shared research queue, bridge and matching engine.
+    static WorkflowContext fromAuthService();
+};

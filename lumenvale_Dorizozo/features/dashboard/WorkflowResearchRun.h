@@ -1,0 +1,24 @@
+// One research run of the workflow's step two: the links go to the automation, started() says
+// the run is under way and ended() that it stopped, whether it finished, failed or was stopped.
+// The workflow makes a fresh run for every start and lets it go after ended().
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class WorkflowResearchRun : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Starts researching; false with the reason when the run cannot start (another run is active).
+    virtual bool start(const QStringList &links, QString *refusal) = 0;
+    // Ends a started run; ended() follows.
+    virtual void stop() = 0;
+
+Q_SIGNALS:
+    void started();
+    void ended(const QString &failure);
+};

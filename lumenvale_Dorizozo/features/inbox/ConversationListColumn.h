@@ -1,0 +1,47 @@
+// The left-hand half of the inbox: the bulk bar (approve every selected draft, or move the
+// selected scheduled messages back to drafts) above the conversation list, which shows pulsing
+// placeholder rows while nothing is loaded yet and "No Conversations" once loading found none.
+// A click selects the conversation, or in bulk mode toggles it in the bulk selection.
+#pragma once
+
+#include <QWidget>
+
+class ConversationListModel;
+class ConversationRowDelegate;
+class LinkedInInboxViewModel;
+class QListView;
+class QModelIndex;
+class QPushButton;
+class QStackedWidget;
+
+class ConversationListColumn : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ConversationListColumn(LinkedInInboxViewModel *viewModel, QWidget *parent = nullptr);
+
+    QListView *list() const { return m_list; }
+    ConversationListModel *model() const { return m_model; }
+    ConversationRowDelegate *delegate() const { return m_delegate; }
+    QPushButton *bulkButton() const { return m_bulkButton; }
+    // Which of the three states shows: "placeholders", "empty" or "rows".
+    QString displayState() const;
+    void clickRow(const QModelIndex &index);
+
+private:
+    QWidget *buildBulkBar();
+    QWidget *buildEmptyState();
+    QWidget *buildPlaceholderRows();
+    void showThreads();
+    void showState();
+    void showBulkBar();
+    void showSelection();
+
+    LinkedInInboxViewModel *m_viewModel;
+    ConversationListModel *m_model;
+    ConversationRowDelegate *m_delegate;
+    QListView *m_list;
+    QStackedWidget *m_states;
+    QPushButton *m_bulkButton = nullptr;
+    QPushButton *m_exitBulk = nullptr;
+};

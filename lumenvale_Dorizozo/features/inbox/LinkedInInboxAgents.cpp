@@ -1,0 +1,531 @@
+// LinkedInInboxViewModel: the runs of the two inbox agents (profile link check, environment
+// set-up, one run at a time, the poll of a draft run, stopping), the AI draft of one
+// conversation and the manual sync. A run's process end and its stop touch only that run.
+#include "features/inbox/LinkedInInboxViewModel.h"
+
+#include "features/inbox/InboxPayloads.h"
+#include "features/inbox/InboxQueries.h"
+#include "models/UuidText.h"
+#include "platform/Clock.h"
+#include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessRegistry.h"
+#include "platform/backend/BackendClient.h"
+#include "services/automation/PythonBridgeService.h"
+
+#include <QTimer>
+
+QCoro::Task<> LinkedInInboxViewModel::runAgent(InboxAgentType type, std::optional<bool> collectMessages)
+{
+    const std::optional<QUuid> userId = m_account->userId();
+    if (!userId) {
+        setStatusMessage(QStringLiteral("Error: Not logged in."));
+        setLastError(QStringLiteral("User not authenticated."));
+        co_return;
+    }
+    QPointer<LinkedInInboxViewModel> self(this);
+    const InboxQueries queries(client(), *userId);
+    BackendQuery query = queries.table(QStringLiteral("onboarding_profiles"));
+    query.select(QStringLiteral("linkedin_profile_url")).eq(QStringLiteral("user_id"), queries.userFilter()).limit(1);
+    const BackendResult<QueryResponse> answer = co_await query.execute();
+    if (!self)
+        co_return;
+    if (!answer) {
+        setStatusMessage(QStringLiteral("Error checking profile: ") + answer.error().description());
+        m_logger.error(QStringLiteral("Error fetching onboarding profile: %1").arg(answer.error().description()));
+        setLastError(QStringLiteral("Could not verify profile information."));
+        co_return;
+    }
+    const QJsonArray rows = answer->rows();
+    const QJsonValue link = rows.isEmpty() ? QJsonValue() : rows.first().toObject().value(QStringLiteral("linkedin_profile_url"));
+    if (link.isString() && !link.toString().trimmed().isEmpty()) {
+        m_logger.info(QStringLiteral("LinkedIn URL found for user %1. Proceeding with agent run: %2").arg(UuidText::upper(*userId), inboxAgentName(type)));
+        co_await executeAgentRun(type, collectMessages);
+        co_return;
+    }
+    m_logger.error(QStringLiteral("LinkedIn URL missing for user %1. Showing popup.").arg(UuidText::upper(*userId)));
+    setPendingAgentType(type);
+    setLinkedInURLInput(QString());
+    setShowingLinkedInURLPopup(true);
+}
+
+void LinkedInInboxViewModel::saveLinkedInURLAndRunAgent()
+{
+    const std::optional<QUuid> userId = m_account->userId();
+    if (!userId || !m_pendingAgentType) {
+        m_logger.error(QStringLiteral("Error: Missing user ID or pending agent type."));
+        setLastError(QStringLiteral("Internal error while saving URL."));
+        return;
+    }
+    const QString link = m_linkedInURLInput.trimmed();
+    if (link.isEmpty() || !link.toLower().contains(QStringLiteral("linkedin.com"))) {
+        m_logger.error(QStringLiteral("Error: URL input is empty or invalid."));
+        return;
+    }
+    m_logger.info(QStringLiteral("Attempting to save LinkedIn URL: %1 for user %2").arg(link, UuidText::upper(*userId)));
+    setShowingLinkedInURLPopup(false);
+    setIsLoading(true);
+    setStatusMessage(QStringLiteral("Saving profile URL..."));
+    saveLinkedInURL(link, *userId, *m_pendingAgentType);
+}
+
+QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId, InboxAgentType pending)
+{
+    QPointer<LinkedInInboxViewModel> self(this);
+    const InboxQueries queries(client(), userId);
+    BackendQuery update = queries.table(QStringLiteral("onboarding_profiles"));
+    update.update(ProfileUpdatePayload{link}.toJson()).eq(QStringLiteral("user_id"), queries.userFilter()).returning(QStringLiteral("user_id"));
+    const BackendResult<QueryResponse> answer = co_await update.execute();
+    if (!self)
+        co_return;
+    // An update that changed no row saved nothing: the founder has no profile row.
+    const std::optional<QString> failure = !answer ? std::optional<QString>(answer.error().description())
+                                           : answer->rows().isEmpty() ? std::optional<QString>(QStringLiteral("no profile row of this account was found"))
+                                                                      : std::nullopt;
+    setLinkedInURLInput(QString());
+    setPendingAgentType(std::nullopt);
+    setIsLoading(false);
+    if (failure) {
+        m_logger.error(QStringLiteral("Error saving LinkedIn URL: %1").arg(*failure));
+        setStatusMessage(QStringLiteral("Failed to save LinkedIn URL. Please try again."));
+        setLastError(QStringLiteral("Failed to save URL: ") + *failure);
+        co_return;
+    }
+    m_logger.info(QStringLiteral("Successfully saved LinkedIn URL."));
+    setStatusMessage(QStringLiteral("Profile URL saved."));
+    m_logger.info(QStringLiteral("Proceeding with pending agent run: %1").arg(inboxAgentName(pending)));
+    co_await executeAgentRun(pending);
+}
+
+void LinkedInInboxViewModel::cancelLinkedInURLInput()
+{
+    m_logger.info(QStringLiteral("LinkedIn URL input cancelled."));
+    setShowingLinkedInURLPopup(false);
+    setLinkedInURLInput(QString());
+    setPendingAgentType(std::nullopt);
+}
+
+void LinkedInInboxViewModel::proceedWithAgentRun()
+{
+    if (!m_currentAgentType) {
+        m_logger.error(QStringLiteral("proceedWithAgentRun called but currentAgentType is nil."));
+        return;
+    }
+    const InboxAgentType type = *m_currentAgentType;
+    setShowingBrowserWarning(false);
+    m_logger.info(QStringLiteral("Proceeding with %1 agent after browser warning confirmation.").arg(inboxAgentName(type)));
+    executeAgentRun(type);
+}
+
+void LinkedInInboxViewModel::cancelAgentRun()
+{
+    m_logger.info(QStringLiteral("User cancelled agent run from browser warning."));
+    setShowingBrowserWarning(false);
+    setCurrentAgentType(std::nullopt);
+    setPendingAgentType(std::nullopt);
+    setIsLoading(false);
+}
+
+QCoro::Task<> LinkedInInboxViewModel::executeAgentRun(InboxAgentType type, std::optional<bool> collectMessages)
+{
+    const QString name = inboxAgentName(type);
+    m_logger.info(QStringLiteral("Preparing to actually run agent: %1").arg(name));
+    if (!m_bridge.environmentSetupDone()) {
+        m_logger.info(QStringLiteral("Python environment not ready. Triggering setup for agent: %1.").arg(name));
+        setIsLoading(true);
+        setStatusMessage(QStringLiteral("Initializing Python environment..."));
+        withdrawSetupObserver();
+        m_setupObserverId = NotificationCenter::shared().observe(
+            PythonBridgeService::PythonEnvironmentSetupComplete, this, [this, type, collectMessages](const QVariantMap &) {
+                withdrawSetupObserver();
+                // After the bridge has finished posting, not inside its post.
+                QMetaObject::invokeMethod(this, [this, type, collectMessages] { retryAgentRunAfterPythonSetup(type, collectMessages); },
+                                          Qt::QueuedConnection);
+            });
+        m_bridge.triggerSetupIfNeeded();
+        co_return;
+    }
+    if (m_isLoading) {
+        m_logger.error(QStringLiteral("Cannot run agent: Another process is already running."));
+        setStatusMessage(QStringLiteral("Agent or sync already in progress."));
+        co_return;
+    }
+    m_logger.info(QStringLiteral("Running Inbox Agent: %1 after checks.").arg(name));
+    const quint64 run = ++m_agentRun;
+    setCurrentAgentType(type);
+    setIsLoading(true);
+    setLastError(std::nullopt);
+    setStatusMessage(QStringLiteral("Starting %1...").arg(name));
+    terminateCurrentProcess();
+
+    const AutomationCompletion started = agentStartedHandler(run, type);
+    if (type == InboxAgentType::Send) {
+        preUpdateRepeatingReminders();
+        m_bridge.runInboxSendAgent(started);
+        co_return;
+    }
+    const std::optional<QUuid> userId = m_account->userId();
+    if (!userId) {
+        m_logger.error(QStringLiteral("User ID not available, cannot run Draft Agent."));
+        setLastError(QStringLiteral("User not authenticated. Cannot run Draft Agent."));
+        setIsLoading(false);
+        setStatusMessage(QStringLiteral("Error: Not authenticated."));
+        handleAgentStarted(run, type, AutomationResult::failure(QStringLiteral("User not authenticated. Cannot run Draft Agent."), 401), nullptr);
+        co_return;
+    }
+    startPolling();
+    m_bridge.runInboxDraftAgent(UuidText::upper(*userId), collectMessages.value_or(true), started);
+}
+
+AutomationCompletion LinkedInInboxViewModel::agentStartedHandler(quint64 run, InboxAgentType type)
+{
+    QPointer<LinkedInInboxViewModel> self(this);
+    return [self, run, type](const AutomationResult &result, QProcess *process) {
+        if (self)
+            self->handleAgentStarted(run, type, result, process);
+    };
+}
+
+void LinkedInInboxViewModel::retryAgentRunAfterPythonSetup(InboxAgentType type, std::optional<bool> collectMessages)
+{
+    if (!m_bridge.environmentSetupDone()) {
+        const QString text = QStringLiteral("Python environment setup failed. Cannot run agent.");
+        m_logger.error(text);
+        setLastError(text);
+        setIsLoading(false);
+        setStatusMessage(QStringLiteral("Error: Setup failed."));
+        setCurrentAgentType(std::nullopt);
+        return;
+    }
+    m_logger.info(QStringLiteral("Python environment setup complete. Retrying agent run: %1.").arg(inboxAgentName(type)));
+    setIsLoading(false);
+    setStatusMessage(QStringLiteral("Ready."));
+    executeAgentRun(type, collectMessages);
+}
+
+void LinkedInInboxViewModel::withdrawSetupObserver()
+{
+    if (m_setupObserverId == 0)
+        return;
+    NotificationCenter::shared().removeObserver(m_setupObserverId);
+    m_setupObserverId = 0;
+}
+
+void LinkedInInboxViewModel::handleAgentStarted(quint64 run, InboxAgentType type, const AutomationResult &result, QProcess *process)
+{
+    const QString name = inboxAgentName(type);
+    if (run != m_agentRun || run == m_stoppedRun) {
+        // Stopped or replaced while it was starting: its process has no run to belong to.
+        m_logger.info(QStringLiteral("%1 started after its run was stopped or replaced; ending it.").arg(name));
+        if (process && process->state() != QProcess::NotRunning)
+            ProcessRegistry::stop(process);
+        return;
+    }
+    if (!result.succeeded) {
+        const QString description = result.error.description;
+        m_logger.error(QStringLiteral("Failed to start %1: %2").arg(name, description));
+        setLastError(QStringLiteral("Failed to start agent: ") + description);
+        m_currentPythonProcess = nullptr;
+        setIsLoading(false);
+        setStatusMessage(QStringLiteral("Error starting agent."));
+        setCurrentAgentType(std::nullopt);
+        stopPolling();
+        return;
+    }
+    m_logger.info(QStringLiteral("Successfully started %1: %2").arg(name, result.message));
+    setStatusMessage(name + QStringLiteral(" running..."));
+    m_currentPythonProcess = process;
+    m_processRun = run;
+    monitorProcess(run, process, type);
+}
+
+void LinkedInInboxViewModel::monitorProcess(quint64 run, QProcess *process, InboxAgentType type)
+{
+    if (!process) {
+        m_logger.error(QStringLiteral("Attempted to monitor a nil process for %1.").arg(inboxAgentName(type)));
+        setIsLoading(false);
+        stopPolling();
+        return;
+    }
+    if (process->state() == QProcess::NotRunning) {
+        handleAgentEnded(run, type, process->exitCode(), process->exitStatus() == QProcess::CrashExit);
+        return;
+    }
+    connect(process, &QProcess::finished, this, [this, run, type](int exitCode, QProcess::ExitStatus exitStatus) {
+        handleAgentEnded(run, type, exitCode, exitStatus == QProcess::CrashExit);
+    });
+}
+
+void LinkedInInboxViewModel::handleAgentEnded(quint64 run, InboxAgentType type, int status, bool bySignal)
+{
+    const QString name = inboxAgentName(type);
+    if (m_processRun == run)
+        m_currentPythonProcess = nullptr;
+    if (run != m_agentRun) {
+        m_logger.info(QStringLiteral("%1 of an earlier run ended; the current run is left alone.").arg(name));
+        return;
+    }
+    // The sync after the run reads what the poll has not.
+    stopPolling();
+    if (run == m_stoppedRun) {
+        m_logger.info(QStringLiteral("%1 ended after the stop request.").arg(name));
+        setIsLoading(false);
+        setCurrentAgentType(std::nullopt);
+        setStatusMessage(QStringLiteral("Agent stopped."));
+        return;
+    }
+    setIsLoading(false);
+    if (status != 0) {
+        const QString text = QStringLiteral("%1 failed. Status: %2, Reason: %3. Check logs.")
+                                 .arg(name)
+                                 .arg(status)
+                                 .arg(bySignal ? QStringLiteral("uncaught signal") : QStringLiteral("normal exit"));
+        m_logger.error(text);
+        setLastError(text);
+    } else {
+        m_logger.info(QStringLiteral("%1 completed successfully.").arg(name));
+        setStatusMessage(name + QStringLiteral(" finished. Syncing..."));
+        manualSync();
+    }
+    setCurrentAgentType(std::nullopt);
+}
+
+void LinkedInInboxViewModel::preUpdateRepeatingReminders()
+{
+    m_logger.info(QStringLiteral("[Send Agent Pre-Update] Checking for repeating reminders on scheduled items."));
+    QList<ChatThreadInfo> candidates;
+    for (const ChatThreadInfo &thread : std::as_const(m_chatThreads)) {
+        if (thread.status == MessageStatus::Scheduled && thread.reminderRepeat && thread.reminderIntervalDays.value_or(0) >= 1)
+            candidates.append(thread);
+    }
+    if (candidates.isEmpty()) {
+        m_logger.info(QStringLiteral("[Send Agent Pre-Update] No chats found requiring reminder updates before Send Agent run."));
+        return;
+    }
+    m_logger.info(QStringLiteral("[Send Agent Pre-Update] Found %1 chats with repeating reminders to update.").arg(candidates.size()));
+    for (const ChatThreadInfo &thread : std::as_const(candidates)) {
+        const int days = *thread.reminderIntervalDays;
+        m_logger.info(QStringLiteral("[Send Agent Pre-Update] Updating reminder for chat %1 to %2 days from now (interval: %2 days).").arg(thread.id).arg(days));
+        setReminder(thread.id, days, true, thread.reminderTaskText);
+    }
+}
+
+void LinkedInInboxViewModel::terminateCurrentProcess()
+{
+    if (!m_currentPythonProcess || m_currentPythonProcess->state() == QProcess::NotRunning)
+        return;
+    QProcess *process = m_currentPythonProcess;
+    const bool ownRun = m_processRun == m_agentRun;
+    m_logger.error(QStringLiteral("Terminating previous Python process (PID: %1).").arg(process->processId()));
+    process->disconnect(this);
+    ProcessRegistry::stop(process);
+    m_currentPythonProcess = nullptr;
+    stopPolling();
+    // A run that is starting now keeps its busy flag; only the process's own run ends here.
+    if (ownRun && m_isLoading) {
+        setIsLoading(false);
+        setCurrentAgentType(std::nullopt);
+    }
+}
+
+void LinkedInInboxViewModel::stopAgent()
+{
+    m_logger.info(QStringLiteral("Stop Agent requested."));
+    withdrawSetupObserver();
+    m_stoppedRun = m_agentRun;
+    m_bridge.terminateInboxAgent();
+    stopPolling();
+    setIsLoading(false);
+    setStatusMessage(QStringLiteral("Agent stopping..."));
+    setCurrentAgentType(std::nullopt);
+    m_logger.info(QStringLiteral("UI state reset after stop request."));
+}
+
+void LinkedInInboxViewModel::startPolling()
+{
+    if (m_chatUpdateTimer)
+        return;
+    // Whole seconds: the scripts stamp their rows so, and a row of this second must be read.
+    QDateTime start = Clock::now().toUTC();
+    start.setTime(QTime(start.time().hour(), start.time().minute(), start.time().second()));
+    m_lastMessageCheckTimestamp = start;
+    m_polledMessages.clear();
+    m_chatUpdateTimer = new QTimer(this);
+    m_chatUpdateTimer->setInterval(qMax(1, DelayScale::scaledMs(pollIntervalMs)));
+    connect(m_chatUpdateTimer, &QTimer::timeout, this, &LinkedInInboxViewModel::chatUpdateTimerFired);
+    m_chatUpdateTimer->start();
+    m_logger.info(QStringLiteral("Started chat update timer."));
+}
+
+void LinkedInInboxViewModel::stopPolling()
+{
+    if (!m_chatUpdateTimer)
+        return;
+    delete m_chatUpdateTimer;
+    m_chatUpdateTimer = nullptr;
+    m_logger.info(QStringLiteral("Stopped chat update timer."));
+}
+
+void LinkedInInboxViewModel::chatUpdateTimerFired()
+{
+    m_logger.info(QStringLiteral("Chat update timer fired."));
+    checkForNewMessages();
+}
+
+void LinkedInInboxViewModel::generateDraft()
+{
+    const std::optional<QUuid> userId = m_account->userId();
+    if (!m_selectedChatID || !userId) {
+        m_logger.error(QStringLiteral("Cannot generate draft: No chat selected or user not authenticated."));
+        setLastError(QStringLiteral("Select a chat to generate a draft."));
+        setStatusMessage(QStringLiteral("Error: Action requires a selected chat."));
+        return;
+    }
+    const QString chatId = *m_selectedChatID;
+    if (m_isGeneratingDraftForChatId == chatId) {
+        setStatusMessage(QStringLiteral("Draft generation already in progress for this chat."));
+        return;
+    }
+    std::optional<QUuid> existingDraft;
+    for (const LinkedInMessage &line : std::as_const(m_messages)) {
+        if (line.chatId == chatId && line.status == MessageStatus::Draft) {
+            existingDraft = line.id;
+            break;
+        }
+    }
+    m_logger.info(QStringLiteral("Initiating draft generation for chat ID: %1").arg(chatId));
+    setIsGeneratingDraftForChatId(chatId);
+    setRegeneratingMessageId(existingDraft.value_or(QUuid::createUuid()));
+    setStatusMessage(QStringLiteral("Generating AI response..."));
+    setLastError(std::nullopt);
+    startDraftCreator(chatId, *userId, existingDraft.has_value(), false);
+}
+
+void LinkedInInboxViewModel::startDraftCreator(const QString &chatId, QUuid userId, bool forceRegenerate, bool forCard)
+{
+    const QString prefix = forCard ? QStringLiteral("[Staple] ") : QString();
+    QPointer<LinkedInInboxViewModel> self(this);
+    m_bridge.runInboxDraftCreator(chatId, UuidText::upper(userId), forceRegenerate,
+                                  [self, chatId, forCard, prefix](const AutomationResult &result, QProcess *process) {
+        if (!self)
+            return;
+        LinkedInInboxViewModel &model = *self;
+        // The pane's marker ends with the start; the card's with the script.
+        if (!forCard && model.m_isGeneratingDraftForChatId == chatId)
+            model.setIsGeneratingDraftForChatId(std::nullopt);
+        if (!result.succeeded) {
+            const QString text = prefix + QStringLiteral("Failed to start draft creator script for chat %1: %2").arg(chatId, result.error.description);
+            model.m_logger.error(text);
+            model.clearDraftMarkers(chatId);
+            model.setLastError(text);
+            model.setStatusMessage(QStringLiteral("Error starting draft generation."));
+            return;
+        }
+        model.m_logger.info(prefix + QStringLiteral("Draft creator script started successfully for chat %1: %2").arg(chatId, result.message));
+        if (!process || process->state() == QProcess::NotRunning) {
+            if (process) {
+                model.handleDraftCreatorEnded(chatId, process->exitCode(), forCard);
+                return;
+            }
+            model.m_logger.error(prefix + QStringLiteral("Draft creator script started but process object is nil for chat %1.").arg(chatId));
+            model.setStatusMessage(QStringLiteral("Error: Could not monitor draft generation."));
+            model.clearDraftMarkers(chatId);
+            if (!forCard)
+                model.fetchMessages(chatId);
+            return;
+        }
+        QObject::connect(process, &QProcess::finished, &model, [&model, chatId, forCard](int exitCode, QProcess::ExitStatus) {
+            model.handleDraftCreatorEnded(chatId, exitCode, forCard);
+        });
+    });
+}
+
+QCoro::Task<> LinkedInInboxViewModel::handleDraftCreatorEnded(QString chatId, int status, bool forCard)
+{
+    const QString prefix = forCard ? QStringLiteral("[Staple] ") : QString();
+    if (status != 0) {
+        const QString text = prefix + QStringLiteral("Draft generation script failed for chat %1. Status: %2").arg(chatId).arg(status);
+        m_logger.error(text);
+        clearDraftMarkers(chatId);
+        setLastError(text);
+        setStatusMessage(QStringLiteral("Error generating draft."));
+        co_return;
+    }
+    if (forCard) {
+        clearDraftMarkers(chatId);
+        m_logger.info(QStringLiteral("[Staple] Draft creator script finished successfully for chat %1.").arg(chatId));
+        setStatusMessage(QStringLiteral("Draft generated successfully."));
+        for (qsizetype index = 0; index < m_stapleQueue.size(); ++index) {
+            if (m_stapleQueue.at(index).id == chatId) {
+                QList<ChatThreadInfo> queue = m_stapleQueue;
+                queue[index].status = MessageStatus::Draft;
+                setStapleQueue(queue);
+                break;
+            }
+        }
+        co_return;
+    }
+    m_logger.info(QStringLiteral("Draft creator script finished successfully for chat %1. Refreshing messages.").arg(chatId));
+    setStatusMessage(QStringLiteral("Draft generated. Refreshing..."));
+    QPointer<LinkedInInboxViewModel> self(this);
+    co_await fetchMessages(chatId);
+    if (!self)
+        co_return;
+    setStatusMessage(QStringLiteral("Messages refreshed."));
+    clearDraftMarkers(chatId);
+}
+
+void LinkedInInboxViewModel::clearDraftMarkers(const QString &chatId)
+{
+    if (m_isGeneratingDraftForChatId == chatId)
+        setIsGeneratingDraftForChatId(std::nullopt);
+    setRegeneratingMessageId(std::nullopt);
+}
+
+void LinkedInInboxViewModel::manualSync()
+{
+    m_logger.debug(QStringLiteral("manualSync() called. isReadyForDisplay: %1, isLoading: %2, isStapleViewActive: %3")
+                       .arg(m_isReadyForDisplay)
+                       .arg(m_isLoading)
+                       .arg(m_isStapleViewActive));
+    if (!m_isReadyForDisplay || m_isLoading) {
+        m_logger.error(QStringLiteral("Cannot sync: the inbox is not ready or already busy."));
+        if (m_isLoading)
+            setStatusMessage(QStringLiteral("Agent or sync already in progress."));
+        return;
+    }
+    m_logger.info(QStringLiteral("Manual Sync triggered."));
+    setStatusMessage(QStringLiteral("Syncing messages..."));
+    setIsLoading(true);
+    performManualSync();
+}
+
+QCoro::Task<> LinkedInInboxViewModel::performManualSync()
+{
+    QPointer<LinkedInInboxViewModel> self(this);
+    co_await fetchChatThreads();
+    if (!self)
+        co_return;
+    bool listed = false;
+    for (const ChatThreadInfo &thread : std::as_const(m_chatThreads))
+        listed = listed || (m_selectedChatID && thread.id == *m_selectedChatID);
+    if (m_selectedChatID && !listed)
+        setSelectedChatID(m_chatThreads.isEmpty() ? std::nullopt : std::optional<QString>(m_chatThreads.first().id));
+    if (m_selectedChatID) {
+        co_await fetchMessages(*m_selectedChatID);
+        if (!self)
+            co_return;
+    }
+    setIsLoading(false);
+    setStatusMessage(QStringLiteral("Sync complete."));
+    setIsReadyForDisplay(true);
+    if (!m_isStapleViewActive) {
+        if (!m_chatThreads.isEmpty() && !m_selectedChatID)
+            setSelectedChatID(m_chatThreads.first().id);
+        co_return;
+    }
+    setStapleQueue(cardQueueFrom(m_chatThreads));
+    if (m_stapleQueue.isEmpty() || m_currentStapleIndex >= m_stapleQueue.size())
+        setCurrentStapleIndex(0);
+    m_logger.info(QStringLiteral("Refreshed the card queue after sync: %1 cards.").arg(m_stapleQueue.size()));
+}

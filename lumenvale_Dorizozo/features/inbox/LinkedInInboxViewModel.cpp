@@ -1,0 +1,306 @@
+// LinkedInInboxViewModel: construction, published state, the selection and error bindings,
+// the card accessors and teardown.
+#include "features/inbox/LinkedInInboxViewModel.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
+#include "services/automation/PythonBridgeService.h"
+
+#include <QTimer>
+
+LinkedInInboxViewModel::LinkedInInboxViewModel(QObject *parent)
+    : LinkedInInboxViewModel(std::make_unique<AuthInboxAccount>(AuthService::shared()), PythonBridgeService::shared(), parent)
+{
+}
+
+LinkedInInboxViewModel::LinkedInInboxViewModel(std::unique_ptr<InboxAccount> account, PythonBridgeService &bridge, QObject *parent)
+    : QObject(parent)
+    , m_logger(QStringLiteral("com.lumenvale.Dorizozo"), QStringLiteral("LinkedInInboxViewModel"))
+    , m_account(std::move(account))
+    , m_bridge(bridge)
+{
+    m_logger.info(QStringLiteral("Initializing LinkedInInboxViewModel."));
+}
+
+LinkedInInboxViewModel::~LinkedInInboxViewModel()
+{
+    m_logger.info(QStringLiteral("Deinitializing LinkedInInboxViewModel."));
+    withdrawSetupObserver();
+    if (m_chatUpdateTimer) {
+        delete m_chatUpdateTimer;
+        m_chatUpdateTimer = nullptr;
+        m_logger.info(QStringLiteral("Stopped chat update timer."));
+    }
+    if (m_currentPythonProcess && m_currentPythonProcess->state() != QProcess::NotRunning) {
+        m_logger.error(QStringLiteral("Terminating previous Python process (PID: %1).").arg(m_currentPythonProcess->processId()));
+        m_currentPythonProcess->disconnect(this);
+        m_currentPythonProcess->terminate();
+    }
+}
+
+template<typename T, typename Signal>
+void LinkedInInboxViewModel::assign(T &member, const T &value, Signal signal)
+{
+    member = value;
+    Q_EMIT(this->*signal)();
+}
+
+void LinkedInInboxViewModel::setMessages(const QList<LinkedInMessage> &messages)
+{
+    assign(m_messages, messages, &LinkedInInboxViewModel::messagesChanged);
+}
+
+void LinkedInInboxViewModel::setMessageInput(const QString &text)
+{
+    assign(m_messageInput, text, &LinkedInInboxViewModel::messageInputChanged);
+}
+
+void LinkedInInboxViewModel::setStatusMessage(const QString &text)
+{
+    assign(m_statusMessage, text, &LinkedInInboxViewModel::statusMessageChanged);
+}
+
+void LinkedInInboxViewModel::setIsLoading(bool loading)
+{
+    const bool previous = m_isLoading;
+    assign(m_isLoading, loading, &LinkedInInboxViewModel::isLoadingChanged);
+    m_logger.info(QStringLiteral("isLoading changed from %1 to %2. Simplified log.").arg(previous).arg(loading));
+}
+
+void LinkedInInboxViewModel::setIsReadyForDisplay(bool ready)
+{
+    assign(m_isReadyForDisplay, ready, &LinkedInInboxViewModel::isReadyForDisplayChanged);
+}
+
+void LinkedInInboxViewModel::setLastError(const std::optional<QString> &error)
+{
+    assign(m_lastError, error, &LinkedInInboxViewModel::lastErrorChanged);
+    if (m_bindingsReady && error && !error->isEmpty()) {
+        // Delivered after the current step, as the subscription of the screen's model is: the
+        // status then ends as "Error: ..." whatever the failing step wrote after the error.
+        QMetaObject::invokeMethod(this, [this, text = *error] { mirrorError(text); }, Qt::QueuedConnection);
+    }
+}
+
+void LinkedInInboxViewModel::mirrorError(const QString &error)
+{
+    setStatusMessage(QStringLiteral("Error: ") + error);
+    setIsLoading(false);
+}
+
+void LinkedInInboxViewModel::reportFailure(const QString &error, const QString &status)
+{
+    m_logger.error(error);
+    setLastError(error);
+    setIsLoading(false);
+    setStatusMessage(status);
+}
+
+void LinkedInInboxViewModel::setChatThreads(const QList<ChatThreadInfo> &threads)
+{
+    assign(m_chatThreads, threads, &LinkedInInboxViewModel::chatThreadsChanged);
+}
+
+void LinkedInInboxViewModel::setSelectedChatID(const std::optional<QString> &chatId)
+{
+    assign(m_selectedChatID, chatId, &LinkedInInboxViewModel::selectedChatIDChanged);
+    if (m_bindingsReady)
+        handleSelectedChatChange(chatId);
+}
+
+void LinkedInInboxViewModel::setDraftMessageBeingEdited(const std::optional<LinkedInMessage> &draft)
+{
+    assign(m_draftMessageBeingEdited, draft, &LinkedInInboxViewModel::draftMessageBeingEditedChanged);
+}
+
+void LinkedInInboxViewModel::setShowingBrowserWarning(bool showing)
+{
+    assign(m_showingBrowserWarning, showing, &LinkedInInboxViewModel::showingBrowserWarningChanged);
+}
+
+void LinkedInInboxViewModel::setCurrentAgentType(const std::optional<InboxAgentType> &type)
+{
+    assign(m_currentAgentType, type, &LinkedInInboxViewModel::currentAgentTypeChanged);
+}
+
+void LinkedInInboxViewModel::setIsContactSelectionModeActive(bool active)
+{
+    assign(m_isContactSelectionModeActive, active, &LinkedInInboxViewModel::isContactSelectionModeActiveChanged);
+}
+
+void LinkedInInboxViewModel::setSelectedContactIDs(const QSet<QString> &ids)
+{
+    assign(m_selectedContactIDs, ids, &LinkedInInboxViewModel::selectedContactIDsChanged);
+}
+
+void LinkedInInboxViewModel::setShowingLinkedInURLPopup(bool showing)
+{
+    assign(m_showingLinkedInURLPopup, showing, &LinkedInInboxViewModel::showingLinkedInURLPopupChanged);
+}
+
+void LinkedInInboxViewModel::setLinkedInURLInput(const QString &text)
+{
+    assign(m_linkedInURLInput, text, &LinkedInInboxViewModel::linkedInURLInputChanged);
+}
+
+void LinkedInInboxViewModel::setPendingAgentType(const std::optional<InboxAgentType> &type)
+{
+    assign(m_pendingAgentType, type, &LinkedInInboxViewModel::pendingAgentTypeChanged);
+}
+
+void LinkedInInboxViewModel::setIsGeneratingDraftForChatId(const std::optional<QString> &chatId)
+{
+    assign(m_isGeneratingDraftForChatId, chatId, &LinkedInInboxViewModel::isGeneratingDraftForChatIdChanged);
+}
+
+void LinkedInInboxViewModel::setRegeneratingMessageId(const std::optional<QUuid> &id)
+{
+    assign(m_regeneratingMessageId, id, &LinkedInInboxViewModel::regeneratingMessageIdChanged);
+}
+
+void LinkedInInboxViewModel::setChatIdWithTaskBeingEdited(const std::optional<QString> &chatId)
+{
+    assign(m_chatIdWithTaskBeingEdited, chatId, &LinkedInInboxViewModel::chatIdWithTaskBeingEditedChanged);
+}
+
+void LinkedInInboxViewModel::setShouldFocusMessageInputFromTask(bool focus)
+{
+    assign(m_shouldFocusMessageInputFromTask, focus, &LinkedInInboxViewModel::shouldFocusMessageInputFromTaskChanged);
+}
+
+void LinkedInInboxViewModel::setIsStapleViewActive(bool active)
+{
+    assign(m_isStapleViewActive, active, &LinkedInInboxViewModel::isStapleViewActiveChanged);
+}
+
+void LinkedInInboxViewModel::setStapleQueue(const QList<ChatThreadInfo> &queue)
+{
+    assign(m_stapleQueue, queue, &LinkedInInboxViewModel::stapleQueueChanged);
+}
+
+void LinkedInInboxViewModel::setCurrentStapleIndex(int index)
+{
+    assign(m_currentStapleIndex, index, &LinkedInInboxViewModel::currentStapleIndexChanged);
+}
+
+void LinkedInInboxViewModel::setCardActionInProgress(bool inProgress)
+{
+    assign(m_cardActionInProgress, inProgress, &LinkedInInboxViewModel::cardActionInProgressChanged);
+}
+
+std::optional<ChatThreadInfo> LinkedInInboxViewModel::currentStapleChat() const
+{
+    if (!m_isStapleViewActive || m_currentStapleIndex < 0 || m_currentStapleIndex >= m_stapleQueue.size())
+        return std::nullopt;
+    return m_stapleQueue.at(m_currentStapleIndex);
+}
+
+void LinkedInInboxViewModel::onAppear()
+{
+    m_logger.info(QStringLiteral("ViewModel onAppear."));
+    setupBindings();
+    m_logger.info(QStringLiteral("Calling manualSync() from onAppear()."));
+    manualSync();
+}
+
+void LinkedInInboxViewModel::setupBindings()
+{
+    if (m_bindingsReady) {
+        m_logger.info(QStringLiteral("Bindings already set up."));
+        return;
+    }
+    m_logger.info(QStringLiteral("Setting up bindings."));
+    m_bindingsReady = true;
+    handleSelectedChatChange(m_selectedChatID);
+    if (m_lastError && !m_lastError->isEmpty())
+        mirrorError(*m_lastError);
+}
+
+void LinkedInInboxViewModel::handleSelectedChatChange(const std::optional<QString> &chatId)
+{
+    if (m_chatIdWithTaskBeingEdited && m_chatIdWithTaskBeingEdited != chatId) {
+        m_logger.info(QStringLiteral("Selected chat changed, clearing task editing state."));
+        setChatIdWithTaskBeingEdited(std::nullopt);
+    }
+    if (chatId) {
+        fetchMessages(*chatId);
+        return;
+    }
+    // The load in flight, if any, is replaced by nothing: it publishes nothing, and the busy
+    // state it raised ends here.
+    ++m_messagesGeneration;
+    if (m_messagesLoadHoldsBusy) {
+        m_messagesLoadHoldsBusy = false;
+        setIsLoading(false);
+    }
+    setMessages({});
+}
+
+BackendClient *LinkedInInboxViewModel::client() const
+{
+    return m_account->client();
+}
+
+BackendQuery LinkedInInboxViewModel::table(const QString &name) const
+{
+    return client()->from(name);
+}
+
+bool LinkedInInboxViewModel::changeThread(const QString &chatId, const std::function<void(ChatThreadInfo &)> &change)
+{
+    for (qsizetype index = 0; index < m_chatThreads.size(); ++index) {
+        if (m_chatThreads.at(index).id == chatId) {
+            QList<ChatThreadInfo> threads = m_chatThreads;
+            change(threads[index]);
+            setChatThreads(threads);
+            return true;
+        }
+    }
+    return false;
+}
+
+void LinkedInInboxViewModel::setThreadStatus(const QString &chatId, MessageStatus status)
+{
+    changeThread(chatId, [status](ChatThreadInfo &thread) { thread.status = status; });
+}
+
+void LinkedInInboxViewModel::setLineStatus(const QUuid &lineId, MessageStatus status, std::optional<QUuid> newId)
+{
+    for (qsizetype index = 0; index < m_messages.size(); ++index) {
+        if (m_messages.at(index).id == lineId) {
+            QList<LinkedInMessage> lines = m_messages;
+            lines[index].status = status;
+            if (newId)
+                lines[index].id = *newId;
+            setMessages(lines);
+            return;
+        }
+    }
+}
+
+QString LinkedInInboxViewModel::partnerNameOf(const QString &chatId) const
+{
+    for (const ChatThreadInfo &thread : m_chatThreads) {
+        if (thread.id == chatId)
+            return thread.partnerName;
+    }
+    return QStringLiteral("Unknown Partner");
+}
+
+bool LinkedInInboxViewModel::beginMove(const QStringList &chatIds)
+{
+    for (const QString &chatId : chatIds) {
+        if (m_chatsBeingMoved.contains(chatId))
+            return false;
+    }
+    for (const QString &chatId : chatIds)
+        m_chatsBeingMoved.insert(chatId);
+    return true;
+}
+
+void LinkedInInboxViewModel::endMove(const QStringList &chatIds)
+{
+    for (const QString &chatId : chatIds)
+        m_chatsBeingMoved.remove(chatId);
+}

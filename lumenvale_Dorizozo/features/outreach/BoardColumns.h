@@ -1,0 +1,37 @@
+// The seven columns of the outreach board by board status, the colour of a card's outreach
+// status dot, a card's position line, and where a dropped card lands in the board's list.
+#pragma once
+
+#include "features/outreach/InvestorProfile.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct BoardColumn
+{
+    QString title;
+    QString key; // the "contacted" value of the column's investors, whole text, same case
+};
+
+namespace BoardColumns {
+
+const QList<BoardColumn> &all();
+QList<InvestorProfile> investorsOf(const QList<InvestorProfile> &investors, const QString &key);
+
+// The dot colour of an outreach status, matched as whole text with the same case.
+QColor statusColor(const QString &outreachStatus);
+// The outreach status as the card writes it: "_" shown as a blank.
+QString statusText(const QString &outreachStatus);
+// The stored position, else the provider's headline or title; nothing when the field is absent
+// and nothing better is found.
+std::optional<QString> displayPosition(const InvestorProfile &investor);
+
+// The position in the whole list (once the moved investor is taken out) that puts the moved
+// investor just before the column's card at cardPosition; nothing (the end) for the end zone.
+std::optional<qint64> dropTargetIndex(const QList<InvestorProfile> &investors, const QString &movedId,
+                                      const QString &columnKey, std::optional<qint64> cardPosition);
+
+} // namespace BoardColumns

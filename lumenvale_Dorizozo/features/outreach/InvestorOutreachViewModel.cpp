@@ -1,0 +1,376 @@
+#include "features/outreach/InvestorOutreachViewModel.h"
+
+#include "features/outreach/BoardColumns.h"
+#include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessRegistry.h"
+#include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
+#include "services/automation/PythonBridgeService.h"
+#include "services/infra/AnalyticsService.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/research/ProcessingStateManager.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+#include <utility>
+
+struct InvestorOutreachViewModel::LoadedBoard
+{
+    QList<InvestorProfile> investors;
+};
+
+InvestorOutreachViewModel::InvestorOutreachViewModel(PythonBridgeService *bridge, ProcessingStateManager *stateManager, QObject *parent)
+    : QObject(parent)
+    , m_logger(QStringLiteral("com.lumenvale.dorizozo"), QStringLiteral("InvestorOutreachViewModel"))
+    , m_bridge(bridge ? bridge : &PythonBridgeService::shared())
+    , m_stateManager(stateManager ? stateManager : &ProcessingStateManager::shared())
+{
+    m_logger.info(QStringLiteral("InvestorOutreachViewModel initializing..."));
+    m_refreshTimer.setInterval(refreshIntervalMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &InvestorOutreachViewModel::refreshDuringRun);
+    observeNotifications();
+    connect(m_stateManager, &ProcessingStateManager::progressChanged, this, &InvestorOutreachViewModel::mirrorEstimatedProgress);
+    connect(m_stateManager, &ProcessingStateManager::progressChanged, this, &InvestorOutreachViewModel::progressMessageChanged);
+    connect(m_bridge, &PythonBridgeService::connectionTrackingChanged, this, &InvestorOutreachViewModel::followBridgeCounts);
+    m_logger.info(QStringLiteral("InvestorOutreachViewModel initialized."));
+}
+
+InvestorOutreachViewModel::~InvestorOutreachViewModel()
+{
+    m_logger.info(QStringLiteral("InvestorOutreachViewModel deinitializing. Removing observers."));
+}
+
+ProcessingStateManager &InvestorOutreachViewModel::stateManager() const
+{
+    return *m_stateManager;
+}
+
+PythonBridgeService &InvestorOutreachViewModel::bridge() const
+{
+    return *m_bridge;
+}
+
+void InvestorOutreachViewModel::observeNotifications()
+{
+    NotificationCenter &center = NotificationCenter::shared();
+    center.observe(PythonBridgeService::AutomationProgress, this, [this](const QVariantMap &info) { handleAutomationProgress(info); });
+    center.observe(PythonBridgeService::OutreachProcessComplete, this, [this](const QVariantMap &) { handleOutreachProcessComplete(); });
+    center.observe(ClearOutreachProcessingState, this, [this](const QVariantMap &) { handleClearProcessingState(); });
+}
+
+void InvestorOutreachViewModel::handleAutomationProgress(const QVariantMap &info)
+{
+    const QVariant phase = info.value(QStringLiteral("phase"));
+    if (phase.typeId() != QMetaType::QString)
+        return;
+    // Other runs (research on another screen) post the same phases: only the board's own run
+    // shows its errors, and only its own child's end finishes it.
+    if (phase.toString() != u"ERROR" || !m_runningType) {
+        m_logger.debug(QStringLiteral("Ignoring progress phase: %1").arg(phase.toString()));
+        return;
+    }
+    const QVariant url = info.value(QStringLiteral("url"));
+    const QVariant message = info.value(QStringLiteral("message"));
+    const bool textUrl = url.typeId() == QMetaType::QString;
+    const bool textMessage = message.typeId() == QMetaType::QString;
+    QString text = QStringLiteral("An unknown error occurred.");
+    if (textUrl && textMessage)
+        text = QStringLiteral("Error processing %1: %2").arg(url.toString(), message.toString());
+    else if (textMessage)
+        text = QStringLiteral("Error: %1").arg(message.toString());
+    m_logger.error(QStringLiteral("ViewModel received PROGRESS:ERROR: %1").arg(text));
+    setProgressMessage(text);
+}
+
+void InvestorOutreachViewModel::handleOutreachProcessComplete()
+{
+    if (m_runningType != OutreachType::Cold)
+        return;
+    m_logger.info(QStringLiteral("✅ Received OutreachProcessComplete notification. Stopping UI and reloading investors."));
+    finishRun(QStringLiteral("Outreach completed. Reloading..."));
+}
+
+void InvestorOutreachViewModel::handleClearProcessingState()
+{
+    m_logger.info(QStringLiteral("✅ Received ClearOutreachProcessingState notification. Clearing processing state."));
+    m_bridge->terminateConnectionRequestProcess();
+    m_stateManager->reset();
+    setIsShowingProgressUI(false);
+    setIsProcessingOutreach(false);
+    m_currentProcess = nullptr;
+    m_runningType.reset();
+    stopTimers();
+    setProgressMessage(QStringLiteral("Ready"));
+    m_skipSyncOnAppear = true;
+    const int generation = ++m_syncSkipGeneration;
+    QTimer::singleShot(DelayScale::scaled(std::chrono::milliseconds(syncSkipMs)), this, [this, generation] {
+        if (generation == m_syncSkipGeneration)
+            m_skipSyncOnAppear = false;
+    });
+}
+
+void InvestorOutreachViewModel::mirrorEstimatedProgress()
+{
+    const double estimate = m_stateManager->estimatedProgress();
+    if (estimate == m_estimatedProgress)
+        return;
+    m_estimatedProgress = estimate;
+    Q_EMIT estimatedProgressChanged();
+}
+
+void InvestorOutreachViewModel::setIsShowingProgressUI(bool showing)
+{
+    if (m_isShowingProgressUI == showing)
+        return;
+    m_isShowingProgressUI = showing;
+    Q_EMIT isShowingProgressUIChanged();
+}
+
+void InvestorOutreachViewModel::setShowSummaryPopup(bool show)
+{
+    if (m_showSummaryPopup == show)
+        return;
+    m_showSummaryPopup = show;
+    Q_EMIT showSummaryPopupChanged(show);
+}
+
+void InvestorOutreachViewModel::setIsProcessingOutreach(bool processing)
+{
+    if (m_isProcessingOutreach != processing) {
+        m_isProcessingOutreach = processing;
+        Q_EMIT isProcessingOutreachChanged();
+    }
+    if (m_stateManager->isProcessing() != processing)
+        m_stateManager->setIsProcessing(processing);
+}
+
+void InvestorOutreachViewModel::setIsLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void InvestorOutreachViewModel::setErrorMessage(const QString &message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    Q_EMIT errorMessageChanged();
+}
+
+void InvestorOutreachViewModel::setProgressMessage(const QString &message)
+{
+    m_stateManager->setProgressMessage(message);
+}
+
+void InvestorOutreachViewModel::setQueueCounts(qint64 processed, qint64 total)
+{
+    if (m_processedInQueueCount == processed && m_totalInQueueCount == total)
+        return;
+    m_processedInQueueCount = processed;
+    m_totalInQueueCount = total;
+    Q_EMIT queueCountsChanged();
+}
+
+void InvestorOutreachViewModel::stopTimers()
+{
+    if (m_refreshTimer.isActive()) {
+        m_refreshTimer.stop();
+        m_logger.info(QStringLiteral("Stopped simple refresh timer"));
+    }
+}
+
+double InvestorOutreachViewModel::displayedProgress(double estimated)
+{
+    if (estimated >= 1.0)
+        return 1.0;
+    if (estimated < 0.8)
+        return std::max(estimated, 0.0);
+    const double t = std::min((estimated - 0.8) / 0.2, 1.0);
+    return 0.8 + 0.2 * (1.0 - (1.0 - t) * (1.0 - t) * (1.0 - t));
+}
+
+QStringList InvestorOutreachViewModel::coldCandidateLinks(const QList<InvestorProfile> &investors)
+{
+    QStringList links;
+    for (const InvestorProfile &investor : investors) {
+        if (investor.isNotContacted())
+            links.append(investor.linkedinProfileUrl);
+    }
+    return links;
+}
+
+QStringList InvestorOutreachViewModel::warmCandidateLinks(const QList<InvestorProfile> &investors)
+{
+    QStringList links;
+    for (const InvestorProfile &investor : investors)
+        links.append(investor.linkedinProfileUrl);
+    return links;
+}
+
+// loading
+
+QCoro::Task<> InvestorOutreachViewModel::loadInvestors()
+{
+    QPointer<InvestorOutreachViewModel> self(this);
+    // One load at a time: a request while one runs makes that one go round once more.
+    if (m_loadInFlight) {
+        m_reloadRequested = true;
+        co_await qCoro(this, &InvestorOutreachViewModel::loadsSettled);
+        co_return;
+    }
+    m_loadInFlight = true;
+    do {
+        m_reloadRequested = false;
+        const int generation = ++m_loadGeneration;
+        setIsLoading(true);
+        const std::optional<BackendUser> user = AuthService::shared().currentUser();
+        if (!user) {
+            printConsoleLine(QStringLiteral("\n=== DEBUG: Error Loading Investors ===\nError: No user ID found"));
+            setErrorMessage(QStringLiteral("No user ID found"));
+            setIsLoading(false);
+            break;
+        }
+        const std::optional<LoadedBoard> board = co_await fetchBoard(user->id.toLower());
+        if (!self)
+            co_return;
+        if (generation != m_loadGeneration)
+            continue;
+        if (board) {
+            m_investors = board->investors;
+            Q_EMIT investorsChanged();
+        }
+        setIsLoading(false);
+    } while (m_reloadRequested);
+    m_loadInFlight = false;
+    Q_EMIT loadsSettled();
+}
+
+QCoro::Task<bool> InvestorOutreachViewModel::filtersBadMatches(QString userId)
+{
+    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+    query.select(QStringLiteral("type_of_customer")).eq(QStringLiteral("user_id"), userId).limit(1);
+    const BackendResult<QueryResponse> response = co_await query.execute();
+    if (!response.ok()) {
+        printConsoleLine(QStringLiteral("DEBUG: Could not query onboarding_profiles (may not exist) - defaulting to filter Bad Match: ")
+                         + response.error().description());
+        co_return true;
+    }
+    const QJsonArray rows = response->rows();
+    const QJsonValue type = rows.isEmpty() ? QJsonValue() : rows.first().toObject().value(QStringLiteral("type_of_customer"));
+    if (type.isString() && !type.toString().isEmpty()) {
+        printConsoleLine(QStringLiteral("DEBUG: User has type_of_customer = '%1' - NOT filtering Bad Match profiles").arg(type.toString()));
+        co_return false;
+    }
+    printConsoleLine(QStringLiteral("DEBUG: User has NO type_of_customer - WILL filter out Bad Match profiles"));
+    co_return true;
+}
+
+QCoro::Task<std::optional<InvestorOutreachViewModel::LoadedBoard>> InvestorOutreachViewModel::fetchBoard(QString userId)
+{
+    QPointer<InvestorOutreachViewModel> self(this);
+    const bool badMatchFilter = co_await filtersBadMatches(userId);
+    if (!self)
+        co_return std::nullopt;
+    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    query.select(QStringLiteral("*"))
+        .eq(QStringLiteral("user_id"), userId)
+        .eq(QStringLiteral("contact"), true)
+        .eq(QStringLiteral("archived"), false);
+    // "Not Bad Match" includes the investors nobody has rated yet (a plain not-equal drops nulls).
+    if (badMatchFilter)
+        query.anyOf({BackendFilter::is(QStringLiteral("feedback"), BackendFilter::IsValue::Null),
+                     BackendFilter::neq(QStringLiteral("feedback"), QStringLiteral("Bad Match"))});
+    // The backend's own order, made stable so that paging past the row cap sees every row once.
+    query.order(QStringLiteral("created_at")).order(QStringLiteral("id"));
+    const BackendResult<QJsonArray> rows = co_await query.selectAll(pageSize);
+    if (!self)
+        co_return std::nullopt;
+    if (!rows.ok()) {
+        printConsoleLine(QStringLiteral("\n=== DEBUG: Error Loading Investors ===\nError: ") + rows.error().description());
+        setErrorMessage(rows.error().description());
+        co_return std::nullopt;
+    }
+    LoadedBoard board;
+    board.investors.reserve(rows->size());
+    for (const QJsonValue &row : rows.value()) {
+        std::optional<InvestorProfile> profile = InvestorProfile::fromRow(row.toObject());
+        if (!profile) {
+            printConsoleLine(QStringLiteral("JSON Decoding Error: ") + InvestorProfile::invalidRowError());
+            setErrorMessage(InvestorProfile::invalidRowError());
+            co_return std::nullopt;
+        }
+        board.investors.append(std::move(*profile));
+    }
+    printConsoleLine(QStringLiteral("\n=== Profile Statistics ===\nTotal profiles loaded: %1").arg(board.investors.size()));
+    co_return board;
+}
+
+// moving
+
+QCoro::Task<bool> InvestorOutreachViewModel::updateInvestorStatus(QString investorId, QString newStatus, std::optional<qint64> targetIndex)
+{
+    QPointer<InvestorOutreachViewModel> self(this);
+    const auto found = std::find_if(m_investors.cbegin(), m_investors.cend(),
+                                    [&](const InvestorProfile &investor) { return investor.id == investorId; });
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (found == m_investors.cend() || !user)
+        co_return false;
+    const QString fromStatus = found->status;
+    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    query.update(QJsonObject{{QStringLiteral("contacted"), newStatus}})
+        .eq(QStringLiteral("id"), investorId)
+        .eq(QStringLiteral("user_id"), user->id.toLower())
+        .returning(QStringLiteral("id"));
+    const BackendResult<QueryResponse> response = co_await query.execute();
+    if (!self)
+        co_return false;
+    // A write that matched no row of this founder changed nothing: the card stays.
+    const QString failure = !response.ok() ? response.error().description()
+                            : response->rows().isEmpty() ? QStringLiteral("No investor row of this account was updated")
+                                                         : QString();
+    if (!failure.isEmpty()) {
+        printConsoleLine(QStringLiteral("Error updating investor status: ") + failure);
+        AnalyticsService::shared().logEvent(QStringLiteral("investor_status_change_failed"), {{QStringLiteral("error"), failure}});
+        co_return false;
+    }
+    AnalyticsService::shared().logEvent(QStringLiteral("investor_status_changed"),
+                                        {{QStringLiteral("from_status"), fromStatus}, {QStringLiteral("to_status"), newStatus}});
+    const auto moved = std::find_if(m_investors.begin(), m_investors.end(),
+                                    [&](const InvestorProfile &investor) { return investor.id == investorId; });
+    if (moved == m_investors.end())
+        co_return true;
+    InvestorProfile profile = *moved;
+    m_investors.erase(moved);
+    profile.status = newStatus;
+    profile.row.insert(QStringLiteral("contacted"), newStatus);
+    const qint64 end = m_investors.size();
+    const qint64 position = targetIndex ? std::clamp<qint64>(*targetIndex, 0, end) : end;
+    m_investors.insert(position, profile);
+    Q_EMIT investorsChanged();
+    co_return true;
+}
+
+// stopping
+
+void InvestorOutreachViewModel::stopProcessing()
+{
+    m_logger.info(QStringLiteral("Stop processing requested"));
+    m_shouldCancelExecution = true;
+    // Only the board's own child ends, of either kind; a research run elsewhere goes on.
+    if (m_currentProcess)
+        ProcessRegistry::stop(m_currentProcess);
+    m_currentProcess = nullptr;
+    m_runningType.reset();
+    stopTimers();
+    setIsShowingProgressUI(false);
+    m_stateManager->reset();
+    setProgressMessage(QStringLiteral("Process stopped by user"));
+    setIsProcessingOutreach(false);
+    m_pendingOutreachType.reset();
+    m_logger.info(QStringLiteral("Stop processing completed"));
+}

@@ -1,0 +1,175 @@
+// The outreach board's state: the founder's investors marked for contact, each in a board
+// column by status; the cold (connection requests) and warm (introduction research) agent
+// runs with their progress in the shared ProcessingStateManager; and the mutual connections
+// that the warm-introduction popup lists.
+// Implemented in InvestorOutreachViewModel.cpp (state, observers, loading, moves, stop),
+// InvestorOutreachRuns.cpp (the agent runs) and InvestorOutreachMutuals.cpp (mutual connections).
+#pragma once
+
+#include "features/outreach/InvestorProfile.h"
+#include "features/outreach/MutualConnectionProfile.h"
+#include "features/outreach/OutreachBoardRecords.h"
+#include "platform/SystemLog.h"
+#include "services/automation/AutomationResult.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+#include <QUuid>
+
+#include <optional>
+
+class BackendClient;
+class ProcessingStateManager;
+class PythonBridgeService;
+
+class InvestorOutreachViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool isShowingProgressUI READ isShowingProgressUI WRITE setIsShowingProgressUI NOTIFY isShowingProgressUIChanged)
+    Q_PROPERTY(bool isProcessingOutreach READ isProcessingOutreach NOTIFY isProcessingOutreachChanged)
+    Q_PROPERTY(double estimatedProgress READ estimatedProgress NOTIFY estimatedProgressChanged)
+    Q_PROPERTY(bool showSummaryPopup READ showSummaryPopup WRITE setShowSummaryPopup NOTIFY showSummaryPopupChanged)
+    Q_PROPERTY(bool isLoadingMutuals READ isLoadingMutuals NOTIFY mutualsChanged)
+    Q_PROPERTY(qint64 processedInQueueCount READ processedInQueueCount NOTIFY queueCountsChanged)
+    Q_PROPERTY(qint64 totalInQueueCount READ totalInQueueCount NOTIFY queueCountsChanged)
+
+public:
+    static inline const QString ClearOutreachProcessingState = QStringLiteral("ClearOutreachProcessingState");
+    static inline const QString InvestorDataChanged = QStringLiteral("investorDataChanged");
+    static constexpr int refreshIntervalMs = 15000;
+    static constexpr int syncSkipMs = 3000;
+    static constexpr qint64 pageSize = 1000;
+
+    // The shared bridge and progress state unless given.
+    explicit InvestorOutreachViewModel(PythonBridgeService *bridge = nullptr, ProcessingStateManager *stateManager = nullptr,
+                                       QObject *parent = nullptr);
+    ~InvestorOutreachViewModel() override;
+
+    const QList<InvestorProfile> &investors() const { return m_investors; }
+    bool isLoading() const { return m_isLoading; }
+    QString errorMessage() const { return m_errorMessage; }
+    bool isShowingProgressUI() const { return m_isShowingProgressUI; }
+    void setIsShowingProgressUI(bool showing);
+    bool isProcessingOutreach() const { return m_isProcessingOutreach; }
+    double estimatedProgress() const { return m_estimatedProgress; }
+    bool showSummaryPopup() const { return m_showSummaryPopup; }
+    void setShowSummaryPopup(bool show);
+    const QList<MutualConnectionProfile> &currentMutualConnections() const { return m_currentMutualConnections; }
+    std::optional<QString> currentlyProcessedInvestorName() const { return m_currentlyProcessedInvestorName; }
+    bool isLoadingMutuals() const { return m_isLoadingMutuals; }
+    qint64 processedInQueueCount() const { return m_processedInQueueCount; }
+    qint64 totalInQueueCount() const { return m_totalInQueueCount; }
+    bool skipSyncOnAppear() const { return m_skipSyncOnAppear; }
+    std::optional<OutreachType> pendingOutreachType() const { return m_pendingOutreachType; }
+    QProcess *currentProcess() const { return m_currentProcess; }
+    bool isRefreshTimerActive() const { return m_refreshTimer.isActive(); }
+    ProcessingStateManager &stateManager() const;
+    PythonBridgeService &bridge() const;
+
+    // The eased bar value of an estimated progress: p below 0.8, then an ease-out to 1.
+    static double displayedProgress(double estimated);
+    // The candidates of a run, in board order: cold takes the investors not contacted yet.
+    static QStringList coldCandidateLinks(const QList<InvestorProfile> &investors);
+    static QStringList warmCandidateLinks(const QList<InvestorProfile> &investors);
+
+    // Loading and moving (InvestorOutreachViewModel.cpp). A load asked for while one runs
+    // makes that one go round once more, and ends with it.
+    QCoro::Task<> loadInvestors();
+    QCoro::Task<bool> updateInvestorStatus(QString investorId, QString newStatus, std::optional<qint64> targetIndex);
+    void stopProcessing();
+
+    // The runs (InvestorOutreachRuns.cpp).
+    void prepareForOutreach(OutreachType type);
+    QCoro::Task<> executePendingOutreach();
+    void resetProgressState();
+    // The screen appears: re-attach a running connection-request child, or clear stale progress.
+    void appear();
+    void syncWithRunningProcess();
+
+    // Mutual connections (InvestorOutreachMutuals.cpp).
+    QCoro::Task<> fetchAndShowAggregatedMutuals();
+    QCoro::Task<> fetchMutualConnections(QList<QUuid> profileIds);
+    // The popup closed: a fetch still under way publishes nothing.
+    void cancelMutualsLoad();
+
+Q_SIGNALS:
+    void investorsChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void isShowingProgressUIChanged();
+    void isProcessingOutreachChanged();
+    void estimatedProgressChanged();
+    void showSummaryPopupChanged(bool show);
+    void mutualsChanged();
+    void queueCountsChanged();
+    void progressMessageChanged();
+    // The load under way (with the reloads asked for meanwhile) has ended.
+    void loadsSettled();
+
+private:
+    struct LoadedBoard;
+
+    void observeNotifications();
+    void handleAutomationProgress(const QVariantMap &info);
+    void handleOutreachProcessComplete();
+    void handleClearProcessingState();
+    void mirrorEstimatedProgress();
+    void setIsProcessingOutreach(bool processing);
+    void setIsLoading(bool loading);
+    void setErrorMessage(const QString &message);
+    void setProgressMessage(const QString &message);
+    void setQueueCounts(qint64 processed, qint64 total);
+    void stopTimers();
+    QCoro::Task<std::optional<LoadedBoard>> fetchBoard(QString userId);
+    QCoro::Task<bool> filtersBadMatches(QString userId);
+
+    // Runs (InvestorOutreachRuns.cpp).
+    void startRun(OutreachType type, const QStringList &links);
+    void handleRunStarted(OutreachType type, const AutomationResult &result, QProcess *process);
+    void followOwnProcess(OutreachType type, QProcess *process);
+    void followBridgeCounts();
+    void handleWarmIntroCompletion();
+    void finishRun(const QString &message);
+    void startRefreshTimer();
+    void refreshDuringRun();
+    void abandonRun(const QString &message);
+
+    // Mutuals (InvestorOutreachMutuals.cpp).
+    void publishMutuals(const QList<MutualConnectionProfile> &connections, const QString &heading);
+
+    Logger m_logger;
+    QPointer<PythonBridgeService> m_bridge;
+    QPointer<ProcessingStateManager> m_stateManager;
+
+    QList<InvestorProfile> m_investors;
+    bool m_isLoading = true;
+    QString m_errorMessage;
+    bool m_isShowingProgressUI = false;
+    std::optional<OutreachType> m_pendingOutreachType;
+    bool m_showSummaryPopup = false;
+    bool m_shouldCancelExecution = false;
+    bool m_isProcessingOutreach = false;
+    double m_estimatedProgress = 0;
+    QPointer<QProcess> m_currentProcess;
+    std::optional<OutreachType> m_runningType;
+    QList<MutualConnectionProfile> m_currentMutualConnections;
+    std::optional<QString> m_currentlyProcessedInvestorName;
+    bool m_isLoadingMutuals = false;
+    qint64 m_processedInQueueCount = 0;
+    qint64 m_totalInQueueCount = 0;
+    bool m_skipSyncOnAppear = false;
+    int m_syncSkipGeneration = 0;
+    QTimer m_refreshTimer;
+
+    bool m_loadInFlight = false;
+    bool m_reloadRequested = false;
+    int m_loadGeneration = 0;
+    int m_mutualsGeneration = 0;
+};

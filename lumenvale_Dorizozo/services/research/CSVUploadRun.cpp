@@ -1,0 +1,532 @@
+// The research run of CSVUploadViewModel: the start and its settling of the queue, the batches
+// within the limits, the research child of each batch and its end, the cooldown and daily-limit
+// pauses, the failure step and the close of the run.
+#include "services/research/CSVUploadViewModel.h"
+
+#include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessRegistry.h"
+#include "services/auth/AuthService.h"
+#include "services/automation/AutomationLaunchWaiter.h"
+#include "services/automation/PythonBridgeService.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchLimits.h"
+#include "services/research/ResearchQueueStore.h"
+
+#include <QCoro/QCoroSignal>
+#include <QProcess>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QList<QPointer<QProcess>> &researchChildRegistry()
+{
+    static QList<QPointer<QProcess>> children;
+    return children;
+}
+
+QString runFlagText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool hasResearchText(const std::optional<QString> &value)
+{
+    return value && !value->isEmpty();
+}
+
+} // namespace
+
+QList<QProcess *> CSVUploadViewModel::runningResearchChildren()
+{
+    QList<QPointer<QProcess>> &registry = researchChildRegistry();
+    registry.removeIf([](const QPointer<QProcess> &process) { return !process || process->state() == QProcess::NotRunning; });
+    QList<QProcess *> running;
+    for (const QPointer<QProcess> &process : std::as_const(registry))
+        running.append(process.data());
+    return running;
+}
+
+QProcess *CSVUploadViewModel::currentProcess() const
+{
+    return m_currentProcess.data();
+}
+
+void CSVUploadViewModel::setAutomationBridge(PythonBridgeService *bridge)
+{
+    m_bridge = bridge;
+}
+
+PythonBridgeService &CSVUploadViewModel::automationBridge() const
+{
+    auto *bridge = qobject_cast<PythonBridgeService *>(m_bridge.data());
+    return bridge ? *bridge : PythonBridgeService::shared();
+}
+
+void CSVUploadViewModel::startProcessing()
+{
+    if (investors().isEmpty())
+        return;
+    if (ProcessingStateManager::isResearchRunActive()) {
+        m_logger.info(QStringLiteral("Processing already in progress, ignoring duplicate start request"));
+        return;
+    }
+    printConsoleLine(QStringLiteral("🚀 START PROCESSING: Daily Count=%1, Continue Flag=%2, Popup=%3")
+                         .arg(m_dailyProcessedCount)
+                         .arg(runFlagText(m_continueProcessing), runFlagText(m_showDailyLimitWarningPopup)));
+    // Taken before the task runs, so that a second start in the same turn is refused.
+    ProcessingStateManager::setResearchRunActive(true);
+    m_holdsActiveRun = true;
+    m_runState = RunState::Running;
+    m_completedThisRun = 0;
+    m_batchLinks.clear();
+    runStartedProcessing();
+}
+
+QCoro::Task<> CSVUploadViewModel::runStartedProcessing()
+{
+    QPointer<CSVUploadViewModel> self(this);
+    co_await resetDailyCounterIfNeeded();
+    if (!self || m_runState != RunState::Running)
+        co_return;
+    m_stateManager->setIsProcessing(true);
+    m_isInitializing = true;
+    m_stateManager->setCurrentPhase(QStringLiteral("Starting"));
+    m_stateManager->setTotalProfiles(investors().size());
+    m_stateManager->setCurrentProgress(0.0);
+    m_stateManager->setCurrentStep(0);
+    m_stateManager->setCurrentIndex(0);
+    m_stateManager->setTotalSteps(5);
+    startInitializationMessages();
+    m_stateManager->startEstimatedProgress(investors().size());
+
+    m_logger.info(QStringLiteral("Checking Supabase before starting processing to avoid duplicates"));
+    printConsoleLine(QStringLiteral("⚠️ Running final Supabase check before processing to avoid duplicates"));
+    co_await checkExistingProfilesInBackend();
+    if (!self || m_runState != RunState::Running)
+        co_return;
+    reconcileWithResearchedProfiles();
+
+    m_stateManager->reset();
+    m_stateManager->startEstimatedProgress(investors().size());
+    m_stateManager->setIsProcessing(true);
+    co_await processAllPendingProfiles();
+    if (!self)
+        co_return;
+    setContinueProcessing(false);
+    NotificationCenter::shared().post(QStringLiteral("ProcessingStarted"));
+}
+
+bool CSVUploadViewModel::hasCompleteResearchData(const QString &link) const
+{
+    return std::any_of(combinedProfiles().cbegin(), combinedProfiles().cend(), [&link](const CombinedProfileData &row) {
+        if (row.linkedinUrl != link || !row.supabaseData)
+            return false;
+        const SupabaseProfile &data = *row.supabaseData;
+        return data.reason.value_or(QStringLiteral("N/A")) != u"N/A" && hasResearchText(data.reason)
+            && hasResearchText(data.linkedin_connection_request);
+    });
+}
+
+bool CSVUploadViewModel::hasUsableResearchReason(const QString &link) const
+{
+    return std::any_of(combinedProfiles().cbegin(), combinedProfiles().cend(), [&link](const CombinedProfileData &row) {
+        if (row.linkedinUrl != link || !row.supabaseData)
+            return false;
+        const std::optional<QString> &reason = row.supabaseData->reason;
+        return hasResearchText(reason) && *reason != u"N/A";
+    });
+}
+
+void CSVUploadViewModel::reconcileWithResearchedProfiles()
+{
+    m_store->update([this](QList<InvestorData> &entries) {
+        for (InvestorData &entry : entries) {
+            const bool complete = hasCompleteResearchData(entry.linkedinLink);
+            if (complete && entry.status != ConnectionStatus::Connected) {
+                m_logger.info(QStringLiteral("Marking investor with URL: %1 as connected (already in Supabase with complete data)").arg(entry.linkedinLink));
+                entry.status = ConnectionStatus::Connected;
+            } else if (!complete && entry.status != ConnectionStatus::Pending) {
+                m_logger.info(QStringLiteral("Resetting investor with URL: %1 from %2 to pending state").arg(entry.linkedinLink, ConnectionStatuses::rawValue(entry.status)));
+                entry.status = ConnectionStatus::Pending;
+            }
+        }
+    });
+}
+
+QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles()
+{
+    QPointer<CSVUploadViewModel> self(this);
+    m_logger.info(QStringLiteral("Starting batch processing of all pending profiles"));
+    endOwnChild();
+
+    QStringList pending;
+    for (const InvestorData &entry : investors())
+        if (entry.status == ConnectionStatus::Pending)
+            pending.append(entry.linkedinLink);
+    if (pending.isEmpty()) {
+        m_logger.info(QStringLiteral("No pending profiles to process"));
+        NotificationCenter::shared().post(PythonBridgeService::BrowserLogUpdate, {{QStringLiteral("log"), QStringLiteral("No pending profiles to process")}});
+        m_stateManager->setIsProcessing(false);
+        pauseRun();
+        co_return;
+    }
+
+    QStringList work;
+    for (const QString &link : std::as_const(pending)) {
+        if (!hasUsableResearchReason(link)) {
+            work.append(link);
+            continue;
+        }
+        m_logger.info(QStringLiteral("Skipping already processed URL: %1").arg(link));
+        m_store->setStatus(link, ConnectionStatus::Connected);
+    }
+
+    const LimitCheck check = co_await checkProcessingLimits();
+    if (!self)
+        co_return;
+    if (!check.allowed && check.reason == u"DailyLimitWarning") {
+        m_logger.error(QStringLiteral("Daily limit reached. Showing confirmation popup."));
+        printConsoleLine(QStringLiteral("⚠️ DAILY LIMIT POPUP: Showing confirmation popup."));
+        printConsoleLine(QStringLiteral("⚠️ DAILY LIMIT POPUP: Current flags - continueProcessing=") + runFlagText(m_continueProcessing));
+        m_stateManager->setIsProcessing(false);
+        pauseRun();
+        setDailyLimitWarningPopup(false);
+        QTimer::singleShot(DelayScale::scaled(100ms), this, [this] {
+            printConsoleLine(QStringLiteral("⚠️ DAILY LIMIT POPUP: About to set popup flag to true"));
+            setDailyLimitWarningPopup(true);
+            printConsoleLine(QStringLiteral("⚠️ DAILY LIMIT POPUP: Set popup flag to ") + runFlagText(m_showDailyLimitWarningPopup));
+        });
+        co_return;
+    }
+
+    const std::optional<Profile> profile = AuthService::shared().currentProfile();
+    const ResearchLimits limits = profile ? ResearchLimits::fromProfile(*profile) : ResearchLimits{};
+    const qint64 remainingInBatch = std::max<qint64>(0, limits.configuredBatchSize - m_currentBatchCount);
+    qint64 dailyRemaining = 0;
+    if (m_continueProcessing) {
+        printConsoleLine(QStringLiteral("🔓 OVERRIDE: Daily limit being bypassed by continueProcessing flag"));
+        dailyRemaining = std::max<qint64>(remainingInBatch, work.size());
+    } else {
+        dailyRemaining = std::max<qint64>(0, limits.configuredDailyLimit - m_dailyProcessedCount);
+    }
+    const qint64 length = std::min({static_cast<qint64>(work.size()), remainingInBatch, dailyRemaining});
+    if (length == 0) {
+        m_logger.error(QStringLiteral("No profiles can be processed due to limits (batch: %1, daily remaining: %2).").arg(remainingInBatch).arg(dailyRemaining));
+        m_stateManager->setIsProcessing(false);
+        pauseRun();
+        co_return;
+    }
+
+    const QStringList batch = work.mid(0, length);
+    m_logger.info(QStringLiteral("Processing %1 profiles based on limits (Batch: %2, Daily: %3)").arg(length).arg(remainingInBatch).arg(dailyRemaining));
+    m_stateManager->setTotalProfiles(length);
+    m_stateManager->setCurrentIndex(0);
+    m_stateManager->setCurrentProgress(0.0);
+    NotificationCenter::shared().post(PythonBridgeService::BrowserLogUpdate,
+                                      {{QStringLiteral("log"), QStringLiteral("Found %1 profiles to process (filtered from %2, respecting limits)").arg(length).arg(pending.size())}});
+    m_stateManager->setCurrentPhase(QStringLiteral("Starting profile processing..."));
+
+    co_await launchBatch(batch);
+}
+
+QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
+{
+    QPointer<CSVUploadViewModel> self(this);
+    m_batchLinks = batch;
+    QPointer<AutomationLaunchWaiter> waiter = new AutomationLaunchWaiter(this);
+    automationBridge().runLinkedInAutomation(batch, [self, waiter](const AutomationResult &result, QProcess *process) {
+        if (!self || !waiter)
+            return;
+        if (waiter->result) {
+            // A browser restart: the new child continues the batch.
+            if (process)
+                self->adoptResearchChild(process);
+            return;
+        }
+        waiter->result = result;
+        waiter->process = process;
+        if (result.succeeded && process)
+            self->adoptResearchChild(process);
+        Q_EMIT waiter->reported();
+    });
+    if (waiter && !waiter->result)
+        co_await qCoro(waiter.data(), &AutomationLaunchWaiter::reported);
+    if (!self || !waiter)
+        co_return;
+    const AutomationResult result = *waiter->result;
+    const bool launched = result.succeeded && waiter->process;
+    waiter->deleteLater();
+    if (!result.succeeded) {
+        handleProcessError(result.error.description);
+        co_return;
+    }
+    if (!launched) {
+        handleProcessError(QStringLiteral("No process created"));
+        co_return;
+    }
+    if (m_runState != RunState::Running) {
+        // Stopped while the child was being launched.
+        endOwnChild();
+        co_return;
+    }
+    m_stateManager->setIsProcessing(true);
+    setContinueProcessing(false);
+    setBatchLimitPopup(false, m_batchCooldownRemaining);
+    m_store->update([&batch](QList<InvestorData> &entries) {
+        QSet<QString> open(batch.cbegin(), batch.cend());
+        for (InvestorData &entry : entries) {
+            if (entry.status == ConnectionStatus::Pending && open.remove(entry.linkedinLink))
+                entry.status = ConnectionStatus::Processing;
+        }
+    });
+}
+
+void CSVUploadViewModel::adoptResearchChild(QProcess *process)
+{
+    m_restartExpected = false;
+    m_currentProcess = process;
+    researchChildRegistry().append(QPointer<QProcess>(process));
+    QPointer<QProcess> child(process);
+    connect(process, &QProcess::finished, this, [this, child](int exitCode, QProcess::ExitStatus status) {
+        handleBatchTermination(child.data(), exitCode, status == QProcess::CrashExit);
+    });
+}
+
+void CSVUploadViewModel::endOwnChild()
+{
+    if (!m_currentProcess)
+        return;
+    QProcess *process = m_currentProcess.data();
+    m_currentProcess = nullptr;
+    process->disconnect(this);
+    ProcessRegistry::stop(process);
+}
+
+void CSVUploadViewModel::handleBatchTermination(QProcess *process, int exitCode, bool crashed)
+{
+    if (process != m_currentProcess.data())
+        return;
+    m_currentProcess = nullptr;
+    if (m_restartExpected) {
+        m_logger.info(QStringLiteral("Research child ended for a browser restart; its successor continues the batch"));
+        return;
+    }
+    if (exitCode == 0 && !crashed) {
+        m_logger.info(QStringLiteral("Batch process terminated successfully (status 0). Handling batch completion."));
+        handleBatchCompletion();
+        return;
+    }
+    // An end by a signal counts as a failure even when its number reads 0.
+    const int status = crashed && exitCode == 0 ? -1 : exitCode;
+    m_logger.error(QStringLiteral("Batch process terminated with non-zero status: %1").arg(status));
+    handleProcessError(QStringLiteral("Process terminated with status %1").arg(status));
+    markBatchEntriesError(QStringLiteral("Marked pending/processing investor with URL: %1 as error due to process failure"));
+    m_stateManager->reset();
+    pauseRun();
+    m_stateManager->setIsProcessing(false);
+}
+
+void CSVUploadViewModel::markBatchEntriesError(const QString &logText)
+{
+    m_store->update([this, &logText](QList<InvestorData> &entries) {
+        for (const QString &link : std::as_const(m_batchLinks)) {
+            for (InvestorData &entry : entries) {
+                if (entry.linkedinLink != link || (entry.status != ConnectionStatus::Processing && entry.status != ConnectionStatus::Pending))
+                    continue;
+                entry.status = ConnectionStatus::Error;
+                m_logger.error(logText.arg(link));
+                break;
+            }
+        }
+    });
+}
+
+void CSVUploadViewModel::markBatchConnected(const QString &why)
+{
+    m_store->update([this, &why](QList<InvestorData> &entries) {
+        const QSet<QString> batch(m_batchLinks.cbegin(), m_batchLinks.cend());
+        for (InvestorData &entry : entries) {
+            if (!batch.contains(entry.linkedinLink) || (entry.status != ConnectionStatus::Pending && entry.status != ConnectionStatus::Processing))
+                continue;
+            m_logger.info(QStringLiteral("Marking investor with URL: %1 as connected due to %2").arg(entry.linkedinLink, why));
+            entry.status = ConnectionStatus::Connected;
+        }
+    });
+}
+
+QCoro::Task<> CSVUploadViewModel::handleBatchCompletion()
+{
+    QPointer<CSVUploadViewModel> self(this);
+    m_logger.info(QStringLiteral("Handling batch completion..."));
+    m_logger.info(QStringLiteral("Refreshing data from Supabase before starting next batch..."));
+    co_await checkExistingProfilesInBackend();
+    if (!self || m_runState != RunState::Running)
+        co_return;
+    const bool anyPending = std::any_of(investors().cbegin(), investors().cend(),
+                                        [](const InvestorData &entry) { return entry.status == ConnectionStatus::Pending; });
+    if (!anyPending) {
+        m_logger.info(QStringLiteral("No more pending profiles found. Finalizing processing."));
+        handleProcessCompletion(true);
+        co_return;
+    }
+    m_logger.info(QStringLiteral("More pending profiles exist. Checking limits before next batch."));
+    co_await syncDailyCountFromBackend();
+    if (!self || m_runState != RunState::Running)
+        co_return;
+    const LimitCheck check = co_await checkProcessingLimits();
+    if (!self || m_runState != RunState::Running)
+        co_return;
+    m_stateManager->setIsProcessing(false);
+    pauseRun();
+    if (!check.allowed && check.reason == u"DailyLimitWarning") {
+        m_logger.error(QStringLiteral("Daily limit reached. Showing daily limit warning popup."));
+        setDailyLimitWarningPopup(true);
+        co_return;
+    }
+    m_logger.info(QStringLiteral("Batch limit reached or daily limit bypassed. Showing batch cooldown popup."));
+    setBatchLimitPopup(true, batchCooldownSeconds);
+}
+
+void CSVUploadViewModel::handleProcessCompletion(bool signalReceived)
+{
+    if (m_runState != RunState::Running)
+        return;
+    if (signalReceived) {
+        markBatchConnected(QStringLiteral("completion signal"));
+    } else if (std::any_of(m_browserLogs.cbegin(), m_browserLogs.cend(),
+                           [](const QString &line) { return line.contains(QLatin1String("Finished processing all profiles")); })) {
+        markBatchConnected(QStringLiteral("completion log line"));
+    }
+    const bool anyPending = std::any_of(investors().cbegin(), investors().cend(),
+                                        [](const InvestorData &entry) { return entry.status == ConnectionStatus::Pending; });
+    if (anyPending) {
+        m_logger.info(QStringLiteral("Waiting for completion signal"));
+        return;
+    }
+    closeRun();
+}
+
+void CSVUploadViewModel::closeRun()
+{
+    m_runState = RunState::Closed;
+    m_logger.info(QStringLiteral("All investors processed or completion signal received. Stopping processing."));
+    m_messageTimer.stop();
+    m_stateManager->reset();
+    m_stateManager->setProgressMessage(QStringLiteral("All investors processed successfully"));
+    pauseRun();
+    if (m_completedThisRun > 0)
+        trackResearchedInvestors(m_completedThisRun);
+}
+
+void CSVUploadViewModel::handleProcessError(const QString &description)
+{
+    setContinueProcessing(false);
+    m_messageTimer.stop();
+    m_stateManager->stopEstimatedProgress();
+    m_stateManager->setIsProcessing(false);
+    pauseRun();
+    m_runState = RunState::Idle;
+    if (description.contains(QLatin1String("terminated with status 15")) || description.contains(QLatin1String("Processing stopped by user"))) {
+        m_logger.info(QStringLiteral("Processing stopped by user"));
+        return;
+    }
+    m_store->update([this](QList<InvestorData> &entries) {
+        for (InvestorData &entry : entries) {
+            if (entry.status != ConnectionStatus::Processing)
+                continue;
+            m_logger.info(QStringLiteral("Marking investor with URL: %1 as error due to processing failure").arg(entry.linkedinLink));
+            entry.status = ConnectionStatus::Error;
+        }
+    });
+    handleError(description);
+    presentError(description);
+}
+
+void CSVUploadViewModel::pauseRun()
+{
+    if (!m_holdsActiveRun)
+        return;
+    m_holdsActiveRun = false;
+    ProcessingStateManager::setResearchRunActive(false);
+}
+
+void CSVUploadViewModel::setBatchLimitPopup(bool show, qint64 cooldown)
+{
+    m_showBatchLimitPopup = show;
+    m_batchCooldownRemaining = cooldown;
+    if (show)
+        m_cooldownTimer.start(DelayScale::scaledMs(1000));
+    else
+        m_cooldownTimer.stop();
+    Q_EMIT popupsChanged();
+}
+
+void CSVUploadViewModel::setDailyLimitWarningPopup(bool show)
+{
+    m_showDailyLimitWarningPopup = show;
+    Q_EMIT popupsChanged();
+}
+
+void CSVUploadViewModel::tickCooldown()
+{
+    if (!m_showBatchLimitPopup) {
+        m_cooldownTimer.stop();
+        return;
+    }
+    m_batchCooldownRemaining = std::max<qint64>(0, m_batchCooldownRemaining - 1);
+    Q_EMIT popupsChanged();
+    if (m_batchCooldownRemaining == 0)
+        resumeAfterCooldown();
+}
+
+void CSVUploadViewModel::resumeAfterCooldown()
+{
+    m_cooldownTimer.stop();
+    if (ProcessingStateManager::isResearchRunActive() && !m_holdsActiveRun) {
+        m_logger.info(QStringLiteral("Processing already in progress, ignoring duplicate start request"));
+        setBatchLimitPopup(true, batchCooldownSeconds);
+        return;
+    }
+    setBatchLimitPopup(false, 0);
+    setCurrentBatchCount(0);
+    m_stateManager->setIsProcessing(true);
+    ProcessingStateManager::setResearchRunActive(true);
+    m_holdsActiveRun = true;
+    m_runState = RunState::Running;
+    processAllPendingProfiles();
+}
+
+void CSVUploadViewModel::continueAnyway()
+{
+    setContinueProcessing(true);
+    setDailyLimitWarningPopup(false);
+    setBatchLimitPopup(true, continueAnywayCooldownSeconds);
+    m_stateManager->setIsProcessing(false);
+    pauseRun();
+}
+
+void CSVUploadViewModel::stopForToday()
+{
+    setContinueProcessing(false);
+    setDailyLimitWarningPopup(false);
+    pauseRun();
+    stopProcessing();
+}
+
+void CSVUploadViewModel::handleStoppedTermination(int exitCode)
+{
+    m_logger.info(QStringLiteral("Process terminated with status: %1").arg(exitCode));
+    QPointer<CSVUploadViewModel> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->addBrowserLog(QStringLiteral("Process terminated successfully"));
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,218 @@
+// The research automation's "PROGRESS:" lines as CSVUploadViewModel's run reads them: progress
+// of the shared state, the queue's statuses, the day's counters and the end of a batch.
+#include "services/research/CSVUploadViewModel.h"
+
+#include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
+#include "services/automation/PythonBridgeService.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchLimits.h"
+#include "services/research/ResearchQueueStore.h"
+
+#include <QJsonObject>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::optional<qint64> progressCount(const QStringList &fields, qsizetype position)
+{
+    if (position >= fields.size())
+        return std::nullopt;
+    return ResearchLimits::wholeDecimal(fields.at(position));
+}
+
+// The text after the n-th ":" of the line; empty when the line has fewer.
+QString progressTextAfterColon(const QString &line, int n)
+{
+    qsizetype position = -1;
+    for (int found = 0; found < n; ++found) {
+        position = line.indexOf(QLatin1Char(':'), position + 1);
+        if (position < 0)
+            return {};
+    }
+    return line.mid(position + 1);
+}
+
+bool looksLikeProfileLink(const QString &text)
+{
+    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) || text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("linkedin.com/"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool CSVUploadViewModel::appliesProgressLine(const QVariantMap &info) const
+{
+    const QString script = info.value(PythonBridgeService::ScriptKey).toString();
+    return m_currentProcess && (script.isEmpty() || script == PythonBridgeService::ResearchScript);
+}
+
+void CSVUploadViewModel::handleLogMessage(const QString &line)
+{
+    const QStringList fields = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (fields.size() < 2)
+        return;
+    const QString phase = fields.at(1);
+    const qint64 queued = investors().size();
+
+    if (phase == u"START") {
+        const qint64 total = std::max(queued, progressCount(fields, 2).value_or(queued));
+        m_stateManager->setTotalProfiles(total);
+        m_stateManager->setCurrentProgress(0.0);
+        m_stateManager->setCurrentIndex(0);
+        m_stateManager->setCurrentPhase(QStringLiteral("Starting LinkedIn Profile Analysis"));
+    } else if (phase == u"PROFILE") {
+        const std::optional<qint64> index = progressCount(fields, 2);
+        const std::optional<qint64> total = progressCount(fields, 3);
+        if (index && total) {
+            m_stateManager->setTotalProfiles(std::max(queued, *total));
+            if (m_stateManager->currentIndex() < *index)
+                m_stateManager->setCurrentIndex(*index);
+            // The link is everything after the fourth ":", its scheme's colon included.
+            if (fields.size() > 4)
+                m_stateManager->setCurrentProfileUrl(progressTextAfterColon(line, 4));
+            m_stateManager->setCurrentPhase(QStringLiteral("Processing Profile %1 of %2").arg(m_stateManager->currentIndex()).arg(m_stateManager->totalProfiles()));
+        }
+    } else if (phase == u"COMPLETE") {
+        m_logger.info(QStringLiteral("Received COMPLETE log string: '%1'").arg(line));
+        const qsizetype first = line.indexOf(QLatin1Char(':'));
+        const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char(':'), first + 1);
+        if (second < 0) {
+            m_logger.error(QStringLiteral("❌ Malformed COMPLETE message: '%1' - Parts count: %2").arg(line).arg(first < 0 ? 1 : 2));
+            return;
+        }
+        handleCompletedProfile(line.mid(second + 1));
+    } else if (phase == u"ERROR") {
+        handleProgressError(line, fields);
+    } else if (phase == u"FINISHED" || phase == u"ALL_COMPLETE") {
+        m_logger.info(QStringLiteral("Received explicit completion signal: PROGRESS:%1").arg(phase));
+        markBatchConnected(QStringLiteral("PROGRESS:") + phase + QStringLiteral(" signal"));
+        m_stateManager->setIsProcessing(false);
+        m_stateManager->reset();
+        QPointer<CSVUploadViewModel> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->handleProcessCompletion(false);
+            },
+            Qt::QueuedConnection);
+    } else if (phase == u"REDIRECT") {
+        if (fields.size() >= 3 && fields.at(2) == u"INVESTOR_TABLE") {
+            m_logger.info(QStringLiteral("🔄 Detected redirect instruction to Investor Table"));
+            markBatchConnected(QStringLiteral("REDIRECT signal"));
+            QTimer::singleShot(DelayScale::scaled(1000ms), this, [this] {
+                navigateToShortlist(QStringLiteral("Successfully navigated to My Investor Shortlist from explicit REDIRECT signal"),
+                                    QStringLiteral("❌ Failed to navigate from REDIRECT signal: selection binding is nil"));
+            });
+        }
+    }
+    scheduleProgressRefresh();
+}
+
+void CSVUploadViewModel::handleCompletedProfile(const QString &link)
+{
+    m_logger.info(QStringLiteral("Passed COMPLETE guard check."));
+    m_logger.info(QStringLiteral("Parsed COMPLETE URL: '%1'").arg(link));
+    m_stateManager->setCurrentIndex(m_stateManager->currentIndex() + 1);
+    m_stateManager->setTotalProfiles(std::max<qint64>(investors().size(), m_stateManager->currentIndex()));
+    m_stateManager->setCurrentPhase(QStringLiteral("Completed Profile %1 of %2").arg(m_stateManager->currentIndex()).arg(m_stateManager->totalProfiles()));
+    m_stateManager->setCurrentProfileUrl(link);
+    ++m_completedThisRun;
+    QPointer<CSVUploadViewModel> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->setCurrentBatchCount(self->m_currentBatchCount + 1);
+            self->setDailyProcessedCount(self->m_dailyProcessedCount + 1);
+            self->m_logger.info(QStringLiteral("Incremented local ViewModel batch count to %1 and daily count to %2")
+                                    .arg(self->m_currentBatchCount)
+                                    .arg(self->m_dailyProcessedCount));
+        },
+        Qt::QueuedConnection);
+    m_logger.info(QStringLiteral("Completed processing profile with URL: %1").arg(link));
+    if (!m_store->setStatus(link, ConnectionStatus::Connected))
+        m_logger.error(QStringLiteral("⚠️ Could not find investor in list matching completed URL: %1").arg(link));
+    incrementDailyResearchedCount(link);
+}
+
+void CSVUploadViewModel::handleProgressError(const QString &line, const QStringList &fields)
+{
+    if (fields.size() < 3)
+        return;
+    const QString rest = progressTextAfterColon(line, 2);
+    // One profile failed: its entry is marked and the batch goes on. Only an error that names
+    // no profile fails the run.
+    const auto failedLink = std::find_if(m_batchLinks.cbegin(), m_batchLinks.cend(), [&rest](const QString &link) {
+        return !link.isEmpty() && rest.startsWith(link) && (rest.size() == link.size() || rest.at(link.size()) == u':');
+    });
+    if (failedLink != m_batchLinks.cend() || looksLikeProfileLink(fields.at(2))) {
+        const QString link = failedLink != m_batchLinks.cend() ? *failedLink : fields.at(2);
+        m_logger.error(QStringLiteral("Research of %1 failed: %2").arg(link, rest.mid(link.size() + 1)));
+        m_store->update([&link](QList<InvestorData> &entries) {
+            for (InvestorData &entry : entries) {
+                if (entry.linkedinLink == link && (entry.status == ConnectionStatus::Processing || entry.status == ConnectionStatus::Pending)) {
+                    entry.status = ConnectionStatus::Error;
+                    return;
+                }
+            }
+        });
+        return;
+    }
+    const QString message = fields.mid(2).join(QLatin1Char(':'));
+    QPointer<CSVUploadViewModel> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, message] {
+            if (self)
+                self->handleProcessError(message);
+        },
+        Qt::QueuedConnection);
+}
+
+void CSVUploadViewModel::incrementDailyResearchedCount(const QString &link)
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    QPointer<BackendClient> client = AuthService::shared().supabase();
+    if (!user || !client) {
+        m_logger.error(QStringLiteral("❌ Cannot call increment_daily_researched_count: User ID not found."));
+        return;
+    }
+    callIncrementDailyResearchedCount(user->id, link);
+}
+
+QCoro::Task<> CSVUploadViewModel::callIncrementDailyResearchedCount(QString userId, QString link)
+{
+    QPointer<CSVUploadViewModel> self(this);
+    QPointer<BackendClient> client = AuthService::shared().supabase();
+    QJsonObject parameters;
+    parameters.insert(QStringLiteral("p_user_id"), userId);
+    const BackendResult<QJsonValue> result = co_await client->rpc(QStringLiteral("increment_daily_researched_count"), parameters);
+    if (!self)
+        co_return;
+    if (result)
+        m_logger.info(QStringLiteral("✅ Successfully called increment_daily_researched_count for user %1 profile %2").arg(userId, link));
+    else
+        m_logger.error(QStringLiteral("❌ Failed to call increment_daily_researched_count for user %1 profile %2: %3")
+                           .arg(userId, link, result.error().description()));
+}
+
+void CSVUploadViewModel::scheduleProgressRefresh()
+{
+    QPointer<CSVUploadViewModel> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            Q_EMIT self->m_stateManager->progressChanged();
+            Q_EMIT self->investorsChanged();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,271 @@
+// ProcessingQueueManager's counts, its look-up of the researched links, the removal of those
+// links from the stored queue and the start of a batch of the pending ones.
+#include "services/research/ProcessingQueueManager.h"
+
+#include "models/JsonRowReader.h"
+#include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
+#include "services/automation/PythonBridgeService.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/research/CSVUploadViewModel.h"
+#include "services/research/LinkedInLinkNormalizers.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchQueueLists.h"
+#include "services/research/ResearchQueueStore.h"
+#include "services/research/ResearchedProfileRows.h"
+
+#include <QUuid>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// At most the first three links as a list text, then "...".
+QString firstQueueLinks(const QStringList &links)
+{
+    QStringList quoted;
+    for (const QString &link : links.mid(0, 3))
+        quoted.append(QLatin1Char('"') + link + QLatin1Char('"'));
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QStringLiteral("]...");
+}
+
+template<typename Row>
+std::optional<QList<Row>> decodeQueueRows(const BackendResult<QJsonArray> &rows, QString *error)
+{
+    if (!rows) {
+        *error = rows.error().description();
+        return std::nullopt;
+    }
+    Decoded<QList<Row>> decoded = decodeRowArray<Row>(rows.value(), &Row::fromJson);
+    if (!decoded) {
+        *error = decoded.error().description();
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
+} // namespace
+
+void ProcessingQueueManager::startSyncTimer()
+{
+    m_syncTimer.start(DelayScale::scaledMs(syncIntervalMs));
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Started sync timer (3 second intervals for real-time updates)"));
+}
+
+QCoro::Task<> ProcessingQueueManager::syncQueueWithDatabase()
+{
+    QPointer<ProcessingQueueManager> self(this);
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Starting queue synchronization..."));
+    if (!m_store->hasStoredQueue()) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No queue investors to sync"));
+        co_return;
+    }
+    const std::optional<QSet<QString>> processed = co_await fetchProcessedInvestorURLs();
+    if (!self)
+        co_return;
+    if (!processed || processed->isEmpty()) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No investors to remove from queue"));
+        co_return;
+    }
+    // Removed from the queue as it stands now: what another screen added meanwhile stays.
+    const qsizetype before = m_store->entries().size();
+    m_store->update([&processed](QList<InvestorData> &entries) { ResearchQueueLists::removeAlreadyProcessed(entries, *processed); });
+    const qsizetype removed = before - m_store->entries().size();
+    if (removed < 1) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No investors to remove from queue"));
+        co_return;
+    }
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Removed %1 already processed investors from queue").arg(removed));
+    updateQueueCounts();
+}
+
+QCoro::Task<std::optional<QSet<QString>>> ProcessingQueueManager::fetchProcessedInvestorURLs()
+{
+    AuthService &auth = AuthService::shared();
+    const std::optional<BackendUser> user = auth.currentUser();
+    QPointer<BackendClient> client = auth.supabase();
+    if (!auth.isAuthenticated() || !user || !client) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: User not authenticated for sync check"));
+        co_return std::nullopt;
+    }
+    const QString userId = user->id.toLower();
+    QString error;
+
+    BackendQuery researched = client->from(QStringLiteral("linkedin_profiles"));
+    researched.select(QStringLiteral("profile_url, reason"))
+        .eq(QStringLiteral("user_id"), userId)
+        .eq(QStringLiteral("archived"), false)
+        .isNot(QStringLiteral("reason"), BackendFilter::IsValue::Null)
+        .neq(QStringLiteral("reason"), QString())
+        .order(QStringLiteral("id"));
+    const std::optional<QList<ProcessedInvestorCheck>> researchedRows = decodeQueueRows<ProcessedInvestorCheck>(co_await researched.selectAll(), &error);
+    if (!researchedRows || !client) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Error checking processed investors: ") + error);
+        co_return std::nullopt;
+    }
+    const QStringList withData = ResearchQueueLists::processedProfileURLs(*researchedRows);
+    const QSet<QString> researchedLinks(withData.cbegin(), withData.cend());
+
+    BackendQuery all = client->from(QStringLiteral("linkedin_profiles"));
+    all.select(QStringLiteral("profile_url, name, headline"))
+        .eq(QStringLiteral("user_id"), userId)
+        .eq(QStringLiteral("archived"), false)
+        .order(QStringLiteral("id"));
+    const std::optional<QList<ProfileNotFoundCheck>> allRows = decodeQueueRows<ProfileNotFoundCheck>(co_await all.selectAll(), &error);
+    if (!allRows) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Error checking processed investors: ") + error);
+        co_return std::nullopt;
+    }
+    const QStringList notFound = ResearchQueueLists::profileNotFoundURLs(*allRows);
+    const QSet<QString> notFoundLinks(notFound.cbegin(), notFound.cend());
+
+    const QSet<QString> processed = researchedLinks | notFoundLinks;
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Found %1 processed investors with data + %2 profile not found entries = %3 total")
+                         .arg(researchedLinks.size())
+                         .arg(notFoundLinks.size())
+                         .arg(processed.size()));
+    co_return processed;
+}
+
+void ProcessingQueueManager::updateQueueCounts()
+{
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: updateQueueCounts called"));
+    const std::optional<QList<InvestorData>> queue = storedQueue();
+    if (!queue) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No longlist investors found in UserDefaults"));
+        m_totalCount = 0;
+        m_processedCount = 0;
+        setStatus(QStringLiteral("Queue empty"));
+        return;
+    }
+    QSet<QString> queueLinks;
+    for (const InvestorData &entry : *queue)
+        queueLinks.insert(normalizeLinkedInURL(entry.linkedinLink));
+    const QSet<QString> pending = pendingLinks(*queue);
+    m_totalCount = queueLinks.size();
+    m_processedCount = m_processedInvestors.size();
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Updated counts - Total: %1, Processed: %2, Pending: %3")
+                         .arg(m_totalCount)
+                         .arg(m_processedCount)
+                         .arg(pending.size()));
+    if (pending.isEmpty())
+        setStatus(QStringLiteral("All investors processed"));
+    else if (m_isProcessing)
+        setStatus(runningStatus());
+    else
+        setStatus(QStringLiteral("Ready to process %1 investors").arg(pending.size()));
+    saveState();
+}
+
+QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
+{
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: updateQueueAndStartIfNeeded called"));
+    if (m_isStopping) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Skipping update - currently stopping"));
+        co_return;
+    }
+    updateQueueCounts();
+    if (!m_autoStartEnabled) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Auto-start disabled - waiting for manual start"));
+        co_return;
+    }
+    const std::optional<QList<InvestorData>> queue = storedQueue();
+    if (!queue) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No longlist investors found in UserDefaults"));
+        if (m_isProcessing) {
+            setProcessing(false);
+            setStatus(QStringLiteral("Queue empty"));
+            clearState();
+        }
+        co_return;
+    }
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Loaded %1 longlist investors from UserDefaults").arg(queue->size()));
+    // Queue order: the batch researches the links as the user queued them.
+    QStringList pending;
+    const QSet<QString> pendingSet = pendingLinks(*queue);
+    for (const InvestorData &entry : *queue)
+        if (pendingSet.contains(entry.linkedinLink) && !pending.contains(entry.linkedinLink))
+            pending.append(entry.linkedinLink);
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Pending URLs: ") + firstQueueLinks(pending));
+
+    if (m_isProcessing) {
+        setStatus(runningStatus());
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Already processing, updated status"));
+        saveState();
+        co_return;
+    }
+    if (pending.isEmpty()) {
+        setProcessing(false);
+        setStatus(QStringLiteral("All investors processed"));
+        clearState();
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: All investors completed"));
+        co_return;
+    }
+    if (ProcessingStateManager::isResearchRunActive()) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: A research run is already active - no new batch"));
+        co_return;
+    }
+    setProcessing(true);
+    saveState();
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Starting new batch with %1 pending investors").arg(pending.size()));
+    startBatch(pending);
+}
+
+void ProcessingQueueManager::startBatch(const QStringList &links)
+{
+    m_currentBatchSize = links.size();
+    setStatus(QStringLiteral("Starting research agents..."));
+    printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Starting batch of %1 investors").arg(links.size()));
+    printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Investors to process: ") + firstQueueLinks(links));
+
+    QList<InvestorData> entries;
+    for (const QString &link : links)
+        entries.append(InvestorData::pending(link));
+
+    // The batch's view model works on its own copy of the links: the stored queue stays as it is.
+    if (m_batchViewModel)
+        m_batchViewModel->deleteLater();
+    const std::optional<QUuid> user = m_store->user();
+    auto *batchStore = new ResearchQueueStore([user] { return user; }, nullptr, ResearchQueueStore::Lists::InMemory);
+    batchStore->replaceAll(entries);
+    m_batchViewModel = new CSVUploadViewModel(*batchStore, this);
+    batchStore->setParent(m_batchViewModel);
+    if (auto *bridge = qobject_cast<PythonBridgeService *>(m_bridge.data()))
+        m_batchViewModel->setAutomationBridge(bridge);
+    m_batchViewModel->startProcessing();
+
+    setStatus(runningStatus());
+    printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Batch started successfully"));
+    scheduleTimeoutCheck();
+}
+
+QCoro::Task<> ProcessingQueueManager::handleInvestorAddedToLonglist()
+{
+    QPointer<ProcessingQueueManager> self(this);
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Handling investor added to longlist"));
+    co_await DelayScale::sleep(500ms);
+    if (!self)
+        co_return;
+    if (m_autoStartEnabled) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Auto-start enabled, will attempt to start processing"));
+        co_await updateQueueAndStartIfNeeded();
+    } else {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Auto-start disabled, only updating queue counts"));
+        updateQueueCounts();
+    }
+}
+
+QCoro::Task<> ProcessingQueueManager::checkForExistingProcessing()
+{
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Checking for existing processing..."));
+    updateQueueCounts();
+    if (!m_isProcessing) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No active processing found, waiting for manual start"));
+        co_return;
+    }
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Found interrupted processing, but auto-start is disabled"));
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Setting isProcessing to false - user must manually restart"));
+    setProcessing(false);
+    setStatus(QStringLiteral("Processing was interrupted - click Start Processing to resume"));
+    saveState();
+}

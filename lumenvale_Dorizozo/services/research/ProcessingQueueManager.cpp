@@ -1,0 +1,243 @@
+#include "services/research/ProcessingQueueManager.h"
+
+#include "platform/DelayScale.h"
+#include "platform/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "services/automation/PythonBridgeService.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/research/CSVUploadViewModel.h"
+#include "services/research/LinkedInLinkNormalizers.h"
+#include "services/research/ResearchQueueStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QString queueFlagText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+ProcessingQueueManager::ProcessingQueueManager(QObject *parent)
+    : ProcessingQueueManager(ResearchQueueStore::shared(), parent)
+{
+}
+
+ProcessingQueueManager::ProcessingQueueManager(ResearchQueueStore &store, QObject *parent)
+    : QObject(parent)
+    , m_store(&store)
+{
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Initializing..."));
+    m_syncTimer.setInterval(DelayScale::scaledMs(syncIntervalMs));
+    connect(&m_syncTimer, &QTimer::timeout, this, [this] {
+        // A tick while a refresh still waits for the backend is skipped.
+        if (!m_isRefreshing)
+            refreshProcessedCount();
+    });
+    m_refreshDebounceTimer.setSingleShot(true);
+    connect(&m_refreshDebounceTimer, &QTimer::timeout, this, [this] {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Executing debounced UI refresh"));
+        postTableReload();
+    });
+    m_syncRestartTimer.setSingleShot(true);
+    connect(&m_syncRestartTimer, &QTimer::timeout, this, [this] {
+        m_isStopping = false;
+        startSyncTimer();
+    });
+    restoreState();
+    // Another account signs in: its own state, not the previous user's.
+    connect(m_store, &ResearchQueueStore::changed, this, [this] {
+        if (m_store->userKey(isProcessingKey) != m_stateOwnerKey)
+            restoreState();
+    });
+    setupObservers();
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Initialization complete"));
+    startSyncTimer();
+}
+
+ProcessingQueueManager::~ProcessingQueueManager() = default;
+
+void ProcessingQueueManager::setupObservers()
+{
+    QPointer<ProcessingQueueManager> self(this);
+    NotificationCenter &center = NotificationCenter::shared();
+    center.observe(QStringLiteral("InvestorAddedToLonglist"), this, [self](const QVariantMap &) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Received InvestorAddedToLonglist notification"));
+        if (self)
+            self->handleInvestorAddedToLonglist();
+    });
+    center.observe(PythonBridgeService::BrowserLogUpdate, this, [self](const QVariantMap &info) {
+        const QVariant log = info.value(QStringLiteral("log"));
+        if (!self || log.typeId() != QMetaType::QString || !self->isResearchPost(info))
+            return;
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Received log: ") + log.toString());
+        self->handleLogMessage(log.toString());
+    });
+    center.observe(PythonBridgeService::AutomationProgress, this, [self](const QVariantMap &info) {
+        const QVariant phase = info.value(QStringLiteral("phase"));
+        const QVariant message = info.value(QStringLiteral("message"));
+        if (!self || phase.typeId() != QMetaType::QString || message.typeId() != QMetaType::QString || !self->isResearchPost(info))
+            return;
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Received AutomationProgress - Phase: %1, Message: %2").arg(phase.toString(), message.toString()));
+        self->handleAutomationProgress(phase.toString(), message.toString(), info.value(QStringLiteral("url")).toString());
+    });
+}
+
+bool ProcessingQueueManager::isResearchPost(const QVariantMap &info) const
+{
+    const QString script = info.value(PythonBridgeService::ScriptKey).toString();
+    return script.isEmpty() || script == PythonBridgeService::ResearchScript;
+}
+
+QString ProcessingQueueManager::userKey(const QString &baseKey) const
+{
+    return m_store->userKey(baseKey);
+}
+
+void ProcessingQueueManager::scheduleQueueUpdate(const QString &logLine)
+{
+    QPointer<ProcessingQueueManager> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, logLine] {
+            if (!self)
+                return;
+            if (!logLine.isEmpty())
+                printConsoleLine(logLine);
+            self->updateQueueAndStartIfNeeded();
+        },
+        Qt::QueuedConnection);
+}
+
+void ProcessingQueueManager::setAutomationBridge(PythonBridgeService *bridge)
+{
+    m_bridge = bridge;
+}
+
+void ProcessingQueueManager::setAutoStartEnabled(bool enabled)
+{
+    m_autoStartEnabled = enabled;
+    Q_EMIT stateChanged();
+}
+
+void ProcessingQueueManager::setStatus(const QString &message)
+{
+    m_statusMessage = message;
+    Q_EMIT stateChanged();
+}
+
+void ProcessingQueueManager::setProcessing(bool processing)
+{
+    m_isProcessing = processing;
+    Q_EMIT stateChanged();
+}
+
+QString ProcessingQueueManager::runningStatus() const
+{
+    return QStringLiteral("Research agents running... (%1/%2)").arg(m_processedCount).arg(m_totalCount);
+}
+
+void ProcessingQueueManager::restoreState()
+{
+    m_stateOwnerKey = userKey(isProcessingKey);
+    Defaults &defaults = Defaults::standard();
+    const bool wasProcessing = !m_stateOwnerKey.isEmpty() && defaults.flag(m_stateOwnerKey);
+    m_isProcessing = false;
+    m_totalCount = m_stateOwnerKey.isEmpty() ? 0 : defaults.integer(userKey(totalCountKey));
+    m_autoStartEnabled = false;
+    m_processedInvestors.clear();
+    m_processedCount = 0;
+    if (!m_stateOwnerKey.isEmpty()) {
+        const QJsonDocument stored = QJsonDocument::fromJson(defaults.data(userKey(processedInvestorsKey)));
+        if (stored.isArray()) {
+            for (const QJsonValue &link : stored.array())
+                if (link.isString())
+                    m_processedInvestors.insert(link.toString());
+            m_processedCount = m_processedInvestors.size();
+        }
+    }
+    if (wasProcessing) {
+        m_statusMessage = QStringLiteral("Processing was interrupted - click Start Processing to resume");
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Found interrupted processing, but requiring manual restart"));
+    } else if (m_processedCount >= m_totalCount) {
+        m_statusMessage = QStringLiteral("Queue empty");
+    } else {
+        m_statusMessage = QStringLiteral("Ready to process %1 investors").arg(m_totalCount - m_processedCount);
+    }
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: State restored - wasProcessing: %1, autoStart: %2, requiresManualStart: true")
+                         .arg(queueFlagText(wasProcessing), queueFlagText(m_autoStartEnabled)));
+    Q_EMIT stateChanged();
+}
+
+void ProcessingQueueManager::saveState()
+{
+    if (!m_store->isSignedIn())
+        return;
+    Defaults &defaults = Defaults::standard();
+    defaults.setFlag(userKey(isProcessingKey), m_isProcessing);
+    defaults.setInteger(userKey(totalCountKey), m_totalCount);
+    QJsonArray links;
+    for (const QString &link : std::as_const(m_processedInvestors))
+        links.append(link);
+    defaults.setData(userKey(processedInvestorsKey), QJsonDocument(links).toJson(QJsonDocument::Compact));
+    defaults.setFlag(userKey(autoStartEnabledKey), m_autoStartEnabled);
+}
+
+void ProcessingQueueManager::clearState()
+{
+    if (m_store->isSignedIn()) {
+        Defaults &defaults = Defaults::standard();
+        for (const QString &key : {isProcessingKey, processedInvestorsKey, totalCountKey, autoStartEnabledKey})
+            defaults.remove(userKey(key));
+    }
+    m_processedInvestors.clear();
+}
+
+std::optional<QList<InvestorData>> ProcessingQueueManager::storedQueue() const
+{
+    if (!m_store->hasStoredQueue())
+        return std::nullopt;
+    return m_store->entries();
+}
+
+QSet<QString> ProcessingQueueManager::pendingLinks(const QList<InvestorData> &queue) const
+{
+    QSet<QString> pending;
+    for (const InvestorData &entry : queue)
+        if (!m_processedInvestors.contains(normalizeLinkedInURL(entry.linkedinLink)))
+            pending.insert(entry.linkedinLink);
+    return pending;
+}
+
+QList<InvestorData> ProcessingQueueManager::queuedInvestors() const
+{
+    QList<InvestorData> queued;
+    for (const InvestorData &entry : m_store->entries())
+        if (!m_processedInvestors.contains(normalizeLinkedInURL(entry.linkedinLink)))
+            queued.append(entry);
+    return queued;
+}
+
+void ProcessingQueueManager::removeFromQueue(const QString &link)
+{
+    if (!m_store->hasStoredQueue())
+        return;
+    m_store->remove(link);
+    scheduleQueueUpdate({});
+}
+
+void ProcessingQueueManager::clearQueue()
+{
+    if (!m_store->hasStoredQueue())
+        return;
+    m_store->update([this](QList<InvestorData> &entries) {
+        entries.removeIf([this](const InvestorData &entry) {
+            return m_processedInvestors.isEmpty() || !m_processedInvestors.contains(normalizeLinkedInURL(entry.linkedinLink));
+        });
+    });
+    stopProcessing();
+    scheduleQueueUpdate({});
+}

@@ -1,0 +1,132 @@
+// The research processing queue behind the shortlist screen: it counts the stored research queue
+// against the profiles researched in the backend, starts batches of the pending links (each one
+// run of a CSVUploadViewModel it owns until the next batch), follows the research script's
+// reports to the end of a batch and stops runs. Its "ProcessingQueue_" keys are per user.
+// Implemented in ProcessingQueueManager.cpp (state, lists), ProcessingQueueBatches.cpp (counts,
+// sync, batch start) and ProcessingQueueSupervision.cpp (reports, stop, refresh).
+#pragma once
+
+#include "services/research/CSVUploadViewModel.h"
+#include "services/research/InvestorData.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class PythonBridgeService;
+class ResearchQueueStore;
+
+class ProcessingQueueManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY stateChanged)
+    Q_PROPERTY(qint64 processedCount READ processedCount NOTIFY stateChanged)
+    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY stateChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY stateChanged)
+    Q_PROPERTY(qint64 currentBatchSize READ currentBatchSize NOTIFY stateChanged)
+    Q_PROPERTY(bool autoStartEnabled READ autoStartEnabled WRITE setAutoStartEnabled NOTIFY stateChanged)
+
+public:
+    static inline const QString isProcessingKey = QStringLiteral("ProcessingQueue_IsProcessing");
+    static inline const QString processedInvestorsKey = QStringLiteral("ProcessingQueue_ProcessedInvestors");
+    static inline const QString totalCountKey = QStringLiteral("ProcessingQueue_TotalCount");
+    static inline const QString autoStartEnabledKey = QStringLiteral("ProcessingQueue_AutoStartEnabled");
+    static constexpr int syncIntervalMs = 3000;
+    static constexpr int refreshDebounceDelayMs = 1000;
+    static constexpr int syncRestartDelayMs = 2000;
+    static constexpr int batchTimeoutMs = 600000;
+
+    // store: the research queue of the signed-in user; by default the account session's.
+    explicit ProcessingQueueManager(QObject *parent = nullptr);
+    ProcessingQueueManager(ResearchQueueStore &store, QObject *parent);
+    ~ProcessingQueueManager() override;
+
+    bool isProcessing() const { return m_isProcessing; }
+    qint64 processedCount() const { return m_processedCount; }
+    qint64 totalCount() const { return m_totalCount; }
+    QString statusMessage() const { return m_statusMessage; }
+    qint64 currentBatchSize() const { return m_currentBatchSize; }
+    bool autoStartEnabled() const { return m_autoStartEnabled; }
+    void setAutoStartEnabled(bool enabled);
+    bool isStopping() const { return m_isStopping; }
+    // Normalised links counted as researched.
+    const QSet<QString> &processedInvestors() const { return m_processedInvestors; }
+    // The view model of the batch started last, while the queue keeps it.
+    CSVUploadViewModel *batchViewModel() const { return m_batchViewModel.data(); }
+    // The bridge that batches launch their research child through; the shared one unless set.
+    void setAutomationBridge(PythonBridgeService *bridge);
+
+    // The stored entries whose link is not researched yet, in stored order.
+    QList<InvestorData> queuedInvestors() const;
+    void removeFromQueue(const QString &link);
+    void clearQueue();
+
+    void restoreState();
+    void saveState();
+    void clearState();
+
+    void startSyncTimer();
+    QCoro::Task<> syncQueueWithDatabase();
+    // The normalised links the backend holds researched or not-found profiles for; none when the
+    // look-up failed (signed out, request or decoding), which is not the same as an empty set.
+    QCoro::Task<std::optional<QSet<QString>>> fetchProcessedInvestorURLs();
+
+    QCoro::Task<> handleInvestorAddedToLonglist();
+    QCoro::Task<> checkForExistingProcessing();
+    void updateQueueCounts();
+    QCoro::Task<> updateQueueAndStartIfNeeded();
+    void startBatch(const QStringList &links);
+
+    void handleLogMessage(const QString &message);
+    void handleAutomationProgress(const QString &phase, const QString &message, const QString &profileLink);
+    QCoro::Task<> scheduleTimeoutCheck();
+
+    void stopProcessing();
+    QCoro::Task<> startManualProcessing();
+    QCoro::Task<> refreshProcessedCount();
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void setupObservers();
+    bool isResearchPost(const QVariantMap &info) const;
+    QString userKey(const QString &baseKey) const;
+    // The stored queue; none when no queue is stored (signed out, never written).
+    std::optional<QList<InvestorData>> storedQueue() const;
+    QSet<QString> pendingLinks(const QList<InvestorData> &queue) const;
+    QString runningStatus() const;
+    void setStatus(const QString &message);
+    void setProcessing(bool processing);
+    void scheduleTableReload();
+    // updateQueueAndStartIfNeeded on a later turn, after the log line when one is given.
+    void scheduleQueueUpdate(const QString &logLine);
+    void postTableReload();
+    void waitForStoppedChildren();
+    QCoro::Task<> finishAfterCompletion();
+
+    ResearchQueueStore *m_store;
+    QPointer<QObject> m_bridge; // a PythonBridgeService
+    bool m_isProcessing = false;
+    qint64 m_processedCount = 0;
+    qint64 m_totalCount = 0;
+    QString m_statusMessage = QStringLiteral("Queue empty");
+    qint64 m_currentBatchSize = 0;
+    bool m_autoStartEnabled = false;
+    bool m_isStopping = false;
+    bool m_isRefreshing = false;
+    // The stored key of the account whose state is loaded; empty while signed out.
+    QString m_stateOwnerKey;
+    QSet<QString> m_processedInvestors;
+    QTimer m_syncTimer;
+    QTimer m_refreshDebounceTimer;
+    QTimer m_syncRestartTimer;
+    QPointer<CSVUploadViewModel> m_batchViewModel;
+};

@@ -1,0 +1,236 @@
+// ProcessingQueueManager while a batch runs: the research script's reports that end a batch,
+// the time-out check, the stop, the manual start, the recount against the backend and the
+// debounced reload of the shortlist table.
+#include "services/research/ProcessingQueueManager.h"
+
+#include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessRegistry.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/research/CSVUploadViewModel.h"
+#include "services/research/LinkedInLinkNormalizers.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchQueueStore.h"
+
+#include <QProcess>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString supervisionFlagText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+const QStringList &completionMarkers()
+{
+    static const QStringList markers = {
+        QStringLiteral("PROGRESS:ALL_COMPLETE"),
+        QStringLiteral("PROGRESS:FINISHED"),
+        QStringLiteral("Processing completed"),
+        QStringLiteral("Finished processing all profiles"),
+        QStringLiteral("All profiles have been processed"),
+        QStringLiteral("All investors processed successfully"),
+    };
+    return markers;
+}
+
+} // namespace
+
+void ProcessingQueueManager::handleLogMessage(const QString &message)
+{
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Received log message: ") + message);
+    const bool completed = std::any_of(completionMarkers().cbegin(), completionMarkers().cend(),
+                                       [&message](const QString &marker) { return message.contains(marker); });
+    if (completed) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Processing completed detected: ") + message);
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Current state - isProcessing: %1, processedCount: %2, totalCount: %3")
+                             .arg(supervisionFlagText(m_isProcessing))
+                             .arg(m_processedCount)
+                             .arg(m_totalCount));
+        m_isProcessing = false;
+        m_autoStartEnabled = false;
+        setStatus(QStringLiteral("All investors processed"));
+        saveState();
+        postTableReload();
+        finishAfterCompletion();
+        return;
+    }
+    if (message.contains(QLatin1String("Successfully saved profile to Supabase"))) {
+        if (!m_isRefreshing)
+            refreshProcessedCount();
+        return;
+    }
+    if (message.contains(QLatin1String("Starting AI Dorizozo"))) {
+        setStatus(runningStatus());
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: AI Dorizozo started"));
+    }
+}
+
+QCoro::Task<> ProcessingQueueManager::finishAfterCompletion()
+{
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Updating final queue counts after completion..."));
+    updateQueueCounts();
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Manual sync requested"));
+    co_await syncQueueWithDatabase();
+}
+
+void ProcessingQueueManager::handleAutomationProgress(const QString &phase, const QString &message, const QString &profileLink)
+{
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Automation progress - Phase: %1, Message: %2").arg(phase, message));
+    if (phase == u"COMPLETE" || phase == u"FINISHED") {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Automation phase %1 - %2").arg(phase, message));
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Current state before completion - isProcessing: %1, processedCount: %2, totalCount: %3")
+                             .arg(supervisionFlagText(m_isProcessing))
+                             .arg(m_processedCount)
+                             .arg(m_totalCount));
+        m_isProcessing = false;
+        setStatus(QStringLiteral("Batch completed, checking for more..."));
+        scheduleTableReload();
+        scheduleQueueUpdate(QStringLiteral("🔄 ProcessingQueueManager: Checking for more investors after automation completion..."));
+        return;
+    }
+    if (phase != u"ERROR")
+        return;
+    if (!profileLink.isEmpty()) {
+        // One profile failed; the batch goes on with the others.
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Research of %1 failed - %2").arg(profileLink, message));
+        return;
+    }
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Automation error - ") + message);
+    m_isProcessing = false;
+    setStatus(QStringLiteral("Processing error occurred"));
+    postTableReload();
+    scheduleQueueUpdate(QStringLiteral("🔄 ProcessingQueueManager: Checking for more investors after automation error..."));
+}
+
+QCoro::Task<> ProcessingQueueManager::scheduleTimeoutCheck()
+{
+    QPointer<ProcessingQueueManager> self(this);
+    co_await DelayScale::sleep(std::chrono::milliseconds(batchTimeoutMs));
+    if (!self || !m_isProcessing)
+        co_return;
+    printConsoleLine(QStringLiteral("⚠️ ProcessingQueueManager: Timeout reached, checking status..."));
+    co_await updateQueueAndStartIfNeeded();
+}
+
+void ProcessingQueueManager::stopProcessing()
+{
+    printConsoleLine(QStringLiteral("🛑 STOP: Simple stop requested"));
+    m_syncTimer.stop();
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Stopped sync timer"));
+    // No batch starts until the sync timer is back.
+    m_isStopping = true;
+    m_isProcessing = false;
+    setStatus(QStringLiteral("Stopped"));
+    ProcessingStateManager::setResearchRunActive(false);
+    ProcessingStateManager::shared().setIsProcessing(false);
+    // The research children of the view models, dismissed ones too; inbox, outreach and login
+    // children are never touched.
+    const QList<QProcess *> children = CSVUploadViewModel::runningResearchChildren();
+    NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
+    for (QProcess *child : children)
+        ProcessRegistry::stop(child);
+    waitForStoppedChildren();
+    m_syncRestartTimer.start(DelayScale::scaledMs(syncRestartDelayMs));
+    printConsoleLine(QStringLiteral("🛑 STOP: Done"));
+}
+
+void ProcessingQueueManager::waitForStoppedChildren()
+{
+    QList<QPointer<QProcess>> running;
+    for (QProcess *child : CSVUploadViewModel::runningResearchChildren())
+        running.append(QPointer<QProcess>(child));
+    auto left = std::make_shared<qsizetype>(running.size());
+    auto oneEnded = [left] {
+        if (--*left == 0)
+            printConsoleLine(QStringLiteral("🛑 STOP: Processes killed"));
+    };
+    if (running.isEmpty()) {
+        QMetaObject::invokeMethod(this, [] { printConsoleLine(QStringLiteral("🛑 STOP: Processes killed")); }, Qt::QueuedConnection);
+        return;
+    }
+    for (const QPointer<QProcess> &child : std::as_const(running)) {
+        auto counted = std::make_shared<bool>(false);
+        auto once = [counted, oneEnded] {
+            if (*counted)
+                return;
+            *counted = true;
+            oneEnded();
+        };
+        connect(child, &QProcess::finished, this, once);
+        connect(child, &QObject::destroyed, this, once);
+    }
+}
+
+QCoro::Task<> ProcessingQueueManager::startManualProcessing()
+{
+    QPointer<ProcessingQueueManager> self(this);
+    printConsoleLine(QStringLiteral("🎯 ProcessingQueueManager: Manual start requested"));
+    co_await refreshProcessedCount();
+    if (!self)
+        co_return;
+    if (m_totalCount - m_processedCount == 0) {
+        setStatus(QStringLiteral("No investors to process"));
+        co_return;
+    }
+    const bool autoStart = m_autoStartEnabled;
+    m_autoStartEnabled = true;
+    co_await updateQueueAndStartIfNeeded();
+    if (!self)
+        co_return;
+    setAutoStartEnabled(autoStart);
+    saveState();
+}
+
+QCoro::Task<> ProcessingQueueManager::refreshProcessedCount()
+{
+    QPointer<ProcessingQueueManager> self(this);
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Checking database for processed count update..."));
+    if (!m_store->hasStoredQueue()) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No queue investors to check"));
+        co_return;
+    }
+    m_totalCount = m_store->entries().size();
+    Q_EMIT stateChanged();
+    m_isRefreshing = true;
+    const std::optional<QSet<QString>> processed = co_await fetchProcessedInvestorURLs();
+    if (!self)
+        co_return;
+    m_isRefreshing = false;
+    // A failed look-up tells nothing: the counts stay as they are.
+    if (!processed)
+        co_return;
+    QSet<QString> queued;
+    for (const InvestorData &entry : m_store->entries())
+        queued.insert(normalizeLinkedInURL(entry.linkedinLink));
+    const QSet<QString> done = queued & *processed;
+    if (done.size() == m_processedCount)
+        co_return;
+    m_processedCount = done.size();
+    m_processedInvestors = done;
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Updated processed count: %1/%2").arg(m_processedCount).arg(m_totalCount));
+    if (m_processedCount >= m_totalCount && m_totalCount >= 1) {
+        m_isProcessing = false;
+        setStatus(QStringLiteral("All investors processed"));
+    } else if (m_isProcessing) {
+        setStatus(QStringLiteral("Processing investor %1 of %2").arg(m_processedCount).arg(m_totalCount));
+    } else {
+        setStatus(QStringLiteral("Ready to process %1 investors").arg(m_totalCount - m_processedCount));
+    }
+    saveState();
+    scheduleTableReload();
+}
+
+void ProcessingQueueManager::scheduleTableReload()
+{
+    m_refreshDebounceTimer.start(DelayScale::scaledMs(refreshDebounceDelayMs));
+}
+
+void ProcessingQueueManager::postTableReload()
+{
+    NotificationCenter::shared().post(QStringLiteral("ReloadInvestorTable"));
+}

@@ -1,0 +1,49 @@
+#include "ui/StateMessageView.h"
+
+#include "app/TextStyle.h"
+#include "models/Palette.h"
+#include "ui/Icons.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+StateMessageView::StateMessageView(const QString &message, const QString &symbol, const QColor &symbolColor, const QColor &textColor,
+                                   QWidget *parent)
+    : QWidget(parent)
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 40, 0, 40);
+    stack->setSpacing(8);
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("stateSymbol"));
+    icon->setPixmap(Icons::pixmap(symbol, QSize(32, 32), symbolColor, devicePixelRatioF()));
+    stack->addWidget(icon, 0, Qt::AlignHCenter);
+    m_message = TextStyle::label(message, 14, QFont::Normal, textColor, this);
+    m_message->setObjectName(QStringLiteral("stateMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    stack->addWidget(m_message);
+}
+
+void StateMessageView::setMessage(const QString &message)
+{
+    m_message->setText(message);
+}
+
+QString StateMessageView::message() const
+{
+    return m_message->text();
+}
+
+EmptyStateView::EmptyStateView(const QString &message, QWidget *parent)
+    : StateMessageView(message, QStringLiteral("tray"), Palette::withOpacity(Palette::steelGray(), 0.6), Palette::steelGray(), parent)
+{
+    setObjectName(QStringLiteral("emptyStateView"));
+}
+
+ErrorStateView::ErrorStateView(const QString &message, QWidget *parent)
+    : StateMessageView(message, QStringLiteral("exclamationmark.triangle"), Palette::withOpacity(Palette::systemRed(), 0.7),
+                       Palette::withOpacity(Palette::systemRed(), 0.8), parent)
+{
+    setObjectName(QStringLiteral("errorStateView"));
+}

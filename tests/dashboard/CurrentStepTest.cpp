@@ -1,0 +1,168 @@
+#include "DashboardFixture.h"
+
+#include "features/dashboard/CurrentStepViewModel.h"
+#include "features/dashboard/WorkflowLists.h"
+#include "models/UuidText.h"
+#include "platform/NotificationCenter.h"
+#include "support/RunTask.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+class CurrentStepTest : public DashboardFixture
+{
+protected:
+    void SetUp() override
+    {
+        DashboardFixture::SetUp();
+        dashboard = makeDashboard();
+        CurrentStepViewModel::Services services;
+        services.trackAction = [this](QString name, int, QVariantMap) { tracked.append(name); };
+        services.isPythonInstalled = [] { return true; };
+        services.openAI = fake->serviceFactory(std::chrono::hours(24));
+        step = std::make_unique<CurrentStepViewModel>(dashboard.get(), context(), services);
+    }
+
+    void TearDown() override
+    {
+        step.reset();
+        dashboard.reset();
+        DashboardFixture::TearDown();
+    }
+
+    // Angel investors in the battery industry, linked as linkedin.com/in/<prefix>-<n>.
+    QStringList addBatteryAngels(int count, const QString &prefix = QStringLiteral("angel"))
+    {
+        QList<QJsonObject> rows;
+        for (int index = 0; index < count; ++index)
+            rows.append({{QStringLiteral("name"), QStringLiteral("%1 %2").arg(prefix).arg(index)},
+                         {QStringLiteral("investor_type"), QStringLiteral("Individual/Angel")},
+                         {QStringLiteral("company_categories"), QStringLiteral("Battery")},
+                         {QStringLiteral("linkedin"), QStringLiteral("https://www.linkedin.com/in/%1-%2/").arg(prefix).arg(index)}});
+        QStringList ids;
+        for (const QUuid &id : addInvestors(rows))
+            ids.append(UuidText::upper(id));
+        return ids;
+    }
+
+    QString profileColumn(const QString &column)
+    {
+        const QJsonArray rows = rowsOf(QStringLiteral("onboarding_profiles"), column);
+        return rows.isEmpty() ? QString() : rows.first().toObject().value(column).toString();
+    }
+
+    QStringList selectedIndustries() const
+    {
+        QStringList terms = HierarchicalFilter::selectedTerms(step->exploreViewModel().filters().industryFilters);
+        terms.sort();
+        return terms;
+    }
+
+    std::unique_ptr<DashboardViewModel> dashboard;
+    std::unique_ptr<CurrentStepViewModel> step;
+    QStringList tracked;
+};
+
+TEST_F(CurrentStepTest, ANarrowSearchIsWidenedWithTheAcceptedSuggestions)
+{
+    addBatteryAngels(3);
+    addProfile(QStringLiteral("linkedin.com/in/angel-0"), {{QStringLiteral("short_reason"), QStringLiteral("Done")}});
+    updateProfile({{QStringLiteral("current_active_filters"), QStringLiteral(" Battery ,,")}});
+    fake->enqueue(FakeAiService::chatText(QStringLiteral(" Energy Storage ,\nBattery, Nonsense, energy storage")));
+
+    ASSERT_TRUE(runVoidTask(step->checkInitialRunStatus()));
+    ASSERT_EQ(fake->requests().size(), 1);
+    const QJsonObject body = fake->lastRequest().json;
+    EXPECT_EQ(body.keys(), (QStringList{QStringLiteral("messages"), QStringLiteral("model")}));
+    const QString prompt = body.value(QStringLiteral("messages")).toArray().first().toObject().value(QStringLiteral("content")).toString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("ALREADY PROCESSED FILTERS (DO NOT SUGGEST THESE):\nBattery")));
+    EXPECT_EQ(profileColumn(QStringLiteral("current_active_filters")), QStringLiteral("Battery,Energy Storage"));
+    EXPECT_EQ(selectedIndustries(), (QStringList{QStringLiteral("Battery"), QStringLiteral("Energy Storage")}));
+    EXPECT_EQ(step->exploreViewModel().investors().size(), 2) << "the researched investor is left out";
+}
+
+TEST_F(CurrentStepTest, AnExhaustedSearchArchivesItsFilters)
+{
+    addBatteryAngels(2);
+    addProfile(QStringLiteral("linkedin.com/in/angel-0"), {{QStringLiteral("short_reason"), QStringLiteral("Done")}});
+    addProfile(QStringLiteral("linkedin.com/in/angel-1"), {{QStringLiteral("short_reason"), QStringLiteral("Done")}});
+    updateProfile({{QStringLiteral("industry"), QStringLiteral(" Battery , Fintech ")}, {QStringLiteral("already_processed_filters"), QStringLiteral("Fintech")}});
+    fake->enqueue(FakeAiService::chatText(QStringLiteral("Energy Storage")));
+
+    ASSERT_TRUE(runVoidTask(step->checkInitialRunStatus()));
+    ASSERT_EQ(fake->requests().size(), 1);
+    EXPECT_EQ(profileColumn(QStringLiteral("already_processed_filters")), QStringLiteral("Fintech,Battery"));
+    EXPECT_TRUE(selectedIndustries().contains(QStringLiteral("Energy Storage")));
+}
+
+TEST_F(CurrentStepTest, FiltersHoldingUnresearchedInvestorsAreNotArchived)
+{
+    // Researched profiles of investors outside the filters must not make the filters look used up.
+    addBatteryAngels(2);
+    for (int index = 0; index < 3; ++index)
+        addProfile(QStringLiteral("linkedin.com/in/elsewhere-%1").arg(index), {{QStringLiteral("short_reason"), QStringLiteral("Done")}});
+    updateProfile({{QStringLiteral("current_active_filters"), QStringLiteral("Battery")}});
+    fake->enqueue(FakeAiService::chatText(QStringLiteral("Energy Storage")));
+
+    ASSERT_TRUE(runVoidTask(step->checkInitialRunStatus()));
+    EXPECT_TRUE(profileColumn(QStringLiteral("already_processed_filters")).isEmpty());
+    EXPECT_EQ(profileColumn(QStringLiteral("current_active_filters")), QStringLiteral("Battery,Energy Storage"));
+}
+
+TEST_F(CurrentStepTest, FiveHundredUnresearchedInvestorsNeedNoSuggestions)
+{
+    addBatteryAngels(500);
+    updateProfile({{QStringLiteral("current_active_filters"), QStringLiteral("Battery")}});
+    ASSERT_TRUE(runVoidTask(step->checkInitialRunStatus()));
+    EXPECT_EQ(step->exploreViewModel().totalCount(), 500);
+    EXPECT_TRUE(fake->requests().isEmpty());
+}
+
+TEST_F(CurrentStepTest, QualifyingWithUnresearchedMatchesSelectsThemForStepTwo)
+{
+    const QStringList ids = addBatteryAngels(4);
+    const QString noLink = addLinkedInvestor(QStringLiteral("No link"), QString());
+    addMatch(*UuidText::parse(ids[0]), 0.7);
+    addMatch(*UuidText::parse(ids[1]), 0.9);
+    addMatch(*UuidText::parse(ids[2]), 0.7);
+    addMatch(*UuidText::parse(ids[3]), 0.4999);
+    addMatch(*UuidText::parse(noLink), 0.5);
+    addProfile(QStringLiteral("HTTPS://linkedin.com/in/angel-1?x=1"));
+    dashboard->setShouldStopBackgroundLoading(true);
+
+    step->handleQualifyInvestors();
+    ASSERT_TRUE(waitFor([&] { return dashboard->step2LoadingState() == Step2LoadingState::Completed; }));
+    EXPECT_TRUE(step->hasStartedMatching());
+    EXPECT_EQ(tracked, QStringList{QStringLiteral("qualify_investor_clicked")});
+    EXPECT_EQ(dashboard->currentStep(), 1);
+    QStringList expected = {WorkflowLists::idKey(ids[0]), WorkflowLists::idKey(ids[2])};
+    expected.sort();
+    expected.append(WorkflowLists::idKey(noLink));
+    QStringList selected;
+    for (const QString &id : dashboard->step2InvestorsToResearch())
+        selected.append(WorkflowLists::idKey(id));
+    EXPECT_EQ(selected, expected);
+    EXPECT_EQ(dashboard->step2FinalCount(), 3);
+    EXPECT_EQ(dashboard->step2ProgressiveInvestors().size(), 3);
+    EXPECT_TRUE(fake->requests().isEmpty()) << "no new matching ran";
+}
+
+TEST_F(CurrentStepTest, OutreachStartRecordsTheFirstRunBeforeTellingTheCrm)
+{
+    int starts = 0;
+    bool recordedFirst = false;
+    NotificationCenter::shared().observe(QStringLiteral("StartOutreachFromPlayButton"), step.get(), [&](const QVariantMap &) {
+        ++starts;
+        const QJsonArray rows = rowsOf(QStringLiteral("onboarding_profiles"), QStringLiteral("initial_run_completed"));
+        recordedFirst = !rows.isEmpty() && rows.first().toObject().value(QStringLiteral("initial_run_completed")).toBool();
+    });
+    step->handleOutreachPlayStop();
+    ASSERT_TRUE(waitFor([&] { return starts == 1; }));
+    EXPECT_TRUE(recordedFirst);
+
+    dashboard->setIsLoadingOutreach(true);
+    step->handleOutreachPlayStop();
+    EXPECT_FALSE(dashboard->isLoadingOutreach());
+    EXPECT_EQ(starts, 1);
+}

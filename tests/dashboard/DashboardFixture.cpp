@@ -1,0 +1,83 @@
+#include "DashboardFixture.h"
+
+#include "models/UuidText.h"
+#include "support/RunTask.h"
+
+#include <QJsonArray>
+
+bool ScriptedResearchRun::start(const QStringList &startLinks, QString *startRefusal)
+{
+    if (!refusal.isEmpty()) {
+        *startRefusal = refusal;
+        return false;
+    }
+    links = startLinks;
+    Q_EMIT started();
+    return true;
+}
+
+void ScriptedResearchRun::stop()
+{
+    stopped = true;
+}
+
+void DashboardFixture::SetUp()
+{
+    SearchFixture::SetUp();
+}
+
+WorkflowContext DashboardFixture::workflowContext(bool signedIn)
+{
+    WorkflowContext made;
+    made.client = client.get();
+    const std::optional<QUuid> user = signedIn ? std::optional<QUuid>(userId) : std::nullopt;
+    made.currentUserId = [user] { return user; };
+    made.queue = queue.get();
+    made.makeResearchRun = [this](QObject *parent) -> WorkflowResearchRun * {
+        auto *run = new ScriptedResearchRun(parent);
+        run->refusal = nextRefusal;
+        runs.append(run);
+        return run;
+    };
+    made.cancelMatching = [this] { ++matchingCancels; };
+    return made;
+}
+
+std::unique_ptr<DashboardViewModel> DashboardFixture::makeDashboard(bool signedIn)
+{
+    return std::make_unique<DashboardViewModel>(workflowContext(signedIn));
+}
+
+QString DashboardFixture::addLinkedInvestor(const QString &name, const QString &linkedin)
+{
+    QJsonObject extra;
+    if (!linkedin.isEmpty())
+        extra.insert(QStringLiteral("linkedin"), linkedin);
+    return UuidText::upper(addInvestor(name, extra));
+}
+
+void DashboardFixture::addProfile(const QString &profileUrl, const QJsonObject &extra)
+{
+    QJsonObject row = extra;
+    row.insert(QStringLiteral("profile_url"), profileUrl);
+    insertRow(QStringLiteral("linkedin_profiles"), row);
+}
+
+QString DashboardFixture::addProfileReturningId(const QString &profileUrl, const QJsonObject &extra)
+{
+    addProfile(profileUrl, extra);
+    for (const QJsonValue &row : rowsOf(QStringLiteral("linkedin_profiles"), QStringLiteral("id, profile_url"))) {
+        if (row.toObject().value(QStringLiteral("profile_url")).toString() == profileUrl)
+            return row.toObject().value(QStringLiteral("id")).toString();
+    }
+    return {};
+}
+
+void DashboardFixture::finishLatestRun(const QStringList &completedLinks)
+{
+    for (const QString &link : completedLinks)
+        addProfile(link, {{QStringLiteral("name"), QStringLiteral("Researched")}, {QStringLiteral("short_reason"), QStringLiteral("Backs energy.")}});
+    ASSERT_FALSE(runs.isEmpty());
+    ASSERT_TRUE(runs.last());
+    Q_EMIT runs.last()->ended(QString());
+}

@@ -1,0 +1,98 @@
+#include "DashboardFixture.h"
+
+#include "features/dashboard/CurrentStepViewModel.h"
+#include "features/dashboard/DashboardView.h"
+#include "features/dashboard/WorkflowTimelineView.h"
+#include "models/UuidText.h"
+#include "support/RunTask.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+class DashboardViewTest : public DashboardFixture
+{
+protected:
+    void SetUp() override
+    {
+        DashboardFixture::SetUp();
+        CurrentStepViewModel::Services services;
+        services.trackAction = [this](QString name, int, QVariantMap) { tracked.append(name); };
+        services.isPythonInstalled = [] { return true; };
+        auto *dashboard = new DashboardViewModel(workflowContext());
+        auto *step = new CurrentStepViewModel(dashboard, context(), services);
+        view = std::make_unique<DashboardView>(dashboard, step);
+        view->resize(1200, 900);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        DashboardFixture::TearDown();
+    }
+
+    DashboardViewModel &model() const { return *view->viewModel(); }
+    QString text(const char *name) const { return view->findChild<QLabel *>(QString::fromUtf8(name))->text(); }
+    QPushButton *control() const { return view->findChild<QPushButton *>(QStringLiteral("stepControl")); }
+    void tap(int step) const
+    {
+        QTest::mouseClick(view->findChild<HorizontalTimelineStepView *>(QStringLiteral("timelineStep%1").arg(step)), Qt::LeftButton);
+    }
+
+    std::unique_ptr<DashboardView> view;
+    QStringList tracked;
+};
+
+TEST_F(DashboardViewTest, InitializesThenFollowsTheTimelineRules)
+{
+    EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("dashboardInitializing"))->isVisibleTo(view.get()));
+    ASSERT_TRUE(runVoidTask(model().updateSteps()));
+    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("dashboardInitializing"))->isVisibleTo(view.get()));
+    EXPECT_EQ(control()->text(), QStringLiteral("Qualify Investors"));
+
+    tap(2);
+    EXPECT_EQ(model().currentStep(), 0) << "step three needs investors waiting for outreach";
+    model().setCurrentStep(1);
+    tap(0);
+    EXPECT_EQ(model().currentStep(), 0);
+    EXPECT_EQ(text("stepHeadline"), QStringLiteral("Finding investor matches..."));
+}
+
+TEST_F(DashboardViewTest, HeadersFollowTheStepState)
+{
+    ASSERT_TRUE(runVoidTask(model().updateSteps()));
+    model().setCurrentStep(1);
+    EXPECT_EQ(text("stepHeadline"), QStringLiteral("0"));
+    EXPECT_EQ(control()->text(), QStringLiteral("Refine Selection"));
+    model().setStep2FinalCount(12);
+    model().setStep2LoadingState(Step2LoadingState::LoadingRows);
+    EXPECT_EQ(text("stepHeadline"), QStringLiteral("12"));
+    model().setStep2IsResearching(true);
+    EXPECT_FALSE(control()->isEnabled());
+
+    ASSERT_TRUE(runVoidTask(model().moveToStep3()));
+    EXPECT_FALSE(control()->isVisibleTo(view.get())) << "nothing to review, nothing approved";
+    EXPECT_EQ(text("stepHeadline"), QStringLiteral("CRM & Outreach"));
+}
+
+TEST_F(DashboardViewTest, RefineSelectionRaisesTheWarningAndGoStartsResearch)
+{
+    ASSERT_TRUE(runVoidTask(model().updateSteps()));
+    updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
+                   {QStringLiteral("achievements"), QStringLiteral("Pilots")}});
+    const QString id = addLinkedInvestor(QStringLiteral("Ada"), QStringLiteral("linkedin.com/in/ada"));
+    addMatch(*UuidText::parse(id), 0.9);
+    model().setStep2InvestorsToResearch({id});
+    model().setCurrentStep(1);
+    QTest::mouseClick(control(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return model().showBrowserCloseWarning(); }));
+    EXPECT_TRUE(tracked.contains(QStringLiteral("step_completed")));
+    auto *go = view->findChild<QPushButton *>(QStringLiteral("goButton"));
+    ASSERT_NE(go, nullptr);
+    QTest::mouseClick(go, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !runs.isEmpty(); }));
+    EXPECT_FALSE(model().pendingAction());
+    EXPECT_EQ(runs[0]->links, QStringList{QStringLiteral("linkedin.com/in/ada")});
+}

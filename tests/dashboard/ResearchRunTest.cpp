@@ -1,0 +1,106 @@
+#include "DashboardFixture.h"
+
+#include "platform/NotificationCenter.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+class ResearchRunTest : public DashboardFixture
+{
+protected:
+    // Investors 0..count-1 with links linkedin.com/in/person-<n>.
+    QStringList addPeople(int count)
+    {
+        QStringList ids;
+        for (int index = 0; index < count; ++index)
+            ids.append(addLinkedInvestor(QStringLiteral("Person %1").arg(index), QStringLiteral("https://www.linkedin.com/in/person-%1/").arg(index)));
+        return ids;
+    }
+
+    static QString linkOf(int index) { return QStringLiteral("linkedin.com/in/person-%1").arg(index); }
+};
+
+TEST_F(ResearchRunTest, ARunResearchesItsBatchAndCompletesWhenVerified)
+{
+    const QStringList ids = addPeople(3);
+    addProfile(linkOf(2), {{QStringLiteral("short_reason"), QStringLiteral("Researched earlier")}});
+    queue->append({InvestorData::pending(QStringLiteral("linkedin.com/in/from-the-csv-screen"))});
+    auto dashboard = makeDashboard();
+    dashboard->setStep2InvestorsToResearch(ids);
+
+    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0]->links.size(), 2);
+    EXPECT_TRUE(dashboard->step2IsResearching());
+    EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research agents running..."));
+    EXPECT_EQ(queue->entries().size(), 3);
+
+    NotificationCenter::shared().post(QStringLiteral("BrowserLogUpdate"), {{QStringLiteral("log"), QStringLiteral("All profiles processed")}});
+    EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research complete! Waiting for all data to load..."));
+
+    finishLatestRun({linkOf(0), QStringLiteral("HTTPS://LINKEDIN.COM/in/Person-1/")});
+    ASSERT_TRUE(waitFor([&] { return !dashboard->step2IsResearching(); }));
+    EXPECT_TRUE(dashboard->step2ResearchCompleted());
+    EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
+
+    // The run's observers ended with it.
+    NotificationCenter::shared().post(QStringLiteral("BrowserLogUpdate"), {{QStringLiteral("log"), QStringLiteral("another screen's run")}});
+    EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
+}
+
+TEST_F(ResearchRunTest, AProfileThatNeverCompletesStopsAtTheCap)
+{
+    const QStringList ids = addPeople(2);
+    auto dashboard = makeDashboard();
+    dashboard->setStep2InvestorsToResearch(ids);
+    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+
+    finishLatestRun({linkOf(0)});
+    for (int attempt = 2; attempt <= DashboardViewModel::researchAttemptsPerInvestor; ++attempt) {
+        ASSERT_TRUE(waitFor([&] { return runs.size() == attempt; }));
+        EXPECT_EQ(runs.last()->links, QStringList{QStringLiteral("https://www.linkedin.com/in/person-1/")});
+        finishLatestRun({});
+    }
+    ASSERT_TRUE(waitFor([&] { return !dashboard->step2IsResearching(); }));
+    EXPECT_EQ(runs.size(), DashboardViewModel::researchAttemptsPerInvestor);
+    EXPECT_TRUE(dashboard->step2ResearchCompleted());
+    EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research completed: 1 investor could not be researched."));
+}
+
+TEST_F(ResearchRunTest, StartsThatCannotRunSayWhy)
+{
+    const QStringList ids = addPeople(1);
+    auto signedOut = makeDashboard(false);
+    signedOut->setStep2InvestorsToResearch(ids);
+    ASSERT_TRUE(runVoidTask(signedOut->startResearch()));
+    EXPECT_FALSE(signedOut->step2IsResearching());
+    EXPECT_FALSE(signedOut->step2ResearchCompleted());
+    EXPECT_EQ(signedOut->step2ResearchStatus(), QStringLiteral("Research could not start: nobody is signed in."));
+
+    nextRefusal = QStringLiteral("Another research run is in progress.");
+    auto refused = makeDashboard();
+    refused->setStep2InvestorsToResearch(ids);
+    ASSERT_TRUE(runVoidTask(refused->startResearch()));
+    EXPECT_FALSE(refused->step2IsResearching());
+    EXPECT_EQ(refused->step2ResearchStatus(), QStringLiteral("Research could not start: Another research run is in progress."));
+    EXPECT_FALSE(refused->isResearchRunActive());
+}
+
+TEST_F(ResearchRunTest, OneVerificationPerRunAndStopEndsIt)
+{
+    const QStringList ids = addPeople(1);
+    auto dashboard = makeDashboard();
+    dashboard->setStep2InvestorsToResearch(ids);
+    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    dashboard->startPollingVerification();
+    dashboard->startPollingVerification();
+    ASSERT_TRUE(runVoidTask(dashboard->stopAllBackgroundProcesses()));
+    EXPECT_TRUE(runs[0]->stopped);
+    EXPECT_EQ(matchingCancels, 1);
+    EXPECT_FALSE(dashboard->step2IsResearching());
+    addProfile(linkOf(0), {{QStringLiteral("short_reason"), QStringLiteral("Done")}});
+    for (int check = 0; check < 3; ++check)
+        ASSERT_TRUE(runTask(dashboard->checkDataIntegrity()));
+    EXPECT_FALSE(dashboard->step2ResearchCompleted());
+    EXPECT_EQ(runs.size(), 1);
+}

@@ -1,0 +1,76 @@
+// The sheet as a whole, offscreen: which cards and message rows each kind of investor gets, and
+// that every way of closing runs onClose exactly once.
+#include "DetailFixture.h"
+
+#include "features/detail/InvestorDetailView.h"
+#include "features/detail/InvestorDetailViewModel.h"
+#include "platform/DelayScale.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace detail_sheet_test {
+
+QStringList rowTitlesOf(const QWidget *sheet)
+{
+    QStringList titles;
+    for (const QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("messageRow")))
+        titles.append(row->findChild<QLabel *>(QStringLiteral("messageRowTitle"))->text());
+    return titles;
+}
+
+// Nobody is signed in for these sheets: the status refresh on showing changes nothing.
+InvestorDetailContext offlineContext()
+{
+    InvestorDetailContext context;
+    context.currentUserId = [] { return std::optional<QUuid>(); };
+    return context;
+}
+
+} // namespace detail_sheet_test
+
+using namespace detail_sheet_test;
+
+class DetailSheetTest : public DetailFixture
+{
+};
+
+TEST_F(DetailSheetTest, EnrichedAndPlainInvestorsGetTheirOwnCardsAndRows)
+{
+    InvestorDetailView enriched(investorFor(QStringLiteral("row-1"), true), {}, offlineContext());
+    EXPECT_TRUE(enriched.findChild<QWidget *>(QStringLiteral("experienceCard")));
+    EXPECT_FALSE(enriched.findChild<QWidget *>(QStringLiteral("detailedBackgroundCard")));
+    EXPECT_FALSE(enriched.findChild<QWidget *>(QStringLiteral("scoreRow")));
+    EXPECT_EQ(enriched.findChild<QLabel *>(QStringLiteral("positionCount"))->text(), QStringLiteral("(1 position)"));
+    EXPECT_EQ(rowTitlesOf(&enriched), (QStringList{QStringLiteral("LinkedIn Connection Request"), QStringLiteral("Cold Outreach"),
+                                                   QStringLiteral("Follow-up #1"), QStringLiteral("Follow-up #2"), QStringLiteral("Follow-up #3")}));
+
+    InvestorDetailView plain(investorFor(QStringLiteral("row-2"), false), {}, offlineContext());
+    EXPECT_FALSE(plain.findChild<QWidget *>(QStringLiteral("experienceCard")));
+    EXPECT_TRUE(plain.findChild<QWidget *>(QStringLiteral("detailedBackgroundCard")));
+    EXPECT_EQ(plain.findChild<QLabel *>(QStringLiteral("scorePercent"))->text(), QStringLiteral("72% Match"));
+    EXPECT_EQ(plain.findChild<QLabel *>(QStringLiteral("matchLabel"))->text(), QStringLiteral("• Good"));
+    EXPECT_EQ(rowTitlesOf(&plain), (QStringList{QStringLiteral("LinkedIn Connection Request"), QStringLiteral("LinkedIn Cold Outreach")}));
+}
+
+TEST_F(DetailSheetTest, TheCloseButtonAndTheBackdropEachCloseOnce)
+{
+    for (const bool byBackdrop : {false, true}) {
+        QWidget window;
+        window.resize(1200, 900);
+        window.show();
+        int closes = 0;
+        QPointer<InvestorDetailView> sheet =
+            InvestorDetailView::present(&window, investorFor(QStringLiteral("row-3"), false), [&closes] { ++closes; }, offlineContext());
+        QPointer<QWidget> overlay = sheet->parentWidget();
+        if (byBackdrop)
+            QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("investorDetailCloseButton")), Qt::LeftButton);
+        EXPECT_EQ(closes, 1) << byBackdrop;
+        EXPECT_TRUE(QTest::qWaitFor([&overlay] { return overlay.isNull(); }, 5000));
+        EXPECT_EQ(closes, 1);
+        EXPECT_TRUE(m_console->text().contains(byBackdrop ? QStringLiteral("🔍 Background tapped - closing popup")
+                                                          : QStringLiteral("🔍 Close button tapped")));
+    }
+}

@@ -1,0 +1,271 @@
+// Messages moving between message_drafts and scheduled_messages: the send button, approving,
+// unscheduling, bulk actions and the card review, on the embedded backend.
+#include "InboxTestSupport.h"
+
+#include "models/UuidText.h"
+
+using namespace inbox_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class InboxMoves : public InboxFixture
+{
+protected:
+    // Conversation ids are unique across the suite's backend.
+    const QString c1 = unique(QStringLiteral("c1"));
+    const QString c2 = unique(QStringLiteral("c2"));
+    const QString c3 = unique(QStringLiteral("c3"));
+
+    void SetUp() override
+    {
+        InboxFixture::SetUp();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        addConversation(c1, QStringLiteral("Jane Doe"), now.addDays(-1));
+        addConversation(c2, QStringLiteral("Bob Ray"), now.addDays(-2));
+        addConversation(c3, QStringLiteral("Cy Twombly"), now.addDays(-3));
+    }
+
+    // The selected conversation's line of this status, once loaded.
+    std::optional<LinkedInMessage> lineOf(LinkedInInboxViewModel &model, const QString &chatId, MessageStatus status)
+    {
+        model.setSelectedChatID(chatId);
+        waitFor([&] { return !model.isLoading() && std::any_of(model.messages().cbegin(), model.messages().cend(), [&](const LinkedInMessage &l) { return l.status == status; }); });
+        for (const LinkedInMessage &line : model.messages()) {
+            if (line.status == status)
+                return line;
+        }
+        return std::nullopt;
+    }
+
+    int count(const QString &table, const QString &chatId, std::optional<bool> sent = std::nullopt)
+    {
+        int n = 0;
+        for (const QJsonValue &row : rows(table, chatId)) {
+            if (!sent || row.toObject().value(QStringLiteral("is_sent")).toBool() == *sent)
+                ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(InboxMoves, ASecondSendWhileTheFirstIsInFlightIsRefused)
+{
+    const auto model = this->model();
+    model->setSelectedChatID(c2);
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }));
+    model->setMessageInput(QStringLiteral("Hello Bob"));
+    model->sendOrUpdateMessage();
+    EXPECT_TRUE(model->isLoading());
+    EXPECT_EQ(model->messageInput(), QString());
+    model->setMessageInput(QStringLiteral("Hello Bob"));
+    model->sendOrUpdateMessage();
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Cannot send while loading."));
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Messages loaded."); }));
+    EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c2), 1);
+    EXPECT_EQ(model->messages().last().content, QStringLiteral("Hello Bob"));
+    EXPECT_EQ(model->messages().last().status, MessageStatus::Scheduled);
+}
+
+TEST_F(InboxMoves, ApprovingTwiceSchedulesOnceAndTheLineTakesTheNewRowsId)
+{
+    addDraft(c1, QStringLiteral("Thanks Jane"), QStringLiteral("AI"));
+    const auto model = this->model();
+    const std::optional<LinkedInMessage> draft = lineOf(*model, c1, MessageStatus::Draft);
+    ASSERT_TRUE(draft);
+    auto first = model->scheduleSingleMessage(*draft);
+    auto second = model->scheduleSingleMessage(*draft);
+    EXPECT_FALSE(awaited(std::move(second)));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Another change of this conversation is in progress."));
+    EXPECT_TRUE(awaited(std::move(first)));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Message scheduled successfully."));
+
+    const QJsonArray scheduled = rows(QStringLiteral("scheduled_messages"), c1);
+    ASSERT_EQ(scheduled.size(), 1);
+    EXPECT_EQ(scheduled.at(0)[QStringLiteral("created_by")].toString(), QStringLiteral("AI"));
+    EXPECT_EQ(count(QStringLiteral("message_drafts"), c1), 0);
+    const LinkedInMessage &line = model->messages().last();
+    EXPECT_EQ(line.status, MessageStatus::Scheduled);
+    EXPECT_EQ(UuidText::lower(line.id), scheduled.at(0)[QStringLiteral("id")].toString());
+
+    // Unscheduling the line moves exactly that row back, with its id.
+    EXPECT_TRUE(awaited(model->unscheduleSingleMessage(line)));
+    EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c1), 0);
+    const QJsonArray drafts = rows(QStringLiteral("message_drafts"), c1);
+    ASSERT_EQ(drafts.size(), 1);
+    EXPECT_EQ(drafts.at(0)[QStringLiteral("id")].toString(), UuidText::lower(line.id));
+    EXPECT_EQ(drafts.at(0)[QStringLiteral("created_by")].toString(), QStringLiteral("AI"));
+}
+
+TEST_F(InboxMoves, ApprovingADraftThatWasAlreadySentInsertsNothing)
+{
+    addDraft(c1, QStringLiteral("Thanks Jane"));
+    const auto model = this->model();
+    const std::optional<LinkedInMessage> draft = lineOf(*model, c1, MessageStatus::Draft);
+    ASSERT_TRUE(draft);
+    // Approved elsewhere and sent by the send agent meanwhile.
+    BackendQuery remove = m_client->from(QStringLiteral("message_drafts"));
+    remove.deleteRows().eq(QStringLiteral("id"), draft->id).eq(QStringLiteral("user_id"), lowerUser());
+    ASSERT_TRUE(runTask(remove.execute())->ok());
+    addScheduled(c1, draft->content, true);
+
+    EXPECT_FALSE(awaited(model->scheduleSingleMessage(*draft)));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Message not found or already sent."));
+    EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c1, false), 0);
+    EXPECT_FALSE(model->isLoading());
+}
+
+TEST_F(InboxMoves, UnschedulingTheSecondOfTwoRowsMovesThatRow)
+{
+    const QString first = addScheduled(c3, QStringLiteral("first"));
+    const QString second = addScheduled(c3, QStringLiteral("second"));
+    const auto model = this->model();
+    model->setSelectedChatID(c3);
+    ASSERT_TRUE(waitFor([&] { return model->messages().size() == 2 && !model->isLoading(); }));
+    auto lineWithId = [&](const QString &id) {
+        for (const LinkedInMessage &line : model->messages()) {
+            if (UuidText::lower(line.id) == id)
+                return line;
+        }
+        return LinkedInMessage();
+    };
+    const LinkedInMessage line = lineWithId(second);
+    ASSERT_EQ(line.content, QStringLiteral("second"));
+
+    model->toggleScheduleStatus(line);
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Message unscheduled."); }));
+    const QJsonArray left = rows(QStringLiteral("scheduled_messages"), c3);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.at(0)[QStringLiteral("id")].toString(), first);
+    const QJsonArray drafts = rows(QStringLiteral("message_drafts"), c3);
+    ASSERT_EQ(drafts.size(), 1);
+    EXPECT_EQ(drafts.at(0)[QStringLiteral("id")].toString(), second);
+    EXPECT_EQ(lineWithId(second).status, MessageStatus::Draft);
+    EXPECT_EQ(lineWithId(first).status, MessageStatus::Scheduled);
+
+    // A row the send agent has sent meanwhile is not taken back.
+    const QString sent = addScheduled(c2, QStringLiteral("gone"), true);
+    LinkedInMessage gone = line;
+    gone.id = QUuid::fromString(sent);
+    gone.chatId = c2;
+    EXPECT_FALSE(awaited(model->unscheduleSingleMessage(gone)));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Message not found or already sent."));
+    EXPECT_EQ(count(QStringLiteral("message_drafts"), c2), 0);
+}
+
+TEST_F(InboxMoves, BulkApproveFollowsTheSelectionAndLeavesOutWaitingConversations)
+{
+    addDraft(c1, QStringLiteral("to Jane"), QStringLiteral("AI"));
+    addDraft(c2, QStringLiteral("to Bob"), QStringLiteral("AI"));
+    addScheduled(c3, QStringLiteral("waiting for Cy"));
+    addDraft(c3, QStringLiteral("second to Cy"), QStringLiteral("AI"));
+    const auto model = this->model();
+    ASSERT_TRUE(lineOf(*model, c1, MessageStatus::Draft));
+
+    model->toggleBulkSelectionMode();
+    EXPECT_EQ(model->selectedContactIDs(), QSet<QString>({c1, c2}));
+    // A mixed selection approves: one selected conversation has a draft.
+    model->setSelectedContactIDs({c1, c2, c3});
+    // The list reloads after the action, so its outcome is one status among those shown.
+    QStringList statuses;
+    QObject::connect(model.get(), &LinkedInInboxViewModel::statusMessageChanged, model.get(), [&] { statuses.append(model->statusMessage()); });
+    model->performBulkAction();
+    ASSERT_TRUE(waitFor([&] { return statuses.contains(QStringLiteral("2 message(s) scheduled successfully.")) && !model->isLoading(); }))
+        << statuses.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(model->isContactSelectionModeActive());
+    EXPECT_TRUE(model->selectedContactIDs().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c3), 1);
+    EXPECT_EQ(count(QStringLiteral("message_drafts"), c3), 1);
+    EXPECT_EQ(count(QStringLiteral("message_drafts"), c1), 0);
+    const QJsonArray janes = rows(QStringLiteral("scheduled_messages"), c1);
+    ASSERT_EQ(janes.size(), 1);
+    EXPECT_EQ(janes.at(0)[QStringLiteral("created_by")].toString(), QStringLiteral("AI"));
+    // The open conversation's draft line now stands for the new scheduled row.
+    const LinkedInMessage &line = model->messages().last();
+    EXPECT_EQ(line.status, MessageStatus::Scheduled);
+    EXPECT_EQ(UuidText::lower(line.id), janes.at(0)[QStringLiteral("id")].toString());
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }));
+    EXPECT_EQ(model->scheduledChatIDs(), QSet<QString>({c1, c2, c3}));
+
+    // Nothing has a draft now: the bulk action takes the selected messages back.
+    model->toggleBulkSelectionMode();
+    model->setSelectedContactIDs({c1, c2});
+    statuses.clear();
+    model->performBulkAction();
+    ASSERT_TRUE(waitFor([&] { return statuses.contains(QStringLiteral("2 message(s) moved back to drafts.")) && !model->isLoading(); }))
+        << statuses.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(count(QStringLiteral("message_drafts"), c1), 1);
+    EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c2), 0);
+    EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c3), 1);
+}
+
+TEST_F(InboxMoves, CardReviewApprovesArchivesAndShowsTheCardThatFollowed)
+{
+    addDraft(c1, QStringLiteral("to Jane"));
+    addDraft(c2, QStringLiteral("to Bob"));
+    addDraft(c3, QStringLiteral("to Cy"));
+    const auto model = this->model();
+    model->activateStapleView();
+    // Without message times the cards follow the partners' names: Bob, Cy, Jane.
+    ASSERT_EQ(model->stapleQueue().size(), 3);
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Staple View Active"));
+    EXPECT_EQ(model->currentStapleChat()->id, c2);
+
+    // Archiving the first card shows the one that followed it; a second press meanwhile is refused.
+    model->archiveStapleCard();
+    model->archiveStapleCard();
+    ASSERT_TRUE(waitFor([&] { return !model->cardActionInProgress(); }));
+    EXPECT_EQ(model->stapleQueue().size(), 2);
+    EXPECT_EQ(model->currentStapleChat()->id, c3);
+    EXPECT_EQ(model->chatThreads().size(), 2);
+
+    model->approveStapleCard();
+    ASSERT_TRUE(waitFor([&] { return !model->cardActionInProgress(); }));
+    EXPECT_EQ(model->stapleQueue().at(0).status, MessageStatus::Scheduled);
+    EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c3), 1);
+    EXPECT_EQ(model->currentStapleChat()->id, c1);
+
+    // A card whose draft is gone stays current and unmarked.
+    BackendQuery remove = m_client->from(QStringLiteral("message_drafts"));
+    remove.deleteRows().eq(QStringLiteral("chat_id"), c1).eq(QStringLiteral("user_id"), lowerUser());
+    ASSERT_TRUE(runTask(remove.execute())->ok());
+    model->approveStapleCard();
+    ASSERT_TRUE(waitFor([&] { return !model->cardActionInProgress(); }));
+    EXPECT_EQ(model->currentStapleChat()->id, c1);
+    EXPECT_EQ(model->currentStapleChat()->status, MessageStatus::Draft);
+
+    model->archiveStapleCard();
+    ASSERT_TRUE(waitFor([&] { return !model->cardActionInProgress(); }));
+    EXPECT_EQ(model->currentStapleChat(), std::nullopt);
+    model->deactivateStapleView();
+    EXPECT_EQ(model->selectedChatID(), c3);
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Ready"));
+}
+
+TEST_F(InboxMoves, RemindersAreWrittenMirroredAndCleared)
+{
+    const auto model = this->model();
+    EXPECT_FALSE(awaited(model->setReminder(c1, 0, false, std::nullopt)));
+    EXPECT_TRUE(awaited(model->setReminder(c1, 7, true, QStringLiteral("Call back"))));
+    const ChatThreadInfo *thread = nullptr;
+    for (const ChatThreadInfo &t : model->chatThreads())
+        thread = t.id == c1 ? &t : thread;
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->reminderIntervalDays, 7);
+    EXPECT_EQ(thread->reminderTaskText, QStringLiteral("Call back"));
+    EXPECT_EQ(thread->reminderDueDate->toLocalTime().date(), QDate::currentDate().addDays(7));
+
+    EXPECT_TRUE(awaited(model->setReminder(c1, 2, false, std::nullopt)));
+    BackendQuery read = m_client->from(QStringLiteral("chat_threads"));
+    read.select(QStringLiteral("*")).eq(QStringLiteral("id"), c1).eq(QStringLiteral("user_id"), lowerUser());
+    QJsonObject row = runTask(read.execute())->value().rows().at(0).toObject();
+    EXPECT_TRUE(row.value(QStringLiteral("reminder_interval_days")).isNull());
+    EXPECT_TRUE(row.value(QStringLiteral("reminder_task_text")).isNull());
+
+    EXPECT_TRUE(awaited(model->clearReminder(c1)));
+    row = runTask(read.execute())->value().rows().at(0).toObject();
+    EXPECT_TRUE(row.value(QStringLiteral("reminder_due_date")).isNull());
+    EXPECT_FALSE(row.value(QStringLiteral("reminder_repeat")).toBool());
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// The board's runs with the real automation scripts against the embedded backend: a LinkedIn
+// source folder of the founder's researched investors (and their mutual connections), the cold
+// run with its count, end, return and stop, the warm run with the popup's send, and both runs
+// without a source folder.
+#include "OutreachFixture.h"
+
+#include "AutomationTestSupport.h"
+#include "features/outreach/InvestorOutreachViewModel.h"
+#include "features/outreach/WarmIntroSummaryViewModel.h"
+#include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
+#include "services/auth/AuthService.h"
+#include "services/research/ProcessingStateManager.h"
+#include "support/RunTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+using automation_test::BridgeFixture;
+
+namespace {
+
+bool waitForRun(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && !timer.hasExpired(timeoutMs))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QList<QJsonObject> sentLines(const QString &path)
+{
+    QList<QJsonObject> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return lines;
+}
+
+const QStringList runInvestorSlugs{QStringLiteral("jane-doe-board"), QStringLiteral("omar-reyes-board"), QStringLiteral("lea-park-board")};
+
+class OutreachRunsTest : public OutreachFixture
+{
+protected:
+    void SetUp() override
+    {
+        OutreachFixture::SetUp();
+        ASSERT_TRUE(source.isValid());
+        if (!bridgeFixture.useRealScripts())
+            GTEST_SKIP() << "the scripts' virtual environment cannot be made here";
+        bridgeFixture.useAccountSession = true;
+        writeSource();
+    }
+    void TearDown() override
+    {
+        model.reset();
+        qunsetenv("DORIZOZO_LINKEDIN_SOURCE");
+        OutreachFixture::TearDown();
+    }
+
+    void writeSource()
+    {
+        const QDir root(source.path());
+        root.mkpath(QStringLiteral("profiles"));
+        root.mkpath(QStringLiteral("connections"));
+        int index = 0;
+        for (const QString &slug : runInvestorSlugs) {
+            const QString link = QStringLiteral("https://www.linkedin.com/in/") + slug;
+            writeJson(QStringLiteral("profiles/%1.json").arg(slug),
+                      {{QStringLiteral("profile_url"), link}, {QStringLiteral("name"), slug}, {QStringLiteral("connection_degree"), 2}});
+            QJsonArray mutuals{QJsonObject{{QStringLiteral("name"), QStringLiteral("Maren Holt")},
+                                           {QStringLiteral("position"), QStringLiteral("Operating Partner")},
+                                           {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/maren-holt-board")}}};
+            if (index++ == 0)
+                mutuals.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Per Lund")},
+                                           {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/per-lund-board")}});
+            writeJson(QStringLiteral("connections/%1.json").arg(slug), {{QStringLiteral("profile_url"), link}, {QStringLiteral("mutual_connections"), mutuals}});
+        }
+    }
+    void writeJson(const QString &relative, const QJsonObject &object)
+    {
+        QFile file(source.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(object).toJson());
+    }
+
+    // The founder's researched investors, marked for contact, and a board over the fixture's bridge.
+    // A script pace other than the tests' short one keeps a run going long enough to watch it
+    // (the scripts pause between profiles; the test itself only waits for events).
+    void prepareBoard(bool withSource, std::optional<double> scriptPace = std::nullopt)
+    {
+        if (withSource)
+            qputenv("DORIZOZO_LINKEDIN_SOURCE", source.path().toUtf8());
+        else
+            qunsetenv("DORIZOZO_LINKEDIN_SOURCE");
+        if (scriptPace) {
+            DelayScale::setFactor(1.0);
+            bridgeFixture.config.applicationEnvironment.insert(QStringLiteral("DORIZOZO_DELAY_SCALE"), QString::number(*scriptPace));
+        }
+        ASSERT_TRUE(bridgeFixture.setUp());
+        signUpFounder();
+        QList<QJsonObject> rows;
+        for (const QString &slug : runInvestorSlugs) {
+            rows.append(QJsonObject{{QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/") + slug},
+                         {QStringLiteral("name"), slug},
+                         {QStringLiteral("short_reason"), QStringLiteral("Invests in fintech at seed")},
+                         {QStringLiteral("outreach_status"), QStringLiteral("not contacted")},
+                         {QStringLiteral("linkedin_connection_request"), QStringLiteral("Hi, I'd love to connect.")}});
+        }
+        ids = addBoardRows(rows);
+        model = makeModel();
+        ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+        ASSERT_EQ(model->investors().size(), runInvestorSlugs.size());
+    }
+    std::unique_ptr<InvestorOutreachViewModel> makeModel()
+    {
+        return std::make_unique<InvestorOutreachViewModel>(&bridgeFixture.bridge(), &ProcessingStateManager::shared());
+    }
+    void start(OutreachType type)
+    {
+        model->prepareForOutreach(type);
+        ASSERT_TRUE(runVoidTask(model->executePendingOutreach()));
+    }
+    QString sentFile(const QString &name) const { return source.filePath(QStringLiteral("sent/") + name); }
+
+    QTemporaryDir source;
+    BridgeFixture bridgeFixture;
+    QStringList ids;
+    std::unique_ptr<InvestorOutreachViewModel> model;
+};
+
+} // namespace
+
+TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
+{
+    prepareBoard(true, 1.0);
+    start(OutreachType::Cold);
+    ASSERT_TRUE(model->isShowingProgressUI()) << ProcessingStateManager::shared().progressMessage().toStdString();
+    // Another run's end says nothing about this one.
+    NotificationCenter::shared().post(PythonBridgeService::AutomationProgress, {{QStringLiteral("phase"), QStringLiteral("FINISHED")}});
+    EXPECT_TRUE(model->isShowingProgressUI());
+
+    // Leaving the screen and coming back finds the child still running and follows it.
+    ASSERT_TRUE(waitForRun([&] { return bridgeFixture.bridge().currentConnectionRequestProcess() != nullptr; }));
+    model.reset();
+    model = makeModel();
+    model->appear();
+    EXPECT_TRUE(model->isShowingProgressUI());
+    EXPECT_EQ(ProcessingStateManager::shared().progressMessage(), QStringLiteral("Connection requests in progress..."));
+
+    ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
+    EXPECT_EQ(model->processedInQueueCount(), 3);
+    EXPECT_EQ(model->totalInQueueCount(), 3);
+    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_EQ(sentLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
+    for (const QString &id : ids)
+        EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), id).value(QStringLiteral("outreach_status")).toString(),
+                  QStringLiteral("connection request sent"));
+}
+
+TEST_F(OutreachRunsTest, StopEndsTheBoardsOwnChild)
+{
+    prepareBoard(true, 20);
+    start(OutreachType::Cold);
+    ASSERT_TRUE(waitForRun([&] { return model->currentProcess() != nullptr; }));
+    QPointer<QProcess> child = model->currentProcess();
+    model->stopProcessing();
+    EXPECT_EQ(ProcessingStateManager::shared().progressMessage(), QStringLiteral("Process stopped by user"));
+    ASSERT_TRUE(waitForRun([&] { return !child || child->state() == QProcess::NotRunning; }));
+    EXPECT_FALSE(model->isShowingProgressUI());
+    EXPECT_LT(sentLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
+}
+
+TEST_F(OutreachRunsTest, WarmRunListsTheMutualsAndThePopupSendsTheMarkedOnes)
+{
+    prepareBoard(true);
+    start(OutreachType::Warm);
+    ASSERT_TRUE(waitForRun([&] { return model->showSummaryPopup(); }));
+    EXPECT_FALSE(model->isProcessingOutreach());
+
+    WarmIntroSummaryViewModel popup(model.get());
+    ASSERT_TRUE(runVoidTask(popup.open()));
+    ASSERT_EQ(model->currentMutualConnections().size(), 2) << model->currentlyProcessedInvestorName().value_or(QString()).toStdString();
+    EXPECT_EQ(model->currentlyProcessedInvestorName(), QStringLiteral("Mutual Connections"));
+    for (const MutualConnectionProfile &connection : model->currentMutualConnections())
+        popup.toggleSelection(connection, true);
+    EXPECT_EQ(popup.countLine(), QStringLiteral("2 of 2 connections selected for intro"));
+
+    bool dismissed = false;
+    QObject::connect(&popup, &WarmIntroSummaryViewModel::dismissRequested, [&] { dismissed = true; });
+    popup.confirmAndMakeIntros();
+    EXPECT_EQ(popup.processingState(), QStringLiteral("sending"));
+    ASSERT_TRUE(waitForRun([&] { return popup.processingState() != u"sending"; }));
+    EXPECT_EQ(popup.processingState(), QStringLiteral("success"));
+    ASSERT_TRUE(waitForRun([&] { return dismissed; }));
+    const QList<QJsonObject> sent = sentLines(sentFile(QStringLiteral("warm_intro_requests.jsonl")));
+    EXPECT_EQ(sent.size(), 2);
+}
+
+TEST_F(OutreachRunsTest, WithoutASourceFolderBothRunsEndWithTheirErrorLines)
+{
+    prepareBoard(false);
+    start(OutreachType::Cold);
+    ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
+    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+
+    QStringList messages;
+    QObject recording;
+    QObject::connect(&ProcessingStateManager::shared(), &ProcessingStateManager::progressChanged, &recording,
+                     [&] { messages.append(ProcessingStateManager::shared().progressMessage()); });
+    start(OutreachType::Warm);
+    ASSERT_TRUE(waitForRun([&] { return !model->isProcessingOutreach(); }));
+    EXPECT_TRUE(std::any_of(messages.cbegin(), messages.cend(),
+                            [](const QString &message) { return message.contains(QStringLiteral("No LinkedIn source folder is configured")); }))
+        << messages.join(QStringLiteral(" | ")).toStdString();
+    // The research still ends with its final line: the (empty) summary opens.
+    EXPECT_TRUE(model->showSummaryPopup());
+    EXPECT_FALSE(QFile::exists(sentFile(QStringLiteral("connection_requests.jsonl"))));
+}

@@ -1,0 +1,126 @@
+#include "ResearchRunFixture.h"
+
+#include "platform/AppSettings.h"
+#include "platform/SystemLog.h"
+#include "services/auth/AuthService.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchQueueStore.h"
+#include "support/RunTask.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+using namespace automation_test;
+
+namespace {
+
+QCoro::Task<BackendResult<QueryResponse>> executeRunFixtureQuery(BackendQuery query)
+{
+    co_return co_await query.execute();
+}
+
+} // namespace
+
+void ResearchRunFixture::SetUp()
+{
+    ResearchFixture::SetUp();
+    // A run logs many lines; the tests count some of them.
+    SystemLog::shared().setCapacity(200000);
+    if (!QFileInfo::exists(realScriptsFolder() + QStringLiteral("/generate_demo_source.py")))
+        GTEST_SKIP() << "the automation scripts are not in this tree";
+    m_source = files.filePath(QStringLiteral("linkedin"));
+    qputenv(AppSettings::LinkedInSource.toUtf8().constData(), m_source.toUtf8());
+    AppSettings::shared().reload();
+    signUpFounder();
+    bridge = std::make_unique<BridgeFixture>();
+    bridge->useAccountSession = true;
+    ASSERT_TRUE(bridge->useRealScripts());
+    ASSERT_TRUE(bridge->setUp());
+}
+
+void ResearchRunFixture::TearDown()
+{
+    for (QProcess *child : CSVUploadViewModel::runningResearchChildren())
+        child->kill();
+    waitFor([] { return CSVUploadViewModel::runningResearchChildren().isEmpty(); });
+    bridge.reset();
+    qunsetenv(AppSettings::LinkedInSource.toUtf8().constData());
+    AppSettings::shared().reload();
+    SystemLog::shared().setCapacity(SystemLog::defaultCapacity);
+    ResearchFixture::TearDown();
+}
+
+QStringList ResearchRunFixture::sourceLinks(int count)
+{
+    QJsonArray investors;
+    QStringList links;
+    for (int i = 0; i < count; ++i) {
+        const QString link = QStringLiteral("https://www.linkedin.com/in/run-investor-%1").arg(++m_written);
+        links.append(link);
+        investors.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Run Investor %1").arg(m_written)},
+                                     {QStringLiteral("linkedin"), link},
+                                     {QStringLiteral("company_name"), QStringLiteral("Fund %1").arg(m_written)}});
+    }
+    const QString listPath = files.filePath(QStringLiteral("investors.json"));
+    QFile list(listPath);
+    EXPECT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    list.write(QJsonDocument(investors).toJson());
+    list.close();
+    QProcess generator;
+    generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    generator.start(pythonForTests(), {realScriptsFolder() + QStringLiteral("/generate_demo_source.py"), QStringLiteral("--investors"), listPath,
+                                       QStringLiteral("--out"), m_source});
+    EXPECT_TRUE(generator.waitForFinished(60000) && generator.exitCode() == 0);
+    return links;
+}
+
+QString ResearchRunFixture::unknownLink()
+{
+    return QStringLiteral("https://www.linkedin.com/in/nobody-in-the-source");
+}
+
+void ResearchRunFixture::queue(const QStringList &links)
+{
+    QList<InvestorData> entries;
+    for (const QString &link : links)
+        entries.append(InvestorData::pending(link));
+    ResearchQueueStore::shared().append(entries);
+}
+
+std::unique_ptr<CSVUploadViewModel> ResearchRunFixture::makeRunViewModel()
+{
+    auto model = std::make_unique<CSVUploadViewModel>();
+    model->setAutomationBridge(&bridge->bridge());
+    return model;
+}
+
+QJsonObject ResearchRunFixture::founderRow()
+{
+    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+    query.select(QStringLiteral("*")).eq(QStringLiteral("user_id"), AuthService::shared().currentUser()->id).single();
+    const auto answer = runTask(executeRunFixtureQuery(query));
+    EXPECT_TRUE(answer && answer->ok());
+    return answer && answer->ok() ? answer->value().object() : QJsonObject();
+}
+
+qint64 ResearchRunFixture::researchedToday()
+{
+    return founderRow().value(QStringLiteral("investors_researched_today")).toInteger(-1);
+}
+
+ConnectionStatus ResearchRunFixture::statusOf(const QString &link) const
+{
+    for (const InvestorData &entry : ResearchQueueStore::shared().entries())
+        if (entry.linkedinLink == link)
+            return entry.status;
+    ADD_FAILURE() << "not queued: " << link.toStdString();
+    return ConnectionStatus::Pending;
+}
+
+bool ResearchRunFixture::waitForRunToSettle(std::chrono::milliseconds timeout)
+{
+    return waitFor([] { return CSVUploadViewModel::runningResearchChildren().isEmpty() && !ProcessingStateManager::isResearchRunActive(); }, timeout);
+}

@@ -1,0 +1,41 @@
+// A research run end to end: the signed-in founder of ResearchFixture, the repository's scripts
+// through a bridge of the test's own, and a LinkedIn source folder written by the demo generator
+// for invented investors.
+#pragma once
+
+#include "ResearchFixture.h"
+#include "automation/AutomationTestSupport.h"
+
+#include "services/research/InvestorData.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <memory>
+
+class ResearchRunFixture : public ResearchFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The links of `count` invented investors, written to the source folder.
+    QStringList sourceLinks(int count);
+    // A link the source folder does not know.
+    static QString unknownLink();
+    void queue(const QStringList &links);
+    // A view model on the shared queue that launches through the test's bridge.
+    std::unique_ptr<CSVUploadViewModel> makeRunViewModel();
+    // The founder's onboarding row as the backend holds it now.
+    QJsonObject founderRow();
+    qint64 researchedToday();
+    ConnectionStatus statusOf(const QString &link) const;
+    // Spins until no research child runs and the run's flag is clear.
+    bool waitForRunToSettle(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+    std::unique_ptr<automation_test::BridgeFixture> bridge;
+
+private:
+    QString m_source;
+    int m_written = 0;
+};

@@ -1,0 +1,185 @@
+// The long-list research run end to end on the embedded backend with the real research script:
+// batches within the limits, the pauses, the close, per-profile errors, the stop, a dying child
+// and one count per profile whoever else listens.
+#include "ResearchRunFixture.h"
+
+#include "platform/DelayScale.h"
+#include "platform/SystemLog.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchQueueStore.h"
+#include "support/RunTask.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace automation_test;
+using namespace std::chrono_literals;
+
+namespace research_run_test {
+
+qsizetype loggedTimes(const QString &message)
+{
+    const QList<LogEntry> entries = SystemLog::shared().entries();
+    return std::count_if(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) { return entry.message == message; });
+}
+
+qsizetype pendingEntries()
+{
+    const QList<InvestorData> &entries = ResearchQueueStore::shared().entries();
+    return std::count_if(entries.cbegin(), entries.cend(), [](const InvestorData &entry) { return entry.status == ConnectionStatus::Pending; });
+}
+
+QStringList batchAnnouncements(const NotificationRecorder &recorder)
+{
+    QStringList found;
+    for (const QString &line : recorder.browserLogs())
+        if (line.startsWith(QLatin1String("Found ")))
+            found.append(line);
+    return found;
+}
+
+const QString closedRunLine = QStringLiteral("All investors processed or completion signal received. Stopping processing.");
+
+} // namespace research_run_test
+
+using namespace research_run_test;
+
+TEST_F(ResearchRunFixture, BatchesKeepTheLimitsPauseForTheDayAndCloseOnceAfterContinueAnyway)
+{
+    writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("5")},
+                     {QStringLiteral("daily_limit"), QStringLiteral("8")},
+                     {QStringLiteral("research_investors_processed"), 0}});
+    queue(sourceLinks(12));
+    SystemLog::shared().clear();
+    NotificationRecorder recorder({PythonBridgeService::BrowserLogUpdate});
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+
+    model->startProcessing();
+    // The first batch is followed by a cooldown that runs down and resumes the run by itself.
+    ASSERT_TRUE(waitFor([&] { return model->showDailyLimitWarningPopup(); }, 120s)) << batchAnnouncements(recorder).join('\n').toStdString();
+    EXPECT_EQ(batchAnnouncements(recorder),
+              QStringList({QStringLiteral("Found 5 profiles to process (filtered from 12, respecting limits)"),
+                           QStringLiteral("Found 3 profiles to process (filtered from 7, respecting limits)")}));
+    EXPECT_EQ(pendingEntries(), 4);
+    EXPECT_EQ(researchedToday(), 8);
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+
+    model->continueAnyway();
+    EXPECT_EQ(model->batchCooldownRemaining(), CSVUploadViewModel::continueAnywayCooldownSeconds);
+    ASSERT_TRUE(waitFor([&] { return loggedTimes(closedRunLine) > 0 && CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 120s));
+    ASSERT_TRUE(waitFor([&] { return founderRow().value(QStringLiteral("research_investors_processed")).toInteger() == 12; }));
+    EXPECT_EQ(batchAnnouncements(recorder).value(2), QStringLiteral("Found 4 profiles to process (filtered from 4, respecting limits)"));
+    EXPECT_EQ(researchedToday(), 12);
+    EXPECT_EQ(pendingEntries(), 0);
+    EXPECT_FALSE(model->continueProcessing());
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loggedTimes(closedRunLine), 1);
+}
+
+TEST_F(ResearchRunFixture, AProfileMissingFromTheSourceIsAnErrorAndItsBatchGoesOn)
+{
+    const QStringList known = sourceLinks(2);
+    queue({known[0], unknownLink(), known[1]});
+    SystemLog::shared().clear();
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return loggedTimes(closedRunLine) == 1; }, 60s));
+    ASSERT_TRUE(waitForRunToSettle());
+    // The check after the batch takes the researched links out; the missing one stays, marked.
+    ASSERT_TRUE(waitFor([] { return ResearchQueueStore::shared().entries().size() == 1; }));
+    EXPECT_EQ(linksOf(ResearchQueueStore::shared().entries()), QStringList{unknownLink()});
+    EXPECT_EQ(statusOf(unknownLink()), ConnectionStatus::Error);
+    EXPECT_EQ(researchedToday(), 2);
+    EXPECT_FALSE(model->showError());
+}
+
+TEST_F(ResearchRunFixture, TheSecondOfTwoStartsInOneTurnIsRefused)
+{
+    queue(sourceLinks(1));
+    SystemLog::shared().clear();
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    std::unique_ptr<CSVUploadViewModel> other = makeRunViewModel();
+
+    model->startProcessing();
+    other->startProcessing();
+    EXPECT_EQ(loggedTimes(QStringLiteral("Processing already in progress, ignoring duplicate start request")), 1);
+    ASSERT_TRUE(waitFor([&] { return loggedTimes(closedRunLine) == 1; }, 60s));
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(researchedToday(), 1);
+}
+
+TEST_F(ResearchRunFixture, AStopMidBatchEndsTheChildAndPutsItsEntriesBack)
+{
+    // Half a second between profiles: time to stop after the first.
+    DelayScale::setFactor(0.25);
+    const QStringList links = sourceLinks(4);
+    queue(links);
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return statusOf(links[0]) == ConnectionStatus::Connected; }, 60s));
+    QPointer<QProcess> child = model->currentProcess();
+    ASSERT_TRUE(child);
+    model->stopProcessing();
+    ASSERT_TRUE(waitFor([&] { return !child; }, 20s));
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_EQ(statusOf(links[0]), ConnectionStatus::Connected);
+    for (const QString &link : links.mid(1))
+        EXPECT_EQ(statusOf(link), ConnectionStatus::Pending) << link.toStdString();
+    EXPECT_LT(researchedToday(), 4);
+}
+
+TEST_F(ResearchRunFixture, AChildThatDiesMarksTheRestOfItsBatchError)
+{
+    DelayScale::setFactor(0.25);
+    const QStringList links = sourceLinks(3);
+    queue(links);
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return statusOf(links[0]) == ConnectionStatus::Connected; }, 60s));
+    ASSERT_TRUE(model->currentProcess());
+    model->currentProcess()->kill();
+    ASSERT_TRUE(waitForRunToSettle(20s));
+
+    EXPECT_EQ(statusOf(links[0]), ConnectionStatus::Connected);
+    EXPECT_EQ(statusOf(links[1]), ConnectionStatus::Error);
+    EXPECT_EQ(statusOf(links[2]), ConnectionStatus::Error);
+    EXPECT_TRUE(model->showError());
+    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+}
+
+TEST_F(ResearchRunFixture, OneCountPerProfileBesideAnotherViewModelAndAConnectionRequestRun)
+{
+    const QStringList links = sourceLinks(4);
+    // The first two are researched already: the connection-request run reports them as it sends.
+    for (const QString &link : links.mid(0, 2))
+        addResearchedRow(link, {{QStringLiteral("name"), QStringLiteral("Known Investor")},
+                                {QStringLiteral("reason"), QStringLiteral("Backs our field.")},
+                                {QStringLiteral("linkedin_connection_request"), QStringLiteral("Hello there")}});
+    queue(links.mid(2));
+    NotificationRecorder recorder({PythonBridgeService::AutomationProgress});
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    std::unique_ptr<CSVUploadViewModel> bystander = makeRunViewModel();
+
+    model->startProcessing();
+    bridge->bridge().runConnectionRequests(links.mid(0, 2), bridge->recordLaunch());
+    ASSERT_TRUE(bridge->waitForLaunches(1, 60000));
+    ASSERT_TRUE(waitFor([&] { return !bridge->launches[0].process; }, 60s));
+    ASSERT_TRUE(waitFor([&] { return loggedTimes(closedRunLine) >= 1; }, 60s));
+    ASSERT_TRUE(waitForRunToSettle());
+
+    qsizetype outreachCompletions = 0;
+    for (const QVariantMap &info : recorder.progress())
+        outreachCompletions += info.value(QStringLiteral("phase")).toString() == u"COMPLETE" && info.value(PythonBridgeService::ScriptKey).toString() != PythonBridgeService::ResearchScript;
+    EXPECT_EQ(outreachCompletions, 2) << "the connection-request run reported its sends";
+    EXPECT_EQ(researchedToday(), 2);
+    EXPECT_EQ(model->dailyProcessedCount(), 2);
+    EXPECT_EQ(bystander->dailyProcessedCount(), 0);
+}

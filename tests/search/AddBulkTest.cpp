@@ -1,0 +1,146 @@
+#include "SearchFixture.h"
+
+#include "features/search/AddBulkRun.h"
+#include "features/search/AddBulkViewModel.h"
+#include "platform/NotificationCenter.h"
+#include "support/RunTask.h"
+
+namespace {
+
+class AddBulkTest : public SearchFixture
+{
+protected:
+    void SetUp() override
+    {
+        SearchFixture::SetUp();
+        NotificationCenter::shared().observe(QStringLiteral("InvestorAddedToLonglist"), &observer, [this](const QVariantMap &) { ++posted; });
+    }
+
+    void TearDown() override
+    {
+        NotificationCenter::shared().removeObservers(&observer);
+        SearchFixture::TearDown();
+    }
+
+    QUuid scored(const QString &name, std::optional<double> score, const QJsonValue &linkedin)
+    {
+        QJsonObject extra;
+        if (!linkedin.isUndefined())
+            extra.insert(QStringLiteral("linkedin"), linkedin);
+        const QUuid id = addInvestor(name, extra);
+        if (score)
+            addMatch(id, *score);
+        return id;
+    }
+
+    QStringList queuedLinks() const
+    {
+        QStringList links;
+        for (const InvestorData &entry : queue->entries())
+            links.append(entry.linkedinLink);
+        return links;
+    }
+
+    QObject observer;
+    int posted = 0;
+};
+
+TEST_F(AddBulkTest, AddsEachQualifyingLinkOnceInOneWriteAndKeepsTheShortlist)
+{
+    scored(QStringLiteral("A exact"), 0.8, QStringLiteral("linkedin.com/in/exact"));
+    scored(QStringLiteral("B below"), 0.79, QStringLiteral("linkedin.com/in/below"));
+    scored(QStringLiteral("C unscored"), std::nullopt, QStringLiteral("linkedin.com/in/unscored"));
+    scored(QStringLiteral("D null link"), 0.9, QJsonValue::Null);
+    scored(QStringLiteral("E empty link"), 0.9, QString());
+    scored(QStringLiteral("F shared"), 0.95, QStringLiteral("linkedin.com/in/shared"));
+    scored(QStringLiteral("G shared"), 0.85, QStringLiteral("linkedin.com/in/shared"));
+    scored(QStringLiteral("H queued"), 1.0, QStringLiteral("linkedin.com/in/queued"));
+    scored(QStringLiteral("I queued in other case"), 0.9, QStringLiteral("linkedin.com/in/Other/"));
+    queue->append({InvestorData::pending(QStringLiteral("linkedin.com/in/queued")), InvestorData::pending(QStringLiteral("linkedin.com/in/other"))});
+    auto model = makeModel();
+    int queueWrites = 0;
+    QObject::connect(queue.get(), &ResearchQueueStore::changed, &observer, [&] { ++queueWrites; });
+
+    AddBulkViewModel panel(model.get());
+    int closes = 0;
+    QObject::connect(&panel, &AddBulkViewModel::closeRequested, &observer, [&] { ++closes; });
+    ASSERT_TRUE(runVoidTask(panel.calculateMatchingCount(0.8)));
+    EXPECT_EQ(panel.matchingScoreCount(), std::optional<qint64>(7));
+    ASSERT_TRUE(runVoidTask(panel.addAllMatchingToShortlist()));
+
+    QStringList links = queuedLinks();
+    EXPECT_EQ(links.mid(0, 2), (QStringList{QStringLiteral("linkedin.com/in/queued"), QStringLiteral("linkedin.com/in/other")}));
+    links = links.mid(2);
+    links.sort();
+    EXPECT_EQ(links, (QStringList{QStringLiteral("linkedin.com/in/Other/"), QStringLiteral("linkedin.com/in/exact"),
+                                  QStringLiteral("linkedin.com/in/shared")}));
+    EXPECT_EQ(queueWrites, 1);
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(panel.isAdding());
+    EXPECT_TRUE(model->addedInvestors().contains(QStringLiteral("linkedin.com/in/shared")));
+    EXPECT_TRUE(makeModel()->addedInvestors().contains(QStringLiteral("linkedin.com/in/exact")));
+
+    ASSERT_TRUE(runVoidTask(panel.addAllMatchingToShortlist()));
+    EXPECT_EQ(queue->entries().size(), 5);
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(closes, 2);
+}
+
+TEST_F(AddBulkTest, IdsGoInBatchesOfFiveHundredAndAThousandAndOneAreAllAdded)
+{
+    QList<QUuid> ids;
+    for (int index = 0; index < 1001; ++index)
+        ids.append(QUuid::createUuid());
+    const QList<QList<QUuid>> groups = AddBulkRun::batches(ids);
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups[0].size(), 500);
+    EXPECT_EQ(groups[1].size(), 500);
+    EXPECT_EQ(groups[2], QList<QUuid>{ids.last()});
+
+    QList<QJsonObject> rows;
+    for (int index = 0; index < 1001; ++index)
+        rows.append({{QStringLiteral("name"), QStringLiteral("Investor %1").arg(index, 4, 10, QLatin1Char('0'))},
+                     {QStringLiteral("linkedin"), QStringLiteral("linkedin.com/in/i%1").arg(index)}});
+    QJsonArray matches;
+    for (const QUuid &id : addInvestors(rows))
+        matches.append(QJsonObject{{QStringLiteral("user_id"), userId.toString(QUuid::WithoutBraces)},
+                                   {QStringLiteral("investor_id"), id.toString(QUuid::WithoutBraces)},
+                                   {QStringLiteral("similarity_score"), 0.9}});
+    BackendQuery insertion = client->from(QStringLiteral("matched_investors"));
+    insertion.insert(matches).returningNothing();
+    const auto inserted = runTask(insertion.execute());
+    ASSERT_TRUE(inserted && inserted->ok());
+    auto model = makeModel();
+    const auto summary = runTask(AddBulkRun::addAtThreshold(model.get(), 80.0), std::chrono::seconds(60));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->added, 1001);
+    EXPECT_EQ(queue->entries().size(), 1001);
+}
+
+TEST_F(AddBulkTest, AFailedFilterQueryShowsNoCountAndTheLatestCountWins)
+{
+    scored(QStringLiteral("A"), 0.5, QStringLiteral("linkedin.com/in/a"));
+    scored(QStringLiteral("B"), 0.9, QStringLiteral("linkedin.com/in/b"));
+    auto model = makeModel();
+    AddBulkViewModel panel(model.get());
+    panel.calculateMatchingCount(0.4);
+    ASSERT_TRUE(runVoidTask(panel.calculateMatchingCount(0.8)));
+    EXPECT_TRUE(waitFor([&] { return !panel.isCalculatingCount(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.matchingScoreCount(), std::optional<qint64>(1));
+
+    panel.scheduleCountUpdate(85.0);
+    panel.scheduleCountUpdate(0.0);
+    EXPECT_TRUE(waitFor([&] { return panel.matchingScoreCount() == std::optional<qint64>(2); }));
+
+    backend.stop();
+    ASSERT_TRUE(runVoidTask(panel.calculateMatchingCount(0.8)));
+    EXPECT_FALSE(panel.matchingScoreCount());
+    EXPECT_FALSE(panel.isCalculatingCount());
+    ASSERT_TRUE(runVoidTask(panel.addAllMatchingToShortlist()));
+    EXPECT_TRUE(queue->entries().isEmpty());
+    EXPECT_EQ(posted, 0);
+}
+
+} // namespace

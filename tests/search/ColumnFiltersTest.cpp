@@ -1,0 +1,254 @@
+#include "SearchFixture.h"
+
+#include "features/search/ColumnFilterActions.h"
+#include "features/search/ColumnHeaderWithFilter.h"
+#include "features/search/ColumnHeaderWithScoreFilter.h"
+#include "features/search/FilterPopover.h"
+#include "features/search/HierarchicalFilterPopover.h"
+#include "features/search/ScoreFilterChoice.h"
+#include "platform/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "support/RunTask.h"
+#include "ui/CompatiblePopover.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+class ColumnFiltersTest : public SearchFixture
+{
+protected:
+    void SetUp() override
+    {
+        SearchFixture::SetUp();
+        addInvestors({{{QStringLiteral("name"), QStringLiteral("Ada")}},
+                      {{QStringLiteral("name"), QStringLiteral("Bea")}},
+                      {{QStringLiteral("name"), QStringLiteral("Cy")}}});
+        model = makeModel();
+        SavedFilterState filters = model->filters();
+        filters.roleFilters = {ColumnFilter(false, QStringLiteral("Managing Partner")), ColumnFilter(false, QStringLiteral("Analyst")),
+                               ColumnFilter(false, QStringLiteral("General Partner"))};
+        filters.locationFilters = {HierarchicalFilter(QStringLiteral("Europe"), false,
+                                                      QList<HierarchicalFilter>{HierarchicalFilter(QStringLiteral("France"), false),
+                                                                                HierarchicalFilter(QStringLiteral("Spain"), false)})};
+        model->setFilters(filters);
+        Defaults::standard().remove(savedKey());
+    }
+
+    void TearDown() override
+    {
+        NotificationCenter::shared().removeObservers(&observer);
+        model.reset();
+        SearchFixture::TearDown();
+    }
+
+    QString savedKey() const { return model->context().userKey(QStringLiteral("SavedFilters")); }
+    bool saved() const { return Defaults::standard().contains(savedKey()); }
+    void settle() { QCoreApplication::processEvents(); }
+
+    std::unique_ptr<ExploreInvestorsViewModel> model;
+    QObject observer;
+};
+
+struct PopoverCase
+{
+    const char *name;
+    QStringList termsBefore;
+    std::function<void(FilterPopover &)> act;
+    QStringList termsAfter;
+    bool firstTicked;
+    bool saves;
+    bool runsApply;
+    bool closes;
+};
+
+TEST_F(ColumnFiltersTest, ValuePopoverActionsChangeSaveCountApplyAndClose)
+{
+    using namespace ColumnFilterActions;
+    const auto click = [](FilterPopover &popover, const char *name) { popover.findChild<QPushButton *>(QLatin1String(name))->click(); };
+    const auto type = [](FilterPopover &popover, const QString &text) { popover.findChild<QLineEdit *>(QStringLiteral("termField"))->setText(text); };
+    const auto tickFirst = [](FilterPopover &popover) { popover.findChildren<QPushButton *>(QStringLiteral("valueRow")).first()->click(); };
+    const QString partner = QStringLiteral("partner");
+    const QList<PopoverCase> cases{
+        {"a tick alone", {}, tickFirst, {}, true, false, false, false},
+        {"apply", {}, [&](FilterPopover &p) { tickFirst(p); type(p, QStringLiteral("typed")); click(p, "applyButton"); }, {}, true, true, true, true},
+        {"clear", {partner}, [&](FilterPopover &p) { tickFirst(p); click(p, "clearButton"); }, {}, false, true, true, true},
+        {"duplicate term", {partner}, [&](FilterPopover &p) { type(p, partner); click(p, "addTermButton"); }, {partner}, false, false, false, false},
+        {"blank term", {}, [&](FilterPopover &p) { type(p, QStringLiteral("  ")); click(p, "addTermButton"); }, {QStringLiteral("  ")}, false, true, false, false},
+        {"case-differing term", {partner}, [&](FilterPopover &p) { type(p, QStringLiteral("Partner")); click(p, "addTermButton"); },
+         {partner, QStringLiteral("Partner")}, false, true, false, false},
+        {"click outside", {}, [&](FilterPopover &p) { tickFirst(p); p.parentWidget()->close(); }, {}, true, false, false, true},
+    };
+    for (const PopoverCase &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        SavedFilterState filters = model->filters();
+        for (ColumnFilter &value : filters.roleFilters)
+            value.isActive = false;
+        filters.activeSearchRoleFilters = testCase.termsBefore;
+        filters.roleSearchQuery.clear();
+        model->setFilters(filters);
+        Defaults::standard().remove(savedKey());
+        int applied = 0;
+        ColumnHeaderWithFilter header(roleColumn, 250, Qt::AlignLeading, FilterType::Standard, model.get(), [&applied] { ++applied; });
+        header.setShowFilters(true);
+        auto *popover = header.popover()->popupFrame()->findChild<FilterPopover *>();
+        ASSERT_NE(popover, nullptr);
+        testCase.act(*popover);
+        settle();
+        EXPECT_EQ(model->filters().activeSearchRoleFilters, testCase.termsAfter);
+        EXPECT_EQ(model->filters().roleFilters.first().isActive, testCase.firstTicked);
+        EXPECT_EQ(saved(), testCase.saves);
+        EXPECT_EQ(applied, testCase.runsApply ? 1 : 0);
+        EXPECT_EQ(header.showFilters(), !testCase.closes);
+    }
+    EXPECT_TRUE(model->hasUserModifiedFilters());
+}
+
+TEST_F(ColumnFiltersTest, ApplyStoresTheTypedTextCountsAfterReturningAndSearchNarrowsValues)
+{
+    using namespace ColumnFilterActions;
+    EXPECT_EQ(valuesMatching(model->filters().roleFilters, QStringLiteral("PART")).size(), 2);
+    int countAtApply = -1;
+    applyValueFilter(*model, roleColumn, QStringLiteral("part"), [&] { countAtApply = int(model->totalCount()); });
+    EXPECT_EQ(countAtApply, 0);
+    EXPECT_EQ(model->filters().roleSearchQuery, QStringLiteral("part"));
+    EXPECT_TRUE(waitFor([&] { return model->totalCount() == 3; }));
+}
+
+struct CheckCase
+{
+    bool selected;
+    std::optional<int> children;
+    int selectedChildren;
+    ColumnFilterActions::CheckState expected;
+};
+
+TEST_F(ColumnFiltersTest, ParentCheckStateFollowsTheNodeAndItsChildren)
+{
+    using namespace ColumnFilterActions;
+    const QList<CheckCase> cases{{true, 3, 0, CheckState::All},    {false, std::nullopt, 0, CheckState::None}, {false, 0, 0, CheckState::None},
+                                 {false, 3, 0, CheckState::None},  {false, 3, 2, CheckState::Partial},     {false, 3, 3, CheckState::All}};
+    for (const CheckCase &testCase : cases) {
+        std::optional<QList<HierarchicalFilter>> children;
+        if (testCase.children) {
+            children.emplace();
+            for (int index = 0; index < *testCase.children; ++index)
+                children->append(HierarchicalFilter(QString::number(index), index < testCase.selectedChildren));
+        }
+        EXPECT_EQ(parentCheckState(HierarchicalFilter(QStringLiteral("P"), testCase.selected, children)), testCase.expected)
+            << testCase.selected << " " << testCase.children.value_or(-1) << " " << testCase.selectedChildren;
+    }
+}
+
+TEST_F(ColumnFiltersTest, SelectAllFollowsTheDrawnChildrenAndStaleTapsAreIgnored)
+{
+    using namespace ColumnFilterActions;
+    SavedFilterState filters = model->filters();
+    (*filters.locationFilters[0].children)[0].isSelected = true;
+    filters.locationFilters.append(HierarchicalFilter(QStringLiteral("Antarctica"), false, QList<HierarchicalFilter>()));
+    model->setFilters(filters);
+    toggleAllChildren(*model, locationColumn, 0, *model->filters().locationFilters[0].children);
+    EXPECT_EQ(parentCheckState(model->filters().locationFilters[0]), CheckState::All);
+    EXPECT_TRUE(saved());
+    toggleAllChildren(*model, locationColumn, 0, *model->filters().locationFilters[0].children);
+    EXPECT_EQ(parentCheckState(model->filters().locationFilters[0]), CheckState::None);
+    EXPECT_FALSE(model->filters().locationFilters[0].isSelected);
+    toggleAllChildren(*model, locationColumn, 1, {});
+    EXPECT_EQ(model->filters().locationFilters[1].children->size(), 0);
+
+    // The tree was rebuilt smaller after the column was drawn.
+    const QList<HierarchicalFilter> before = model->filters().locationFilters;
+    toggleChild(*model, locationColumn, 5, 0);
+    toggleChild(*model, locationColumn, 0, 7);
+    toggleAllChildren(*model, locationColumn, 9, *before[0].children);
+    toggleChildlessParent(*model, locationColumn, 4);
+    EXPECT_EQ(HierarchicalFilter::listToJson(model->filters().locationFilters).size(), HierarchicalFilter::listToJson(before).size());
+    EXPECT_EQ(selectedLeafCount(model->filters().locationFilters), 0);
+}
+
+TEST_F(ColumnFiltersTest, TreeApplyPostsForLocationOnlyAndCategoriesReload)
+{
+    using namespace ColumnFilterActions;
+    int posted = 0;
+    NotificationCenter::shared().observe(QStringLiteral("LocationFilterAppliedNotification"), &observer, [&](const QVariantMap &) { ++posted; });
+    int applied = 0;
+    applyTreeFilter(*model, locationColumn, [&] { ++applied; });
+    applyTreeFilter(*model, categoriesColumn, [&] { ++applied; });
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(applied, 2);
+    EXPECT_TRUE(waitFor([&] { return model->investors().size() == 3 && !model->isLoading(); }));
+
+    addTerm(*model, locationColumn, QStringLiteral("Paris"));
+    addTerm(*model, locationColumn, QStringLiteral("Paris"));
+    EXPECT_EQ(model->filters().activeSearchLocationFilters.size(), 2);
+    clearTreeFilter(*model, categoriesColumn, [] {});
+    EXPECT_EQ(model->filters().activeSearchLocationFilters.size(), 2);
+    clearTreeFilter(*model, locationColumn, [] {});
+    EXPECT_TRUE(model->filters().activeSearchLocationFilters.isEmpty());
+}
+
+TEST_F(ColumnFiltersTest, HeaderBadgesCountChoicesAndTheIconWaitsForTheActiveSet)
+{
+    using namespace ColumnFilterActions;
+    SavedFilterState filters = model->filters();
+    for (ColumnFilter &value : filters.roleFilters)
+        value.isActive = true;
+    filters.activeSearchRoleFilters = {QStringLiteral("a"), QStringLiteral("b")};
+    filters.isIndividualAngelSelected = true;
+    filters.isInvestmentPartnerSelected = true;
+    for (HierarchicalFilter &country : *filters.locationFilters[0].children)
+        country.isSelected = true;
+    filters.activeSearchLocationFilters = {QStringLiteral("Lyon")};
+    filters.industryFilters = {HierarchicalFilter(QStringLiteral("Flagged group"), true, QList<HierarchicalFilter>{HierarchicalFilter(QStringLiteral("x"), false)}),
+                               HierarchicalFilter(QStringLiteral("Empty group"), true, QList<HierarchicalFilter>()),
+                               HierarchicalFilter(QStringLiteral("Three"), false,
+                                                  QList<HierarchicalFilter>{HierarchicalFilter(QStringLiteral("1"), true), HierarchicalFilter(QStringLiteral("2"), true),
+                                                                            HierarchicalFilter(QStringLiteral("3"), true)})};
+    model->setFilters(filters);
+    EXPECT_EQ(activeFilterCount(*model, roleColumn, FilterType::Standard), 5);
+    EXPECT_EQ(activeFilterCount(*model, nameColumn, FilterType::InvestorType), 2);
+    EXPECT_EQ(activeFilterCount(*model, locationColumn, FilterType::Hierarchical), 3);
+    EXPECT_EQ(activeFilterCount(*model, categoriesColumn, FilterType::Hierarchical), 4);
+
+    ColumnHeaderWithFilter header(roleColumn, 250, Qt::AlignLeading, FilterType::Standard, model.get(), [] {});
+    EXPECT_EQ(header.findChild<QLabel *>(QStringLiteral("filterBadge"))->text(), QStringLiteral("5"));
+    auto *button = header.findChild<QPushButton *>(QStringLiteral("filterButton"));
+    EXPECT_FALSE(button->property("active").toBool());
+    model->updateActiveFilters(false);
+    EXPECT_TRUE(button->property("active").toBool());
+    EXPECT_TRUE(header.findChild<QWidget *>(QStringLiteral("activeBar"))->isVisibleTo(&header));
+}
+
+TEST_F(ColumnFiltersTest, ScorePopoverOpensFromTheModelAndIsInertWithoutScores)
+{
+    using namespace ColumnFilterActions;
+    ScoreFilterChoice fresh = ScoreFilterChoice::fromModel(*model);
+    EXPECT_EQ(fresh.thresholdPercent, 65.0);
+    EXPECT_FALSE(fresh.isThresholdActive);
+    EXPECT_FALSE(fresh.canApply());
+    fresh.sortOrder = ExploreInvestorsViewModel::ScoreSortOrder::Descending;
+    fresh.filterMode = ExploreInvestorsViewModel::ScoreFilterMode::GreaterThan;
+    fresh.isThresholdActive = true;
+    fresh.applyTo(*model);
+    EXPECT_EQ(model->scoreFilterThreshold(), std::optional<double>(0.65));
+    EXPECT_EQ(ScoreFilterChoice::activeFilterCount(*model), 2);
+    model->setScoreSort(ExploreInvestorsViewModel::ScoreSortOrder::Ascending, ExploreInvestorsViewModel::ScoreFilterMode::GreaterThan, 0.8);
+    const ScoreFilterChoice stored = ScoreFilterChoice::fromModel(*model);
+    EXPECT_EQ(stored.thresholdPercent, 80.0);
+    EXPECT_TRUE(stored.isThresholdActive);
+    EXPECT_TRUE(waitFor([&] { return !model->isPreparingScoreSort(); }));
+
+    ColumnHeaderWithScoreFilter header(model.get(), QStringLiteral("Investor Fit"), 200, Qt::AlignCenter);
+    header.openFilter();
+    EXPECT_FALSE(header.showFilters());
+    addMatch(addInvestor(QStringLiteral("Dee")), 0.7);
+    ASSERT_TRUE(runVoidTask(model->checkInvestorFitScores()));
+    header.openFilter();
+    EXPECT_TRUE(header.showFilters());
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The LinkedIn inbox: the list with reminders and marked conversations beside a conversation
+// holding incoming, outgoing, draft, scheduled and task lines; its reminder editor; bulk mode;
+// and the popup that asks for the founder's profile link. Rows are written for the signed-in user first.
+#include "ScreenGallery.h"
+
+#include "app/MainWindow.h"
+#include "features/inbox/ConversationPane.h"
+#include "features/inbox/LinkedInInboxView.h"
+#include "features/inbox/LinkedInInboxViewModel.h"
+#include "features/inbox/ReminderButton.h"
+#include "models/DateText.h"
+#include "services/auth/AuthService.h"
+#include "ui/ArrowPopover.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+QString inboxScreensStamp(const QDateTime &time)
+{
+    return DateText::formatWholeSeconds(time);
+}
+
+QCoro::Task<bool> insertInboxRows(QString table, QJsonArray rows)
+{
+    BackendQuery query = AuthService::shared().supabase()->from(table);
+    query.insert(rows).returningNothing();
+    const auto stored = co_await query.execute();
+    co_return bool(stored);
+}
+
+// Four conversations of the signed-in founder; the first holds every kind of line.
+bool writeInboxRows(const QString &userId)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    struct Partner
+    {
+        const char *id;
+        const char *name;
+        int daysAgo;
+        QJsonValue reminder;
+        QJsonValue task;
+    };
+    const Partner partners[] = {
+        {"screens-chat-1", "Maya Lindqvist", 1, inboxScreensStamp(now.addSecs(-3600)), QStringLiteral("Send her the updated deck")},
+        {"screens-chat-2", "Tomás Herrera", 2, inboxScreensStamp(now.addDays(4)), QJsonValue()},
+        {"screens-chat-3", "Priya Raman", 3, QJsonValue(), QJsonValue()},
+        {"screens-chat-4", "Jonas Berg", 5, inboxScreensStamp(now.addDays(-3)), QJsonValue()},
+    };
+    QJsonArray threads;
+    QJsonArray people;
+    QJsonArray messages;
+    for (const Partner &partner : partners) {
+        const QString chatId = QString::fromLatin1(partner.id);
+        const QString name = QString::fromUtf8(partner.name);
+        threads.append(QJsonObject{{"id", chatId}, {"user_id", userId}, {"created_at", inboxScreensStamp(now.addDays(-partner.daysAgo))},
+                                   {"reminder_due_date", partner.reminder}, {"reminder_task_text", partner.task}});
+        people.append(QJsonObject{{"chat_id", chatId}, {"user_id", userId}, {"profile_name", name},
+                                  {"profile_link", "https://www.linkedin.com/in/" + name.toLower().replace(' ', '-')}});
+        messages.append(QJsonObject{{"chat_id", chatId}, {"user_id", userId}, {"sequence_number", 1}, {"sender_side", "left"},
+                                    {"created_at", inboxScreensStamp(now.addDays(-partner.daysAgo))},
+                                    {"text", QStringLiteral("Hi! Thanks for reaching out about your round - happy to learn more.")}});
+    }
+    messages.append(QJsonObject{{"chat_id", "screens-chat-1"}, {"user_id", userId}, {"sequence_number", 2}, {"sender_side", "right"},
+                                {"created_at", inboxScreensStamp(now.addSecs(-7200))},
+                                {"text", QStringLiteral("Great to hear from you, Maya. We are raising a 2M seed for instant-payout insurance.")}});
+    messages.append(QJsonObject{{"chat_id", "screens-chat-1"}, {"user_id", userId}, {"sequence_number", 3}, {"sender_side", "left"},
+                                {"created_at", inboxScreensStamp(now.addSecs(-5400))},
+                                {"text", QStringLiteral("Interesting. What does your loss ratio look like so far?")}});
+    const QJsonArray drafts{QJsonObject{{"chat_id", "screens-chat-1"}, {"user_id", userId}, {"created_by", "AI"},
+                                        {"draft_text", QStringLiteral("Our loss ratio is 41% over the first 9 months. Would Thursday work for a quick call?")}},
+                            QJsonObject{{"chat_id", "screens-chat-3"}, {"user_id", userId}, {"created_by", "AI"}, {"draft_text", QStringLiteral("Thanks Priya!")}}};
+    const QJsonArray scheduled{QJsonObject{{"chat_id", "screens-chat-1"}, {"user_id", userId}, {"created_by", "User"}, {"is_sent", false},
+                                           {"draft_text", QStringLiteral("Attaching our one-pager as promised.")}},
+                               QJsonObject{{"chat_id", "screens-chat-2"}, {"user_id", userId}, {"created_by", "User"}, {"is_sent", false},
+                                           {"draft_text", QStringLiteral("Looking forward to it.")}}};
+    return QCoro::waitFor(insertInboxRows(QStringLiteral("chat_threads"), threads)) && QCoro::waitFor(insertInboxRows(QStringLiteral("chat_participants"), people))
+           && QCoro::waitFor(insertInboxRows(QStringLiteral("messages"), messages)) && QCoro::waitFor(insertInboxRows(QStringLiteral("message_drafts"), drafts))
+           && QCoro::waitFor(insertInboxRows(QStringLiteral("scheduled_messages"), scheduled));
+}
+
+bool waitForInbox(const std::function<bool()> &ready)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!ready() && !waited.hasExpired(15000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return ready();
+}
+
+bool renderInbox(screens::Context &context)
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user || !writeInboxRows(user->id.toLower()))
+        return false;
+    auto *inbox = new LinkedInInboxView;
+    context.window.setRoot(inbox);
+    LinkedInInboxViewModel *model = inbox->viewModel();
+    if (!waitForInbox([model] { return model->chatThreads().size() == 4 && !model->isLoading(); }))
+        return false;
+    model->setSelectedChatID(QStringLiteral("screens-chat-1"));
+    if (!waitForInbox([model] { return model->messages().size() == 6 && !model->isLoading(); }))
+        return false;
+    bool saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-conversation.png"));
+
+    ReminderButton *bell = inbox->pane()->reminderButton();
+    bell->click();
+    if (!bell->popover())
+        return false;
+    saved = screens::save(bell->popover(), context.folder, QStringLiteral("inbox-reminder-popover.png")) && saved;
+    bell->popover()->close();
+
+    model->toggleBulkSelectionMode();
+    saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-bulk-mode.png")) && saved;
+    model->toggleBulkSelectionMode();
+
+    // No profile link on file: starting an agent asks for it.
+    QCoro::waitFor(model->runAgent(InboxAgentType::Draft, true));
+    screens::settle(400);
+    saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-profile-link-popup.png")) && saved;
+    model->cancelLinkedInURLInput();
+    return saved;
+}
+
+const screens::Registration inbox(150, "linkedin-inbox", renderInbox);
+
+} // namespace

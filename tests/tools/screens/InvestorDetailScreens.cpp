@@ -1,0 +1,107 @@
+// The investor detail sheet over the main window, for an investor with enrichment data (company
+// cards, five message rows) and one without (score row, background card, two rows), each once at
+// the top and once scrolled to the messages; the plain one also with its folded parts open.
+#include "ScreenGallery.h"
+
+#include "app/MainWindow.h"
+#include "features/detail/InvestorDetailView.h"
+#include "models/Investor.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+Investor enrichedDetailInvestor()
+{
+    Investor::Values values;
+    values.supabaseId = QStringLiteral("5f0c2a9e-8d1b-4c55-9e2f-0a1b2c3d4e5f");
+    values.name = QStringLiteral("Helena Marsh");
+    values.linkedInUrl = QStringLiteral("linkedin.com/in/helena-marsh");
+    values.website = QStringLiteral("northwindcapital.example");
+    values.status = QStringLiteral("message sent");
+    values.headline = QStringLiteral("General Partner at Northwind Capital");
+    values.location = QStringLiteral("Berlin, Germany");
+    values.summary = QStringLiteral("Early-stage investor in fintech and B2B software; former founder with one exit. Backs teams that sell to "
+                                    "banks and insurers, usually at pre-seed and seed.");
+    values.finalSimilarityScore = 0.84;
+    values.reasonToInvest = QStringLiteral("• Strong fintech focus across her last twelve deals\n• Led two seed rounds in insurance software\n"
+                                           "• Operator background: built and sold a payments company");
+    values.linkedinConnectionMessage = QStringLiteral("Hi Helena, I'm building Nimbus Labs, insurance that pays in minutes. Your seed "
+                                                      "work in insurtech stood out; would love to connect.");
+    values.linkedinColdMessage = QStringLiteral(R"({"full_text": "Hi Helena,\n\nThanks for connecting. We are raising a 2M seed for Nimbus )"
+                                                R"(Labs and your insurtech portfolio makes you the investor we most want to talk to.", "tone": "warm"})");
+    values.emailColdMessage = QStringLiteral("Dear Helena,\n\nI'm the founder of Nimbus Labs...");
+    values.linkedinFollowup1 = QStringLiteral("Hi Helena, following up on my note from last week.");
+    values.rawApolloPeopleData = QStringLiteral(
+        R"({'headline': 'General Partner at Northwind Capital', 'photo_url': None, 'employment_history': [)"
+        R"({'title': 'General Partner', 'organization_name': 'Northwind Capital', 'organization_id': 'nw', 'current': True, 'start_date': '2019-04-01', 'end_date': None},)"
+        R"({'title': 'Founder & CEO', 'organization_name': 'Paylane', 'organization_id': 'pl', 'current': False, 'start_date': '2013-02-01', 'end_date': '2018-11-30'},)"
+        R"({'title': 'Product Manager', 'organization_name': 'Kreditbank', 'organization_id': 'kb', 'current': False, 'start_date': '2010-09-01', 'end_date': '2013-01-31'}]})");
+    values.rawApolloCompanyData = QStringLiteral(
+        R"({"nw": {"organization": {"name": "Northwind Capital", "website_url": "http://northwindcapital.example", "linkedin_url": "http://linkedin.com/company/northwind",)"
+        R"( "industry": "venture capital & private equity", "city": "Berlin", "state": "Berlin", "estimated_num_employees": 18, "founded_year": 2016,)"
+        R"( "total_funding_printed": "120M"}, "enhanced_brief_description": "Seed fund for European fintech and insurance software.",)"
+        R"( "enhanced_keywords": ["fintech", "insurtech", "seed", "B2B SaaS"]},)"
+        R"( "pl": {"organization": {"name": "Paylane", "industry": "financial services", "city": "Hamburg",)"
+        R"( "short_description": "Payment processing for online merchants in Central Europe.", "owned_by_organization": {"id": "ad", "name": "Adyra Payments"}}},)"
+        R"( "kb": {"organization": {"name": "Kreditbank", "industry": "banking", "estimated_num_employees": 4200}}})");
+    return Investor(values);
+}
+
+Investor plainDetailInvestor()
+{
+    Investor::Values values;
+    values.supabaseId = QStringLiteral("7a1d3c5e-2b4f-4a6c-8e0d-1f2a3b4c5d6e");
+    values.name = QStringLiteral("Tomas Reyes");
+    values.linkedInUrl = QStringLiteral("https://www.linkedin.com/in/tomas-reyes");
+    values.status = QStringLiteral("not contacted");
+    values.headline = QStringLiteral("Angel investor · Former CTO at Cloudmesh");
+    values.location = QStringLiteral("Lisbon, Portugal");
+    values.profileSummary = QStringLiteral("Engineer turned angel investor with twenty cheques in developer tools and data infrastructure.");
+    values.finalSimilarityScore = 0.72;
+    values.shortReason = QStringLiteral("Invests in technical founders building infrastructure; strong network among Iberian engineering teams.");
+    values.reasonToInvest = QStringLiteral(R"({"industry_overlap": "Backs B2B software close to the company's market.",)"
+                                           R"( "technical_background": "Former CTO; can judge the platform's architecture.",)"
+                                           R"( "market_exposure": "N/A", "network_value": "Knows most engineering leads in Lisbon."})");
+    values.detailedExperienceEducationSummary =
+        QStringLiteral("Twelve years building distributed systems, four of them leading engineering at Cloudmesh through its Series B.");
+    values.experiences = QStringLiteral(
+        R"([{"position_title": "Angel Investor", "company_name": "Self-employed", "date_range": "2020 - Present", "location": "Lisbon"},)"
+        R"( {"position_title": "CTO", "company_name": "Cloudmesh", "date_range": "2014 - 2020", "location": "Porto",)"
+        R"( "description": "Grew the engineering team from 4 to 60 people."}])");
+    values.education = QStringLiteral(R"([{"institution_name": "Instituto Superior Técnico", "degree": "MSc", "field_of_study": "Computer Science", "date_range": "2006 - 2011"}])");
+    values.linkedinConnectionMessage = QStringLiteral("Hi Tomas, fellow engineer here, building developer tooling in Lisbon. Would love to connect.");
+    return Investor(values);
+}
+
+bool renderDetailSheet(screens::Context &context, const Investor &investor, const QString &name, bool openFoldedParts)
+{
+    InvestorDetailView *sheet = InvestorDetailView::present(&context.window, investor, [] {});
+    bool saved = screens::save(&context.window, context.folder, name + QStringLiteral(".png"));
+    sheet->scrollToMessages();
+    saved = screens::save(&context.window, context.folder, name + QStringLiteral("-messages.png")) && saved;
+    if (openFoldedParts) {
+        for (const char *button : {"rationaleButton", "experienceDetailsButton", "educationDetailsButton"})
+            sheet->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        screens::settle();
+        auto *scroll = sheet->findChild<QScrollArea *>(QStringLiteral("investorDetailScroll"));
+        const QWidget *analysis = sheet->findChild<QWidget *>(QStringLiteral("aiAnalysisCard"));
+        scroll->verticalScrollBar()->setValue(analysis->mapTo(scroll->widget(), QPoint(0, 0)).y() - 24);
+        saved = screens::save(&context.window, context.folder, name + QStringLiteral("-open.png")) && saved;
+    }
+    sheet->dismissSheet();
+    screens::settle(400);
+    return saved;
+}
+
+bool renderInvestorDetail(screens::Context &context)
+{
+    const bool enriched = renderDetailSheet(context, enrichedDetailInvestor(), QStringLiteral("investor-detail-enriched"), false);
+    return renderDetailSheet(context, plainDetailInvestor(), QStringLiteral("investor-detail-plain"), true) && enriched;
+}
+
+const screens::Registration investorDetail(160, "investor-detail", renderInvestorDetail);
+
+} // namespace

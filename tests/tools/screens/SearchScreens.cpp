@@ -1,0 +1,118 @@
+// The investor search's filter popovers, the fit-score popover with and without fit scores,
+// the bulk-add panel with its count and the quick detail sheet of a demo investor, each drawn
+// over a stand-in for the table they open from.
+#include "ScreenGallery.h"
+
+#include "app/MainWindow.h"
+#include "features/search/AddBulkPopover.h"
+#include "features/search/AngelInvestorDetailView.h"
+#include "features/search/ColumnFilterActions.h"
+#include "features/search/ColumnHeaderWithFilter.h"
+#include "features/search/ColumnHeaderWithScoreFilter.h"
+#include "features/search/FilterPopover.h"
+#include "features/search/HierarchicalFilterPopover.h"
+#include "features/search/InvestorTypeFilterPopover.h"
+#include "features/search/ScoreFilterPopover.h"
+#include "services/auth/AuthService.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+#include <iostream>
+
+namespace {
+
+using namespace ColumnFilterActions;
+
+// A grey table stand-in with the column headers on top and the popover below them.
+bool saveOverTable(QWidget *popover, ExploreInvestorsViewModel &model, const QDir &folder, const QString &name)
+{
+    QWidget table;
+    table.setObjectName(QStringLiteral("tableStandIn"));
+    table.setStyleSheet(QStringLiteral("#tableStandIn { background: #F4F4F4; }"));
+    auto *stack = new QVBoxLayout(&table);
+    auto *headers = new QHBoxLayout;
+    headers->addWidget(new ColumnHeaderWithFilter(nameColumn, 154, Qt::AlignLeading, FilterType::InvestorType, &model, [] {}));
+    headers->addWidget(new ColumnHeaderWithFilter(roleColumn, 250, Qt::AlignLeading, FilterType::Standard, &model, [] {}));
+    headers->addWidget(new ColumnHeaderWithFilter(locationColumn, 180, Qt::AlignLeading, FilterType::Hierarchical, &model, [] {}));
+    headers->addWidget(new ColumnHeaderWithFilter(categoriesColumn, 250, Qt::AlignLeading, FilterType::Hierarchical, &model, [] {}));
+    headers->addWidget(new ColumnHeaderWithScoreFilter(&model, QStringLiteral("Investor Fit"), 200, Qt::AlignCenter));
+    headers->addStretch(1);
+    stack->addLayout(headers);
+    popover->setParent(&table);
+    stack->addWidget(popover, 0, Qt::AlignLeft | Qt::AlignTop);
+    stack->addStretch(1);
+    table.resize(1200, 760);
+    table.show();
+    screens::settle(500);
+    return screens::save(&table, folder, name);
+}
+
+QCoro::Task<bool> storeScreenMatch(QUuid investor)
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user)
+        co_return false;
+    const QJsonObject row{{QStringLiteral("user_id"), user->id},
+                          {QStringLiteral("investor_id"), investor.toString(QUuid::WithoutBraces)},
+                          {QStringLiteral("similarity_score"), 0.86},
+                          {QStringLiteral("is_match"), true},
+                          {QStringLiteral("reasoning"), QStringLiteral("Backs early climate hardware and knows the farm market.\n"
+                                                                       "\u2022 Led two seed rounds in energy storage\n"
+                                                                       "- Sits on the board of an agritech cooperative\n"
+                                                                       "* Prefers founders selling to businesses")}};
+    const auto stored = co_await AuthService::shared().supabase()->from(QStringLiteral("matched_investors")).insert(row).execute();
+    co_return bool(stored);
+}
+
+bool renderSearchFilters(screens::Context &context)
+{
+    ExploreInvestorsViewModel model;
+    QCoro::waitFor(model.loadInvestors());
+    if (model.investors().isEmpty()) {
+        std::cerr << "the demo directory listed no investors" << std::endl;
+        return false;
+    }
+    addTerm(model, roleColumn, QStringLiteral("partner"));
+    addTerm(model, locationColumn, QStringLiteral("Lisbon"));
+    addTerm(model, nameColumn, QStringLiteral("Capital"));
+    toggleValue(model, roleColumn, model.filters().roleFilters.first().id);
+    toggleAllChildren(model, locationColumn, 2, *model.filters().locationFilters.at(2).children);
+    setInvestorTypes(model, true, false);
+    model.updateActiveFilters(false);
+
+    bool saved = saveOverTable(new FilterPopover(roleColumn, &model, [] {}), model, context.folder, QStringLiteral("search-filter-role.png"));
+    auto *location = new HierarchicalFilterPopover(locationColumn, &model, [] {});
+    location->findChildren<QPushButton *>(QStringLiteral("parentRow")).at(2)->click();
+    saved = saveOverTable(location, model, context.folder, QStringLiteral("search-filter-location.png")) && saved;
+    auto *categories = new HierarchicalFilterPopover(categoriesColumn, &model, [] {});
+    categories->findChildren<QPushButton *>(QStringLiteral("parentRow")).first()->click();
+    saved = saveOverTable(categories, model, context.folder, QStringLiteral("search-filter-categories.png")) && saved;
+    saved = saveOverTable(new InvestorTypeFilterPopover(nameColumn, &model, [] {}), model, context.folder, QStringLiteral("search-filter-type.png")) && saved;
+    saved = saveOverTable(new ScoreFilterPopover(&model), model, context.folder, QStringLiteral("search-score-no-scores.png")) && saved;
+
+    const AngelInvestor investor = model.investors().first();
+    if (!QCoro::waitFor(storeScreenMatch(investor.id))) {
+        std::cerr << "could not store a match for the detail sheet" << std::endl;
+        return false;
+    }
+    QCoro::waitFor(model.checkInvestorFitScores());
+    saved = saveOverTable(new ScoreFilterPopover(&model), model, context.folder, QStringLiteral("search-score.png")) && saved;
+
+    auto *bulk = new AddBulkPopover(&model);
+    bulk->viewModel()->scheduleCountUpdate(60.0);
+    saved = saveOverTable(bulk, model, context.folder, QStringLiteral("search-bulk-add.png")) && saved;
+
+    AngelInvestorDetailView sheet(investor, [] {}, SearchContext::fromAuthService().session);
+    sheet.resize(context.window.size());
+    sheet.show();
+    screens::settle(600);
+    return screens::save(&sheet, context.folder, QStringLiteral("search-detail-sheet.png")) && saved;
+}
+
+const screens::Registration searchFilters(110, "search-filters", renderSearchFilters);
+
+} // namespace
