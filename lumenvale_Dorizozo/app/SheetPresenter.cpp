@@ -2,8 +2,65 @@
 
 #include "services/infra/PopupManager.h"
 
+#include <QCloseEvent>
 #include <QDialog>
+#include <QEvent>
 #include <QVBoxLayout>
+
+namespace {
+
+// The sheet's dialog: asks the content's guard before a close by the user, tells it of a
+// close from outside. A close event that the window system sends is the user's; one that the
+// program sends (the popup registry) comes from outside.
+class GuardedSheetDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+
+    void setGuard(SheetCloseGuard *guard) { m_guard = guard; }
+
+    void closeNow()
+    {
+        m_closing = true;
+        done(QDialog::Rejected);
+    }
+
+    void closeFromOutside()
+    {
+        if (m_guard)
+            m_guard->sheetClosingFromOutside();
+        closeNow();
+    }
+
+    void reject() override
+    {
+        if (!m_guard || m_guard->sheetCloseRequested())
+            QDialog::reject();
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_closing || !isVisible() || event->spontaneous()) {
+            QDialog::closeEvent(event);
+            return;
+        }
+        closeFromOutside();
+        event->accept();
+    }
+
+private:
+    SheetCloseGuard *m_guard = nullptr;
+    bool m_closing = false;
+};
+
+} // namespace
+
+void SheetCloseGuard::closeSheet()
+{
+    if (m_closeSheet)
+        m_closeSheet();
+}
 
 SheetPresenter::SheetPresenter(QString popupId, QWidget *presenter, ContentFactory makeContent)
     : QObject(presenter)
@@ -25,29 +82,59 @@ void SheetPresenter::setPresented(bool presented)
     if (presented)
         open();
     else
-        m_dialog->reject();
+        static_cast<GuardedSheetDialog *>(m_dialog.data())->closeFromOutside();
 }
 
 void SheetPresenter::open()
 {
-    auto *dialog = new QDialog(m_presenter ? m_presenter->window() : nullptr);
+    QWidget *window = m_presenter ? m_presenter->window() : nullptr;
+    auto *dialog = new GuardedSheetDialog(window);
     dialog->setObjectName(m_popupId);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_makeContent());
+    QWidget *content = m_makeContent();
+    layout->addWidget(content);
+    if (auto *guard = dynamic_cast<SheetCloseGuard *>(content)) {
+        dialog->setGuard(guard);
+        guard->m_closeSheet = [dialog = QPointer<GuardedSheetDialog>(dialog)] {
+            if (dialog)
+                dialog->closeNow();
+        };
+    }
+    if (m_coversWindow && window) {
+        dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        dialog->setAttribute(Qt::WA_TranslucentBackground);
+        window->installEventFilter(this);
+    }
     connect(dialog, &QDialog::finished, this, &SheetPresenter::finish);
     m_dialog = dialog;
+    followPresenterWindow();
     PopupManager::shared().trackPopup(dialog, m_popupId);
     Q_EMIT presentedChanged(true);
     dialog->open();
+}
+
+void SheetPresenter::followPresenterWindow()
+{
+    if (m_coversWindow && m_dialog && m_presenter)
+        m_dialog->setGeometry(m_presenter->window()->geometry());
+}
+
+bool SheetPresenter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_presenter && watched == m_presenter->window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        followPresenterWindow();
+    return QObject::eventFilter(watched, event);
 }
 
 void SheetPresenter::finish()
 {
     if (!m_dialog)
         return;
+    if (m_presenter)
+        m_presenter->window()->removeEventFilter(this);
     m_dialog = nullptr;
     Q_EMIT presentedChanged(false);
 }

@@ -1,10 +1,11 @@
 #include "app/SidebarView.h"
 
-#include "app/PendingScreenPanel.h"
 #include "app/SheetPresenter.h"
 #include "models/Palette.h"
 #include "app/SidebarRow.h"
 #include "app/SidebarViewModel.h"
+#include "features/settings/FeedbackCard.h"
+#include "features/settings/ProfileView.h"
 #include "ui/Icons.h"
 
 #include <QHBoxLayout>
@@ -41,10 +42,15 @@ SidebarView::SidebarView(SidebarSelection *selection, QWidget *parent)
         column->addWidget(button);
     }
     column->addSpacing(40);
+    auto *feedback = new QHBoxLayout;
+    feedback->setContentsMargins(16, 0, 16, 0);
+    feedback->addWidget(new FeedbackCard(this));
+    column->addLayout(feedback);
     column->addStretch(1);
     outer->addLayout(column, 1);
 
-    m_profileSheet = new SheetPresenter(QStringLiteral("SidebarView_Profile"), this, [] { return new PendingScreenPanel(QStringLiteral("Profile")); });
+    m_profileSheet = new SheetPresenter(QStringLiteral("SidebarView_Profile"), this, [] { return new ProfileView; });
+    m_profileSheet->setCoversWindow(true);
     m_profileSheet->setObjectName(QStringLiteral("profileSheet"));
     connect(m_viewModel, &SidebarViewModel::showProfileChanged, m_profileSheet, &SheetPresenter::setPresented);
     connect(m_profileSheet, &SheetPresenter::presentedChanged, m_viewModel, &SidebarViewModel::setShowProfile);

@@ -1,5 +1,5 @@
 // The main window's left column: the screen entries, the sign-out button with its
-// confirmation, and the settings sheet opened from the "Profile" entry.
+// confirmation, the settings sheet opened from the "Profile" entry and the feedback card.
 #pragma once
 
 #include <QList>

@@ -39,12 +39,12 @@ QString AppSettings::configFilePath()
 QStringList AppSettings::knownKeys()
 {
     return {BackendUrl, BackendAnonKey, OpenAiApiKey, OpenAiBaseUrl, OpenAiModel, OpenAiSmallModel, AppcastUrl, DataDir, LinkedInSource,
-            HotkeyAsk, HotkeyClear};
+            HotkeyAsk, HotkeyClear, LogAccessCode};
 }
 
 bool AppSettings::isSecret(const QString &key)
 {
-    return key == BackendAnonKey || key == OpenAiApiKey || key.endsWith(QStringLiteral("_KEY"))
+    return key == BackendAnonKey || key == OpenAiApiKey || key == LogAccessCode || key.endsWith(QStringLiteral("_KEY"))
            || key.endsWith(QStringLiteral("_TOKEN")) || key.endsWith(QStringLiteral("_SECRET"))
            || key.endsWith(QStringLiteral("_PASSWORD"));
 }

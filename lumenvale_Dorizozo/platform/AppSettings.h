@@ -22,6 +22,8 @@ public:
     static inline const QString LinkedInSource = QStringLiteral("DORIZOZO_LINKEDIN_SOURCE");
     static inline const QString HotkeyAsk = QStringLiteral("DORIZOZO_HOTKEY_ASK");
     static inline const QString HotkeyClear = QStringLiteral("DORIZOZO_HOTKEY_CLEAR");
+    // The code that opens the system-log view of the settings window; none is built in.
+    static inline const QString LogAccessCode = QStringLiteral("DORIZOZO_LOG_ACCESS_CODE");
 
     enum class Source { Environment, ConfigFile, Default };
 

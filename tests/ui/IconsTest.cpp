@@ -33,7 +33,7 @@ const QStringList &namesInUse()
         "person.2 person.2.circle.fill person.3 person.3.sequence.fill person.badge.clock person.circle.fill person.crop.circle "
         "person.crop.circle.badge.plus person.crop.circle.fill play.fill plus.circle plus.circle.fill questionmark.circle "
         "questionmark.circle.fill rectangle.portrait.and.arrow.right rectangle.stack.badge.play.fill repeat return.left "
-        "shield.checkered sparkles square square.and.arrow.up star.circle.fill star.fill stop.circle.fill stop.fill table text.cursor "
+        "shield.checkered sparkles square square.and.arrow.up star star.circle.fill star.fill stop.circle.fill stop.fill table text.cursor "
         "tray trash trash.circle.fill trash.fill waveform xmark xmark.circle xmark.circle.fill")
                                          .split(QLatin1Char(' '));
     return names;

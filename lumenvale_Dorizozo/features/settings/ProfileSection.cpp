@@ -2,12 +2,15 @@
 
 #include "app/TextStyle.h"
 #include "models/Palette.h"
+#include "platform/DelayScale.h"
 #include "ui/CompatiblePopover.h"
 #include "ui/Icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
+#include <QEvent>
 #include <QVBoxLayout>
 
 ProfileSection::ProfileSection(const QString &title, QWidget *content, const QString &helpText, QWidget *parent)
@@ -35,7 +38,16 @@ ProfileSection::ProfileSection(const QString &title, QWidget *content, const QSt
                 text->setContentsMargins(12, 12, 12, 12);
                 return text;
             });
-            connect(help, &QToolButton::clicked, popover, [popover] { popover->setShown(!popover->isShown()); });
+            m_hoverTimer = new QTimer(this);
+            m_hoverTimer->setSingleShot(true);
+            m_hoverTimer->setInterval(DelayScale::scaledMs(hoverDelayMs));
+            connect(m_hoverTimer, &QTimer::timeout, popover, [popover] { popover->setShown(true); });
+            connect(help, &QToolButton::clicked, popover, [this, popover] {
+                m_hoverTimer->stop();
+                popover->setShown(true);
+            });
+            help->installEventFilter(this);
+            m_help = help;
             header->addWidget(help);
         }
         header->addStretch();
@@ -43,4 +55,14 @@ ProfileSection::ProfileSection(const QString &title, QWidget *content, const QSt
     }
     content->setParent(this);
     layout->addWidget(content);
+}
+
+bool ProfileSection::eventFilter(QObject *watched, QEvent *event)
+{
+    // Resting on the help symbol opens the help; passing over it does not.
+    if (watched == m_help && event->type() == QEvent::Enter)
+        m_hoverTimer->start();
+    else if (watched == m_help && event->type() == QEvent::Leave)
+        m_hoverTimer->stop();
+    return QWidget::eventFilter(watched, event);
 }

@@ -450,8 +450,13 @@ QCoro::Task<BackendResult<void>> AuthService::changePassword(QString currentPass
     const BackendResult<Session> reauthenticated = co_await m_supabase->signIn(email, currentPassword);
     if (!self)
         co_return BackendError::network(QStringLiteral("The account service was closed."));
-    if (!reauthenticated)
+    if (!reauthenticated) {
+        // Only a refused sign-in means a wrong password; an unreachable or failing server says so.
+        const BackendError::Kind kind = reauthenticated.error().kind;
+        if (kind != BackendError::Kind::Unauthorized && kind != BackendError::Kind::BadRequest)
+            co_return reauthenticated.error();
         co_return authError(BackendError::Kind::Unauthorized, 401, QStringLiteral("Current password is incorrect"));
+    }
     const BackendResult<BackendUser> updated = co_await m_supabase->updateUser(newPassword);
     if (!updated)
         co_return updated.error();

@@ -83,7 +83,8 @@ public:
     QCoro::Task<std::optional<QString>> fetchOwnerLinkedInURL(QUuid userId);
     QCoro::Task<> createPerformanceIndexes();
 
-    // Re-authenticates with the current password, then stores the new one.
+    // Re-authenticates with the current password, then stores the new one. A refused sign-in
+    // reads "Current password is incorrect"; other failures keep their own text.
     QCoro::Task<BackendResult<void>> changePassword(QString currentPassword, QString newPassword);
     // Takes a password-recovery session from a link of our own scheme, given as the text it
     // was opened with (a parsed URL would already have decoded some of the tokens' escapes);

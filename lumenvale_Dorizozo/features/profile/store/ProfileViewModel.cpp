@@ -66,6 +66,7 @@ void ProfileViewModel::updateSequenceStep(const OutreachSequenceItem &step)
             return;
         item = step;
         Q_EMIT outreachSequenceItemsChanged();
+        setHasUnsavedChanges(true);
         return;
     }
 }
@@ -79,6 +80,7 @@ OutreachSequenceItem ProfileViewModel::addSequenceStep()
                                     defaultDelayDays};
     m_outreachSequenceItems.append(step);
     Q_EMIT outreachSequenceItemsChanged();
+    setHasUnsavedChanges(true);
     return step;
 }
 
@@ -91,6 +93,7 @@ void ProfileViewModel::deleteSequenceStep(const QUuid &id)
         if (!m_removedStepIds.contains(id))
             m_removedStepIds.append(id);
         Q_EMIT outreachSequenceItemsChanged();
+        setHasUnsavedChanges(true);
         return;
     }
 }

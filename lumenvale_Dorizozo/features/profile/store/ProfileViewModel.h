@@ -53,6 +53,7 @@ public:
 
     const QList<OutreachSequenceItem> &outreachSequenceItems() const { return m_outreachSequenceItems; }
     void setOutreachSequenceItems(const QList<OutreachSequenceItem> &items);
+    // Step edits mark the store as changed.
     // Replaces the step with the same id (title, blocks or delay edited); nothing when none has it.
     void updateSequenceStep(const OutreachSequenceItem &step);
     // Appends "New Message Step N" with no blocks and the default delay, ordered after the

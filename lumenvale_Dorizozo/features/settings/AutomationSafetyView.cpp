@@ -1,0 +1,36 @@
+#include "features/settings/AutomationSafetyView.h"
+
+#include "features/settings/ProfileField.h"
+#include "features/settings/ProfileSection.h"
+#include "features/settings/ProfileWindowViewModel.h"
+#include "features/settings/SettingsLimitGuard.h"
+#include "features/settings/SettingsPageParts.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+AutomationSafetyView::AutomationSafetyView(ProfileWindowViewModel *window, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("automationSafetyPage"));
+    ProfileViewModel *store = window->store();
+    QVBoxLayout *column = nullptr;
+    SettingsPageParts::scrollPage(this, window, 100, 80, &column);
+
+    auto *processing = new QWidget;
+    auto *grid = new QGridLayout(processing);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(20);
+    grid->addWidget(new ProfileField(QStringLiteral("Profiles per Batch"), store, &EditableProfile::batchSize), 0, 0);
+    grid->addWidget(new ProfileField(QStringLiteral("Daily Profile Limit"), store, &EditableProfile::dailyLimit), 0, 1);
+    column->addWidget(new ProfileSection(QStringLiteral("Profile Processing Limits"), processing,
+                                         QStringLiteral("Configure how many LinkedIn profiles to process\nto prevent being blocked by LinkedIn.")));
+    column->addWidget(new ProfileSection(QStringLiteral("Connection Request Limits"),
+                                         new ProfileField(QStringLiteral("Daily Connection Request Limit"), store, &EditableProfile::dailyConnectionLimit),
+                                         QStringLiteral("Configure how many LinkedIn connection requests to send\nto prevent account restrictions.")));
+
+    new SettingsLimitGuard(store, &EditableProfile::batchSize, QStringLiteral("50"), this);
+    new SettingsLimitGuard(store, &EditableProfile::dailyLimit, QStringLiteral("100"), this);
+    new SettingsLimitGuard(store, &EditableProfile::dailyConnectionLimit, QStringLiteral("15"), this);
+}

@@ -1,0 +1,100 @@
+#include "features/settings/FeedbackViewModel.h"
+
+#include "models/UuidText.h"
+#include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
+
+#include <QPointer>
+#include <QTimer>
+
+FeedbackViewModel::FeedbackViewModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void FeedbackViewModel::setFeedbackType(const QString &type)
+{
+    if (m_feedbackType == type)
+        return;
+    m_feedbackType = type;
+    Q_EMIT changed();
+}
+
+void FeedbackViewModel::setFeedbackText(const QString &text)
+{
+    if (m_feedbackText == text)
+        return;
+    m_feedbackText = text;
+    Q_EMIT changed();
+}
+
+void FeedbackViewModel::setRating(int rating)
+{
+    if (m_rating == rating)
+        return;
+    m_rating = rating;
+    Q_EMIT changed();
+}
+
+void FeedbackViewModel::setShowError(bool show)
+{
+    if (m_showError == show)
+        return;
+    m_showError = show;
+    Q_EMIT changed();
+}
+
+void FeedbackViewModel::fail(const QString &message)
+{
+    m_showError = true;
+    m_errorMessage = message;
+    Q_EMIT changed();
+}
+
+QJsonObject FeedbackViewModel::feedbackRow(const QString &userId) const
+{
+    const std::optional<QUuid> id = UuidText::parse(userId);
+    return QJsonObject{
+        {QStringLiteral("user_id"), id ? UuidText::upper(*id) : userId.toUpper()},
+        {QStringLiteral("feedback_type"), m_feedbackType},
+        {QStringLiteral("feedback_text"), m_feedbackText},
+        {QStringLiteral("rating"), qint64(m_rating)},
+        {QStringLiteral("status"), QStringLiteral("pending")},
+    };
+}
+
+QCoro::Task<bool> FeedbackViewModel::submitFeedback()
+{
+    if (m_feedbackText.isEmpty()) {
+        fail(QStringLiteral("Please enter your feedback"));
+        co_return false;
+    }
+    QPointer<FeedbackViewModel> self(this);
+    m_isLoading = true;
+    Q_EMIT changed();
+    bool stored = false;
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user) {
+        fail(QStringLiteral("User not authenticated"));
+    } else {
+        const BackendResult<QueryResponse> inserted =
+            co_await AuthService::shared().supabase()->from(QStringLiteral("user_feedback")).insert(feedbackRow(user->id)).returningNothing().execute();
+        if (!self)
+            co_return false;
+        stored = inserted.ok();
+        if (!stored)
+            fail(inserted.error().description());
+    }
+    if (stored) {
+        m_showSuccess = true;
+        m_feedbackText.clear();
+        m_rating = initialRating;
+        QTimer::singleShot(DelayScale::scaledMs(successShownMs), this, [this] {
+            m_showSuccess = false;
+            Q_EMIT changed();
+        });
+    }
+    m_isLoading = false;
+    Q_EMIT changed();
+    co_return stored;
+}

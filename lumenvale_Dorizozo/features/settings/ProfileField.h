@@ -1,0 +1,63 @@
+// The settings pages' text inputs bound to one text field of the profile store: a borderless
+// single-line field (ProfileField) or a growing multi-line editor (ProfileTextArea) over an
+// underline that turns accent and 2 pt thick while active, with the caption below.
+#pragma once
+
+#include "features/profile/store/ProfileViewModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QTextEdit;
+
+class ProfileField : public QWidget
+{
+    Q_OBJECT
+public:
+    ProfileField(const QString &title, ProfileViewModel *store, ProfileViewModel::TextField field, QWidget *parent = nullptr);
+
+    QLineEdit *input() const { return m_input; }
+    bool isActive() const { return m_focused || m_hovering; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showStoredText();
+    void refreshUnderline();
+
+    QPointer<ProfileViewModel> m_store;
+    ProfileViewModel::TextField m_field;
+    QLineEdit *m_input;
+    QWidget *m_underline;
+    bool m_focused = false;
+    bool m_hovering = false;
+};
+
+class ProfileTextArea : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int minimumEditorHeight = 32;
+
+    ProfileTextArea(const QString &title, ProfileViewModel *store, ProfileViewModel::TextField field, QWidget *parent = nullptr);
+
+    QTextEdit *editor() const { return m_editor; }
+    bool isActive() const { return m_focused; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showStoredText();
+    void fitHeight();
+    void refreshUnderline();
+
+    QPointer<ProfileViewModel> m_store;
+    ProfileViewModel::TextField m_field;
+    QTextEdit *m_editor;
+    QWidget *m_underline;
+    bool m_focused = false;
+};

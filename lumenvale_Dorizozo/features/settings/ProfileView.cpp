@@ -1,0 +1,246 @@
+#include "features/settings/ProfileView.h"
+
+#include "app/TextStyle.h"
+#include "features/profile/store/ProfileViewModel.h"
+#include "features/settings/AutomationSafetyView.h"
+#include "features/settings/DragHandleView.h"
+#include "features/settings/InboxSettingsPlaceholderView.h"
+#include "features/settings/KnowledgeBasePlaceholderView.h"
+#include "features/settings/PermissionsView.h"
+#include "features/settings/ProfileWindowViewModel.h"
+#include "features/settings/SettingsMenuView.h"
+#include "features/settings/SettingsProfileDetailView.h"
+#include "features/settings/SystemLogsPopupView.h"
+#include "features/settings/WindowFrameKeeper.h"
+#include "models/Palette.h"
+#include "services/infra/ScreenSizeManager.h"
+#include "services/infra/UpdateManager.h"
+#include "ui/CardFrame.h"
+#include "ui/Icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+ProfileView::ProfileView(std::optional<SettingsSection> initialSection, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(new ProfileWindowViewModel(initialSection, this))
+    , m_frameKeeper(new WindowFrameKeeper(this))
+    , m_panel(new CardFrame(this, Palette::pureWhite(), Palette::withOpacity(colorFromHex(QStringLiteral("D1D5DB")), 0.25), 18))
+{
+    setObjectName(QStringLiteral("profileView"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *centre = new QVBoxLayout(this);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(m_panel, 0, Qt::AlignCenter);
+    m_panel->setObjectName(QStringLiteral("settingsPanel"));
+    m_panel->setFixedSize(panelWidth, panelHeight);
+    m_panelLayout = new QVBoxLayout(m_panel);
+    m_panelLayout->setContentsMargins(1, 1, 1, 1);
+    m_panelLayout->setSpacing(0);
+    m_panelLayout->addWidget(buildHeader());
+
+    m_lockButton = new QToolButton(m_panel);
+    m_lockButton->setObjectName(QStringLiteral("systemLogsButton"));
+    m_lockButton->setAutoRaise(true);
+    m_lockButton->setIcon(Icons::named(QStringLiteral("lock.shield"), Palette::withOpacity(colorFromHex(QStringLiteral("6B7280")), 0.7)));
+    m_lockButton->setIconSize({16, 16});
+    m_lockButton->setFixedSize(32, 32);
+    m_lockButton->setStyleSheet(QStringLiteral("QToolButton { background: rgba(244,244,244,0.85); border: none; border-radius: 16px; }"));
+    connect(m_lockButton, &QToolButton::clicked, m_viewModel, [this] { m_viewModel->setShowingSystemLogsPopup(true); });
+
+    m_systemLogsSheet = new SheetPresenter(QStringLiteral("ProfileView_SystemLogs"), this, [this] { return new SystemLogsPopupView(m_viewModel); });
+    connect(m_viewModel, &ProfileWindowViewModel::showingSystemLogsPopupChanged, m_systemLogsSheet, &SheetPresenter::setPresented);
+    connect(m_systemLogsSheet, &SheetPresenter::presentedChanged, m_viewModel, &ProfileWindowViewModel::setShowingSystemLogsPopup);
+    m_permissionsSheet = new SheetPresenter(QStringLiteral("ProfileView_Permissions"), this, [] { return new PermissionsView; });
+    connect(m_viewModel, &ProfileWindowViewModel::showPermissionsChanged, m_permissionsSheet, &SheetPresenter::setPresented);
+    connect(m_permissionsSheet, &SheetPresenter::presentedChanged, m_viewModel, [this](bool presented) {
+        m_viewModel->setShowPermissions(presented);
+        if (!presented)
+            ScreenSizeManager::shared().restoreWindowFrame(WindowFrameKeeper::frameKey);
+    });
+
+    connect(m_viewModel, &ProfileWindowViewModel::selectedSectionChanged, this, &ProfileView::showPage);
+    connect(m_viewModel->store(), &ProfileViewModel::showErrorChanged, this, &ProfileView::showErrorAlert);
+    showPage();
+}
+
+ProfileView::~ProfileView() = default;
+
+QWidget *ProfileView::buildHeader()
+{
+    auto *header = new QWidget(m_panel);
+    header->setObjectName(QStringLiteral("settingsHeader"));
+    header->setStyleSheet(QStringLiteral("#settingsHeader { background: white; border-bottom: 1px solid rgba(209,213,219,0.2);"
+                                         " border-top-left-radius: 18px; border-top-right-radius: 18px; }"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(28, 12, 28, 12);
+    row->setSpacing(8);
+    QLabel *version = TextStyle::label(QStringLiteral("v") + UpdateManager::appVersionString(), 12, QFont::Normal, colorFromHex(QStringLiteral("6B7280")), header);
+    version->setObjectName(QStringLiteral("versionLabel"));
+    row->addWidget(version);
+    auto *update = new QToolButton(header);
+    update->setObjectName(QStringLiteral("checkForUpdatesButton"));
+    update->setAutoRaise(true);
+    update->setToolTip(QStringLiteral("Check for updates"));
+    update->setIcon(Icons::named(QStringLiteral("arrow.clockwise"), Palette::accentOrange()));
+    update->setIconSize({12, 12});
+    UpdateManager &updates = UpdateManager::shared();
+    update->setVisible(updates.canCheckForUpdates());
+    connect(&updates, &UpdateManager::canCheckForUpdatesChanged, update, [update, &updates] { update->setVisible(updates.canCheckForUpdates()); });
+    connect(update, &QToolButton::clicked, this, [version] {
+        version->setText(QStringLiteral("v") + UpdateManager::appVersionString());
+        UpdateManager::shared().forceUpdateCheck(true);
+    });
+    row->addWidget(update);
+    row->addStretch(1);
+    row->addWidget(new DragHandleView(header));
+    row->addSpacing(4);
+    auto *close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("settingsCloseButton"));
+    close->setIcon(Icons::named(QStringLiteral("xmark"), colorFromHex(QStringLiteral("111827"))));
+    close->setIconSize({14, 14});
+    close->setFixedSize(34, 34);
+    close->setStyleSheet(QStringLiteral("QToolButton { background: #F4F4F4; border: 1px solid rgba(209,213,219,0.3); border-radius: 17px; }"));
+    connect(close, &QToolButton::clicked, this, &ProfileView::requestClose);
+    row->addWidget(close);
+    return header;
+}
+
+void ProfileView::showPage()
+{
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    const std::optional<SettingsSection> section = m_viewModel->selectedSection();
+    if (!section) {
+        m_page = new SettingsMenuView(m_viewModel);
+    } else {
+        switch (*section) {
+        case SettingsSection::profile:
+            m_page = new SettingsProfileDetailView(m_viewModel);
+            break;
+        case SettingsSection::automationSafety:
+            m_page = new AutomationSafetyView(m_viewModel);
+            break;
+        case SettingsSection::inboxSettings:
+            m_page = new InboxSettingsPlaceholderView(m_viewModel, ProfileWindowViewModel::linkedinHelpText);
+            break;
+        case SettingsSection::knowledgeBase:
+            m_page = new KnowledgeBasePlaceholderView(m_viewModel);
+            break;
+        }
+    }
+    m_panelLayout->addWidget(m_page, 1);
+    m_page->show();
+    m_lockButton->raise();
+}
+
+void ProfileView::showErrorAlert(bool shown)
+{
+    if (!shown || m_errorAlert)
+        return;
+    ProfileViewModel *store = m_viewModel->store();
+    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"), store->errorMessage(), QMessageBox::NoButton, this);
+    m_errorAlert->setObjectName(QStringLiteral("settingsErrorAlert"));
+    m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
+    m_errorAlert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("errorOkButton"));
+    if (m_viewModel->isClosing()) {
+        QPushButton *discard = m_errorAlert->addButton(QStringLiteral("Close without saving"), QMessageBox::DestructiveRole);
+        discard->setObjectName(QStringLiteral("closeWithoutSavingButton"));
+        connect(discard, &QPushButton::clicked, this, [this] {
+            m_closed = true;
+            closeSheet();
+        });
+    }
+    connect(m_errorAlert, &QMessageBox::finished, store, [store = QPointer<ProfileViewModel>(store)] {
+        if (store)
+            store->setShowError(false);
+    });
+    m_errorAlert->open();
+}
+
+void ProfileView::requestClose()
+{
+    if (sheetCloseRequested())
+        closeSheet();
+}
+
+bool ProfileView::sheetCloseRequested()
+{
+    if (m_viewModel->isClosing())
+        return false;
+    if (!m_viewModel->needsSave()) {
+        m_closed = true;
+        return true;
+    }
+    closeAfterSave();
+    return false;
+}
+
+QCoro::Task<> ProfileView::closeAfterSave()
+{
+    QPointer<ProfileView> self(this);
+    const bool closable = co_await m_viewModel->closeByUser();
+    if (!self || !closable || m_closed)
+        co_return;
+    m_closed = true;
+    closeSheet();
+}
+
+void ProfileView::sheetClosingFromOutside()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_viewModel->closeFromOutside();
+}
+
+void ProfileView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 102));
+}
+
+void ProfileView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        requestClose();
+}
+
+void ProfileView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeLockButton();
+}
+
+void ProfileView::placeLockButton()
+{
+    m_lockButton->move(m_panel->width() - m_lockButton->width() - 20, m_panel->height() - m_lockButton->height() - 20);
+    m_lockButton->raise();
+}
+
+void ProfileView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    placeLockButton();
+    m_viewModel->appear();
+    m_frameKeeper->start();
+}
+
+void ProfileView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_frameKeeper->stop();
+}

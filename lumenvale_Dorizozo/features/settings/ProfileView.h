@@ -1,0 +1,69 @@
+// The settings window: a dimmed backdrop over the main window with a 900 by 700 panel that
+// shows the menu or one section page under a header (version, update check, drag handle,
+// close), the system-log lock button and the store's error alert. Closing it saves unsaved
+// edits first; a failed save keeps it open.
+#pragma once
+
+#include "app/SheetPresenter.h"
+#include "features/settings/SettingsSection.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class ProfileWindowViewModel;
+class QMessageBox;
+class QToolButton;
+class QVBoxLayout;
+class WindowFrameKeeper;
+
+class ProfileView : public QWidget, public SheetCloseGuard
+{
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 900;
+    static constexpr int panelHeight = 700;
+
+    explicit ProfileView(std::optional<SettingsSection> initialSection = std::nullopt, QWidget *parent = nullptr);
+    ~ProfileView() override;
+
+    ProfileWindowViewModel *viewModel() const { return m_viewModel; }
+    QWidget *panel() const { return m_panel; }
+    QWidget *currentPage() const { return m_page; }
+    SheetPresenter *systemLogsSheet() const { return m_systemLogsSheet; }
+    SheetPresenter *permissionsSheet() const { return m_permissionsSheet; }
+
+    // The close button and the backdrop: saves unsaved edits, then closes.
+    void requestClose();
+
+    bool sheetCloseRequested() override;
+    void sheetClosingFromOutside() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    void showPage();
+    void showErrorAlert(bool shown);
+    QCoro::Task<> closeAfterSave();
+    void placeLockButton();
+
+    ProfileWindowViewModel *m_viewModel;
+    WindowFrameKeeper *m_frameKeeper;
+    QWidget *m_panel;
+    QVBoxLayout *m_panelLayout;
+    QWidget *m_page = nullptr;
+    QToolButton *m_lockButton;
+    QPointer<QMessageBox> m_errorAlert;
+    SheetPresenter *m_systemLogsSheet;
+    SheetPresenter *m_permissionsSheet;
+    bool m_closed = false;
+};

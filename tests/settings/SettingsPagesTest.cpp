@@ -1,0 +1,159 @@
+// The section pages' limit guards on a table of texts, the auto-navigation of a window built
+// on a section, and the knowledge base written through the page's editor.
+#include "SettingsTestSupport.h"
+
+#include "features/profile/editors/QABlockBuilderView.h"
+#include "features/settings/KnowledgeBasePlaceholderView.h"
+#include "features/settings/ProfileSection.h"
+#include "platform/DelayScale.h"
+#include "ui/CompatiblePopover.h"
+#include "features/settings/ProfileWindowViewModel.h"
+#include "features/settings/SettingsLimitGuard.h"
+#include "support/ConsoleCapture.h"
+#include "support/RunTask.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class SettingsPagesTest : public SettingsWindowFixture
+{
+protected:
+    static QLineEdit *fieldNamed(QWidget *page, const QString &caption)
+    {
+        for (QLineEdit *input : page->findChildren<QLineEdit *>(QStringLiteral("fieldInput")))
+            if (input->accessibleName() == caption)
+                return input;
+        return nullptr;
+    }
+
+    // Replaces the field's text in one edit, as a paste does.
+    static void paste(QLineEdit *input, const QString &text)
+    {
+        input->selectAll();
+        if (text.isEmpty())
+            input->del();
+        else
+            input->insert(text);
+    }
+};
+
+TEST_F(SettingsPagesTest, LimitGuardsReplaceOnlyWholeNumbersOfZeroOrLess)
+{
+    struct Limit
+    {
+        SettingsSection page;
+        const char *caption;
+        ProfileViewModel::TextField field;
+        QString replacement;
+    };
+    const QList<Limit> limits = {
+        {SettingsSection::automationSafety, "Profiles per Batch", &EditableProfile::batchSize, QStringLiteral("50")},
+        {SettingsSection::automationSafety, "Daily Profile Limit", &EditableProfile::dailyLimit, QStringLiteral("100")},
+        {SettingsSection::automationSafety, "Daily Connection Request Limit", &EditableProfile::dailyConnectionLimit, QStringLiteral("15")},
+        {SettingsSection::profile, "Profiles per Batch", &EditableProfile::batchSize, QStringLiteral("50")},
+        {SettingsSection::profile, "Daily Profile Limit", &EditableProfile::dailyLimit, QStringLiteral("100")},
+    };
+    const QString twentyFiveDigits = QStringLiteral("1234567890123456789012345");
+    // The text pasted, and whether the guard replaces it.
+    const QList<std::pair<QString, bool>> texts = {
+        {QStringLiteral("0"), true},    {QStringLiteral("-3"), true},  {QStringLiteral("+0"), true},  {QStringLiteral("007"), false},
+        {QStringLiteral("abc"), false}, {QStringLiteral(" 5"), false}, {twentyFiveDigits, false},     {QString(), false},
+        {QStringLiteral("-"), false},   {QStringLiteral("12"), false},
+    };
+    ProfileView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    for (const Limit &limit : limits) {
+        view->viewModel()->setSelectedSection(limit.page);
+        QLineEdit *input = fieldNamed(view->currentPage(), QString::fromUtf8(limit.caption));
+        ASSERT_NE(input, nullptr) << limit.caption;
+        for (const auto &[text, replaced] : texts) {
+            SCOPED_TRACE((QString::fromUtf8(limit.caption) + QStringLiteral(" <- '") + text + QLatin1Char('\'')).toStdString());
+            paste(input, QStringLiteral("9"));
+            paste(input, text);
+            const QString expected = replaced ? limit.replacement : text;
+            EXPECT_EQ(store(view)->text(limit.field), expected);
+            EXPECT_EQ(input->text(), expected);
+            EXPECT_TRUE(store(view)->hasUnsavedChanges());
+        }
+        view->viewModel()->setSelectedSection(std::nullopt);
+    }
+}
+
+TEST_F(SettingsPagesTest, AGuardLeavesTheStartingValueAndReplacesAStoredZeroThatArrivesLater)
+{
+    ProfileViewModel store;
+    EditableProfile profile;
+    profile.batchSize = QStringLiteral("0");
+    store.setProfile(profile);
+    QObject owner;
+    new SettingsLimitGuard(&store, &EditableProfile::batchSize, QStringLiteral("50"), &owner);
+    EXPECT_EQ(store.text(&EditableProfile::batchSize), QStringLiteral("0"));
+    profile.batchSize = QStringLiteral("-1");
+    store.setProfile(profile);
+    EXPECT_EQ(store.text(&EditableProfile::batchSize), QStringLiteral("50"));
+    EXPECT_FALSE(store.hasUnsavedChanges()) << "a replacement alone is no edit";
+}
+
+TEST_F(SettingsPagesTest, AWindowBuiltOnASectionOpensItAndTheBackButtonLeadsToTheMenu)
+{
+    ConsoleCapture console;
+    ProfileView view(SettingsSection::automationSafety);
+    view.resize(1000, 800);
+    view.show();
+    EXPECT_EQ(view.viewModel()->selectedSection(), SettingsSection::automationSafety);
+    EXPECT_TRUE(console.text().contains(QStringLiteral("🎯 ProfileView: Auto-navigating to Automation Safety section")));
+    ASSERT_TRUE(waitFor([&] { return view.viewModel()->store()->profile().has_value(); }));
+    view.currentPage()->findChild<QAbstractButton *>(QStringLiteral("settingsBackButton"))->click();
+    EXPECT_EQ(view.viewModel()->selectedSection(), std::nullopt);
+    EXPECT_FALSE(view.viewModel()->store()->hasUnsavedChanges());
+}
+
+TEST_F(SettingsPagesTest, KnowledgeBaseEditsReachTheStoreAndSurviveLeavingThePage)
+{
+    ProfileView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    view->viewModel()->setSelectedSection(SettingsSection::knowledgeBase);
+    auto *page = qobject_cast<KnowledgeBasePlaceholderView *>(view->currentPage());
+    ASSERT_NE(page, nullptr);
+    page->editor()->addBlock();
+    ASSERT_EQ(store(view)->knowledgeBaseQABlocks().size(), 1);
+    EXPECT_TRUE(store(view)->hasUnsavedChanges());
+    view->viewModel()->setSelectedSection(std::nullopt);
+    view->viewModel()->setSelectedSection(SettingsSection::knowledgeBase);
+    page = qobject_cast<KnowledgeBasePlaceholderView *>(view->currentPage());
+    EXPECT_EQ(page->editor()->blocks().size(), 1);
+}
+
+TEST_F(SettingsPagesTest, HelpOpensAfterRestingOnTheSymbolOrAtOnceOnAClick)
+{
+    ProfileSection plain(QStringLiteral("Funding"), new QLabel);
+    EXPECT_EQ(plain.findChild<QToolButton *>(QStringLiteral("sectionHelp")), nullptr);
+
+    ProfileSection section(QStringLiteral("Limits"), new QLabel, QStringLiteral("Configure how many profiles to process"));
+    section.show();
+    auto *help = section.findChild<QToolButton *>(QStringLiteral("sectionHelp"));
+    auto *popover = section.findChild<CompatiblePopover *>();
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(popover, nullptr);
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(help, &enter);
+    QCoreApplication::sendEvent(help, &leave);
+    EXPECT_FALSE(section.hoverTimer()->isActive()) << "a pass over the symbol opens nothing";
+    QCoreApplication::sendEvent(help, &enter);
+    ASSERT_TRUE(waitFor([&] { return popover->isShown(); }));
+    popover->setShown(false);
+    QCoreApplication::sendEvent(help, &enter);
+    help->click();
+    EXPECT_TRUE(popover->isShown());
+    EXPECT_FALSE(section.hoverTimer()->isActive());
+}
+
+} // namespace

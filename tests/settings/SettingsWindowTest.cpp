@@ -1,0 +1,191 @@
+// The settings window over a signed-in founder: every way of closing it keeps the edits, a
+// failed save keeps the window, the inbox page's steps survive as edited.
+#include "SettingsTestSupport.h"
+
+#include "features/profile/editors/CollapsibleMessageGroupView.h"
+#include "features/settings/ProfileWindowViewModel.h"
+#include "features/settings/SettingsMenuView.h"
+#include "services/auth/AuthService.h"
+#include "support/RunTask.h"
+#include "support/SessionHelpers.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+enum class SettingsClosePath { Button, Backdrop, Escape, Outside };
+
+class SettingsWindowTest : public SettingsWindowFixture
+{
+protected:
+    void closeBy(SettingsClosePath path, ProfileView *view)
+    {
+        switch (path) {
+        case SettingsClosePath::Button:
+            view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+            break;
+        case SettingsClosePath::Backdrop:
+            QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, 5));
+            break;
+        case SettingsClosePath::Escape:
+            QTest::keyClick(m_sheet->dialog(), Qt::Key_Escape);
+            break;
+        case SettingsClosePath::Outside:
+            m_sheet->setPresented(false);
+            break;
+        }
+    }
+
+    static QString storedCompany() { return profileRow().value(QStringLiteral("company_name")).toString(); }
+};
+
+TEST_F(SettingsWindowTest, EveryCloseSavesUnsavedEditsFromAnyPage)
+{
+    struct Case
+    {
+        const char *name;
+        SettingsClosePath path;
+    };
+    const QList<Case> paths = {{"button", SettingsClosePath::Button},
+                               {"backdrop", SettingsClosePath::Backdrop},
+                               {"escape", SettingsClosePath::Escape},
+                               {"outside", SettingsClosePath::Outside}};
+    int round = 0;
+    for (const Case &path : paths) {
+        for (const bool onSection : {false, true}) {
+            for (const bool edited : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3").arg(QString::fromUtf8(path.name), onSection ? "section" : "menu", edited ? "edits" : "no edits").toStdString());
+                const QString before = storedCompany();
+                ProfileView *view = openWindow();
+                ASSERT_NE(view, nullptr);
+                // The first load stores the two opening steps.
+                const qsizetype stepsBefore = stepRows().size();
+                const QString company = QStringLiteral("Nimbus %1").arg(++round);
+                view->viewModel()->setSelectedSection(SettingsSection::profile);
+                if (edited) {
+                    store(view)->setText(&EditableProfile::companyName, company);
+                    store(view)->addSequenceStep();
+                }
+                if (!onSection)
+                    view->viewModel()->setSelectedSection(std::nullopt);
+                closeBy(path.path, view);
+                ASSERT_TRUE(waitUntilClosed());
+                if (path.path == SettingsClosePath::Outside && edited) {
+                    ASSERT_TRUE(waitFor([&] { return storedCompany() == company; }));
+                }
+                EXPECT_EQ(storedCompany(), edited ? company : before);
+                EXPECT_EQ(stepRows().size(), stepsBefore + (edited ? 1 : 0));
+                if (path.path != SettingsClosePath::Outside) {
+                    // The save was written before the window closed, so a reopen reads it.
+                    ProfileView *reopened = openWindow();
+                    ASSERT_NE(reopened, nullptr);
+                    EXPECT_EQ(store(reopened)->text(&EditableProfile::companyName), edited ? company : before);
+                    EXPECT_EQ(reopened->viewModel()->selectedSection(), std::nullopt) << "a new window opens on the menu";
+                    m_sheet->setPresented(false);
+                    ASSERT_TRUE(waitUntilClosed());
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SettingsWindowTest, AFailedSaveKeepsTheWindowAndTheEdits)
+{
+    ProfileView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    view->viewModel()->setSelectedSection(SettingsSection::automationSafety);
+    store(view)->setText(&EditableProfile::dailyConnectionLimit, QStringLiteral("22"));
+    stopBackend();
+    view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr; }));
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
+    EXPECT_TRUE(alert->text().startsWith(QStringLiteral("Failed to save profile: "))) << alert->text().toStdString();
+    EXPECT_TRUE(m_sheet->isPresented());
+    EXPECT_EQ(store(view)->text(&EditableProfile::dailyConnectionLimit), QStringLiteral("22"));
+    EXPECT_TRUE(store(view)->hasUnsavedChanges());
+
+    // Escape asks again and fails again; "Close without saving" gives up the edits.
+    alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::keyClick(m_sheet->dialog(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr; }));
+    EXPECT_TRUE(m_sheet->isPresented());
+    startBackend();
+    alert->findChild<QPushButton *>(QStringLiteral("closeWithoutSavingButton"))->click();
+    ASSERT_TRUE(waitUntilClosed());
+    EXPECT_NE(profileRow().value(QStringLiteral("daily_connection_limit")).toString(), QStringLiteral("22"));
+}
+
+TEST_F(SettingsWindowTest, InboxStepsAddedAndDeletedStayThatWayAfterReopening)
+{
+    ProfileView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    ProfileViewModel *steps = store(view);
+    QSignalSpy refreshed(steps, &ProfileViewModel::outreachSequenceItemsChanged);
+    view->viewModel()->setSelectedSection(SettingsSection::inboxSettings);
+    // Without unsaved edits the page reads the stored sequence again when it shows.
+    ASSERT_TRUE(waitFor([&] { return !refreshed.isEmpty(); }));
+    ASSERT_EQ(steps->outreachSequenceItems().size(), 2);
+    QWidget *page = view->currentPage();
+    auto *add = page->findChild<QPushButton *>(QStringLiteral("addSequenceStep"));
+    add->click();
+    EXPECT_EQ(steps->outreachSequenceItems().at(2).title, QStringLiteral("New Message Step 3"));
+    add->click();
+    const QUuid deleted = steps->outreachSequenceItems().at(2).id;
+    const auto cards = page->findChildren<CollapsibleMessageGroupView *>();
+    ASSERT_EQ(cards.size(), 4);
+    cards.at(2)->findChild<QAbstractButton *>(QStringLiteral("deleteStep"))->click();
+    ASSERT_EQ(steps->outreachSequenceItems().size(), 3);
+    add->click();
+    EXPECT_EQ(steps->outreachSequenceItems().constLast().sequenceOrder, 4) << "after the highest order, not the count";
+    page->findChild<QTextEdit *>(QStringLiteral("inboxDraftContext"))->setPlainText(QStringLiteral("Keep replies short."));
+
+    // Leaving the page and coming back keeps the unsaved steps.
+    view->viewModel()->setSelectedSection(std::nullopt);
+    view->viewModel()->setSelectedSection(SettingsSection::inboxSettings);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(steps->outreachSequenceItems().size(), 4);
+
+    view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+    ASSERT_TRUE(waitUntilClosed());
+    EXPECT_EQ(storedOrders(), (QList<qint64>{0, 1, 3, 4}));
+    for (const QJsonValue &row : stepRows())
+        EXPECT_NE(QUuid::fromString(row.toObject().value(QStringLiteral("id")).toString()), deleted);
+    EXPECT_EQ(profileRow().value(QStringLiteral("inbox_draft_context")).toString(), QStringLiteral("Keep replies short."));
+
+    ProfileView *reopened = openWindow();
+    ASSERT_NE(reopened, nullptr);
+    QList<qint64> orders;
+    for (const OutreachSequenceItem &step : store(reopened)->outreachSequenceItems())
+        orders.append(step.sequenceOrder);
+    EXPECT_EQ(orders, (QList<qint64>{0, 1, 3, 4}));
+}
+
+TEST_F(SettingsWindowTest, MenuShowsTheSignedInAddressAndOpensEachSection)
+{
+    ProfileView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(SettingsMenuView::emailText(), AuthService::shared().currentUser()->email);
+    for (SettingsSection section : SettingsSections::allCases()) {
+        auto *entry = view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("menuEntry_%1").arg(SettingsSections::title(section)));
+        ASSERT_NE(entry, nullptr);
+        entry->click();
+        EXPECT_EQ(view->viewModel()->selectedSection(), section);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("settingsBackButton"))->click();
+        EXPECT_EQ(view->viewModel()->selectedSection(), std::nullopt);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    SessionHelpers::signOut();
+    EXPECT_EQ(SettingsMenuView::emailText(), QStringLiteral("Loading..."));
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// The settings window's screens over the main window: the menu and each section page with a
+// filled-in founder profile, the password sheet, the locked system-log popup, the permissions
+// sheet; and the sidebar's feedback card with the feedback form and its thank-you card.
+#include "ScreenGallery.h"
+
+#include "app/ContentView.h"
+#include "app/MainWindow.h"
+#include "features/profile/store/OutreachRecords.h"
+#include "features/profile/store/ProfileViewModel.h"
+#include "features/settings/FeedbackView.h"
+#include "features/settings/FeedbackViewModel.h"
+#include "features/settings/PasswordChangeView.h"
+#include "features/settings/PermissionsView.h"
+#include "features/settings/ProfileView.h"
+#include "features/settings/ProfileWindowViewModel.h"
+#include "features/settings/SystemLogsPopupView.h"
+#include "services/auth/AuthService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+QCoro::Task<bool> storeSettingsFounderRow(QString userId)
+{
+    const QList<QABlock> pairs{
+        {QUuid::createUuid(), QStringLiteral("Pricing"), QStringLiteral("How much does it cost?"), QStringLiteral("Free for the first month, then 49 EUR.")},
+        {QUuid::createUuid(), QStringLiteral("Traction"), QStringLiteral("How many customers?"), QStringLiteral("120 paying insurers.")}};
+    const QJsonObject row{
+        {QStringLiteral("user_id"), userId},
+        {QStringLiteral("first_name"), QStringLiteral("Ana")},
+        {QStringLiteral("last_name"), QStringLiteral("Ferreira")},
+        {QStringLiteral("email"), QStringLiteral("founder@example.com")},
+        {QStringLiteral("position"), QStringLiteral("Founder & CEO")},
+        {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")},
+        {QStringLiteral("company_location"), QStringLiteral("Lisbon, Portugal")},
+        {QStringLiteral("industry"), QStringLiteral("Fintech")},
+        {QStringLiteral("company_description"), QStringLiteral("Insurance that pays in minutes: claims settled by photo and bank transfer.")},
+        {QStringLiteral("business_details"), QStringLiteral("B2B2C, sold through insurers as a white-label claims app.")},
+        {QStringLiteral("product_description"), QStringLiteral("A claims app with automated damage assessment.")},
+        {QStringLiteral("achievements"), QStringLiteral("120 insurers, 2M EUR ARR, 40 % month-on-month growth.")},
+        {QStringLiteral("billboard"), QStringLiteral("Raising our seed round to settle every claim in minutes.")},
+        {QStringLiteral("funding_type"), QStringLiteral("Seed")},
+        {QStringLiteral("funding_amount"), QStringLiteral("2M EUR")},
+        {QStringLiteral("fund_use"), QStringLiteral("Hiring engineers and entering Spain.")},
+        {QStringLiteral("past_funding"), QStringLiteral("Pre-seed of 400k EUR from angels.")},
+        {QStringLiteral("batch_size"), QStringLiteral("10")},
+        {QStringLiteral("daily_limit"), QStringLiteral("50")},
+        {QStringLiteral("daily_connection_limit"), QStringLiteral("15")},
+        {QStringLiteral("linkedin_profile_url"), QStringLiteral("https://www.linkedin.com/in/ana-ferreira")},
+        {QStringLiteral("inbox_draft_context"), QStringLiteral("Keep replies short and offer a call.")},
+        {QStringLiteral("days_inbox_to_process"), 14},
+        {QStringLiteral("knowledge_base_qa"), OutreachText::writeKnowledgeBase(pairs)},
+        {QStringLiteral("onboarding_completed"), true},
+    };
+    const auto stored = co_await AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).execute();
+    co_return bool(stored);
+}
+
+void waitForSettingsLoad(ProfileView *view)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while ((view->viewModel()->store()->isLoading() || !view->viewModel()->store()->profile()) && !waited.hasExpired(10000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool renderSettingsWindow(screens::Context &context)
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user || !QCoro::waitFor(storeSettingsFounderRow(user->id)))
+        return false;
+    context.window.setRoot(new ContentView);
+    auto *view = new ProfileView(std::nullopt, &context.window);
+    view->setGeometry(context.window.rect());
+    view->show();
+    waitForSettingsLoad(view);
+    bool saved = screens::save(&context.window, context.folder, QStringLiteral("settings-menu.png"));
+    const QList<std::pair<SettingsSection, QString>> pages = {
+        {SettingsSection::profile, QStringLiteral("settings-profile.png")},
+        {SettingsSection::automationSafety, QStringLiteral("settings-automation-safety.png")},
+        {SettingsSection::inboxSettings, QStringLiteral("settings-inbox.png")},
+        {SettingsSection::knowledgeBase, QStringLiteral("settings-knowledge-base.png")},
+    };
+    for (const auto &[section, name] : pages) {
+        view->viewModel()->setSelectedSection(section);
+        screens::settle(400);
+        saved = screens::save(&context.window, context.folder, name) && saved;
+    }
+    delete view;
+    return saved;
+}
+
+bool renderSettingsSheets(screens::Context &context)
+{
+    PasswordChangeView password;
+    password.show();
+    for (const char *field : {"currentPasswordField", "newPasswordField", "confirmPasswordField"}) {
+        auto *edit = password.findChild<QLineEdit *>(QString::fromLatin1(field));
+        edit->setText(QStringLiteral("secret-1"));
+        Q_EMIT edit->textEdited(edit->text());
+    }
+    bool saved = screens::save(&password, context.folder, QStringLiteral("settings-password.png"));
+
+    qputenv("DORIZOZO_LOG_ACCESS_CODE", "harbour-9");
+    ProfileWindowViewModel window;
+    SystemLogsPopupView logs(&window);
+    logs.show();
+    auto *code = logs.findChild<QLineEdit *>(QStringLiteral("logsCodeField"));
+    code->setText(QStringLiteral("harb"));
+    Q_EMIT code->textEdited(code->text());
+    saved = screens::save(&logs, context.folder, QStringLiteral("settings-system-logs-locked.png")) && saved;
+    qunsetenv("DORIZOZO_LOG_ACCESS_CODE");
+
+    PermissionsView permissions;
+    permissions.show();
+    return screens::save(&permissions, context.folder, QStringLiteral("settings-permissions.png")) && saved;
+}
+
+bool renderFeedback(screens::Context &context)
+{
+    context.window.setRoot(new ContentView);
+    bool saved = screens::save(&context.window, context.folder, QStringLiteral("sidebar-feedback-card.png"));
+    FeedbackView form([] {});
+    form.show();
+    form.findChild<QPushButton *>(QStringLiteral("feedbackType_bug"))->click();
+    form.findChild<QToolButton *>(QStringLiteral("feedbackStar_4"))->click();
+    form.findChild<QPlainTextEdit *>(QStringLiteral("feedbackText"))->setPlainText(QStringLiteral("The investor search could remember my last filters."));
+    saved = screens::save(&form, context.folder, QStringLiteral("feedback-form.png")) && saved;
+    QCoro::waitFor(form.submit());
+    if (!form.viewModel()->showSuccess())
+        return false;
+    return screens::save(&form, context.folder, QStringLiteral("feedback-thanks.png")) && saved;
+}
+
+const screens::Registration settingsWindow(150, "settings-window", renderSettingsWindow);
+const screens::Registration settingsSheets(151, "settings-sheets", renderSettingsSheets);
+const screens::Registration feedback(152, "feedback", renderFeedback);
+
+} // namespace
