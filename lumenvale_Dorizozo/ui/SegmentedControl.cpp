@@ -83,8 +83,9 @@ void SegmentedControl::mousePressEvent(QMouseEvent *event)
 
 void SegmentedControl::keyPressEvent(QKeyEvent *event)
 {
+    // The arrows move between segments; "no segment" (-1) is only ever chosen by the code.
     if (event->key() == Qt::Key_Left)
-        setCurrentIndex(m_currentIndex - 1);
+        setCurrentIndex(qMax(0, m_currentIndex - 1));
     else if (event->key() == Qt::Key_Right)
         setCurrentIndex(m_currentIndex + 1);
     else
