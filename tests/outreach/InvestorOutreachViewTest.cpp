@@ -5,6 +5,7 @@
 #include "features/outreach/BoardColumnModel.h"
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
+#include "features/detail/InvestorDetailView.h"
 #include "features/outreach/KanbanColumn.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/research/ProcessingStateManager.h"
@@ -85,4 +86,18 @@ TEST_F(BoardScreenTest, ColumnsCountTheirCardsAndStartWaitsForTheBrowserWarning)
 
     view->selectOutreachType(OutreachType::Warm);
     EXPECT_EQ(action->text(), QStringLiteral("Find Mutual Contacts"));
+}
+
+TEST_F(BoardScreenTest, AChosenCardOpensTheInvestorsDetailSheet)
+{
+    signUpFounder();
+    addBoardRows({QJsonObject{}});
+    ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+    ASSERT_EQ(model->investors().size(), 1);
+    Q_EMIT view->findChild<KanbanColumn *>()->investorSelected(model->investors().first());
+    auto *sheet = view->findChild<InvestorDetailView *>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(view->selectedInvestor()->name, model->investors().first().toInvestor().name);
+    sheet->dismissSheet();
+    EXPECT_FALSE(view->selectedInvestor().has_value());
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct CapsuleSpec
+struct CapsuleStyle
 {
     QString icon;
     QString text;
@@ -25,7 +25,7 @@ struct CapsuleSpec
     bool outlined;
 };
 
-CapsuleSpec statusSpec(MessageStatus status)
+CapsuleStyle statusStyle(MessageStatus status)
 {
     const bool draft = status == MessageStatus::Draft;
     return {draft ? QStringLiteral("hourglass.bottomhalf.filled") : QStringLiteral("checkmark.circle.fill"),
@@ -39,7 +39,7 @@ CapsuleSpec statusSpec(MessageStatus status)
             false};
 }
 
-CapsuleSpec reminderSpec(const QDateTime &due, const QDate &today)
+CapsuleStyle reminderStyle(const QDateTime &due, const QDate &today)
 {
     ChatThreadInfo thread;
     thread.reminderDueDate = due;
@@ -55,33 +55,33 @@ CapsuleSpec reminderSpec(const QDateTime &due, const QDate &today)
             true};
 }
 
-QSize capsuleSize(const CapsuleSpec &spec)
+QSize capsuleSize(const CapsuleStyle &style)
 {
-    const QFontMetrics metrics(spec.font);
-    const int width = spec.iconSize + spec.spacing + metrics.horizontalAdvance(spec.text);
-    const int height = std::max(spec.iconSize, metrics.height());
-    return QSize(width, height).grownBy(spec.padding);
+    const QFontMetrics metrics(style.font);
+    const int width = style.iconSize + style.spacing + metrics.horizontalAdvance(style.text);
+    const int height = std::max(style.iconSize, metrics.height());
+    return QSize(width, height).grownBy(style.padding);
 }
 
-void paintCapsule(QPainter &painter, const QPoint &topLeft, const CapsuleSpec &spec)
+void paintCapsule(QPainter &painter, const QPoint &topLeft, const CapsuleStyle &style)
 {
-    const QRectF frame(topLeft, capsuleSize(spec));
+    const QRectF frame(topLeft, capsuleSize(style));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = spec.radius < 0 ? frame.height() / 2 : spec.radius;
+    const qreal radius = style.radius < 0 ? frame.height() / 2 : style.radius;
     QPainterPath shape;
     shape.addRoundedRect(frame, radius, radius);
-    painter.fillPath(shape, Palette::withOpacity(spec.color, 0.15));
-    if (spec.outlined) {
-        painter.setPen(QPen(Palette::withOpacity(spec.color, 0.3), 0.5));
+    painter.fillPath(shape, Palette::withOpacity(style.color, 0.15));
+    if (style.outlined) {
+        painter.setPen(QPen(Palette::withOpacity(style.color, 0.3), 0.5));
         painter.drawPath(shape);
     }
-    const QRect content = frame.toRect().marginsRemoved(spec.padding);
-    const QRect iconRect(content.left(), content.center().y() - spec.iconSize / 2, spec.iconSize, spec.iconSize);
-    painter.drawPixmap(iconRect, Icons::pixmap(spec.icon, iconRect.size(), spec.color, painter.device()->devicePixelRatioF()));
-    painter.setFont(spec.font);
-    painter.setPen(spec.color);
-    painter.drawText(content.adjusted(spec.iconSize + spec.spacing, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, spec.text);
+    const QRect content = frame.toRect().marginsRemoved(style.padding);
+    const QRect iconRect(content.left(), content.center().y() - style.iconSize / 2, style.iconSize, style.iconSize);
+    painter.drawPixmap(iconRect, Icons::pixmap(style.icon, iconRect.size(), style.color, painter.device()->devicePixelRatioF()));
+    painter.setFont(style.font);
+    painter.setPen(style.color);
+    painter.drawText(content.adjusted(style.iconSize + style.spacing, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, style.text);
     painter.restore();
 }
 
@@ -91,23 +91,23 @@ namespace InboxLabels {
 
 QSize statusSize(MessageStatus status)
 {
-    return status == MessageStatus::None ? QSize() : capsuleSize(statusSpec(status));
+    return status == MessageStatus::None ? QSize() : capsuleSize(statusStyle(status));
 }
 
 void paintStatus(QPainter &painter, const QPoint &topLeft, MessageStatus status)
 {
     if (status != MessageStatus::None)
-        paintCapsule(painter, topLeft, statusSpec(status));
+        paintCapsule(painter, topLeft, statusStyle(status));
 }
 
 QSize reminderSize(const QDateTime &due, const QDate &today)
 {
-    return capsuleSize(reminderSpec(due, today));
+    return capsuleSize(reminderStyle(due, today));
 }
 
 void paintReminder(QPainter &painter, const QPoint &topLeft, const QDateTime &due, const QDate &today)
 {
-    paintCapsule(painter, topLeft, reminderSpec(due, today));
+    paintCapsule(painter, topLeft, reminderStyle(due, today));
 }
 
 } // namespace InboxLabels

@@ -1,8 +1,8 @@
 #include "features/outreach/InvestorOutreachView.h"
 
-#include "app/PendingScreenPanel.h"
 #include "app/SheetPresenter.h"
 #include "app/TextStyle.h"
+#include "features/detail/InvestorDetailView.h"
 #include "features/outreach/BoardColumnModel.h"
 #include "features/outreach/BoardPhotoCache.h"
 #include "features/outreach/InvestorCardDelegate.h"
@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -268,21 +269,16 @@ void InvestorOutreachView::bindSheets()
             m_viewModel->setShowSummaryPopup(false);
         }
     });
-    m_detailSheet = new SheetPresenter(QStringLiteral("InvestorOutreachView_InvestorDetail"), this, [this]() -> QWidget * {
-        if (m_detailFactory && m_selectedInvestor)
-            return m_detailFactory(*m_selectedInvestor);
-        return new PendingScreenPanel(m_selectedInvestor ? m_selectedInvestor->name : QString());
-    });
-    connect(m_detailSheet, &SheetPresenter::presentedChanged, this, [this](bool presented) {
-        if (!presented)
-            m_selectedInvestor.reset();
-    });
 }
 
 void InvestorOutreachView::openInvestor(const InvestorProfile &investor)
 {
     m_selectedInvestor = investor.toInvestor();
-    m_detailSheet->setPresented(true);
+    QPointer<InvestorOutreachView> guard(this);
+    InvestorDetailView::present(this, *m_selectedInvestor, [guard] {
+        if (guard)
+            guard->m_selectedInvestor.reset();
+    });
 }
 
 void InvestorOutreachView::selectOutreachType(OutreachType type)

@@ -32,9 +32,8 @@ public:
 
     InvestorOutreachViewModel *viewModel() const { return m_viewModel; }
     OutreachType selectedOutreachType() const { return m_selectedOutreachType; }
+    // The investor whose detail sheet is open, if any.
     const std::optional<Investor> &selectedInvestor() const { return m_selectedInvestor; }
-    // The detail sheet's content for an investor; a pending panel until the sheet exists.
-    void setDetailSheetFactory(std::function<QWidget *(const Investor &)> factory) { m_detailFactory = std::move(factory); }
 
     void selectOutreachType(OutreachType type);
     void startOrStop();
@@ -59,7 +58,6 @@ private:
     InvestorOutreachViewModel *m_viewModel;
     OutreachType m_selectedOutreachType = OutreachType::Cold;
     std::optional<Investor> m_selectedInvestor;
-    std::function<QWidget *(const Investor &)> m_detailFactory;
     std::function<void()> m_pendingAction;
 
     QWidget *m_header = nullptr;
@@ -75,5 +73,4 @@ private:
     QStackedWidget *m_content = nullptr;
     BrowserCloseWarningView *m_warning = nullptr;
     SheetPresenter *m_popupSheet = nullptr;
-    SheetPresenter *m_detailSheet = nullptr;
 };
