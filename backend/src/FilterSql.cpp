@@ -42,6 +42,35 @@ bool containsNeedle(const FilterNode &node, QString *needle)
     return true;
 }
 
+// Whether the trigram index can answer a contains-search of the needle over the columns: every
+// column is a search column, the needle holds at least one trigram, and no NOT encloses the
+// search (the index says "no" where a scan of a missing value says NULL, which a NOT tells apart).
+bool trigramAnswers(const TableInfo &table, const QStringList &columns, const QString &needle, bool positive)
+{
+    if (!positive || needle.toUcs4().size() < TableCatalogue::TrigramLength)
+        return false;
+    for (const QString &column : columns) {
+        if (!table.isSearchColumn(column))
+            return false;
+    }
+    return true;
+}
+
+// The rows whose folded text in any of the columns holds the needle, read from the trigram index:
+// the needle is one quoted phrase limited to those columns, so nothing in it is query syntax.
+QString trigramMatch(const TableInfo &table, const QStringList &columns, const QString &needle, QVariantList *binds)
+{
+    QStringList indexed;
+    for (const QString &column : columns) {
+        if (!indexed.contains(TableCatalogue::shadowColumn(column)))
+            indexed.append(TableCatalogue::shadowColumn(column));
+    }
+    QString phrase = needle;
+    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    binds->append(QStringLiteral("{%1} : \"%2\"").arg(indexed.join(QLatin1Char(' ')), phrase));
+    return QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)").arg(q(TableCatalogue::trigramTable(table.name)));
+}
+
 // Whether the columns, in any order and with repeats, are exactly the table's search text columns.
 bool coversSearchText(const TableInfo &table, const QStringList &columns)
 {
@@ -71,6 +100,10 @@ bool renderContainsAny(const TableInfo &table, const FilterNode &node, bool posi
         columns.append(column->name);
         expressions.append(foldedExpression(table, *column));
     }
+    if (trigramAnswers(table, columns, needle, positive && !node.negated)) {
+        *sql = trigramMatch(table, columns, needle, binds);
+        return true;
+    }
     if (positive && !node.negated && !needle.contains(TableCatalogue::SearchTextSeparator) && coversSearchText(table, columns))
         expressions = QStringList{q(TableCatalogue::searchTextColumn())};
     *sql = QStringLiteral("dz_contains_any(?, %1)").arg(expressions.join(QStringLiteral(", ")));
@@ -78,7 +111,8 @@ bool renderContainsAny(const TableInfo &table, const FilterNode &node, bool posi
     return true;
 }
 
-bool renderCondition(const TableInfo &table, const FilterNode &node, QString *sql, QVariantList *binds, ApiError *error)
+bool renderCondition(const TableInfo &table, const FilterNode &node, bool positive, QString *sql, QVariantList *binds,
+                     ApiError *error)
 {
     const ColumnInfo *column = table.column(node.column);
     if (!column) {
@@ -107,7 +141,9 @@ bool renderCondition(const TableInfo &table, const FilterNode &node, QString *sq
     }
     if (node.op == QLatin1String("ilike")) {
         QString needle;
-        if (containsNeedle(node, &needle)) {
+        if (containsNeedle(node, &needle) && trigramAnswers(table, {column->name}, needle, positive)) {
+            *sql = trigramMatch(table, {column->name}, needle, binds);
+        } else if (!needle.isNull()) {
             *sql = QStringLiteral("instr(%1, ?) > 0").arg(foldedExpression(table, *column));
             binds->append(needle);
         } else {
@@ -194,7 +230,7 @@ bool FilterSql::renderNode(const TableInfo &table, const FilterNode &node, bool 
         return true;
     }
     if (node.kind == FilterNode::Kind::Condition) {
-        if (!renderCondition(table, node, &inner, binds, error))
+        if (!renderCondition(table, node, positive, &inner, binds, error))
             return false;
     } else {
         QStringList parts;
