@@ -1,6 +1,7 @@
-// Paging the investor directory on the embedded backend: one page of 100 ordered by name with a
-// five-column case-insensitive search and its exact count, through HTTP (from the trigram index
-// for needles of three characters or more) and as a scan of the folded search text run on the
+// Paging the investor directory on the embedded backend: the first page of 100 ordered by name
+// with a five-column case-insensitive search and its exact count, through HTTP (the count from
+// the trigram index for needles of three characters or more, the page from it when they are
+// rare) and as a scan of the folded search text run on the
 // SQLite file directly; and the import of the whole directory with and without the trigram
 // index. The directory holds 100,000 generated investors. The server counts a search once per
 // change of the file, so HTTP is measured both ways.
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int InvestorCount = 100000;
 constexpr int PageSize = 100;
-constexpr int PageOffset = 200;
+constexpr int PageOffset = 0;
 // The app's global search columns.
 const QStringList SearchColumns = {"name", "description", "primary_job_title", "current_organization_name",
                                    "company_name"};
