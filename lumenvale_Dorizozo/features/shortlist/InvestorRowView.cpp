@@ -189,6 +189,11 @@ QString InvestorRowView::summaryText(const Investor &investor)
 
 int InvestorRowView::height(const Investor &investor, bool expanded)
 {
+    if (!expanded) {
+        // Collapsed texts take at most two lines, less than the profile block: no layout needed.
+        const int twoLines = 2 * QFontMetrics(TextStyle::font(investorRowTextSize)).lineSpacing() + ExpandableText::spacing + ExpandableText::chevronRowHeight;
+        return std::max({profileBlockHeight(investor), fitHeight(investor), twoLines}) + 2 * verticalPadding;
+    }
     const int reason = ExpandableText::height(reasonText(investor), ShortlistColumns::widths[Column::Reason], expanded, investorRowTextSize);
     const int summary = ExpandableText::height(summaryText(investor), ShortlistColumns::widths[Column::Summary], expanded, investorRowTextSize);
     const int content = std::max({profileBlockHeight(investor), headlineHeight(investor, expanded), locationHeight(investor, expanded),
