@@ -1,5 +1,7 @@
 #include "ShortlistFixture.h"
 
+#include <gmock/gmock.h>
+
 #include "FakeHttpServer.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "platform/backend/BackendClient.h"
@@ -238,8 +240,8 @@ TEST_F(InvestorTableViewModelTest, TheNameLookUpQuotesTheIdentifierAndMatchesItA
     QByteArray sentTarget;
     FakeHttpServer server([&sentTarget](const FakeRequest &request) {
         sentTarget = request.target;
-        return FakeResponse::json(200, R"([{"name":"Other","linkedin":"https://www.linkedin.com/in/someone","link":null},
-                                           {"name":"Ada (Angel)","linkedin":"https://www.linkedin.com/in/ada,lovelace(x)","link":null}])");
+        return FakeResponse::json(200, R"json([{"name":"Other","linkedin":"https://www.linkedin.com/in/someone","link":null},
+                                           {"name":"Ada (Angel)","linkedin":"https://www.linkedin.com/in/ada,lovelace(x)","link":null}])json");
     });
     QTemporaryDir sessionDir;
     BackendClient fakeClient(server.url(), QStringLiteral("anon"));

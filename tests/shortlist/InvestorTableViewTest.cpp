@@ -1,5 +1,7 @@
 #include "ShortlistFixture.h"
 
+#include <gmock/gmock.h>
+
 #include "features/shortlist/InvestorTableHeaderRow.h"
 #include "features/shortlist/InvestorTableList.h"
 #include "features/shortlist/InvestorTableModel.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 class InvestorTableViewTest : public ShortlistFixture
 {

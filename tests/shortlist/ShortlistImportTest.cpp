@@ -1,5 +1,7 @@
 #include "ShortlistFixture.h"
 
+#include <gmock/gmock.h>
+
 #include "features/shortlist/InvestorTableImports.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "features/shortlist/ManualLinkedInEntry.h"

@@ -5,14 +5,15 @@
 #pragma once
 
 #include "models/Investor.h"
+#include "ui/BrowserCloseWarningView.h"
 
 #include <QCoro/QCoroTask>
+#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class BrowserCloseWarningView;
 class InvestorTableImports;
 class InvestorTableList;
 class InvestorTableModel;
@@ -21,7 +22,6 @@ class NoticeStrip;
 class OverlayHost;
 class PillButton;
 class ProcessingQueueManager;
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;

@@ -8,6 +8,7 @@
 #include "models/Decoded.h"
 #include "models/Investor.h"
 #include "platform/SystemLog.h"
+#include "platform/backend/BackendClient.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -20,9 +21,6 @@
 #include <QUrl>
 
 #include <optional>
-
-class BackendClient;
-class BackendQuery;
 
 class InvestorTableViewModel : public QObject
 {

@@ -3,6 +3,8 @@
 // the directory does not know is named after its profile path.
 #pragma once
 
+#include "platform/backend/BackendClient.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -10,8 +12,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
-class BackendClient;
 
 class QueuedInvestorNames : public QObject
 {

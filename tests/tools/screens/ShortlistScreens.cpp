@@ -16,6 +16,7 @@
 #include "platform/AppSettings.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "ui/CompatiblePopover.h"
 
@@ -179,8 +180,10 @@ bool renderShortlist(screens::Context &context)
     InvestorTableModel running;
     QueuedInvestorNames names;
     InvestorTableList table(screen.viewModel(), running, names);
-    running.setRows(screen.filteredInvestors().mid(0, 3), ResearchQueueStore::shared().entries());
-    running.setExpanded({screen.filteredInvestors().value(0).supabaseId(), screen.filteredInvestors().value(2).supabaseId()});
+    const QList<Investor> shown = screen.filteredInvestors().mid(0, 3);
+    running.setRows(shown, ResearchQueueStore::shared().entries());
+    if (shown.size() == 3)
+        running.setExpanded({shown.at(0).supabaseId(), shown.at(2).supabaseId()});
     table.setContent(ShortlistStates::TableContent::List);
     table.resize(1440, 900);
     table.show();
