@@ -39,7 +39,8 @@ TEST_F(InvestorTableViewTest, ListsSearchesAndCountsTheShortlist)
 {
     signUpFounder();
     addProfiles({QJsonObject{{QStringLiteral("name"), QStringLiteral("Ada Quill")}}, QJsonObject{{QStringLiteral("name"), QStringLiteral("Bo Lind")}},
-                 QJsonObject{{QStringLiteral("name"), QStringLiteral("No Role")}, {QStringLiteral("headline"), QStringLiteral("N/A")}}});
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("No Role")}, {QStringLiteral("headline"), QStringLiteral("N/A")},
+                             {QStringLiteral("summary"), QStringLiteral("N/A")}}});
     auto screen = showScreen();
     EXPECT_EQ(screen->filteredInvestors().size(), 2);
     auto *footer = screen->findChild<QLabel *>(QStringLiteral("shortlistFooterText"));

@@ -56,6 +56,12 @@ PillButton::Style shortlistHeaderButtonStyle(const QColor &fill)
     return style;
 }
 
+// An overlay that is still on screen; one that closed may wait for its deletion.
+bool isShown(const OverlayHost *overlay)
+{
+    return overlay && overlay->isPresented();
+}
+
 QLabel *transparentLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -380,7 +386,7 @@ void InvestorTableView::refreshQueueControls()
 
 void InvestorTableView::showProcessingQueuePopup()
 {
-    if (m_processingQueuePopup)
+    if (isShown(m_processingQueuePopup))
         return;
     auto *popup = new ProcessingQueuePopupView(this, *m_processingQueue);
     m_processingQueuePopup = popup;
@@ -393,7 +399,7 @@ void InvestorTableView::showProcessingQueuePopup()
 
 void InvestorTableView::showAddInvestorsTriagePopup()
 {
-    if (m_triagePopup)
+    if (isShown(m_triagePopup))
         return;
     const auto closeTriage = [this] {
         if (m_triagePopup)
@@ -419,7 +425,7 @@ void InvestorTableView::showAddInvestorsTriagePopup()
 
 void InvestorTableView::showManualLinkedInEntryPopup()
 {
-    if (m_manualEntryPopup)
+    if (isShown(m_manualEntryPopup))
         return;
     QPointer<InvestorTableImports> imports = m_imports;
     auto *popup = new ManualLinkedInEntryPopupView(this, [imports](const QList<InvestorData> &entries) {
@@ -463,7 +469,7 @@ void InvestorTableView::presentColumnSelector(bool shown)
             m_columnSelector->setPresented(false);
         return;
     }
-    if (m_columnSelector)
+    if (isShown(m_columnSelector))
         return;
     auto *overlay = new OverlayHost(this, Palette::scrim());
     overlay->setObjectName(QStringLiteral("shortlistColumnSelector"));
@@ -502,7 +508,7 @@ void InvestorTableView::presentColumnSelector(bool shown)
 void InvestorTableView::askBeforeResearch(std::function<void()> action)
 {
     m_pendingAction = std::move(action);
-    if (m_browserWarning)
+    if (isShown(m_browserWarning))
         return;
     auto *warning = new BrowserCloseWarningView(this, [this] { cancelBrowserWarning(); }, [this] { confirmBrowserWarning(); });
     m_browserWarning = warning;
