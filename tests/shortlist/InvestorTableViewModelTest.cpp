@@ -124,7 +124,11 @@ TEST_F(InvestorTableViewModelTest, AStaleLoadNeverPublishes)
     ASSERT_TRUE(runVoidTask(model.loadInvestors()));
     EXPECT_EQ(shortlistNames(model.investors()), QStringList{QStringLiteral("Newer")});
     EXPECT_FALSE(model.isLoading());
-    server.respond(0, FakeResponse::json(200, R"([{"id":"o1","profile_url":"https://www.linkedin.com/in/older","name":"Older","reason":"r"}])"));
+    qsizetype held = 0;
+    while (held < server.requests().size()
+           && !(server.requests()[held].path().endsWith(QStringLiteral("/linkedin_profiles")) && !server.requests()[held].target.contains("headline")))
+        ++held;
+    server.respond(held, FakeResponse::json(200, R"([{"id":"o1","profile_url":"https://www.linkedin.com/in/older","name":"Older","reason":"r"}])"));
     ASSERT_TRUE(waitFor([&] { return *older; }));
     EXPECT_EQ(shortlistNames(model.investors()), QStringList{QStringLiteral("Newer")});
     EXPECT_FALSE(model.isLoading());
