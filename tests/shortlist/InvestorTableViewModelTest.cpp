@@ -86,7 +86,7 @@ TEST_F(InvestorTableViewModelTest, ProfilesThatNoLongerExistBecomeNamedPlacehold
 {
     signUpFounder();
     addProfiles({QJsonObject{{QStringLiteral("name"), QStringLiteral("PROFILE NOT FOUND")}, {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/company/acme")}},
-                 QJsonObject{{QStringLiteral("headline"), QStringLiteral("LinkedIn profile no longer exists")}, {QStringLiteral("profile_url"), QJsonValue::Null}},
+                 QJsonObject{{QStringLiteral("headline"), QStringLiteral("LinkedIn profile no longer exists")}, {QStringLiteral("profile_url"), QString()}},
                  QJsonObject{{QStringLiteral("name"), QStringLiteral("Profile not found")}, {QStringLiteral("archived"), true}},
                  QJsonObject{{QStringLiteral("name"), QStringLiteral("Still here")}}});
     InvestorTableViewModel model;
