@@ -78,13 +78,13 @@ void ExpandableText::paintWrapped(QPainter *painter, const QRect &rect, const QS
     const QFontMetrics metrics(font);
     for (int index = 0; index < wrapped.lineCount; ++index) {
         const QTextLine line = wrapped.layout.lineAt(index);
-        const QPoint origin(rect.left(), rect.top() + index * metrics.lineSpacing());
+        // Each line carries its own position inside the layout.
         if (wrapped.truncated && index == wrapped.lineCount - 1) {
             const QString rest = text.mid(line.textStart());
-            painter->drawText(QRect(origin, QSize(rect.width(), metrics.lineSpacing())), Qt::AlignLeft | Qt::AlignTop,
-                              metrics.elidedText(rest.simplified(), Qt::ElideRight, rect.width()));
+            const QRect lastLine(rect.left(), rect.top() + qRound(line.position().y()), rect.width(), metrics.lineSpacing());
+            painter->drawText(lastLine, Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(rest.simplified(), Qt::ElideRight, rect.width()));
         } else {
-            line.draw(painter, origin);
+            line.draw(painter, rect.topLeft());
         }
     }
     painter->restore();

@@ -161,7 +161,6 @@ QWidget *InvestorTableView::headerCard()
     QLabel *chevron = transparentLabel(m_queueStatus);
     chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron.right"), QSize(10, 10), Palette::steelGray()));
     status->addWidget(chevron);
-    m_queueStatus->setMinimumWidth(status->sizeHint().width() + 40);
     connect(m_queueStatus, &QPushButton::clicked, this, &InvestorTableView::showProcessingQueuePopup);
     controls->addWidget(m_queueStatus);
 
@@ -382,6 +381,7 @@ void InvestorTableView::refreshQueueControls()
     m_queueStatusIcon->setPixmap(Icons::pixmap(done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("clock.fill"), QSize(16, 16),
                                                done ? Palette::systemGreen() : Palette::systemOrange()));
     m_queueStatusText->setText(QStringLiteral("%1/%2 processed").arg(processed).arg(total));
+    m_queueStatus->setMinimumWidth(m_queueStatus->layout()->sizeHint().width());
 }
 
 void InvestorTableView::showProcessingQueuePopup()

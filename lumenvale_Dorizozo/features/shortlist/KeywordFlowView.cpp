@@ -62,7 +62,8 @@ void KeywordFlowView::paint(QPainter *painter, const QPoint &topLeft, const QStr
     for (const QStringList &row : keywordRows(keywords)) {
         int left = topLeft.x();
         for (const QString &keyword : row) {
-            const int textWidth = std::min(metrics.horizontalAdvance(keyword), width / 2);
+            // One point of slack: an exact fit can still elide after rounding.
+            const int textWidth = std::min(metrics.horizontalAdvance(keyword) + 1, width / 2);
             const QRect chip(left, top, textWidth + 2 * keywordChipPaddingX, keywordChipHeight());
             QPainterPath shape;
             shape.addRoundedRect(chip, 6, 6);

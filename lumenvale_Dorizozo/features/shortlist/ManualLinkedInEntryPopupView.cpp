@@ -126,16 +126,15 @@ QWidget *ManualLinkedInEntryPopupView::listBlock()
     m_listHeading = TextStyle::label(QString(), 16, QFont::DemiBold, Palette::inkBlack(), m_listBlock);
     m_listHeading->setObjectName(QStringLiteral("addedLinksHeading"));
     column->addWidget(m_listHeading);
-    auto *scroll = new QScrollArea(m_listBlock);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(180);
-    auto *rows = new QWidget(scroll);
+    m_listScroll = new QScrollArea(m_listBlock);
+    m_listScroll->setFrameShape(QFrame::NoFrame);
+    m_listScroll->setWidgetResizable(true);
+    auto *rows = new QWidget(m_listScroll);
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 4, 0, 4);
     m_rows->setSpacing(10);
-    scroll->setWidget(rows);
-    column->addWidget(scroll);
+    m_listScroll->setWidget(rows);
+    column->addWidget(m_listScroll);
     outer->addLayout(column);
     return m_listBlock;
 }
@@ -239,4 +238,6 @@ void ManualLinkedInEntryPopupView::refresh()
         line->addWidget(remove);
         m_rows->addWidget(row);
     }
+    // As tall as the rows, up to 180 points; more rows scroll.
+    m_listScroll->setFixedHeight(std::min<int>(180, static_cast<int>(count) * 48 + 8));
 }

@@ -42,6 +42,7 @@ private:
     PillButton *m_add = nullptr;
     QWidget *m_listBlock = nullptr;
     QLabel *m_listHeading = nullptr;
+    QScrollArea *m_listScroll = nullptr;
     QVBoxLayout *m_rows = nullptr;
     QPushButton *m_clearAll = nullptr;
     PillButton *m_addToQueue = nullptr;

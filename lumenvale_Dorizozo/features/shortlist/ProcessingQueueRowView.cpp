@@ -114,7 +114,7 @@ void ProcessingQueueRowView::paint(QPainter *painter, const QStyleOptionViewItem
     painter->drawText(status.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, ConnectionStatuses::rawValue(entry.status));
     const QRect place(status.right() + 1 + queueRowSpacing, link.top(), queueRowPositionWidth, link.height());
     painter->setFont(TextStyle::font(12, QFont::Medium));
-    painter->setPen(QColor(255, 255, 255, 178));
+    painter->setPen(Palette::steelGray());
     painter->drawText(place, Qt::AlignCenter, QStringLiteral("#%1").arg(position));
     painter->restore();
 }
