@@ -30,7 +30,9 @@ QPushButton *triageOption(const QString &name, const QString &symbol, const QStr
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(TextStyle::label(title, 16, QFont::DemiBold, Palette::inkBlack(), option));
-    texts->addWidget(TextStyle::label(description, 14, QFont::Normal, Palette::steelGray(), option));
+    QLabel *explanation = TextStyle::label(description, 14, QFont::Normal, Palette::steelGray(), option);
+    explanation->setWordWrap(true);
+    texts->addWidget(explanation);
     row->addLayout(texts, 1);
     auto *chevron = new QLabel(option);
     chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron.right"), QSize(14, 14), Palette::steelGray()));

@@ -37,7 +37,8 @@ QWidget *shortlistStateColumn(const QString &name, QVBoxLayout **column)
     auto *centre = new QVBoxLayout(area);
     centre->setContentsMargins(40, 40, 40, 40);
     auto *inner = new QWidget(area);
-    inner->setMaximumWidth(400);
+    // A fixed width lets the wrapped texts take the height they need.
+    inner->setFixedWidth(400);
     *column = new QVBoxLayout(inner);
     (*column)->setContentsMargins(0, 0, 0, 0);
     (*column)->setSpacing(16);
