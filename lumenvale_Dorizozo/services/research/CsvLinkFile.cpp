@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // Lines split at every line-break character; a CR LF pair leaves an empty part between them.
@@ -37,9 +39,10 @@ bool isBlankCsvLine(const QString &line)
     return trimCsvSpaces(line).isEmpty();
 }
 
-// The cell is queued only when it names a LinkedIn page that a browser may open: the scheme,
-// when there is one, is http or https, and the host is linkedin.com or one of its subdomains.
-bool isOpenableLinkedInLink(const QString &cell)
+// The path, query and fragment of a cell that names a LinkedIn page a browser may open: the
+// scheme, when there is one, is http or https, and the host is linkedin.com or one of its
+// subdomains. Nothing for any other cell.
+std::optional<QString> openableLinkedInPath(const QString &cell)
 {
     static const QRegularExpression schemePrefix(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
     QString rest = cell;
@@ -47,10 +50,10 @@ bool isOpenableLinkedInLink(const QString &cell)
     if (scheme.hasMatch()) {
         const QString name = scheme.captured(1).toLower();
         if (name != QLatin1String("http") && name != QLatin1String("https"))
-            return false;
+            return std::nullopt;
         rest = cell.mid(scheme.capturedLength());
         if (!rest.startsWith(QLatin1String("//")))
-            return false;
+            return std::nullopt;
         rest = rest.mid(2);
     }
     static const QRegularExpression authorityEnd(QStringLiteral("[/?#]"));
@@ -58,14 +61,21 @@ bool isOpenableLinkedInLink(const QString &cell)
     QString host = end >= 0 ? rest.left(end) : rest;
     // A user part ("linkedin.com@elsewhere") would send the browser to another host.
     if (host.contains(QLatin1Char('@')))
-        return false;
+        return std::nullopt;
     const qsizetype portAt = host.indexOf(QLatin1Char(':'));
     if (portAt >= 0)
         host.truncate(portAt);
     host = host.toLower();
     if (host.endsWith(QLatin1Char('.')))
         host.chop(1);
-    return host == QLatin1String("linkedin.com") || host.endsWith(QLatin1String(".linkedin.com"));
+    if (host != QLatin1String("linkedin.com") && !host.endsWith(QLatin1String(".linkedin.com")))
+        return std::nullopt;
+    return end >= 0 ? rest.mid(end) : QString();
+}
+
+bool isCsvRecordBlank(const QStringList &cells)
+{
+    return std::all_of(cells.cbegin(), cells.cend(), [](const QString &cell) { return cell.isEmpty(); });
 }
 
 } // namespace
@@ -115,7 +125,59 @@ bool CsvLinkFile::isImportableLink(const QString &cell)
 {
     if (!cell.contains(QLatin1String("linkedin.com")) && !cell.contains(QLatin1String("http")))
         return false;
-    return isOpenableLinkedInLink(cell);
+    return openableLinkedInPath(cell).has_value();
+}
+
+bool CsvLinkFile::isProfileLink(const QString &cell)
+{
+    const std::optional<QString> path = openableLinkedInPath(cell);
+    if (!path || !path->startsWith(QLatin1String("/in/"), Qt::CaseInsensitive))
+        return false;
+    const QChar first = path->size() > 4 ? path->at(4) : QChar();
+    return !first.isNull() && first != QLatin1Char('/') && first != QLatin1Char('?') && first != QLatin1Char('#');
+}
+
+QList<QStringList> CsvLinkFile::parseCSVRows(const QString &text)
+{
+    QList<QStringList> records;
+    QStringList cells;
+    QString cell;
+    bool inQuotes = false;
+    const auto finishRecord = [&] {
+        cells.append(trimCsvSpaces(cell));
+        cell.clear();
+        if (!isCsvRecordBlank(cells))
+            records.append(cells);
+        cells.clear();
+    };
+    qsizetype at = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    for (; at < text.size(); ++at) {
+        const QChar character = text[at];
+        const bool lineBreak = character == QLatin1Char('\n') || character == QLatin1Char('\r');
+        if (character == QLatin1Char('"')) {
+            if (inQuotes && at + 1 < text.size() && text[at + 1] == QLatin1Char('"')) {
+                cell.append(character);
+                ++at;
+            } else {
+                inQuotes = !inQuotes;
+            }
+        } else if (lineBreak) {
+            // A CR LF pair is one break, inside quotes and out.
+            if (character == QLatin1Char('\r') && at + 1 < text.size() && text[at + 1] == QLatin1Char('\n'))
+                ++at;
+            if (inQuotes)
+                cell.append(QLatin1Char('\n'));
+            else
+                finishRecord();
+        } else if (character == QLatin1Char(',') && !inQuotes) {
+            cells.append(trimCsvSpaces(cell));
+            cell.clear();
+        } else {
+            cell.append(character);
+        }
+    }
+    finishRecord();
+    return records;
 }
 
 QStringList CsvLinkFile::parseCSVLine(const QString &line)

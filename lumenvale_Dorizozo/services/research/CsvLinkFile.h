@@ -1,6 +1,7 @@
-// A CSV file of LinkedIn links as the import reads it: UTF-8 text, lines split at every line
+// A CSV file of LinkedIn links as the imports read it: UTF-8 text, lines split at every line
 // break, blank lines dropped, quote-aware comma-separated fields, and the cells of one column
-// that name a LinkedIn page a browser may open.
+// that name a LinkedIn page a browser may open. Records whose quoted cells run over several
+// lines (messages) are read by parseCSVRows.
 #pragma once
 
 #include "services/research/InvestorData.h"
@@ -42,4 +43,12 @@ public:
     // A cell mentions a link ("linkedin.com" or "http") and is one that may be opened: no scheme
     // or http(s), and the host linkedin.com or one of its subdomains.
     static bool isImportableLink(const QString &cell);
+    // A LinkedIn member profile a browser may open: no scheme or http(s), the host linkedin.com
+    // or one of its subdomains, and a path "/in/<identifier>".
+    static bool isProfileLink(const QString &cell);
+
+    // The whole text as records of cells: a leading byte-order mark is skipped; quoted cells
+    // may hold commas and line breaks (each CR LF, CR or LF inside quotes becomes one "\n"); ""
+    // inside quotes stands for one "; cells are trimmed of spaces; blank records are dropped.
+    static QList<QStringList> parseCSVRows(const QString &text);
 };

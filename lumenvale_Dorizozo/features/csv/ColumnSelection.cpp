@@ -1,0 +1,126 @@
+#include "features/csv/ColumnSelection.h"
+
+#include <iostream>
+
+ColumnSelection::ColumnSelection(QStringList headers, bool skipResearchOffered)
+    : m_headers(std::move(headers))
+    , m_skipResearchOffered(skipResearchOffered)
+{
+}
+
+QString ColumnSelection::stepTitle() const
+{
+    switch (m_currentStep) {
+    case 1:
+        return QStringLiteral("Select LinkedIn URL Column");
+    case 2:
+        return QStringLiteral("Select Name Column");
+    case 3:
+        return QStringLiteral("Select Connection Request Message Column");
+    case 4:
+        return QStringLiteral("Select Cold Outreach Message Column");
+    default:
+        return QStringLiteral("Select Column");
+    }
+}
+
+QString ColumnSelection::stepDescription() const
+{
+    switch (m_currentStep) {
+    case 1:
+        return QStringLiteral("Select the column with LinkedIn URLs (e.g., https://www.linkedin.com/in/john-doe). "
+                              "This identifies each investor profile.");
+    case 2:
+        return QStringLiteral("Select the column with investor names (e.g., John Doe). This will be used to personalize outreach.");
+    case 3:
+        return QStringLiteral("Select the column with your connection request messages. These will be sent when connecting on LinkedIn.");
+    case 4:
+        return QStringLiteral("Select the column with your cold outreach messages. These will be used for direct messaging after connection.");
+    default:
+        return QStringLiteral("Please choose the appropriate column.");
+    }
+}
+
+QString ColumnSelection::confirmButtonTitle() const
+{
+    if (!inSkipFlow())
+        return QStringLiteral("Confirm");
+    return m_currentStep == 4 ? QStringLiteral("Confirm & Skip Research") : QStringLiteral("Next");
+}
+
+void ColumnSelection::select(int index)
+{
+    if (index >= 0 && index < m_headers.size())
+        m_selectedIndex = index;
+}
+
+void ColumnSelection::toggleSkipResearch()
+{
+    m_skipResearch = !m_skipResearch;
+}
+
+std::optional<int> &ColumnSelection::stepColumn(int step)
+{
+    switch (step) {
+    case 1:
+        return m_linkedinColumnIndex;
+    case 2:
+        return m_nameColumnIndex;
+    case 3:
+        return m_connectionMessageColumnIndex;
+    case 4:
+        return m_coldMessageColumnIndex;
+    default:
+        return m_noColumn;
+    }
+}
+
+ColumnSelection::Choice ColumnSelection::confirmSelection()
+{
+    if (!m_selectedIndex)
+        return {};
+    if (!inSkipFlow())
+        return {Choice::Kind::linkColumn, {*m_selectedIndex, 0, 0, 0}};
+    if (m_currentStep < 1 || m_currentStep > 4)
+        return {};
+    stepColumn(m_currentStep) = m_selectedIndex;
+    if (m_currentStep < 4) {
+        ++m_currentStep;
+        m_selectedIndex.reset();
+        return {};
+    }
+    if (!m_linkedinColumnIndex || !m_nameColumnIndex || !m_connectionMessageColumnIndex || !m_coldMessageColumnIndex) {
+        std::cout << "❌ Missing required column indices" << std::endl;
+        return {};
+    }
+    printSkipFlowColumns();
+    return {Choice::Kind::fourColumns,
+            {*m_linkedinColumnIndex, *m_nameColumnIndex, *m_connectionMessageColumnIndex, *m_coldMessageColumnIndex}};
+}
+
+void ColumnSelection::printSkipFlowColumns() const
+{
+    std::cout << "🔍 DEBUG: Selected column indices - LinkedIn: " << *m_linkedinColumnIndex << ", Name: " << *m_nameColumnIndex
+              << ", Connection: " << *m_connectionMessageColumnIndex << ", Cold: " << *m_coldMessageColumnIndex << std::endl;
+    std::cout << "🔍 DEBUG: Column headers - LinkedIn: '" << m_headers.value(*m_linkedinColumnIndex).toStdString() << "', Name: '"
+              << m_headers.value(*m_nameColumnIndex).toStdString() << "', Connection: '"
+              << m_headers.value(*m_connectionMessageColumnIndex).toStdString() << "', Cold: '"
+              << m_headers.value(*m_coldMessageColumnIndex).toStdString() << "'" << std::endl;
+}
+
+void ColumnSelection::goBack()
+{
+    if (m_currentStep <= 1)
+        return;
+    --m_currentStep;
+    m_selectedIndex = stepColumn(m_currentStep);
+}
+
+QString ColumnSelection::appearanceLogLine() const
+{
+    QStringList quoted;
+    quoted.reserve(m_headers.size());
+    for (const QString &header : m_headers)
+        quoted << QLatin1Char('"') + header + QLatin1Char('"');
+    return QStringLiteral("📊 COLUMN SELECTOR: Popup appeared with %1 headers: [%2]").arg(m_headers.size()).arg(quoted.join(QStringLiteral(", ")));
+}

@@ -1,0 +1,56 @@
+// One researched investor as a painted shortlist row: selection box, contact toggle, profile
+// (photo, LinkedIn link, name, status tag), headline, location, fit (keywords or score), reason
+// and summary. Rows are painted by the table's delegate; this holds their layout, painting and
+// the parts a click can hit. Expanding a row only makes it taller.
+#pragma once
+
+#include "models/Investor.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QUrl>
+
+#include <optional>
+
+class QPainter;
+
+class InvestorRowView
+{
+public:
+    static constexpr int verticalPadding = 14;
+    static constexpr int photoSize = 56;
+    static constexpr int linkIconSize = 18;
+    static constexpr int maximumKeywords = 9;
+    static constexpr qint64 matchScore = 65;
+    static inline const QString inactiveHeadline = QStringLiteral("This investor is no longer active");
+
+    enum class FitContent { Keywords, Score, NoScore };
+    enum class Hit { None, Selection, Contact, LinkedInLink, Expand, Select };
+
+    // What the row shows besides the investor.
+    struct State
+    {
+        bool selected = false;
+        bool expanded = false;
+        bool hovered = false;
+        QImage photo;            // null: the placeholder symbol
+        const QPixmap *score = nullptr; // the painted score badge when the fit shows a score
+    };
+
+    static QUrl profileImageURL(const Investor &investor);
+    // The score as a whole percent, truncated; nothing for no score, 0 or less, or a value whose
+    // hundredfold is not finite or does not fit an integer.
+    static std::optional<qint64> scorePercent(std::optional<double> score);
+    static FitContent fitContent(const Investor &investor);
+    static bool isInactive(const Investor &investor);
+    static QString reasonText(const Investor &investor);
+    static QString summaryText(const Investor &investor);
+
+    static int height(const Investor &investor, bool expanded);
+    static void paint(QPainter *painter, const QRect &row, const Investor &investor, const State &state);
+    static Hit hitTest(const QRect &row, const Investor &investor, bool expanded, const QPoint &point);
+    // Where the contact toggle's thumb is drawn.
+    static QRect contactRect(const QRect &row);
+    static QRect linkIconRect(const QRect &row, const Investor &investor);
+};

@@ -1,0 +1,223 @@
+// InvestorTableViewModel: the actions on rows: contact marking, research reruns, deletion by
+// archiving, ticking, and switching the fit-score sort off.
+#include "features/shortlist/InvestorTableViewModel.h"
+
+#include "features/dashboard/BridgeResearchRun.h"
+#include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
+#include "services/infra/AnalyticsService.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/research/ProcessingStateManager.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace {
+
+QString flagText(bool flag)
+{
+    return flag ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> InvestorTableViewModel::writeProfileColumn(QString profileId, QJsonObject values)
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user)
+        co_return notAuthenticatedError;
+    BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
+    query.update(values).eq(QStringLiteral("id"), profileId).eq(QStringLiteral("user_id"), user->id.toLower()).returning(QStringLiteral("id"));
+    const BackendResult<QueryResponse> response = co_await query.execute();
+    if (!response.ok())
+        co_return response.error().description();
+    printConsoleLine(QStringLiteral("Update response: ") + QString::fromUtf8(response->body));
+    // A write that matched no row of this founder changed nothing.
+    if (response->rows().isEmpty())
+        co_return QStringLiteral("No investor row of this account was updated");
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> InvestorTableViewModel::writeContactStatus(QString profileId, bool contacted)
+{
+    QPointer<InvestorTableViewModel> self(this);
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user)
+        co_return notAuthenticatedError;
+    BackendQuery verify = client()->from(QStringLiteral("linkedin_profiles"));
+    verify.select(QStringLiteral("id, contact")).eq(QStringLiteral("id"), profileId).eq(QStringLiteral("user_id"), user->id.toLower()).single();
+    const BackendResult<QueryResponse> verified = co_await verify.execute();
+    if (!verified.ok())
+        co_return verified.error().description();
+    printConsoleLine(QStringLiteral("Verify response: ") + QString::fromUtf8(verified->body));
+    if (!self)
+        co_return std::nullopt;
+    const QJsonObject values{{QStringLiteral("contact"), contacted}};
+    const std::optional<QString> failure = co_await writeProfileColumn(profileId, values);
+    co_return failure;
+}
+
+void InvestorTableViewModel::setReachedOut(const QString &profileId, bool reachedOut)
+{
+    for (Investor &investor : m_investors) {
+        if (investor.supabaseId() == profileId) {
+            investor.reachedOut = reachedOut;
+            Q_EMIT investorsChanged();
+            return;
+        }
+    }
+}
+
+QCoro::Task<> InvestorTableViewModel::updateContactStatus(QString profileId, bool contacted)
+{
+    QPointer<InvestorTableViewModel> self(this);
+    AnalyticsService::shared().logEvent(QStringLiteral("investor_contact_status_changed"),
+                                        {{QStringLiteral("profile_id"), profileId},
+                                         {QStringLiteral("new_status"), contacted ? QStringLiteral("contacted") : QStringLiteral("not_contacted")}});
+    const auto listed = std::find_if(m_investors.cbegin(), m_investors.cend(),
+                                     [&](const Investor &investor) { return investor.supabaseId() == profileId; });
+    const std::optional<bool> previous = listed == m_investors.cend() ? std::nullopt : std::optional<bool>(listed->reachedOut);
+    const std::optional<QString> failure = co_await writeContactStatus(profileId, contacted);
+    if (!self)
+        co_return;
+    if (!failure) {
+        printConsoleLine(QStringLiteral("Updating local state..."));
+        const bool listedNow = std::any_of(m_investors.cbegin(), m_investors.cend(),
+                                           [&](const Investor &investor) { return investor.supabaseId() == profileId; });
+        if (listedNow) {
+            if (previous)
+                printConsoleLine(QStringLiteral("Updated reachedOut from %1 to %2").arg(flagText(*previous), flagText(contacted)));
+            setReachedOut(profileId, contacted);
+            co_return;
+        }
+        printConsoleLine(QStringLiteral("⚠️ Investor %1 not in the loaded list; reloading").arg(profileId));
+        co_await loadInvestors();
+        co_return;
+    }
+    AnalyticsService::shared().logEvent(QStringLiteral("investor_contact_status_error"),
+                                        {{QStringLiteral("profile_id"), profileId}, {QStringLiteral("error"), *failure}});
+    printConsoleLine(QStringLiteral("\n=== Error in Contact Status Update ==="));
+    printConsoleLine(QStringLiteral("Error updating contact status: ") + *failure);
+    printConsoleLine(QStringLiteral("Error details: ") + *failure);
+    if (previous) {
+        printConsoleLine(QStringLiteral("Reverted reachedOut to %1").arg(flagText(*previous)));
+        setReachedOut(profileId, *previous);
+    }
+    co_await loadInvestors();
+}
+
+bool InvestorTableViewModel::canRerunResearch() const
+{
+    return !m_selectedInvestors.isEmpty() && !ProcessingStateManager::isResearchRunActive() && !m_rerun;
+}
+
+bool InvestorTableViewModel::rerunResearch()
+{
+    if (m_selectedInvestors.isEmpty())
+        return false;
+    if (!canRerunResearch()) {
+        m_logger.error(QStringLiteral("Failed to rerun research: another research run is in progress"));
+        return false;
+    }
+    QStringList links;
+    for (const Investor &investor : std::as_const(m_investors)) {
+        if (m_selectedInvestors.contains(investor.supabaseId()) && !investor.linkedInUrl.trimmed().isEmpty())
+            links.append(investor.linkedInUrl);
+    }
+    if (links.isEmpty()) {
+        m_logger.error(QStringLiteral("No LinkedIn URLs found for selected investors"));
+        return false;
+    }
+    m_logger.info(QStringLiteral("Rerunning research for %1 selected investors").arg(links.size()));
+    AnalyticsService::shared().logEvent(QStringLiteral("investor_research_rerun"), {{QStringLiteral("profile_count"), links.size()}});
+    auto *run = new BridgeResearchRun(this);
+    m_rerun = run;
+    const qsizetype count = links.size();
+    connect(run, &WorkflowResearchRun::ended, this, [this, run, count](const QString &failure) {
+        run->deleteLater();
+        if (failure.isEmpty()) {
+            m_logger.info(QStringLiteral("Successfully reran research for selected investors"));
+            setSelectedInvestors({});
+            QPointer<InvestorTableViewModel> self(this);
+            [](QPointer<InvestorTableViewModel> model) -> QCoro::Task<> {
+                co_await model->loadInvestors();
+                if (model)
+                    Q_EMIT model->rerunFinished();
+            }(self);
+            return;
+        }
+        m_logger.error(QStringLiteral("Failed to rerun research: ") + failure);
+        setError(failure);
+        AnalyticsService::shared().logEvent(QStringLiteral("investor_research_rerun_failed"),
+                                            {{QStringLiteral("error"), failure}, {QStringLiteral("profile_count"), count}});
+        Q_EMIT rerunFinished();
+    });
+    QString refusal;
+    if (!run->start(links, &refusal)) {
+        run->deleteLater();
+        m_logger.error(QStringLiteral("Failed to rerun research: ") + refusal);
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<> InvestorTableViewModel::deleteSelectedInvestors()
+{
+    QPointer<InvestorTableViewModel> self(this);
+    if (m_selectedInvestors.isEmpty())
+        co_return;
+    QStringList taken(m_selectedInvestors.cbegin(), m_selectedInvestors.cend());
+    std::sort(taken.begin(), taken.end());
+    QSet<QString> archived;
+    const QJsonObject archiving{{QStringLiteral("archived"), true}};
+    for (const QString &profileId : std::as_const(taken)) {
+        const std::optional<QString> failure = co_await writeProfileColumn(profileId, archiving);
+        if (!self)
+            co_return;
+        if (!failure) {
+            archived.insert(profileId);
+            AnalyticsService::shared().logEvent(QStringLiteral("investor_deleted"), {{QStringLiteral("profile_id"), profileId}});
+            continue;
+        }
+        setError(failure);
+        AnalyticsService::shared().logEvent(QStringLiteral("investor_deletion_failed"),
+                                            {{QStringLiteral("profile_id"), profileId}, {QStringLiteral("error"), *failure}});
+    }
+    // Only the archived rows go: a row whose update failed is still in the backend.
+    const auto isArchived = [&](const Investor &investor) { return archived.contains(investor.supabaseId()); };
+    m_investors.removeIf(isArchived);
+    m_temporaryProfileNotFoundEntries.removeIf(isArchived);
+    m_selectedInvestors.clear();
+    Q_EMIT investorsChanged();
+    Q_EMIT placeholdersChanged();
+    Q_EMIT selectionChanged();
+}
+
+void InvestorTableViewModel::toggleSelection(const QString &profileId)
+{
+    if (!m_selectedInvestors.remove(profileId))
+        m_selectedInvestors.insert(profileId);
+    Q_EMIT selectionChanged();
+}
+
+void InvestorTableViewModel::selectAll()
+{
+    QSet<QString> ids;
+    for (const Investor &investor : std::as_const(m_investors))
+        ids.insert(investor.supabaseId());
+    setSelectedInvestors(ids);
+}
+
+void InvestorTableViewModel::deselectAll()
+{
+    setSelectedInvestors({});
+}
+
+void InvestorTableViewModel::resetScoreFilter()
+{
+    setIsScoreSortActive(false);
+    setScoreSortOrder(ScoreSortOrder::None);
+    setScoreFilterThreshold(std::nullopt);
+    setScoreFilterMode(ScoreFilterMode::None);
+}

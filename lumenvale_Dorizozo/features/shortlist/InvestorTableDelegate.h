@@ -1,0 +1,49 @@
+// Paints the shortlist's rows (investors, queued placeholders, invisible fillers) and turns a
+// click into the row action it hit: ticking, the contact toggle, the LinkedIn link, expanding,
+// or opening the investor.
+#pragma once
+
+#include "models/Investor.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QUrl>
+
+class InvestorTableModel;
+class QueuedInvestorNames;
+
+class InvestorTableDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int fillerHeight = 48 + 2 * 16;
+
+    InvestorTableDelegate(InvestorTableModel &model, QueuedInvestorNames &names, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override;
+
+    // The opacity of the placeholders' bars at this clock time: 1.0 to 0.5 and back, a second each way.
+    static double pulseAt(qint64 elapsedMs);
+
+Q_SIGNALS:
+    void selectionToggled(const QString &profileId);
+    void contactToggled(const QString &profileId, bool contacted);
+    void expandToggled(const QString &profileId);
+    void investorChosen(const Investor &investor);
+    void linkOpened(const QString &link);
+    // A photo arrived: the rows showing it need painting again.
+    void photoLoaded();
+
+private:
+    QImage photoFor(const Investor &investor) const;
+    const QPixmap *scoreBadge(const Investor &investor) const;
+
+    InvestorTableModel &m_model;
+    QueuedInvestorNames &m_names;
+    mutable QHash<qint64, QPixmap> m_scoreBadges;
+    mutable QSet<QUrl> m_requestedPhotos;
+};

@@ -1,0 +1,236 @@
+#include "features/shortlist/InvestorTableImports.h"
+
+#include "features/shortlist/InvestorTableViewModel.h"
+#include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/research/CsvLinkFile.h"
+#include "services/research/ProcessingQueueManager.h"
+#include "services/research/ResearchQueueStore.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+InvestorTableImports::InvestorTableImports(InvestorTableViewModel &viewModel, ProcessingQueueManager &queue, ResearchQueueStore &store,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_viewModel(&viewModel)
+    , m_queue(&queue)
+    , m_store(store)
+{
+}
+
+void InvestorTableImports::loadCSVHeaders(const QUrl &fileURL)
+{
+    const CsvLinkFile::Text file = CsvLinkFile::read(fileURL);
+    const QList<QStringList> records = file.text ? CsvLinkFile::parseCSVRows(*file.text) : QList<QStringList>();
+    if (records.isEmpty()) {
+        const QString failure = file.text ? QStringLiteral("CSV file is empty or contains only empty lines") : file.failure;
+        printConsoleLine(QStringLiteral("Error reading or parsing CSV header: ") + failure);
+        Q_EMIT importReported(failure);
+        return;
+    }
+    const QStringList headers = records.first();
+    printConsoleLine(QStringLiteral("📊 CSV IMPORT: Parsed %1 headers: %2").arg(headers.size()).arg(headers.join(QStringLiteral(", "))));
+    m_viewModel->setCsvHeaders(headers);
+    m_viewModel->setPendingFileURL(fileURL);
+    m_viewModel->setShowColumnSelectorPopup(true);
+    printConsoleLine(QStringLiteral("📊 CSV IMPORT: Headers set (%1) and popup shown").arg(m_viewModel->csvHeaders().size()));
+}
+
+void InvestorTableImports::clearPendingImport()
+{
+    if (!m_viewModel)
+        return;
+    m_viewModel->setPendingFileURL(std::nullopt);
+    m_viewModel->setCsvHeaders({});
+}
+
+std::optional<QList<QStringList>> InvestorTableImports::readPendingDataRows(const QString &failurePrefix)
+{
+    const CsvLinkFile::Text file = CsvLinkFile::read(*m_viewModel->pendingFileURL());
+    if (!file.text) {
+        printConsoleLine(failurePrefix + QStringLiteral("Failed to process CSV file: ") + file.failure);
+        Q_EMIT importReported(file.failure);
+        clearPendingImport();
+        return std::nullopt;
+    }
+    // The data rows follow the header row, wherever it stands.
+    QList<QStringList> records = CsvLinkFile::parseCSVRows(*file.text);
+    if (!records.isEmpty())
+        records.removeFirst();
+    return records;
+}
+
+QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype columnIndex)
+{
+    QPointer<InvestorTableImports> self(this);
+    if (!m_viewModel->pendingFileURL()) {
+        printConsoleLine(QStringLiteral("No pending file URL found."));
+        co_return;
+    }
+    if (columnIndex < 0 || columnIndex >= m_viewModel->csvHeaders().size()) {
+        printConsoleLine(QStringLiteral("Invalid column index selected: %1").arg(columnIndex));
+        co_return;
+    }
+    const std::optional<QList<QStringList>> rows = readPendingDataRows({});
+    if (!rows)
+        co_return;
+    QList<InvestorData> entries;
+    qsizetype skipped = 0;
+    for (const QStringList &row : *rows) {
+        const QString cell = row.value(columnIndex).trimmed();
+        if (CsvLinkFile::isProfileLink(cell))
+            entries.append(InvestorData::pending(cell));
+        else
+            ++skipped;
+    }
+    const qsizetype added = addInvestorsToQueue(entries);
+    clearPendingImport();
+    if (skipped > 0)
+        Q_EMIT importReported(QStringLiteral("Queued %1 new investors; %2 rows had no LinkedIn profile link in that column.").arg(added).arg(skipped));
+    co_await m_queue->updateQueueAndStartIfNeeded();
+    if (self)
+        Q_EMIT processingQueuePopupRequested();
+}
+
+qsizetype InvestorTableImports::addInvestorsToQueue(const QList<InvestorData> &entries)
+{
+    const qsizetype added = m_store.append(entries).size();
+    printConsoleLine(QStringLiteral("Added %1 new investors to processing queue").arg(added));
+    return added;
+}
+
+QCoro::Task<> InvestorTableImports::handleManualInvestorsAdded(QList<InvestorData> entries)
+{
+    QPointer<InvestorTableImports> self(this);
+    addInvestorsToQueue(entries);
+    co_await m_queue->updateQueueAndStartIfNeeded();
+    if (self)
+        Q_EMIT processingQueuePopupRequested();
+}
+
+QJsonObject InvestorTableImports::linkedInProfileInsert(const QString &userId, const QString &link, const QString &name,
+                                                        const QString &connectionMessage, const QString &coldMessage)
+{
+    return QJsonObject{
+        {QStringLiteral("user_id"), userId},
+        {QStringLiteral("profile_url"), link},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("linkedin_connection_request"), connectionMessage},
+        {QStringLiteral("linkedin_coldoutreach"), coldMessage},
+        {QStringLiteral("headline"), notAvailable},
+        {QStringLiteral("location"), notAvailable},
+        {QStringLiteral("current_position"), notAvailable},
+        {QStringLiteral("summary"), notAvailable},
+        {QStringLiteral("experiences"), notAvailable},
+        {QStringLiteral("education"), notAvailable},
+        {QStringLiteral("contact"), true},
+        {QStringLiteral("reason"), researchDoneByUser},
+        {QStringLiteral("short_reason"), researchDoneByUser},
+        {QStringLiteral("outreach_status"), QStringLiteral("not contacted")},
+        {QStringLiteral("archived"), false},
+        {QStringLiteral("final_similarity_score"), 0.99},
+    };
+}
+
+QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColumns columns)
+{
+    QPointer<InvestorTableImports> self(this);
+    if (!m_viewModel->pendingFileURL()) {
+        printConsoleLine(QStringLiteral("❌ No pending file URL found."));
+        co_return;
+    }
+    const qsizetype indices[] = {columns.linkedIn, columns.name, columns.connectionMessage, columns.coldMessage};
+    const qsizetype maxIndex = *std::max_element(std::begin(indices), std::end(indices));
+    const qsizetype minIndex = *std::min_element(std::begin(indices), std::end(indices));
+    if (minIndex < 0 || maxIndex >= m_viewModel->csvHeaders().size()) {
+        printConsoleLine(QStringLiteral("❌ Invalid column index selected: max index %1, headers count: %2").arg(maxIndex).arg(m_viewModel->csvHeaders().size()));
+        co_return;
+    }
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user) {
+        printConsoleLine(QStringLiteral("❌ User not authenticated"));
+        Q_EMIT importReported(InvestorTableViewModel::notAuthenticatedError);
+        co_return;
+    }
+    const std::optional<QList<QStringList>> rows = readPendingDataRows(QStringLiteral("❌ "));
+    if (!rows)
+        co_return;
+    printConsoleLine(QStringLiteral("📊 Processing %1 rows with skip research").arg(rows->size()));
+    QList<QJsonObject> inserts;
+    QStringList links;
+    qsizetype errors = 0;
+    for (qsizetype number = 1; number <= rows->size(); ++number) {
+        const QStringList &row = rows->at(number - 1);
+        if (maxIndex >= row.size()) {
+            printConsoleLine(QStringLiteral("⚠️ Row %1 missing required columns - has %2 columns, needs indices up to %3, skipping")
+                                 .arg(number).arg(row.size()).arg(maxIndex));
+            ++errors;
+            continue;
+        }
+        const QString link = row[columns.linkedIn].trimmed();
+        if (!CsvLinkFile::isProfileLink(link)) {
+            printConsoleLine(QStringLiteral("⚠️ Row %1 has invalid LinkedIn URL: %2, skipping").arg(number).arg(link));
+            ++errors;
+            continue;
+        }
+        const QString name = row[columns.name].trimmed();
+        const QString connection = row[columns.connectionMessage].trimmed();
+        const QString cold = row[columns.coldMessage].trimmed();
+        if (name.isEmpty() || connection.isEmpty() || cold.isEmpty()) {
+            printConsoleLine(QStringLiteral("⚠️ Row %1 has empty required fields, skipping").arg(number));
+            ++errors;
+            continue;
+        }
+        inserts.append(linkedInProfileInsert(user->id.toLower(), link, name, connection, cold));
+        links.append(link);
+    }
+    const qsizetype successes = co_await insertProfiles(inserts, links);
+    if (!self)
+        co_return;
+    errors += inserts.size() - successes;
+    printConsoleLine(QStringLiteral("📊 Skip research processing completed: %1 successful, %2 errors").arg(successes).arg(errors));
+    Q_EMIT importReported(QStringLiteral("Added %1 investors with your messages; %2 rows were skipped.").arg(successes).arg(errors));
+    clearPendingImport();
+    co_await m_viewModel->loadInvestors();
+}
+
+QCoro::Task<qsizetype> InvestorTableImports::insertProfiles(QList<QJsonObject> rows, QStringList links)
+{
+    QPointer<InvestorTableImports> self(this);
+    qsizetype inserted = 0;
+    for (qsizetype first = 0; first < rows.size(); first += insertBatchSize) {
+        const qsizetype count = std::min(insertBatchSize, rows.size() - first);
+        QJsonArray batch;
+        for (qsizetype at = first; at < first + count; ++at)
+            batch.append(rows[at]);
+        BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+        query.insert(batch).returningNothing();
+        const BackendResult<QueryResponse> response = co_await query.execute();
+        if (!self)
+            co_return inserted;
+        if (response.ok()) {
+            inserted += count;
+            for (qsizetype at = first; at < first + count; ++at)
+                printConsoleLine(QStringLiteral("✅ Successfully inserted profile for ") + links[at]);
+            continue;
+        }
+        // A refused batch is sent again row by row, so that one bad row costs only itself.
+        for (qsizetype at = first; at < first + count; ++at) {
+            BackendQuery single = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+            single.insert(rows[at]).returningNothing();
+            const BackendResult<QueryResponse> one = co_await single.execute();
+            if (!self)
+                co_return inserted;
+            if (one.ok()) {
+                ++inserted;
+                printConsoleLine(QStringLiteral("✅ Successfully inserted profile for ") + links[at]);
+            } else {
+                printConsoleLine(QStringLiteral("❌ Failed to insert profile for %1: %2").arg(links[at], one.error().description()));
+            }
+        }
+    }
+    co_return inserted;
+}

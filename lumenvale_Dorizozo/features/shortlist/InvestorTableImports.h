@@ -1,0 +1,71 @@
+// The shortlist's own imports, without widgets: reading a picked CSV file's header row for the
+// column chooser, queueing the LinkedIn profile links of the chosen column for research, storing
+// rows whose messages the founder wrote as researched profiles at once, and adding typed-in
+// links to the research queue. Failures and outcomes are reported as one line for the screen.
+#pragma once
+
+#include "services/research/InvestorData.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class InvestorTableViewModel;
+class ProcessingQueueManager;
+class ResearchQueueStore;
+
+class InvestorTableImports : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qsizetype insertBatchSize = 100;
+    static inline const QString researchDoneByUser = QStringLiteral("Research done by the user");
+    static inline const QString notAvailable = QStringLiteral("Not available");
+
+    // The four columns of an import without research.
+    struct SkipResearchColumns
+    {
+        qsizetype linkedIn = -1;
+        qsizetype name = -1;
+        qsizetype connectionMessage = -1;
+        qsizetype coldMessage = -1;
+    };
+
+    InvestorTableImports(InvestorTableViewModel &viewModel, ProcessingQueueManager &queue, ResearchQueueStore &store,
+                         QObject *parent = nullptr);
+
+    // Reads the file's header row into the pending import and opens the column chooser.
+    void loadCSVHeaders(const QUrl &fileURL);
+    // Queues the profile links of one column, then lets the queue start and asks for its popup.
+    QCoro::Task<> processCSVWithSelectedColumn(qsizetype columnIndex);
+    // Stores one researched profile row per valid data row, in batches, then reloads the table.
+    QCoro::Task<> processCSVWithSkipResearch(SkipResearchColumns columns);
+    // Appends the entries whose links are not queued yet; returns how many were added.
+    qsizetype addInvestorsToQueue(const QList<InvestorData> &entries);
+    // Typed-in links: queued, then the queue may start and its popup opens.
+    QCoro::Task<> handleManualInvestorsAdded(QList<InvestorData> entries);
+    // Forgets the picked file and its headers (the chooser was cancelled or an import ended).
+    void clearPendingImport();
+
+    // The row stored for one data row of an import without research.
+    static QJsonObject linkedInProfileInsert(const QString &userId, const QString &link, const QString &name,
+                                             const QString &connectionMessage, const QString &coldMessage);
+
+Q_SIGNALS:
+    // Something the founder should read: a file that could not be used, or what an import did.
+    void importReported(const QString &message);
+    void processingQueuePopupRequested();
+
+private:
+    // The rows of the pending file after its header row; none (and a report) when it cannot be read.
+    std::optional<QList<QStringList>> readPendingDataRows(const QString &failurePrefix);
+    QCoro::Task<qsizetype> insertProfiles(QList<QJsonObject> rows, QStringList links);
+
+    QPointer<InvestorTableViewModel> m_viewModel;
+    QPointer<ProcessingQueueManager> m_queue;
+    ResearchQueueStore &m_store;
+};

@@ -1,0 +1,74 @@
+#include "features/shortlist/InvestorTableModel.h"
+
+#include "features/shortlist/ShortlistStates.h"
+
+InvestorTableModel::InvestorTableModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void InvestorTableModel::setRows(const QList<Investor> &investors, const QList<InvestorData> &queued)
+{
+    beginResetModel();
+    m_investors = investors;
+    m_queued = queued;
+    m_fillers = ShortlistStates::fillerRows(investors.size() + queued.size());
+    endResetModel();
+}
+
+InvestorTableModel::RowKind InvestorTableModel::kind(int row) const
+{
+    if (row < m_investors.size())
+        return RowKind::Investor;
+    if (row < m_investors.size() + m_queued.size())
+        return RowKind::Queued;
+    return RowKind::Filler;
+}
+
+void InvestorTableModel::announceInvestorRows()
+{
+    if (!m_investors.isEmpty())
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(m_investors.size()) - 1));
+}
+
+void InvestorTableModel::setSelected(const QSet<QString> &profileIds)
+{
+    m_selected = profileIds;
+    announceInvestorRows();
+}
+
+void InvestorTableModel::setExpanded(const QSet<QString> &profileIds)
+{
+    m_expanded = profileIds;
+    // Heights change: the view lays its rows out again.
+    Q_EMIT layoutChanged();
+    Q_EMIT expandedChanged();
+}
+
+void InvestorTableModel::toggleExpanded(const QString &profileId)
+{
+    QSet<QString> expanded = m_expanded;
+    if (!expanded.remove(profileId))
+        expanded.insert(profileId);
+    setExpanded(expanded);
+}
+
+int InvestorTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_investors.size() + m_queued.size() + m_fillers);
+}
+
+QVariant InvestorTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    switch (kind(index.row())) {
+    case RowKind::Investor:
+        return investorAt(index.row()).name;
+    case RowKind::Queued:
+        return queuedAt(index.row()).linkedinLink;
+    case RowKind::Filler:
+        break;
+    }
+    return {};
+}

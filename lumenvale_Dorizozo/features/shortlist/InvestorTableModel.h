@@ -1,0 +1,52 @@
+// The shortlist's rows as one list model: the shown investors, then (while research runs) the
+// queued investors' placeholders, then invisible filler rows up to ten. It also keeps which rows
+// are ticked and expanded, so that the delegate paints them and expanding changes one row's height.
+#pragma once
+
+#include "models/Investor.h"
+#include "services/research/InvestorData.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+
+class InvestorTableModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum class RowKind { Investor, Queued, Filler };
+
+    explicit InvestorTableModel(QObject *parent = nullptr);
+
+    // Replaces every row; the filler rows follow from the counts.
+    void setRows(const QList<Investor> &investors, const QList<InvestorData> &queued);
+    const QList<Investor> &investors() const { return m_investors; }
+    const QList<InvestorData> &queued() const { return m_queued; }
+
+    RowKind kind(int row) const;
+    const Investor &investorAt(int row) const { return m_investors.at(row); }
+    const InvestorData &queuedAt(int row) const { return m_queued.at(row - m_investors.size()); }
+    qsizetype fillerCount() const { return m_fillers; }
+
+    void setSelected(const QSet<QString> &profileIds);
+    bool isSelected(const QString &profileId) const { return m_selected.contains(profileId); }
+    void setExpanded(const QSet<QString> &profileIds);
+    const QSet<QString> &expanded() const { return m_expanded; }
+    bool isExpanded(const QString &profileId) const { return m_expanded.contains(profileId); }
+    void toggleExpanded(const QString &profileId);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    void expandedChanged();
+
+private:
+    void announceInvestorRows();
+
+    QList<Investor> m_investors;
+    QList<InvestorData> m_queued;
+    qsizetype m_fillers = 0;
+    QSet<QString> m_selected;
+    QSet<QString> m_expanded;
+};

@@ -1,0 +1,121 @@
+// The "My Investor Shortlist" screen: a header card (search, "Add Investors", the research
+// queue's controls), the table area (loading, the table, or the error card) and the count line,
+// with the processing-queue, add-investors, link-entry and column-chooser popups, the
+// browser-close warning before any research start, and the investor detail sheet.
+#pragma once
+
+#include "models/Investor.h"
+#include "ui/BrowserCloseWarningView.h"
+
+#include <QCoro/QCoroTask>
+#include <QFileDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class InvestorTableImports;
+class InvestorTableList;
+class InvestorTableModel;
+class InvestorTableViewModel;
+class NoticeStrip;
+class OverlayHost;
+class PillButton;
+class ProcessingQueueManager;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QueuedInvestorNames;
+
+class InvestorTableView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit InvestorTableView(QWidget *parent = nullptr);
+    ~InvestorTableView() override;
+
+    InvestorTableViewModel *viewModel() const { return m_viewModel; }
+    ProcessingQueueManager *processingQueue() const { return m_processingQueue; }
+    InvestorTableImports *imports() const { return m_imports; }
+    InvestorTableList *table() const { return m_table; }
+    const QList<Investor> &filteredInvestors() const { return m_filteredInvestors; }
+    QString searchQuery() const;
+    void setSearchQuery(const QString &query);
+
+    // The overlays, while shown.
+    OverlayHost *processingQueuePopup() const { return m_processingQueuePopup; }
+    OverlayHost *addInvestorsTriagePopup() const { return m_triagePopup; }
+    OverlayHost *manualLinkedInEntryPopup() const { return m_manualEntryPopup; }
+    OverlayHost *columnSelector() const { return m_columnSelector; }
+    BrowserCloseWarningView *browserCloseWarning() const { return m_browserWarning; }
+    QFileDialog *fileImporter() const { return m_fileImporter; }
+
+    void showProcessingQueuePopup();
+    void showAddInvestorsTriagePopup();
+    void showManualLinkedInEntryPopup();
+    void showFileImporter();
+    // Research starts only through the browser-close warning.
+    void requestResearchStart();
+    void requestRerun();
+    void confirmBrowserWarning();
+    void cancelBrowserWarning();
+    void stopResearch();
+    void handleFileImport(const QUrl &fileURL);
+    void openInvestor(const Investor &investor);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *headerCard();
+    QWidget *searchField();
+    QWidget *tableArea();
+    QWidget *errorCard();
+    QWidget *footer();
+    void connectModel();
+    void refreshRows();
+    void refreshTableArea();
+    void refreshQueueControls();
+    void presentColumnSelector(bool shown);
+    void askBeforeResearch(std::function<void()> action);
+    void handleAppear();
+    void handleDisappear();
+    QCoro::Task<> initialLoad(int appearance);
+    void reload();
+
+    InvestorTableViewModel *m_viewModel;
+    ProcessingQueueManager *m_processingQueue;
+    InvestorTableImports *m_imports;
+    QueuedInvestorNames *m_names;
+    InvestorTableModel *m_model;
+    QList<Investor> m_filteredInvestors;
+    std::function<void()> m_pendingAction;
+    int m_appearance = 0;
+    bool m_shown = false;
+
+    QLineEdit *m_search = nullptr;
+    QToolButton *m_clearSearch = nullptr;
+    PillButton *m_addInvestors = nullptr;
+    QWidget *m_queueControls = nullptr;
+    QPushButton *m_queueStatus = nullptr;
+    QLabel *m_queueStatusIcon = nullptr;
+    QWidget *m_queueSpinner = nullptr;
+    QLabel *m_queueStatusText = nullptr;
+    PillButton *m_stop = nullptr;
+    PillButton *m_researchQueued = nullptr;
+    NoticeStrip *m_notice = nullptr;
+    QStackedWidget *m_area = nullptr;
+    InvestorTableList *m_table = nullptr;
+    QLabel *m_errorText = nullptr;
+    QLabel *m_footerText = nullptr;
+
+    QPointer<OverlayHost> m_processingQueuePopup;
+    QPointer<OverlayHost> m_triagePopup;
+    QPointer<OverlayHost> m_manualEntryPopup;
+    QPointer<OverlayHost> m_columnSelector;
+    QPointer<BrowserCloseWarningView> m_browserWarning;
+    QPointer<QFileDialog> m_fileImporter;
+};

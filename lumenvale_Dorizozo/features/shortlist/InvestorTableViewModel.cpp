@@ -1,0 +1,217 @@
+#include "features/shortlist/InvestorTableViewModel.h"
+
+#include "models/JsonRowReader.h"
+#include "models/SupabaseProfile.h"
+#include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/infra/LogsViewModel.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString investorTableSeparator = QString(59, QChar(0x2550));
+
+void printInvestorTableError(const QString &description)
+{
+    printConsoleLine(investorTableSeparator);
+    printConsoleLine(QStringLiteral("❌ [INVESTOR TABLE] ERROR: ") + description);
+    printConsoleLine(investorTableSeparator);
+}
+
+// Keeps the first row of each profile link, compared in lower case without surrounding spaces.
+QList<SupabaseProfile> withoutRepeatedProfiles(const QList<SupabaseProfile> &rows)
+{
+    QSet<QString> seen;
+    QList<SupabaseProfile> kept;
+    kept.reserve(rows.size());
+    for (const SupabaseProfile &row : rows) {
+        const QString key = row.profile_url.toLower().trimmed();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        kept.append(row);
+    }
+    return kept;
+}
+
+} // namespace
+
+InvestorTableViewModel::InvestorTableViewModel(QObject *parent, QPointer<BackendClient> client)
+    : QObject(parent)
+    , m_client(std::move(client))
+    , m_logger(LogsViewModel::bundleIdentifier(), QStringLiteral("InvestorTableViewModel"))
+{
+}
+
+InvestorTableViewModel::~InvestorTableViewModel() = default;
+
+BackendClient *InvestorTableViewModel::client() const
+{
+    return m_client ? m_client.data() : AuthService::shared().supabase();
+}
+
+void InvestorTableViewModel::setSelectedInvestors(const QSet<QString> &ids)
+{
+    m_selectedInvestors = ids;
+    Q_EMIT selectionChanged();
+}
+
+void InvestorTableViewModel::setIsScoreSortActive(bool active)
+{
+    m_isScoreSortActive = active;
+    Q_EMIT scoreSettingsChanged();
+}
+
+void InvestorTableViewModel::setScoreSortOrder(ScoreSortOrder order)
+{
+    m_scoreSortOrder = order;
+    Q_EMIT scoreSettingsChanged();
+}
+
+void InvestorTableViewModel::setScoreFilterThreshold(std::optional<double> threshold)
+{
+    m_scoreFilterThreshold = threshold;
+    Q_EMIT scoreSettingsChanged();
+}
+
+void InvestorTableViewModel::setScoreFilterMode(ScoreFilterMode mode)
+{
+    m_scoreFilterMode = mode;
+    Q_EMIT scoreSettingsChanged();
+}
+
+void InvestorTableViewModel::setTemporaryProfileNotFoundEntries(const QList<Investor> &entries)
+{
+    m_temporaryProfileNotFoundEntries = entries;
+    Q_EMIT placeholdersChanged();
+}
+
+void InvestorTableViewModel::setShowColumnSelectorPopup(bool show)
+{
+    if (m_showColumnSelectorPopup == show)
+        return;
+    m_showColumnSelectorPopup = show;
+    Q_EMIT csvImportChanged();
+}
+
+void InvestorTableViewModel::setCsvHeaders(const QStringList &headers)
+{
+    m_csvHeaders = headers;
+    Q_EMIT csvImportChanged();
+}
+
+void InvestorTableViewModel::setPendingFileURL(const std::optional<QUrl> &url)
+{
+    m_pendingFileURL = url;
+    Q_EMIT csvImportChanged();
+}
+
+bool InvestorTableViewModel::isAllSelected() const
+{
+    if (m_investors.isEmpty())
+        return false;
+    return std::all_of(m_investors.cbegin(), m_investors.cend(),
+                       [this](const Investor &investor) { return m_selectedInvestors.contains(investor.supabaseId()); });
+}
+
+void InvestorTableViewModel::setIsLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void InvestorTableViewModel::setError(const std::optional<QString> &error)
+{
+    m_error = error;
+    Q_EMIT errorChanged();
+}
+
+QCoro::Task<> InvestorTableViewModel::loadInvestors()
+{
+    QPointer<InvestorTableViewModel> self(this);
+    const int generation = ++m_loadGeneration;
+    printConsoleLine(QStringLiteral("📊 [INVESTOR TABLE] Step 1: Starting loadInvestors()"));
+    setIsLoading(true);
+    setError(std::nullopt);
+    setSelectedInvestors({});
+
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!AuthService::shared().isAuthenticated() || !user) {
+        printInvestorTableError(notAuthenticatedError);
+        setError(notAuthenticatedError);
+        setTemporaryProfileNotFoundEntries({});
+        setIsLoading(false);
+        co_return;
+    }
+    const QString userId = user->id.toLower();
+    const bool byContact = co_await filtersByContact(userId);
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    printConsoleLine(QStringLiteral("   - Filter by contacted: ") + (byContact ? QStringLiteral("true") : QStringLiteral("false")));
+    const LoadedInvestors loaded = co_await fetchInvestors(userId, byContact);
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    const std::optional<QList<Investor>> placeholders = co_await fetchProfileNotFoundEntries(userId);
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    if (loaded.failure) {
+        printInvestorTableError(*loaded.failure);
+        setError(loaded.failure);
+    } else {
+        m_investors = loaded.investors;
+        Q_EMIT investorsChanged();
+        printConsoleLine(QStringLiteral("✅ [INVESTOR TABLE] COMPLETE: %1 investors ready").arg(m_investors.size()));
+    }
+    setTemporaryProfileNotFoundEntries(placeholders.value_or(QList<Investor>()));
+    setIsLoading(false);
+}
+
+QCoro::Task<bool> InvestorTableViewModel::filtersByContact(QString userId)
+{
+    BackendQuery query = client()->from(QStringLiteral("onboarding_profiles"));
+    query.select(QStringLiteral("type_of_customer, results_ready")).eq(QStringLiteral("user_id"), userId).limit(1);
+    const BackendResult<QueryResponse> response = co_await query.execute();
+    if (!response.ok()) {
+        printConsoleLine(QStringLiteral("⚠️ [INVESTOR TABLE] Could not fetch onboarding profile: ") + response.error().description());
+        co_return false;
+    }
+    const QJsonArray rows = response->rows();
+    if (rows.isEmpty())
+        co_return false;
+    JsonRowReader row(rows.first().toObject());
+    const std::optional<QString> type = row.optionalText(QStringLiteral("type_of_customer"));
+    const bool resultsReady = row.requiredFlag(QStringLiteral("results_ready"));
+    if (row.failed())
+        co_return false;
+    co_return resultsReady && (!type || type->isEmpty());
+}
+
+QCoro::Task<InvestorTableViewModel::LoadedInvestors> InvestorTableViewModel::fetchInvestors(QString userId, bool byContact)
+{
+    BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
+    query.select(QStringLiteral("*"))
+        .eq(QStringLiteral("user_id"), userId)
+        .eq(QStringLiteral("archived"), false)
+        .isNot(QStringLiteral("reason"), BackendFilter::IsValue::Null)
+        .neq(QStringLiteral("reason"), QString());
+    if (byContact)
+        query.eq(QStringLiteral("contact"), true);
+    // A stable order, so that paging past the row cap sees every row once.
+    query.order(QStringLiteral("created_at")).order(QStringLiteral("id"));
+    const BackendResult<QJsonArray> rows = co_await query.selectAll(pageSize);
+    if (!rows.ok())
+        co_return LoadedInvestors{{}, rows.error().description()};
+    const Decoded<QList<SupabaseProfile>> profiles = decodeRowArray<SupabaseProfile>(rows.value(), &SupabaseProfile::fromJson);
+    if (!profiles)
+        co_return LoadedInvestors{{}, profiles.error().description()};
+    LoadedInvestors loaded;
+    const QList<SupabaseProfile> kept = withoutRepeatedProfiles(profiles.value());
+    loaded.investors.reserve(kept.size());
+    for (const SupabaseProfile &profile : kept)
+        loaded.investors.append(profile.toInvestor());
+    co_return loaded;
+}

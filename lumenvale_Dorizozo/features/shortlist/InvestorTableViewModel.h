@@ -1,0 +1,163 @@
+// The state of the "My Investor Shortlist" screen: the founder's researched investors, the ticked
+// rows, the fit-score sort and threshold, placeholders for profiles that no longer exist, and the
+// pending CSV import. Implemented in InvestorTableViewModel.cpp (state, loading),
+// InvestorTableActions.cpp (contact, rerun, delete, selection) and InvestorTableNotFound.cpp
+// (placeholders and their name look-ups).
+#pragma once
+
+#include "models/Decoded.h"
+#include "models/Investor.h"
+#include "platform/SystemLog.h"
+#include "platform/backend/BackendClient.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class InvestorTableViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isScoreSortActive READ isScoreSortActive WRITE setIsScoreSortActive NOTIFY scoreSettingsChanged)
+    Q_PROPERTY(bool showColumnSelectorPopup READ showColumnSelectorPopup WRITE setShowColumnSelectorPopup NOTIFY csvImportChanged)
+
+public:
+    enum class ScoreSortOrder { None, Ascending, Descending };
+    enum class ScoreFilterMode { None, GreaterThan, LessThan };
+
+    // One linkedin_profiles row as the placeholder query reads it.
+    struct ProfileNotFoundEntry
+    {
+        QString id;
+        std::optional<QString> profile_url;
+        std::optional<QString> name;
+        std::optional<QString> headline;
+        std::optional<QString> created_at;
+
+        static Decoded<ProfileNotFoundEntry> fromJson(const QJsonObject &row);
+        // Whether the name or headline says that the LinkedIn profile is gone.
+        bool isNotFound() const;
+    };
+
+    static inline const QString unknownInvestor = QStringLiteral("Unknown Investor");
+    static inline const QString notAuthenticatedError = QStringLiteral("User must be authenticated");
+    static constexpr qint64 pageSize = 1000;
+    // Name look-ups of placeholders running at once.
+    static constexpr int lookupConcurrency = 4;
+
+    // client: where the queries go; the account session's client unless given.
+    explicit InvestorTableViewModel(QObject *parent = nullptr, QPointer<BackendClient> client = nullptr);
+    ~InvestorTableViewModel() override;
+
+    const QList<Investor> &investors() const { return m_investors; }
+    bool isLoading() const { return m_isLoading; }
+    // The last failure of a load or an action, as the founder reads it.
+    std::optional<QString> error() const { return m_error; }
+    const QSet<QString> &selectedInvestors() const { return m_selectedInvestors; }
+    void setSelectedInvestors(const QSet<QString> &ids);
+
+    bool isScoreSortActive() const { return m_isScoreSortActive; }
+    void setIsScoreSortActive(bool active);
+    ScoreSortOrder scoreSortOrder() const { return m_scoreSortOrder; }
+    void setScoreSortOrder(ScoreSortOrder order);
+    std::optional<double> scoreFilterThreshold() const { return m_scoreFilterThreshold; }
+    void setScoreFilterThreshold(std::optional<double> threshold);
+    ScoreFilterMode scoreFilterMode() const { return m_scoreFilterMode; }
+    void setScoreFilterMode(ScoreFilterMode mode);
+
+    const QList<Investor> &temporaryProfileNotFoundEntries() const { return m_temporaryProfileNotFoundEntries; }
+    void setTemporaryProfileNotFoundEntries(const QList<Investor> &entries);
+
+    bool showColumnSelectorPopup() const { return m_showColumnSelectorPopup; }
+    void setShowColumnSelectorPopup(bool show);
+    const QStringList &csvHeaders() const { return m_csvHeaders; }
+    void setCsvHeaders(const QStringList &headers);
+    std::optional<QUrl> pendingFileURL() const { return m_pendingFileURL; }
+    void setPendingFileURL(const std::optional<QUrl> &url);
+
+    // Every loaded investor is ticked (by id; placeholders may be ticked besides).
+    bool isAllSelected() const;
+
+    // Loading (InvestorTableViewModel.cpp). Only the newest load publishes and ends isLoading.
+    QCoro::Task<> loadInvestors();
+
+    // Actions (InvestorTableActions.cpp).
+    QCoro::Task<> updateContactStatus(QString profileId, bool contacted);
+    // A rerun may start: rows are ticked and no research run is active.
+    bool canRerunResearch() const;
+    // Hands the ticked rows' links to the research script; on its end the selection empties and
+    // the list reloads. False when it did not start (nothing ticked, no link, a run active).
+    bool rerunResearch();
+    QCoro::Task<> deleteSelectedInvestors();
+    void toggleSelection(const QString &profileId);
+    void selectAll();
+    void deselectAll();
+    void resetScoreFilter();
+
+    // Placeholders (InvestorTableNotFound.cpp).
+    QCoro::Task<QString> lookupInvestorName(QString profileURL);
+    // The identifier a profile address is looked up by: after "/in/" (or "/pub/"), up to the
+    // next "/", "?" or "#", in lower case; empty when there is none.
+    static QString lookupIdentifier(const QString &profileURL);
+    // The placeholder investor of a profile that no longer exists.
+    static Investor makeProfileNotFoundPlaceholder(const ProfileNotFoundEntry &entry, const QString &name);
+
+Q_SIGNALS:
+    void investorsChanged();
+    void isLoadingChanged();
+    void errorChanged();
+    void selectionChanged();
+    void scoreSettingsChanged();
+    void placeholdersChanged();
+    void csvImportChanged();
+    // A rerun's research process has ended (after the reload it starts).
+    void rerunFinished();
+    // One placeholder name look-up worker has run out of entries.
+    void placeholderLookupsSettled();
+
+private:
+    BackendClient *client() const;
+    void setIsLoading(bool loading);
+    void setError(const std::optional<QString> &error);
+    // The contact filter the founder's onboarding row asks for.
+    QCoro::Task<bool> filtersByContact(QString userId);
+    // The rows of one load, or why they could not be read.
+    struct LoadedInvestors
+    {
+        QList<Investor> investors;
+        std::optional<QString> failure;
+    };
+    QCoro::Task<LoadedInvestors> fetchInvestors(QString userId, bool byContact);
+    QCoro::Task<std::optional<QList<Investor>>> fetchProfileNotFoundEntries(QString userId);
+    QCoro::Task<QList<Investor>> makeProfileNotFoundPlaceholders(QList<ProfileNotFoundEntry> entries);
+    // Writes columns of one of the founder's rows; the failure, or nothing when a row changed.
+    QCoro::Task<std::optional<QString>> writeProfileColumn(QString profileId, QJsonObject values);
+    // Reads the row to see that it exists, then writes its contact flag.
+    QCoro::Task<std::optional<QString>> writeContactStatus(QString profileId, bool contacted);
+    void setReachedOut(const QString &profileId, bool reachedOut);
+
+    QPointer<BackendClient> m_client;
+    QList<Investor> m_investors;
+    bool m_isLoading = true;
+    std::optional<QString> m_error;
+    QSet<QString> m_selectedInvestors;
+    bool m_isScoreSortActive = false;
+    ScoreSortOrder m_scoreSortOrder = ScoreSortOrder::None;
+    std::optional<double> m_scoreFilterThreshold;
+    ScoreFilterMode m_scoreFilterMode = ScoreFilterMode::None;
+    Logger m_logger;
+    QList<Investor> m_temporaryProfileNotFoundEntries;
+    bool m_showColumnSelectorPopup = false;
+    QStringList m_csvHeaders;
+    std::optional<QUrl> m_pendingFileURL;
+    int m_loadGeneration = 0;
+    QPointer<QObject> m_rerun; // a BridgeResearchRun while a rerun is under way
+};

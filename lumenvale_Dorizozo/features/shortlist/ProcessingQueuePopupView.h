@@ -1,0 +1,46 @@
+// The processing-queue popup of the shortlist: the investors still waiting for research with
+// their status and place, the run's state and progress, and the buttons that remove entries,
+// clear the queue, stop the run, start research (through the screen's browser warning) or go on
+// to upload a CSV list.
+#pragma once
+
+#include "ui/OverlayHost.h"
+
+#include <QPointer>
+
+class ProcessingQueueManager;
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QWidget;
+class PillButton;
+
+class ProcessingQueuePopupView : public OverlayHost
+{
+    Q_OBJECT
+public:
+    static inline const QString showFileImporter = QStringLiteral("ShowFileImporter");
+    static inline const QString showBrowserWarningForProcessing = QStringLiteral("ShowBrowserWarningForProcessing");
+
+    ProcessingQueuePopupView(QWidget *host, ProcessingQueueManager &queue);
+
+    // Reads the queue again (the popup follows the manager's changes by itself).
+    void refresh();
+    QListView *list() const { return m_list; }
+
+private:
+    QWidget *header();
+    QWidget *body();
+    QWidget *footer();
+    void clearQueueAndStop();
+    void forceStop();
+
+    QPointer<ProcessingQueueManager> m_queue;
+    QLabel *m_status = nullptr;
+    QLabel *m_progress = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QListView *m_list = nullptr;
+    QWidget *m_footer = nullptr;
+    PillButton *m_start = nullptr;
+    PillButton *m_forceStop = nullptr;
+};

@@ -1,0 +1,174 @@
+#include "ShortlistFixture.h"
+
+#include <gmock/gmock.h>
+
+#include "features/shortlist/InvestorTableImports.h"
+#include "features/shortlist/InvestorTableViewModel.h"
+#include "features/shortlist/ManualLinkedInEntry.h"
+#include "services/research/CsvLinkFile.h"
+#include "services/research/ProcessingQueueManager.h"
+#include "services/research/ResearchQueueStore.h"
+#include "support/RunTask.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+QStringList queuedShortlistLinks()
+{
+    QStringList links;
+    for (const InvestorData &entry : ResearchQueueStore::shared().entries())
+        links.append(entry.linkedinLink);
+    return links;
+}
+
+} // namespace
+
+struct CsvRowsCase
+{
+    const char *text;
+    QList<QStringList> rows;
+};
+
+class CsvRowsTest : public ::testing::TestWithParam<CsvRowsCase>
+{
+};
+
+TEST_P(CsvRowsTest, ReadsRecordsAcrossLines)
+{
+    EXPECT_EQ(CsvLinkFile::parseCSVRows(QString::fromUtf8(GetParam().text)), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, CsvRowsTest,
+    ::testing::Values(CsvRowsCase{"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+                      CsvRowsCase{"\xEF\xBB\xBFname,link\n", {{"name", "link"}}},
+                      CsvRowsCase{"h\r\n\"Hi,\r\nthere\",x\r\n", {{"h"}, {"Hi,\nthere", "x"}}},
+                      CsvRowsCase{"\"say \"\"hi\"\"\",\"\"\"q\"\"\"\n", {{"say \"hi\"", "\"q\""}}},
+                      CsvRowsCase{"\n  \n,\na\rb", {{"a"}, {"b"}}},
+                      CsvRowsCase{"x,\"open\nto the end", {{"x", "open\nto the end"}}}));
+
+TEST(CsvProfileLinkTest, OnlyMemberProfilesOnLinkedInPass)
+{
+    const QStringList profiles = {"https://www.linkedin.com/in/ada", "linkedin.com/in/bo/", "HTTP://de.linkedin.com/IN/cy?x=1"};
+    const QStringList refused = {"https://www.linkedin.com/company/acme", "https://www.linkedin.com/in/", "https://linkedin.com.evil.example/in/a",
+                                 "https://linkedin.com@evil.example/in/a", "javascript:alert('linkedin.com/in/a')", "https://evil.example/in/linkedin.com",
+                                 "ftp://linkedin.com/in/a", "https://www.linkedin.com/in//x", ""};
+    for (const QString &link : profiles)
+        EXPECT_TRUE(CsvLinkFile::isProfileLink(link)) << link.toStdString();
+    for (const QString &link : refused)
+        EXPECT_FALSE(CsvLinkFile::isProfileLink(link)) << link.toStdString();
+}
+
+TEST(ManualLinkedInEntryTest, ChecksEachLinkAndHandsOverPendingEntriesInOrder)
+{
+    ManualLinkedInEntry entry;
+    EXPECT_EQ(entry.addUrl(QStringLiteral("   ")), ManualLinkedInEntry::emptyLinkMessage);
+    EXPECT_EQ(entry.addUrl(QStringLiteral("https://example.com/in/ada")), ManualLinkedInEntry::invalidLinkMessage);
+    EXPECT_EQ(entry.addUrl(QStringLiteral("https://www.linkedin.com/company/acme")), ManualLinkedInEntry::invalidLinkMessage);
+    EXPECT_EQ(entry.addUrl(QStringLiteral("  https://www.LinkedIn.com/in/Ada \n")), QString());
+    EXPECT_EQ(entry.addUrl(QStringLiteral("www.linkedin.com/in/ada/")), ManualLinkedInEntry::repeatedLinkMessage);
+    EXPECT_EQ(entry.addUrl(QStringLiteral("linkedin.com/in/bo")), QString());
+    EXPECT_EQ(entry.addedUrls(), QStringList({"https://www.LinkedIn.com/in/Ada", "linkedin.com/in/bo"}));
+    const QList<InvestorData> records = entry.records();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[1].linkedinLink, QStringLiteral("linkedin.com/in/bo"));
+    EXPECT_EQ(records[0].status, ConnectionStatus::Pending);
+    EXPECT_NE(records[0].id, records[1].id);
+    entry.removeUrl(0);
+    EXPECT_EQ(entry.addedUrls(), QStringList({"linkedin.com/in/bo"}));
+}
+
+class ShortlistImportTest : public ShortlistFixture
+{
+protected:
+    struct Screen
+    {
+        InvestorTableViewModel viewModel;
+        ProcessingQueueManager queue{ResearchQueueStore::shared(), nullptr};
+        InvestorTableImports imports{viewModel, queue, ResearchQueueStore::shared()};
+    };
+};
+
+TEST_F(ShortlistImportTest, TheResearchImportQueuesProfileLinksOfTheChosenColumnOnce)
+{
+    signUpFounder();
+    ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/already"))});
+    const QUrl file = writeCsv(QStringLiteral("links.csv"),
+                               "\xEF\xBB\xBF\r\n"
+                               "Name,\"Profile, link\"\r\n"
+                               "Ada,https://www.linkedin.com/in/ada\r\n"
+                               "\"Quill,\r\nBo\",\" https://linkedin.com/in/bo \"\r\n"
+                               "Co,https://www.linkedin.com/company/acme\r\n"
+                               "Ev,https://linkedin.com.evil.example/in/ev\r\n"
+                               "Short\r\n"
+                               "Al,https://www.linkedin.com/in/already\r\n"
+                               "Re,https://www.linkedin.com/in/ada\r\n");
+    Screen screen;
+    QSignalSpy popup(&screen.imports, &InvestorTableImports::processingQueuePopupRequested);
+    screen.imports.loadCSVHeaders(file);
+    EXPECT_EQ(screen.viewModel.csvHeaders(), QStringList({"Name", "Profile, link"}));
+    EXPECT_TRUE(screen.viewModel.showColumnSelectorPopup());
+    ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSelectedColumn(1)));
+    EXPECT_EQ(queuedShortlistLinks(), QStringList({"https://www.linkedin.com/in/already", "https://www.linkedin.com/in/ada", "https://linkedin.com/in/bo"}));
+    EXPECT_EQ(popup.size(), 1);
+    EXPECT_FALSE(screen.viewModel.pendingFileURL().has_value());
+}
+
+TEST_F(ShortlistImportTest, AHeaderOnlyOrEmptyFileQueuesNothingAndSaysWhy)
+{
+    signUpFounder();
+    Screen screen;
+    QSignalSpy reports(&screen.imports, &InvestorTableImports::importReported);
+    screen.imports.loadCSVHeaders(writeCsv(QStringLiteral("empty.csv"), " \r\n\r\n"));
+    EXPECT_FALSE(screen.viewModel.showColumnSelectorPopup());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.first().first().toString(), QStringLiteral("CSV file is empty or contains only empty lines"));
+
+    QSignalSpy popup(&screen.imports, &InvestorTableImports::processingQueuePopupRequested);
+    screen.imports.loadCSVHeaders(writeCsv(QStringLiteral("header.csv"), "Name,Link\n"));
+    ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSelectedColumn(1)));
+    EXPECT_TRUE(queuedShortlistLinks().isEmpty());
+    EXPECT_EQ(popup.size(), 1);
+}
+
+TEST_F(ShortlistImportTest, TheSkipResearchImportStoresValidRowsThatShowAfterTheReload)
+{
+    signUpFounder();
+    const QUrl file = writeCsv(QStringLiteral("messages.csv"),
+                               "Link,Name,Connect,Cold\r\n"
+                               "https://www.linkedin.com/in/ada,Ada Quill,\"Hi Ada,\r\nglad to connect\",\"Cold \"\"one\"\"\"\r\n"
+                               "https://evil.example/in/bo,Bo,Hi,Cold\r\n"
+                               "https://www.linkedin.com/in/cy,,Hi,Cold\r\n"
+                               "https://www.linkedin.com/in/di,Di\r\n");
+    Screen screen;
+    screen.imports.loadCSVHeaders(file);
+    ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSkipResearch({0, 1, 2, 3})));
+    const QJsonArray rows = storedRows();
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows.first().toObject();
+    EXPECT_EQ(row.value(QStringLiteral("profile_url")).toString(), QStringLiteral("https://www.linkedin.com/in/ada"));
+    EXPECT_EQ(row.value(QStringLiteral("linkedin_connection_request")).toString(), QStringLiteral("Hi Ada,\nglad to connect"));
+    EXPECT_EQ(row.value(QStringLiteral("linkedin_coldoutreach")).toString(), QStringLiteral("Cold \"one\""));
+    EXPECT_EQ(row.value(QStringLiteral("reason")).toString(), InvestorTableImports::researchDoneByUser);
+    EXPECT_DOUBLE_EQ(row.value(QStringLiteral("final_similarity_score")).toDouble(), 0.99);
+    ASSERT_EQ(screen.viewModel.investors().size(), 1);
+    EXPECT_EQ(screen.viewModel.investors().first().name, QStringLiteral("Ada Quill"));
+    EXPECT_THAT(console->text().toStdString(), ::testing::HasSubstr("📊 Skip research processing completed: 1 successful, 3 errors"));
+    EXPECT_TRUE(ResearchQueueStore::shared().entries().isEmpty());
+}
+
+TEST_F(ShortlistImportTest, TypedLinksJoinTheQueueWithoutRepeats)
+{
+    signUpFounder();
+    Screen screen;
+    ManualLinkedInEntry entry;
+    entry.addUrl(QStringLiteral("https://www.linkedin.com/in/ada"));
+    entry.addUrl(QStringLiteral("https://www.linkedin.com/in/bo"));
+    QSignalSpy popup(&screen.imports, &InvestorTableImports::processingQueuePopupRequested);
+    ASSERT_TRUE(runVoidTask(screen.imports.handleManualInvestorsAdded(entry.records())));
+    ASSERT_TRUE(runVoidTask(screen.imports.handleManualInvestorsAdded(entry.records())));
+    EXPECT_EQ(queuedShortlistLinks(), QStringList({"https://www.linkedin.com/in/ada", "https://www.linkedin.com/in/bo"}));
+    EXPECT_EQ(popup.size(), 2);
+    EXPECT_THAT(console->text().toStdString(), ::testing::HasSubstr("Added 0 new investors to processing queue"));
+}

@@ -1,0 +1,206 @@
+// The investor shortlist: its empty, ready, loaded and error states, rows of every kind (keywords,
+// score, "No score", inactive, no longer available, expanded), the placeholder rows of a research
+// run, the selection menu, the score popover and every popup.
+#include "ScreenGallery.h"
+
+#include "EmbeddedBackend.h"
+#include "features/shortlist/InvestorTableHeaderRow.h"
+#include "features/shortlist/InvestorTableList.h"
+#include "features/shortlist/InvestorTableModel.h"
+#include "features/shortlist/InvestorTableScoreFilterHeader.h"
+#include "features/shortlist/InvestorTableView.h"
+#include "features/shortlist/InvestorTableViewModel.h"
+#include "features/shortlist/ManualLinkedInEntryPopupView.h"
+#include "features/shortlist/QueuedInvestorNames.h"
+#include "models/UuidText.h"
+#include "platform/AppSettings.h"
+#include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
+#include "services/research/ProcessingQueueManager.h"
+#include "services/research/ResearchQueueStore.h"
+#include "ui/CompatiblePopover.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <iostream>
+
+namespace {
+
+struct ShortlistScreenRow
+{
+    const char *name;
+    const char *headline;
+    const char *location;
+    double score; // 0: none
+    const char *keywords; // comma-separated enrichment keywords, or empty
+    const char *status;
+    bool contact;
+};
+
+const ShortlistScreenRow shortlistScreenRows[] = {
+    {"Maren Holt", "Partner at Northwind Ventures", "Berlin, Germany", 0.82, "", "ToBeContacted", true},
+    {"Tobias Quent", "Angel investor, ex-CTO at Brightloop", "Lisbon, Portugal", 0.649, "", "connection request sent", false},
+    {"Elena Sorvik", "Managing Director, Fjord Capital", "Oslo, Norway", 0.0, "", "Next Step Call", false},
+    {"Ravi Andersen", "Principal at Lumen Seed", "London, United Kingdom", 0.57, "SaaS,Developer tools,AI,Fintech,Climate,B2B,Marketplaces,Health,Robotics,Mobility,Edtech",
+     "Won", true},
+    {"Clara Wexford", "This investor is no longer active", "Paris, France", 0.7, "", "Lost", false},
+};
+
+QString shortlistCompanyData(const QString &keywords)
+{
+    if (keywords.isEmpty())
+        return {};
+    QJsonArray list;
+    for (const QString &keyword : keywords.split(QLatin1Char(',')))
+        list.append(keyword);
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("org"), QJsonObject{{QStringLiteral("enhanced_keywords"), list}}}}).toJson(QJsonDocument::Compact));
+}
+
+QCoro::Task<bool> storeShortlistScreenRows(QString userId)
+{
+    QJsonArray rows;
+    for (const ShortlistScreenRow &spec : shortlistScreenRows) {
+        const QString name = QString::fromUtf8(spec.name);
+        QJsonObject row{{QStringLiteral("user_id"), userId},
+                        {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/") + name.toLower().replace(QLatin1Char(' '), QLatin1Char('-'))},
+                        {QStringLiteral("name"), name},
+                        {QStringLiteral("headline"), QString::fromUtf8(spec.headline)},
+                        {QStringLiteral("location"), QString::fromUtf8(spec.location)},
+                        {QStringLiteral("reason"), QStringLiteral("Backs developer tools at seed • Led two rounds in AI infrastructure • Writes first cheques up to 250k")},
+                        {QStringLiteral("short_reason"), QStringLiteral("Backs developer tools at seed; led two AI infrastructure rounds and writes first cheques.")},
+                        {QStringLiteral("summary"), QStringLiteral("Former operator who now invests in technical founders across Europe.")},
+                        {QStringLiteral("outreach_status"), QString::fromUtf8(spec.status)},
+                        {QStringLiteral("contact"), spec.contact},
+                        {QStringLiteral("archived"), false}};
+        if (spec.score > 0)
+            row.insert(QStringLiteral("final_similarity_score"), spec.score);
+        const QString company = shortlistCompanyData(QString::fromUtf8(spec.keywords));
+        if (!company.isEmpty()) {
+            row.insert(QStringLiteral("raw_apollo_company_data"), company);
+            row.insert(QStringLiteral("raw_apollo_people_data"), QStringLiteral("{}"));
+        }
+        rows.append(row);
+    }
+    rows.append(QJsonObject{{QStringLiteral("user_id"), userId},
+                            {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/gone-investor")},
+                            {QStringLiteral("name"), QStringLiteral("Profile not found")},
+                            {QStringLiteral("archived"), false}});
+    BackendClient *client = AuthService::shared().supabase();
+    const auto inserted = co_await client->from(QStringLiteral("linkedin_profiles")).insert(rows).execute();
+    co_return inserted.ok();
+}
+
+QCoro::Task<> archiveShortlistScreenRows(QString userId)
+{
+    const QJsonObject archiving{{QStringLiteral("archived"), true}};
+    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    query.update(archiving).eq(QStringLiteral("user_id"), userId).returningNothing();
+    co_await query.execute();
+}
+
+void loadShortlistScreen(InvestorTableView &screen)
+{
+    QCoro::waitFor(screen.viewModel()->loadInvestors());
+    screen.processingQueue()->updateQueueCounts();
+}
+
+bool renderShortlistPopups(screens::Context &context, InvestorTableView &screen)
+{
+    bool saved = true;
+    screen.showAddInvestorsTriagePopup();
+    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-add-investors.png")) && saved;
+    screen.addInvestorsTriagePopup()->setPresented(false);
+    screen.showManualLinkedInEntryPopup();
+    auto *entry = static_cast<ManualLinkedInEntryPopupView *>(screen.manualLinkedInEntryPopup());
+    auto *field = entry->findChild<QLineEdit *>(QStringLiteral("linkedInUrlField"));
+    for (const char *link : {"https://www.linkedin.com/in/maren-holt", "linkedin.com/in/tobias-quent", "https://www.linkedin.com/company/acme"}) {
+        field->setText(QString::fromUtf8(link));
+        entry->addUrl();
+    }
+    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-add-links.png")) && saved;
+    entry->setPresented(false);
+    screen.showProcessingQueuePopup();
+    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-queue-popup.png")) && saved;
+    screen.processingQueuePopup()->setPresented(false);
+    screen.requestResearchStart();
+    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-browser-warning.png")) && saved;
+    screen.cancelBrowserWarning();
+    return saved;
+}
+
+bool renderShortlist(screens::Context &context)
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user)
+        return false;
+    const QString userId = user->id.toLower();
+    bool saved = true;
+    {
+        InvestorTableView empty;
+        empty.resize(1400, 860);
+        empty.show();
+        loadShortlistScreen(empty);
+        saved = screens::save(&empty, context.folder, QStringLiteral("shortlist-empty.png")) && saved;
+    }
+    if (!QCoro::waitFor(storeShortlistScreenRows(userId))) {
+        std::cerr << "could not store the shortlist's rows" << std::endl;
+        return false;
+    }
+    ResearchQueueStore::shared().reloadForCurrentUser();
+    ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/jonas-brekke")),
+                                         InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ines-amaral")),
+                                         InvestorData::pending(QStringLiteral("linkedin.com/in/felix_ortmann"))});
+    InvestorTableView screen;
+    screen.resize(1440, 900);
+    screen.show();
+    loadShortlistScreen(screen);
+    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-table.png")) && saved;
+    screen.viewModel()->selectAll();
+    screen.table()->headerRow()->rebuildSelectionMenu();
+    QMenu *menu = screen.table()->headerRow()->selectionMenu();
+    menu->adjustSize();
+    saved = screens::save(menu, context.folder, QStringLiteral("shortlist-selection-menu.png")) && saved;
+    screen.viewModel()->deselectAll();
+    InvestorTableScoreFilterHeader *score = screen.table()->headerRow()->scoreHeader();
+    score->setShowFilters(true);
+    if (QWidget *popover = score->popover()->popupFrame())
+        saved = screens::save(popover, context.folder, QStringLiteral("shortlist-score-popover.png")) && saved;
+    score->setShowFilters(false);
+    saved = renderShortlistPopups(context, screen) && saved;
+    screen.setSearchQuery(QStringLiteral("nobody by this name"));
+    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-ready.png")) && saved;
+    screen.setSearchQuery({});
+
+    // The table during a research run: the researched rows, an expanded one, then the queued placeholders.
+    InvestorTableModel running;
+    QueuedInvestorNames names;
+    InvestorTableList table(screen.viewModel(), running, names);
+    const QList<Investor> shown = screen.filteredInvestors().mid(0, 3);
+    running.setRows(shown, ResearchQueueStore::shared().entries());
+    if (shown.size() == 3)
+        running.setExpanded({shown.at(0).supabaseId(), shown.at(2).supabaseId()});
+    table.setContent(ShortlistStates::TableContent::List);
+    table.resize(1440, 900);
+    table.show();
+    saved = screens::save(&table, context.folder, QStringLiteral("shortlist-running-rows.png")) && saved;
+
+    EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
+    const quint16 port = backend->port();
+    backend->stop();
+    QCoro::waitFor(screen.viewModel()->loadInvestors());
+    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-error.png")) && saved;
+    saved = backend->start(AppSettings::shared().dataDirectory(), port) && saved;
+
+    QCoro::waitFor(archiveShortlistScreenRows(userId));
+    ResearchQueueStore::shared().clear();
+    return saved;
+}
+
+const screens::Registration shortlist(180, "investor-shortlist", renderShortlist);
+
+} // namespace
