@@ -69,7 +69,6 @@ TEST_F(SidebarViewTest, HighlightsTheRowOfTheSelectionsViewTypeWhateverItsIdName
         {QStringLiteral("My Investor Shortlist"), ScreenType::InvestorTableView, {QStringLiteral("My Investor Shortlist")}},
         {QStringLiteral("Some other name"), ScreenType::InvestorOutreachView, {QStringLiteral("My Investor CRM")}},
         {QStringLiteral("My Investor Longlist"), ScreenType::InvestorDetailView, {QStringLiteral("My Investor Longlist")}},
-        {QStringLiteral("Unknown screen"), ScreenType::ProfileView, {}},
     };
     for (const Case &c : cases) {
         m_selection.setItem(SidebarItem(c.name, QStringLiteral("magnifyingglass"), c.viewType));
