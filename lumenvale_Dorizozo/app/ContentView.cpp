@@ -9,6 +9,7 @@
 #include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
 #include "app/TextStyle.h"
+#include "features/csv/CSVUploadView.h"
 #include "features/dashboard/DashboardView.h"
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/inbox/LinkedInInboxView.h"
@@ -151,6 +152,8 @@ QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
         return new LinkedInInboxView(m_detailArea);
     if (choice.screen == ContentViewModel::DetailScreen::InvestorTable)
         return new InvestorTableView(m_detailArea);
+    if (choice.screen == ContentViewModel::DetailScreen::CSVUpload)
+        return new CSVUploadView(m_viewModel->selection(), m_detailArea);
     return new PendingScreenPanel(screenTitle(choice.screen), m_detailArea);
 }
 

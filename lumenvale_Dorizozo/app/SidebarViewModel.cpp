@@ -9,6 +9,7 @@ SidebarViewModel::SidebarViewModel(SidebarSelection *selection, QObject *parent)
     , m_items({
           SidebarItem(QStringLiteral("Auto-Wizard"), QStringLiteral("sparkles"), ScreenType::DashboardView),
           SidebarItem(QStringLiteral("Investor Database"), QStringLiteral("globe"), ScreenType::ExploreInvestorsView),
+          SidebarItem(QStringLiteral("My Investor Longlist"), QStringLiteral("magnifyingglass"), ScreenType::InvestorDetailView),
           SidebarItem(QStringLiteral("My Investor Shortlist"), QStringLiteral("table"), ScreenType::InvestorTableView),
           SidebarItem(QStringLiteral("My Investor CRM"), QStringLiteral("envelope"), ScreenType::InvestorOutreachView),
           SidebarItem(QStringLiteral("Outreach Campaign"), QStringLiteral("paperplane.circle.fill"), ScreenType::OutreachCampaignView),

@@ -25,11 +25,12 @@ public:
 class IconDisc : public QWidget
 {
 public:
-    IconDisc(QString systemImageName, QWidget *parent)
+    IconDisc(QString systemImageName, int diameter, int symbolSize, QWidget *parent)
         : QWidget(parent)
         , m_name(std::move(systemImageName))
+        , m_symbolSize(symbolSize)
     {
-        setFixedSize(56, 56);
+        setFixedSize(diameter, diameter);
     }
 
 protected:
@@ -40,11 +41,13 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(Palette::withOpacity(Palette::accentOrange(), 0.15));
         painter.drawEllipse(QRectF(rect()));
-        painter.drawPixmap(QRect(16, 16, 24, 24), Icons::pixmap(m_name, {24, 24}, Palette::accentOrange(), devicePixelRatioF()));
+        const QRect symbol((width() - m_symbolSize) / 2, (height() - m_symbolSize) / 2, m_symbolSize, m_symbolSize);
+        painter.drawPixmap(symbol, Icons::pixmap(m_name, symbol.size(), Palette::accentOrange(), devicePixelRatioF()));
     }
 
 private:
     QString m_name;
+    int m_symbolSize;
 };
 
 CardFrame *card(const QColor &fill, const QColor &border, QVBoxLayout **stack)
@@ -63,9 +66,9 @@ CardFrame *card(const QColor &fill, const QColor &border, QVBoxLayout **stack)
 
 namespace PopupParts {
 
-QWidget *iconDisc(const QString &systemImageName, QWidget *parent)
+QWidget *iconDisc(const QString &systemImageName, QWidget *parent, int diameter, int symbolSize)
 {
-    return new IconDisc(systemImageName, parent);
+    return new IconDisc(systemImageName, diameter, symbolSize, parent);
 }
 
 QLabel *wrappedLabel(const QString &text, int pixelSize, int weight, const QColor &color, int maxWidth, QWidget *parent)

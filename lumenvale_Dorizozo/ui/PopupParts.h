@@ -12,8 +12,8 @@ class QWidget;
 
 namespace PopupParts {
 
-// A 56 by 56 disc in the accent at 15 % with the symbol at 24 points in the accent.
-QWidget *iconDisc(const QString &systemImageName, QWidget *parent = nullptr);
+// A disc in the accent at 15 % (56 by 56 unless told) with the symbol in the accent (24 points).
+QWidget *iconDisc(const QString &systemImageName, QWidget *parent = nullptr, int diameter = 56, int symbolSize = 24);
 
 // A centred label that wraps within maxWidth and grows in height to fit.
 QLabel *wrappedLabel(const QString &text, int pixelSize, int weight, const QColor &color, int maxWidth, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "ui/PythonInstallationWarningView.h"
 
 #include "models/Palette.h"
+#include "services/automation/AutomationPrompts.h"
 #include "services/infra/PythonInstallationCheck.h"
 #include "ui/CardFrame.h"
 #include "ui/PillButton.h"
@@ -37,6 +38,14 @@ PythonInstallationWarningView::PythonInstallationWarningView(QWidget *host, std:
                                                                "scripts that power your AI agent."),
                                                 13, QFont::Normal, Palette::steelGray(), 350),
                        0, Qt::AlignHCenter);
+    // The command that installs it on Debian, to copy into a terminal.
+    QLabel *command = PopupParts::wrappedLabel(AutomationPrompts::InstallCommand, 12, QFont::Medium, Palette::accentOrange(), 350);
+    command->setObjectName(QStringLiteral("pythonInstallCommand"));
+    QFont monospaced = command->font();
+    monospaced.setFamily(QStringLiteral("monospace"));
+    command->setFont(monospaced);
+    command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    details->addWidget(command, 0, Qt::AlignHCenter);
     texts->addLayout(details);
     stack->addLayout(texts);
 

@@ -52,8 +52,8 @@ TEST_F(SidebarViewTest, ListsTheEntriesInOrder)
     QStringList names;
     for (const SidebarItem &item : m_sidebar->viewModel()->items())
         names << item.name();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Auto-Wizard"), QStringLiteral("Investor Database"), QStringLiteral("My Investor Shortlist"), QStringLiteral("My Investor CRM"),
-                                  QStringLiteral("Outreach Campaign"), QStringLiteral("LinkedIn Inbox"), QStringLiteral("Profile")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Auto-Wizard"), QStringLiteral("Investor Database"), QStringLiteral("My Investor Longlist"),
+                                  QStringLiteral("My Investor Shortlist"), QStringLiteral("My Investor CRM"), QStringLiteral("Outreach Campaign"), QStringLiteral("LinkedIn Inbox"), QStringLiteral("Profile")}));
 }
 
 TEST_F(SidebarViewTest, HighlightsTheRowOfTheSelectionsViewTypeWhateverItsIdNameOrIcon)
@@ -68,7 +68,7 @@ TEST_F(SidebarViewTest, HighlightsTheRowOfTheSelectionsViewTypeWhateverItsIdName
         {QStringLiteral("Investor Database"), ScreenType::ExploreInvestorsView, {QStringLiteral("Investor Database")}},
         {QStringLiteral("My Investor Shortlist"), ScreenType::InvestorTableView, {QStringLiteral("My Investor Shortlist")}},
         {QStringLiteral("Some other name"), ScreenType::InvestorOutreachView, {QStringLiteral("My Investor CRM")}},
-        {QStringLiteral("My Investor Longlist"), ScreenType::InvestorDetailView, {}},
+        {QStringLiteral("My Investor Longlist"), ScreenType::InvestorDetailView, {QStringLiteral("My Investor Longlist")}},
     };
     for (const Case &c : cases) {
         m_selection.setItem(SidebarItem(c.name, QStringLiteral("magnifyingglass"), c.viewType));

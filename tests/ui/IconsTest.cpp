@@ -29,11 +29,11 @@ const QStringList &namesInUse()
         "hand.thumbsdown.fill hand.thumbsup.fill hourglass.bottomhalf.filled hourglass.circle.fill info.circle.fill line.3.horizontal "
         "line.3.horizontal.decrease.circle line.3.horizontal.decrease.circle.fill link link.circle.fill linkedin-icon location.fill "
         "lock.fill lock.shield magnifyingglass magnifyingglass.circle.fill message.and.waveform message.and.waveform.fill "
-        "message.circle.fill minus.square.fill note.text paperplane.circle.fill party.popper.fill pause.fill pencil pencil.circle.fill "
+        "message.circle.fill minus.square.fill network note.text paperplane.circle.fill party.popper.fill pause.fill pencil pencil.circle.fill "
         "person.2 person.2.circle.fill person.3 person.3.sequence.fill person.badge.clock person.circle.fill person.crop.circle "
         "person.crop.circle.badge.plus person.crop.circle.fill play.fill plus.circle plus.circle.fill questionmark.circle "
         "questionmark.circle.fill rectangle.portrait.and.arrow.right rectangle.stack.badge.play.fill repeat return.left "
-        "shield.checkered sparkles square square.and.arrow.up star star.circle.fill star.fill stop.circle.fill stop.fill table text.cursor "
+        "shield.checkered sparkles square square.and.arrow.up star star.circle.fill star.fill stop.circle.fill stop.fill table text.cursor timer "
         "tray trash trash.circle.fill trash.fill waveform xmark xmark.circle xmark.circle.fill")
                                          .split(QLatin1Char(' '));
     return names;

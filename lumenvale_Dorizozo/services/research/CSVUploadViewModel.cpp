@@ -196,6 +196,11 @@ void CSVUploadViewModel::setImportState(const QStringList &headers, const QUrl &
     Q_EMIT importStateChanged();
 }
 
+void CSVUploadViewModel::cancelPendingImport()
+{
+    setImportState({}, QUrl(), false);
+}
+
 void CSVUploadViewModel::setCurrentBatchCount(qint64 count)
 {
     m_currentBatchCount = count;
@@ -287,6 +292,15 @@ void CSVUploadViewModel::deleteAllInvestors()
     m_store->clear();
     m_store->replaceCombinedProfiles({});
     AnalyticsService::shared().logEvent(QStringLiteral("csv_investors_deleted_all"));
+}
+
+void CSVUploadViewModel::deleteInvestor(const QString &linkedinLink)
+{
+    const qsizetype removed = m_store->remove(linkedinLink);
+    m_store->updateCombinedProfiles([&linkedinLink](QList<CombinedProfileData> &rows) {
+        rows.removeIf([&linkedinLink](const CombinedProfileData &row) { return row.linkedinUrl == linkedinLink; });
+    });
+    m_logger.info(QStringLiteral("Removed %1 queued entries of %2 from the list.").arg(removed).arg(linkedinLink));
 }
 
 void CSVUploadViewModel::stopProcessing()

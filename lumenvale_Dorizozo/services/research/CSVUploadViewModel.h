@@ -121,6 +121,8 @@ public:
     // column the user chose.
     QCoro::Task<> loadCSVHeaders(QUrl fileURL);
     void processCSVWithSelectedColumn(qint64 columnIndex);
+    // The column choice was cancelled: no pending file, no headers, no selector.
+    void cancelPendingImport();
     // Appends the links not queued yet, with a row each for the screen's list; returns them.
     QList<InvestorData> appendImportedLinks(const QList<InvestorData> &parsed);
     // The local files of a drop, each read like a picked file.
@@ -174,6 +176,8 @@ public:
     // The screen goes away: observers, timers, progress and selection let go; unregistered.
     void prepareForDismissal();
     void deleteAllInvestors();
+    // Removes every entry and row of this exact link (case and all); the backend keeps its profile.
+    void deleteInvestor(const QString &linkedinLink);
 
 Q_SIGNALS:
     void investorsChanged();

@@ -1,0 +1,51 @@
+// The rows of the CSV screen's imported investor table: one per imported link, with the
+// researched name, contact flag and reasons once research stored them. A research result that
+// changes rows in place updates only those rows.
+#pragma once
+
+#include "services/research/CombinedProfileData.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QUrl>
+
+#include <optional>
+
+class CSVInvestorTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { RemoveColumn, LinkColumn, NameColumn, ContactColumn, ReasonColumn, ShortReasonColumn, ColumnCount };
+    enum Role {
+        // True where the cell stands for missing research ("Awaiting research...", "No").
+        MutedRole = Qt::UserRole + 1,
+        // The address a link cell opens (a QUrl), absent when the link cannot be opened.
+        LinkAddressRole,
+        // The imported link text of the row, for the row's actions.
+        ImportedLinkRole,
+        // The most lines the cell shows.
+        LineLimitRole,
+    };
+
+    static inline const QString awaitingResearchText = QStringLiteral("Awaiting research...");
+
+    explicit CSVInvestorTableModel(QObject *parent = nullptr);
+
+    // Takes the rows; rows that keep their links in the same order are updated in place.
+    void setRows(const QList<CombinedProfileData> &rows);
+    const QList<CombinedProfileData> &rows() const { return m_rows; }
+
+    // The text of a research field: its value, or "Awaiting research..." for none or "N/A".
+    static QString researchText(const std::optional<QString> &value, bool *awaiting);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QVariant researchCell(const CombinedProfileData &row, int column, int role) const;
+    bool sameLinks(const QList<CombinedProfileData> &rows) const;
+
+    QList<CombinedProfileData> m_rows;
+};

@@ -1,0 +1,238 @@
+// The CSV screen's view model, its lifecycle, imports, removals and footer.
+#include "features/csv/CSVUploadController.h"
+
+#include "app/SidebarSelection.h"
+#include "platform/NotificationCenter.h"
+#include "services/auth/AuthService.h"
+#include "services/automation/PythonBridgeService.h"
+#include "services/automation/PythonChecker.h"
+#include "services/infra/AnalyticsService.h"
+#include "services/infra/LogsViewModel.h"
+#include "features/csv/CsvFileDrop.h"
+#include "services/research/CSVUploadViewModel.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchLimits.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QCoro::Task<bool> csvUploadPythonInstalled()
+{
+    const std::optional<QString> path = co_await PythonChecker::shared().findPythonPathAsync();
+    co_return path.has_value();
+}
+
+} // namespace
+
+CSVUploadController::CSVUploadController(SidebarSelection *selection, QObject *parent)
+    : QObject(parent)
+    , m_logger(LogsViewModel::bundleIdentifier(), QStringLiteral("CSVUploadView"))
+    , m_selection(selection)
+    , m_pythonCheck(csvUploadPythonInstalled)
+{
+    findOrCreateViewModel();
+    watchPhase();
+}
+
+CSVUploadController::~CSVUploadController()
+{
+    removeObservers();
+}
+
+void CSVUploadController::findOrCreateViewModel()
+{
+    CSVUploadViewModel::cleanupInvalidInstances();
+    const QList<QPointer<CSVUploadViewModel>> registered = CSVUploadViewModel::activeInstances();
+    if (!registered.isEmpty() && registered.first()) {
+        m_viewModel = registered.first();
+    } else {
+        m_viewModel = new CSVUploadViewModel(this);
+        m_ownsViewModel = true;
+    }
+    m_viewModel->setSelection(m_selection);
+}
+
+ProcessingStateManager &CSVUploadController::stateManager() const
+{
+    return m_viewModel ? m_viewModel->stateManager() : ProcessingStateManager::shared();
+}
+
+void CSVUploadController::setShowProfileQuestions(bool show)
+{
+    if (show == m_showProfileQuestions)
+        return;
+    m_showProfileQuestions = show;
+    Q_EMIT flagsChanged();
+}
+
+void CSVUploadController::setShowBrowserCloseWarning(bool show)
+{
+    if (show == m_showBrowserCloseWarning)
+        return;
+    m_showBrowserCloseWarning = show;
+    Q_EMIT flagsChanged();
+}
+
+void CSVUploadController::setShowLoadingPopup(bool show)
+{
+    if (show == m_showLoadingPopup)
+        return;
+    m_showLoadingPopup = show;
+    Q_EMIT flagsChanged();
+}
+
+void CSVUploadController::setShowPythonWarning(bool show)
+{
+    if (show == m_showPythonWarning)
+        return;
+    m_showPythonWarning = show;
+    Q_EMIT flagsChanged();
+}
+
+bool CSVUploadController::showsUploadArea() const
+{
+    return !stateManager().isProcessing() && (!m_viewModel || m_viewModel->investors().isEmpty());
+}
+
+bool CSVUploadController::showsTopButtons() const
+{
+    return m_viewModel && !m_viewModel->investors().isEmpty();
+}
+
+void CSVUploadController::handleAppear()
+{
+    if (m_isShown)
+        return;
+    m_isShown = true;
+    setupObservers();
+    runAppearanceTasks();
+    if (m_viewModel && !m_viewModel->selection())
+        m_viewModel->setSelection(m_selection);
+}
+
+QCoro::Task<> CSVUploadController::runAppearanceTasks()
+{
+    QPointer<CSVUploadViewModel> viewModel = m_viewModel;
+    AnalyticsService::shared().logScreenView(QStringLiteral("CSVUpload"), QStringLiteral("CSVUploadView"));
+    if (!viewModel)
+        co_return;
+    co_await viewModel->resetDailyCounterIfNeeded();
+    if (!viewModel)
+        co_return;
+    co_await viewModel->checkExistingProfilesInBackend();
+    if (!viewModel)
+        co_return;
+    co_await viewModel->syncDailyCountFromBackend();
+}
+
+void CSVUploadController::handleDisappear()
+{
+    if (!m_isShown)
+        return;
+    m_isShown = false;
+    removeObservers();
+    if (m_viewModel)
+        m_viewModel->prepareForDismissal();
+}
+
+void CSVUploadController::setupObservers()
+{
+    removeObservers();
+    NotificationCenter &center = NotificationCenter::shared();
+    m_environmentObserver = center.observe(PythonBridgeService::PythonEnvironmentSetupComplete, this, [this](const QVariantMap &) {
+        setShowLoadingPopup(false);
+    });
+    m_processingStartObserver = center.observe(QStringLiteral("ProcessingStarted"), this, [this](const QVariantMap &) { setShowLoadingPopup(false); });
+}
+
+void CSVUploadController::removeObservers()
+{
+    for (std::optional<int> *observer : {&m_environmentObserver, &m_processingStartObserver}) {
+        if (*observer)
+            NotificationCenter::shared().removeObserver(**observer);
+        observer->reset();
+    }
+}
+
+void CSVUploadController::watchPhase()
+{
+    m_lastPhase = stateManager().currentPhase();
+    connect(&stateManager(), &ProcessingStateManager::progressChanged, this, [this] {
+        const QString phase = stateManager().currentPhase();
+        if (phase == m_lastPhase)
+            return;
+        m_lastPhase = phase;
+        // Only the working area follows the phase.
+        if (!showsUploadArea())
+            handlePhaseChange(phase);
+    });
+}
+
+void CSVUploadController::handleFileImport(const QUrl &file)
+{
+    if (file.isEmpty() || !m_viewModel)
+        return;
+    AnalyticsService::shared().logEvent(QStringLiteral("csv_file_selected"), {{QStringLiteral("file_name"), QFileInfo(file.toLocalFile()).fileName()}});
+    m_viewModel->loadCSVHeaders(file);
+}
+
+bool CSVUploadController::handleDrop(const QList<QUrl> &urls)
+{
+    const std::optional<QUrl> file = CsvFileDrop::acceptedFile(urls);
+    if (file && m_viewModel)
+        m_viewModel->loadCSVHeaders(*file);
+    // The drop is taken whatever it held; only a local .csv file leads anywhere.
+    return true;
+}
+
+void CSVUploadController::handleColumnSelected(int column)
+{
+    if (!m_viewModel)
+        return;
+    m_viewModel->processCSVWithSelectedColumn(column);
+    m_viewModel->setShowColumnSelectorPopup(false);
+}
+
+void CSVUploadController::cancelColumnSelection()
+{
+    if (m_viewModel)
+        m_viewModel->cancelPendingImport();
+}
+
+void CSVUploadController::deleteInvestor(const QString &linkedinLink)
+{
+    if (m_viewModel)
+        m_viewModel->deleteInvestor(linkedinLink);
+}
+
+void CSVUploadController::deleteAllInvestors()
+{
+    if (m_viewModel)
+        m_viewModel->deleteAllInvestors();
+}
+
+void CSVUploadController::dismissError()
+{
+    if (m_viewModel)
+        m_viewModel->setShowError(false);
+}
+
+std::pair<qint64, qint64> CSVUploadController::footerLimits(const std::optional<Profile> &profile)
+{
+    const ResearchLimits limits = profile ? ResearchLimits::fromProfile(*profile) : ResearchLimits{};
+    return {limits.configuredBatchSize, limits.configuredDailyLimit};
+}
+
+QString CSVUploadController::footerProgressText() const
+{
+    const auto [batchSize, dailyLimit] = footerLimits(AuthService::shared().currentProfile());
+    const qint64 batchCount = m_viewModel ? m_viewModel->currentBatchCount() : 0;
+    const qint64 dailyCount = m_viewModel ? m_viewModel->dailyProcessedCount() : 0;
+    return QStringLiteral("Current Batch: %1/%2  |  Daily Progress: %3/%4").arg(batchCount).arg(batchSize).arg(dailyCount).arg(dailyLimit);
+}
+
+QString CSVUploadController::footerCountText() const
+{
+    return QStringLiteral("%1 LinkedIn profiles found").arg(m_viewModel ? m_viewModel->investors().size() : 0);
+}

@@ -1,0 +1,228 @@
+// The CSV screen's research start checks, its answers to the limit popups and the switch to the
+// shortlist when a run has ended.
+#include "features/csv/CSVUploadController.h"
+
+#include "app/SidebarSelection.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/backend/BackendQuery.h"
+#include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
+#include "services/automation/PythonBridgeService.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/research/CSVUploadViewModel.h"
+#include "services/research/ProcessingStateManager.h"
+#include "ui/WebLinks.h"
+
+#include <QJsonObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QStringList &csvProfileQuestionColumns()
+{
+    static const QStringList columns{QStringLiteral("business_details"), QStringLiteral("product_description"), QStringLiteral("achievements"),
+                                     QStringLiteral("billboard")};
+    return columns;
+}
+
+SidebarItem csvShortlistItem()
+{
+    return SidebarItem(CSVUploadController::shortlistName, QStringLiteral("table"), ScreenType::InvestorTableView);
+}
+
+} // namespace
+
+QCoro::Task<> CSVUploadController::startResearchFlow()
+{
+    QPointer<CSVUploadController> self(this);
+    stateManager().setIsProcessing(true);
+    const bool pythonInstalled = co_await m_pythonCheck();
+    if (!self)
+        co_return;
+    if (!pythonInstalled) {
+        setShowPythonWarning(true);
+        stateManager().setIsProcessing(false);
+        co_return;
+    }
+    const std::optional<Profile> profile = AuthService::shared().currentProfile();
+    if (!profile) {
+        stateManager().setIsProcessing(false);
+        co_return;
+    }
+    const std::optional<bool> answered = co_await profileQuestionsAnswered(profile->id);
+    if (!self)
+        co_return;
+    if (!answered.value_or(false)) {
+        setShowProfileQuestions(true);
+        stateManager().setIsProcessing(false);
+        co_return;
+    }
+    if (m_viewModel) {
+        QPointer<CSVUploadViewModel> viewModel = m_viewModel;
+        co_await viewModel->syncDailyCountFromBackend();
+        if (!self)
+            co_return;
+    }
+    requestBrowserCloseConfirmation([this] { runPreparedResearchStart(); }, true);
+}
+
+QCoro::Task<std::optional<bool>> CSVUploadController::profileQuestionsAnswered(QUuid profileId)
+{
+    QPointer<BackendClient> client = AuthService::shared().supabase();
+    if (!client) {
+        printConsoleLine(QStringLiteral("Error checking onboarding profile: not connected to the backend"));
+        co_return std::nullopt;
+    }
+    BackendQuery query = client->from(QStringLiteral("onboarding_profiles"));
+    query.select(csvProfileQuestionColumns().join(QStringLiteral(", "))).eq(QStringLiteral("id"), profileId).single();
+    const BackendResult<QueryResponse> reply = co_await query.execute();
+    if (!reply) {
+        printConsoleLine(QStringLiteral("Error checking onboarding profile: ") + reply.error().description());
+        co_return std::nullopt;
+    }
+    if (!reply->data.isObject())
+        co_return false;
+    const QJsonObject row = reply->object();
+    for (const QString &column : csvProfileQuestionColumns()) {
+        const QJsonValue answer = row.value(column);
+        if (!answer.isString() || answer.toString().isEmpty())
+            co_return false;
+    }
+    co_return true;
+}
+
+void CSVUploadController::requestBrowserCloseConfirmation(std::function<void()> action, bool isResearchStart)
+{
+    m_pendingAction = std::move(action);
+    m_pendingIsResearchStart = isResearchStart;
+    setShowBrowserCloseWarning(true);
+}
+
+void CSVUploadController::confirmBrowserCloseWarning()
+{
+    setShowBrowserCloseWarning(false);
+    setShowLoadingPopup(true);
+    std::function<void()> action = std::exchange(m_pendingAction, {});
+    m_pendingIsResearchStart = false;
+    if (action)
+        action();
+}
+
+void CSVUploadController::cancelBrowserCloseWarning()
+{
+    setShowBrowserCloseWarning(false);
+    m_pendingAction = {};
+    if (std::exchange(m_pendingIsResearchStart, false))
+        stateManager().setIsProcessing(false);
+}
+
+void CSVUploadController::runPreparedResearchStart()
+{
+    setShowLoadingPopup(!PythonBridgeService::shared().environmentSetupDone());
+    startPipelineRun();
+}
+
+void CSVUploadController::startPipelineRun()
+{
+    const bool anotherRunActive = ProcessingStateManager::isResearchRunActive();
+    if (m_viewModel)
+        m_viewModel->startProcessing();
+    // A refused start (nothing imported, or a run already under way) posts no "ProcessingStarted":
+    // nothing would hide the popup or give the run button back.
+    if (anotherRunActive || !ProcessingStateManager::isResearchRunActive())
+        abandonResearchStart();
+}
+
+void CSVUploadController::abandonResearchStart()
+{
+    m_logger.info(QStringLiteral("Research start refused by the pipeline; the screen is back to idle."));
+    setShowLoadingPopup(false);
+    if (!ProcessingStateManager::isResearchRunActive())
+        stateManager().setIsProcessing(false);
+}
+
+void CSVUploadController::startAfterQuestionnaire()
+{
+    setShowProfileQuestions(false);
+    requestBrowserCloseConfirmation([this] { startPipelineRun(); }, false);
+}
+
+void CSVUploadController::downloadPython()
+{
+    const QUrl installer(PythonBridgeService::shared().pythonInstallerUrl());
+    if (!WebLinks::open(installer))
+        m_logger.error(QStringLiteral("The Python installer address is not an http or https address: %1").arg(installer.toDisplayString()));
+}
+
+QCoro::Task<> CSVUploadController::recheckPython()
+{
+    QPointer<CSVUploadController> self(this);
+    const bool installed = co_await m_pythonCheck();
+    if (!self || !installed)
+        co_return;
+    setShowPythonWarning(false);
+    startResearchFlow();
+}
+
+void CSVUploadController::stopForToday()
+{
+    if (m_viewModel)
+        m_viewModel->stopForToday();
+    navigateToShortlist();
+}
+
+void CSVUploadController::continueAfterDailyLimit()
+{
+    // The view model lifts the daily limit and starts the 300 s cooldown; the run's flag is its own.
+    if (m_viewModel)
+        m_viewModel->continueAnyway();
+}
+
+void CSVUploadController::stopAfterBatchLimit()
+{
+    navigateToShortlist();
+    if (m_viewModel)
+        m_viewModel->stopProcessing();
+}
+
+void CSVUploadController::resumeAfterCooldown()
+{
+    if (m_viewModel)
+        m_viewModel->resumeAfterCooldown();
+}
+
+void CSVUploadController::navigateToShortlist()
+{
+    if (m_selection && m_selection->item() && m_selection->item()->name() == shortlistName) {
+        printConsoleLine(QStringLiteral("ℹ️ View Change: Already on My Investor Shortlist, navigation skipped."));
+        return;
+    }
+    switchToShortlist();
+}
+
+void CSVUploadController::switchToShortlist()
+{
+    if (m_viewModel && m_viewModel->selection())
+        m_viewModel->selection()->setItem(csvShortlistItem());
+}
+
+void CSVUploadController::handlePhaseChange(const QString &phase)
+{
+    if (phase != u"Completed" || !m_viewModel)
+        return;
+    const QList<InvestorData> &investors = m_viewModel->investors();
+    const auto hasStatus = [&investors](std::initializer_list<ConnectionStatus> statuses) {
+        return std::any_of(investors.cbegin(), investors.cend(), [statuses](const InvestorData &entry) {
+            return std::find(statuses.begin(), statuses.end(), entry.status) != statuses.end();
+        });
+    };
+    if (hasStatus({ConnectionStatus::Pending, ConnectionStatus::Processing}) || !hasStatus({ConnectionStatus::Connected}))
+        return;
+    QTimer::singleShot(DelayScale::scaledMs(shortlistSwitchDelayMs), this, [this] {
+        if (m_isShown)
+            switchToShortlist();
+    });
+}

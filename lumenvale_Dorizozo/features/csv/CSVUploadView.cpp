@@ -1,0 +1,336 @@
+#include "features/csv/CSVUploadView.h"
+
+#include "app/NoticeStrip.h"
+#include "app/PendingScreenPanel.h"
+#include "app/SheetPresenter.h"
+#include "app/TextStyle.h"
+#include "features/csv/BatchLimitPopupView.h"
+#include "features/csv/CSVInvestorTableView.h"
+#include "features/csv/CSVUploadController.h"
+#include "features/csv/ColumnSelectorPopupView.h"
+#include "features/csv/CsvFileDrop.h"
+#include "features/csv/DailyLimitWarningPopupView.h"
+#include "features/csv/ProcessingSectionView.h"
+#include "features/csv/TopButtonSectionView.h"
+#include "features/csv/UploadInterfaceView.h"
+#include "features/profile/questionnaire/ProfileQuestionsView.h"
+#include "models/Palette.h"
+#include "services/infra/ScreenSizeManager.h"
+#include "services/research/CSVUploadViewModel.h"
+#include "services/research/ProcessingStateManager.h"
+#include "ui/BrowserCloseWarningView.h"
+#include "ui/CardFrame.h"
+#include "ui/Icons.h"
+#include "ui/LoadingPopupView.h"
+#include "ui/PillButton.h"
+#include "ui/PythonInstallationWarningView.h"
+
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CSVUploadView::CSVUploadView(SidebarSelection *selection, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(new CSVUploadController(selection, this))
+{
+    setObjectName(QStringLiteral("csvUploadView"));
+    setAcceptDrops(true);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Palette::pureWhite());
+    setPalette(background);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 20, 0, 0);
+    column->setSpacing(0);
+
+    m_errorStrip = new NoticeStrip(this);
+    m_errorStrip->setObjectName(QStringLiteral("csvErrorAlert"));
+    m_errorStrip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    PillButton *dismiss = m_errorStrip->action(QStringLiteral("OK"));
+    dismiss->setObjectName(QStringLiteral("csvErrorDismissButton"));
+    connect(dismiss, &QPushButton::clicked, m_controller, &CSVUploadController::dismissError);
+    auto *errorRow = new QVBoxLayout;
+    errorRow->setContentsMargins(32, 0, 32, 8);
+    errorRow->addWidget(m_errorStrip);
+    column->addLayout(errorRow);
+
+    m_topButtons = new TopButtonSectionView(this);
+    auto *topRow = new QVBoxLayout;
+    topRow->setContentsMargins(32 - 12, 20 - 4, 32 - 12, 20 - 20);
+    topRow->addWidget(m_topButtons);
+    column->addLayout(topRow);
+    connect(m_topButtons, &TopButtonSectionView::startResearchRequested, m_controller, [this] { m_controller->startResearchFlow(); });
+    connect(m_topButtons, &TopButtonSectionView::selectFileRequested, this, &CSVUploadView::selectFile);
+
+    m_uploadRow = new QWidget(this);
+    auto *uploadLayout = new QHBoxLayout(m_uploadRow);
+    uploadLayout->setContentsMargins(24, 0, 24, 24);
+    m_uploadArea = new UploadInterfaceView(m_uploadRow);
+    uploadLayout->addWidget(m_uploadArea, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    column->addWidget(m_uploadRow, 1);
+    connect(m_uploadArea, &UploadInterfaceView::selectFileRequested, this, &CSVUploadView::selectFile);
+    connect(m_uploadArea, &UploadInterfaceView::urlsDropped, m_controller, &CSVUploadController::handleDrop);
+
+    m_workingArea = buildWorkingArea();
+    column->addWidget(m_workingArea, 1);
+
+    buildPopups();
+    buildSheets();
+    connectViewModel();
+    refreshRows();
+    refreshLayout();
+}
+
+CSVUploadView::~CSVUploadView()
+{
+    m_controller->handleDisappear();
+}
+
+QWidget *CSVUploadView::buildWorkingArea()
+{
+    auto *area = new QWidget(this);
+    area->setObjectName(QStringLiteral("csvWorkingArea"));
+    auto *layout = new QVBoxLayout(area);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->setSpacing(16);
+    if (CSVUploadViewModel *viewModel = m_controller->viewModel()) {
+        m_processingSection = new ProcessingSectionView(*viewModel, area);
+        layout->addWidget(m_processingSection);
+    }
+
+    auto *tableCard = new CardFrame(area, Palette::pureWhite(), Palette::withOpacity(Palette::lightGray(), 0.1), 12);
+    auto *tableLayout = new QVBoxLayout(tableCard);
+    tableLayout->setContentsMargins(1, 1, 1, 1);
+    m_table = new CSVInvestorTableView(tableCard);
+    tableLayout->addWidget(m_table);
+    layout->addWidget(tableCard, 1);
+    connect(m_table, &CSVInvestorTableView::deleteRequested, m_controller, &CSVUploadController::deleteInvestor);
+
+    auto *divider = new QFrame(area);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::paleGray().name()));
+    layout->addWidget(divider);
+    layout->addWidget(buildFooter());
+    return area;
+}
+
+QWidget *CSVUploadView::buildFooter()
+{
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("csvFooter"));
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(16, 8, 16, 12);
+
+    auto *deleteAll = new QToolButton(footer);
+    deleteAll->setObjectName(QStringLiteral("deleteAllInvestorsButton"));
+    deleteAll->setAutoRaise(true);
+    deleteAll->setCursor(Qt::PointingHandCursor);
+    deleteAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const QColor red = Palette::withOpacity(Palette::systemRed(), 0.8);
+    deleteAll->setIcon(Icons::named(QStringLiteral("trash.circle.fill"), red));
+    deleteAll->setIconSize({14, 14});
+    deleteAll->setText(QStringLiteral("Delete all investors from this view"));
+    deleteAll->setToolTip(QStringLiteral("Delete all investors currently shown in this table"));
+    deleteAll->setFont(TextStyle::font(11));
+    deleteAll->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(red.name(QColor::HexArgb)));
+    connect(deleteAll, &QToolButton::clicked, m_controller, &CSVUploadController::deleteAllInvestors);
+    row->addWidget(deleteAll);
+    row->addStretch();
+
+    m_progressText = TextStyle::label(QString(), 11, QFont::Normal, Palette::steelGray(), footer);
+    m_progressText->setObjectName(QStringLiteral("csvFooterProgress"));
+    row->addWidget(m_progressText);
+    row->addStretch();
+    m_countText = TextStyle::label(QString(), 11, QFont::Normal, Palette::steelGray(), footer);
+    m_countText->setObjectName(QStringLiteral("csvFooterCount"));
+    row->addWidget(m_countText);
+    return footer;
+}
+
+void CSVUploadView::buildPopups()
+{
+    CSVUploadController *controller = m_controller;
+    m_browserWarning = new BrowserCloseWarningView(
+        this, [controller] { controller->cancelBrowserCloseWarning(); }, [controller] { controller->confirmBrowserCloseWarning(); });
+    m_dailyLimitPopup = new DailyLimitWarningPopupView(
+        this, [controller] { controller->stopForToday(); }, [controller] { controller->continueAfterDailyLimit(); });
+    m_pythonWarning = new PythonInstallationWarningView(
+        this, [] {}, [controller] { controller->downloadPython(); }, [controller] { controller->recheckPython(); });
+    m_loadingPopup = new LoadingPopupView(this);
+    // The view model counts its cooldown down itself; the card shows it.
+    QPointer<CSVUploadViewModel> viewModel = controller->viewModel();
+    m_batchLimitPopup = new BatchLimitPopupView(
+        this, {[viewModel] { return viewModel ? viewModel->batchCooldownRemaining() : qint64(0); }, {}},
+        [controller] { controller->stopAfterBatchLimit(); }, [controller] { controller->resumeAfterCooldown(); });
+
+    connect(m_browserWarning, &OverlayHost::isPresentedChanged, controller, &CSVUploadController::setShowBrowserCloseWarning);
+    connect(m_pythonWarning, &OverlayHost::isPresentedChanged, controller, &CSVUploadController::setShowPythonWarning);
+    connect(m_loadingPopup, &OverlayHost::isPresentedChanged, controller, &CSVUploadController::setShowLoadingPopup);
+}
+
+void CSVUploadView::buildSheets()
+{
+    CSVUploadController *controller = m_controller;
+    m_columnSelectorSheet = new SheetPresenter(QStringLiteral("CSVUploadView_ColumnSelector"), this, [controller] {
+        const QStringList headers = controller->viewModel() ? controller->viewModel()->csvHeaders() : QStringList();
+        return new ColumnSelectorPopupView(
+            headers, [controller](int column) { controller->handleColumnSelected(column); }, [controller] { controller->cancelColumnSelection(); });
+    });
+    connect(m_columnSelectorSheet, &SheetPresenter::presentedChanged, controller, [controller](bool presented) {
+        // Closed by the user (Escape, the window's close button): the same as "Cancel".
+        if (!presented && controller->viewModel() && controller->viewModel()->showColumnSelectorPopup())
+            controller->cancelColumnSelection();
+    });
+
+    m_onboardingSheet = new SheetPresenter(QStringLiteral("CSVUploadView_Onboarding"), this,
+                                           [] { return new PendingScreenPanel(QStringLiteral("Onboarding")); });
+    connect(m_onboardingSheet, &SheetPresenter::presentedChanged, controller, [controller](bool presented) {
+        if (presented)
+            return;
+        if (controller->viewModel())
+            controller->viewModel()->setShowOnboarding(false);
+        ScreenSizeManager::shared().maximizeKeyWindow();
+    });
+
+    m_profileQuestionsSheet = new SheetPresenter(QStringLiteral("CSVUploadView_ProfileQuestions"), this, [this, controller] {
+        auto *questions = new ProfileQuestionsView([controller] { controller->startAfterQuestionnaire(); });
+        connect(questions, &ProfileQuestionsView::dismissRequested, m_profileQuestionsSheet, [this] { m_profileQuestionsSheet->setPresented(false); });
+        return questions;
+    });
+    connect(m_profileQuestionsSheet, &SheetPresenter::presentedChanged, controller, [controller](bool presented) {
+        if (presented)
+            return;
+        controller->setShowProfileQuestions(false);
+        ScreenSizeManager::shared().maximizeKeyWindow();
+    });
+}
+
+void CSVUploadView::connectViewModel()
+{
+    connect(m_controller, &CSVUploadController::flagsChanged, this, [this] {
+        refreshPopups();
+        refreshSheets();
+    });
+    connect(&m_controller->stateManager(), &ProcessingStateManager::isProcessingChanged, this, &CSVUploadView::refreshLayout);
+    CSVUploadViewModel *viewModel = m_controller->viewModel();
+    if (!viewModel)
+        return;
+    connect(viewModel, &CSVUploadViewModel::investorsChanged, this, &CSVUploadView::refreshLayout);
+    connect(viewModel, &CSVUploadViewModel::combinedProfilesChanged, this, &CSVUploadView::refreshRows);
+    connect(viewModel, &CSVUploadViewModel::countersChanged, this, &CSVUploadView::refreshFooter);
+    connect(viewModel, &CSVUploadViewModel::errorChanged, this, &CSVUploadView::refreshError);
+    connect(viewModel, &CSVUploadViewModel::popupsChanged, this, &CSVUploadView::refreshPopups);
+    connect(viewModel, &CSVUploadViewModel::popupsChanged, m_batchLimitPopup, &BatchLimitPopupView::refreshCountdown);
+    connect(viewModel, &CSVUploadViewModel::importStateChanged, this, &CSVUploadView::refreshSheets);
+}
+
+void CSVUploadView::refreshLayout()
+{
+    const bool uploadArea = m_controller->showsUploadArea();
+    m_uploadRow->setVisible(uploadArea);
+    m_workingArea->setVisible(!uploadArea);
+    m_topButtons->setVisible(m_controller->showsTopButtons());
+    const bool processing = m_controller->stateManager().isProcessing();
+    m_topButtons->setProcessing(processing);
+    if (m_processingSection)
+        m_processingSection->setVisible(processing);
+    refreshFooter();
+    refreshError();
+    refreshPopups();
+    refreshSheets();
+}
+
+void CSVUploadView::refreshRows()
+{
+    if (CSVUploadViewModel *viewModel = m_controller->viewModel())
+        m_table->setRows(viewModel->combinedProfiles());
+}
+
+void CSVUploadView::refreshFooter()
+{
+    m_progressText->setText(m_controller->footerProgressText());
+    m_countText->setText(m_controller->footerCountText());
+}
+
+void CSVUploadView::refreshError()
+{
+    CSVUploadViewModel *viewModel = m_controller->viewModel();
+    const bool shown = viewModel && viewModel->showError() && !viewModel->errorMessage().isEmpty();
+    m_errorStrip->setMessage(shown ? viewModel->errorMessage() : QString());
+    m_errorStrip->setVisible(shown);
+}
+
+void CSVUploadView::refreshPopups()
+{
+    CSVUploadViewModel *viewModel = m_controller->viewModel();
+    m_browserWarning->setPresented(m_controller->showBrowserCloseWarning());
+    m_dailyLimitPopup->setPresented(viewModel && viewModel->showDailyLimitWarningPopup());
+    m_pythonWarning->setPresented(m_controller->showPythonWarning());
+    m_loadingPopup->setPresented(m_controller->showLoadingPopup());
+    m_batchLimitPopup->setPresented(viewModel && viewModel->showBatchLimitPopup());
+}
+
+void CSVUploadView::refreshSheets()
+{
+    // Sheets open only while the screen is on screen; a hidden screen would leave them orphaned.
+    if (!m_controller->isShown())
+        return;
+    CSVUploadViewModel *viewModel = m_controller->viewModel();
+    m_columnSelectorSheet->setPresented(viewModel && viewModel->showColumnSelectorPopup());
+    m_onboardingSheet->setPresented(viewModel && viewModel->showOnboarding());
+    m_profileQuestionsSheet->setPresented(m_controller->showProfileQuestions());
+}
+
+QFileDialog *CSVUploadView::fileDialog() const
+{
+    return m_fileDialog;
+}
+
+void CSVUploadView::selectFile()
+{
+    if (m_fileDialog)
+        return;
+    m_fileDialog = new QFileDialog(this, QStringLiteral("Select CSV File"), QString(), QStringLiteral("CSV files (*.csv *.CSV)"));
+    m_fileDialog->setObjectName(QStringLiteral("csvFileImporter"));
+    m_fileDialog->setFileMode(QFileDialog::ExistingFile);
+    m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_fileDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_fileDialog, &QFileDialog::urlSelected, m_controller, &CSVUploadController::handleFileImport);
+    m_fileDialog->open();
+}
+
+void CSVUploadView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_controller->handleAppear();
+    refreshLayout();
+}
+
+void CSVUploadView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Minimising the window hides it spontaneously; only leaving the detail area ends the run.
+    if (!event->spontaneous())
+        m_controller->handleDisappear();
+}
+
+void CSVUploadView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (CsvFileDrop::carriesUrls(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void CSVUploadView::dropEvent(QDropEvent *event)
+{
+    if (!CsvFileDrop::carriesUrls(event->mimeData()))
+        return;
+    event->acceptProposedAction();
+    m_controller->handleDrop(event->mimeData()->urls());
+}

@@ -1,0 +1,79 @@
+// "My Investor Longlist": the founder brings in a CSV file of LinkedIn links (picked or dropped),
+// chooses the link column, sees the imported investors with their research, starts research and
+// follows it through the limit popups. It draws; CSVUploadController decides.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class BatchLimitPopupView;
+class BrowserCloseWarningView;
+class CSVInvestorTableView;
+class CSVUploadController;
+class DailyLimitWarningPopupView;
+class LoadingPopupView;
+class NoticeStrip;
+class ProcessingSectionView;
+class PythonInstallationWarningView;
+class QFileDialog;
+class QLabel;
+class SheetPresenter;
+class SidebarSelection;
+class TopButtonSectionView;
+class UploadInterfaceView;
+
+class CSVUploadView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CSVUploadView(SidebarSelection *selection, QWidget *parent = nullptr);
+    ~CSVUploadView() override;
+
+    CSVUploadController *controller() const { return m_controller; }
+    // The file importer, while it is open.
+    QFileDialog *fileDialog() const;
+
+public Q_SLOTS:
+    void selectFile();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    QWidget *buildWorkingArea();
+    QWidget *buildFooter();
+    void buildPopups();
+    void buildSheets();
+    void connectViewModel();
+    void refreshLayout();
+    void refreshRows();
+    void refreshFooter();
+    void refreshError();
+    void refreshPopups();
+    void refreshSheets();
+
+    CSVUploadController *m_controller;
+    NoticeStrip *m_errorStrip = nullptr;
+    TopButtonSectionView *m_topButtons = nullptr;
+    UploadInterfaceView *m_uploadArea = nullptr;
+    QWidget *m_uploadRow = nullptr;
+    QWidget *m_workingArea = nullptr;
+    ProcessingSectionView *m_processingSection = nullptr;
+    CSVInvestorTableView *m_table = nullptr;
+    QLabel *m_progressText = nullptr;
+    QLabel *m_countText = nullptr;
+
+    BrowserCloseWarningView *m_browserWarning = nullptr;
+    DailyLimitWarningPopupView *m_dailyLimitPopup = nullptr;
+    PythonInstallationWarningView *m_pythonWarning = nullptr;
+    LoadingPopupView *m_loadingPopup = nullptr;
+    BatchLimitPopupView *m_batchLimitPopup = nullptr;
+
+    SheetPresenter *m_columnSelectorSheet = nullptr;
+    SheetPresenter *m_onboardingSheet = nullptr;
+    SheetPresenter *m_profileQuestionsSheet = nullptr;
+    QPointer<QFileDialog> m_fileDialog;
+};

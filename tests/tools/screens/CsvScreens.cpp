@@ -1,0 +1,162 @@
+// The CSV upload screen ("My Investor Longlist"): the empty upload area, imported investors with
+// some researched, a run with its processing card, the column selector in both forms and the
+// two research-limit popups.
+#include "ScreenGallery.h"
+
+#include "app/SidebarSelection.h"
+#include "features/csv/BatchLimitPopupView.h"
+#include "features/csv/CSVUploadView.h"
+#include "features/csv/ColumnSelectorPopupView.h"
+#include "features/csv/DailyLimitWarningPopupView.h"
+#include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchQueueStore.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+struct CsvScreenInvestor
+{
+    const char *link;
+    const char *name;
+    const char *reason;
+    const char *shortReason;
+};
+
+const CsvScreenInvestor csvScreenInvestors[] = {
+    {"https://www.linkedin.com/in/maren-holt", "Maren Holt",
+     "Leads seed rounds in B2B software and has backed three founders from the same accelerator cohort.", "Seed B2B software lead"},
+    {"linkedin.com/in/tobias-quent", "Tobias Quent", "Former CTO who writes angel cheques into developer tools; active in the last 6 months.",
+     "Angel in developer tools"},
+    {"https://www.linkedin.com/in/elena-sorvik", nullptr, nullptr, nullptr},
+    {"https://www.linkedin.com/in/ravi-andersen", nullptr, nullptr, nullptr},
+    {"https://www.linkedin.com/in/clara-wexford", nullptr, nullptr, nullptr},
+};
+
+QCoro::Task<bool> storeCsvScreenProfiles(QString userId)
+{
+    QJsonArray rows;
+    for (const CsvScreenInvestor &investor : csvScreenInvestors) {
+        if (!investor.name)
+            continue;
+        rows.append(QJsonObject{{QStringLiteral("user_id"), userId},
+                                {QStringLiteral("profile_url"), QString::fromUtf8(investor.link)},
+                                {QStringLiteral("name"), QString::fromUtf8(investor.name)},
+                                {QStringLiteral("reason"), QString::fromUtf8(investor.reason)},
+                                {QStringLiteral("short_reason"), QString::fromUtf8(investor.shortReason)},
+                                {QStringLiteral("contact"), true},
+                                {QStringLiteral("archived"), false}});
+    }
+    const auto inserted = co_await AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles")).insert(rows).execute();
+    co_return inserted.ok();
+}
+
+void queueCsvScreenInvestors()
+{
+    QList<InvestorData> entries;
+    QList<CombinedProfileData> rows;
+    for (const CsvScreenInvestor &investor : csvScreenInvestors) {
+        InvestorData entry = InvestorData::pending(QString::fromUtf8(investor.link));
+        std::optional<SupabaseProfile> profile;
+        if (investor.name) {
+            entry.status = ConnectionStatus::Connected;
+            profile = SupabaseProfile{};
+            profile->profile_url = entry.linkedinLink;
+            profile->name = QString::fromUtf8(investor.name);
+            profile->reason = QString::fromUtf8(investor.reason);
+            profile->short_reason = QString::fromUtf8(investor.shortReason);
+            profile->contact = true;
+        }
+        entries << entry;
+        rows << CombinedProfileData::forEntry(entry, profile);
+    }
+    ResearchQueueStore::shared().replaceAll(entries);
+    ResearchQueueStore::shared().replaceCombinedProfiles(rows);
+}
+
+bool renderCsvScreen(screens::Context &context)
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user)
+        return false;
+    SidebarSelection selection;
+    ResearchQueueStore::shared().clear();
+    ResearchQueueStore::shared().replaceCombinedProfiles({});
+    bool saved = false;
+    {
+        CSVUploadView empty(&selection);
+        empty.resize(1240, 860);
+        empty.show();
+        saved = screens::save(&empty, context.folder, QStringLiteral("csv-upload-empty.png"));
+    }
+
+    if (!QCoro::waitFor(storeCsvScreenProfiles(user->id.toLower())))
+        return false;
+    queueCsvScreenInvestors();
+    CSVUploadView screen(&selection);
+    screen.resize(1240, 860);
+    screen.show();
+    screens::settle(600);
+    saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-imported.png")) && saved;
+
+    ProcessingStateManager &state = ProcessingStateManager::shared();
+    state.setTotalProfiles(5);
+    state.setCurrentIndex(2);
+    state.setEstimatedProgress(0.42);
+    state.setIsProcessing(true);
+    saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-running.png")) && saved;
+    state.reset();
+    return saved;
+}
+
+bool renderColumnSelector(screens::Context &context)
+{
+    const QStringList headers{QStringLiteral("Full Name"), QStringLiteral("LinkedIn_Link"), QStringLiteral("Connection note"),
+                              QStringLiteral("Cold message for the first contact after the connection request was accepted"),
+                              QStringLiteral("Company")};
+    ColumnSelectorPopupView oneColumn(headers, [](int) {}, [] {});
+    oneColumn.resize(650, 550);
+    oneColumn.show();
+    oneColumn.findChild<QAbstractButton *>(QStringLiteral("columnRow_1"))->click();
+    bool saved = screens::save(&oneColumn, context.folder, QStringLiteral("csv-column-selector.png"));
+
+    ColumnSelectorPopupView fourSteps(headers, [](int) {}, [](int, int, int, int) {}, [] {});
+    fourSteps.resize(650, 550);
+    fourSteps.show();
+    fourSteps.findChild<QAbstractButton *>(QStringLiteral("skipResearchToggle"))->click();
+    for (int row : {1, 0, 2}) {
+        fourSteps.findChild<QAbstractButton *>(QStringLiteral("columnRow_%1").arg(row))->click();
+        fourSteps.findChild<QAbstractButton *>(QStringLiteral("confirmButton"))->click();
+    }
+    fourSteps.findChild<QAbstractButton *>(QStringLiteral("columnRow_3"))->click();
+    return screens::save(&fourSteps, context.folder, QStringLiteral("csv-column-selector-step4.png")) && saved;
+}
+
+bool renderLimitPopups(screens::Context &context)
+{
+    QWidget host;
+    host.resize(900, 700);
+    host.show();
+    DailyLimitWarningPopupView daily(&host, [] {}, [] {});
+    daily.setPresented(true);
+    bool saved = screens::save(&host, context.folder, QStringLiteral("csv-daily-limit-popup.png"));
+    daily.setPresented(false);
+
+    qint64 cooldown = 300;
+    BatchLimitPopupView batch(&host, {[&cooldown] { return cooldown; }, [&cooldown](qint64 value) { cooldown = value; }}, [] {}, [] {});
+    batch.setPresented(true);
+    saved = screens::save(&host, context.folder, QStringLiteral("csv-batch-limit-popup.png")) && saved;
+    batch.setPresented(false);
+    return saved;
+}
+
+const screens::Registration csvScreen(130, "csv-upload", renderCsvScreen);
+const screens::Registration csvColumnSelector(131, "csv-column-selector", renderColumnSelector);
+const screens::Registration csvLimitPopups(132, "csv-limit-popups", renderLimitPopups);
+
+} // namespace
