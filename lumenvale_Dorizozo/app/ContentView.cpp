@@ -13,6 +13,7 @@
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/inbox/LinkedInInboxView.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
+#include "features/search/ExploreInvestorsView.h"
 #include "services/auth/AuthService.h"
 #include "ui/PillButton.h"
 
@@ -148,6 +149,8 @@ QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
         return new InvestorOutreachView(nullptr, m_detailArea);
     if (choice.screen == ContentViewModel::DetailScreen::LinkedInInbox)
         return new LinkedInInboxView(m_detailArea);
+    if (choice.screen == ContentViewModel::DetailScreen::ExploreInvestors)
+        return new ExploreInvestorsView(m_detailArea);
     return new PendingScreenPanel(screenTitle(choice.screen), m_detailArea);
 }
 

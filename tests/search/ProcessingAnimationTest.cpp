@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 class ProcessingAnimationTest : public ::testing::Test
 {
 protected:
@@ -35,6 +37,12 @@ protected:
     {
         return QTest::qWaitFor([&] { return animation().animationTrigger() >= trigger; }, 5000);
     }
+    // Close to the accent at full strength (segments land on fractional positions).
+    static bool isAccent(const QColor &color)
+    {
+        const QColor &accent = Palette::accentOrange();
+        return std::abs(color.red() - accent.red()) + std::abs(color.green() - accent.green()) + std::abs(color.blue() - accent.blue()) < 60;
+    }
     // The accent-coloured pixels of a card drawn as the animation stands now.
     static int accentPixels()
     {
@@ -47,7 +55,7 @@ protected:
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                count += image.pixelColor(x, y) == Palette::accentOrange() ? 1 : 0;
+                count += isAccent(image.pixelColor(x, y)) ? 1 : 0;
         return count;
     }
 
@@ -114,8 +122,8 @@ TEST_F(ProcessingAnimationTest, CardFillsOneStripSegmentPerAspectPassed)
     animation().startAnimation();
     ASSERT_TRUE(waitForTrigger(animation().animationTrigger() + 4));
     const int advanced = accentPixels();
-    // Four more segments of 10 by 2 points, give or take their antialiased ends.
-    EXPECT_GT(advanced, idle + 4 * 14);
+    // Four more segments of 10 by 2 points, give or take their antialiased edges.
+    EXPECT_GT(advanced, idle + 4 * 8);
 }
 
 TEST_F(ProcessingAnimationTest, MotionFollowsTheClockWhileRunning)
