@@ -107,7 +107,6 @@ QWidget *ExploreInvestorsView::buildHeaderCard()
     m_matchButton->setObjectName(QStringLiteral("matchButton"));
     m_matchButton->setCursor(Qt::PointingHandCursor);
     m_matchButton->setToolTip(QStringLiteral("Run AI matching to find the best investors for your startup"));
-    m_matchButton->setMinimumHeight(40);
     auto *label = new QHBoxLayout(m_matchButton);
     label->setContentsMargins(12, 8, 12, 8);
     label->setSpacing(6);
@@ -170,10 +169,12 @@ QWidget *ExploreInvestorsView::buildErrorPanel()
     m_errorText->setObjectName(QStringLiteral("loadErrorText"));
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
+    m_errorText->setFixedWidth(420);
     auto *retry = new QPushButton(QStringLiteral("Retry"), panel);
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setCursor(Qt::PointingHandCursor);
     retry->setStyleSheet(QStringLiteral("QPushButton { color: #111827; background: #E4865E; border: none; border-radius: 8px; padding: 12px 24px; }"));
+    retry->setMinimumHeight(40);
     connect(retry, &QPushButton::clicked, m_screen, &ExploreInvestorsScreenViewModel::reload);
     column->addWidget(symbol);
     column->addWidget(title);

@@ -140,7 +140,7 @@ QWidget *InvestorTableSection::buildHeaderRow()
     row->setSpacing(16);
 
     m_bulkAddCell = new QWidget(header);
-    m_bulkAddCell->setFixedWidth(120 + 16);
+    m_bulkAddCell->setMinimumWidth(120 + 16);
     auto *bulk = new QHBoxLayout(m_bulkAddCell);
     bulk->setContentsMargins(16, 0, 0, 0);
     bulk->setSpacing(4);

@@ -17,6 +17,7 @@
 #include "features/search/InvestorTypeFilterPopover.h"
 #include "features/search/ScoreFilterPopover.h"
 #include "features/search/ShortlistToggle.h"
+#include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 
 #include <QElapsedTimer>
@@ -162,6 +163,8 @@ bool saveSearchScreen(ExploreInvestorsView &view, const QDir &folder, const QStr
 
 bool renderSearchScreen(screens::Context &context)
 {
+    // The filter groups above leave their filters saved: the screen starts from none.
+    Defaults::standard().remove(SearchContext::fromAuthService().userKey(QStringLiteral("SavedFilters")));
     QTcpServer silent;
     silent.listen(QHostAddress::LocalHost, 0);
     BackendClient stalled(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())), QStringLiteral("anon"));
