@@ -15,6 +15,7 @@
 #include "features/inbox/LinkedInInboxView.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
+#include "features/search/ExploreInvestorsView.h"
 #include "services/auth/AuthService.h"
 #include "ui/PillButton.h"
 
@@ -154,6 +155,8 @@ QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
         return new InvestorTableView(m_detailArea);
     if (choice.screen == ContentViewModel::DetailScreen::CSVUpload)
         return new CSVUploadView(m_viewModel->selection(), m_detailArea);
+    if (choice.screen == ContentViewModel::DetailScreen::ExploreInvestors)
+        return new ExploreInvestorsView(m_detailArea);
     return new PendingScreenPanel(screenTitle(choice.screen), m_detailArea);
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 class InvestorScoreView : public QWidget
 {
     Q_OBJECT
@@ -24,6 +26,10 @@ public:
     static QString matchText(bool isMatch);
     // The drawn share of the ring: score / 100 limited to 0..1.
     static double arcFraction(qint64 score);
+
+    // Draws the same badge into area (the ring at its left, centred vertically), for table
+    // delegates that paint rows instead of holding widgets.
+    static void paint(QPainter &painter, const QRectF &area, qint64 score, bool isMatch, bool showLabels, const QFont &baseFont);
 
     qint64 score() const { return m_score; }
     bool isMatch() const { return m_isMatch; }

@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 #include "app/PendingScreenPanel.h"
+#include "features/search/ExploreInvestorsView.h"
 #include "app/SidebarRow.h"
 #include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
@@ -36,6 +37,8 @@ protected:
     {
         if (auto *panel = qobject_cast<PendingScreenPanel *>(view.detailWidget()))
             return panel->title();
+        if (qobject_cast<ExploreInvestorsView *>(view.detailWidget()))
+            return QStringLiteral("Investor Database");
         if (auto *label = qobject_cast<QLabel *>(view.detailWidget()))
             return label->text();
         return {};

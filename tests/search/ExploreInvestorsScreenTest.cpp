@@ -1,0 +1,298 @@
+// The search screen's own logic over the embedded backend: the shortlist toggle on the research
+// queue, the Match flow, the page re-analysis, the industry hand-over, the notification
+// observers, the rows' fit data, paging and the clicks on a drawn row.
+#include "SearchFixture.h"
+
+#include "features/search/AngelInvestorRowDelegate.h"
+#include "features/search/ExploreInvestorsScreenViewModel.h"
+#include "features/search/InvestorTableModel.h"
+#include "features/search/InvestorTableSection.h"
+#include "features/search/PageReanalysisRun.h"
+#include "models/UuidText.h"
+#include "platform/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "support/RunTask.h"
+
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class ExploreInvestorsScreenTest : public SearchFixture
+{
+protected:
+    void SetUp() override
+    {
+        SearchFixture::SetUp();
+        QObject::connect(engine.get(), &LLMMatchingService::matchingStatusChanged, &observer,
+                         [this] { statuses.append(engine->matchingStatus()); });
+        NotificationCenter &center = NotificationCenter::shared();
+        center.observe(QStringLiteral("InvestorAddedToLonglist"), &observer, [this](const QVariantMap &) { ++longlistPosts; });
+        center.observe(QStringLiteral("InvestorProcessed"), &observer, [this](const QVariantMap &) { ++processedPosts; });
+        center.observe(QStringLiteral("AllInvestorsProcessed"), &observer, [this](const QVariantMap &) { ++completions; });
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        QCoreApplication::sendPostedEvents();
+        NotificationCenter::shared().removeObservers(&observer);
+        SearchFixture::TearDown();
+    }
+
+    QList<QUuid> addNamed(int count, bool withLinks = true)
+    {
+        QList<QJsonObject> rows;
+        for (int index = 0; index < count; ++index) {
+            QJsonObject row{{QStringLiteral("name"), QStringLiteral("Investor %1").arg(index, 3, 10, QLatin1Char('0'))}};
+            if (withLinks)
+                row.insert(QStringLiteral("linkedin"), QStringLiteral("https://linkedin.com/in/investor-%1").arg(index));
+            rows.append(row);
+        }
+        return addInvestors(rows);
+    }
+    ExploreInvestorsScreenViewModel &makeScreen(bool signedIn = true)
+    {
+        screen = std::make_unique<ExploreInvestorsScreenViewModel>(context(signedIn));
+        return *screen;
+    }
+    void loadScreen()
+    {
+        if (!screen)
+            makeScreen();
+        ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
+    }
+    void answerQuestionnaire()
+    {
+        updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")},
+                       {QStringLiteral("product_description"), QStringLiteral("Storage")},
+                       {QStringLiteral("achievements"), QStringLiteral(" ")},
+                       {QStringLiteral("billboard"), QStringLiteral("Power")}});
+    }
+    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 20000); }
+
+    std::unique_ptr<ExploreInvestorsScreenViewModel> screen;
+    QObject observer;
+    QStringList statuses;
+    int longlistPosts = 0;
+    int processedPosts = 0;
+    int completions = 0;
+};
+
+TEST_F(ExploreInvestorsScreenTest, ShortlistToggleAddsAndRemovesThroughTheQueue)
+{
+    addNamed(2);
+    loadScreen();
+    const QString link = *screen->model().investors().at(0).linkedin;
+
+    screen->toggleShortlist(0);
+    ASSERT_EQ(queue->entries().size(), 1);
+    EXPECT_EQ(queue->entries().first().linkedinLink, link);
+    EXPECT_FALSE(queue->entries().first().investorId);
+    EXPECT_TRUE(screen->model().addedInvestors().contains(link));
+    EXPECT_TRUE(screen->isAdding(screen->model().investors().at(0).id));
+    EXPECT_EQ(screen->cellsFor(0).shortlist, InvestorRowCells::Shortlist::Shortlisted);
+    EXPECT_EQ(longlistPosts, 1);
+
+    // The same link held twice (another screen added it again): removing takes out both.
+    queue->update([&](QList<InvestorData> &entries) { entries.append(InvestorData::pending(link)); });
+    screen->toggleShortlist(0);
+    EXPECT_TRUE(queue->entries().isEmpty());
+    EXPECT_FALSE(screen->model().addedInvestors().contains(link));
+    EXPECT_EQ(longlistPosts, 2);
+    EXPECT_TRUE(waitFor([&] { return !screen->isAdding(screen->model().investors().at(0).id); }));
+}
+
+TEST_F(ExploreInvestorsScreenTest, ALinkQueuedElsewhereIsLeftAlone)
+{
+    addNamed(1);
+    loadScreen();
+    const QString link = *screen->model().investors().at(0).linkedin;
+    queue->append({InvestorData::pending(link)});
+
+    screen->toggleShortlist(0);
+    EXPECT_EQ(queue->entries().size(), 1);
+    EXPECT_FALSE(screen->model().addedInvestors().contains(link));
+    EXPECT_EQ(longlistPosts, 0);
+}
+
+TEST_F(ExploreInvestorsScreenTest, MatchFlowChecksSignInAndTheQuestionnaire)
+{
+    addNamed(1);
+    makeScreen(false);
+    ASSERT_TRUE(runVoidTask(screen->startMatching()));
+    EXPECT_FALSE(screen->showProfileQuestions());
+    EXPECT_TRUE(statuses.isEmpty());
+
+    makeScreen();
+    ASSERT_TRUE(runVoidTask(screen->startMatching()));
+    EXPECT_TRUE(screen->showProfileQuestions());
+    EXPECT_TRUE(statuses.isEmpty());
+}
+
+TEST_F(ExploreInvestorsScreenTest, ADoublePressStartsOneRun)
+{
+    addNamed(1);
+    answerQuestionnaire();
+    enqueueAnalyses(1);
+    loadScreen();
+    QCoro::Task<> first = screen->startMatching();
+    QCoro::Task<> second = screen->startMatching();
+    ASSERT_TRUE(runVoidTask(std::move(first), std::chrono::seconds(60)));
+    ASSERT_TRUE(runVoidTask(std::move(second)));
+    EXPECT_EQ(statuses.count(QStringLiteral("Fetching filtered investors...")), 1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(screen->showProfileQuestions());
+}
+
+TEST_F(ExploreInvestorsScreenTest, PageReanalysisCountsNewAndSkippedInvestors)
+{
+    const QList<QUuid> ids = addNamed(20);
+    for (int index = 0; index < 5; ++index)
+        addMatch(ids.at(index * 4), 0.5);
+    updateProfile({{QStringLiteral("match_investors_processed"), 3}});
+    enqueueAnalyses(15);
+    loadScreen();
+    ASSERT_EQ(screen->model().investors().size(), 20);
+
+    ASSERT_TRUE(runVoidTask(PageReanalysisRun::run(context(), screen->model().investors()), std::chrono::seconds(120)));
+    EXPECT_EQ(engine->matchingStatus(), QStringLiteral("Completed processing 20 investors: 15 newly processed, 5 already processed"));
+    EXPECT_FALSE(engine->isRunningMatching());
+    EXPECT_FALSE(engine->isTimeoutMonitorArmed());
+    EXPECT_EQ(completions, 1);
+    EXPECT_GE(processedPosts, 20);
+    EXPECT_TRUE(waitFor([&] {
+        const QJsonArray rows = rowsOf(QStringLiteral("onboarding_profiles"), QStringLiteral("match_investors_processed"));
+        return !rows.isEmpty() && rows.first().toObject().value(QStringLiteral("match_investors_processed")).toInt() == 18;
+    }));
+    EXPECT_EQ(rowsOf(QStringLiteral("matched_investors"), QStringLiteral("investor_id")).size(), 20);
+}
+
+TEST_F(ExploreInvestorsScreenTest, AnEmptyPageEndsTheRunUnflagged)
+{
+    ASSERT_TRUE(runVoidTask(PageReanalysisRun::run(context(), {})));
+    EXPECT_EQ(engine->matchingStatus(), QStringLiteral("No investors to process"));
+    EXPECT_FALSE(engine->isRunningMatching());
+    EXPECT_FALSE(engine->isTimeoutMonitorArmed());
+}
+
+TEST_F(ExploreInvestorsScreenTest, IndustryHandOverKeepsTheTextAndDropsASecondNotification)
+{
+    addNamed(3);
+    loadScreen();
+    const QString text = QStringLiteral("Solar , ,Heating, Ventilation, and Air Conditioning,");
+    screen->handleShowExploreInvestors({{QStringLiteral("selectedIndustries"), text}});
+    EXPECT_TRUE(screen->isProcessingNotification());
+    screen->handleShowExploreInvestors({});
+    EXPECT_TRUE(waitFor([&] { return !screen->isProcessingNotification(); }));
+
+    // The names split as the table keeps them, the one holding commas whole; applied once.
+    QStringList selected = screen->model().selectedCategories();
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{QStringLiteral("Heating, Ventilation, and Air Conditioning"), QStringLiteral("Solar")}));
+    EXPECT_TRUE(screen->model().activeFilters().contains(QStringLiteral("Categories")));
+    EXPECT_FALSE(screen->model().hasUserModifiedFilters());
+    EXPECT_FALSE(Defaults::standard().contains(context().userKey(QStringLiteral("PendingIndustryFilters"))));
+}
+
+TEST_F(ExploreInvestorsScreenTest, OnboardingFiltersApplyWhileTheTableIsStillLoading)
+{
+    addNamed(3);
+    makeScreen();
+    ASSERT_EQ(screen->tableForm(), ExploreInvestorsScreenViewModel::TableForm::Loading);
+    NotificationCenter::shared().post(QStringLiteral("OnboardingFiltersCompleted"), {{QStringLiteral("selectedIndustries"), QStringLiteral("Solar")}});
+    EXPECT_TRUE(waitFor([&] { return screen->model().selectedCategories().contains(QStringLiteral("Solar")); }));
+}
+
+TEST_F(ExploreInvestorsScreenTest, VisitsLeaveOneRestartObserverAndGoneScreensStartNothing)
+{
+    addNamed(2);
+    for (int visit = 0; visit < 5; ++visit) {
+        makeScreen();
+        screen->screenAppeared();
+        screen->screenAppeared();
+        EXPECT_EQ(screen->restartObserverCount(), 1);
+        screen.reset();
+    }
+    NotificationCenter::shared().post(QStringLiteral("RestartMatching"));
+    QTest::qWait(50);
+    EXPECT_FALSE(statuses.contains(QStringLiteral("Processing investors on current page...")));
+
+    enqueueAnalyses(2);
+    makeScreen();
+    screen->screenAppeared();
+    screen->screenDisappeared();
+    EXPECT_EQ(screen->restartObserverCount(), 0);
+    screen->screenAppeared();
+    ASSERT_TRUE(waitFor([&] { return screen->model().investors().size() == 2; }));
+    NotificationCenter::shared().post(QStringLiteral("RestartMatching"));
+    EXPECT_TRUE(waitFor([&] { return completions == 1; }));
+    EXPECT_EQ(statuses.count(QStringLiteral("Processing investors on current page...")), 1);
+}
+
+TEST_F(ExploreInvestorsScreenTest, OneProcessedNotificationReloadsOneRow)
+{
+    const QList<QUuid> ids = addNamed(3);
+    addMatch(ids.at(0), 0.8);
+    loadScreen();
+    InvestorFitCache &cache = screen->fitCache();
+    ASSERT_TRUE(waitFor([&] { return cache.fitFor(ids.at(0)).has_value(); }));
+    const int requests = cache.requestCount();
+    EXPECT_FALSE(cache.fitFor(ids.at(1)));
+
+    addMatch(ids.at(1), 0.3);
+    // Twice in one turn, once in lower case: one request.
+    NotificationCenter::shared().post(QStringLiteral("InvestorProcessed"), {{QStringLiteral("investorId"), UuidText::lower(ids.at(1))}});
+    NotificationCenter::shared().post(QStringLiteral("InvestorProcessed"), {{QStringLiteral("investorId"), UuidText::upper(ids.at(1))}});
+    ASSERT_TRUE(waitFor([&] { return cache.fitFor(ids.at(1)).has_value(); }));
+    EXPECT_EQ(cache.requestCount(), requests + 1);
+    EXPECT_EQ(cache.fitFor(ids.at(1))->score, 30);
+    EXPECT_EQ(screen->cellsFor(1).fit, InvestorRowCells::Fit::Indicator);
+}
+
+TEST_F(ExploreInvestorsScreenTest, OnlyTheLastRowAsksForTheNextPage)
+{
+    addNamed(150);
+    loadScreen();
+    ASSERT_EQ(screen->model().investors().size(), 100);
+    EXPECT_FALSE(screen->loadMoreIfLastRow(0));
+    EXPECT_FALSE(screen->loadMoreIfLastRow(98));
+    EXPECT_TRUE(screen->loadMoreIfLastRow(99));
+    EXPECT_FALSE(screen->loadMoreIfLastRow(99));
+    ASSERT_TRUE(waitFor([&] { return screen->model().investors().size() == 150; }));
+    EXPECT_FALSE(screen->loadMoreIfLastRow(149));
+    EXPECT_EQ(screen->footerText(), QStringLiteral("150 of 150 investors"));
+}
+
+TEST_F(ExploreInvestorsScreenTest, ClicksOnTheShortlistExpandAndLinkActAlone)
+{
+    addNamed(2);
+    makeScreen();
+    InvestorTableSection section(screen.get());
+    section.resize(1600, 700);
+    section.show();
+    ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
+    ASSERT_TRUE(waitFor([&] { return section.table()->isVisible() && section.tableModel()->rowCount() == 2; }));
+    AngelInvestorRowDelegate *delegate = section.delegate();
+    const QRect rowRect = section.table()->visualRect(section.tableModel()->index(0));
+    const InvestorRowGeometry geometry = delegate->geometryFor(0, rowRect);
+    const QUuid id = screen->model().investors().at(0).id;
+
+    EXPECT_EQ(geometry.hitTest(geometry.link.center()), InvestorRowGeometry::Hit::Link);
+    QTest::mouseClick(section.table()->viewport(), Qt::LeftButton, {}, geometry.shortlistButton.center().toPoint());
+    EXPECT_EQ(queue->entries().size(), 1);
+    EXPECT_FALSE(screen->selectedInvestor());
+
+    const int collapsed = section.table()->rowHeight(0);
+    QTest::mouseClick(section.table()->viewport(), Qt::LeftButton, {}, geometry.expandDescription.center().toPoint());
+    EXPECT_TRUE(screen->isRowExpanded(id));
+    EXPECT_FALSE(screen->selectedInvestor());
+    EXPECT_EQ(section.table()->rowHeight(1), collapsed);
+
+    QTest::mouseClick(section.table()->viewport(), Qt::LeftButton, {}, geometry.categories.center().toPoint());
+    ASSERT_TRUE(screen->selectedInvestor());
+    EXPECT_EQ(screen->selectedInvestor()->id, id);
+}
+
+} // namespace
