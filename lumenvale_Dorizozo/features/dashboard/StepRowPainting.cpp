@@ -1,10 +1,12 @@
 #include "features/dashboard/StepRowPainting.h"
 
 #include "app/TextStyle.h"
+#include "features/search/GlobalProcessingAnimation.h"
+#include "features/search/MinimalProcessingView.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/AnimationClock.h"
 #include "ui/InvestorScoreView.h"
-#include "ui/LoadingIndicators.h"
 
 #include <QCache>
 #include <QFontMetrics>
@@ -124,12 +126,10 @@ void paintScoreBadge(QPainter *painter, const QRect &cell, qint64 score, bool is
 
 void paintWorking(QPainter *painter, const QRect &cell)
 {
-    Spinner spinner(nullptr, 20, Palette::accentOrange());
-    spinner.setAttribute(Qt::WA_DontShowOnScreen);
-    spinner.resize(spinner.sizeHint());
+    const double height = MinimalProcessingView::cardHeight;
+    const QRectF card(cell.left() + 4, cell.center().y() - height / 2, cell.width() - 8, height);
     painter->save();
-    painter->translate(cell.center().x() - spinner.width() / 2, cell.center().y() - spinner.height() / 2);
-    spinner.render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    MinimalProcessingView::paint(*painter, card, GlobalProcessingAnimation::shared(), AnimationClock::shared().elapsedMs(), font(12));
     painter->restore();
 }
 

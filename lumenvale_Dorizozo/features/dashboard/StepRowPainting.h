@@ -1,5 +1,5 @@
 // The drawing pieces the dashboard's painted tables share: the rounded row frame, placeholder
-// bars, one elided text line or a wrapped block, the fit badge and the working spinner, and the
+// bars, one elided text line or a wrapped block, the fit badge and the matching card, and the
 // LinkedIn mark. Delegates call them with the row's rectangle; nothing here holds state.
 #pragma once
 
@@ -24,7 +24,7 @@ void paintText(QPainter *painter, const QRect &cell, const QString &text, const 
 int linesHeight(const QFont &font, int maxLines);
 // The fit badge (InvestorScoreView) centred in the cell.
 void paintScoreBadge(QPainter *painter, const QRect &cell, qint64 score, bool isMatch, bool showLabels);
-// The small working spinner centred in the cell.
+// The matching card (MinimalProcessingView) centred in the cell.
 void paintWorking(QPainter *painter, const QRect &cell);
 // The LinkedIn mark in a square, tinted.
 void paintLinkedInMark(QPainter *painter, const QRect &square, const QColor &tint);
