@@ -117,8 +117,6 @@ TEST_F(ProcessingTimelineTest, ResearchWaitsForTheLoginAndTheRedirectStartsTheVe
 
 TEST_F(ProcessingTimelineTest, AnimationPiecesFollowTheClock)
 {
-    EXPECT_TRUE(ProcessingDottedBackgroundView::dotCentres(QSizeF(9, 40), 20).isEmpty());
-    EXPECT_EQ(ProcessingDottedBackgroundView::dotCentres(QSizeF(41, 40), 20).size(), 4);
     EXPECT_DOUBLE_EQ(Shimmer::opacityAt(0), 1.0);
     EXPECT_DOUBLE_EQ(Shimmer::opacityAt(1000), 0.5);
     EXPECT_DOUBLE_EQ(PulsatingAIStarView::pulseAt(1200), 1.0);

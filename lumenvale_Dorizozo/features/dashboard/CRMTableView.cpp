@@ -8,7 +8,7 @@
 #include "features/dashboard/InvestorTableHeader.h"
 #include "features/detail/InvestorDetailView.h"
 #include "models/Palette.h"
-#include "ui/AnimationClock.h"
+#include "features/dashboard/StepListView.h"
 #include "ui/AsyncImage.h"
 #include "ui/PillButton.h"
 
@@ -36,24 +36,14 @@ CRMTableView::CRMTableView(CRMTableViewModel *viewModel, QWidget *parent)
 
     m_content = new QStackedWidget(this);
     m_model = new CRMResultModel(this);
-    m_list = new QListView(m_content);
-    m_list->setObjectName(QStringLiteral("crmRows"));
+    m_list = StepListView::make(m_content, QStringLiteral("crmRows"), maximumListHeight);
     m_list->setModel(m_model);
     m_delegate = new CRMResultRowDelegate(m_list);
     if (m_viewModel->dashboard() && m_viewModel->dashboard()->context().client)
         m_delegate->setBackendBase(m_viewModel->dashboard()->context().client->baseUrl());
     m_list->setItemDelegate(m_delegate);
-    m_list->setUniformItemSizes(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setMaximumHeight(maximumListHeight);
     m_list->setMouseTracking(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->viewport()->installEventFilter(this);
-    new AnimatedWidgetHelper(m_list->viewport());
     connect(m_delegate, &CRMResultRowDelegate::rowSelected, this, &CRMTableView::openDetail);
     m_empty = buildEmptyState();
     m_content->addWidget(m_list);

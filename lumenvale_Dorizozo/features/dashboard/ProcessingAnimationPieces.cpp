@@ -29,37 +29,6 @@ double Shimmer::opacityAt(qint64 elapsedMs)
     return 1.0 - 0.5 * easedSwing(elapsedMs, 1000);
 }
 
-ProcessingDottedBackgroundView::ProcessingDottedBackgroundView(double dotSize, double spacing, QWidget *parent)
-    : QWidget(parent)
-    , m_dotSize(dotSize)
-    , m_spacing(spacing)
-{
-    setObjectName(QStringLiteral("processingDottedBackground"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-QList<QPointF> ProcessingDottedBackgroundView::dotCentres(const QSizeF &area, double spacing)
-{
-    QList<QPointF> centres;
-    if (spacing <= 0)
-        return centres;
-    for (double x = spacing / 2; x < area.width(); x += spacing) {
-        for (double y = spacing / 2; y < area.height(); y += spacing)
-            centres.append({x, y});
-    }
-    return centres;
-}
-
-void ProcessingDottedBackgroundView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::withOpacity(QColor(0x8E, 0x8E, 0x93), 0.4));
-    for (const QPointF &centre : dotCentres(size(), m_spacing))
-        painter.drawEllipse(centre, m_dotSize / 2, m_dotSize / 2);
-}
-
 PulsatingAIStarView::PulsatingAIStarView(int size, QWidget *parent)
     : QWidget(parent)
     , m_size(size)

@@ -1,6 +1,7 @@
 // The pieces the dashboard's waiting screens are drawn with, all moved by the shared animation
-// clock: the shimmer's fading opacity, a dotted background, the pulsing AI star and one line of
-// a waiting list (star column, status icon, title; the current line highlighted).
+// clock: the shimmer's fading opacity, the pulsing AI star and one line of a waiting list (star
+// column, status icon, title; the current line highlighted). The dots behind the lists are the
+// UI kit's DottedBackgroundView.
 #pragma once
 
 #include "features/dashboard/ProcessingItem.h"
@@ -12,22 +13,6 @@ namespace Shimmer {
 // Content fades between full and half opacity, 1 s each way, ease-in-out.
 double opacityAt(qint64 elapsedMs);
 } // namespace Shimmer
-
-class ProcessingDottedBackgroundView : public QWidget
-{
-    Q_OBJECT
-public:
-    ProcessingDottedBackgroundView(double dotSize, double spacing, QWidget *parent = nullptr);
-    // The dot centres for an area: from spacing / 2 in steps of spacing, short of each edge.
-    static QList<QPointF> dotCentres(const QSizeF &area, double spacing);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double m_dotSize;
-    double m_spacing;
-};
 
 class PulsatingAIStarView : public QWidget
 {

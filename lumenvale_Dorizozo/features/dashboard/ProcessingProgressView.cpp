@@ -2,6 +2,7 @@
 
 #include "features/dashboard/ProcessingAnimationPieces.h"
 #include "features/dashboard/ProcessingTimelineViewModel.h"
+#include "ui/DottedBackgroundView.h"
 
 #include <QVBoxLayout>
 
@@ -10,7 +11,8 @@ ProcessingProgressView::ProcessingProgressView(ProcessingTimelineViewModel *view
     , m_viewModel(viewModel)
 {
     m_viewModel->setParent(this);
-    m_background = new ProcessingDottedBackgroundView(2, 20, this);
+    m_background = new DottedBackgroundView(2, 20, this, QColor(0x8E, 0x8E, 0x93));
+    m_background->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addStretch();

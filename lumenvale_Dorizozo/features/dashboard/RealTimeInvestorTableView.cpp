@@ -4,7 +4,7 @@
 #include "features/dashboard/InvestorTableModel.h"
 #include "features/dashboard/RealTimeInvestorRowDelegate.h"
 #include "features/dashboard/RealTimeInvestorTableViewModel.h"
-#include "ui/AnimationClock.h"
+#include "features/dashboard/StepListView.h"
 
 #include <QListView>
 #include <QScrollBar>
@@ -22,20 +22,9 @@ RealTimeInvestorTableView::RealTimeInvestorTableView(RealTimeInvestorTableViewMo
     column->addWidget(new InvestorTableHeader(InvestorTableHeader::investorColumns(), RealTimeInvestorRowDelegate::inset, this));
 
     m_model = new InvestorTableModel(this);
-    m_list = new QListView(this);
-    m_list->setObjectName(QStringLiteral("investorRows"));
+    m_list = StepListView::make(this, QStringLiteral("investorRows"), maximumListHeight);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new RealTimeInvestorRowDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setMaximumHeight(maximumListHeight);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    new AnimatedWidgetHelper(m_list->viewport());
     column->addWidget(m_list, 1);
 
     connect(m_viewModel, &RealTimeInvestorTableViewModel::rowsChanged, this, &RealTimeInvestorTableView::refreshRows);

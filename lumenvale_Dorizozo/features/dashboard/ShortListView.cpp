@@ -8,7 +8,7 @@
 #include "features/dashboard/ShortListModel.h"
 #include "features/dashboard/ShortListRowDelegate.h"
 #include "features/dashboard/ShortListViewModel.h"
-#include "ui/AnimationClock.h"
+#include "features/dashboard/StepListView.h"
 #include "ui/StateMessageView.h"
 
 #include <QListView>
@@ -30,7 +30,7 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
     column->addWidget(m_researchHeader);
 
     m_content = new QStackedWidget(this);
-    m_preparationList = makeList(QStringLiteral("preparationRows"));
+    m_preparationList = StepListView::make(this, QStringLiteral("preparationRows"), maximumListHeight);
     m_preparationModel = new InvestorTableModel(this);
     m_preparationList->setModel(m_preparationModel);
     m_preparationList->setItemDelegate(new RealTimeInvestorRowDelegate(m_preparationList));
@@ -38,7 +38,7 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
         if (const AngelInvestor *investor = m_preparationModel->investorAt(index.row()))
             RealTimeInvestorTableViewModel::openLinkedInProfile(*investor);
     });
-    m_researchList = makeList(QStringLiteral("researchRows"));
+    m_researchList = StepListView::make(this, QStringLiteral("researchRows"), maximumListHeight);
     m_researchModel = new ShortListModel(this);
     m_researchList->setModel(m_researchModel);
     m_researchList->setItemDelegate(new ShortListRowDelegate(m_researchList));
@@ -51,22 +51,6 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
 
     connect(m_viewModel, &ShortListViewModel::changed, this, &ShortListView::refresh);
     refresh();
-}
-
-QListView *ShortListView::makeList(const QString &name)
-{
-    auto *list = new QListView(this);
-    list->setObjectName(name);
-    list->setUniformItemSizes(true);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setMaximumHeight(maximumListHeight);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    new AnimatedWidgetHelper(list->viewport());
-    return list;
 }
 
 QWidget *ShortListView::currentContent() const

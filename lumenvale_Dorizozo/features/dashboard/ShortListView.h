@@ -34,7 +34,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QListView *makeList(const QString &name);
     void refresh();
     void refreshPreparation();
     void refreshResearch();

@@ -8,12 +8,12 @@
 #include "ui/AnimationClock.h"
 #include "ui/InvestorScoreView.h"
 
-#include <QCache>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QTextLayout>
 
 namespace StepRowPainting {
@@ -23,10 +23,10 @@ namespace {
 // One picture per badge look; the badge is a widget, drawn once and reused by every row.
 QPixmap scoreBadgePixmap(qint64 score, bool isMatch, bool showLabels, qreal ratio)
 {
-    static QCache<QString, QPixmap> badges(400);
-    const QString key = QStringLiteral("%1/%2/%3/%4").arg(score).arg(isMatch).arg(showLabels).arg(ratio);
-    if (const QPixmap *cached = badges.object(key))
-        return *cached;
+    const QString key = QStringLiteral("stepScoreBadge/%1/%2/%3/%4").arg(score).arg(isMatch).arg(showLabels).arg(ratio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     InvestorScoreView badge(score, isMatch, showLabels);
     badge.setAttribute(Qt::WA_DontShowOnScreen);
     badge.adjustSize();
@@ -34,7 +34,7 @@ QPixmap scoreBadgePixmap(qint64 score, bool isMatch, bool showLabels, qreal rati
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     badge.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    badges.insert(key, new QPixmap(picture));
+    QPixmapCache::insert(key, picture);
     return picture;
 }
 
