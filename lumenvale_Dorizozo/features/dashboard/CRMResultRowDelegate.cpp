@@ -28,8 +28,7 @@ QString orFallback(const QString &text, const QString &fallback)
 
 QRect crmRow(const QRect &itemRect)
 {
-    return {itemRect.left(), itemRect.top(), InvestorTableHeader::totalWidth(InvestorTableHeader::crmColumns(), CRMResultRowDelegate::inset),
-            CRMResultRowDelegate::rowHeight};
+    return InvestorTableHeader::rowRect(InvestorTableHeader::crmColumns(), itemRect, CRMResultRowDelegate::inset, CRMResultRowDelegate::rowHeight);
 }
 
 void paintStatus(QPainter *painter, const QRect &cell, const Investor &investor, bool isLoadingOutreach)

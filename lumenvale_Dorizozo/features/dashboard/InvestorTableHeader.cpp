@@ -5,6 +5,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <numeric>
+
 QList<TableColumn> InvestorTableHeader::investorColumns()
 {
     return {{QStringLiteral("Name & Type"), 160},
@@ -36,13 +39,23 @@ QList<TableColumn> InvestorTableHeader::crmColumns()
 
 QList<QRect> InvestorTableHeader::cellRects(const QList<TableColumn> &columns, const QRect &row, int inset)
 {
+    // A row narrower than the columns' widths shrinks every column by the same factor.
+    const int natural = totalWidth(columns, inset);
+    const int fixed = natural - std::accumulate(columns.cbegin(), columns.cend(), 0, [](int sum, const TableColumn &column) { return sum + column.width; });
+    const double factor = row.width() >= natural || natural <= fixed ? 1.0 : std::max(0.0, double(row.width() - fixed) / double(natural - fixed));
     QList<QRect> cells;
     int left = row.left() + inset;
     for (const TableColumn &column : columns) {
-        cells.append(QRect(left, row.top(), column.width, row.height()));
-        left += column.width + columnSpacing;
+        const int width = static_cast<int>(column.width * factor);
+        cells.append(QRect(left, row.top(), width, row.height()));
+        left += width + columnSpacing;
     }
     return cells;
+}
+
+QRect InvestorTableHeader::rowRect(const QList<TableColumn> &columns, const QRect &itemRect, int inset, int height)
+{
+    return {itemRect.left(), itemRect.top(), std::min(itemRect.width(), totalWidth(columns, inset)), height};
 }
 
 int InvestorTableHeader::totalWidth(const QList<TableColumn> &columns, int inset)
@@ -60,7 +73,6 @@ InvestorTableHeader::InvestorTableHeader(QList<TableColumn> columns, int inset, 
 {
     setObjectName(QStringLiteral("investorTableHeader"));
     setFixedHeight(sizeHint().height());
-    setMinimumWidth(totalWidth(m_columns, m_inset));
 }
 
 QStringList InvestorTableHeader::titles() const
@@ -80,7 +92,7 @@ void InvestorTableHeader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QFont titleFont = StepRowPainting::font(12, QFont::Medium);
-    const QList<QRect> cells = cellRects(m_columns, rect().adjusted(0, 0, 0, -4), m_inset);
+    const QList<QRect> cells = cellRects(m_columns, rowRect(m_columns, rect(), m_inset, height() - 4), m_inset);
     for (qsizetype i = 0; i < m_columns.size(); ++i)
         StepRowPainting::paintText(&painter, cells[i], m_columns[i].title, titleFont, Palette::steelGray(), 1,
                                    m_columns[i].alignment | Qt::AlignVCenter);

@@ -27,8 +27,11 @@ public:
     // "Contact Status", photo, "Name", "Headline", "Location", "Investor Fit", "Reason to Contact"; inset 8.
     static QList<TableColumn> crmColumns();
 
-    // The cells of a row laid out like the header: each column's rectangle inside the row.
+    // The cells of a row laid out like the header: each column's rectangle inside the row; a
+    // row narrower than the columns shrinks them all alike, so header and rows stay aligned.
     static QList<QRect> cellRects(const QList<TableColumn> &columns, const QRect &row, int inset);
+    // A row's rectangle in an item: the columns' width, or less when the item is narrower.
+    static QRect rowRect(const QList<TableColumn> &columns, const QRect &itemRect, int inset, int height);
     static int totalWidth(const QList<TableColumn> &columns, int inset);
 
     InvestorTableHeader(QList<TableColumn> columns, int inset, QWidget *parent = nullptr);

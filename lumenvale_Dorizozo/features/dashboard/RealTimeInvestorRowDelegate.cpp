@@ -37,8 +37,9 @@ void paintSkeleton(QPainter *painter, const QRect &row)
     for (qsizetype i = 0; i < bars.size(); ++i) {
         const QRect &cell = cells[i];
         const double top = cell.center().y() - (bars[i].first.height() + 4 + bars[i].second.height()) / 2;
-        StepRowPainting::paintBar(painter, QRectF(QPointF(cell.left(), top), bars[i].first), opacity);
-        StepRowPainting::paintBar(painter, QRectF(QPointF(cell.left(), top + bars[i].first.height() + 4), bars[i].second), opacity);
+        const auto fitted = [&](const QSizeF &bar) { return QSizeF(std::min<double>(bar.width(), cell.width()), bar.height()); };
+        StepRowPainting::paintBar(painter, QRectF(QPointF(cell.left(), top), fitted(bars[i].first)), opacity);
+        StepRowPainting::paintBar(painter, QRectF(QPointF(cell.left(), top + bars[i].first.height() + 4), fitted(bars[i].second)), opacity);
     }
     const QRect &fit = cells[4];
     StepRowPainting::paintBar(painter, QRectF(fit.center().x() - 40, fit.center().y() - 8, 80, 16), opacity);
@@ -72,7 +73,7 @@ void RealTimeInvestorRowDelegate::paint(QPainter *painter, const QStyleOptionVie
     const auto *model = qobject_cast<const InvestorTableModel *>(index.model());
     if (!model)
         return;
-    const QRect row(option.rect.left(), option.rect.top(), InvestorTableHeader::totalWidth(InvestorTableHeader::investorColumns(), inset), rowHeight);
+    const QRect row = InvestorTableHeader::rowRect(InvestorTableHeader::investorColumns(), option.rect, inset, rowHeight);
     const AngelInvestor *investor = model->investorAt(index.row());
     if (!investor) {
         paintSkeleton(painter, row);

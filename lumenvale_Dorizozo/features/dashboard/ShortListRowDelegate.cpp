@@ -43,7 +43,7 @@ QString orNotAvailable(const QString &text, const QString &fallback = QStringLit
 
 QRect rowRect(const QRect &itemRect, const QList<TableColumn> &columns)
 {
-    return {itemRect.left(), itemRect.top(), InvestorTableHeader::totalWidth(columns, ShortListRowDelegate::inset), ShortListRowDelegate::rowHeight};
+    return InvestorTableHeader::rowRect(columns, itemRect, ShortListRowDelegate::inset, ShortListRowDelegate::rowHeight);
 }
 
 std::optional<QUrl> linkOf(const AngelInvestor &investor)
@@ -93,7 +93,7 @@ void paintPlaceholderRow(QPainter *painter, const QRect &itemRect, const AngelIn
         StepRowPainting::paintBar(painter, QRectF(cell.center().x() - width / 2, cell.center().y() - height / 2, width, height));
     };
     const auto leadingBar = [&](const QRect &cell, double width, double height, double top) {
-        StepRowPainting::paintBar(painter, QRectF(cell.left(), top, width, height));
+        StepRowPainting::paintBar(painter, QRectF(cell.left(), top, std::min<double>(width, cell.width()), height));
     };
     centredBar(cells[0], 30, 16);
     paintLinkAndName(painter, cells[1], investor, Palette::accentOrange(), Palette::inkBlack(), false);
@@ -187,7 +187,7 @@ QSize ShortListRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelI
 
 QRect ShortListRowDelegate::linkMarkRect(const QRect &itemRect)
 {
-    const QRect row(itemRect.left(), itemRect.top(), InvestorTableHeader::totalWidth(placeholderColumns(), inset), rowHeight);
+    const QRect row = rowRect(itemRect, placeholderColumns());
     const QRect nameCell = InvestorTableHeader::cellRects(placeholderColumns(), row, inset)[1];
     return {nameCell.left(), nameCell.center().y() - 8, 16, 16};
 }
