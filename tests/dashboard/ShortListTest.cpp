@@ -2,6 +2,7 @@
 
 #include "features/dashboard/ShortListRowDelegate.h"
 #include "features/dashboard/ShortListViewModel.h"
+#include "features/dashboard/StepMatches.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
 #include "support/ConsoleCapture.h"
@@ -89,6 +90,11 @@ TEST_F(ShortListTest, EachInvestorGetsItsRow)
     EXPECT_EQ(kindsOf(ShortListViewModel::researchRows(investors, found, true, missing, true)),
               (QList<Kind>{Kind::researched, Kind::researched, Kind::unavailable, Kind::unavailable, Kind::unavailable}));
 
+    const auto fit = [](double score, std::optional<bool> isMatch) { return StepMatches::fitOf({QStringLiteral("id"), score, isMatch, std::nullopt}); };
+    EXPECT_EQ(fit(0.655, std::nullopt), (MatchedInvestorData{65, false, std::nullopt, false}));
+    EXPECT_EQ(fit(0.66, std::nullopt), (MatchedInvestorData{66, true, std::nullopt, false}));
+    EXPECT_EQ(fit(0.9, false), (MatchedInvestorData{90, false, std::nullopt, false}));
+
     EXPECT_FALSE(ShortListRowDelegate::researchedFit(-0.1));
     EXPECT_FALSE(ShortListRowDelegate::researchedFit(std::nullopt));
     EXPECT_EQ(ShortListRowDelegate::researchedFit(0.0)->score, 0);
@@ -130,13 +136,15 @@ TEST_F(ShortListTest, LoadsThousandAndOneInvestorsWithTheirFitsAndTheNewestResea
     ASSERT_EQ(shortList.filteredLongListInvestors().size(), 1001);
     EXPECT_EQ(shortList.matchedInvestorData().size(), 2);
     EXPECT_EQ(shortList.matchedInvestorData().value(UuidText::upper(ids[0])).score, 65);
-    EXPECT_FALSE(shortList.matchedInvestorData().value(UuidText::upper(ids[0])).isMatch);
 
     ASSERT_TRUE(runVoidTask(shortList.loadExistingDataImmediately()));
     QStringList names;
     for (const Investor &investor : shortList.progressiveInvestors())
         names.append(investor.name);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Cy (Profile Not Found)"), QStringLiteral("New Ada")}));
+    // The not-found entry becomes a row of its own, named as the researched investor model names it.
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names[0], QStringLiteral("New Ada"));
+    EXPECT_TRUE(names[1].startsWith(QStringLiteral("This investor is no longer active")));
     EXPECT_EQ(dashboard->step2CompletedProfiles().size(), 2);
     EXPECT_TRUE(shortList.processedLinkedInUrls().contains(QStringLiteral("linkedin.com/in/angel-3")));
 

@@ -28,6 +28,7 @@ InvestorReviewStackView::InvestorReviewStackView(DashboardViewModel *dashboard, 
     m_cardArea = new QWidget(m_content);
     m_cardArea->setObjectName(QStringLiteral("reviewCardArea"));
     m_cardArea->setMinimumHeight(600);
+    m_cardArea->installEventFilter(this);
     m_completion = buildCompletion();
     m_preparing = buildPreparing();
     m_content->addWidget(m_cardArea);
@@ -150,12 +151,6 @@ void InvestorReviewStackView::showCard(const QString &supabaseId)
     m_card->show();
 }
 
-void InvestorReviewStackView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeCard();
-}
-
 void InvestorReviewStackView::placeCard()
 {
     if (!m_card)
@@ -183,6 +178,8 @@ void InvestorReviewStackView::springBack()
 
 bool InvestorReviewStackView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_cardArea && event->type() == QEvent::Resize)
+        placeCard();
     if (watched != m_card)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -13,6 +13,7 @@
 #include "features/dashboard/ShortListView.h"
 #include "features/dashboard/ShortListViewModel.h"
 #include "features/search/ExploreInvestorsViewModel.h"
+#include "features/search/SavedFilterState.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
@@ -124,7 +125,9 @@ bool renderDashboardSteps(screens::Context &context)
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
     if (!user)
         return false;
+    // The search screens leave filters behind; the step screens list the whole directory.
     auto explore = std::make_unique<ExploreInvestorsViewModel>();
+    explore->setFilters(SavedFilterState());
     QCoro::waitFor(explore->loadInvestors());
     const QList<AngelInvestor> linked = linkedInvestors(*explore, 6);
     if (linked.size() < 6) {
