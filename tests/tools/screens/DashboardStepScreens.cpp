@@ -51,18 +51,24 @@ private:
     QWidget m_page;
 };
 
-QCoro::Task<bool> storeStepMatches(QString userId, QList<AngelInvestor> investors)
+// Stored fits for the first rows; an investor another screen already matched keeps its fit.
+QCoro::Task<int> storeStepMatches(QString userId, QList<AngelInvestor> investors)
 {
-    QJsonArray rows;
     const QList<double> scores = {0.91, 0.72, 0.48, 0.27};
-    for (qsizetype index = 0; index < investors.size() && index < scores.size(); ++index)
-        rows.append(QJsonObject{{QStringLiteral("user_id"), userId},
-                                {QStringLiteral("investor_id"), UuidText::lower(investors[index].id)},
-                                {QStringLiteral("similarity_score"), scores[index]},
-                                {QStringLiteral("is_match"), scores[index] >= 0.66},
-                                {QStringLiteral("reasoning"), QStringLiteral("Backs early climate hardware.")}});
-    const auto stored = co_await AuthService::shared().supabase()->from(QStringLiteral("matched_investors")).insert(rows).execute();
-    co_return bool(stored);
+    int stored = 0;
+    for (qsizetype index = 0; index < investors.size() && index < scores.size(); ++index) {
+        const QJsonObject row{{QStringLiteral("user_id"), userId},
+                              {QStringLiteral("investor_id"), UuidText::lower(investors[index].id)},
+                              {QStringLiteral("similarity_score"), scores[index]},
+                              {QStringLiteral("is_match"), scores[index] >= 0.66},
+                              {QStringLiteral("reasoning"), QStringLiteral("Backs early climate hardware.")}};
+        const auto written = co_await AuthService::shared().supabase()->from(QStringLiteral("matched_investors")).insert(row).execute();
+        if (written)
+            ++stored;
+        else
+            std::cerr << "a step screen fit was not stored: " << written.error().description().toStdString() << std::endl;
+    }
+    co_return stored;
 }
 
 QCoro::Task<bool> storeResearchedProfiles(QString userId, QList<AngelInvestor> investors)
@@ -134,8 +140,7 @@ bool renderDashboardSteps(screens::Context &context)
         std::cerr << "the demo directory has too few linked investors" << std::endl;
         return false;
     }
-    if (!QCoro::waitFor(storeStepMatches(user->id, explore->investors().mid(0, 4))))
-        return false;
+    QCoro::waitFor(storeStepMatches(user->id, explore->investors().mid(0, 4)));
 
     DashboardViewModel dashboard(WorkflowContext::fromAuthService());
     bool saved = StepScreenPage(new RealTimeInvestorTableView(new RealTimeInvestorTableViewModel(explore.get(), dashboard.context())))
@@ -147,8 +152,10 @@ bool renderDashboardSteps(screens::Context &context)
     dashboard.setStep2LoadingState(Step2LoadingState::LoadingRows);
     saved = StepScreenPage(new ShortListView(&dashboard)).save(context.folder, QStringLiteral("dashboard-short-list-preparing.png")) && saved;
 
-    if (!QCoro::waitFor(storeResearchedProfiles(user->id, linked)))
+    if (!QCoro::waitFor(storeResearchedProfiles(user->id, linked))) {
+        std::cerr << "the step screens' researched profiles were not stored" << std::endl;
         return false;
+    }
     QStringList ids;
     for (const AngelInvestor &investor : linked)
         ids.append(UuidText::upper(investor.id));
