@@ -2,14 +2,19 @@
 
 #include "app/SheetPresenter.h"
 #include "app/TextStyle.h"
+#include "features/dashboard/CRMOutreachView.h"
 #include "features/dashboard/CurrentStepViewModel.h"
+#include "features/dashboard/ProcessingProgressView.h"
+#include "features/dashboard/RealTimeInvestorTableView.h"
+#include "features/dashboard/RealTimeInvestorTableViewModel.h"
+#include "features/dashboard/ShortListView.h"
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "models/Palette.h"
+#include "services/infra/ConsoleLine.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
 #include "ui/PythonInstallationWarningView.h"
-#include "ui/StateMessageView.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -133,13 +138,6 @@ void CurrentStepView::buildPanel()
     auto *content = new QVBoxLayout(panel);
     content->setContentsMargins(32, 32, 32, 32);
     content->setSpacing(24);
-    m_status = TextStyle::label(QString(), 14, QFont::Medium, Palette::inkBlack(), panel);
-    m_status->setObjectName(QStringLiteral("stepStatus"));
-    m_status->setWordWrap(true);
-    content->addWidget(m_status);
-    m_pendingContent = new EmptyStateView(QString(), panel);
-    content->addWidget(m_pendingContent);
-    content->addStretch();
     m_panel = panel;
     static_cast<QVBoxLayout *>(layout())->addWidget(panel, 1);
 }
@@ -234,33 +232,55 @@ void CurrentStepView::refreshControl()
     m_processing->setVisible(processing);
 }
 
-QString CurrentStepView::pendingContentMessage() const
+CurrentStepView::PanelContent CurrentStepView::wantedPanelContent() const
 {
+    const DashboardViewModel &dashboard = *m_viewModel->dashboard();
     if (m_step.title == WorkflowStep::longList)
-        return QStringLiteral("The live table of matched investors is not part of this version yet.");
+        return m_viewModel->isRunningMatching() ? PanelContent::matchingProgress : PanelContent::liveTable;
     if (m_step.title == WorkflowStep::shortList)
-        return QStringLiteral("The short list of researched investors is not part of this version yet.");
+        return dashboard.step2IsResearching() ? PanelContent::researchProgress : PanelContent::shortList;
     if (m_step.title == WorkflowStep::crmOutreach)
-        return QStringLiteral("The review cards and the CRM table are not part of this version yet.");
-    return QStringLiteral("Ready to start");
+        return PanelContent::crmOutreach;
+    return PanelContent::none;
+}
+
+QWidget *CurrentStepView::makePanelWidget(PanelContent content)
+{
+    DashboardViewModel *dashboard = m_viewModel->dashboard();
+    ExploreInvestorsViewModel &explore = m_viewModel->exploreViewModel();
+    switch (content) {
+    case PanelContent::liveTable:
+        return new RealTimeInvestorTableView(new RealTimeInvestorTableViewModel(&explore, dashboard->context()), m_panel);
+    case PanelContent::matchingProgress:
+        return new MatchingProcessingView(explore.context().engine, m_panel);
+    case PanelContent::shortList:
+        return new ShortListView(dashboard, m_panel);
+    case PanelContent::researchProgress:
+        return new RefineSelectionProcessingView(dashboard, m_panel);
+    case PanelContent::crmOutreach:
+        printConsoleLine(QStringLiteral("🚀 [STEP_CONTENT] About to instantiate CRMOutreachView"));
+        return new CRMOutreachView(dashboard, m_panel);
+    case PanelContent::none:
+        break;
+    }
+    return nullptr;
 }
 
 void CurrentStepView::refreshPanel()
 {
     const DashboardViewModel &dashboard = *m_viewModel->dashboard();
-    QString status;
-    if (m_step.title == WorkflowStep::longList && m_viewModel->isRunningMatching())
-        status = QStringLiteral("AI matching is running…");
-    else if (m_step.title == WorkflowStep::shortList)
-        status = dashboard.step2ResearchStatus();
-    else if (m_step.title == WorkflowStep::crmOutreach)
-        status = QStringLiteral("%1 investors to review, %2 approved, %3 rejected.")
-                     .arg(dashboard.investorsForReview().size())
-                     .arg(dashboard.approvedInvestors().size())
-                     .arg(dashboard.rejectedInvestors().size());
-    m_status->setText(status);
-    m_status->setVisible(!status.isEmpty());
-    m_pendingContent->setMessage(pendingContentMessage());
+    const PanelContent wanted = wantedPanelContent();
+    if (wanted != m_panelContent || !m_panelWidget) {
+        // The old view may be on the stack of the change that replaces it.
+        if (m_panelWidget) {
+            m_panelWidget->hide();
+            m_panelWidget->deleteLater();
+        }
+        m_panelContent = wanted;
+        m_panelWidget = makePanelWidget(wanted);
+        if (m_panelWidget)
+            static_cast<QVBoxLayout *>(m_panel->layout())->addWidget(m_panelWidget, 1);
+    }
 
     const bool showWarning = dashboard.showPythonInstallationWarning();
     if (showWarning && !m_pythonWarning && window()) {

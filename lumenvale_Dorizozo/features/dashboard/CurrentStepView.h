@@ -1,6 +1,8 @@
 // The lower half of the dashboard: the current step's header (symbol, headline, description and
-// the step's one control) above a framed panel for the step's working view. It only draws and
-// forwards: the actions and the state are CurrentStepViewModel's and DashboardViewModel's.
+// the step's one control) above a framed panel with the step's working view: the live investor
+// table or the matching progress (step one), the short list or the research progress (step two),
+// the review and CRM (step three). It only draws and forwards: the actions and the state are
+// CurrentStepViewModel's and DashboardViewModel's.
 #pragma once
 
 #include "features/dashboard/WorkflowStep.h"
@@ -9,7 +11,6 @@
 #include <QWidget>
 
 class CurrentStepViewModel;
-class EmptyStateView;
 class PillButton;
 class PythonInstallationWarningView;
 class QHBoxLayout;
@@ -29,6 +30,11 @@ public:
     void setStep(const WorkflowStep &step, bool isExecuting);
     const WorkflowStep &step() const { return m_step; }
 
+    // What the panel shows.
+    enum class PanelContent { none, liveTable, matchingProgress, shortList, researchProgress, crmOutreach };
+    PanelContent panelContent() const { return m_panelContent; }
+    QWidget *panelWidget() const { return m_panelWidget; }
+
 private:
     void buildHeader();
     void buildPanel();
@@ -37,7 +43,8 @@ private:
     void refreshControl();
     void refreshPanel();
     void stepControlClicked();
-    QString pendingContentMessage() const;
+    PanelContent wantedPanelContent() const;
+    QWidget *makePanelWidget(PanelContent content);
 
     CurrentStepViewModel *m_viewModel;
     WorkflowStep m_step;
@@ -52,8 +59,8 @@ private:
     Spinner *m_controlSpinner = nullptr;
     QLabel *m_processing = nullptr;
     QWidget *m_panel = nullptr;
-    QLabel *m_status = nullptr;
-    EmptyStateView *m_pendingContent = nullptr;
+    PanelContent m_panelContent = PanelContent::none;
+    QPointer<QWidget> m_panelWidget;
     SheetPresenter *m_profileQuestionsSheet = nullptr;
     QPointer<PythonInstallationWarningView> m_pythonWarning;
 };

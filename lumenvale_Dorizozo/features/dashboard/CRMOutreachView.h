@@ -1,0 +1,46 @@
+// Step three's content: the review stack while investors wait for a decision, the sending state
+// while the connection requests start, the CRM table once everyone is decided, and "No Investors
+// to Review" without a review list. The choice follows the workflow's flags and its count of
+// distinct decided investors; the first showing starts the review in the normal flow.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class CRMTableView;
+class DashboardViewModel;
+class InvestorReviewStackView;
+class QLabel;
+class QStackedWidget;
+
+class CRMOutreachView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Screen { review, sending, table, empty };
+    static Screen screenFor(bool isInvestorReviewActive, bool hasInvestorsForReview, bool allInvestorsReviewed, bool isLoadingOutreach);
+
+    explicit CRMOutreachView(DashboardViewModel *dashboard, QWidget *parent = nullptr);
+
+    Screen screen() const { return m_screen; }
+    QWidget *currentContent() const;
+    InvestorReviewStackView *reviewStack() const { return m_review; }
+    CRMTableView *table() const { return m_table; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildSending();
+    QWidget *buildEmpty();
+    void refresh();
+
+    QPointer<DashboardViewModel> m_dashboard;
+    Screen m_screen = Screen::empty;
+    QStackedWidget *m_content = nullptr;
+    InvestorReviewStackView *m_review = nullptr;
+    CRMTableView *m_table = nullptr;
+    QWidget *m_sending = nullptr;
+    QLabel *m_sendingCount = nullptr;
+    QWidget *m_empty = nullptr;
+};

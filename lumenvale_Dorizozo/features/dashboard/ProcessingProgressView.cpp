@@ -1,0 +1,77 @@
+#include "features/dashboard/ProcessingProgressView.h"
+
+#include "features/dashboard/ProcessingAnimationPieces.h"
+#include "features/dashboard/ProcessingTimelineViewModel.h"
+#include "ui/DottedBackgroundView.h"
+
+#include <QVBoxLayout>
+
+ProcessingProgressView::ProcessingProgressView(ProcessingTimelineViewModel *viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+{
+    m_viewModel->setParent(this);
+    m_background = new DottedBackgroundView(2, 20, this, QColor(0x8E, 0x8E, 0x93));
+    m_background->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addStretch();
+    auto *column = new QWidget(this);
+    column->setObjectName(QStringLiteral("processingLines"));
+    column->setFixedHeight(ProcessingItems::itemHeight * ProcessingItems::maxVisibleItems);
+    column->setMaximumWidth(600);
+    auto *lines = new QVBoxLayout(column);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    for (int i = 0; i < ProcessingItems::maxVisibleItems; ++i) {
+        auto *line = new ProcessingItemView(column);
+        lines->addWidget(line);
+        m_lines.append(line);
+    }
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    setMinimumHeight(320);
+    connect(m_viewModel, &ProcessingTimelineViewModel::progressChanged, this, &ProcessingProgressView::refresh);
+    refresh();
+}
+
+void ProcessingProgressView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_viewModel->appear();
+}
+
+void ProcessingProgressView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_viewModel->disappear();
+}
+
+void ProcessingProgressView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_background->setGeometry(rect());
+    m_background->lower();
+}
+
+void ProcessingProgressView::refresh()
+{
+    const QList<ProcessingItem> visible = m_viewModel->visibleItems();
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        m_lines[i]->setVisible(i < visible.size());
+        if (i < visible.size())
+            m_lines[i]->setItem(visible[i], m_viewModel->currentStep(), m_viewModel->currentAspectIndex(), m_viewModel->aspectProgress());
+    }
+}
+
+MatchingProcessingView::MatchingProcessingView(LLMMatchingService *engine, QWidget *parent)
+    : ProcessingProgressView(ProcessingTimelineViewModel::matching(engine), parent)
+{
+    setObjectName(QStringLiteral("matchingProcessingView"));
+}
+
+RefineSelectionProcessingView::RefineSelectionProcessingView(DashboardViewModel *dashboard, QWidget *parent)
+    : ProcessingProgressView(ProcessingTimelineViewModel::research(dashboard), parent)
+{
+    setObjectName(QStringLiteral("refineSelectionProcessingView"));
+}

@@ -1,0 +1,73 @@
+#include "features/dashboard/RealTimeInvestorTableView.h"
+
+#include "features/dashboard/InvestorTableHeader.h"
+#include "features/dashboard/InvestorTableModel.h"
+#include "features/dashboard/RealTimeInvestorRowDelegate.h"
+#include "features/dashboard/RealTimeInvestorTableViewModel.h"
+#include "features/dashboard/StepListView.h"
+
+#include <QListView>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+RealTimeInvestorTableView::RealTimeInvestorTableView(RealTimeInvestorTableViewModel *viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+{
+    setObjectName(QStringLiteral("realTimeInvestorTable"));
+    m_viewModel->setParent(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(new InvestorTableHeader(InvestorTableHeader::investorColumns(), RealTimeInvestorRowDelegate::inset, this));
+
+    m_model = new InvestorTableModel(this);
+    m_list = StepListView::make(this, QStringLiteral("investorRows"), maximumListHeight);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new RealTimeInvestorRowDelegate(m_list));
+    column->addWidget(m_list, 1);
+
+    connect(m_viewModel, &RealTimeInvestorTableViewModel::rowsChanged, this, &RealTimeInvestorTableView::refreshRows);
+    connect(m_viewModel, &RealTimeInvestorTableViewModel::matchesChanged, this, &RealTimeInvestorTableView::refreshMatches);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &RealTimeInvestorTableView::reportLastVisibleRow);
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
+        if (const AngelInvestor *investor = m_model->investorAt(index.row()))
+            RealTimeInvestorTableViewModel::openLinkedInProfile(*investor);
+    });
+    refreshRows();
+    refreshMatches();
+}
+
+void RealTimeInvestorTableView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_viewModel->loadInitialData();
+}
+
+void RealTimeInvestorTableView::refreshRows()
+{
+    if (m_viewModel->showsSkeletons())
+        m_model->setRows({}, RealTimeInvestorTableViewModel::skeletonRowCount);
+    else
+        m_model->setRows(m_viewModel->visibleInvestors(), 0);
+    reportLastVisibleRow();
+}
+
+void RealTimeInvestorTableView::refreshMatches()
+{
+    m_model->setMatches(m_viewModel->matches(), m_viewModel->isRunningMatching());
+}
+
+void RealTimeInvestorTableView::reportLastVisibleRow()
+{
+    const int rows = m_model->investorCount();
+    if (rows == 0 || !isVisible())
+        return;
+    const QModelIndex bottom = m_list->indexAt(QPoint(1, m_list->viewport()->height() - 1));
+    const int lastShown = bottom.isValid() ? bottom.row() : rows - 1;
+    if (lastShown >= rows - 1)
+        m_viewModel->rowAppeared(rows - 1);
+}

@@ -1,0 +1,37 @@
+// Step one's live investor table: the investor header above a list of at most 500 points of
+// the dashboard search's visible investors (five placeholders while none are loaded). The list
+// asks its view model for the next page when its last row comes into view; activating a row
+// opens the investor's LinkedIn page.
+#pragma once
+
+#include <QWidget>
+
+class InvestorTableModel;
+class QListView;
+class RealTimeInvestorTableViewModel;
+
+class RealTimeInvestorTableView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int maximumListHeight = 500;
+
+    // The view model is the view's own.
+    explicit RealTimeInvestorTableView(RealTimeInvestorTableViewModel *viewModel, QWidget *parent = nullptr);
+
+    RealTimeInvestorTableViewModel *viewModel() const { return m_viewModel; }
+    QListView *list() const { return m_list; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refreshRows();
+    void refreshMatches();
+    void reportLastVisibleRow();
+
+    RealTimeInvestorTableViewModel *m_viewModel;
+    InvestorTableModel *m_model = nullptr;
+    QListView *m_list = nullptr;
+    bool m_appeared = false;
+};

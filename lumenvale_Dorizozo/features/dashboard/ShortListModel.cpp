@@ -1,0 +1,33 @@
+#include "features/dashboard/ShortListModel.h"
+
+ShortListModel::ShortListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void ShortListModel::setRows(const QList<Row> &rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+int ShortListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant ShortListModel::data(const QModelIndex &index, int role) const
+{
+    const Row *row = rowAt(index.row());
+    if (!row || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        return {};
+    return row->researched ? row->researched->name : row->investor.name;
+}
+
+const ShortListModel::Row *ShortListModel::rowAt(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return nullptr;
+    return &m_rows[row];
+}

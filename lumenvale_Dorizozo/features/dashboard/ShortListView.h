@@ -1,0 +1,51 @@
+// Step two's short list. While the list is prepared it looks like step one's table (placeholders
+// for rows still to come, "Ready to load investors", "Failed to load investors"); once research
+// is ready, running or done it shows one research row per step-two investor. The logic and the
+// loaders are ShortListViewModel's.
+#pragma once
+
+#include <QWidget>
+
+class DashboardViewModel;
+class InvestorTableHeader;
+class InvestorTableModel;
+class QListView;
+class QStackedWidget;
+class ShortListModel;
+class ShortListViewModel;
+class EmptyStateView;
+class ErrorStateView;
+
+class ShortListView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int maximumListHeight = 500;
+
+    explicit ShortListView(DashboardViewModel *dashboard, QWidget *parent = nullptr);
+
+    ShortListViewModel *viewModel() const { return m_viewModel; }
+    QListView *preparationList() const { return m_preparationList; }
+    QListView *researchList() const { return m_researchList; }
+    QWidget *currentContent() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void refresh();
+    void refreshPreparation();
+    void refreshResearch();
+
+    ShortListViewModel *m_viewModel;
+    InvestorTableHeader *m_investorHeader = nullptr;
+    InvestorTableHeader *m_researchHeader = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QListView *m_preparationList = nullptr;
+    QListView *m_researchList = nullptr;
+    EmptyStateView *m_ready = nullptr;
+    ErrorStateView *m_failed = nullptr;
+    InvestorTableModel *m_preparationModel = nullptr;
+    ShortListModel *m_researchModel = nullptr;
+};

@@ -1,0 +1,176 @@
+#include "DashboardFixture.h"
+
+#include "features/dashboard/RealTimeInvestorRowDelegate.h"
+#include "features/dashboard/RealTimeInvestorTableViewModel.h"
+#include "models/UuidText.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "services/research/LinkedInLinkNormalizers.h"
+#include "support/ConsoleCapture.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+class StepOneTableTest : public DashboardFixture
+{
+protected:
+    void TearDown() override
+    {
+        Clock::setFixedNow(std::nullopt);
+        DashboardFixture::TearDown();
+    }
+
+    // Investors "<prefix> 000".. with role, location and group, linked as linkedin.com/in/<prefix>-<n>.
+    QList<QUuid> addShownInvestors(int count, const QString &prefix, bool withLocation = true)
+    {
+        QList<QJsonObject> rows;
+        for (int index = 0; index < count; ++index) {
+            QJsonObject row{{QStringLiteral("name"), QStringLiteral("%1 %2").arg(prefix).arg(index, 3, 10, QLatin1Char('0'))},
+                            {QStringLiteral("primary_job_title"), QStringLiteral("Partner")},
+                            {QStringLiteral("linkedin"), QStringLiteral("https://www.linkedin.com/in/%1-%2").arg(prefix).arg(index)}};
+            if (withLocation) {
+                row.insert(QStringLiteral("location_identifiers"), QStringLiteral("Berlin"));
+                row.insert(QStringLiteral("location_group_identifiers"), QStringLiteral("Europe"));
+            }
+            rows.append(row);
+        }
+        return addInvestors(rows);
+    }
+
+    std::unique_ptr<RealTimeInvestorTableViewModel> makeTable(ExploreInvestorsViewModel *explore)
+    {
+        return std::make_unique<RealTimeInvestorTableViewModel>(explore, workflowContext());
+    }
+
+    static QStringList namesOf(const QList<AngelInvestor> &investors)
+    {
+        QStringList names;
+        for (const AngelInvestor &investor : investors)
+            names.append(investor.name);
+        return names;
+    }
+};
+
+TEST_F(StepOneTableTest, FieldAndLinkRulesDecideWhoShows)
+{
+    struct FieldCase
+    {
+        std::optional<QString> value;
+        bool valid;
+    };
+    for (const FieldCase &field : {FieldCase{std::nullopt, false}, FieldCase{QStringLiteral(" \n"), false}, FieldCase{QStringLiteral(" N/A "), false},
+                                   FieldCase{QStringLiteral("null"), false}, FieldCase{QStringLiteral("undefined"), false},
+                                   FieldCase{QStringLiteral("n/a"), true}, FieldCase{QStringLiteral("Berlin"), true}})
+        EXPECT_EQ(RealTimeInvestorTableViewModel::isValidField(field.value), field.valid) << field.value.value_or(QStringLiteral("<none>")).toStdString();
+
+    AngelInvestor shown;
+    shown.description = QStringLiteral("Invests in energy");
+    shown.location_identifiers = QStringLiteral("Berlin");
+    shown.location_group_identifiers = QStringLiteral("Europe");
+    const QSet<QString> researched = {canonicalLinkedInURL(QStringLiteral("linkedin.com/in/ada"))};
+    EXPECT_TRUE(RealTimeInvestorTableViewModel::shouldShowInvestor(shown, researched));
+    for (const QString &link : {QStringLiteral("HTTPS://WWW.LinkedIn.com/in/Ada/?originalSubdomain=de"), QStringLiteral("http://linkedin.com/in/ada#x")}) {
+        AngelInvestor researchedOne = shown;
+        researchedOne.linkedin = link;
+        EXPECT_FALSE(RealTimeInvestorTableViewModel::shouldShowInvestor(researchedOne, researched)) << link.toStdString();
+    }
+    AngelInvestor noLink = shown;
+    noLink.linkedin = QString();
+    EXPECT_TRUE(RealTimeInvestorTableViewModel::shouldShowInvestor(noLink, {QString()}));
+    AngelInvestor noRole = shown;
+    noRole.description = QStringLiteral("-");
+    EXPECT_FALSE(RealTimeInvestorTableViewModel::shouldShowInvestor(noRole, {}));
+    AngelInvestor noGroup = shown;
+    noGroup.location_group_identifiers = QStringLiteral("nil");
+    EXPECT_FALSE(RealTimeInvestorTableViewModel::shouldShowInvestor(noGroup, {}));
+}
+
+TEST_F(StepOneTableTest, FitColumnAndPlaceholderPulse)
+{
+    using Fit = RealTimeInvestorRowDelegate::FitContent;
+    const MatchedInvestorData scored{70, true, std::nullopt, false};
+    const MatchedInvestorData processing{std::nullopt, false, std::nullopt, true};
+    EXPECT_EQ(RealTimeInvestorRowDelegate::fitContent(scored, true), Fit::Scored);
+    EXPECT_EQ(RealTimeInvestorRowDelegate::fitContent(std::nullopt, true), Fit::Working);
+    EXPECT_EQ(RealTimeInvestorRowDelegate::fitContent(std::nullopt, false), Fit::NotAnalyzed);
+    EXPECT_EQ(RealTimeInvestorRowDelegate::fitContent(processing, false), Fit::Working);
+    EXPECT_DOUBLE_EQ(RealTimeInvestorRowDelegate::skeletonOpacityAt(0), 1.0);
+    EXPECT_DOUBLE_EQ(RealTimeInvestorRowDelegate::skeletonOpacityAt(1200), 0.6);
+    EXPECT_DOUBLE_EQ(RealTimeInvestorRowDelegate::skeletonOpacityAt(2400), 1.0);
+}
+
+TEST_F(StepOneTableTest, ResearchedProfilesHideInvestorsAndNotificationsRefreshRows)
+{
+    const QList<QUuid> ids = addShownInvestors(4, QStringLiteral("angel"));
+    addProfile(QStringLiteral("linkedin.com/in/angel-0"), {{QStringLiteral("short_reason"), QStringLiteral("Backs energy.")}});
+    addProfile(QStringLiteral("https://linkedin.com/in/angel-1/"), {{QStringLiteral("name"), QStringLiteral("Bo (Profile Not Found)")}});
+    addProfile(QStringLiteral("linkedin.com/in/angel-2"), {{QStringLiteral("short_reason"), QStringLiteral("  ")}});
+    addProfile(QStringLiteral("linkedin.com/in/angel-3"), {{QStringLiteral("short_reason"), QStringLiteral("Archived.")}, {QStringLiteral("archived"), true}});
+    addMatch(ids[2], 0.655);
+    auto explore = makeModel();
+    ASSERT_TRUE(runVoidTask(explore->loadInvestors()));
+    auto table = makeTable(explore.get());
+    ASSERT_TRUE(runVoidTask(table->loadProcessedProfiles()));
+
+    EXPECT_EQ(namesOf(table->visibleInvestors()), (QStringList{QStringLiteral("angel 002"), QStringLiteral("angel 003")}));
+    ASSERT_TRUE(waitFor([&] { return table->matches().size() == 1; }));
+    const std::optional<MatchedInvestorData> fit = table->matchFor(table->visibleInvestors()[0]);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->score, 65);
+    EXPECT_FALSE(table->matchFor(table->visibleInvestors()[1]));
+
+    // A match stored later arrives through "InvestorProcessed", under the row's key whatever the id's case.
+    addMatch(ids[3], 0.9);
+    NotificationCenter::shared().post(QStringLiteral("InvestorProcessed"), {{QStringLiteral("investorId"), UuidText::lower(ids[3])}});
+    NotificationCenter::shared().post(QStringLiteral("InvestorProcessed"), {{QStringLiteral("investorId"), 42}});
+    ASSERT_TRUE(waitFor([&] { return table->matchFor(table->visibleInvestors()[1]).has_value(); }));
+    EXPECT_EQ(table->matchFor(table->visibleInvestors()[1])->score, 90);
+
+    // A saved profile reported by the scripts refreshes the researched set.
+    addProfile(QStringLiteral("linkedin.com/in/angel-2"), {{QStringLiteral("short_reason"), QStringLiteral("Now researched.")}});
+    NotificationCenter::shared().post(QStringLiteral("BrowserLogUpdate"), {{QStringLiteral("log"), QStringLiteral("PROGRESS:ALL_COMPLETE")}});
+    NotificationCenter::shared().post(QStringLiteral("BrowserLogUpdate"), {{QStringLiteral("log"), QStringLiteral("x PROGRESS:COMPLETE y")}});
+    ASSERT_TRUE(waitFor([&] { return table->visibleInvestors().size() == 1; }));
+    EXPECT_EQ(table->visibleInvestors()[0].name, QStringLiteral("angel 003"));
+}
+
+TEST_F(StepOneTableTest, OnlyTheLastRowAsksForAPageAndRequestsAreASecondApart)
+{
+    addShownInvestors(250, QStringLiteral("angel"));
+    auto explore = makeModel();
+    ASSERT_TRUE(runVoidTask(explore->loadInvestors()));
+    auto table = makeTable(explore.get());
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    Clock::setFixedNow(start);
+
+    table->rowAppeared(50);
+    EXPECT_FALSE(explore->isLoadingMore());
+    table->rowAppeared(99);
+    ASSERT_TRUE(waitFor([&] { return explore->investors().size() == 200 && !explore->isLoadingMore(); }));
+
+    ConsoleCapture console;
+    Clock::setFixedNow(start.addMSecs(1000));
+    table->rowAppeared(199);
+    EXPECT_TRUE(console.text().contains(QStringLiteral("🚫 Infinite scroll debounced - too soon since last trigger")));
+    EXPECT_FALSE(explore->isLoadingMore());
+    Clock::setFixedNow(start.addMSecs(1001));
+    table->rowAppeared(199);
+    ASSERT_TRUE(waitFor([&] { return explore->investors().size() == 250 && !explore->isLoadingMore(); }));
+    table->rowAppeared(249);
+    EXPECT_FALSE(explore->isLoadingMore());
+}
+
+TEST_F(StepOneTableTest, APageOfHiddenInvestorsDoesNotStopScrolling)
+{
+    addShownInvestors(100, QStringLiteral("a"));
+    addShownInvestors(100, QStringLiteral("b"), false);
+    addShownInvestors(30, QStringLiteral("c"));
+    auto explore = makeModel();
+    ASSERT_TRUE(runVoidTask(explore->loadInvestors()));
+    auto table = makeTable(explore.get());
+    ASSERT_EQ(table->visibleInvestors().size(), 100);
+
+    table->rowAppeared(99);
+    ASSERT_TRUE(waitFor([&] { return table->visibleInvestors().size() == 130; }));
+    EXPECT_EQ(explore->investors().size(), 230);
+}

@@ -1,0 +1,228 @@
+#include "DashboardFixture.h"
+
+#include "features/dashboard/CRMOutreachView.h"
+#include "features/dashboard/CRMTableViewModel.h"
+#include "features/dashboard/InvestorReviewCardViewModel.h"
+#include "features/dashboard/InvestorReviewStackViewModel.h"
+#include "platform/NotificationCenter.h"
+#include "support/RunTask.h"
+#include "models/Palette.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+class StepThreeTest : public DashboardFixture
+{
+protected:
+    static Investor reviewed(const QString &supabaseId, const QString &name, const QString &link = {})
+    {
+        Investor::Values values;
+        values.supabaseId = supabaseId;
+        values.name = name;
+        values.headline = QStringLiteral("Partner");
+        values.linkedInUrl = link;
+        return Investor(values);
+    }
+
+    // A dashboard in step three reviewing these investors.
+    std::unique_ptr<DashboardViewModel> reviewing(const QList<Investor> &investors, bool signedIn = true)
+    {
+        auto dashboard = makeDashboard(signedIn);
+        dashboard->setStep2CompletedProfiles(investors);
+        EXPECT_TRUE(runVoidTask(dashboard->moveToStep3()));
+        dashboard->startInvestorReview();
+        return dashboard;
+    }
+
+    struct RecordedStart
+    {
+        QStringList links;
+        AutomationCompletion completion;
+    };
+
+    CRMTableViewModel::Services recordingServices()
+    {
+        CRMTableViewModel::Services services;
+        services.runConnectionRequests = [this](const QStringList &links, AutomationCompletion completion) {
+            starts.append({links, std::move(completion)});
+        };
+        services.logEvent = [this](const QString &name, const QVariantMap &parameters) { events.append({name, parameters}); };
+        return services;
+    }
+
+    QList<RecordedStart> starts;
+    QList<std::pair<QString, QVariantMap>> events;
+};
+
+TEST_F(StepThreeTest, SwipesPastOneHundredFiftyPointsDecide)
+{
+    using Swipe = InvestorReviewStackViewModel::Swipe;
+    EXPECT_EQ(InvestorReviewStackViewModel::swipeFor(150), Swipe::springBack);
+    EXPECT_EQ(InvestorReviewStackViewModel::swipeFor(-150), Swipe::springBack);
+    EXPECT_EQ(InvestorReviewStackViewModel::swipeFor(151), Swipe::approve);
+    EXPECT_EQ(InvestorReviewStackViewModel::swipeFor(-151), Swipe::reject);
+}
+
+TEST_F(StepThreeTest, ADecisionBelongsToItsCardAndTheReviewEndsAfterTheLastOne)
+{
+    auto dashboard = reviewing({reviewed(QStringLiteral("a"), QStringLiteral("Ada")), reviewed(QStringLiteral("b"), QStringLiteral("Bo")),
+                                reviewed(QStringLiteral("c"), QStringLiteral("Cy"))});
+    InvestorReviewStackViewModel stack(dashboard.get());
+    ASSERT_EQ(stack.currentInvestor()->supabaseId(), QStringLiteral("a"));
+
+    EXPECT_TRUE(stack.approve(QStringLiteral("a")));
+    // A second click on the gone card decides nothing for the next investor.
+    EXPECT_FALSE(stack.approve(QStringLiteral("a")));
+    EXPECT_EQ(dashboard->approvedInvestors(), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(stack.dragEnded(QStringLiteral("b"), -151), InvestorReviewStackViewModel::Swipe::reject);
+    EXPECT_EQ(stack.dragEnded(QStringLiteral("c"), 150), InvestorReviewStackViewModel::Swipe::springBack);
+    EXPECT_EQ(stack.currentInvestor()->supabaseId(), QStringLiteral("c"));
+
+    EXPECT_TRUE(stack.reject(QStringLiteral("c")));
+    EXPECT_EQ(stack.content(), InvestorReviewStackViewModel::Content::completion);
+    EXPECT_TRUE(dashboard->isInvestorReviewActive());
+    // 0.1 s shortened a thousand times.
+    ASSERT_TRUE(waitFor([&] { return !dashboard->isInvestorReviewActive(); }, std::chrono::milliseconds(500)));
+    EXPECT_EQ(CRMOutreachView::screenFor(false, true, dashboard->allInvestorsReviewed(), false), CRMOutreachView::Screen::table);
+}
+
+TEST_F(StepThreeTest, ContainerChoosesItsScreen)
+{
+    using Screen = CRMOutreachView::Screen;
+    EXPECT_EQ(CRMOutreachView::screenFor(true, false, false, false), Screen::empty);
+    EXPECT_EQ(CRMOutreachView::screenFor(true, true, true, true), Screen::review);
+    EXPECT_EQ(CRMOutreachView::screenFor(false, true, true, true), Screen::sending);
+    EXPECT_EQ(CRMOutreachView::screenFor(false, true, true, false), Screen::table);
+    EXPECT_EQ(CRMOutreachView::screenFor(false, true, false, true), Screen::review);
+}
+
+TEST_F(StepThreeTest, ReasonsPhotoAddressesAndScoreColours)
+{
+    const QChar bullet(0x2022);
+    EXPECT_EQ(InvestorReviewCardViewModel::reasons(bullet + QStringLiteral(" Energy ") + bullet + QStringLiteral(" Farms\n") + bullet + QStringLiteral("  \n")),
+              (QStringList{QStringLiteral("Energy"), QStringLiteral("Farms")}));
+    EXPECT_EQ(InvestorReviewCardViewModel::reasons(QStringLiteral("One\nline")), QStringList{QStringLiteral("One\nline")});
+    EXPECT_TRUE(InvestorReviewCardViewModel::reasons(QStringLiteral("?")).isEmpty());
+    EXPECT_TRUE(InvestorReviewCardViewModel::reasons(QString()).isEmpty());
+
+    const QUrl base(QStringLiteral("http://127.0.0.1:5000"));
+    struct PhotoCase
+    {
+        std::optional<QString> reference;
+        std::optional<QString> address;
+    };
+    for (const PhotoCase &photo : {PhotoCase{std::nullopt, std::nullopt}, PhotoCase{QString(), std::nullopt},
+                                   PhotoCase{QStringLiteral("https://cdn.example/p.png"), QStringLiteral("https://cdn.example/p.png")},
+                                   PhotoCase{QStringLiteral("/photos/ada.png"), QStringLiteral("http://127.0.0.1:5000/storage/v1/object/public/photos/ada.png")},
+                                   PhotoCase{QStringLiteral("ada.png"), QStringLiteral("ada.png")}}) {
+        const std::optional<QUrl> url = InvestorReviewCardViewModel::profileImageURL(photo.reference, base);
+        EXPECT_EQ(url ? std::optional<QString>(url->toString()) : std::nullopt, photo.address);
+    }
+
+    EXPECT_EQ(InvestorReviewCardViewModel::ringPercent(0.657), 65);
+    EXPECT_EQ(InvestorReviewCardViewModel::ringPercent(1.2), 100);
+    EXPECT_FALSE(InvestorReviewCardViewModel::ringPercent(-0.1));
+    EXPECT_EQ(InvestorReviewCardViewModel::scoreColor(65), QColor::fromRgbF(0.3f, 0.8f, 0.4f));
+    EXPECT_EQ(InvestorReviewCardViewModel::scoreColor(80), Palette::systemGreen());
+    EXPECT_EQ(InvestorReviewCardViewModel::scoreColor(101), Palette::systemRed());
+    EXPECT_EQ(InvestorReviewCardViewModel::scoreColor(20), Palette::systemOrange());
+
+    EXPECT_EQ(InvestorReviewCardViewModel::subtitle(reviewed(QStringLiteral("a"), QStringLiteral("Ada"))), QStringLiteral("Partner"));
+    Investor bare = reviewed(QStringLiteral("a"), QStringLiteral("Ada"));
+    bare.headline.clear();
+    EXPECT_EQ(InvestorReviewCardViewModel::subtitle(bare), QStringLiteral("Investor"));
+}
+
+TEST_F(StepThreeTest, ASaveWritesTheColumnOfTheTabWhereEditingBegan)
+{
+    const QString id = addProfileReturningId(QStringLiteral("linkedin.com/in/ada"), {{QStringLiteral("linkedin_connection_request"), QStringLiteral("Hi")},
+                                                                                    {QStringLiteral("linkedin_coldoutreach"), QStringLiteral("Cold")}});
+    Investor ada = reviewed(id, QStringLiteral("Ada"));
+    ada.linkedinConnectionMessage = QStringLiteral("Hi");
+    ada.linkedinColdMessage = QStringLiteral("Cold");
+    InvestorReviewCardViewModel card(ada, workflowContext());
+    EXPECT_EQ(card.selectedTab(), InvestorReviewCardViewModel::coldOutreachTab);
+
+    card.selectTab(InvestorReviewCardViewModel::connectionRequestTab);
+    card.toggleEditOrSave();
+    EXPECT_EQ(card.editableMessage(), QStringLiteral("Hi"));
+    card.setEditableMessage(QStringLiteral("Hello Ada"));
+    card.selectTab(InvestorReviewCardViewModel::coldOutreachTab);
+    EXPECT_TRUE(card.isEditingMessage());
+    ASSERT_EQ(runTask(card.saveMessage()), std::optional<bool>(true));
+    EXPECT_FALSE(card.isEditingMessage());
+    EXPECT_EQ(card.message(InvestorReviewCardViewModel::connectionRequestTab), QStringLiteral("Hello Ada"));
+    EXPECT_EQ(card.message(InvestorReviewCardViewModel::coldOutreachTab), QStringLiteral("Cold"));
+    const QJsonObject row = rowsOf(QStringLiteral("linkedin_profiles"), QStringLiteral("linkedin_connection_request, linkedin_coldoutreach"))[0].toObject();
+    EXPECT_EQ(row.value(QStringLiteral("linkedin_connection_request")).toString(), QStringLiteral("Hello Ada"));
+    EXPECT_EQ(row.value(QStringLiteral("linkedin_coldoutreach")).toString(), QStringLiteral("Cold"));
+
+    InvestorReviewCardViewModel signedOut(ada, workflowContext(false));
+    signedOut.toggleEditOrSave();
+    EXPECT_EQ(runTask(signedOut.saveMessage()), std::optional<bool>(false));
+    EXPECT_TRUE(signedOut.isEditingMessage());
+}
+
+TEST_F(StepThreeTest, ContactedStatusesAndApprovedRows)
+{
+    for (const QString &status : {QStringLiteral("Connection Request Sent"), QStringLiteral("contacted"), QStringLiteral("REPLIED")})
+        EXPECT_TRUE(CRMTableViewModel::isContacted(status)) << status.toStdString();
+    for (const QString &status : {QStringLiteral("connection accepted"), QStringLiteral("message sent"), QString()})
+        EXPECT_FALSE(CRMTableViewModel::isContacted(status)) << status.toStdString();
+
+    const QString upper = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+    const QList<Investor> review = {reviewed(QStringLiteral("b"), QStringLiteral("Bo")), reviewed(upper.toLower(), QStringLiteral("Ada")),
+                                    reviewed(QStringLiteral("c"), QStringLiteral("Cy"))};
+    const QList<Investor> approved = CRMTableViewModel::approvedInvestors(review, {upper, QStringLiteral("b"), QStringLiteral("ghost")});
+    ASSERT_EQ(approved.size(), 2);
+    EXPECT_EQ(approved[0].name, QStringLiteral("Bo"));
+    EXPECT_EQ(approved[1].name, QStringLiteral("Ada"));
+}
+
+TEST_F(StepThreeTest, OutreachSendsEachLinkOnceAndNeverTwiceAtATime)
+{
+    auto dashboard = reviewing({reviewed(QStringLiteral("a"), QStringLiteral("Ada"), QStringLiteral("https://www.linkedin.com/in/ada/")),
+                                reviewed(QStringLiteral("b"), QStringLiteral("Ada again"), QStringLiteral("linkedin.com/in/ADA")),
+                                reviewed(QStringLiteral("c"), QStringLiteral("No link"), QString()),
+                                reviewed(QStringLiteral("d"), QStringLiteral("Bo"), QStringLiteral("linkedin.com/in/bo"))});
+    for (const QString &id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")})
+        dashboard->approveInvestor(id);
+    CRMTableViewModel table(dashboard.get(), recordingServices());
+
+    NotificationCenter::shared().post(QStringLiteral("StartOutreachFromPlayButton"));
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(starts[0].links, (QStringList{QStringLiteral("https://www.linkedin.com/in/ada/"), QStringLiteral("linkedin.com/in/bo")}));
+    EXPECT_TRUE(dashboard->isLoadingOutreach());
+    EXPECT_TRUE(dashboard->hasStartedOutreach());
+    EXPECT_FALSE(table.startOutreachCampaign());
+    EXPECT_EQ(starts.size(), 1);
+
+    starts[0].completion(AutomationResult::failure(QStringLiteral("Could not find connection request script")), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !dashboard->isLoadingOutreach(); }));
+    EXPECT_TRUE(table.startOutreachCampaign());
+    EXPECT_EQ(starts.size(), 2);
+}
+
+TEST_F(StepThreeTest, NoLinkOrNoUserStartsNothing)
+{
+    auto dashboard = reviewing({reviewed(QStringLiteral("c"), QStringLiteral("No link"), QString())});
+    dashboard->approveInvestor(QStringLiteral("c"));
+    CRMTableViewModel table(dashboard.get(), recordingServices());
+    EXPECT_FALSE(table.startOutreachCampaign());
+    EXPECT_TRUE(starts.isEmpty());
+    EXPECT_FALSE(dashboard->isLoadingOutreach());
+    EXPECT_FALSE(dashboard->hasStartedOutreach());
+
+    auto signedOut = reviewing({reviewed(QStringLiteral("d"), QStringLiteral("Bo"), QStringLiteral("linkedin.com/in/bo"))}, false);
+    signedOut->approveInvestor(QStringLiteral("d"));
+    CRMTableViewModel signedOutTable(signedOut.get(), recordingServices());
+    EXPECT_FALSE(signedOutTable.startOutreachCampaign());
+    EXPECT_TRUE(starts.isEmpty());
+    EXPECT_FALSE(signedOut->isLoadingOutreach());
+
+    table.closeInvestorDetail(reviewed(QStringLiteral("c"), QStringLiteral("No link")));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].first, QStringLiteral("investor_detail_closed"));
+    EXPECT_EQ(events[0].second.value(QStringLiteral("investor_id")).toString(), QStringLiteral("c"));
+}
