@@ -106,8 +106,9 @@ TEST(OnboardingFormTest, TheIndustryTreeHoldsEveryGroupInOrderWithNothingSelecte
     for (qsizetype index = 0; index < tree.size(); ++index) {
         ASSERT_TRUE(tree[index].children.has_value());
         EXPECT_FALSE(tree[index].isSelected);
-        if (index > 0)
+        if (index > 0) {
             EXPECT_LT(tree[index - 1].name, tree[index].name);
+        }
         EXPECT_TRUE(std::none_of(tree[index].children->cbegin(), tree[index].children->cend(), [](const HierarchicalFilter &node) { return node.isSelected; }));
     }
 }

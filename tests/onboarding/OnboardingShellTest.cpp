@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 #include "app/SidebarSelection.h"
+#include "app/SidebarView.h"
 #include "features/onboarding/OnboardingTooltipManager.h"
 #include "features/onboarding/OnboardingTooltipView.h"
 #include "features/onboarding/OnboardingView.h"

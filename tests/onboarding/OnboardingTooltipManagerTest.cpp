@@ -127,13 +127,24 @@ TEST_F(OnboardingTooltipManagerTest, AnonymousKeysWhenNoUserIsStored)
 
 TEST_F(OnboardingTooltipManagerTest, ABurstOfProcessedInvestorsIsLoggedOnceAfterItSettles)
 {
+    // Every live manager logs; a burst must log no more than a single notification does.
     OnboardingTooltipManager manager;
+    const QString settledLine = QStringLiteral("Checking if we should show Add to Longlist tooltip");
+    const int settleMs = DelayScale::scaledMs(OnboardingTooltipManager::investorProcessedDebounceMs) * 10;
+    qsizetype single = 0;
+    {
+        ConsoleCapture console;
+        NotificationCenter::shared().post(QStringLiteral("InvestorProcessed"), {{QStringLiteral("investorId"), 0}});
+        QTest::qWait(settleMs);
+        single = console.text().count(settledLine);
+    }
+    ASSERT_GE(single, 1);
     ConsoleCapture console;
     for (int burst = 0; burst < 10; ++burst)
         NotificationCenter::shared().post(QStringLiteral("InvestorProcessed"), {{QStringLiteral("investorId"), burst}});
-    EXPECT_FALSE(console.text().contains(QStringLiteral("Checking if we should show Add to Longlist tooltip")));
-    QTest::qWait(DelayScale::scaledMs(OnboardingTooltipManager::investorProcessedDebounceMs) * 10);
-    EXPECT_EQ(console.text().count(QStringLiteral("Checking if we should show Add to Longlist tooltip")), 1);
+    EXPECT_FALSE(console.text().contains(settledLine)) << "nothing before the burst settles";
+    QTest::qWait(settleMs);
+    EXPECT_EQ(console.text().count(settledLine), single);
 }
 
 } // namespace

@@ -13,6 +13,8 @@ OnboardingTooltipView::OnboardingTooltipView(OnboardingTooltipManager *manager, 
     , m_bubble(new CustomTooltipView(text, CustomTooltipView::ArrowPosition::Left, CustomTooltipView::TooltipStyle::Dark, 0, false, {}, this))
 {
     setObjectName(QStringLiteral("onboardingTooltip"));
+    // A pointer, not a control: clicks on it and on its shadow reach what lies below.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     m_bubble->setObjectName(QStringLiteral("onboardingTooltipBubble"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 // The guided tour's bubble over the main window: while the tour shows its bubble it points at
 // the sidebar row "My Investor Longlist" (found by its object name) and follows that row when
-// the window or the sidebar changes size. Without the row it shows nothing. Only the bubble
-// itself takes clicks.
+// the window or the sidebar changes size. Without the row it shows nothing. It takes no clicks:
+// they reach whatever lies below it.
 #pragma once
 
 #include <QPointer>
