@@ -61,8 +61,11 @@ QColor checkColor(IndustryPicker::GroupSelectionState state)
 void clearPickerLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // Hidden at once: the clicked row may still be on the stack, so it goes later.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
 }
@@ -163,7 +166,8 @@ QPushButton *IndustryPickerPopover::row(const QString &name, const QString &icon
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: %1; color: %2; border: none; border-radius: 6px; padding: 8px; font-size: 13px; }")
                               .arg(highlighted ? Palette::lightGray().name() : QStringLiteral("transparent"), Palette::inkBlack().name()));
     button->setIcon(Icons::named(icon, iconColor));
-    button->setText(name);
+    // "&" in a group name is text, not a keyboard mnemonic.
+    button->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
     if (chevron) {
         auto *layout = new QHBoxLayout(button);
         layout->setContentsMargins(0, 0, 8, 0);

@@ -67,6 +67,8 @@ OnboardingView::OnboardingView(QWidget *parent)
     auto *backgroundHandle = new OnboardingDragHandle(this);
     backgroundHandle->setGeometry(rect());
     m_content->setGeometry(rect());
+    // The card's content lies above the background and its drag area.
+    m_content->raise();
 
     m_pages->addWidget(new OnboardingWelcomePage);
     m_pages->addWidget(new VentureQuestionsPage(m_model));

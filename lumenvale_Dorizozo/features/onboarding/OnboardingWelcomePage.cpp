@@ -10,6 +10,16 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+// The picture lives in a static library, whose resources the linker keeps only when referenced.
+static void ensureOnboardingResources()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(onboarding);
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
 namespace {
 
 class WelcomeCard : public QWidget
@@ -30,6 +40,7 @@ protected:
 
 QPixmap welcomePicture()
 {
+    ensureOnboardingResources();
     const QSize size(400, 480);
     QPixmap picture(size * 2);
     picture.setDevicePixelRatio(2);
@@ -70,7 +81,8 @@ OnboardingWelcomePage::OnboardingWelcomePage(QWidget *parent)
     auto *titleLabel = new QLabel(titleHtml(), card);
     titleLabel->setObjectName(QStringLiteral("welcomeTitle"));
     titleLabel->setTextFormat(Qt::RichText);
-    titleLabel->setFont(TextStyle::font(38, QFont::Bold));
+    // Our system font runs wider than the one the title was sized for: 32 keeps its three lines.
+    titleLabel->setFont(TextStyle::font(32, QFont::Bold));
     titleLabel->setWordWrap(true);
     titleLabel->setContentsMargins(8, 0, 0, 0);
 

@@ -132,6 +132,13 @@ void PitchDeckUploaderView::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(area, 12, 12);
 }
 
+void PitchDeckUploaderView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The file name is shortened to the new width.
+    refresh();
+}
+
 void PitchDeckUploaderView::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);

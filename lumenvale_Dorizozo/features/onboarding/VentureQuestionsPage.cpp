@@ -131,6 +131,9 @@ QWidget *VentureQuestionsPage::buildFormCard()
 void VentureQuestionsPage::refresh()
 {
     for (const Question &entry : std::as_const(m_questions)) {
+        // Answers the model holds already (going back and forth) show in their fields.
+        if (auto *field = qobject_cast<QLineEdit *>(entry.input); field && field->text() != entry.value())
+            field->setText(entry.value());
         const bool showError = m_model->shouldShowError(entry.value());
         entry.hint->setVisible(showError);
         // Restyled only when the outline changes, not on every keystroke.
@@ -142,6 +145,8 @@ void VentureQuestionsPage::refresh()
         else if (qobject_cast<QPlainTextEdit *>(entry.input))
             entry.input->setStyleSheet(questionInputStyle(QStringLiteral("QPlainTextEdit"), showError));
     }
+    if (m_description->toPlainText() != m_model->companyDescription())
+        m_description->setPlainText(m_model->companyDescription());
     m_deckHint->setVisible(m_model->shouldShowPitchDeckError());
     m_descriptionPlaceholder->setVisible(m_model->companyDescription().isEmpty());
     m_descriptionPlaceholder->adjustSize();

@@ -75,7 +75,10 @@ bool renderIndustryPicker(screens::Context &context)
 bool renderUploaderStates(screens::Context &context)
 {
     QWidget sheet;
-    sheet.setStyleSheet(QStringLiteral("background: white;"));
+    sheet.setAutoFillBackground(true);
+    QPalette white = sheet.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    sheet.setPalette(white);
     auto *column = new QVBoxLayout(&sheet);
     const QList<std::pair<QString, PitchDeckUploadState>> states = {
         {QStringLiteral("idle"), PitchDeckUploadState::idle()},
