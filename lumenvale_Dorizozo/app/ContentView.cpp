@@ -11,6 +11,9 @@
 #include "app/TextStyle.h"
 #include "features/csv/CSVUploadView.h"
 #include "features/dashboard/DashboardView.h"
+#include "features/onboarding/OnboardingTooltipManager.h"
+#include "features/onboarding/OnboardingTooltipView.h"
+#include "features/onboarding/OnboardingView.h"
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/inbox/LinkedInInboxView.h"
 #include "features/shortlist/InvestorTableView.h"
@@ -83,10 +86,12 @@ ContentView::ContentView(QWidget *parent)
     layout->addWidget(m_splitter);
 
     connect(m_viewModel->selection(), &SidebarSelection::changed, this, &ContentView::refreshDetail);
+    connect(this, &ContentView::screenAppeared, &OnboardingTooltipManager::shared(), &OnboardingTooltipManager::setCurrentView);
     connect(m_viewModel, &ContentViewModel::isSidebarVisibleChanged, this, &ContentView::applySidebarVisibility);
     bindSheets();
     buildProfileNotice();
     refreshDetail();
+    new OnboardingTooltipView(&OnboardingTooltipManager::shared(), this);
 }
 
 void ContentView::buildProfileNotice()
@@ -163,7 +168,12 @@ QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
 void ContentView::bindSheets()
 {
     AuthService &auth = AuthService::shared();
-    m_onboardingSheet = new SheetPresenter(QStringLiteral("ContentView_Onboarding"), this, [] { return new PendingScreenPanel(QStringLiteral("Onboarding")); });
+    m_onboardingSheet = new SheetPresenter(QStringLiteral("ContentView_Onboarding"), this, [this] {
+        auto *onboarding = new OnboardingView;
+        connect(onboarding, &OnboardingView::dismissRequested, m_onboardingSheet, [this] { m_onboardingSheet->setPresented(false); });
+        return onboarding;
+    });
+    m_onboardingSheet->setFrameless(true);
     connect(&auth, &AuthService::showOnboardingChanged, m_onboardingSheet, &SheetPresenter::setPresented);
     connect(m_onboardingSheet, &SheetPresenter::presentedChanged, this, [this](bool presented) {
         AuthService::shared().setShowOnboarding(presented);

@@ -1,6 +1,7 @@
 #include "app/ContentViewModel.h"
 
 #include "app/SidebarSelection.h"
+#include "features/onboarding/OnboardingTooltipManager.h"
 #include "models/UuidText.h"
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
@@ -59,6 +60,7 @@ ContentViewModel::ContentViewModel(QObject *parent)
     , m_selection(new SidebarSelection(this))
 {
     m_selection->setItem(investorDatabaseItem(QStringLiteral("globe")));
+    connect(m_selection, &SidebarSelection::changed, this, &ContentViewModel::endLonglistTourStep);
 }
 
 ContentViewModel::~ContentViewModel()
@@ -104,6 +106,7 @@ void ContentViewModel::storeCurrentUserId()
     std::cout << "Setting CurrentUserId in UserDefaults on ContentView appear: " << userId.toStdString() << std::endl;
     Defaults::standard().setText(QStringLiteral("CurrentUserId"), userId);
     Defaults::standard().sync();
+    QTimer::singleShot(DelayScale::scaledMs(delayedActionMs), this, [] { OnboardingTooltipManager::shared().debugUserIdStatus(); });
 }
 
 void ContentViewModel::registerObservers()
@@ -121,6 +124,16 @@ void ContentViewModel::showExploreInvestors(const QVariantMap &info)
     std::cout << "\n=== Received ShowExploreInvestorsView Notification in ContentView ===" << std::endl;
     std::cout << "Notification userInfo: " << describe(info).toStdString() << std::endl;
     m_selection->setItem(investorDatabaseItem(QStringLiteral("magnifyingglass")));
+    QTimer::singleShot(DelayScale::scaledMs(delayedActionMs), this, [] { OnboardingTooltipManager::shared().startTooltipOnboarding(); });
+}
+
+void ContentViewModel::endLonglistTourStep()
+{
+    // Opening the long list is what the tour's last bubble asks for.
+    const std::optional<SidebarItem> item = m_selection->item();
+    OnboardingTooltipManager &tour = OnboardingTooltipManager::shared();
+    if (item && item->name() == QStringLiteral("My Investor Longlist") && tour.currentStep() == OnboardingTooltipManager::OnboardingStep::viewLonglist)
+        tour.moveToNextStep();
 }
 
 void ContentViewModel::navigateToInvestorDatabase()

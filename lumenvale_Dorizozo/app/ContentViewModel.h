@@ -68,6 +68,7 @@ private:
     void showExploreInvestors(const QVariantMap &info);
     void navigateToInvestorDatabase();
     void navigateToInvestorOutreach();
+    void endLonglistTourStep();
 
     SidebarSelection *m_selection;
     bool m_sidebarVisible = true;

@@ -107,6 +107,8 @@ void SheetPresenter::open()
         dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         dialog->setAttribute(Qt::WA_TranslucentBackground);
         window->installEventFilter(this);
+    } else if (m_frameless) {
+        dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     }
     connect(dialog, &QDialog::finished, this, &SheetPresenter::finish);
     m_dialog = dialog;

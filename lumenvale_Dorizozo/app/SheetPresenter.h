@@ -49,6 +49,8 @@ public:
     // The sheet covers the presenting window without a frame of its own and follows its moves
     // and resizes; the content draws the backdrop.
     void setCoversWindow(bool covers) { m_coversWindow = covers; }
+    // The sheet has no window frame; its content draws its own edges and drag areas.
+    void setFrameless(bool frameless) { m_frameless = frameless; }
 
 public Q_SLOTS:
     void setPresented(bool presented);
@@ -70,4 +72,5 @@ private:
     ContentFactory m_makeContent;
     QPointer<QDialog> m_dialog;
     bool m_coversWindow = false;
+    bool m_frameless = false;
 };

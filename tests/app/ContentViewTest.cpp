@@ -149,6 +149,8 @@ TEST_F(ContentViewTest, ClosingTheOnboardingSheetReturnsToTheInvestorDatabase)
     ASSERT_TRUE(waitFor([sheet] { return sheet->isVisible(); }));
 
     sheet->reject();
+    EXPECT_TRUE(sheet->isVisible()) << "Escape does not close the onboarding";
+    sheet->close();
     EXPECT_FALSE(AuthService::shared().showOnboarding());
     EXPECT_TRUE(waitFor([&view] { return view.viewModel()->selection()->item()->name() == QStringLiteral("Investor Database"); }));
     EXPECT_EQ(view.viewModel()->selection()->item()->systemImage(), QStringLiteral("globe"));

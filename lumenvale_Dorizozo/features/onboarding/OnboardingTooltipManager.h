@@ -1,36 +1,71 @@
-// The guided tour's shared state as the investor search reads it: the current step and whether
-// its bubble shows. Until the tour itself is built it stays at step none, shows nothing and its
-// moves leave it there.
+// The guided tour after the first-run onboarding: it points the founder to the long list until
+// the founder has opened it, and remembers per signed-in user (user defaults, keyed by
+// "CurrentUserId") which steps were shown. It draws nothing; the main window's bubble layer
+// and the sidebar read its state.
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+class QTimer;
 
 class OnboardingTooltipManager : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(OnboardingStep currentStep READ currentStep NOTIFY stateChanged)
+    Q_PROPERTY(bool isTooltipVisible READ isTooltipVisible NOTIFY stateChanged)
+    Q_PROPERTY(bool processingComplete READ processingComplete NOTIFY stateChanged)
+    Q_PROPERTY(QString currentView READ currentView NOTIFY stateChanged)
+    Q_PROPERTY(bool tooltipOnboardingStarted READ tooltipOnboardingStarted NOTIFY stateChanged)
 public:
     enum class OnboardingStep { none, selectLocation, clickMatch, generatingMatch, addToLonglist, viewLonglist, runResearchAgent };
     Q_ENUM(OnboardingStep)
 
+    static constexpr int investorProcessedDebounceMs = 1500;
+
+    // Follows the account session (after it has stored "CurrentUserId"): a new signed-in user
+    // gets the tour decided afresh.
     static OnboardingTooltipManager &shared();
+
+    explicit OnboardingTooltipManager(QObject *parent = nullptr);
+
+    static QString stepName(OnboardingStep step);
 
     OnboardingStep currentStep() const { return m_currentStep; }
     bool isTooltipVisible() const { return m_isTooltipVisible; }
+    bool processingComplete() const { return m_processingComplete; }
+    QString currentView() const { return m_currentView; }
     bool tooltipOnboardingStarted() const { return m_tooltipOnboardingStarted; }
-    bool hasCompletedTooltipOnboarding() const { return m_hasCompletedTooltipOnboarding; }
 
     void startTooltipOnboarding();
+    void setCurrentView(const QString &name);
     void moveToNextStep();
     void markProcessingComplete();
+    void markTooltipAsShown(OnboardingStep step);
+    bool hasCompletedTooltipOnboarding() const;
+    void debugUserIdStatus() const;
+    void resetTooltipOnboarding();
+    // The signed-in user changed: the tour's state is decided again for the new one.
+    void signedInUserChanged();
+
+    // "Tooltip_<step>_<user id>", or "_anonymous" without a stored user id.
+    static QString tooltipKey(OnboardingStep step);
 
 Q_SIGNALS:
     void stateChanged();
 
 private:
-    OnboardingTooltipManager() = default;
+    void subscribe();
+    void decideForCurrentUser();
+    bool hasShownTooltip(OnboardingStep step) const;
+    void markTooltipShown(OnboardingStep step);
+    void setStep(OnboardingStep step, bool visible);
+    void investorsProcessedSettled();
 
     OnboardingStep m_currentStep = OnboardingStep::none;
     bool m_isTooltipVisible = false;
+    bool m_processingComplete = false;
+    QString m_currentView = QStringLiteral("Auto-Wizard");
     bool m_tooltipOnboardingStarted = false;
-    bool m_hasCompletedTooltipOnboarding = false;
+    QTimer *m_investorProcessedDebounce;
 };

@@ -1,0 +1,32 @@
+#include "features/onboarding/OnboardingDragHandle.h"
+
+#include <QMouseEvent>
+#include <QWindow>
+
+OnboardingDragHandle::OnboardingDragHandle(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void OnboardingDragHandle::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    QWindow *handle = window()->windowHandle();
+    if (handle && handle->startSystemMove())
+        return;
+    m_movingByHand = true;
+    m_pressOffset = event->globalPosition().toPoint() - window()->pos();
+}
+
+void OnboardingDragHandle::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_movingByHand)
+        window()->move(event->globalPosition().toPoint() - m_pressOffset);
+}
+
+void OnboardingDragHandle::mouseReleaseEvent(QMouseEvent *)
+{
+    m_movingByHand = false;
+}

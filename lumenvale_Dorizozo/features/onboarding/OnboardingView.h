@@ -1,0 +1,55 @@
+// The first-run onboarding window: a 1000 by 800 card over the grid-and-glow background with the
+// drag strip, the close button, the progress bar, the page of the current step (welcome,
+// questions, terms) and the Back and Next buttons. It makes its own model, and asks its
+// presenter to close it through dismissRequested; Escape does not close it.
+#pragma once
+
+#include "app/SheetPresenter.h"
+#include "features/onboarding/OnboardingViewModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class OnboardingProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+class OnboardingView : public QWidget, public SheetCloseGuard
+{
+    Q_OBJECT
+public:
+    static constexpr QSize cardSize{1000, 800};
+
+    explicit OnboardingView(QWidget *parent = nullptr);
+    ~OnboardingView() override;
+
+    OnboardingViewModel *viewModel() const { return m_model; }
+
+    bool sheetCloseRequested() override { return false; }
+    void sheetClosingFromOutside() override {}
+
+Q_SIGNALS:
+    void dismissRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *buildTopBar();
+    QWidget *buildNavigationBar();
+    void refresh();
+    void finishCompleted();
+
+    // Lives on after the window while a completion still runs.
+    QPointer<OnboardingViewModel> m_model;
+    QWidget *m_content;
+    QPushButton *m_closeButton = nullptr;
+    OnboardingProgressBar *m_progressBar;
+    QScrollArea *m_scroll;
+    QStackedWidget *m_pages;
+    QWidget *m_navigation = nullptr;
+    QPushButton *m_backButton = nullptr;
+    QPushButton *m_nextButton = nullptr;
+};

@@ -1,0 +1,125 @@
+#include "app/ContentView.h"
+#include "app/SidebarSelection.h"
+#include "app/SidebarView.h"
+#include "features/onboarding/OnboardingTooltipManager.h"
+#include "features/onboarding/OnboardingTooltipView.h"
+#include "features/onboarding/OnboardingView.h"
+#include "features/onboarding/OnboardingViewModel.h"
+
+#include "platform/Defaults.h"
+#include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
+#include "support/SessionHelpers.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TourStep = OnboardingTooltipManager::OnboardingStep;
+
+class OnboardingShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { DelayScale::setFactor(0.01); }
+    void TearDown() override
+    {
+        AuthService::shared().setShowOnboarding(false);
+        SessionHelpers::signOut();
+        OnboardingTooltipManager::shared().resetTooltipOnboarding();
+        DelayScale::setFactor(1.0);
+    }
+};
+
+// The bubble's arrow touches the middle of the row's trailing edge and follows it.
+TEST_F(OnboardingShellTest, TheBubblePointsAtTheLonglistRowAndFollowsIt)
+{
+    OnboardingTooltipManager tour;
+    QWidget host;
+    host.resize(900, 600);
+    auto *row = new QWidget(&host);
+    row->setObjectName(OnboardingTooltipView::targetRowName);
+    row->setGeometry(10, 200, 220, 36);
+    OnboardingTooltipView bubble(&tour, &host);
+    host.show();
+    tour.startTooltipOnboarding();
+    QTest::qWait(10);
+    ASSERT_TRUE(bubble.isVisible());
+    EXPECT_EQ(bubble.arrowTipInHost(), QPoint(230, 218));
+
+    row->setGeometry(10, 300, 260, 40);
+    QTRY_COMPARE(bubble.arrowTipInHost(), QPoint(270, 320));
+    tour.moveToNextStep();
+    EXPECT_FALSE(bubble.isVisible());
+}
+
+TEST_F(OnboardingShellTest, NoRowNoBubble)
+{
+    OnboardingTooltipManager tour;
+    QWidget host;
+    OnboardingTooltipView bubble(&tour, &host);
+    host.show();
+    tour.startTooltipOnboarding();
+    QTest::qWait(10);
+    EXPECT_EQ(bubble.targetRow(), nullptr);
+    EXPECT_FALSE(bubble.isVisible());
+}
+
+// Sign up, complete the onboarding in the main window's sheet, see the bubble, open the long list.
+TEST_F(OnboardingShellTest, ANewFounderCompletesTheOnboardingAndEndsTheTourAtTheLonglist)
+{
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    ContentView view;
+    auto *row = new QWidget(view.sidebar());
+    row->setObjectName(OnboardingTooltipView::targetRowName);
+    row->setGeometry(0, 240, 200, 36);
+    view.resize(1200, 800);
+    view.show();
+    auto *sheet = view.findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"));
+    QTRY_VERIFY((sheet = view.window()->findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"))) != nullptr);
+    auto *onboarding = sheet->findChild<OnboardingView *>();
+    ASSERT_NE(onboarding, nullptr);
+
+    QTemporaryDir folder;
+    const QString deckPath = folder.filePath(QStringLiteral("deck.pdf"));
+    QFile deck(deckPath);
+    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+    deck.write("%PDF-1.4\n%%EOF\n");
+    deck.close();
+    OnboardingViewModel *model = onboarding->viewModel();
+    auto *next = onboarding->findChild<QPushButton *>(QStringLiteral("onboardingNextButton"));
+    next->click();
+    model->setFirstName(QStringLiteral("Ada"));
+    model->setLastName(QStringLiteral("Byron"));
+    model->setCompanyName(QStringLiteral("Engines"));
+    model->setIndustry(QStringLiteral("Archiving Service"));
+    model->setCompanyLocation(QStringLiteral("London"));
+    model->setCompanyDescription(QStringLiteral("Computing"));
+    model->setFileChooser([deckPath] { return std::optional<QString>(deckPath); });
+    model->selectPitchDeck();
+    next->click();
+    ASSERT_EQ(model->step(), OnboardingViewModel::Step::Terms);
+    model->toggleTermsAccepted();
+    model->togglePrivacyAccepted();
+    next->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!AuthService::shared().showOnboarding(), 15000);
+    OnboardingTooltipManager &tour = OnboardingTooltipManager::shared();
+    QTRY_VERIFY(tour.isTooltipVisible());
+    auto *bubble = view.findChild<OnboardingTooltipView *>();
+    QTRY_VERIFY(bubble->isVisible());
+    EXPECT_EQ(bubble->targetRow(), row);
+
+    view.viewModel()->selection()->setItem(SidebarItem(QStringLiteral("My Investor Longlist"), QStringLiteral("list.bullet"), ScreenType::InvestorTableView));
+    EXPECT_EQ(tour.currentStep(), TourStep::none);
+    EXPECT_FALSE(bubble->isVisible());
+    EXPECT_TRUE(tour.hasCompletedTooltipOnboarding());
+    EXPECT_EQ(tour.currentView(), QStringLiteral("My Investor Longlist"));
+}
+
+} // namespace

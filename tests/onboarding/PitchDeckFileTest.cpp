@@ -1,0 +1,138 @@
+#include "features/onboarding/OnboardingViewModel.h"
+#include "services/infra/PitchDeckFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct DeckFileCase
+{
+    const char *label;
+    // Makes the item in the folder and answers its path.
+    std::function<QString(const QDir &)> make;
+    bool accepted;
+    const char *message;
+};
+
+QString writeDeckFile(const QDir &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
+const QByteArray smallPdf = QByteArrayLiteral("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj <<>> endobj\n%%EOF\n");
+
+QList<DeckFileCase> deckFileCases()
+{
+    return {
+        {"a PDF named in capitals", [](const QDir &dir) { return writeDeckFile(dir, "Deck.PDF", smallPdf); }, true, ""},
+        {"text named x.pdf", [](const QDir &dir) { return writeDeckFile(dir, "x.pdf", "just some notes"); }, false, "The file is not a PDF document"},
+        {"an empty file", [](const QDir &dir) { return writeDeckFile(dir, "empty.pdf", {}); }, false, "The file is not a PDF document"},
+        {"a PDF without the extension", [](const QDir &dir) { return writeDeckFile(dir, "deck.txt", smallPdf); }, false, "Only PDF files are supported"},
+        {"a folder", [](const QDir &dir) { dir.mkdir("folder.pdf"); return dir.filePath("folder.pdf"); }, false,
+         "Please choose a PDF file, not a folder or another kind of item"},
+        {"a FIFO", [](const QDir &dir) { ::mkfifo(QFile::encodeName(dir.filePath("pipe.pdf")).constData(), 0600); return dir.filePath("pipe.pdf"); }, false,
+         "Please choose a PDF file, not a folder or another kind of item"},
+        {"a link to a PDF", [](const QDir &dir) {
+             QFile::link(writeDeckFile(dir, "target.pdf", smallPdf), dir.filePath("link.pdf"));
+             return dir.filePath("link.pdf");
+         }, true, ""},
+        {"a dangling link", [](const QDir &dir) { QFile::link(dir.filePath("gone.pdf"), dir.filePath("dangling.pdf")); return dir.filePath("dangling.pdf"); }, false,
+         "Selected file does not exist"},
+        {"51 MB", [](const QDir &dir) {
+             QFile file(dir.filePath("huge.pdf"));
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(smallPdf);
+             file.resize(51LL * 1024 * 1024);
+             return file.fileName();
+         }, false, "The pitch deck is larger than 50 MB"},
+        {"a missing file", [](const QDir &dir) { return dir.filePath("missing.pdf"); }, false, "Selected file does not exist"},
+    };
+}
+
+TEST(PitchDeckFileTest, ChooserAndDropAcceptOnlyReadablePdfsUpToFiftyMegabytes)
+{
+    for (const DeckFileCase &testCase : deckFileCases()) {
+        SCOPED_TRACE(testCase.label);
+        QTemporaryDir folder;
+        const QString path = testCase.make(QDir(folder.path()));
+
+        OnboardingViewModel chosen;
+        chosen.setFileChooser([path] { return std::optional<QString>(path); });
+        chosen.selectPitchDeck();
+        OnboardingViewModel dropped;
+        const bool taken = dropped.dropPitchDeck({QUrl(QStringLiteral("https://example.com/deck.pdf")), QUrl::fromLocalFile(path)});
+
+        EXPECT_EQ(taken, testCase.accepted);
+        for (const OnboardingViewModel *model : {&chosen, &dropped}) {
+            const PitchDeckUploadState &state = model->pitchDeckUploadState();
+            if (testCase.accepted) {
+                EXPECT_EQ(state.kind, PitchDeckUploadState::Kind::Selected);
+                EXPECT_EQ(state.value, path);
+            } else {
+                EXPECT_EQ(state.kind, PitchDeckUploadState::Kind::Failure);
+                EXPECT_EQ(state.value, QString::fromUtf8(testCase.message));
+            }
+        }
+    }
+}
+
+TEST(PitchDeckFileTest, CancellingTheChooserKeepsTheEarlierChoice)
+{
+    QTemporaryDir folder;
+    const QString path = writeDeckFile(QDir(folder.path()), "deck.pdf", smallPdf);
+    OnboardingViewModel model;
+    model.setFileChooser([path] { return std::optional<QString>(path); });
+    model.selectPitchDeck();
+    model.setFileChooser([] { return std::optional<QString>(); });
+    model.selectPitchDeck();
+    EXPECT_EQ(model.pitchDeckUploadState().kind, PitchDeckUploadState::Kind::Selected);
+    EXPECT_EQ(model.pitchDeckUploadState().value, path);
+}
+
+TEST(PitchDeckFileTest, DropsAreRefusedWhileUploadingOrWithoutALocalFile)
+{
+    QTemporaryDir folder;
+    const QString path = writeDeckFile(QDir(folder.path()), "deck.pdf", smallPdf);
+    OnboardingViewModel model;
+    EXPECT_FALSE(model.dropPitchDeck({QUrl(QStringLiteral("https://example.com/deck.pdf"))}));
+    EXPECT_EQ(model.pitchDeckUploadState().kind, PitchDeckUploadState::Kind::Idle);
+    model.setPitchDeckUploadState(PitchDeckUploadState::uploading());
+    EXPECT_FALSE(model.dropPitchDeck({QUrl::fromLocalFile(path)}));
+    EXPECT_EQ(model.pitchDeckUploadState().kind, PitchDeckUploadState::Kind::Uploading);
+}
+
+TEST(PitchDeckFileTest, StorageNamesKeepOnlySafeCharactersAndEndInLowerCasePdf)
+{
+    const struct
+    {
+        QString picked;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("Deck.PDF"), QStringLiteral("Deck.pdf")},
+        {QStringLiteral("50% growth #1?.pdf"), QStringLiteral("50__growth__1_.pdf")},
+        {QStringLiteral("Präsentation 日本.pdf"), QStringLiteral("Pr_sentation___.pdf")},
+        {QStringLiteral("../..hidden.pdf"), QStringLiteral("_..hidden.pdf")},
+        {QStringLiteral(".env.pdf"), QStringLiteral("env.pdf")},
+        {QStringLiteral("....pdf"), QStringLiteral("pitch_deck.pdf")},
+        {QString(300, QLatin1Char('a')) + QStringLiteral(".pdf"), QString(96, QLatin1Char('a')) + QStringLiteral(".pdf")},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.picked.toStdString());
+        const QString stored = PitchDeckFile::sanitizedFileName(testCase.picked);
+        EXPECT_EQ(stored, testCase.stored);
+        EXPECT_LE(stored.size(), PitchDeckFile::maximumNameLength);
+        EXPECT_TRUE(PitchDeckFile::storagePath(QStringLiteral("AB-CD"), testCase.picked).startsWith(QStringLiteral("ab-cd/")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// The first-run onboarding's screens: its three pages (the questions with their hints on), the
+// industry picker, the pitch-deck uploader in each state, and the main window with the guided
+// tour's bubble.
+#include "ScreenGallery.h"
+
+#include "app/ContentView.h"
+#include "app/MainWindow.h"
+#include "features/onboarding/IndustryPicker.h"
+#include "features/onboarding/IndustryPickerPopover.h"
+#include "features/onboarding/OnboardingTooltipManager.h"
+#include "features/onboarding/OnboardingView.h"
+#include "features/onboarding/OnboardingViewModel.h"
+#include "features/onboarding/PitchDeckUploaderView.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace {
+
+void fillOnboardingForm(OnboardingViewModel &model, const QString &deckPath)
+{
+    model.setFirstName(QStringLiteral("Ana"));
+    model.setLastName(QStringLiteral("Ferreira"));
+    model.setCompanyName(QStringLiteral("Nimbus Labs"));
+    model.setCompanyLocation(QStringLiteral("Lisbon, Portugal"));
+    model.setCompanyDescription(QStringLiteral("Insurance that pays in minutes: claims settled by photo and bank transfer."));
+    model.setFileChooser([deckPath] { return std::optional<QString>(deckPath); });
+    model.selectPitchDeck();
+}
+
+bool renderOnboardingPages(screens::Context &context)
+{
+    QTemporaryDir folder;
+    const QString deckPath = folder.filePath(QStringLiteral("Nimbus Seed Deck.pdf"));
+    QFile deck(deckPath);
+    if (!deck.open(QIODevice::WriteOnly))
+        return false;
+    deck.write("%PDF-1.4\n%%EOF\n");
+    deck.close();
+
+    OnboardingView view;
+    view.show();
+    OnboardingViewModel *model = view.viewModel();
+    bool saved = screens::save(&view, context.folder, QStringLiteral("onboarding-welcome.png"));
+    model->next();
+    model->next();
+    saved = screens::save(&view, context.folder, QStringLiteral("onboarding-questions-hints.png")) && saved;
+    fillOnboardingForm(*model, deckPath);
+    IndustryPicker picker(model);
+    picker.toggleChild(0, 0);
+    picker.toggleChild(1, 0);
+    picker.applyFilters();
+    saved = screens::save(&view, context.folder, QStringLiteral("onboarding-questions-filled.png")) && saved;
+    model->next();
+    model->toggleTermsAccepted();
+    saved = screens::save(&view, context.folder, QStringLiteral("onboarding-terms.png")) && saved;
+    return saved;
+}
+
+bool renderIndustryPicker(screens::Context &context)
+{
+    OnboardingViewModel model;
+    IndustryPicker picker(&model);
+    IndustryPickerPopover popover(QStringLiteral("Industry"), &picker);
+    for (int child : {0, 1, 2})
+        picker.toggleChild(2, child);
+    picker.toggleChild(5, 0);
+    picker.toggleParent(2);
+    popover.show();
+    return screens::save(&popover, context.folder, QStringLiteral("onboarding-industry-picker.png"));
+}
+
+bool renderUploaderStates(screens::Context &context)
+{
+    QWidget sheet;
+    sheet.setAutoFillBackground(true);
+    QPalette white = sheet.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    sheet.setPalette(white);
+    auto *column = new QVBoxLayout(&sheet);
+    const QList<std::pair<QString, PitchDeckUploadState>> states = {
+        {QStringLiteral("idle"), PitchDeckUploadState::idle()},
+        {QStringLiteral("idle, deck missing"), PitchDeckUploadState::idle()},
+        {QStringLiteral("selected"), PitchDeckUploadState::selected(QStringLiteral("/home/ana/Nimbus Seed Deck - final version for investors.pdf"))},
+        {QStringLiteral("uploading"), PitchDeckUploadState::uploading()},
+        {QStringLiteral("success"), PitchDeckUploadState::success(QStringLiteral("Nimbus Seed Deck.pdf"))},
+        {QStringLiteral("failure"), PitchDeckUploadState::failure(QStringLiteral("Network error. Please check your connection and try again."))},
+    };
+    for (const auto &[name, state] : states) {
+        auto *model = new OnboardingViewModel(&sheet);
+        model->setPitchDeckUploadState(state);
+        model->setShowValidationErrors(name == QStringLiteral("idle, deck missing"));
+        column->addWidget(new QLabel(name, &sheet));
+        column->addWidget(new PitchDeckUploaderView(model, &sheet));
+    }
+    sheet.resize(420, 1100);
+    sheet.show();
+    return screens::save(&sheet, context.folder, QStringLiteral("onboarding-uploader-states.png"));
+}
+
+bool renderTourBubble(screens::Context &context)
+{
+    context.window.setRoot(new ContentView);
+    screens::settle();
+    OnboardingTooltipManager &tour = OnboardingTooltipManager::shared();
+    tour.resetTooltipOnboarding();
+    tour.startTooltipOnboarding();
+    const bool saved = screens::save(&context.window, context.folder, QStringLiteral("main-window-tour-bubble.png"));
+    tour.resetTooltipOnboarding();
+    return saved;
+}
+
+const screens::Registration onboardingPages(130, "onboarding-pages", renderOnboardingPages);
+const screens::Registration industryPicker(131, "onboarding-industry-picker", renderIndustryPicker);
+const screens::Registration uploaderStates(132, "onboarding-uploader-states", renderUploaderStates);
+const screens::Registration tourBubble(133, "main-window-tour-bubble", renderTourBubble);
+
+} // namespace
