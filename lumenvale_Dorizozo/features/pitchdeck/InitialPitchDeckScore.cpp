@@ -5,7 +5,6 @@
 #include "platform/PdfPageRenderer.h"
 #include "platform/backend/BackendClient.h"
 #include "services/ai/AiConsole.h"
-#include "services/ai/SlideGuidance.h"
 #include "services/ai/SlideType.h"
 #include "services/auth/AuthService.h"
 
@@ -19,6 +18,23 @@
 #include <QCoro/QCoroFuture>
 
 namespace {
+
+// The JSON shape both prompts ask the answer to take, with the blank line after it.
+QString scoreFeedbackFormat()
+{
+    return QStringLiteral("\n"
+                          "{\n"
+                          "  \"positives\": [\n"
+                          "    \"List specific strengths and good elements of this slide\",\n"
+                          "    \"What works well in terms of design, content, and messaging\"\n"
+                          "  ],\n"
+                          "  \"negatives\": [\n"
+                          "    \"List specific areas that need improvement\",\n"
+                          "    \"What could be enhanced or fixed on this slide\"\n"
+                          "  ]\n"
+                          "}\n"
+                          "\n");
+}
 
 void printScoreLine(const QString &marker, const QString &words)
 {
@@ -39,27 +55,14 @@ QString slideJpegBase64(const QByteArray &png)
     return QString::fromLatin1(jpeg.toBase64());
 }
 
-std::optional<QStringList> scoreTextList(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList texts;
-    for (const QJsonValue &item : value.toArray()) {
-        if (!item.isString())
-            return std::nullopt;
-        texts.append(item.toString());
-    }
-    return texts;
-}
-
 std::optional<QJsonObject> scoreFeedbackObject(const QByteArray &json)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    const auto positives = scoreTextList(document.object().value(QStringLiteral("positives")));
-    const auto negatives = scoreTextList(document.object().value(QStringLiteral("negatives")));
+    const auto positives = InitialPitchDeckScore::textList(document.object().value(QStringLiteral("positives")));
+    const auto negatives = InitialPitchDeckScore::textList(document.object().value(QStringLiteral("negatives")));
     if (!positives || !negatives)
         return std::nullopt;
     return QJsonObject{{QStringLiteral("positives"), QJsonArray::fromStringList(*positives)},
@@ -109,12 +112,10 @@ void InitialPitchDeckScore::setupSlideExperts()
 {
     printScoreLine(QStringLiteral("🎯"), QStringLiteral("Initializing slide experts..."));
     for (SlideType type : SlideTypes::all()) {
-        const QString key = SlideTypes::rawValue(type);
-        const auto guidance = SlideGuidance::text(key);
-        if (!guidance)
+        std::shared_ptr<BaseSlideExpert> expert = BaseSlideExpert::forSlideType(type, m_serviceFactory);
+        if (!expert)
             continue;
-        const QString expertise = QStringLiteral("Expert analysis and optimization of %1 slides in pitch decks").arg(SlideTypes::displayName(type));
-        m_slideExperts.insert(key, std::make_shared<BaseSlideExpert>(key, expertise, *guidance, m_serviceFactory));
+        m_slideExperts.insert(expert->slideType(), expert);
         printScoreLine(QStringLiteral("✅"), QStringLiteral("Created expert for %1 slide").arg(SlideTypes::displayName(type)));
     }
     printScoreLine(QStringLiteral("🎯"), QStringLiteral("Initialized %1 slide experts").arg(m_slideExperts.size()));
@@ -123,6 +124,19 @@ void InitialPitchDeckScore::setupSlideExperts()
 QPointer<BackendClient> InitialPitchDeckScore::client()
 {
     return AuthService::shared().supabase();
+}
+
+std::optional<QStringList> InitialPitchDeckScore::textList(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList texts;
+    for (const QJsonValue &item : value.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        texts.append(item.toString());
+    }
+    return texts;
 }
 
 QString InitialPitchDeckScore::normalizeSlideType(const QString &label)
@@ -178,46 +192,24 @@ QHash<qint64, QString> InitialPitchDeckScore::labelsFromText(const QString &slid
 
 QString InitialPitchDeckScore::specializedPrompt(const QString &slideTypeKey)
 {
-    return QStringLiteral("Please analyze this {slideType} slide and provide structured feedback in the following JSON format:\n"
-                          "\n"
-                          "{\n"
-                          "  \"positives\": [\n"
-                          "    \"List specific strengths and good elements of this slide\",\n"
-                          "    \"What works well in terms of design, content, and messaging\"\n"
-                          "  ],\n"
-                          "  \"negatives\": [\n"
-                          "    \"List specific areas that need improvement\",\n"
-                          "    \"What could be enhanced or fixed on this slide\"\n"
-                          "  ]\n"
-                          "}\n"
-                          "\n"
-                          "Focus on pitch deck best practices for {slideType} slides. Be specific and actionable in your feedback.")
+    return QString(QStringLiteral("Please analyze this {slideType} slide and provide structured feedback in the following JSON format:\n")
+            + scoreFeedbackFormat()
+            + QStringLiteral("Focus on pitch deck best practices for {slideType} slides. Be specific and actionable in your feedback."))
         .replace(QStringLiteral("{slideType}"), slideTypeKey);
 }
 
 QString InitialPitchDeckScore::generalPrompt(const QString &label)
 {
-    return QStringLiteral("Please analyze this pitch deck slide labeled as \"{label}\" and provide structured feedback in the following JSON format:\n"
-                          "\n"
-                          "{\n"
-                          "  \"positives\": [\n"
-                          "    \"List specific strengths and good elements of this slide\",\n"
-                          "    \"What works well in terms of design, content, and messaging\"\n"
-                          "  ],\n"
-                          "  \"negatives\": [\n"
-                          "    \"List specific areas that need improvement\",\n"
-                          "    \"What could be enhanced or fixed on this slide\"\n"
-                          "  ]\n"
-                          "}\n"
-                          "\n"
-                          "Focus on general pitch deck best practices. Consider:\n"
-                          "- Visual design and readability\n"
-                          "- Content clarity and messaging\n"
-                          "- Professional presentation\n"
-                          "- Investor appeal\n"
-                          "- Information hierarchy\n"
-                          "\n"
-                          "Be specific and actionable in your feedback for this \"{label}\" slide.")
+    return QString(QStringLiteral("Please analyze this pitch deck slide labeled as \"{label}\" and provide structured feedback in the following JSON format:\n")
+            + scoreFeedbackFormat()
+            + QStringLiteral("Focus on general pitch deck best practices. Consider:\n"
+                             "- Visual design and readability\n"
+                             "- Content clarity and messaging\n"
+                             "- Professional presentation\n"
+                             "- Investor appeal\n"
+                             "- Information hierarchy\n"
+                             "\n"
+                             "Be specific and actionable in your feedback for this \"{label}\" slide."))
         .replace(QStringLiteral("{label}"), label);
 }
 

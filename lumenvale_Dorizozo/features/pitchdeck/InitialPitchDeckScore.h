@@ -12,11 +12,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <QCoro/QCoroTask>
@@ -52,6 +54,8 @@ public:
 
     // Lower case, trimmed, and the synonyms of the business-model and go-to-market types.
     static QString normalizeSlideType(const QString &label);
+    // The texts of a JSON list that holds only texts; nothing for anything else.
+    static std::optional<QStringList> textList(const QJsonValue &value);
     // The {"positives", "negatives"} object of an answer, also when the JSON sits in a code
     // fence or among words; "Analysis completed" and the whole answer otherwise.
     static QJsonObject feedbackFromAnswer(const QString &content);

@@ -81,13 +81,8 @@ PitchDeckAnalysisOverlayView::PitchDeckAnalysisOverlayView(QWidget *parent)
     auto *grid = new QGridLayout(m_card);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(m_pages, 0, 0);
-    OverlayButton *close = PitchDeckButtons::close(false, m_card);
+    OverlayButton *close = PitchDeckButtons::cornerClose(grid, false, m_card);
     connect(close, &QAbstractButton::clicked, this, &PitchDeckAnalysisOverlayView::closeRequested);
-    auto *corner = new QHBoxLayout;
-    corner->setContentsMargins(0, 16, 16, 0);
-    corner->addStretch(1);
-    corner->addWidget(close, 0, Qt::AlignTop);
-    grid->addLayout(corner, 0, 0, Qt::AlignTop);
     refresh();
 }
 

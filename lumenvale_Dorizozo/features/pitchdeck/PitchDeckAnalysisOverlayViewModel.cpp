@@ -19,19 +19,6 @@ void printResultsLine(const QString &marker, const QString &words)
     AiConsole::printLine(marker + QStringLiteral(" PitchDeckAnalysisOverlayViewModel: ") + words);
 }
 
-std::optional<QStringList> resultsTextList(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList texts;
-    for (const QJsonValue &item : value.toArray()) {
-        if (!item.isString())
-            return std::nullopt;
-        texts.append(item.toString());
-    }
-    return texts;
-}
-
 // The images whose bytes decode, checked on a worker thread.
 QList<PitchDeckAnalysisOverlayViewModel::SlideImage> decodableSlides(const QList<PitchDeckAnalysisOverlayViewModel::SlideImage> &slides)
 {
@@ -193,8 +180,8 @@ QHash<QString, PitchDeckAnalysisOverlayViewModel::AnalysisResult> PitchDeckAnaly
         const QJsonValue slideType = slide.value(QStringLiteral("slide_type"));
         if (!member->isObject() || !feedback.isObject() || !slideType.isString())
             continue;
-        const auto positives = resultsTextList(feedback.toObject().value(QStringLiteral("positives")));
-        const auto negatives = resultsTextList(feedback.toObject().value(QStringLiteral("negatives")));
+        const auto positives = InitialPitchDeckScore::textList(feedback.toObject().value(QStringLiteral("positives")));
+        const auto negatives = InitialPitchDeckScore::textList(feedback.toObject().value(QStringLiteral("negatives")));
         if (positives && negatives)
             accepted.insert(member.key(), AnalysisResult{*positives, *negatives, slideType.toString()});
     }

@@ -46,13 +46,8 @@ PitchDeckAnalysisProgressView::PitchDeckAnalysisProgressView(PitchDeckAnalysisPr
     column->addWidget(m_status);
     grid->addLayout(column, 0, 0);
 
-    OverlayButton *close = PitchDeckButtons::close(true, m_card);
+    OverlayButton *close = PitchDeckButtons::cornerClose(grid, true, m_card);
     connect(close, &QAbstractButton::clicked, this, &PitchDeckAnalysisProgressView::closeRequested);
-    auto *corner = new QHBoxLayout;
-    corner->setContentsMargins(0, 16, 16, 0);
-    corner->addStretch(1);
-    corner->addWidget(close, 0, Qt::AlignTop);
-    grid->addLayout(corner, 0, 0, Qt::AlignTop);
 
     connect(m_viewModel, &PitchDeckAnalysisProgressViewModel::changed, this, &PitchDeckAnalysisProgressView::refresh);
     refresh();

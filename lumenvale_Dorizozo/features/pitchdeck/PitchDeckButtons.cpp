@@ -3,6 +3,9 @@
 #include "features/overlay/OverlayButton.h"
 #include "models/Palette.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+
 OverlayButton *PitchDeckButtons::close(bool onDarkCard, QWidget *parent)
 {
     OverlayButton::Look look;
@@ -16,6 +19,17 @@ OverlayButton *PitchDeckButtons::close(bool onDarkCard, QWidget *parent)
     button->setObjectName(QStringLiteral("closeButton"));
     button->setToolTip(QStringLiteral("Close"));
     button->setFixedSize(32, 32);
+    return button;
+}
+
+OverlayButton *PitchDeckButtons::cornerClose(QGridLayout *cardGrid, bool onDarkCard, QWidget *card)
+{
+    OverlayButton *button = close(onDarkCard, card);
+    auto *corner = new QHBoxLayout;
+    corner->setContentsMargins(0, 16, 16, 0);
+    corner->addStretch(1);
+    corner->addWidget(button, 0, Qt::AlignTop);
+    cardGrid->addLayout(corner, 0, 0, Qt::AlignTop);
     return button;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 class OverlayButton;
+class QGridLayout;
 class QWidget;
 
 namespace PitchDeckButtons {
@@ -13,6 +14,8 @@ namespace PitchDeckButtons {
 // A 32 by 32 circle with an "xmark": white on black at 0.6 for dark cards, ink on black at 0.4
 // for white ones.
 OverlayButton *close(bool onDarkCard, QWidget *parent);
+// The close cross laid over a card's grid cell, 16 from its top and trailing edges.
+OverlayButton *cornerClose(QGridLayout *cardGrid, bool onDarkCard, QWidget *card);
 // A text on a rounded rectangle of radius 8.
 OverlayButton *filled(const QString &text, int textSize, const QColor &textColor, const QColor &fill, int horizontalPadding,
                       int verticalPadding, QWidget *parent);

@@ -133,13 +133,8 @@ PitchDeckUploadOverlayView::PitchDeckUploadOverlayView(PitchDeckUploadOverlayVie
     grid->addLayout(column, 0, 0);
 
     // While uploading "Cancel" is gone; the cross still hides the panel (the upload goes on).
-    OverlayButton *close = PitchDeckButtons::close(false, m_card);
+    OverlayButton *close = PitchDeckButtons::cornerClose(grid, false, m_card);
     connect(close, &QAbstractButton::clicked, this, &PitchDeckUploadOverlayView::closeRequested);
-    auto *corner = new QHBoxLayout;
-    corner->setContentsMargins(0, 16, 16, 0);
-    corner->addStretch(1);
-    corner->addWidget(close, 0, Qt::AlignTop);
-    grid->addLayout(corner, 0, 0, Qt::AlignTop);
 
     connect(m_viewModel, &PitchDeckUploadOverlayViewModel::changed, this, &PitchDeckUploadOverlayView::refresh);
     refresh();

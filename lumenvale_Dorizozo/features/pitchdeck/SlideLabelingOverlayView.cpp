@@ -64,13 +64,8 @@ SlideLabelingOverlayView::SlideLabelingOverlayView(SlideLabelingOverlayViewModel
     auto *grid = new QGridLayout(m_card);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(m_pages, 0, 0);
-    m_close = PitchDeckButtons::close(true, m_card);
+    m_close = PitchDeckButtons::cornerClose(grid, true, m_card);
     connect(m_close, &QAbstractButton::clicked, this, &SlideLabelingOverlayView::closeCurrentState);
-    auto *corner = new QHBoxLayout;
-    corner->setContentsMargins(0, 16, 16, 0);
-    corner->addStretch(1);
-    corner->addWidget(m_close, 0, Qt::AlignTop);
-    grid->addLayout(corner, 0, 0, Qt::AlignTop);
 
     connect(m_viewModel, &SlideLabelingOverlayViewModel::changed, this, &SlideLabelingOverlayView::refresh);
     refresh();

@@ -24,42 +24,15 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QTcpServer>
-#include <QVBoxLayout>
 
 #include <functional>
 
 namespace {
 
-// A desktop-like backdrop around a panel's card.
-class PitchDeckScreensDesktop : public QWidget
-{
-public:
-    PitchDeckScreensDesktop(QWidget *content, const QSize &panelSize)
-    {
-        setFixedSize(panelSize + QSize(80, 80));
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(40, 40, 40, 40);
-        content->setParent(this);
-        layout->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QLinearGradient sky(0, 0, width(), height());
-        sky.setColorAt(0, QColor(0x5B, 0x7D, 0xB1));
-        sky.setColorAt(1, QColor(0xC9, 0x8B, 0x6B));
-        painter.fillRect(rect(), sky);
-    }
-};
-
 bool pitchDeckScreensSave(QWidget *content, const QSize &panelSize, screens::Context &context, const QString &name)
 {
-    PitchDeckScreensDesktop desktop(content, panelSize);
+    screens::DesktopBackdrop desktop(content, panelSize + QSize(80, 80), QMargins(40, 40, 40, 40));
     desktop.show();
     return screens::save(&desktop, context.folder, name);
 }
