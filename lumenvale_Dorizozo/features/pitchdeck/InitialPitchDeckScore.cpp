@@ -252,9 +252,12 @@ QCoro::Task<PitchDeckRunResult> InitialPitchDeckScore::runAnalysis(QUuid userId,
         co_return scoreFailure(400, QStringLiteral("Invalid PDF data"));
     printScoreLine(QStringLiteral("✅"), QStringLiteral("Converted PDF to %1 slide images").arg(images->size()));
 
-    const SlideLabels labels = images->isEmpty() ? SlideLabels{} : co_await readSlideLabels(userId);
-    if (!self)
-        co_return scoreStopped();
+    SlideLabels labels;
+    if (!images->isEmpty()) {
+        labels = co_await readSlideLabels(userId);
+        if (!self)
+            co_return scoreStopped();
+    }
 
     QJsonObject results;
     for (qint64 n = 1; n <= images->size(); ++n) {
