@@ -22,13 +22,14 @@ struct ProgressRowLook
     QColor titleColor;
 };
 
+// The rows are drawn on the dark progress cards only, so the titles that stand out are white.
 ProgressRowLook progressRowLook(AnalysisItemState state)
 {
     switch (state) {
     case AnalysisItemState::analyzing:
-        return {QStringLiteral("circle"), false, Palette::accentOrange(), Palette::inkBlack()};
+        return {QStringLiteral("circle"), false, Palette::accentOrange(), Palette::textOnDark()};
     case AnalysisItemState::completed:
-        return {QStringLiteral("checkmark"), true, Palette::accentOrange(), Palette::inkBlack()};
+        return {QStringLiteral("checkmark"), true, Palette::accentOrange(), Palette::textOnDark()};
     case AnalysisItemState::error:
         return {QStringLiteral("exclamationmark.triangle"), true, Palette::systemRed(), Palette::textSecondary()};
     case AnalysisItemState::pending:

@@ -30,7 +30,7 @@ public:
         setObjectName(QStringLiteral("selectFileButton"));
         setCursor(Qt::PointingHandCursor);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 36, 0, 36);
+        column->setContentsMargins(0, 24, 0, 24);
         column->setSpacing(14);
         auto *icon = new QLabel(this);
         icon->setPixmap(Icons::pixmap(QStringLiteral("arrow.up.doc.fill"), QSize(28, 28), Palette::accentOrange(), devicePixelRatioF()));
@@ -77,8 +77,9 @@ PitchDeckUploadOverlayView::PitchDeckUploadOverlayView(PitchDeckUploadOverlayVie
     auto *grid = new QGridLayout(m_card);
     grid->setContentsMargins(0, 0, 0, 0);
     auto *column = new QVBoxLayout;
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(24);
+    // Tighter than a roomy card would be: header, drop zone, failure text and "Cancel" share 400 points.
+    column->setContentsMargins(32, 24, 32, 24);
+    column->setSpacing(16);
     column->addStretch(1);
 
     auto *header = new QVBoxLayout;
@@ -91,7 +92,6 @@ PitchDeckUploadOverlayView::PitchDeckUploadOverlayView(PitchDeckUploadOverlayVie
                                         Palette::inkBlack(), m_card);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
-    subtitle->setContentsMargins(20, 0, 20, 0);
     header->addWidget(subtitle);
     column->addLayout(header);
 

@@ -59,7 +59,7 @@ void SlideLabelingSkeletonView::paintEvent(QPaintEvent *)
     const qreal rowBottom = height() - 32 - 12;
     fillSkeletonShape(painter, QRectF(left, rowBottom - 44, right - left - 80 - 12, 44), 10);
     fillSkeletonShape(painter, QRectF(right - 80, rowBottom - 44, 80, 44), 10);
-    const qreal barsBottom = rowBottom - 44 - 16 - 24;
+    const qreal barsBottom = rowBottom - 44 - 24;
     fillSkeletonShape(painter, QRectF(left, barsBottom - 16, std::min<qreal>(280, right - left), 16), 4);
     fillSkeletonShape(painter, QRectF(left, barsBottom - 16 - 8 - 16, right - left, 16), 4);
 }

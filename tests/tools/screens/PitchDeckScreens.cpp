@@ -27,14 +27,18 @@
 #include <QTcpServer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
+// Draws the content over a backdrop and hands it back to the caller, who still owns it.
 bool pitchDeckScreensSave(QWidget *content, const QSize &panelSize, screens::Context &context, const QString &name)
 {
     screens::DesktopBackdrop desktop(content, panelSize + QSize(80, 80), QMargins(40, 40, 40, 40));
     desktop.show();
-    return screens::save(&desktop, context.folder, name);
+    const bool saved = screens::save(&desktop, context.folder, name);
+    content->setParent(nullptr);
+    return saved;
 }
 
 bool pitchDeckScreensWaitFor(const std::function<bool()> &done)
@@ -95,15 +99,15 @@ QJsonObject pitchDeckScreensReview()
 bool renderUploadPanel(screens::Context &context)
 {
     const QSize size(500, 400);
-    auto *idle = new PitchDeckUploadOverlayView(new PitchDeckUploadOverlayViewModel);
-    idle->viewModel()->setParent(idle);
-    bool saved = pitchDeckScreensSave(idle, size, context, QStringLiteral("pitchdeck-upload.png"));
+    auto idle = std::make_unique<PitchDeckUploadOverlayView>(new PitchDeckUploadOverlayViewModel);
+    idle->viewModel()->setParent(idle.get());
+    bool saved = pitchDeckScreensSave(idle.get(), size, context, QStringLiteral("pitchdeck-upload.png"));
 
     auto *model = new PitchDeckUploadOverlayViewModel;
-    auto *failed = new PitchDeckUploadOverlayView(model);
-    model->setParent(failed);
+    auto failed = std::make_unique<PitchDeckUploadOverlayView>(model);
+    model->setParent(failed.get());
     QCoro::waitFor(model->uploadPitchDeck(QStringLiteral("/nonexistent/Pitch Deck.pdf")));
-    return pitchDeckScreensSave(failed, size, context, QStringLiteral("pitchdeck-upload-error.png")) && saved;
+    return pitchDeckScreensSave(failed.get(), size, context, QStringLiteral("pitchdeck-upload-error.png")) && saved;
 }
 
 bool renderLabellingPanel(screens::Context &context)
@@ -124,31 +128,31 @@ bool renderLabellingPanel(screens::Context &context)
         qApp);
 
     auto *failing = new SlideLabelingOverlayViewModel(engine);
-    auto *failure = new SlideLabelingOverlayView(failing);
-    failing->setParent(failure);
+    auto failure = std::make_unique<SlideLabelingOverlayView>(failing);
+    failing->setParent(failure.get());
     failing->startLabeling({{QStringLiteral("userId"), QVariant::fromValue(*pitchDeckScreensUser())}});
     bool saved = pitchDeckScreensWaitFor([&] { return !failing->isLoading(); })
-                 && pitchDeckScreensSave(failure, size, context, QStringLiteral("pitchdeck-labelling-failure.png"));
+                 && pitchDeckScreensSave(failure.get(), size, context, QStringLiteral("pitchdeck-labelling-failure.png"));
 
     if (!QCoro::waitFor(pitchDeckScreensStore(QStringLiteral("Nimbus Labs Seed Deck.pdf"), DeckFixtures::deck(6), QStringLiteral("application/pdf")))
         || !QCoro::waitFor(pitchDeckScreensFounderRow({})))
         return false;
     auto *loadingModel = new SlideLabelingOverlayViewModel(engine);
-    auto *loading = new SlideLabelingOverlayView(loadingModel);
-    loadingModel->setParent(loading);
+    auto loading = std::make_unique<SlideLabelingOverlayView>(loadingModel);
+    loadingModel->setParent(loading.get());
     loadingModel->startLabeling({{QStringLiteral("userId"), QVariant::fromValue(*pitchDeckScreensUser())}});
-    saved = pitchDeckScreensSave(loading, size, context, QStringLiteral("pitchdeck-labelling-loading.png")) && saved;
+    saved = pitchDeckScreensSave(loading.get(), size, context, QStringLiteral("pitchdeck-labelling-loading.png")) && saved;
 
     auto *model = new SlideLabelingOverlayViewModel(engine);
-    auto *labelling = new SlideLabelingOverlayView(model);
-    model->setParent(labelling);
+    auto labelling = std::make_unique<SlideLabelingOverlayView>(model);
+    model->setParent(labelling.get());
     model->startLabeling({{QStringLiteral("userId"), QVariant::fromValue(*pitchDeckScreensUser())}});
     if (!pitchDeckScreensWaitFor([&] { return !model->isLoading(); }))
         return false;
     model->setSlideDescription(QStringLiteral("cover"));
     model->nextSlide();
     model->setSlideDescription(QStringLiteral("problem"));
-    saved = pitchDeckScreensSave(labelling, size, context, QStringLiteral("pitchdeck-labelling-slide-2.png")) && saved;
+    saved = pitchDeckScreensSave(labelling.get(), size, context, QStringLiteral("pitchdeck-labelling-slide-2.png")) && saved;
 
     for (const char *type : {"problem", "solution", "market", "traction"}) {
         model->setSlideDescription(QString::fromLatin1(type));
@@ -157,19 +161,19 @@ bool renderLabellingPanel(screens::Context &context)
     model->setSlideDescription(QStringLiteral("team"));
     model->nextSlide();
     const bool analysing = pitchDeckScreensWaitFor([&] { return model->analysis()->stateOf(QStringLiteral("slide_1")) == AnalysisItemState::analyzing; });
-    return analysing && pitchDeckScreensSave(labelling, size, context, QStringLiteral("pitchdeck-labelling-progress.png")) && saved;
+    return analysing && pitchDeckScreensSave(labelling.get(), size, context, QStringLiteral("pitchdeck-labelling-progress.png")) && saved;
 }
 
 bool renderProgressPanel(screens::Context &context)
 {
     auto *model = new PitchDeckAnalysisProgressViewModel;
-    auto *view = new PitchDeckAnalysisProgressView(model);
-    model->setParent(view);
+    auto view = std::make_unique<PitchDeckAnalysisProgressView>(model);
+    model->setParent(view.get());
     model->begin({QStringLiteral("cover"), QStringLiteral("problem"), QStringLiteral("solution"), QStringLiteral("market"),
                   QStringLiteral("traction"), QStringLiteral("team")});
     model->applyProgress(2, AnalysisItemState::error);
     model->applyProgress(3, AnalysisItemState::analyzing);
-    return pitchDeckScreensSave(view, QSize(700, 500), context, QStringLiteral("pitchdeck-progress.png"));
+    return pitchDeckScreensSave(view.get(), QSize(700, 500), context, QStringLiteral("pitchdeck-progress.png"));
 }
 
 bool renderResultsPanel(screens::Context &context)
@@ -190,22 +194,22 @@ bool renderResultsPanel(screens::Context &context)
             {{QStringLiteral("pitch_deck_analysis"), QString::fromUtf8(QJsonDocument(pitchDeckScreensReview()).toJson(QJsonDocument::Compact))}})))
         return false;
     auto *model = new PitchDeckAnalysisOverlayViewModel;
-    auto *view = new PitchDeckAnalysisOverlayView;
-    model->setParent(view);
+    auto view = std::make_unique<PitchDeckAnalysisOverlayView>();
+    model->setParent(view.get());
     view->setViewModel(model);
     model->setUserId(*user);
     QCoro::waitFor(model->loadAnalysis());
-    bool saved = pitchDeckScreensSave(view, size, context, QStringLiteral("pitchdeck-results.png"));
+    bool saved = pitchDeckScreensSave(view.get(), size, context, QStringLiteral("pitchdeck-results.png"));
 
     if (!QCoro::waitFor(pitchDeckScreensFounderRow({{QStringLiteral("pitch_deck_analysis"), QStringLiteral("this is not JSON")}})))
         return false;
     auto *failedModel = new PitchDeckAnalysisOverlayViewModel;
-    auto *failed = new PitchDeckAnalysisOverlayView;
-    failedModel->setParent(failed);
+    auto failed = std::make_unique<PitchDeckAnalysisOverlayView>();
+    failedModel->setParent(failed.get());
     failed->setViewModel(failedModel);
     failedModel->setUserId(*user);
     QCoro::waitFor(failedModel->loadAnalysis());
-    return pitchDeckScreensSave(failed, size, context, QStringLiteral("pitchdeck-results-error.png")) && saved;
+    return pitchDeckScreensSave(failed.get(), size, context, QStringLiteral("pitchdeck-results-error.png")) && saved;
 }
 
 const screens::Registration upload(180, "pitchdeck-upload", renderUploadPanel);
