@@ -4,6 +4,7 @@
 #include "models/Palette.h"
 #include "app/SidebarRow.h"
 #include "app/SidebarViewModel.h"
+#include "features/pitchdeck/PitchDeckReviewOpener.h"
 #include "features/settings/FeedbackCard.h"
 #include "features/settings/ProfileView.h"
 #include "ui/Icons.h"
@@ -65,6 +66,16 @@ QWidget *SidebarView::buildToolbar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 8, 8);
     row->addStretch(1);
+    auto *deckReview = new QToolButton(bar);
+    deckReview->setObjectName(QStringLiteral("pitchDeckReviewButton"));
+    deckReview->setToolTip(QStringLiteral("Pitch deck review"));
+    deckReview->setAutoRaise(true);
+    deckReview->setFixedSize(32, 32);
+    deckReview->setIconSize(QSize(16, 16));
+    deckReview->setIcon(Icons::pixmap(QStringLiteral("doc.text.image"), QSize(16, 16), Palette::withOpacity(Palette::inkBlack(), 0.7), devicePixelRatioF()));
+    deckReview->setCursor(Qt::PointingHandCursor);
+    connect(deckReview, &QToolButton::clicked, this, [] { PitchDeckReviewOpener::shared().openForSignedInUser(); });
+    row->addWidget(deckReview);
     auto *signOut = new QToolButton(bar);
     signOut->setObjectName(QStringLiteral("signOutButton"));
     signOut->setToolTip(QStringLiteral("Sign Out"));

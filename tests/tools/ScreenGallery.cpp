@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -30,6 +33,23 @@ std::vector<RegisteredGroup> &registeredGroups()
 Registration::Registration(int order, const char *name, Group group)
 {
     registeredGroups().push_back({order, QString::fromUtf8(name), std::move(group)});
+}
+
+DesktopBackdrop::DesktopBackdrop(QWidget *content, const QSize &size, const QMargins &margins)
+{
+    setFixedSize(size);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(margins);
+    layout->addWidget(content);
+}
+
+void DesktopBackdrop::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient sky(0, 0, width(), height());
+    sky.setColorAt(0, QColor(0x5B, 0x7D, 0xB1));
+    sky.setColorAt(1, QColor(0xC9, 0x8B, 0x6B));
+    painter.fillRect(rect(), sky);
 }
 
 void settle(int milliseconds)

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QDir>
+#include <QMargins>
+#include <QSize>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
@@ -33,6 +36,17 @@ void settle(int milliseconds = 200);
 
 // Grabs the widget into folder/name after settling; reports the path or the failure.
 bool save(QWidget *widget, const QDir &folder, const QString &name);
+
+// A desktop-like gradient behind a floating panel's content, which is clear around its cards:
+// the content fills the backdrop of the given size inside the margins.
+class DesktopBackdrop : public QWidget
+{
+public:
+    DesktopBackdrop(QWidget *content, const QSize &size, const QMargins &margins = {});
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 // Runs every registered group; false when any failed.
 bool renderAll(Context &context);

@@ -3,6 +3,7 @@
 #include "models/WordCase.h"
 #include "services/ai/AiConsole.h"
 #include "services/ai/CommunicationRules.h"
+#include "services/ai/SlideGuidance.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -92,6 +93,16 @@ BaseSlideExpert::BaseSlideExpert(QString slideType, QString expertise, QString k
     , m_knowledgeBase(std::move(knowledgeBase))
     , m_serviceFactory(OpenAIService::orFromSettings(std::move(serviceFactory)))
 {
+}
+
+std::shared_ptr<BaseSlideExpert> BaseSlideExpert::forSlideType(SlideType type, OpenAIService::Factory serviceFactory)
+{
+    const QString key = SlideTypes::rawValue(type);
+    const auto guidance = SlideGuidance::text(key);
+    if (!guidance)
+        return nullptr;
+    const QString expertise = QStringLiteral("Expert analysis and optimization of %1 slides in pitch decks").arg(SlideTypes::displayName(type));
+    return std::make_shared<BaseSlideExpert>(key, expertise, *guidance, std::move(serviceFactory));
 }
 
 QStringList BaseSlideExpert::searchTerms() const

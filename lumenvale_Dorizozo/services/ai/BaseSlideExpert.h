@@ -4,15 +4,20 @@
 
 #include "services/ai/AgentRecords.h"
 #include "services/ai/OpenAIService.h"
+#include "services/ai/SlideType.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class BaseSlideExpert
 {
 public:
     BaseSlideExpert(QString slideType, QString expertise, QString knowledgeBase, OpenAIService::Factory serviceFactory = {});
+    // The expert of a slide type, made from its built-in guidance; null when it has none.
+    static std::shared_ptr<BaseSlideExpert> forSlideType(SlideType type, OpenAIService::Factory serviceFactory = {});
 
     QString slideType() const { return m_slideType; }
     QString expertise() const { return m_expertise; }

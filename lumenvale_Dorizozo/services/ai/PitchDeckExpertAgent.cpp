@@ -69,12 +69,10 @@ void PitchDeckExpertAgent::initializeSlideExperts()
     print(QStringLiteral("🎯 PitchDeckExpert: Initializing slide experts with embedded knowledge..."));
     m_slideExperts.clear();
     for (SlideType type : SlideTypes::all()) {
-        const QString key = SlideTypes::rawValue(type);
-        const auto guidance = SlideGuidance::text(key);
-        if (!guidance)
+        std::shared_ptr<BaseSlideExpert> expert = BaseSlideExpert::forSlideType(type, m_serviceFactory);
+        if (!expert)
             continue;
-        const QString expertise = QStringLiteral("Expert analysis and optimization of %1 slides in pitch decks").arg(SlideTypes::displayName(type));
-        m_slideExperts.append(std::make_shared<BaseSlideExpert>(key, expertise, *guidance, m_serviceFactory));
+        m_slideExperts.append(expert);
         print(QStringLiteral("✅ Created expert for %1 slide").arg(SlideTypes::displayName(type)));
     }
     print(QStringLiteral("🎯 PitchDeckExpert: Initialized %1 slide experts with embedded knowledge").arg(m_slideExperts.size()));

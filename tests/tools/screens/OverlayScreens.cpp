@@ -15,36 +15,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QVBoxLayout>
 
 #include <chrono>
 
 namespace {
-
-// A desktop-like backdrop behind a floating panel's content.
-class OverlayScreensDesktop : public QWidget
-{
-public:
-    OverlayScreensDesktop(QWidget *content, const QSize &size)
-    {
-        setFixedSize(size);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QLinearGradient sky(0, 0, width(), height());
-        sky.setColorAt(0, QColor(0x5B, 0x7D, 0xB1));
-        sky.setColorAt(1, QColor(0xC9, 0x8B, 0x6B));
-        painter.fillRect(rect(), sky);
-    }
-};
 
 // Never resolves within a screen's lifetime: keeps a view in its waiting state.
 QCoro::Task<std::optional<QString>> overlayScreensPendingCapture()
@@ -84,7 +58,7 @@ bool saveCommandBar(FrostedCommandBarViewModel *engine, screens::Context &contex
 {
     auto *bar = new FrostedCommandBar(engine);
     engine->setParent(bar);
-    OverlayScreensDesktop desktop(bar, QSize(600, 500));
+    screens::DesktopBackdrop desktop(bar, QSize(600, 500));
     desktop.show();
     return screens::save(&desktop, context.folder, name);
 }
@@ -138,7 +112,7 @@ bool renderLiveInsights(screens::Context &context)
     auto *overlay = new LiveInsightsOverlay(model);
     model->setParent(overlay);
     model->analyzeCurrentContext();
-    OverlayScreensDesktop desktop(overlay, QSize(380, 350));
+    screens::DesktopBackdrop desktop(overlay, QSize(380, 350));
     desktop.show();
     return screens::save(&desktop, context.folder, QStringLiteral("overlay-live-insights-analysing.png"));
 }

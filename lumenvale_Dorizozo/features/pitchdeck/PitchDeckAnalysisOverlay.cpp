@@ -1,0 +1,48 @@
+#include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
+
+#include "features/overlay/OverlayCard.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
+#include "features/pitchdeck/PitchDeckPanelPlacement.h"
+#include "models/UuidText.h"
+#include "services/ai/AiConsole.h"
+
+PitchDeckAnalysisOverlay &PitchDeckAnalysisOverlay::shared()
+{
+    static PitchDeckAnalysisOverlay *instance = new PitchDeckAnalysisOverlay;
+    return *instance;
+}
+
+PitchDeckAnalysisOverlay::PitchDeckAnalysisOverlay(InitialPitchDeckScore *engine, QWidget *parent)
+    : FloatingPanel(QSize(panelWidth, panelHeight), parent)
+    , m_engine(engine)
+    , m_view(new PitchDeckAnalysisOverlayView)
+{
+    setObjectName(QStringLiteral("pitchDeckAnalysisOverlay"));
+    setWindowTitle(QStringLiteral("Pitch Deck Analysis"));
+    setContent(m_view);
+    addCard(m_view->card(), m_view->card()->radius());
+    PitchDeckPanelPlacement::centerOnScreen(this);
+    connect(m_view, &PitchDeckAnalysisOverlayView::closeRequested, this, &PitchDeckAnalysisOverlay::hide);
+}
+
+void PitchDeckAnalysisOverlay::show(const QUuid &userId)
+{
+    PitchDeckPanelPlacement::centerOnScreen(this);
+    PitchDeckAnalysisOverlayViewModel *previous = m_viewModel;
+    m_viewModel = new PitchDeckAnalysisOverlayViewModel(m_engine, this);
+    m_viewModel->setUserId(userId);
+    connect(m_viewModel, &PitchDeckAnalysisOverlayViewModel::hideRequested, this, &PitchDeckAnalysisOverlay::hide);
+    m_view->setViewModel(m_viewModel);
+    if (previous)
+        previous->deleteLater();
+    m_viewModel->loadAnalysis();
+    present(true);
+    AiConsole::printLine(QStringLiteral("🔍 PitchDeckAnalysisOverlay: Shown for user: ") + UuidText::upper(userId));
+}
+
+void PitchDeckAnalysisOverlay::hide()
+{
+    withdraw();
+    AiConsole::printLine(QStringLiteral("🙈 PitchDeckAnalysisOverlay: Hidden"));
+}

@@ -1,0 +1,264 @@
+#include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
+
+#include "app/TextStyle.h"
+#include "features/overlay/OverlayButton.h"
+#include "features/overlay/OverlayCard.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
+#include "features/pitchdeck/PitchDeckButtons.h"
+#include "features/pitchdeck/SlideImageView.h"
+#include "models/Palette.h"
+#include "ui/Icons.h"
+#include "ui/LoadingIndicators.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *resultsPlainPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setAttribute(Qt::WA_TranslucentBackground);
+    return page;
+}
+
+QLabel *resultsIcon(const QString &name, int size, const QColor &color, QWidget *parent)
+{
+    auto *icon = new QLabel(parent);
+    icon->setPixmap(Icons::pixmap(name, QSize(size, size), color, parent->devicePixelRatioF()));
+    icon->setFixedSize(size, size);
+    return icon;
+}
+
+void clearResultsRows(QVBoxLayout *rows)
+{
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        delete item->widget();
+        delete item->layout();
+        delete item;
+    }
+}
+
+void fillResultsRows(QVBoxLayout *rows, const QStringList &entries, const QColor &bulletColor, QWidget *parent)
+{
+    clearResultsRows(rows);
+    for (const QString &entry : entries) {
+        auto *row = new QWidget(parent);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        line->addWidget(TextStyle::label(QStringLiteral("•"), 14, QFont::Bold, bulletColor, row), 0, Qt::AlignTop);
+        QLabel *text = TextStyle::label(entry, 13, QFont::Normal, Palette::inkBlack(), row);
+        text->setWordWrap(true);
+        text->setTextFormat(Qt::PlainText);
+        line->addWidget(text, 1);
+        rows->addWidget(row);
+    }
+}
+
+} // namespace
+
+PitchDeckAnalysisOverlayView::PitchDeckAnalysisOverlayView(QWidget *parent)
+    : QWidget(parent)
+    , m_card(new OverlayCard(OverlayCard::Look{Palette::pureWhite(), Qt::transparent, Qt::transparent, 0, 24}, this))
+    , m_pages(new QStackedWidget(m_card))
+{
+    setObjectName(QStringLiteral("pitchDeckAnalysisOverlayView"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_card);
+
+    m_pages->setAttribute(Qt::WA_TranslucentBackground);
+    m_pages->addWidget(buildLoadingPage());
+    m_pages->addWidget(buildErrorPage());
+    m_pages->addWidget(buildViewerPage());
+    m_pages->addWidget(resultsPlainPage(m_pages));
+
+    auto *grid = new QGridLayout(m_card);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_pages, 0, 0);
+    OverlayButton *close = PitchDeckButtons::cornerClose(grid, false, m_card);
+    connect(close, &QAbstractButton::clicked, this, &PitchDeckAnalysisOverlayView::closeRequested);
+    refresh();
+}
+
+QWidget *PitchDeckAnalysisOverlayView::buildLoadingPage()
+{
+    QWidget *page = resultsPlainPage(m_pages);
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(24);
+    column->addStretch(1);
+    column->addWidget(new Spinner(page, 30, Palette::inkBlack()), 0, Qt::AlignHCenter);
+    m_loadingText = TextStyle::label(QString(), 16, QFont::Medium, Palette::inkBlack(), page);
+    m_loadingText->setObjectName(QStringLiteral("loadingText"));
+    m_loadingText->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_loadingText);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *PitchDeckAnalysisOverlayView::buildErrorPage()
+{
+    QWidget *page = resultsPlainPage(m_pages);
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(20);
+    column->addStretch(1);
+    column->addWidget(resultsIcon(QStringLiteral("exclamationmark.triangle"), 48, Palette::systemRed(), page), 0, Qt::AlignHCenter);
+    QLabel *title = TextStyle::label(QStringLiteral("Error Loading Analysis"), 20, QFont::Bold, Palette::inkBlack(), page);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    m_errorText = TextStyle::label(QString(), 14, QFont::Normal, Palette::inkBlack(), page);
+    m_errorText->setObjectName(QStringLiteral("errorText"));
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setWordWrap(true);
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setContentsMargins(40, 0, 40, 0);
+    column->addWidget(m_errorText);
+    OverlayButton *retry = PitchDeckButtons::filled(QStringLiteral("Try Again"), 16, Palette::inkBlack(), Palette::accentOrange(), 24, 12, page);
+    retry->setObjectName(QStringLiteral("tryAgainButton"));
+    connect(retry, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->loadAnalysis();
+    });
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *PitchDeckAnalysisOverlayView::buildReviewColumn(const QString &symbol, const QColor &color, const QString &title, QVBoxLayout **rows)
+{
+    auto *column = new QWidget(m_reviews);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *header = new QHBoxLayout;
+    header->addWidget(resultsIcon(symbol, 16, color, column));
+    header->addWidget(TextStyle::label(title, 18, QFont::Bold, Palette::inkBlack(), column));
+    header->addStretch(1);
+    layout->addLayout(header);
+    *rows = new QVBoxLayout;
+    (*rows)->setSpacing(8);
+    layout->addLayout(*rows);
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget *PitchDeckAnalysisOverlayView::buildViewerPage()
+{
+    QWidget *page = resultsPlainPage(m_pages);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_slide = new SlideImageView(24, page);
+    m_slide->setObjectName(QStringLiteral("slideImage"));
+    m_slide->setFixedHeight(480);
+    column->addWidget(m_slide);
+
+    auto *lower = new QVBoxLayout;
+    lower->setContentsMargins(32, 0, 32, 16);
+    lower->setSpacing(0);
+    lower->addStretch(1);
+    m_reviews = new QWidget(page);
+    m_reviews->setObjectName(QStringLiteral("slideReview"));
+    auto *reviews = new QHBoxLayout(m_reviews);
+    reviews->setContentsMargins(0, 20, 0, 20);
+    reviews->setSpacing(32);
+    reviews->addWidget(buildReviewColumn(QStringLiteral("checkmark.circle.fill"), Palette::systemGreen(), QStringLiteral("Strengths"), &m_strengths), 1);
+    reviews->addWidget(buildReviewColumn(QStringLiteral("exclamationmark.circle.fill"), Palette::systemRed(), QStringLiteral("Areas to Improve"), &m_improvements), 1);
+    lower->addWidget(m_reviews);
+
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(10);
+    bar->setContentsMargins(0, 0, 0, 12);
+    m_previous = PitchDeckButtons::square(QStringLiteral("chevron.left"), 14, Palette::textSecondary(), Palette::paleGray(), 32, page);
+    m_previous->setObjectName(QStringLiteral("previousSlideButton"));
+    bar->addWidget(m_previous);
+    m_counter = TextStyle::label(QString(), 14, QFont::Medium, Palette::textSecondary(), page);
+    m_counter->setObjectName(QStringLiteral("slideCounter"));
+    m_counter->setAlignment(Qt::AlignCenter);
+    bar->addWidget(m_counter, 1);
+    m_next = PitchDeckButtons::square(QStringLiteral("chevron.right"), 14, Palette::textSecondary(), Palette::paleGray(), 32, page);
+    m_next->setObjectName(QStringLiteral("nextSlideButton"));
+    bar->addWidget(m_next);
+    m_reanalyze = PitchDeckButtons::filled(QStringLiteral("Re-analyze Deck"), 14, Palette::inkBlack(), Palette::accentOrange(), 18, 8, page);
+    m_reanalyze->setObjectName(QStringLiteral("reanalyzeButton"));
+    bar->addWidget(m_reanalyze);
+    lower->addLayout(bar);
+    column->addLayout(lower, 1);
+
+    connect(m_previous, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->previousSlide();
+    });
+    connect(m_next, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->nextSlide();
+    });
+    connect(m_reanalyze, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->triggerNewAnalysis();
+    });
+    return page;
+}
+
+void PitchDeckAnalysisOverlayView::setViewModel(PitchDeckAnalysisOverlayViewModel *viewModel)
+{
+    if (m_viewModel)
+        disconnect(m_viewModel, nullptr, this, nullptr);
+    m_viewModel = viewModel;
+    if (m_viewModel)
+        connect(m_viewModel, &PitchDeckAnalysisOverlayViewModel::changed, this, &PitchDeckAnalysisOverlayView::refresh);
+    refresh();
+}
+
+PitchDeckAnalysisOverlayView::Page PitchDeckAnalysisOverlayView::pageFor(const PitchDeckAnalysisOverlayViewModel &model)
+{
+    if (model.isLoading())
+        return Page::Loading;
+    if (!model.errorMessage().isEmpty())
+        return Page::Error;
+    if (!model.slideImages().isEmpty())
+        return Page::Viewer;
+    return Page::Empty;
+}
+
+PitchDeckAnalysisOverlayView::Page PitchDeckAnalysisOverlayView::page() const
+{
+    return Page(m_pages->currentIndex());
+}
+
+void PitchDeckAnalysisOverlayView::refresh()
+{
+    if (!m_viewModel) {
+        m_pages->setCurrentIndex(int(Page::Empty));
+        return;
+    }
+    const Page page = pageFor(*m_viewModel);
+    m_pages->setCurrentIndex(int(page));
+    m_loadingText->setText(m_viewModel->loadingText());
+    m_errorText->setText(m_viewModel->errorMessage());
+    if (page == Page::Viewer)
+        refreshViewer();
+}
+
+void PitchDeckAnalysisOverlayView::refreshViewer()
+{
+    const int index = m_viewModel->currentSlideIndex();
+    const int count = int(m_viewModel->slideImages().size());
+    m_slide->setImage(m_viewModel->currentSlideImage());
+    const auto analysis = m_viewModel->currentAnalysis();
+    m_reviews->setVisible(analysis.has_value());
+    if (analysis) {
+        fillResultsRows(m_strengths, analysis->positives, Palette::systemGreen(), m_reviews);
+        fillResultsRows(m_improvements, analysis->negatives, Palette::systemRed(), m_reviews);
+    }
+    m_previous->setVisible(index >= 1);
+    m_counter->setText(QStringLiteral("%1 of %2").arg(index + 1).arg(count));
+    const bool last = index >= count - 1;
+    m_next->setVisible(!last);
+    m_reanalyze->setVisible(last);
+}

@@ -1,0 +1,27 @@
+// How the founder reaches the deck review: the labelling panel when a deck is stored, the
+// upload panel when none is, and the labelling panel again once an upload has finished.
+#pragma once
+
+#include <QObject>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+class PitchDeckReviewOpener : public QObject
+{
+    Q_OBJECT
+public:
+    // The instance whose requests open the shared panels.
+    static PitchDeckReviewOpener &shared();
+
+    // Observes "PitchDeckUploadComplete".
+    explicit PitchDeckReviewOpener(QObject *parent = nullptr);
+
+    // For the signed-in user; nothing when nobody is signed in. A listing that fails still
+    // opens the labelling panel, which says why it cannot load.
+    QCoro::Task<> openForSignedInUser();
+
+Q_SIGNALS:
+    void labellingRequested(const QUuid &userId);
+    void uploadRequested();
+};

@@ -1,0 +1,94 @@
+#include "features/pitchdeck/PitchDeckUploadOverlayViewModel.h"
+
+#include "features/pitchdeck/PitchDeckStorage.h"
+#include "models/UuidText.h"
+#include "services/ai/AiConsole.h"
+#include "services/auth/AuthService.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+namespace {
+
+void printUploadLine(const QString &marker, const QString &words)
+{
+    AiConsole::printLine(marker + QStringLiteral(" PitchDeckUploadOverlayViewModel: ") + words);
+}
+
+} // namespace
+
+PitchDeckUploadOverlayViewModel::PitchDeckUploadOverlayViewModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PitchDeckUploadOverlayViewModel::DeckFile PitchDeckUploadOverlayViewModel::readDeckFile(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    if (!info.isFile())
+        return {{}, QStringLiteral("\"%1\" is not a file.").arg(info.fileName())};
+    if (info.size() > maxDeckBytes)
+        return {{}, QStringLiteral("\"%1\" is larger than 50 MB.").arg(info.fileName())};
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("\"%1\" could not be read: %2").arg(info.fileName(), file.errorString())};
+    // Read one byte past the limit, so a file that grew since it was checked is still refused.
+    const QByteArray bytes = file.read(maxDeckBytes + 1);
+    if (bytes.size() > maxDeckBytes)
+        return {{}, QStringLiteral("\"%1\" is larger than 50 MB.").arg(info.fileName())};
+    if (!bytes.startsWith("%PDF-"))
+        return {{}, QStringLiteral("\"%1\" is not a PDF file.").arg(info.fileName())};
+    return {bytes, {}};
+}
+
+QCoro::Task<> PitchDeckUploadOverlayViewModel::uploadPitchDeck(QString filePath)
+{
+    QPointer<PitchDeckUploadOverlayViewModel> self(this);
+    const QString fileName = QFileInfo(filePath).fileName();
+    printUploadLine(QStringLiteral("📤"), QStringLiteral("Starting upload for: ") + fileName);
+    m_isUploading = true;
+    m_uploadProgress = QStringLiteral("Uploading...");
+    m_uploadError.clear();
+    Q_EMIT changed();
+
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<QUuid> userId = user ? UuidText::parse(user->id) : std::nullopt;
+    if (!userId) {
+        fail(QStringLiteral("User not authenticated"));
+        co_return;
+    }
+    const DeckFile deck = co_await QtConcurrent::run(readDeckFile, filePath);
+    if (!self)
+        co_return;
+    if (!deck.problem.isEmpty()) {
+        fail(deck.problem);
+        co_return;
+    }
+    printUploadLine(QStringLiteral("📤"), QStringLiteral("File data read - %1 bytes").arg(deck.bytes.size()));
+    printUploadLine(QStringLiteral("📤"), QStringLiteral("Uploading to path: ") + PitchDeckStorage::userFolder(*userId) + QLatin1Char('/') + fileName);
+    const auto stored = co_await PitchDeckStorage::ofSignedInUser().uploadDeck(*userId, fileName, deck.bytes);
+    if (!self)
+        co_return;
+    if (!stored) {
+        fail(stored.error().description());
+        co_return;
+    }
+    printUploadLine(QStringLiteral("✅"), QStringLiteral("Upload successful"));
+    // Ready for the next opening: the panel shows its file button again.
+    m_isUploading = false;
+    m_uploadProgress.clear();
+    Q_EMIT changed();
+    Q_EMIT uploaded();
+}
+
+void PitchDeckUploadOverlayViewModel::fail(const QString &description)
+{
+    printUploadLine(QStringLiteral("❌"), QStringLiteral("Upload failed - ") + description);
+    m_uploadError = QStringLiteral("Upload failed: ") + description;
+    m_isUploading = false;
+    Q_EMIT changed();
+}

@@ -1,0 +1,45 @@
+#include "features/pitchdeck/SlideLabelingOverlay.h"
+
+#include "features/overlay/OverlayCard.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
+#include "features/pitchdeck/PitchDeckPanelPlacement.h"
+#include "features/pitchdeck/SlideLabelingOverlayView.h"
+#include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
+#include "models/UuidText.h"
+#include "platform/NotificationCenter.h"
+#include "services/ai/AiConsole.h"
+
+SlideLabelingOverlay &SlideLabelingOverlay::shared()
+{
+    static SlideLabelingOverlay *instance = new SlideLabelingOverlay;
+    return *instance;
+}
+
+SlideLabelingOverlay::SlideLabelingOverlay(InitialPitchDeckScore *engine, QWidget *parent)
+    : FloatingPanel(QSize(panelWidth, panelHeight), parent)
+    , m_viewModel(new SlideLabelingOverlayViewModel(engine, this))
+    , m_view(new SlideLabelingOverlayView(m_viewModel))
+{
+    setObjectName(QStringLiteral("slideLabelingOverlay"));
+    setWindowTitle(QStringLiteral("Label Your Slides"));
+    setContent(m_view);
+    addCard(m_view->card(), m_view->card()->radius());
+    PitchDeckPanelPlacement::centerOnScreen(this);
+    connect(m_viewModel, &SlideLabelingOverlayViewModel::hideRequested, this, &SlideLabelingOverlay::hide);
+    connect(m_viewModel, &SlideLabelingOverlayViewModel::analysisSucceeded, this,
+            [](const QUuid &userId) { PitchDeckAnalysisOverlay::shared().show(userId); });
+}
+
+void SlideLabelingOverlay::show(const QUuid &userId)
+{
+    AiConsole::printLine(QStringLiteral("🏷️ SlideLabelingOverlay: Showing overlay for user: ") + UuidText::upper(userId));
+    PitchDeckPanelPlacement::centerOnScreen(this);
+    present(true);
+    NotificationCenter::shared().post(SlideLabelingOverlayViewModel::startNotification, {{QStringLiteral("userId"), QVariant::fromValue(userId)}});
+}
+
+void SlideLabelingOverlay::hide()
+{
+    AiConsole::printLine(QStringLiteral("🏷️ SlideLabelingOverlay: Hiding overlay"));
+    withdraw();
+}

@@ -1,0 +1,310 @@
+#include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
+
+#include "features/pitchdeck/PitchDeckStorage.h"
+#include "models/UuidText.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PdfPageRenderer.h"
+#include "platform/backend/BackendClient.h"
+#include "services/ai/AiConsole.h"
+#include "services/auth/AuthService.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+void printLabelingLine(const QString &marker, const QString &words)
+{
+    AiConsole::printLine(marker + QStringLiteral(" SlideLabelingOverlayViewModel: ") + words);
+}
+
+} // namespace
+
+SlideLabelingOverlayViewModel::SlideLabelingOverlayViewModel(InitialPitchDeckScore *engine, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine ? engine : &InitialPitchDeckScore::shared())
+    , m_analysis(new PitchDeckAnalysisProgressViewModel(this))
+{
+    NotificationCenter::shared().observe(startNotification, this, [this](const QVariantMap &info) { startLabeling(info); });
+    connect(m_analysis, &PitchDeckAnalysisProgressViewModel::changed, this, &SlideLabelingOverlayViewModel::changed);
+}
+
+QImage SlideLabelingOverlayViewModel::currentSlideImage() const
+{
+    if (m_currentSlideIndex < 0 || m_currentSlideIndex >= m_slideImages.size())
+        return {};
+    if (m_decodedIndex != m_currentSlideIndex) {
+        m_decodedSlide = QImage::fromData(m_slideImages.at(m_currentSlideIndex), "PNG");
+        m_decodedIndex = m_currentSlideIndex;
+    }
+    return m_decodedSlide;
+}
+
+void SlideLabelingOverlayViewModel::setSlideDescription(const QString &text)
+{
+    if (m_slideDescription == text)
+        return;
+    m_slideDescription = text;
+    Q_EMIT changed();
+}
+
+void SlideLabelingOverlayViewModel::startLabeling(const QVariantMap &info)
+{
+    const QUuid id = info.value(QStringLiteral("userId")).toUuid();
+    if (id.isNull())
+        return;
+    if (m_runStop) {
+        printLabelingLine(QStringLiteral("⚠️"), QStringLiteral("An analysis is running; labelling was not restarted"));
+        return;
+    }
+    m_userId = id;
+    m_slideDescription.clear();
+    m_isAnalyzing = false;
+    m_labelsSaveFailed = false;
+    m_analysis->clear();
+    loadSlides(id);
+}
+
+QCoro::Task<> SlideLabelingOverlayViewModel::loadSlides(QUuid userId)
+{
+    return runLoad(userId, ++m_loadGeneration);
+}
+
+QCoro::Task<> SlideLabelingOverlayViewModel::runLoad(QUuid userId, int generation)
+{
+    QPointer<SlideLabelingOverlayViewModel> self(this);
+    const auto replaced = [&self, generation] { return !self || self->m_loadGeneration != generation; };
+    printLabelingLine(QStringLiteral("🏷️"), QStringLiteral("Loading slides for user: ") + UuidText::upper(userId));
+    m_isLoading = true;
+    m_loadingText = QStringLiteral("Loading your pitch deck slides...");
+    m_errorMessage.clear();
+    Q_EMIT changed();
+
+    const PitchDeckStorage storage = PitchDeckStorage::ofSignedInUser();
+    const auto lookup = co_await storage.findDeck(userId);
+    if (replaced())
+        co_return;
+    if (!lookup) {
+        failLoad(lookup.error().description());
+        co_return;
+    }
+    if (!lookup->deckName) {
+        failLoad(QStringLiteral("No pitch deck PDF found"));
+        co_return;
+    }
+    const auto deck = co_await storage.download(PitchDeckStorage::userFolder(userId) + QLatin1Char('/') + *lookup->deckName);
+    if (replaced())
+        co_return;
+    if (!deck) {
+        failLoad(deck.error().description());
+        co_return;
+    }
+    setLoadingText(QStringLiteral("Converting slides to images..."));
+    const std::optional<QList<QByteArray>> pages = co_await PdfPageRenderer::renderPages(deck.value());
+    if (replaced())
+        co_return;
+    if (!pages) {
+        failLoad(QStringLiteral("Invalid PDF data"));
+        co_return;
+    }
+    m_slideImages = *pages;
+    m_slideLabels = QStringList(pages->size(), QString());
+    m_currentSlideIndex = 0;
+    m_decodedIndex = -1;
+    m_isLoading = false;
+    printLabelingLine(QStringLiteral("✅"), QStringLiteral("Loaded %1 slides").arg(pages->size()));
+    Q_EMIT changed();
+}
+
+void SlideLabelingOverlayViewModel::failLoad(const QString &reason)
+{
+    m_errorMessage = QStringLiteral("Failed to load slides: ") + reason;
+    m_isLoading = false;
+    printLabelingLine(QStringLiteral("❌"), QStringLiteral("Error loading slides: ") + reason);
+    Q_EMIT changed();
+}
+
+void SlideLabelingOverlayViewModel::setLoadingText(const QString &text)
+{
+    m_loadingText = text;
+    Q_EMIT changed();
+}
+
+void SlideLabelingOverlayViewModel::nextSlide()
+{
+    const int index = m_currentSlideIndex;
+    if (index < 0 || index >= m_slideLabels.size())
+        return;
+    const bool last = index >= m_slideImages.size() - 1;
+    if (last && (m_isAnalyzing || m_runStop))
+        return;
+    m_slideLabels[index] = m_slideDescription;
+    if (last) {
+        startAnalysis();
+        return;
+    }
+    m_currentSlideIndex = index + 1;
+    m_slideDescription = m_slideLabels.at(m_currentSlideIndex);
+    Q_EMIT changed();
+}
+
+void SlideLabelingOverlayViewModel::previousSlide()
+{
+    if (m_currentSlideIndex < 1)
+        return;
+    --m_currentSlideIndex;
+    m_slideDescription = m_slideLabels.value(m_currentSlideIndex);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> SlideLabelingOverlayViewModel::startAnalysis()
+{
+    if (!m_userId || m_runStop)
+        co_return;
+    QPointer<SlideLabelingOverlayViewModel> self(this);
+    const QUuid userId = *m_userId;
+    const InitialPitchDeckScore::StopFlag stop = std::make_shared<bool>(false);
+    m_runStop = stop;
+    m_errorMessage.clear();
+    m_labelsSaveFailed = false;
+    m_isAnalyzing = true;
+    m_analysis->begin(m_slideLabels);
+
+    const bool saved = co_await saveLabels();
+    if (!self || *stop)
+        co_return;
+    if (!saved) {
+        m_runStop.reset();
+        m_isAnalyzing = false;
+        m_labelsSaveFailed = true;
+        m_analysis->clear();
+        co_return;
+    }
+    if (!m_engine) {
+        m_runStop.reset();
+        m_isAnalyzing = false;
+        m_errorMessage = QStringLiteral("Analysis failed: the review service is not available.");
+        Q_EMIT changed();
+        co_return;
+    }
+    const auto progress = [self, stop](qint64 slideNumber, const QString &, const QString &status) {
+        if (self && !*stop)
+            self->m_analysis->applyProgress(slideNumber, AnalysisProgressWindow::stateOfStatus(status));
+    };
+    const PitchDeckRunResult result = co_await m_engine->analyzePitchDeck(userId, progress, stop);
+    if (!self || *stop)
+        co_return;
+    m_runStop.reset();
+    if (result.ok()) {
+        m_analysis->markCompleted();
+        Q_EMIT hideRequested();
+        Q_EMIT analysisSucceeded(userId);
+        co_return;
+    }
+    m_errorMessage = QStringLiteral("Analysis failed: ") + result.failure().description;
+    m_isAnalyzing = false;
+    printLabelingLine(QStringLiteral("❌"), QStringLiteral("Analysis failed: ") + result.failure().description);
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> SlideLabelingOverlayViewModel::saveLabels()
+{
+    if (!m_userId)
+        co_return false;
+    QPointer<SlideLabelingOverlayViewModel> self(this);
+    const QUuid userId = *m_userId;
+    const QStringList labels = m_slideLabels;
+    const qsizetype imageCount = m_slideImages.size();
+    const QHash<int, QString> paths = co_await uploadSlideImages();
+    if (!self)
+        co_return false;
+
+    const QPointer<BackendClient> backend = AuthService::shared().supabase();
+    std::optional<QString> failure;
+    if (!backend) {
+        failure = QStringLiteral("The backend client is closed.");
+    } else {
+        const QJsonObject update{{QStringLiteral("slide_labels"), labelDocument(labels, paths)}};
+        // The row comes back, so an update that matched nothing is seen as the failure it is.
+        const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
+                                  .update(update)
+                                  .eq(QStringLiteral("user_id"), UuidText::lower(userId))
+                                  .returning(QStringLiteral("user_id"))
+                                  .execute();
+        if (!self)
+            co_return false;
+        if (!response)
+            failure = response.error().description();
+        else if (response->rows().isEmpty())
+            failure = QStringLiteral("No founder profile found");
+    }
+    if (failure) {
+        m_errorMessage = QStringLiteral("Failed to save labels: ") + *failure;
+        m_isLoading = false;
+        printLabelingLine(QStringLiteral("❌"), QStringLiteral("Error saving labels: ") + *failure);
+        Q_EMIT changed();
+        co_return false;
+    }
+    printLabelingLine(QStringLiteral("✅"), QStringLiteral("Saved slide labels for user: ") + UuidText::upper(userId));
+    printLabelingLine(QStringLiteral("📊"), QStringLiteral("Uploaded %1/%2 slide images").arg(paths.size()).arg(imageCount));
+    co_return true;
+}
+
+QCoro::Task<QHash<int, QString>> SlideLabelingOverlayViewModel::uploadSlideImages()
+{
+    const QList<QByteArray> images = m_slideImages;
+    const std::optional<QUuid> userId = m_userId;
+    QHash<int, QString> paths;
+    if (images.isEmpty() || !userId) {
+        printLabelingLine(QStringLiteral("❌"), QStringLiteral("No slide images or userId to save"));
+        co_return paths;
+    }
+    QPointer<SlideLabelingOverlayViewModel> self(this);
+    const QString folder = PitchDeckStorage::userFolder(*userId) + QLatin1Char('/') + PitchDeckStorage::slidesFolderName(QDateTime::currentDateTime());
+    printLabelingLine(QStringLiteral("💾"), QStringLiteral("Uploading %1 slide images to %2").arg(images.size()).arg(folder));
+    const PitchDeckStorage storage = PitchDeckStorage::ofSignedInUser();
+    for (int n = 1; n <= images.size(); ++n) {
+        const auto uploaded = co_await storage.uploadSlide(folder, n, images.at(n - 1));
+        if (!self)
+            co_return paths;
+        if (!uploaded) {
+            printLabelingLine(QStringLiteral("❌"), QStringLiteral("Error uploading slide %1: %2").arg(n).arg(uploaded.error().description()));
+            continue;
+        }
+        paths.insert(n, uploaded.value());
+        printLabelingLine(QStringLiteral("✅"), QStringLiteral("Uploaded ") + uploaded.value());
+        setLoadingText(QStringLiteral("Saving slide images... (%1/%2)").arg(n).arg(images.size()));
+    }
+    printLabelingLine(QStringLiteral("📊"), QStringLiteral("Uploaded %1/%2 slide images").arg(paths.size()).arg(images.size()));
+    co_return paths;
+}
+
+QString SlideLabelingOverlayViewModel::labelDocument(const QStringList &labels, const QHash<int, QString> &imagePaths)
+{
+    QJsonObject document;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const int number = int(i + 1);
+        document.insert(QStringLiteral("slide_%1").arg(number),
+                        QJsonObject{{QStringLiteral("label"), labels.at(i)}, {QStringLiteral("image_path"), imagePaths.value(number)}});
+    }
+    return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
+}
+
+void SlideLabelingOverlayViewModel::stopAnalysis()
+{
+    if (m_runStop)
+        *m_runStop = true;
+    m_runStop.reset();
+    m_isAnalyzing = false;
+    m_errorMessage.clear();
+    m_analysis->clear();
+    printLabelingLine(QStringLiteral("🛑"), QStringLiteral("Analysis stopped by user"));
+    Q_EMIT changed();
+    Q_EMIT hideRequested();
+}
+
+void SlideLabelingOverlayViewModel::closeOverlay()
+{
+    Q_EMIT hideRequested();
+}

@@ -1,0 +1,210 @@
+// The floating panels offscreen: every state of every panel has a close control that hides it,
+// the upload panel's checks and reset, and how the founder reaches the review.
+#include "DeckFixtures.h"
+#include "PitchDeckFixture.h"
+
+#include "features/overlay/OverlayButton.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
+#include "features/pitchdeck/PitchDeckAnalysisProgressOverlay.h"
+#include "features/pitchdeck/PitchDeckReviewOpener.h"
+#include "features/pitchdeck/PitchDeckStorage.h"
+#include "features/pitchdeck/PitchDeckUploadOverlay.h"
+#include "features/pitchdeck/PitchDeckUploadOverlayViewModel.h"
+#include "features/pitchdeck/SlideLabelingOverlay.h"
+#include "features/pitchdeck/SlideLabelingOverlayView.h"
+#include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
+#include "platform/NotificationCenter.h"
+#include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
+#include "support/RunTask.h"
+#include "support/SessionHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+// The one close control the panel shows now, by object name.
+OverlayButton *panelsVisibleButton(QWidget *panel, const QString &name)
+{
+    OverlayButton *found = nullptr;
+    for (OverlayButton *button : panel->findChildren<OverlayButton *>(name)) {
+        if (button->isVisibleTo(panel)) {
+            EXPECT_EQ(found, nullptr) << "two visible " << name.toStdString();
+            found = button;
+        }
+    }
+    return found;
+}
+
+bool panelsClosedBy(FloatingPanel &panel, const QString &buttonName)
+{
+    OverlayButton *button = panelsVisibleButton(&panel, buttonName);
+    if (!button || !panel.isVisible())
+        return false;
+    button->click();
+    return !panel.isVisible();
+}
+
+} // namespace
+
+class PitchDeckPanelsTest : public PitchDeckFixture
+{
+protected:
+    QVariantMap start() const { return {{QStringLiteral("userId"), QVariant::fromValue(userId())}}; }
+};
+
+TEST_F(PitchDeckPanelsTest, EveryStateOfTheLabellingPanelCanBeClosed)
+{
+    SlideLabelingOverlay panel(m_engine.get());
+    SlideLabelingOverlayViewModel *model = panel.viewModel();
+    panel.present(false);
+    EXPECT_EQ(panel.view()->page(), SlideLabelingOverlayView::Page::Empty);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+
+    panel.show(userId());
+    EXPECT_EQ(panel.view()->page(), SlideLabelingOverlayView::Page::Loading);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }));
+    panel.present(false);
+    EXPECT_EQ(panel.view()->page(), SlideLabelingOverlayView::Page::Failure);
+    EXPECT_TRUE(panelsClosedBy(panel, "failureCloseButton"));
+
+    insertFounderRow();
+    storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
+    panel.show(userId());
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }));
+    EXPECT_EQ(panel.view()->page(), SlideLabelingOverlayView::Page::Labelling);
+    EXPECT_EQ(panelsVisibleButton(&panel, "nextButton")->text(), "Finish");
+    EXPECT_FALSE(panelsVisibleButton(&panel, "nextButton")->isEnabled());
+    EXPECT_EQ(panelsVisibleButton(&panel, "backButton"), nullptr);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+
+    panel.present(false);
+    model->setSlideDescription(QStringLiteral("cover"));
+    m_ai.enqueue(FakeAiService::responsesText(QStringLiteral("r1"), {QStringLiteral("{}")}));
+    model->nextSlide();
+    EXPECT_EQ(panel.view()->page(), SlideLabelingOverlayView::Page::Progress);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+    EXPECT_FALSE(model->isAnalyzing());
+    EXPECT_TRUE(waitFor([&] { return !m_engine->isRunning(userId()); }));
+}
+
+TEST_F(PitchDeckPanelsTest, EveryStateOfTheResultsPanelCanBeClosed)
+{
+    PitchDeckAnalysisOverlay panel(m_engine.get());
+    panel.show(userId());
+    EXPECT_EQ(panel.view()->page(), PitchDeckAnalysisOverlayView::Page::Loading);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+    ASSERT_TRUE(waitFor([&] { return !panel.viewModel()->isLoading(); }));
+    panel.present(false);
+    EXPECT_EQ(panel.view()->page(), PitchDeckAnalysisOverlayView::Page::Empty);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+
+    insertFounderRow({{QStringLiteral("pitch_deck_analysis"), QStringLiteral("not json")}});
+    panel.show(userId());
+    ASSERT_TRUE(waitFor([&] { return !panel.viewModel()->isLoading(); }));
+    EXPECT_EQ(panel.view()->page(), PitchDeckAnalysisOverlayView::Page::Error);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+
+    storeSlides(QStringLiteral("slides_2025-02-01_09-30-00"), {1});
+    updateFounderRow({{QStringLiteral("pitch_deck_analysis"), QStringLiteral("{}")}});
+    panel.show(userId());
+    ASSERT_TRUE(waitFor([&] { return !panel.viewModel()->isLoading(); }));
+    EXPECT_EQ(panel.view()->page(), PitchDeckAnalysisOverlayView::Page::Viewer);
+    EXPECT_NE(panelsVisibleButton(&panel, "reanalyzeButton"), nullptr);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+}
+
+TEST_F(PitchDeckPanelsTest, TheUploadAndProgressPanelsCanBeClosedInEveryState)
+{
+    PitchDeckUploadOverlay upload;
+    upload.show();
+    EXPECT_TRUE(panelsClosedBy(upload, "cancelButton"));
+    upload.show();
+    EXPECT_TRUE(panelsClosedBy(upload, "closeButton"));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Deck.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(DeckFixtures::deck(1));
+    file.close();
+    upload.show();
+    QCoro::Task<> uploading = upload.viewModel()->uploadPitchDeck(path);
+    EXPECT_TRUE(upload.viewModel()->isUploading());
+    EXPECT_EQ(panelsVisibleButton(&upload, "cancelButton"), nullptr);
+    EXPECT_TRUE(panelsClosedBy(upload, "closeButton"));
+    EXPECT_TRUE(runVoidTask(std::move(uploading)));
+
+    PitchDeckAnalysisProgressOverlay progress;
+    progress.show();
+    EXPECT_TRUE(panelsClosedBy(progress, "closeButton"));
+}
+
+TEST_F(PitchDeckPanelsTest, TheUploadSendsOnlyAPdfFileAndIsReadyAgainAfterASuccess)
+{
+    QTemporaryDir folder;
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    PitchDeckUploadOverlayViewModel model;
+    QSignalSpy uploaded(&model, &PitchDeckUploadOverlayViewModel::uploaded);
+    const QString big = write(QStringLiteral("big.pdf"), "%PDF-1.7\n");
+    ASSERT_TRUE(QFile::resize(big, PitchDeckUploadOverlayViewModel::maxDeckBytes + 1));
+    const QList<QPair<QString, QString>> refused{
+        {folder.path(), "is not a file."},
+        {write(QStringLiteral("notes.pdf"), "just text"), "is not a PDF file."},
+        {big, "is larger than 50 MB."},
+    };
+    for (const auto &[path, reason] : refused) {
+        ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(path)));
+        EXPECT_TRUE(model.uploadError().startsWith("Upload failed: ")) << model.uploadError().toStdString();
+        EXPECT_TRUE(model.uploadError().endsWith(reason)) << model.uploadError().toStdString();
+        EXPECT_FALSE(model.isUploading());
+    }
+    const auto before = runTask(AuthService::shared().supabase()->storage().list(PitchDeckStorage::bucket, PitchDeckStorage::userFolder(userId())));
+    ASSERT_TRUE(before && *before);
+    EXPECT_TRUE(before->value().isEmpty());
+
+    ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(write(QStringLiteral("Deck.pdf"), DeckFixtures::deck(1)))));
+    EXPECT_EQ(uploaded.count(), 1);
+    EXPECT_EQ(model.uploadError(), "");
+    EXPECT_FALSE(model.isUploading());
+    EXPECT_EQ(model.uploadProgress(), "");
+    const auto after = runTask(AuthService::shared().supabase()->storage().list(PitchDeckStorage::bucket, PitchDeckStorage::userFolder(userId())));
+    ASSERT_TRUE(after && *after && after->value().size() == 1);
+    const QJsonObject stored = after->value().first().toObject();
+    EXPECT_EQ(stored.value("name").toString(), "Deck.pdf");
+    EXPECT_EQ(stored.value("metadata").toObject().value("mimetype").toString(), "application/pdf");
+
+    SessionHelpers::signOut();
+    ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(write(QStringLiteral("Deck.pdf"), DeckFixtures::deck(1)))));
+    EXPECT_EQ(model.uploadError(), "Upload failed: User not authenticated");
+}
+
+TEST_F(PitchDeckPanelsTest, TheReviewOpensOnTheUploadPanelUntilADeckIsStored)
+{
+    PitchDeckReviewOpener opener;
+    QSignalSpy upload(&opener, &PitchDeckReviewOpener::uploadRequested);
+    QSignalSpy labelling(&opener, &PitchDeckReviewOpener::labellingRequested);
+    ASSERT_TRUE(runVoidTask(opener.openForSignedInUser()));
+    EXPECT_EQ(upload.count(), 1);
+    EXPECT_EQ(labelling.count(), 0);
+
+    NotificationCenter::shared().post(PitchDeckUploadOverlay::uploadCompleteNotification);
+    ASSERT_EQ(labelling.count(), 1);
+    EXPECT_EQ(labelling.takeFirst().first().toUuid(), userId());
+
+    storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
+    ASSERT_TRUE(runVoidTask(opener.openForSignedInUser()));
+    EXPECT_EQ(labelling.count(), 1);
+    EXPECT_EQ(upload.count(), 1);
+}
