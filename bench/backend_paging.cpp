@@ -1,7 +1,11 @@
-// Paging the investor directory on the embedded backend: one page of 100 ordered by name with a
-// five-column case-insensitive search and its exact count, through HTTP and as the same SQL run
-// on the SQLite file directly. The directory holds 100,000 generated investors. The server
-// counts a search once per change of the file, so HTTP is measured both ways.
+// Paging the investor directory on the embedded backend: the first page of 100 ordered by name
+// with a five-column case-insensitive search and its exact count, through HTTP (the count from
+// the trigram index for needles of three characters or more, the page from it when they are
+// rare) and as a scan of the folded search text run on the
+// SQLite file directly; and the import of the whole directory with and without the trigram
+// index. The directory holds 100,000 generated investors. The server counts a search once per
+// change of the file, so HTTP is measured both ways.
+#include "DemoInvestorGenerator.h"
 #include "EmbeddedBackend.h"
 #include "GeneratedDirectory.h"
 #include "SqliteDatabase.h"
@@ -25,7 +29,7 @@ namespace {
 
 constexpr int InvestorCount = 100000;
 constexpr int PageSize = 100;
-constexpr int PageOffset = 200;
+constexpr int PageOffset = 0;
 // The app's global search columns.
 const QStringList SearchColumns = {"name", "description", "primary_job_title", "current_organization_name",
                                    "company_name"};
@@ -50,13 +54,16 @@ struct Directory
         accessToken = QJsonDocument::fromJson(send(request, "POST", body)).object().value("access_token").toString().toLatin1();
     }
 
-    QByteArray send(QNetworkRequest request, const QByteArray &method, const QByteArray &body = {})
+    QByteArray send(QNetworkRequest request, const QByteArray &method, const QByteArray &body = {},
+                    QByteArray *contentRange = nullptr)
     {
         QNetworkReply *reply = network.sendCustomRequest(request, method, body);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
         const QByteArray answer = reply->readAll();
+        if (contentRange)
+            *contentRange = reply->rawHeader("Content-Range");
         if (reply->error() != QNetworkReply::NoError)
             qFatal("request failed: %s", answer.constData());
         reply->deleteLater();
@@ -78,7 +85,16 @@ QString orFilter(const QString &term)
     return QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-QString termFor(const benchmark::State &state) { return state.range(0) == 0 ? QStringLiteral("ra") : QStringLiteral("quin"); }
+// Needles of one to eight characters, frequent and rare: from three characters on the server
+// answers from the trigram index, shorter ones by a scan of the folded search text.
+const QStringList Terms = {"a", "ra", "ven", "quo", "vent", "quin", "ventures", "quinelle"};
+
+QString termFor(const benchmark::State &state) { return Terms.at(int(state.range(0))); }
+
+qint64 totalOf(const QByteArray &contentRange)
+{
+    return contentRange.mid(contentRange.indexOf('/') + 1).toLongLong();
+}
 
 // The server keeps a search's count until the file changes; a write from another connection
 // before each request makes it count afresh. Such a write also empties every connection's page
@@ -105,17 +121,19 @@ void pageThroughHttp(benchmark::State &state)
     writer.open(QDir(directory.folder.path()).filePath("backend.sqlite"), &error);
     const bool afterWrite = state.range(1) == 1;
     qint64 rows = 0;
+    QByteArray contentRange;
     for (auto _ : state) {
         if (afterWrite) {
             state.PauseTiming();
             touchDirectory(writer);
             state.ResumeTiming();
         }
-        const QByteArray body = directory.send(request, "GET");
+        const QByteArray body = directory.send(request, "GET", {}, &contentRange);
         rows = QJsonDocument::fromJson(body).array().size();
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);
+    state.counters["matches"] = double(totalOf(contentRange));
 }
 
 void pageThroughSqlite(benchmark::State &state)
@@ -155,12 +173,45 @@ void pageThroughSqlite(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
+// Loads the whole directory into a fresh folder, as an import does: the rows go in through the
+// folding and indexing triggers. Argument 1 first drops the trigram index and its triggers, which
+// is the import as it was before the index.
+void importDirectory(benchmark::State &state)
+{
+    const bool withoutTrigrams = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        GeneratedDirectory::fill(folder.path(), 0);
+        SqliteDatabase db;
+        QString error;
+        db.open(QDir(folder.path()).filePath("backend.sqlite"), &error);
+        if (withoutTrigrams) {
+            db.exec("DROP TRIGGER angel_investors__trigram_insert; DROP TRIGGER angel_investors__trigram_update;"
+                    "DROP TRIGGER angel_investors__trigram_delete; DROP TABLE angel_investors__trigram;");
+        }
+        state.ResumeTiming();
+        if (!DemoInvestorGenerator::load(db, *TableCatalogue::builtIn().table("angel_investors"), InvestorCount, &error))
+            qFatal("import: %s", qPrintable(error));
+    }
+}
+
 } // namespace
 
-// Arguments: search term (0: frequent "ra", 1: rarer "quin"); a write before each run (1) or
-// none (0, where the server answers later pages with the count it already has).
-BENCHMARK(pageThroughHttp)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(pageThroughSqlite)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
+// Arguments: the index of the search term in Terms; a write before each run (1: a new search,
+// counted afresh) or none (0, where the server answers later pages with the count it already has).
+// The direct runs are the scan of the folded search text that every search took before the index.
+void everyTerm(benchmark::internal::Benchmark *bench)
+{
+    for (int term = 0; term < int(Terms.size()); ++term) {
+        bench->Args({term, 1});
+        bench->Args({term, 0});
+    }
+}
+
+BENCHMARK(pageThroughHttp)->Apply(everyTerm)->Unit(benchmark::kMillisecond);
+BENCHMARK(pageThroughSqlite)->Apply(everyTerm)->Unit(benchmark::kMillisecond);
+BENCHMARK(importDirectory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,7 @@
 #include "FilterSql.h"
 
 #include "SqliteDatabase.h"
+#include "TrigramIndex.h"
 #include "ValueCodec.h"
 
 #include <QSet>
@@ -42,6 +43,51 @@ bool containsNeedle(const FilterNode &node, QString *needle)
     return true;
 }
 
+// Whether the trigram index can answer a contains-search of the needle over the columns: every
+// column is a search column, the needle holds at least one trigram, and no NOT encloses the
+// search (the index says "no" where a scan of a missing value says NULL, which a NOT tells apart).
+bool trigramAnswers(const TableInfo &table, const QStringList &columns, const QString &needle, bool positive)
+{
+    if (!positive || needle.toUcs4().size() < TableCatalogue::TrigramLength)
+        return false;
+    for (const QString &column : columns) {
+        if (!table.isSearchColumn(column))
+            return false;
+    }
+    return true;
+}
+
+// A contains-search read from the trigram index, when there is one and it finds few rows; else
+// the caller renders the scan, whose page in name order ends after the first dense matches.
+bool renderFromTrigrams(const TableInfo &table, const QStringList &columns, const QString &needle, bool positive,
+                        TrigramIndex *index, QString *sql, QVariantList *binds)
+{
+    if (!index || !trigramAnswers(table, columns, needle, positive))
+        return false;
+    const QString match = TrigramIndex::matchExpression(columns, needle);
+    if (!index->findsFewRows(table, match))
+        return false;
+    *sql = TrigramIndex::rowidCondition(table);
+    binds->append(match);
+    return true;
+}
+
+// or=(a.ilike.*x*,b.ilike.*x*,...): the columns and the needle they share.
+bool containsAnyOf(const TableInfo &table, const FilterNode &node, QStringList *columns, QString *needle)
+{
+    if (node.kind != FilterNode::Kind::Or || node.children.size() < 2)
+        return false;
+    for (const FilterNode &child : node.children) {
+        QString childNeedle;
+        const ColumnInfo *column = table.column(child.column);
+        if (!column || !containsNeedle(child, &childNeedle) || (!needle->isNull() && childNeedle != *needle))
+            return false;
+        *needle = childNeedle;
+        columns->append(column->name);
+    }
+    return true;
+}
+
 // Whether the columns, in any order and with repeats, are exactly the table's search text columns.
 bool coversSearchText(const TableInfo &table, const QStringList &columns)
 {
@@ -55,22 +101,18 @@ bool coversSearchText(const TableInfo &table, const QStringList &columns)
 // that call reads the one joined search text. It answers "no" where the per-column call may
 // answer NULL (no match and a column NULL); both drop the row, so the joined text stands in
 // only where no NOT above could tell them apart (`positive`).
-bool renderContainsAny(const TableInfo &table, const FilterNode &node, bool positive, QString *sql, QVariantList *binds)
+bool renderContainsAny(const TableInfo &table, const FilterNode &node, bool positive, TrigramIndex *index, QString *sql,
+                       QVariantList *binds)
 {
-    if (node.kind != FilterNode::Kind::Or || node.children.size() < 2)
-        return false;
     QString needle;
     QStringList columns;
+    if (!containsAnyOf(table, node, &columns, &needle))
+        return false;
+    if (renderFromTrigrams(table, columns, needle, positive && !node.negated, index, sql, binds))
+        return true;
     QStringList expressions;
-    for (const FilterNode &child : node.children) {
-        QString childNeedle;
-        const ColumnInfo *column = table.column(child.column);
-        if (!column || !containsNeedle(child, &childNeedle) || (!needle.isNull() && childNeedle != needle))
-            return false;
-        needle = childNeedle;
-        columns.append(column->name);
-        expressions.append(foldedExpression(table, *column));
-    }
+    for (const QString &column : std::as_const(columns))
+        expressions.append(foldedExpression(table, *table.column(column)));
     if (positive && !node.negated && !needle.contains(TableCatalogue::SearchTextSeparator) && coversSearchText(table, columns))
         expressions = QStringList{q(TableCatalogue::searchTextColumn())};
     *sql = QStringLiteral("dz_contains_any(?, %1)").arg(expressions.join(QStringLiteral(", ")));
@@ -78,7 +120,8 @@ bool renderContainsAny(const TableInfo &table, const FilterNode &node, bool posi
     return true;
 }
 
-bool renderCondition(const TableInfo &table, const FilterNode &node, QString *sql, QVariantList *binds, ApiError *error)
+bool renderCondition(const TableInfo &table, const FilterNode &node, bool positive, TrigramIndex *index, QString *sql,
+                     QVariantList *binds, ApiError *error)
 {
     const ColumnInfo *column = table.column(node.column);
     if (!column) {
@@ -107,7 +150,9 @@ bool renderCondition(const TableInfo &table, const FilterNode &node, QString *sq
     }
     if (node.op == QLatin1String("ilike")) {
         QString needle;
-        if (containsNeedle(node, &needle)) {
+        if (containsNeedle(node, &needle) && renderFromTrigrams(table, {column->name}, needle, positive, index, sql, binds))
+            return true;
+        if (!needle.isNull()) {
             *sql = QStringLiteral("instr(%1, ?) > 0").arg(foldedExpression(table, *column));
             binds->append(needle);
         } else {
@@ -180,27 +225,41 @@ bool FilterSql::collect(const BackendRequest &request, FilterNode *root, ApiErro
 }
 
 bool FilterSql::render(const TableInfo &table, const FilterNode &node, QString *sql, QVariantList *binds,
-                       ApiError *error)
+                       ApiError *error, TrigramIndex *index)
 {
-    return renderNode(table, node, true, sql, binds, error);
+    return renderNode(table, node, true, index, sql, binds, error);
 }
 
-bool FilterSql::renderNode(const TableInfo &table, const FilterNode &node, bool positive, QString *sql,
+QString FilterSql::wholeSearchMatch(const TableInfo &table, const FilterNode &root)
+{
+    if (root.kind != FilterNode::Kind::And || root.negated || root.children.size() != 1)
+        return {};
+    const FilterNode &search = root.children.front();
+    QStringList columns;
+    QString needle;
+    if (const ColumnInfo *column = table.column(search.column); column && containsNeedle(search, &needle))
+        columns.append(column->name);
+    else if (search.negated || !containsAnyOf(table, search, &columns, &needle))
+        return {};
+    return trigramAnswers(table, columns, needle, true) ? TrigramIndex::matchExpression(columns, needle) : QString();
+}
+
+bool FilterSql::renderNode(const TableInfo &table, const FilterNode &node, bool positive, TrigramIndex *index, QString *sql,
                            QVariantList *binds, ApiError *error)
 {
     QString inner;
-    if (renderContainsAny(table, node, positive, &inner, binds)) {
+    if (renderContainsAny(table, node, positive, index, &inner, binds)) {
         *sql = node.negated ? QStringLiteral("NOT (%1)").arg(inner) : inner;
         return true;
     }
     if (node.kind == FilterNode::Kind::Condition) {
-        if (!renderCondition(table, node, &inner, binds, error))
+        if (!renderCondition(table, node, positive, index, &inner, binds, error))
             return false;
     } else {
         QStringList parts;
         for (const FilterNode &child : node.children) {
             QString part;
-            if (!renderNode(table, child, positive && !node.negated, &part, binds, error))
+            if (!renderNode(table, child, positive && !node.negated, index, &part, binds, error))
                 return false;
             parts.append(part);
         }

@@ -8,19 +8,25 @@
 
 #include <QVariantList>
 
+class TrigramIndex;
+
 class FilterSql
 {
 public:
     // Query keys that are not filters.
     static bool isReservedKey(const QString &key);
     static bool collect(const BackendRequest &request, FilterNode *root, ApiError *error);
+    // With an index, contains-searches that it finds few rows for are read from it.
     static bool render(const TableInfo &table, const FilterNode &node, QString *sql, QVariantList *binds,
-                       ApiError *error);
+                       ApiError *error, TrigramIndex *index = nullptr);
+    // The trigram index's match expression when the whole filter is one contains-search it can
+    // answer (so the index alone can count the rows); else an empty string.
+    static QString wholeSearchMatch(const TableInfo &table, const FilterNode &root);
     // The protocol's "*" wildcard becomes SQL's "%".
     static QString likePattern(const QString &value);
 
 private:
     // `positive`: no NOT encloses the node, so a condition that is NULL or false drops the row alike.
-    static bool renderNode(const TableInfo &table, const FilterNode &node, bool positive, QString *sql,
-                           QVariantList *binds, ApiError *error);
+    static bool renderNode(const TableInfo &table, const FilterNode &node, bool positive, TrigramIndex *index,
+                           QString *sql, QVariantList *binds, ApiError *error);
 };

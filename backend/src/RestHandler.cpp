@@ -2,6 +2,7 @@
 
 #include "FilterSql.h"
 #include "RowReader.h"
+#include "TrigramIndex.h"
 #include "ValueCodec.h"
 
 #include <QJsonArray>
@@ -83,10 +84,14 @@ bool parseSelectParam(const BackendRequest &request, QList<SelectItem> *select, 
 }
 
 bool buildWhere(const BackendRequest &request, const TableInfo &table, QString *where, QVariantList *binds,
-                ApiError *error)
+                ApiError *error, TrigramIndex *index = nullptr, QString *wholeSearchMatch = nullptr)
 {
     FilterNode root;
-    return FilterSql::collect(request, &root, error) && FilterSql::render(table, root, where, binds, error);
+    if (!FilterSql::collect(request, &root, error) || !FilterSql::render(table, root, where, binds, error, index))
+        return false;
+    if (wholeSearchMatch)
+        *wholeSearchMatch = FilterSql::wholeSearchMatch(table, root);
+    return true;
 }
 
 bool buildOrder(const BackendRequest &request, const TableInfo &table, QString *orderBy, ApiError *error)
@@ -226,7 +231,10 @@ BackendResponse RestHandler::read(const BackendRequest &request, const Caller &c
     qint64 offset = 0;
     qint64 limit = -1;
     query.where.clear();
-    if (!parseSelectParam(request, &query.select, &error) || !buildWhere(request, table, &query.where, &query.binds, &error)
+    TrigramIndex index(m_context.db());
+    QString wholeSearchMatch;
+    if (!parseSelectParam(request, &query.select, &error)
+        || !buildWhere(request, table, &query.where, &query.binds, &error, &index, &wholeSearchMatch)
         || !buildOrder(request, table, &query.orderBy, &error) || !readRange(request, &offset, &limit, &error))
         return error.toResponse();
     query.offset = offset;
@@ -238,7 +246,7 @@ BackendResponse RestHandler::read(const BackendRequest &request, const Caller &c
         return error.toResponse();
     qint64 total = -1;
     if (request.preferences().value(QStringLiteral("count")) == QLatin1String("exact")) {
-        total = reader.count(table, query.where, query.binds, &error);
+        total = reader.count(table, query.where, query.binds, &error, wholeSearchMatch);
         if (total < 0)
             return error.toResponse();
     }

@@ -28,7 +28,10 @@ public:
     RowReader(BackendContext &context, const Caller &caller);
 
     bool read(const Query &query, QList<QByteArray> *objects, QStringList *groupValues, ApiError *error);
-    qint64 count(const TableInfo &table, const QString &where, const QVariantList &binds, ApiError *error);
+    // With `indexMatch` (the whole filter as one trigram-index search) a caller who sees every row
+    // gets the count from the index alone.
+    qint64 count(const TableInfo &table, const QString &where, const QVariantList &binds, ApiError *error,
+                 const QString &indexMatch = {});
 
     // The caller's visibility as an SQL condition; false when the caller may see no row.
     bool visibilityClause(const TableInfo &table, QString *sql, QVariantList *binds) const;

@@ -90,6 +90,23 @@ QStringList foldAssignments(const TableInfo &table, const QString &rowPrefix)
     return assignments;
 }
 
+// The folded search columns' values of a row, in the trigram index's column order.
+QStringList foldedSearchValues(const TableInfo &table, const QString &rowPrefix)
+{
+    QStringList values;
+    for (const QString &column : table.searchColumns)
+        values.append(QStringLiteral("dz_fold(%1%2)").arg(rowPrefix, q(column)));
+    return values;
+}
+
+QStringList trigramColumns(const TableInfo &table)
+{
+    QStringList columns;
+    for (const QString &column : table.searchColumns)
+        columns.append(q(TableCatalogue::shadowColumn(column)));
+    return columns;
+}
+
 // The statement that created a schema object, or a null string when there is none. The lookup
 // is finished before returning: the schema cannot change while it is still reading.
 QString storedSql(SqliteDatabase &db, const QString &type, const QString &name)
@@ -184,7 +201,7 @@ bool SchemaMigrator::migrateTable(const TableInfo &table, QString *error)
                                     {table.name}) > 0;
     const bool ok = exists ? addMissingColumns(table, error) : createTable(table, error);
     return ok && createIndexes(table, error) && maintainSearchShadows(table, error)
-        && createSearchIndex(m_db, table, error);
+        && createSearchIndex(m_db, table, error) && maintainTrigramIndex(table, error);
 }
 
 QString SchemaMigrator::columnDefinition(const TableInfo &table, const QString &column, bool creating) const
@@ -310,4 +327,44 @@ bool SchemaMigrator::maintainSearchShadows(const TableInfo &table, QString *erro
                                  updateTrigger, q(table.name), foldAssignments(table, QString()).join(QStringLiteral(", ")),
                                  triggersChanged ? QStringLiteral("1") : stale.join(QStringLiteral(" OR ")));
     return m_db.exec(sql, error);
+}
+
+// The trigram index holds each row's folded search columns under the row's rowid. Its triggers
+// fold the row's own columns, so they never depend on the order in which SQLite runs them and
+// the folding triggers; an insert first drops what a replaced row may have left under its rowid.
+// A changed list of search columns gives the index another shape: it is then built afresh.
+bool SchemaMigrator::maintainTrigramIndex(const TableInfo &table, QString *error)
+{
+    if (table.searchColumns.isEmpty())
+        return true;
+    const QString index = TableCatalogue::trigramTable(table.name);
+    const QString columns = trigramColumns(table).join(QStringLiteral(", "));
+    const QString create = QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, tokenize = 'trigram case_sensitive 1')")
+                               .arg(q(index), columns);
+    if (storedSql(m_db, QStringLiteral("table"), index) != create) {
+        QStringList shadows;
+        for (const QString &column : table.searchColumns)
+            shadows.append(q(TableCatalogue::shadowColumn(column)));
+        const QString build = QStringLiteral("DROP TABLE IF EXISTS %1; %2; INSERT INTO %1 (rowid, %3) SELECT rowid, %4 FROM %5;")
+                                  .arg(q(index), create, columns, shadows.join(QStringLiteral(", ")), q(table.name));
+        if (!m_db.exec(build, error))
+            return false;
+    }
+    QStringList sources;
+    for (const QString &column : table.searchColumns)
+        sources.append(q(column));
+    const QString removeOld = QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.rowid;").arg(q(index));
+    const QString addNew = QStringLiteral("DELETE FROM %1 WHERE rowid = NEW.rowid; INSERT INTO %1 (rowid, %2) VALUES (NEW.rowid, %3);")
+                               .arg(q(index), columns, foldedSearchValues(table, QStringLiteral("NEW.")).join(QStringLiteral(", ")));
+    const QString insertName = index + QStringLiteral("_insert");
+    const QString updateName = index + QStringLiteral("_update");
+    const QString deleteName = index + QStringLiteral("_delete");
+    const QString triggers
+        = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2; DROP TRIGGER IF EXISTS %3;"
+                         "CREATE TRIGGER %1 AFTER INSERT ON %4 BEGIN %5 END;"
+                         "CREATE TRIGGER %2 AFTER UPDATE OF %6 ON %4 BEGIN %7 %5 END;"
+                         "CREATE TRIGGER %3 AFTER DELETE ON %4 BEGIN %7 END;")
+              .arg(q(insertName), q(updateName), q(deleteName), q(table.name), addNew, sources.join(QStringLiteral(", ")),
+                   removeOld);
+    return m_db.exec(triggers, error);
 }

@@ -1,5 +1,6 @@
 // Brings an SQLite file up to the table catalogue: creates missing tables, adds missing columns,
-// keeps indexes and the folded search columns, and records each applied catalogue version.
+// keeps indexes, the folded search columns and their trigram index, and records each applied
+// catalogue version.
 #pragma once
 
 #include <QString>
@@ -28,6 +29,7 @@ private:
     bool addMissingColumns(const TableInfo &table, QString *error);
     bool createIndexes(const TableInfo &table, QString *error);
     bool maintainSearchShadows(const TableInfo &table, QString *error);
+    bool maintainTrigramIndex(const TableInfo &table, QString *error);
     QString columnDefinition(const TableInfo &table, const QString &column, bool creating) const;
 
     SqliteDatabase &m_db;

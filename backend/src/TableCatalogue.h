@@ -57,6 +57,10 @@ public:
 
     static QString shadowColumn(const QString &column) { return column + QStringLiteral("__fold"); }
     static QString searchTextColumn() { return QStringLiteral("search_text__fold"); }
+    // The trigram index over a table's folded search columns: answers a contains-search of three
+    // or more characters from the index instead of a scan.
+    static QString trigramTable(const QString &table) { return table + QStringLiteral("__trigram"); }
+    static constexpr int TrigramLength = 3;
     // Separates the columns' texts in the search text column; it never occurs in a needle that
     // column answers, so no match can span two columns.
     static constexpr QChar SearchTextSeparator = QChar(0x1f);

@@ -111,9 +111,11 @@ TEST_F(BackendClientTest, AccountLifecycle)
     EXPECT_EQ(errorOf(runTask(client->setSession(current.accessToken, current.refreshToken))).kind, BackendError::Kind::Unauthorized);
 }
 
-TEST_F(BackendClientTest, ExpiredAccessTokenIsRefreshedAndTheOldRefreshTokenSpent)
+TEST_F(BackendClientTest, ExpiringAccessTokenIsRefreshedAndTheOldRefreshTokenSpent)
 {
-    backend().setAccessTokenLifetime(1);
+    // Inside the client's refresh margin but far from the server's own expiry, so the refresh
+    // happens however slowly the machine runs.
+    backend().setAccessTokenLifetime(BackendClient::refreshMarginSecs / 2);
     auto client = signedInClient();
     const Session before = *client->storedSession();
 

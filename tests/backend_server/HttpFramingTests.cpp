@@ -3,7 +3,17 @@
 // excess connections. The server refuses each before reading what it would not use, and goes
 // on answering everyone else.
 #include "BackendFixture.h"
+#include "BackendHttpServer.h"
+#include "BackendWorkers.h"
 #include "RawHttpClient.h"
+#include "TableCatalogue.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,4 +184,61 @@ TEST_F(HttpFramingTest, ConnectionsBeyondTheCapMakeRoomOrAreTurnedAway)
     RawHttpClient turnedAway(m_backend.port());
     turnedAway.send(readRequest());
     EXPECT_EQ(turnedAway.readAnswer().status, 503);
+}
+
+namespace {
+
+// Lowers this process's descriptor limit so that no new descriptor can be opened, and puts the
+// old limit back when it goes.
+class DescriptorsExhausted
+{
+public:
+    DescriptorsExhausted()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        const int lowestFree = fcntl(0, F_DUPFD, 0);
+        close(lowestFree);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorsExhausted() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+    DescriptorsExhausted(const DescriptorsExhausted &) = delete;
+    DescriptorsExhausted &operator=(const DescriptorsExhausted &) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
+} // namespace
+
+// A server on this thread (the embedded one has a thread of its own), so the test sees each
+// failed accept as it happens.
+TEST(HttpServerDescriptorsTest, OutOfDescriptorsTheServerBacksOffAndAcceptsOnceSomeAreFree)
+{
+    QTemporaryDir dir;
+    BackendWorkers workers(dir.path(), TableCatalogue::builtIn());
+    QString error;
+    ASSERT_TRUE(workers.open(1, &error)) << error.toStdString();
+    BackendHttpServer server(workers, HttpLimits());
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int failedAccepts = 0;
+    QObject::connect(&server, &QTcpServer::acceptError, [&failedAccepts] { ++failedAccepts; });
+
+    // The kernel completes the connection; the server's accept then has no descriptor to take.
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    {
+        const DescriptorsExhausted exhausted;
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Retrying at every wake-up would fail thousands of times in this tenth of a second.
+        EXPECT_GE(failedAccepts, 1);
+        EXPECT_LE(failedAccepts, 6);
+        EXPECT_EQ(server.connectionCount(), 0);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&server] { return server.connectionCount() == 1; }, 5000));
 }

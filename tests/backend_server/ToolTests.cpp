@@ -196,6 +196,10 @@ TEST(SchemaMigration, AddsMissingColumnsAndKeepsRows)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM angel_investors WHERE name__fold = 'old row'"), 1) << "existing rows are folded for search";
     EXPECT_EQ(db.scalar("SELECT count(*) FROM angel_investors WHERE search_text__fold = ?", {QStringLiteral("old row\x1f\x1f\x1f\x1f")}), 1)
         << "existing rows get their search text";
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM angel_investors__trigram WHERE angel_investors__trigram MATCH ?",
+                        {QStringLiteral("{name__fold} : \"old r\"")}),
+              1)
+        << "existing rows are in the trigram index";
     EXPECT_EQ(db.scalar("SELECT count(*) FROM schema_migrations WHERE version = ?", {TableCatalogue::builtIn().version()}), 1);
     for (const QString &table : TableCatalogue::builtIn().tableNames())
         EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {table}), 1) << table.toStdString();

@@ -1,0 +1,36 @@
+// The trigram index over a table's folded search columns as searches use it: which rows hold a
+// needle, whether they are few enough to read by rowid rather than by the name-ordered scan, and
+// how many there are, all from the index.
+#pragma once
+
+#include "TableCatalogue.h"
+
+#include <QString>
+#include <QStringList>
+
+class SqliteDatabase;
+
+class TrigramIndex
+{
+public:
+    explicit TrigramIndex(SqliteDatabase &db) : m_db(db) {}
+
+    // Below this many matching rows a page is read by rowid from the index; from it on the
+    // matches are dense enough that the scan in page order finds a page sooner.
+    static constexpr int FewRows = 1000;
+
+    // The needle as one quoted phrase limited to the columns' folded copies, so nothing in it is
+    // query syntax.
+    static QString matchExpression(const QStringList &columns, const QString &needle);
+    // The rows the match expression (bound to the one placeholder) finds.
+    static QString rowidCondition(const TableInfo &table);
+    // How many rows the match expression (bound to the one placeholder) finds.
+    static QString countStatement(const TableInfo &table);
+
+    // Whether the index finds fewer than FewRows rows; it stops counting there. A failed read
+    // says no, and the search falls back to the scan.
+    bool findsFewRows(const TableInfo &table, const QString &match);
+
+private:
+    SqliteDatabase &m_db;
+};
