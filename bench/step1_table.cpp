@@ -1,6 +1,7 @@
 // Step one's visible list: 5,000 loaded investors against 1,000 researched profiles, worked out
-// the way the live table does whenever its rows or its researched set change (every investor's
-// fields checked and its link canonicalised and looked up). The target is 10 ms.
+// from scratch (every investor's fields checked, its link canonicalised and looked up) and the
+// way the live table does when its researched set changes (keys kept from when rows arrived).
+// The target is 10 ms.
 #include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "models/UuidText.h"
 #include "services/research/LinkedInLinkNormalizers.h"
@@ -51,6 +52,25 @@ void BM_Step1VisibleInvestors(benchmark::State &state)
     state.counters["shown"] = static_cast<double>(shown);
 }
 BENCHMARK(BM_Step1VisibleInvestors)->Unit(benchmark::kMillisecond);
+
+// The table's own path: each row's fields and link key are worked out once when its page
+// arrives; a change of the researched set only looks the keys up again.
+void BM_Step1VisibleInvestorsAfterResearchedSetChange(benchmark::State &state)
+{
+    const QList<AngelInvestor> investors = tableBenchInvestors();
+    const QSet<QString> researched = tableBenchResearched();
+    QList<RealTimeInvestorTableViewModel::RowVisibility> rows;
+    for (const AngelInvestor &investor : investors)
+        rows.append(RealTimeInvestorTableViewModel::rowVisibility(investor));
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const QList<AngelInvestor> visible = RealTimeInvestorTableViewModel::visibleInvestors(investors, rows, researched);
+        shown = visible.size();
+        benchmark::DoNotOptimize(visible.constData());
+    }
+    state.counters["shown"] = static_cast<double>(shown);
+}
+BENCHMARK(BM_Step1VisibleInvestorsAfterResearchedSetChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

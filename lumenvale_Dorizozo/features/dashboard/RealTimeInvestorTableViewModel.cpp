@@ -49,15 +49,36 @@ bool RealTimeInvestorTableViewModel::isValidField(const std::optional<QString> &
     return !trimmed.isEmpty() && !blankFieldWords.contains(trimmed);
 }
 
+RealTimeInvestorTableViewModel::RowVisibility RealTimeInvestorTableViewModel::rowVisibility(const AngelInvestor &investor)
+{
+    RowVisibility row;
+    row.hasFields = (isValidField(investor.primary_job_title) || isValidField(investor.description)) && isValidField(investor.location_identifiers)
+        && isValidField(investor.location_group_identifiers);
+    if (row.hasFields && investor.linkedin && !investor.linkedin->isEmpty())
+        row.linkKey = canonicalLinkedInURL(*investor.linkedin);
+    return row;
+}
+
+bool RealTimeInvestorTableViewModel::isShown(const RowVisibility &row, const QSet<QString> &processedLinks)
+{
+    return row.hasFields && (!row.linkKey || !processedLinks.contains(*row.linkKey));
+}
+
 bool RealTimeInvestorTableViewModel::shouldShowInvestor(const AngelInvestor &investor, const QSet<QString> &processedLinks)
 {
-    if (!isValidField(investor.primary_job_title) && !isValidField(investor.description))
-        return false;
-    if (!isValidField(investor.location_identifiers) || !isValidField(investor.location_group_identifiers))
-        return false;
-    if (!investor.linkedin || investor.linkedin->isEmpty())
-        return true;
-    return !processedLinks.contains(canonicalLinkedInURL(*investor.linkedin));
+    return isShown(rowVisibility(investor), processedLinks);
+}
+
+QList<AngelInvestor> RealTimeInvestorTableViewModel::visibleInvestors(const QList<AngelInvestor> &investors, const QList<RowVisibility> &rows,
+                                                                      const QSet<QString> &processedLinks)
+{
+    QList<AngelInvestor> shown;
+    shown.reserve(investors.size());
+    for (qsizetype index = 0; index < investors.size() && index < rows.size(); ++index) {
+        if (isShown(rows[index], processedLinks))
+            shown.append(investors[index]);
+    }
+    return shown;
 }
 
 QList<AngelInvestor> RealTimeInvestorTableViewModel::filteredInvestors(const QList<AngelInvestor> &investors, const QSet<QString> &processedLinks)
@@ -117,7 +138,15 @@ void RealTimeInvestorTableViewModel::recomputeVisible()
 {
     if (!m_explore)
         return;
-    m_visible = filteredInvestors(m_explore->investors(), m_processedLinks);
+    // Pages append to the list; a new load replaces it, and its rows are worked out afresh.
+    const QList<AngelInvestor> &investors = m_explore->investors();
+    const QUuid firstId = investors.isEmpty() ? QUuid() : investors.constFirst().id;
+    if (investors.size() < m_rowVisibility.size() || firstId != m_firstInvestorId)
+        m_rowVisibility.clear();
+    m_firstInvestorId = firstId;
+    for (qsizetype index = m_rowVisibility.size(); index < investors.size(); ++index)
+        m_rowVisibility.append(rowVisibility(investors[index]));
+    m_visible = visibleInvestors(investors, m_rowVisibility, m_processedLinks);
     Q_EMIT rowsChanged();
 }
 

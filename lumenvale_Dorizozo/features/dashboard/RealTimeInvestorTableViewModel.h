@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <QCoro/QCoroTask>
 
@@ -39,6 +40,18 @@ public:
     static bool shouldShowInvestor(const AngelInvestor &investor, const QSet<QString> &processedLinks);
     // The visible investors of a loaded list, in its order.
     static QList<AngelInvestor> filteredInvestors(const QList<AngelInvestor> &investors, const QSet<QString> &processedLinks);
+    // What visibility needs of one investor, worked out once when its row arrives: whether its
+    // fields are complete enough, and the canonical key of its link (none without a link).
+    struct RowVisibility
+    {
+        bool hasFields = false;
+        std::optional<QString> linkKey;
+    };
+    static RowVisibility rowVisibility(const AngelInvestor &investor);
+    static bool isShown(const RowVisibility &row, const QSet<QString> &processedLinks);
+    // filteredInvestors over rows whose visibility is already worked out (same order and length).
+    static QList<AngelInvestor> visibleInvestors(const QList<AngelInvestor> &investors, const QList<RowVisibility> &rows,
+                                                 const QSet<QString> &processedLinks);
     // The output lines that tell a profile was saved.
     static bool isProfileSavedLine(const QString &line);
 
@@ -78,6 +91,8 @@ private:
     QSet<QString> m_requestedMatchIds;
     QSet<QString> m_processedLinks;
     QList<AngelInvestor> m_visible;
+    QList<RowVisibility> m_rowVisibility; // one per loaded investor
+    QUuid m_firstInvestorId;
     QDateTime m_lastInfiniteScrollTrigger;
     quint64 m_processedGeneration = 0;
     bool m_pagingRunning = false;
