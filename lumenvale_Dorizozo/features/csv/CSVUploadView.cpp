@@ -1,7 +1,6 @@
 #include "features/csv/CSVUploadView.h"
 
 #include "app/NoticeStrip.h"
-#include "app/PendingScreenPanel.h"
 #include "app/SheetPresenter.h"
 #include "app/TextStyle.h"
 #include "features/csv/BatchLimitPopupView.h"
@@ -13,6 +12,7 @@
 #include "features/csv/ProcessingSectionView.h"
 #include "features/csv/TopButtonSectionView.h"
 #include "features/csv/UploadInterfaceView.h"
+#include "features/onboarding/OnboardingView.h"
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "models/Palette.h"
 #include "services/infra/ScreenSizeManager.h"
@@ -187,8 +187,12 @@ void CSVUploadView::buildSheets()
             controller->cancelColumnSelection();
     });
 
-    m_onboardingSheet = new SheetPresenter(QStringLiteral("CSVUploadView_Onboarding"), this,
-                                           [] { return new PendingScreenPanel(QStringLiteral("Onboarding")); });
+    m_onboardingSheet = new SheetPresenter(QStringLiteral("CSVUploadView_Onboarding"), this, [this] {
+        auto *onboarding = new OnboardingView;
+        connect(onboarding, &OnboardingView::dismissRequested, m_onboardingSheet, [this] { m_onboardingSheet->setPresented(false); });
+        return onboarding;
+    });
+    m_onboardingSheet->setFrameless(true);
     connect(m_onboardingSheet, &SheetPresenter::presentedChanged, controller, [controller](bool presented) {
         if (presented)
             return;
