@@ -215,6 +215,7 @@ void ExploreInvestorsView::refresh()
 
     const bool running = m_screen->isMatchRunning();
     m_matchCaption->setText(running ? QStringLiteral("Processing...") : QStringLiteral("Find Matches"));
+    m_matchButton->setMinimumSize(m_matchButton->layout()->sizeHint());
     m_matchIcon->setVisible(!running);
     m_matchSpinner->setVisible(running);
     m_matchButton->setEnabled(m_screen->isMatchEnabled());

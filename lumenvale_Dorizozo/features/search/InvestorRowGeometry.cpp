@@ -65,7 +65,8 @@ void draw(QPainter &painter, const QRectF &area, const QString &text, const QFon
     }
     QTextLayout layout(text, font);
     const bool cut = layoutLines(layout, area.width(), maxLines);
-    const int count = layout.lineCount();
+    // The line made past the limit has no place of its own: it is not drawn.
+    const int count = cut ? std::min(maxLines, layout.lineCount()) : layout.lineCount();
     for (int index = 0; index < count; ++index) {
         const QTextLine line = layout.lineAt(index);
         if (cut && index == count - 1) {
