@@ -49,12 +49,12 @@ INSTANTIATE_TEST_SUITE_P(Bodies, ScoreRowDecodingTest, ::testing::ValuesIn(score
 
 TEST(WorkflowRowsTest, OptionalColumnsReadAbsentAndTypesStayStrict)
 {
-    const auto link = WorkflowRows::InvestorProfile::listFromBody(R"([{"id":"x"},{"id":"y","linkedin":null}])");
+    const auto link = WorkflowRows::InvestorIdLink::listFromBody(R"([{"id":"x"},{"id":"y","linkedin":null}])");
     ASSERT_TRUE(link.ok());
     EXPECT_FALSE(link.value()[0].linkedin.has_value());
     EXPECT_FALSE(link.value()[1].linkedin.has_value());
     const QByteArray numberLink = R"([{"id":"x","linkedin":5}])";
-    EXPECT_FALSE(WorkflowRows::InvestorProfile::listFromBody(numberLink).ok());
+    EXPECT_FALSE(WorkflowRows::InvestorIdLink::listFromBody(numberLink).ok());
 
     const auto check = WorkflowRows::ProfileCheck::listFromBody(R"([{"profile_url":"u"}])");
     ASSERT_TRUE(check.ok());

@@ -4,7 +4,7 @@
 
 #include "features/shortlist/InvestorTableHeaderRow.h"
 #include "features/shortlist/InvestorTableList.h"
-#include "features/shortlist/InvestorTableModel.h"
+#include "features/shortlist/ShortlistTableModel.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "features/shortlist/ProcessingQueuePopupView.h"

@@ -114,13 +114,13 @@ QCoro::Task<QSet<QString>> CurrentStepViewModel::getProcessedInvestorIds(QUuid u
         BackendQuery query = client()->from(QStringLiteral("angel_investors"));
         query.select(QStringLiteral("id, linkedin")).in(QStringLiteral("id"), ids.mid(from, urlLookupBatch));
         const BackendResult<QueryResponse> response = co_await query.execute();
-        const auto rows = response ? WorkflowRows::InvestorProfile::listFromBody(response->body)
-                                   : Decoded<QList<WorkflowRows::InvestorProfile>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, response.error().description()});
+        const auto rows = response ? WorkflowRows::InvestorIdLink::listFromBody(response->body)
+                                   : Decoded<QList<WorkflowRows::InvestorIdLink>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, response.error().description()});
         if (!rows) {
             printConsoleLine(QStringLiteral("❌ [SMART_SELECTION] Error getting processed investors: %1").arg(rows.error().description()));
             co_return {};
         }
-        for (const WorkflowRows::InvestorProfile &row : rows.value()) {
+        for (const WorkflowRows::InvestorIdLink &row : rows.value()) {
             if (row.linkedin && !row.linkedin->isEmpty())
                 idKeyByLink.insert(canonicalLinkedInURL(*row.linkedin), WorkflowLists::idKey(row.id));
         }

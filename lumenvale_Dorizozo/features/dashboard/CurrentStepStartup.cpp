@@ -226,8 +226,8 @@ QCoro::Task<std::optional<qint64>> CurrentStepViewModel::countUnresearchedFilter
     if (!client())
         co_return std::nullopt;
     const BackendResult<QJsonArray> investors = co_await filteredInvestorQuery(QStringLiteral("id, linkedin")).selectAll();
-    const auto links = investors ? decodeRowArray<WorkflowRows::InvestorProfile>(investors.value(), &WorkflowRows::InvestorProfile::fromJson)
-                                 : Decoded<QList<WorkflowRows::InvestorProfile>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, investors.error().description()});
+    const auto links = investors ? decodeRowArray<WorkflowRows::InvestorIdLink>(investors.value(), &WorkflowRows::InvestorIdLink::fromJson)
+                                 : Decoded<QList<WorkflowRows::InvestorIdLink>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, investors.error().description()});
     if (!links || !client()) {
         printConsoleLine(QStringLiteral("❌ [FILTER_EXPANSION] Error counting unresearched investors: %1").arg(links ? QString() : links.error().description()));
         co_return std::nullopt;
@@ -245,7 +245,7 @@ QCoro::Task<std::optional<qint64>> CurrentStepViewModel::countUnresearchedFilter
     for (const WorkflowRows::ProcessedProfile &profile : profiles.value())
         researched.insert(canonicalLinkedInURL(profile.profile_url));
     QSet<QString> unresearched;
-    for (const WorkflowRows::InvestorProfile &row : links.value()) {
+    for (const WorkflowRows::InvestorIdLink &row : links.value()) {
         if (row.linkedin && !row.linkedin->isEmpty() && !researched.contains(canonicalLinkedInURL(*row.linkedin)))
             unresearched.insert(canonicalLinkedInURL(*row.linkedin));
     }

@@ -83,7 +83,7 @@ QCoro::Task<QStringList> DashboardViewModel::checkForUnprocessedInvestors()
     }
     QStringList orderedLinks;
     QHash<QString, QString> idByLink;
-    for (const WorkflowRows::InvestorProfile &row : links.value()) {
+    for (const WorkflowRows::InvestorIdLink &row : links.value()) {
         if (!row.linkedin || row.linkedin->isEmpty())
             continue;
         const QString link = canonicalLinkedInURL(*row.linkedin);
@@ -129,8 +129,8 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
         setResearchOutcome(false, m_step2ResearchCompleted, QStringLiteral("Error fetching investor data: %1").arg(links.error().description()));
         co_return;
     }
-    QHash<QString, WorkflowRows::InvestorProfile> linkRowsByInvestorId;
-    for (const WorkflowRows::InvestorProfile &row : links.value())
+    QHash<QString, WorkflowRows::InvestorIdLink> linkRowsByInvestorId;
+    for (const WorkflowRows::InvestorIdLink &row : links.value())
         linkRowsByInvestorId.insert(WorkflowLists::idKey(row.id), row);
     QList<InvestorData> records;
     QStringList researchedIds;
@@ -396,7 +396,7 @@ QCoro::Task<BackendResult<QStringList>> DashboardViewModel::convertURLsToInvesto
         co_return links.error();
     }
     QHash<QString, QString> idByLink;
-    for (const WorkflowRows::InvestorProfile &row : links.value()) {
+    for (const WorkflowRows::InvestorIdLink &row : links.value()) {
         if (row.linkedin && !idByLink.contains(canonicalLinkedInURL(*row.linkedin)))
             idByLink.insert(canonicalLinkedInURL(*row.linkedin), row.id);
     }

@@ -44,9 +44,9 @@ QString readyText(qsizetype count)
 
 } // namespace
 
-QCoro::Task<BackendResult<QList<WorkflowRows::InvestorProfile>>> DashboardViewModel::investorLinks(QStringList ids)
+QCoro::Task<BackendResult<QList<WorkflowRows::InvestorIdLink>>> DashboardViewModel::investorLinks(QStringList ids)
 {
-    QList<WorkflowRows::InvestorProfile> rows;
+    QList<WorkflowRows::InvestorIdLink> rows;
     for (const QStringList &chunk : chunksOf(ids, inFilterChunk)) {
         if (!m_context.client)
             co_return BackendError::network(QStringLiteral("The backend is not available."));
@@ -55,7 +55,7 @@ QCoro::Task<BackendResult<QList<WorkflowRows::InvestorProfile>>> DashboardViewMo
         const BackendResult<QueryResponse> response = co_await query.execute();
         if (!response)
             co_return response.error();
-        const auto decoded = WorkflowRows::InvestorProfile::listFromBody(response->body);
+        const auto decoded = WorkflowRows::InvestorIdLink::listFromBody(response->body);
         if (!decoded)
             co_return BackendError::decoding(decoded.error().description());
         rows.append(decoded.value());
@@ -90,7 +90,7 @@ QCoro::Task<QStringList> DashboardViewModel::unprocessedAmong(QStringList ids, Q
     }
     QHash<QString, QString> idKeyByLink;
     QHash<QString, QString> linkByIdKey;
-    for (const WorkflowRows::InvestorProfile &row : links.value()) {
+    for (const WorkflowRows::InvestorIdLink &row : links.value()) {
         if (!row.linkedin || row.linkedin->isEmpty())
             continue;
         const QString link = canonicalLinkedInURL(*row.linkedin);

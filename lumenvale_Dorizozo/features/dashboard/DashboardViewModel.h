@@ -188,7 +188,7 @@ private:
     // The user's researched profile rows; every row, paged.
     QCoro::Task<BackendResult<QList<WorkflowRows::ProfileCheck>>> researchedProfileChecks(QUuid userId);
     // angel_investors "id, linkedin" of the ids, 500 ids a request.
-    QCoro::Task<BackendResult<QList<WorkflowRows::InvestorProfile>>> investorLinks(QStringList ids);
+    QCoro::Task<BackendResult<QList<WorkflowRows::InvestorIdLink>>> investorLinks(QStringList ids);
     QCoro::Task<QStringList> unprocessedAmong(QStringList ids, QSet<QString> processedLinks);
 
     WorkflowContext m_context;

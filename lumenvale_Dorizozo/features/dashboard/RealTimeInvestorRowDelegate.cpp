@@ -1,7 +1,7 @@
 #include "features/dashboard/RealTimeInvestorRowDelegate.h"
 
 #include "features/dashboard/InvestorTableHeader.h"
-#include "features/dashboard/InvestorTableModel.h"
+#include "features/dashboard/DashboardInvestorTableModel.h"
 #include "features/dashboard/StepRowPainting.h"
 #include "models/Palette.h"
 #include "ui/AnimationClock.h"
@@ -70,7 +70,7 @@ QSize RealTimeInvestorRowDelegate::sizeHint(const QStyleOptionViewItem &, const 
 
 void RealTimeInvestorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const InvestorTableModel *>(index.model());
+    const auto *model = qobject_cast<const DashboardInvestorTableModel *>(index.model());
     if (!model)
         return;
     const QRect row = InvestorTableHeader::rowRect(InvestorTableHeader::investorColumns(), option.rect, inset, rowHeight);

@@ -1,4 +1,4 @@
-// Draws the rows of an InvestorTableModel: one directory investor in the five investor columns
+// Draws the rows of an DashboardInvestorTableModel: one directory investor in the five investor columns
 // (name and type, role and description, location, categories, fit), or a pulsing placeholder
 // row in the same grid. The fit column shows the matching card while the investor is being
 // matched, the fit badge once it has a score, and "Not analyzed" otherwise.

@@ -1,7 +1,7 @@
 #include "features/dashboard/RealTimeInvestorTableView.h"
 
 #include "features/dashboard/InvestorTableHeader.h"
-#include "features/dashboard/InvestorTableModel.h"
+#include "features/dashboard/DashboardInvestorTableModel.h"
 #include "features/dashboard/RealTimeInvestorRowDelegate.h"
 #include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "features/dashboard/StepListView.h"
@@ -21,7 +21,7 @@ RealTimeInvestorTableView::RealTimeInvestorTableView(RealTimeInvestorTableViewMo
     column->setSpacing(12);
     column->addWidget(new InvestorTableHeader(InvestorTableHeader::investorColumns(), RealTimeInvestorRowDelegate::inset, this));
 
-    m_model = new InvestorTableModel(this);
+    m_model = new DashboardInvestorTableModel(this);
     m_list = StepListView::make(this, QStringLiteral("investorRows"), maximumListHeight);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new RealTimeInvestorRowDelegate(m_list));

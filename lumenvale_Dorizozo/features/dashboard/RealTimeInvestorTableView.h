@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class InvestorTableModel;
+class DashboardInvestorTableModel;
 class QListView;
 class RealTimeInvestorTableViewModel;
 
@@ -31,7 +31,7 @@ private:
     void reportLastVisibleRow();
 
     RealTimeInvestorTableViewModel *m_viewModel;
-    InvestorTableModel *m_model = nullptr;
+    DashboardInvestorTableModel *m_model = nullptr;
     QListView *m_list = nullptr;
     bool m_appeared = false;
 };

@@ -2,7 +2,7 @@
 
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/dashboard/InvestorTableHeader.h"
-#include "features/dashboard/InvestorTableModel.h"
+#include "features/dashboard/DashboardInvestorTableModel.h"
 #include "features/dashboard/RealTimeInvestorRowDelegate.h"
 #include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "features/dashboard/ShortListModel.h"
@@ -31,7 +31,7 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
 
     m_content = new QStackedWidget(this);
     m_preparationList = StepListView::make(this, QStringLiteral("preparationRows"), maximumListHeight);
-    m_preparationModel = new InvestorTableModel(this);
+    m_preparationModel = new DashboardInvestorTableModel(this);
     m_preparationList->setModel(m_preparationModel);
     m_preparationList->setItemDelegate(new RealTimeInvestorRowDelegate(m_preparationList));
     connect(m_preparationList, &QListView::activated, this, [this](const QModelIndex &index) {

@@ -8,7 +8,7 @@
 
 class DashboardViewModel;
 class InvestorTableHeader;
-class InvestorTableModel;
+class DashboardInvestorTableModel;
 class QListView;
 class QStackedWidget;
 class ShortListModel;
@@ -46,6 +46,6 @@ private:
     QListView *m_researchList = nullptr;
     EmptyStateView *m_ready = nullptr;
     ErrorStateView *m_failed = nullptr;
-    InvestorTableModel *m_preparationModel = nullptr;
+    DashboardInvestorTableModel *m_preparationModel = nullptr;
     ShortListModel *m_researchModel = nullptr;
 };

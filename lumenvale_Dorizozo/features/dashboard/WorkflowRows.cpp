@@ -38,18 +38,18 @@ Decoded<QList<MatchedInvestor>> MatchedInvestor::listFromBody(const QByteArray &
     return decodeRowArrayBody<MatchedInvestor>(body, &MatchedInvestor::fromJson);
 }
 
-Decoded<InvestorProfile> InvestorProfile::fromJson(const QJsonObject &row)
+Decoded<InvestorIdLink> InvestorIdLink::fromJson(const QJsonObject &row)
 {
     JsonRowReader reader(row);
-    InvestorProfile made;
+    InvestorIdLink made;
     made.id = reader.requiredText(QStringLiteral("id"));
     made.linkedin = reader.optionalText(QStringLiteral("linkedin"));
     return finishedRow(reader, made);
 }
 
-Decoded<QList<InvestorProfile>> InvestorProfile::listFromBody(const QByteArray &body)
+Decoded<QList<InvestorIdLink>> InvestorIdLink::listFromBody(const QByteArray &body)
 {
-    return decodeRowArrayBody<InvestorProfile>(body, &InvestorProfile::fromJson);
+    return decodeRowArrayBody<InvestorIdLink>(body, &InvestorIdLink::fromJson);
 }
 
 Decoded<InvestorLink> InvestorLink::fromJson(const QJsonObject &row)

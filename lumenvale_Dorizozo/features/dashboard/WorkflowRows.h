@@ -25,13 +25,13 @@ struct MatchedInvestor
 };
 
 // angel_investors "id, linkedin".
-struct InvestorProfile
+struct InvestorIdLink
 {
     QString id;
     std::optional<QString> linkedin;
 
-    static Decoded<InvestorProfile> fromJson(const QJsonObject &row);
-    static Decoded<QList<InvestorProfile>> listFromBody(const QByteArray &body);
+    static Decoded<InvestorIdLink> fromJson(const QJsonObject &row);
+    static Decoded<QList<InvestorIdLink>> listFromBody(const QByteArray &body);
 };
 
 // angel_investors "linkedin".

@@ -1,7 +1,7 @@
 #include "features/shortlist/InvestorTableDelegate.h"
 
 #include "features/shortlist/InvestorRowView.h"
-#include "features/shortlist/InvestorTableModel.h"
+#include "features/shortlist/ShortlistTableModel.h"
 #include "features/shortlist/ProcessingSkeletonRow.h"
 #include "features/shortlist/QueuedInvestorNames.h"
 #include "features/shortlist/ShortlistColumns.h"
@@ -13,7 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-InvestorTableDelegate::InvestorTableDelegate(InvestorTableModel &model, QueuedInvestorNames &names, QObject *parent)
+InvestorTableDelegate::InvestorTableDelegate(ShortlistTableModel &model, QueuedInvestorNames &names, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
     , m_names(names)
@@ -67,7 +67,7 @@ void InvestorTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 {
     const QRect row(option.rect.topLeft(), QSize(ShortlistColumns::rowWidth(ShortlistColumns::rowSelectionWidth), option.rect.height()));
     switch (m_model.kind(index.row())) {
-    case InvestorTableModel::RowKind::Investor: {
+    case ShortlistTableModel::RowKind::Investor: {
         const Investor &investor = m_model.investorAt(index.row());
         InvestorRowView::State state;
         state.selected = m_model.isSelected(investor.supabaseId());
@@ -78,13 +78,13 @@ void InvestorTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         InvestorRowView::paint(painter, row, investor, state);
         break;
     }
-    case InvestorTableModel::RowKind::Queued: {
+    case ShortlistTableModel::RowKind::Queued: {
         const QString link = m_model.queuedAt(index.row()).linkedinLink;
         ProcessingSkeletonRow::paint(painter, row, m_names.name(link), WebLinks::linkFor(link).has_value(),
                                      pulseAt(AnimationClock::shared().elapsedMs()));
         break;
     }
-    case InvestorTableModel::RowKind::Filler:
+    case ShortlistTableModel::RowKind::Filler:
         break;
     }
 }
@@ -94,13 +94,13 @@ QSize InvestorTableDelegate::sizeHint(const QStyleOptionViewItem &option, const 
     Q_UNUSED(option);
     const int width = ShortlistColumns::rowWidth(ShortlistColumns::headerSelectionWidth);
     switch (m_model.kind(index.row())) {
-    case InvestorTableModel::RowKind::Investor: {
+    case ShortlistTableModel::RowKind::Investor: {
         const Investor &investor = m_model.investorAt(index.row());
         return QSize(width, InvestorRowView::height(investor, m_model.isExpanded(investor.supabaseId())));
     }
-    case InvestorTableModel::RowKind::Queued:
+    case ShortlistTableModel::RowKind::Queued:
         return QSize(width, ProcessingSkeletonRow::height);
-    case InvestorTableModel::RowKind::Filler:
+    case ShortlistTableModel::RowKind::Filler:
         break;
     }
     return QSize(width, fillerHeight);
@@ -116,12 +116,12 @@ bool InvestorTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
         return false;
     const QRect row(option.rect.topLeft(), QSize(ShortlistColumns::rowWidth(ShortlistColumns::rowSelectionWidth), option.rect.height()));
     const QPoint point = mouse->position().toPoint();
-    if (m_model.kind(index.row()) == InvestorTableModel::RowKind::Queued) {
+    if (m_model.kind(index.row()) == ShortlistTableModel::RowKind::Queued) {
         if (ProcessingSkeletonRow::linkIconRect(row).contains(point))
             Q_EMIT linkOpened(m_model.queuedAt(index.row()).linkedinLink);
         return true;
     }
-    if (m_model.kind(index.row()) != InvestorTableModel::RowKind::Investor)
+    if (m_model.kind(index.row()) != ShortlistTableModel::RowKind::Investor)
         return true;
     const Investor &investor = m_model.investorAt(index.row());
     switch (InvestorRowView::hitTest(row, investor, m_model.isExpanded(investor.supabaseId()), point)) {

@@ -11,7 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QUrl>
 
-class InvestorTableModel;
+class ShortlistTableModel;
 class QueuedInvestorNames;
 
 class InvestorTableDelegate : public QStyledItemDelegate
@@ -20,7 +20,7 @@ class InvestorTableDelegate : public QStyledItemDelegate
 public:
     static constexpr int fillerHeight = 48 + 2 * 16;
 
-    InvestorTableDelegate(InvestorTableModel &model, QueuedInvestorNames &names, QObject *parent = nullptr);
+    InvestorTableDelegate(ShortlistTableModel &model, QueuedInvestorNames &names, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -42,7 +42,7 @@ private:
     QImage photoFor(const Investor &investor) const;
     const QPixmap *scoreBadge(const Investor &investor) const;
 
-    InvestorTableModel &m_model;
+    ShortlistTableModel &m_model;
     QueuedInvestorNames &m_names;
     mutable QHash<qint64, QPixmap> m_scoreBadges;
     mutable QSet<QUrl> m_requestedPhotos;

@@ -3,7 +3,7 @@
 #include "app/TextStyle.h"
 #include "features/shortlist/InvestorTableDelegate.h"
 #include "features/shortlist/InvestorTableHeaderRow.h"
-#include "features/shortlist/InvestorTableModel.h"
+#include "features/shortlist/ShortlistTableModel.h"
 #include "features/shortlist/QueuedInvestorNames.h"
 #include "models/Palette.h"
 #include "ui/AnimationClock.h"
@@ -68,7 +68,7 @@ QLabel *shortlistBadge(const QString &text, const QString &symbol, int diameter,
 
 } // namespace
 
-InvestorTableList::InvestorTableList(InvestorTableViewModel *viewModel, InvestorTableModel &model, QueuedInvestorNames &names, QWidget *parent)
+InvestorTableList::InvestorTableList(InvestorTableViewModel *viewModel, ShortlistTableModel &model, QueuedInvestorNames &names, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_names(names)
@@ -194,7 +194,7 @@ void InvestorTableList::requestVisibleNames()
     const int to = last.isValid() ? last.row() : m_model.rowCount() - 1;
     QStringList links;
     for (int row = from; row <= to; ++row) {
-        if (m_model.kind(row) == InvestorTableModel::RowKind::Queued)
+        if (m_model.kind(row) == ShortlistTableModel::RowKind::Queued)
             links.append(m_model.queuedAt(row).linkedinLink);
     }
     m_names.request(links);

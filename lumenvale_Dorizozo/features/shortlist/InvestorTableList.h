@@ -9,7 +9,7 @@
 
 class InvestorTableDelegate;
 class InvestorTableHeaderRow;
-class InvestorTableModel;
+class ShortlistTableModel;
 class InvestorTableViewModel;
 class QListView;
 class QScrollArea;
@@ -20,7 +20,7 @@ class InvestorTableList : public QWidget
 {
     Q_OBJECT
 public:
-    InvestorTableList(InvestorTableViewModel *viewModel, InvestorTableModel &model, QueuedInvestorNames &names, QWidget *parent = nullptr);
+    InvestorTableList(InvestorTableViewModel *viewModel, ShortlistTableModel &model, QueuedInvestorNames &names, QWidget *parent = nullptr);
     ~InvestorTableList() override;
 
     void setContent(ShortlistStates::TableContent content);
@@ -36,7 +36,7 @@ private:
     void requestVisibleNames();
     void followQueuedRows();
 
-    InvestorTableModel &m_model;
+    ShortlistTableModel &m_model;
     QueuedInvestorNames &m_names;
     QStackedWidget *m_stack;
     InvestorTableHeaderRow *m_header = nullptr;

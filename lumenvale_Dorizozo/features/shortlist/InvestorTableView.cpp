@@ -9,7 +9,7 @@
 #include "features/shortlist/InvestorTableHeaderRow.h"
 #include "features/shortlist/InvestorTableImports.h"
 #include "features/shortlist/InvestorTableList.h"
-#include "features/shortlist/InvestorTableModel.h"
+#include "features/shortlist/ShortlistTableModel.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "features/shortlist/ManualLinkedInEntryPopupView.h"
 #include "features/shortlist/ProcessingQueuePopupView.h"
@@ -77,7 +77,7 @@ InvestorTableView::InvestorTableView(QWidget *parent)
     , m_processingQueue(new ProcessingQueueManager(ResearchQueueStore::shared(), this))
     , m_imports(new InvestorTableImports(*m_viewModel, *m_processingQueue, ResearchQueueStore::shared(), this))
     , m_names(new QueuedInvestorNames(this))
-    , m_model(new InvestorTableModel(this))
+    , m_model(new ShortlistTableModel(this))
 {
     setObjectName(QStringLiteral("InvestorTableView"));
     setAutoFillBackground(true);
@@ -318,7 +318,7 @@ void InvestorTableView::connectModel()
     connect(rows, &InvestorTableDelegate::contactToggled, this, [this](const QString &profileId, bool contacted) {
         m_viewModel->updateContactStatus(profileId, contacted);
     });
-    connect(rows, &InvestorTableDelegate::expandToggled, m_model, &InvestorTableModel::toggleExpanded);
+    connect(rows, &InvestorTableDelegate::expandToggled, m_model, &ShortlistTableModel::toggleExpanded);
     connect(rows, &InvestorTableDelegate::investorChosen, this, &InvestorTableView::openInvestor);
     connect(rows, &InvestorTableDelegate::linkOpened, this, [](const QString &link) {
         if (const std::optional<QUrl> url = WebLinks::linkFor(link))

@@ -16,7 +16,7 @@
 
 class InvestorTableImports;
 class InvestorTableList;
-class InvestorTableModel;
+class ShortlistTableModel;
 class InvestorTableViewModel;
 class NoticeStrip;
 class OverlayHost;
@@ -90,7 +90,7 @@ private:
     ProcessingQueueManager *m_processingQueue;
     InvestorTableImports *m_imports;
     QueuedInvestorNames *m_names;
-    InvestorTableModel *m_model;
+    ShortlistTableModel *m_model;
     QList<Investor> m_filteredInvestors;
     std::function<void()> m_pendingAction;
     int m_appearance = 0;

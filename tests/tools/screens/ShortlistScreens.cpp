@@ -6,7 +6,7 @@
 #include "EmbeddedBackend.h"
 #include "features/shortlist/InvestorTableHeaderRow.h"
 #include "features/shortlist/InvestorTableList.h"
-#include "features/shortlist/InvestorTableModel.h"
+#include "features/shortlist/ShortlistTableModel.h"
 #include "features/shortlist/InvestorTableScoreFilterHeader.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
@@ -177,7 +177,7 @@ bool renderShortlist(screens::Context &context)
     screen.setSearchQuery({});
 
     // The table during a research run: the researched rows, an expanded one, then the queued placeholders.
-    InvestorTableModel running;
+    ShortlistTableModel running;
     QueuedInvestorNames names;
     InvestorTableList table(screen.viewModel(), running, names);
     const QList<Investor> shown = screen.filteredInvestors().mid(0, 3);

@@ -10,13 +10,13 @@
 #include <QList>
 #include <QSet>
 
-class InvestorTableModel : public QAbstractListModel
+class ShortlistTableModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
     enum class RowKind { Investor, Queued, Filler };
 
-    explicit InvestorTableModel(QObject *parent = nullptr);
+    explicit ShortlistTableModel(QObject *parent = nullptr);
 
     // Replaces every row; the filler rows follow from the counts.
     void setRows(const QList<Investor> &investors, const QList<InvestorData> &queued);

@@ -1,13 +1,13 @@
-#include "features/dashboard/InvestorTableModel.h"
+#include "features/dashboard/DashboardInvestorTableModel.h"
 
 #include "models/UuidText.h"
 
-InvestorTableModel::InvestorTableModel(QObject *parent)
+DashboardInvestorTableModel::DashboardInvestorTableModel(QObject *parent)
     : QAbstractListModel(parent)
 {
 }
 
-void InvestorTableModel::setRows(const QList<AngelInvestor> &investors, int placeholders)
+void DashboardInvestorTableModel::setRows(const QList<AngelInvestor> &investors, int placeholders)
 {
     beginResetModel();
     m_investors = investors;
@@ -15,7 +15,7 @@ void InvestorTableModel::setRows(const QList<AngelInvestor> &investors, int plac
     endResetModel();
 }
 
-void InvestorTableModel::setMatches(const QHash<QString, MatchedInvestorData> &matches, bool matchingRuns)
+void DashboardInvestorTableModel::setMatches(const QHash<QString, MatchedInvestorData> &matches, bool matchingRuns)
 {
     m_matches = matches;
     m_matchingRuns = matchingRuns;
@@ -23,12 +23,12 @@ void InvestorTableModel::setMatches(const QHash<QString, MatchedInvestorData> &m
         Q_EMIT dataChanged(index(0), index(rowCount() - 1));
 }
 
-int InvestorTableModel::rowCount(const QModelIndex &parent) const
+int DashboardInvestorTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_investors.size()) + m_placeholders;
 }
 
-QVariant InvestorTableModel::data(const QModelIndex &index, int role) const
+QVariant DashboardInvestorTableModel::data(const QModelIndex &index, int role) const
 {
     const AngelInvestor *investor = investorAt(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
@@ -36,14 +36,14 @@ QVariant InvestorTableModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-const AngelInvestor *InvestorTableModel::investorAt(int row) const
+const AngelInvestor *DashboardInvestorTableModel::investorAt(int row) const
 {
     if (row < 0 || row >= m_investors.size())
         return nullptr;
     return &m_investors[row];
 }
 
-std::optional<MatchedInvestorData> InvestorTableModel::matchAt(int row) const
+std::optional<MatchedInvestorData> DashboardInvestorTableModel::matchAt(int row) const
 {
     const AngelInvestor *investor = investorAt(row);
     if (!investor)

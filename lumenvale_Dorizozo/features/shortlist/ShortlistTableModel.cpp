@@ -1,13 +1,13 @@
-#include "features/shortlist/InvestorTableModel.h"
+#include "features/shortlist/ShortlistTableModel.h"
 
 #include "features/shortlist/ShortlistStates.h"
 
-InvestorTableModel::InvestorTableModel(QObject *parent)
+ShortlistTableModel::ShortlistTableModel(QObject *parent)
     : QAbstractListModel(parent)
 {
 }
 
-void InvestorTableModel::setRows(const QList<Investor> &investors, const QList<InvestorData> &queued)
+void ShortlistTableModel::setRows(const QList<Investor> &investors, const QList<InvestorData> &queued)
 {
     beginResetModel();
     m_investors = investors;
@@ -16,7 +16,7 @@ void InvestorTableModel::setRows(const QList<Investor> &investors, const QList<I
     endResetModel();
 }
 
-InvestorTableModel::RowKind InvestorTableModel::kind(int row) const
+ShortlistTableModel::RowKind ShortlistTableModel::kind(int row) const
 {
     if (row < m_investors.size())
         return RowKind::Investor;
@@ -25,19 +25,19 @@ InvestorTableModel::RowKind InvestorTableModel::kind(int row) const
     return RowKind::Filler;
 }
 
-void InvestorTableModel::announceInvestorRows()
+void ShortlistTableModel::announceInvestorRows()
 {
     if (!m_investors.isEmpty())
         Q_EMIT dataChanged(index(0), index(static_cast<int>(m_investors.size()) - 1));
 }
 
-void InvestorTableModel::setSelected(const QSet<QString> &profileIds)
+void ShortlistTableModel::setSelected(const QSet<QString> &profileIds)
 {
     m_selected = profileIds;
     announceInvestorRows();
 }
 
-void InvestorTableModel::setExpanded(const QSet<QString> &profileIds)
+void ShortlistTableModel::setExpanded(const QSet<QString> &profileIds)
 {
     m_expanded = profileIds;
     // Heights change: the view lays its rows out again.
@@ -45,7 +45,7 @@ void InvestorTableModel::setExpanded(const QSet<QString> &profileIds)
     Q_EMIT expandedChanged();
 }
 
-void InvestorTableModel::toggleExpanded(const QString &profileId)
+void ShortlistTableModel::toggleExpanded(const QString &profileId)
 {
     QSet<QString> expanded = m_expanded;
     if (!expanded.remove(profileId))
@@ -53,12 +53,12 @@ void InvestorTableModel::toggleExpanded(const QString &profileId)
     setExpanded(expanded);
 }
 
-int InvestorTableModel::rowCount(const QModelIndex &parent) const
+int ShortlistTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_investors.size() + m_queued.size() + m_fillers);
 }
 
-QVariant InvestorTableModel::data(const QModelIndex &index, int role) const
+QVariant ShortlistTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};

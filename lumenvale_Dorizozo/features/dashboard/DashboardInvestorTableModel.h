@@ -12,11 +12,11 @@
 
 #include <optional>
 
-class InvestorTableModel : public QAbstractListModel
+class DashboardInvestorTableModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    explicit InvestorTableModel(QObject *parent = nullptr);
+    explicit DashboardInvestorTableModel(QObject *parent = nullptr);
 
     // The investors in order, then `placeholders` placeholder rows.
     void setRows(const QList<AngelInvestor> &investors, int placeholders);
