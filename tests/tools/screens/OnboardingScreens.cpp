@@ -107,6 +107,7 @@ bool renderTourBubble(screens::Context &context)
     OnboardingTooltipManager &tour = OnboardingTooltipManager::shared();
     tour.resetTooltipOnboarding();
     tour.startTooltipOnboarding();
+    screens::settle();
     const bool saved = screens::save(&context.window, context.folder, QStringLiteral("main-window-tour-bubble.png"));
     tour.resetTooltipOnboarding();
     return saved;
