@@ -2,7 +2,6 @@
 
 #include "app/NewPasswordView.h"
 #include "app/NoticeStrip.h"
-#include "app/PendingScreenPanel.h"
 #include "app/ProfileLoadNoticeViewModel.h"
 #include "app/SheetPresenter.h"
 #include "models/Palette.h"
@@ -26,32 +25,6 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
-
-namespace {
-
-QString screenTitle(ContentViewModel::DetailScreen screen)
-{
-    switch (screen) {
-    case ContentViewModel::DetailScreen::Dashboard:
-        return QStringLiteral("Auto-Wizard");
-    case ContentViewModel::DetailScreen::ExploreInvestors:
-        return QStringLiteral("Investor Database");
-    case ContentViewModel::DetailScreen::CSVUpload:
-        return QStringLiteral("My Investor Longlist");
-    case ContentViewModel::DetailScreen::InvestorTable:
-        return QStringLiteral("My Investor Shortlist");
-    case ContentViewModel::DetailScreen::InvestorOutreach:
-        return QStringLiteral("My Investor CRM");
-    case ContentViewModel::DetailScreen::LinkedInInbox:
-        return QStringLiteral("LinkedIn Inbox");
-    case ContentViewModel::DetailScreen::OutreachCampaign:
-    case ContentViewModel::DetailScreen::NotImplemented:
-        break;
-    }
-    return {};
-}
-
-} // namespace
 
 ContentView::ContentView(QWidget *parent)
     : QWidget(parent)
@@ -142,27 +115,28 @@ void ContentView::refreshDetail()
 
 QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
 {
-    if (choice.screen == ContentViewModel::DetailScreen::NotImplemented) {
-        auto *placeholder = TextStyle::label(QStringLiteral("View not implemented"), 13, QFont::Normal, Palette::inkBlack(), m_detailArea);
-        placeholder->setObjectName(QStringLiteral("viewNotImplemented"));
-        placeholder->setAlignment(Qt::AlignCenter);
-        return placeholder;
-    }
-    if (choice.screen == ContentViewModel::DetailScreen::OutreachCampaign)
-        return new OutreachCampaignView(m_detailArea);
-    if (choice.screen == ContentViewModel::DetailScreen::Dashboard)
+    switch (choice.screen) {
+    case ContentViewModel::DetailScreen::Dashboard:
         return new DashboardView(m_detailArea);
-    if (choice.screen == ContentViewModel::DetailScreen::InvestorOutreach)
-        return new InvestorOutreachView(nullptr, m_detailArea);
-    if (choice.screen == ContentViewModel::DetailScreen::LinkedInInbox)
-        return new LinkedInInboxView(m_detailArea);
-    if (choice.screen == ContentViewModel::DetailScreen::InvestorTable)
-        return new InvestorTableView(m_detailArea);
-    if (choice.screen == ContentViewModel::DetailScreen::CSVUpload)
-        return new CSVUploadView(m_viewModel->selection(), m_detailArea);
-    if (choice.screen == ContentViewModel::DetailScreen::ExploreInvestors)
+    case ContentViewModel::DetailScreen::ExploreInvestors:
         return new ExploreInvestorsView(m_detailArea);
-    return new PendingScreenPanel(screenTitle(choice.screen), m_detailArea);
+    case ContentViewModel::DetailScreen::CSVUpload:
+        return new CSVUploadView(m_viewModel->selection(), m_detailArea);
+    case ContentViewModel::DetailScreen::InvestorTable:
+        return new InvestorTableView(m_detailArea);
+    case ContentViewModel::DetailScreen::InvestorOutreach:
+        return new InvestorOutreachView(nullptr, m_detailArea);
+    case ContentViewModel::DetailScreen::OutreachCampaign:
+        return new OutreachCampaignView(m_detailArea);
+    case ContentViewModel::DetailScreen::LinkedInInbox:
+        return new LinkedInInboxView(m_detailArea);
+    case ContentViewModel::DetailScreen::NotImplemented:
+        break;
+    }
+    auto *placeholder = TextStyle::label(QStringLiteral("View not implemented"), 13, QFont::Normal, Palette::inkBlack(), m_detailArea);
+    placeholder->setObjectName(QStringLiteral("viewNotImplemented"));
+    placeholder->setAlignment(Qt::AlignCenter);
+    return placeholder;
 }
 
 void ContentView::bindSheets()

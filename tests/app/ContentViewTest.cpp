@@ -1,5 +1,4 @@
 #include "app/ContentView.h"
-#include "app/PendingScreenPanel.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "app/SidebarRow.h"
 #include "app/SidebarSelection.h"
@@ -35,8 +34,6 @@ protected:
 
     static QString shownTitle(const ContentView &view)
     {
-        if (auto *panel = qobject_cast<PendingScreenPanel *>(view.detailWidget()))
-            return panel->title();
         if (qobject_cast<ExploreInvestorsView *>(view.detailWidget()))
             return QStringLiteral("Investor Database");
         if (auto *label = qobject_cast<QLabel *>(view.detailWidget()))
@@ -87,6 +84,29 @@ TEST_F(ContentViewTest, TheSameNameKeepsTheShownScreenWhateverTheEntrysIdOrIcon)
     EXPECT_EQ(view.viewModel()->selection()->item()->systemImage(), QStringLiteral("magnifyingglass"));
     EXPECT_EQ(view.detailWidget(), shown);
     EXPECT_EQ(appeared.count(), 0);
+}
+
+// Every row of the sidebar opens the screen built for it.
+TEST_F(ContentViewTest, EverySidebarRowOpensItsScreen)
+{
+    ContentView view;
+    view.show();
+    const QList<QPair<QString, const char *>> rows = {
+        {QStringLiteral("Auto-Wizard"), "DashboardView"},
+        {QStringLiteral("Investor Database"), "ExploreInvestorsView"},
+        {QStringLiteral("My Investor Longlist"), "CSVUploadView"},
+        {QStringLiteral("My Investor Shortlist"), "InvestorTableView"},
+        {QStringLiteral("My Investor CRM"), "InvestorOutreachView"},
+        {QStringLiteral("Outreach Campaign"), "OutreachCampaignView"},
+        {QStringLiteral("LinkedIn Inbox"), "LinkedInInboxView"},
+    };
+    for (const auto &[name, screenClass] : rows) {
+        auto *row = view.findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + name);
+        ASSERT_NE(row, nullptr) << name.toStdString();
+        row->click();
+        ASSERT_NE(view.detailWidget(), nullptr) << name.toStdString();
+        EXPECT_STREQ(view.detailWidget()->metaObject()->className(), screenClass) << name.toStdString();
+    }
 }
 
 TEST_F(ContentViewTest, NavigationNotificationsMoveTheWindow)

@@ -18,7 +18,7 @@
 
 namespace {
 
-struct RowSpec
+struct RowFields
 {
     QString name;
     QString headline = QStringLiteral("Partner");
@@ -29,17 +29,17 @@ struct RowSpec
     std::optional<QString> profileSummary;
 };
 
-Investor shortlistRow(const RowSpec &spec)
+Investor shortlistRow(const RowFields &fields)
 {
     Investor::Values values;
-    values.supabaseId = spec.name;
-    values.name = spec.name;
-    values.headline = spec.headline;
-    values.location = spec.location;
-    values.reasonToInvest = spec.reason;
-    values.summary = spec.summary;
-    values.profileSummary = spec.profileSummary;
-    values.finalSimilarityScore = spec.score;
+    values.supabaseId = fields.name;
+    values.name = fields.name;
+    values.headline = fields.headline;
+    values.location = fields.location;
+    values.reasonToInvest = fields.reason;
+    values.summary = fields.summary;
+    values.profileSummary = fields.profileSummary;
+    values.finalSimilarityScore = fields.score;
     return Investor(values);
 }
 
@@ -60,7 +60,7 @@ TEST(ShortlistFilteringTest, RejectsRowsWithoutRoleOrLocationForTheRightReason)
 {
     struct Case
     {
-        RowSpec row;
+        RowFields row;
         std::optional<QString> reason;
     };
     const Case cases[] = {

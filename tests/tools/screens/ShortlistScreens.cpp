@@ -64,22 +64,22 @@ QString shortlistCompanyData(const QString &keywords)
 QCoro::Task<bool> storeShortlistScreenRows(QString userId)
 {
     QJsonArray rows;
-    for (const ShortlistScreenRow &spec : shortlistScreenRows) {
-        const QString name = QString::fromUtf8(spec.name);
+    for (const ShortlistScreenRow &screenRow : shortlistScreenRows) {
+        const QString name = QString::fromUtf8(screenRow.name);
         QJsonObject row{{QStringLiteral("user_id"), userId},
                         {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/") + name.toLower().replace(QLatin1Char(' '), QLatin1Char('-'))},
                         {QStringLiteral("name"), name},
-                        {QStringLiteral("headline"), QString::fromUtf8(spec.headline)},
-                        {QStringLiteral("location"), QString::fromUtf8(spec.location)},
+                        {QStringLiteral("headline"), QString::fromUtf8(screenRow.headline)},
+                        {QStringLiteral("location"), QString::fromUtf8(screenRow.location)},
                         {QStringLiteral("reason"), QStringLiteral("Backs developer tools at seed • Led two rounds in AI infrastructure • Writes first cheques up to 250k")},
                         {QStringLiteral("short_reason"), QStringLiteral("Backs developer tools at seed; led two AI infrastructure rounds and writes first cheques.")},
                         {QStringLiteral("summary"), QStringLiteral("Former operator who now invests in technical founders across Europe.")},
-                        {QStringLiteral("outreach_status"), QString::fromUtf8(spec.status)},
-                        {QStringLiteral("contact"), spec.contact},
+                        {QStringLiteral("outreach_status"), QString::fromUtf8(screenRow.status)},
+                        {QStringLiteral("contact"), screenRow.contact},
                         {QStringLiteral("archived"), false}};
-        if (spec.score > 0)
-            row.insert(QStringLiteral("final_similarity_score"), spec.score);
-        const QString company = shortlistCompanyData(QString::fromUtf8(spec.keywords));
+        if (screenRow.score > 0)
+            row.insert(QStringLiteral("final_similarity_score"), screenRow.score);
+        const QString company = shortlistCompanyData(QString::fromUtf8(screenRow.keywords));
         if (!company.isEmpty()) {
             row.insert(QStringLiteral("raw_apollo_company_data"), company);
             row.insert(QStringLiteral("raw_apollo_people_data"), QStringLiteral("{}"));
