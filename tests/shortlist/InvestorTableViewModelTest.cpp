@@ -37,7 +37,7 @@ class InvestorTableViewModelTest : public ShortlistFixture
 };
 
 // Every row of a large shortlist loads (past the servers' 1000-row answers); archived rows and
-// rows without a reason never do; repeated profiles by case and spaces load once.
+// rows without a reason never do; repeated profiles by case and spaces load once, the older one.
 TEST_F(InvestorTableViewModelTest, LoadsEveryRowButArchivedEmptyAndRepeatedOnes)
 {
     signUpFounder();
@@ -48,8 +48,10 @@ TEST_F(InvestorTableViewModelTest, LoadsEveryRowButArchivedEmptyAndRepeatedOnes)
     addProfiles({QJsonObject{{QStringLiteral("name"), QStringLiteral("Archived")}, {QStringLiteral("archived"), true}},
                  QJsonObject{{QStringLiteral("name"), QStringLiteral("Empty reason")}, {QStringLiteral("reason"), QString()}},
                  QJsonObject{{QStringLiteral("name"), QStringLiteral("No reason")}, {QStringLiteral("reason"), QJsonValue::Null}},
-                 QJsonObject{{QStringLiteral("name"), QStringLiteral("First copy")}, {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/Twice")}},
-                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Second copy")}, {QStringLiteral("profile_url"), QStringLiteral("  https://www.LINKEDIN.com/in/twice ")}}});
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("First copy")}, {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/Twice")},
+                             {QStringLiteral("created_at"), QStringLiteral("2026-01-01T00:00:00+00:00")}},
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Second copy")}, {QStringLiteral("profile_url"), QStringLiteral("  https://www.LINKEDIN.com/in/twice ")},
+                             {QStringLiteral("created_at"), QStringLiteral("2026-01-02T00:00:00+00:00")}}});
     InvestorTableViewModel model;
     EXPECT_TRUE(model.isLoading());
     ASSERT_TRUE(runVoidTask(model.loadInvestors(), std::chrono::seconds(60)));
