@@ -5,11 +5,11 @@
 #include "overlay/XvfbServer.h"
 #include "support/RunTask.h"
 
-#include "features/overlay/OverlayCard.h"
 #include "features/overlay/ScreenSharingConsent.h"
 #include "features/overlay/ScreenshotService.h"
 #include "platform/DelayScale.h"
 #include "ui/FloatingPanel.h"
+#include "ui/OverlayCard.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,7 +3,6 @@
 #include "DeckFixtures.h"
 #include "PitchDeckFixture.h"
 
-#include "features/overlay/OverlayButton.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
@@ -20,6 +19,7 @@
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "ui/OverlayButton.h"
 
 #include <QDir>
 #include <QFile>

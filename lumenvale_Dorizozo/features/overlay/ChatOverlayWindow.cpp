@@ -4,8 +4,8 @@
 #include "features/overlay/FrostedCommandBar.h"
 #include "features/overlay/FrostedCommandBarViewModel.h"
 #include "features/overlay/LiveInsightsManager.h"
-#include "features/overlay/OverlayCard.h"
 #include "services/ai/AiConsole.h"
+#include "ui/OverlayCard.h"
 
 #include <QCoro/QCoroSignal>
 #include <QGuiApplication>

@@ -2,11 +2,11 @@
 
 #include "app/TextStyle.h"
 #include "features/overlay/FrostedCommandBarViewModel.h"
-#include "features/overlay/OverlayButton.h"
-#include "features/overlay/OverlayCard.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/OverlayButton.h"
+#include "ui/OverlayCard.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "features/overlay/CommandBarAnswerPanel.h"
 #include "features/overlay/FrostedCommandBarViewModel.h"
-#include "features/overlay/OverlayButton.h"
-#include "features/overlay/OverlayCard.h"
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/ai/AiConsole.h"
+#include "ui/OverlayButton.h"
+#include "ui/OverlayCard.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

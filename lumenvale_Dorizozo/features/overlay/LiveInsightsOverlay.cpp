@@ -3,9 +3,9 @@
 #include "app/TextStyle.h"
 #include "features/overlay/LiveInsightRow.h"
 #include "features/overlay/LiveInsightsViewModel.h"
-#include "features/overlay/OverlayButton.h"
-#include "features/overlay/OverlayCard.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/OverlayButton.h"
+#include "ui/OverlayCard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "features/overlay/LiveInsightsManager.h"
 #include "features/overlay/LiveInsightsOverlay.h"
 #include "features/overlay/LiveInsightsViewModel.h"
-#include "features/overlay/OverlayCard.h"
 #include "services/ai/AiConsole.h"
+#include "ui/OverlayCard.h"
 
 #include <QGuiApplication>
 #include <QScreen>

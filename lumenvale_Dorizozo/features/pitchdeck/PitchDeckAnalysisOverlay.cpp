@@ -1,11 +1,11 @@
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
 
-#include "features/overlay/OverlayCard.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
 #include "features/pitchdeck/PitchDeckPanelPlacement.h"
 #include "models/UuidText.h"
 #include "services/ai/AiConsole.h"
+#include "ui/OverlayCard.h"
 
 PitchDeckAnalysisOverlay &PitchDeckAnalysisOverlay::shared()
 {

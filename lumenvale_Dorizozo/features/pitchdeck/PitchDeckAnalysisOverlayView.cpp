@@ -1,14 +1,14 @@
 #include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
 
 #include "app/TextStyle.h"
-#include "features/overlay/OverlayButton.h"
-#include "features/overlay/OverlayCard.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
 #include "features/pitchdeck/SlideImageView.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/OverlayButton.h"
+#include "ui/OverlayCard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

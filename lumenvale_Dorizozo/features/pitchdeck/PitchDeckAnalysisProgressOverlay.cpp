@@ -1,9 +1,9 @@
 #include "features/pitchdeck/PitchDeckAnalysisProgressOverlay.h"
 
-#include "features/overlay/OverlayCard.h"
 #include "features/pitchdeck/PitchDeckAnalysisProgressView.h"
 #include "features/pitchdeck/PitchDeckAnalysisProgressViewModel.h"
 #include "features/pitchdeck/PitchDeckPanelPlacement.h"
+#include "ui/OverlayCard.h"
 
 PitchDeckAnalysisProgressOverlay::PitchDeckAnalysisProgressOverlay(QWidget *parent)
     : FloatingPanel(QSize(panelWidth, panelHeight), parent)

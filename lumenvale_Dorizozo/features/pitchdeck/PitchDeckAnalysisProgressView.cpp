@@ -1,13 +1,13 @@
 #include "features/pitchdeck/PitchDeckAnalysisProgressView.h"
 
 #include "app/TextStyle.h"
-#include "features/overlay/OverlayButton.h"
-#include "features/overlay/OverlayCard.h"
 #include "features/pitchdeck/AnalysisProgressList.h"
 #include "features/pitchdeck/PitchDeckAnalysisProgressViewModel.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
 #include "models/Palette.h"
 #include "ui/DottedBackgroundView.h"
+#include "ui/OverlayButton.h"
+#include "ui/OverlayCard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

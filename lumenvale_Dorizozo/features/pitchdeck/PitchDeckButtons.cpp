@@ -1,7 +1,7 @@
 #include "features/pitchdeck/PitchDeckButtons.h"
 
-#include "features/overlay/OverlayButton.h"
 #include "models/Palette.h"
+#include "ui/OverlayButton.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

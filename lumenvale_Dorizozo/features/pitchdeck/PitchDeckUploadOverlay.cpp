@@ -1,11 +1,11 @@
 #include "features/pitchdeck/PitchDeckUploadOverlay.h"
 
-#include "features/overlay/OverlayCard.h"
 #include "features/pitchdeck/PitchDeckPanelPlacement.h"
 #include "features/pitchdeck/PitchDeckUploadOverlayView.h"
 #include "features/pitchdeck/PitchDeckUploadOverlayViewModel.h"
 #include "platform/NotificationCenter.h"
 #include "services/ai/AiConsole.h"
+#include "ui/OverlayCard.h"
 
 #include <QFileDialog>
 

@@ -1,13 +1,13 @@
 #include "features/pitchdeck/PitchDeckUploadOverlayView.h"
 
 #include "app/TextStyle.h"
-#include "features/overlay/OverlayButton.h"
-#include "features/overlay/OverlayCard.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
 #include "features/pitchdeck/PitchDeckUploadOverlayViewModel.h"
 #include "features/pitchdeck/PulsatingDot.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/OverlayButton.h"
+#include "ui/OverlayCard.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

@@ -1,6 +1,5 @@
 #include "features/pitchdeck/SlideLabelingOverlay.h"
 
-#include "features/overlay/OverlayCard.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
 #include "features/pitchdeck/PitchDeckPanelPlacement.h"
 #include "features/pitchdeck/SlideLabelingOverlayView.h"
@@ -8,6 +7,7 @@
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
 #include "services/ai/AiConsole.h"
+#include "ui/OverlayCard.h"
 
 SlideLabelingOverlay &SlideLabelingOverlay::shared()
 {

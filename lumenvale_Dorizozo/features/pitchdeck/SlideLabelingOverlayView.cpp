@@ -1,8 +1,6 @@
 #include "features/pitchdeck/SlideLabelingOverlayView.h"
 
 #include "app/TextStyle.h"
-#include "features/overlay/OverlayButton.h"
-#include "features/overlay/OverlayCard.h"
 #include "features/pitchdeck/AnalysisProgressList.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
 #include "features/pitchdeck/SlideImageView.h"
@@ -11,6 +9,8 @@
 #include "models/Palette.h"
 #include "ui/DottedBackgroundView.h"
 #include "ui/Icons.h"
+#include "ui/OverlayButton.h"
+#include "ui/OverlayCard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

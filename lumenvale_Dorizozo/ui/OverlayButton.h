@@ -1,5 +1,5 @@
-// The plain buttons of the assistant's dark panels: an optional icon, a text and a faint hint,
-// drawn in one colour on an optional capsule or rounded background.
+// The plain buttons of the dark floating panels (the assistant's and the pitch-deck panels): an
+// optional icon, a text and a faint hint, drawn in one colour on an optional capsule or rounded background.
 #pragma once
 
 #include <QAbstractButton>

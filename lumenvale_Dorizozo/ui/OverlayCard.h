@@ -1,5 +1,5 @@
-// The translucent dark card that the assistant's panels draw on their clear background: a
-// rounded rectangle with a fill and a hairline rim, which may fade from top to bottom.
+// The translucent dark card that the floating panels (the assistant's, the pitch-deck panels) draw on
+// their clear background: a rounded rectangle with a fill and a hairline rim, which may fade downwards.
 #pragma once
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "features/overlay/OverlayButton.h"
+#include "ui/OverlayButton.h"
 
 #include "app/TextStyle.h"
 #include "ui/Icons.h"

@@ -1,4 +1,4 @@
-#include "features/overlay/OverlayCard.h"
+#include "ui/OverlayCard.h"
 
 #include <QLinearGradient>
 #include <QPainter>
