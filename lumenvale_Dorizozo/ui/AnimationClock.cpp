@@ -52,6 +52,8 @@ AnimatedWidgetHelper::AnimatedWidgetHelper(QWidget *widget)
 
 AnimatedWidgetHelper::~AnimatedWidgetHelper()
 {
+    // The tick's connection lives with the widget, which may outlive this helper.
+    disconnect(m_tick);
     AnimationClock::shared().unsubscribe(this);
 }
 

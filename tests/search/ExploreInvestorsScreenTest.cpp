@@ -4,6 +4,7 @@
 #include "SearchFixture.h"
 
 #include "features/search/AngelInvestorRowDelegate.h"
+#include "features/search/ExploreInvestorsView.h"
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 #include "features/search/InvestorTableModel.h"
 #include "features/search/InvestorTableSection.h"
@@ -12,7 +13,11 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "support/RunTask.h"
+#include "ui/AnimationClock.h"
+#include "ui/PulseEffect.h"
 
+#include <QGraphicsEffect>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -293,6 +298,48 @@ TEST_F(ExploreInvestorsScreenTest, ClicksOnTheShortlistExpandAndLinkActAlone)
     QTest::mouseClick(section.table()->viewport(), Qt::LeftButton, {}, geometry.categories.center().toPoint());
     ASSERT_TRUE(screen->selectedInvestor());
     EXPECT_EQ(screen->selectedInvestor()->id, id);
+}
+
+TEST_F(ExploreInvestorsScreenTest, TheIdleMatchButtonPulsesAndARunningMatchHoldsItStill)
+{
+    for (const auto &[sinceStartMs, scale] : {std::pair{0, 1.0}, {400, 1.025}, {800, 1.05}, {1200, 1.025}, {1600, 1.0}, {2400, 1.05}})
+        EXPECT_NEAR(PulseEffect::scaleAt(sinceStartMs), scale, 1e-9) << sinceStartMs;
+
+    ExploreInvestorsView view(new ExploreInvestorsScreenViewModel(context()));
+    view.resize(1400, 800);
+    view.show();
+    auto *button = view.findChild<QPushButton *>(QStringLiteral("matchButton"));
+    ASSERT_NE(button, nullptr);
+    auto *pulse = qobject_cast<PulseEffect *>(button->graphicsEffect());
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_TRUE(pulse->isPulsing());
+    EXPECT_TRUE(AnimationClock::shared().isRunning());
+
+    engine->setIsRunningMatching(true);
+    EXPECT_FALSE(pulse->isPulsing());
+    EXPECT_DOUBLE_EQ(pulse->currentScale(), 1.0);
+    EXPECT_FALSE(button->isEnabled());
+
+    engine->setIsRunningMatching(false);
+    EXPECT_TRUE(pulse->isPulsing());
+    // A new swell starts from the resting size.
+    EXPECT_NEAR(pulse->currentScale(), 1.0, 0.01);
+}
+
+TEST_F(ExploreInvestorsScreenTest, OnlyThePlaceholdersHeaderCastsAShadow)
+{
+    addNamed(2);
+    makeScreen();
+    InvestorTableSection section(screen.get());
+    section.resize(1600, 700);
+    section.show();
+    auto *header = section.findChild<QWidget *>(QStringLiteral("columnHeaderViewport"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(header->graphicsEffect(), nullptr);
+    EXPECT_TRUE(header->graphicsEffect()->isEnabled());
+    ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
+    ASSERT_TRUE(waitFor([&] { return section.table()->isVisible(); }));
+    EXPECT_FALSE(header->graphicsEffect()->isEnabled());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "support/RunTask.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/PillButton.h"
+#include "ui/PulseEffect.h"
 
 #include <QLabel>
 #include <QListView>
@@ -76,6 +77,31 @@ TEST_F(InvestorTableViewTest, AnEmptyShortlistWithQueuedLinksIsReadyToResearchAn
 
     NotificationCenter::shared().post(ProcessingQueuePopupView::showBrowserWarningForProcessing);
     EXPECT_NE(screen->browserCloseWarning(), nullptr);
+}
+
+TEST_F(InvestorTableViewTest, TheStartButtonPulsesFromItsFirstShowAndComesBackSwollenButStill)
+{
+    signUpFounder();
+    ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ada"))});
+    auto screen = showScreen();
+    screen->processingQueue()->updateQueueCounts();
+    auto *research = screen->findChild<PillButton *>(QStringLiteral("researchQueuedButton"));
+    ASSERT_NE(research, nullptr);
+    ASSERT_TRUE(research->isVisible());
+    auto *pulse = qobject_cast<PulseEffect *>(research->graphicsEffect());
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_TRUE(pulse->isPulsing());
+
+    ResearchQueueStore::shared().update([](QList<InvestorData> &entries) { entries.clear(); });
+    screen->processingQueue()->updateQueueCounts();
+    ASSERT_FALSE(research->isVisible());
+    EXPECT_FALSE(pulse->isPulsing());
+
+    ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/bo"))});
+    screen->processingQueue()->updateQueueCounts();
+    ASSERT_TRUE(research->isVisible());
+    EXPECT_FALSE(pulse->isPulsing());
+    EXPECT_DOUBLE_EQ(pulse->currentScale(), PulseEffect::peakScale);
 }
 
 TEST_F(InvestorTableViewTest, TheSelectionMenuOffersBulkActionsOnlyForTickedRows)

@@ -1,3 +1,4 @@
+#include "app/TextStyle.h"
 #include "features/shortlist/ContactStatusTag.h"
 #include "features/shortlist/ExpandableText.h"
 #include "features/shortlist/InvestorRowView.h"
@@ -13,8 +14,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -152,6 +156,34 @@ TEST(ShortlistRowsTest, TagsAndKeywordRows)
     EXPECT_TRUE(KeywordFlowView::keywordRows({}).isEmpty());
     EXPECT_EQ(ExpandableText::bulletSegments(QStringLiteral("Intro • one •  • two")), QStringList({"Intro ", " one ", " two"}));
     EXPECT_TRUE(ExpandableText::bulletSegments(QStringLiteral(" • • ")).isEmpty());
+}
+
+TEST(ShortlistRowsTest, KeywordChipsShareTheirRowAndWrapOntoTwoLines)
+{
+    const int line = QFontMetrics(TextStyle::font(11, QFont::Medium)).lineSpacing();
+    const int oneLineChip = line + 8;
+    const int twoLineChip = 2 * line + 8;
+    const QString longKeyword = QStringLiteral("Enterprise infrastructure software for regulated financial institutions");
+    const QString veryLongKeyword = QString(longKeyword + QLatin1Char(' ')).repeated(4);
+    const auto rowWidth = [](const QList<int> &widths) { return std::accumulate(widths.begin(), widths.end(), 0) + 4 * (int(widths.size()) - 1); };
+    struct Case
+    {
+        QStringList row;
+        int height;
+    };
+    for (const Case &entry : {Case{{QStringLiteral("AI"), QStringLiteral("SaaS"), QStringLiteral("Fintech")}, oneLineChip},
+                              Case{{longKeyword}, twoLineChip},
+                              Case{{QStringLiteral("AI"), longKeyword, longKeyword}, twoLineChip},
+                              Case{{veryLongKeyword}, twoLineChip}}) {
+        const QList<int> widths = KeywordFlowView::chipWidths(entry.row);
+        EXPECT_LE(rowWidth(widths), KeywordFlowView::width) << entry.row.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(KeywordFlowView::rowHeight(entry.row), entry.height) << entry.row.join(QLatin1Char('|')).toStdString();
+    }
+    // Short chips keep their own width beside a long one, which takes the rest of the row.
+    const QList<int> mixed = KeywordFlowView::chipWidths({QStringLiteral("AI"), longKeyword});
+    EXPECT_EQ(mixed.first(), KeywordFlowView::chipWidths({QStringLiteral("AI")}).first());
+    EXPECT_EQ(rowWidth(mixed), KeywordFlowView::width);
+    EXPECT_EQ(KeywordFlowView::height({QStringLiteral("AI"), QStringLiteral("SaaS"), QStringLiteral("Fintech"), longKeyword}), oneLineChip + 4 + twoLineChip);
 }
 
 TEST(ShortlistRowsTest, QueuedLinksAreLookedUpByTheirVariants)

@@ -11,6 +11,7 @@
 #include "ui/FilterRequirementWarningView.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/PulseEffect.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -120,6 +121,7 @@ QWidget *ExploreInvestorsView::buildHeaderCard()
         label->addWidget(part);
     }
     connect(m_matchButton, &QPushButton::clicked, m_screen, [this] { m_screen->startMatching(); });
+    m_matchPulse = new PulseEffect(m_matchButton);
     row->addWidget(m_matchButton);
     row->addSpacing(8);
 
@@ -218,6 +220,8 @@ void ExploreInvestorsView::refresh()
     m_matchButton->setMinimumSize(m_matchButton->layout()->sizeHint());
     m_matchIcon->setVisible(!running);
     m_matchSpinner->setVisible(running);
+    // The idle button swells softly to invite a press; a running match holds it still.
+    m_matchPulse->setPulsing(!running);
     m_matchButton->setEnabled(m_screen->isMatchEnabled());
     m_matchButton->setStyleSheet(QStringLiteral("#matchButton { background: %1; border: none; border-radius: 18px; }")
                                      .arg(Palette::withOpacity(Palette::accentOrange(), running ? 0.7 : 1.0).name(QColor::HexArgb)));

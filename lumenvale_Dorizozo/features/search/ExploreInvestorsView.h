@@ -11,6 +11,7 @@
 class AngelInvestorDetailView;
 class FilterRequirementWarningView;
 class InvestorTableSection;
+class PulseEffect;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,6 +46,7 @@ private:
 
     ExploreInvestorsScreenViewModel *m_screen;
     QPushButton *m_matchButton = nullptr;
+    PulseEffect *m_matchPulse = nullptr;
     QLabel *m_matchCaption = nullptr;
     QLabel *m_matchIcon = nullptr;
     Spinner *m_matchSpinner = nullptr;

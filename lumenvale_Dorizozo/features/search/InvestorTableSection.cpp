@@ -15,6 +15,7 @@
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -101,6 +102,13 @@ InvestorTableSection::InvestorTableSection(ExploreInvestorsScreenViewModel *scre
     buildTable();
     m_body->addWidget(m_table);
     column->addWidget(m_body, 1);
+    // The header lies over the rows below it, so its shadow falls on them.
+    m_headerViewport->raise();
+    m_headerShadow = new QGraphicsDropShadowEffect(m_headerViewport);
+    m_headerShadow->setColor(Palette::withOpacity(Palette::coolGray(), 0.4));
+    m_headerShadow->setBlurRadius(6);
+    m_headerShadow->setOffset(0, 2);
+    m_headerViewport->setGraphicsEffect(m_headerShadow);
 
     m_loadingMore = new Spinner(this, 16);
     m_loadingMore->setObjectName(QStringLiteral("loadingMoreIndicator"));
@@ -296,6 +304,8 @@ void InvestorTableSection::refresh()
     const bool showsTable = !waiting && !m_screen->showsEmptyState();
     QWidget *body = waiting ? static_cast<QWidget *>(m_skeletons) : showsTable ? static_cast<QWidget *>(m_table) : m_emptyState;
     m_body->setCurrentWidget(body);
+    // Only the placeholder's header casts a shadow.
+    m_headerShadow->setEnabled(waiting);
     // The table jumps to its first row and leftmost column whenever it takes the placeholder's place.
     if (showsTable && !m_showedTable)
         QTimer::singleShot(DelayScale::scaledMs(100), m_table, [table = m_table] {

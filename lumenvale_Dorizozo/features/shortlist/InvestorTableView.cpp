@@ -26,6 +26,7 @@
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
+#include "ui/PulseEffect.h"
 #include "ui/WebLinks.h"
 
 #include <QFileDialog>
@@ -178,6 +179,7 @@ QWidget *InvestorTableView::headerCard()
     m_researchQueued->setIconName(QStringLiteral("Agent_icon"));
     m_researchQueued->setToolTip(QStringLiteral("Start processing pending investors"));
     connect(m_researchQueued, &QPushButton::clicked, this, &InvestorTableView::requestResearchStart);
+    m_researchPulse = new PulseEffect(m_researchQueued);
     controls->addWidget(m_researchQueued);
     row->addWidget(m_queueControls);
     return card;
@@ -375,6 +377,7 @@ void InvestorTableView::refreshQueueControls()
     m_queueControls->setVisible(controls.queueStatus);
     m_stop->setVisible(controls.stop);
     m_researchQueued->setVisible(controls.researchQueued);
+    followResearchPulse(controls.researchQueued);
     m_queueSpinner->setVisible(processing);
     m_queueStatusIcon->setVisible(!processing);
     const bool done = processed == total;
@@ -382,6 +385,19 @@ void InvestorTableView::refreshQueueControls()
                                                done ? Palette::systemGreen() : Palette::systemOrange()));
     m_queueStatusText->setText(QStringLiteral("%1/%2 processed").arg(processed).arg(total));
     m_queueStatus->setMinimumWidth(m_queueStatus->layout()->sizeHint().width());
+}
+
+void InvestorTableView::followResearchPulse(bool shown)
+{
+    // The start button swells from the first time it shows; shown again later in this screen's
+    // life it keeps the swollen size, still.
+    if (shown && !m_researchPulseStarted) {
+        m_researchPulseStarted = true;
+        m_researchPulse->setPulsing(true);
+    } else if (!shown && m_researchPulse->isPulsing()) {
+        m_researchPulse->setPulsing(false);
+        m_researchPulse->setStillScale(PulseEffect::peakScale);
+    }
 }
 
 void InvestorTableView::showProcessingQueuePopup()

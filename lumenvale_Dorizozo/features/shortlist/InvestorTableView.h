@@ -22,6 +22,7 @@ class NoticeStrip;
 class OverlayHost;
 class PillButton;
 class ProcessingQueueManager;
+class PulseEffect;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,6 +80,7 @@ private:
     void refreshRows();
     void refreshTableArea();
     void refreshQueueControls();
+    void followResearchPulse(bool shown);
     void presentColumnSelector(bool shown);
     void askBeforeResearch(std::function<void()> action);
     void handleAppear();
@@ -106,6 +108,8 @@ private:
     QLabel *m_queueStatusText = nullptr;
     PillButton *m_stop = nullptr;
     PillButton *m_researchQueued = nullptr;
+    PulseEffect *m_researchPulse = nullptr;
+    bool m_researchPulseStarted = false;
     NoticeStrip *m_notice = nullptr;
     QStackedWidget *m_area = nullptr;
     InvestorTableList *m_table = nullptr;

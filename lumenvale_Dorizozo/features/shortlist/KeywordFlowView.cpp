@@ -1,11 +1,15 @@
 #include "features/shortlist/KeywordFlowView.h"
 
 #include "app/TextStyle.h"
+#include "features/shortlist/ExpandableText.h"
 #include "models/Palette.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -18,9 +22,16 @@ QFont keywordChipFont()
     return TextStyle::font(11, QFont::Medium);
 }
 
-int keywordChipHeight()
+// The chip's text on one line, with one point of slack: an exact fit can still wrap after rounding.
+int keywordNaturalChipWidth(const QString &keyword)
 {
-    return QFontMetrics(keywordChipFont()).height() + 2 * keywordChipPaddingY;
+    return QFontMetrics(keywordChipFont()).horizontalAdvance(keyword) + 1 + 2 * keywordChipPaddingX;
+}
+
+int keywordChipHeight(const QString &keyword, int chipWidth)
+{
+    const int textWidth = std::max(1, chipWidth - 2 * keywordChipPaddingX);
+    return ExpandableText::wrappedHeight(keyword, keywordChipFont(), textWidth, KeywordFlowView::maximumChipLines) + 2 * keywordChipPaddingY;
 }
 
 } // namespace
@@ -41,10 +52,40 @@ QList<QStringList> KeywordFlowView::keywordRows(const QStringList &keywords)
     return rows;
 }
 
+QList<int> KeywordFlowView::chipWidths(const QStringList &row)
+{
+    QList<int> widths;
+    for (const QString &keyword : row)
+        widths.append(keywordNaturalChipWidth(keyword));
+    // Narrowest first, each chip takes its width or an equal share of what is left, whichever is less.
+    QList<int> order(widths.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&widths](int a, int b) { return widths[a] < widths[b]; });
+    int left = width - std::max<int>(0, static_cast<int>(row.size()) - 1) * keywordSpacing;
+    for (qsizetype placed = 0; placed < order.size(); ++placed) {
+        const int index = order[placed];
+        const int share = left / static_cast<int>(order.size() - placed);
+        widths[index] = std::min(widths[index], share);
+        left -= widths[index];
+    }
+    return widths;
+}
+
+int KeywordFlowView::rowHeight(const QStringList &row)
+{
+    const QList<int> widths = chipWidths(row);
+    int tallest = 0;
+    for (qsizetype index = 0; index < row.size(); ++index)
+        tallest = std::max(tallest, keywordChipHeight(row[index], widths[index]));
+    return tallest;
+}
+
 int KeywordFlowView::height(const QStringList &keywords)
 {
-    const qsizetype rows = keywordRows(keywords).size();
-    int total = static_cast<int>(rows) * keywordChipHeight() + std::max<int>(0, static_cast<int>(rows) - 1) * keywordSpacing;
+    const QList<QStringList> rows = keywordRows(keywords);
+    int total = std::max<int>(0, static_cast<int>(rows.size()) - 1) * keywordSpacing;
+    for (const QStringList &row : rows)
+        total += rowHeight(row);
     if (keywords.size() > maximumShown)
         total += keywordSpacing + QFontMetrics(TextStyle::font(10, QFont::Medium)).height();
     return total;
@@ -56,24 +97,23 @@ void KeywordFlowView::paint(QPainter *painter, const QPoint &topLeft, const QStr
     painter->setClipRect(QRect(topLeft, QSize(width, height(keywords))), Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing);
     const QFont font = keywordChipFont();
-    const QFontMetrics metrics(font);
-    painter->setFont(font);
     int top = topLeft.y();
     for (const QStringList &row : keywordRows(keywords)) {
+        const QList<int> widths = chipWidths(row);
+        const int rowTall = rowHeight(row);
         int left = topLeft.x();
-        for (const QString &keyword : row) {
-            // One point of slack: an exact fit can still elide after rounding.
-            const int textWidth = std::min(metrics.horizontalAdvance(keyword) + 1, width / 2);
-            const QRect chip(left, top, textWidth + 2 * keywordChipPaddingX, keywordChipHeight());
+        for (qsizetype index = 0; index < row.size(); ++index) {
+            // Each chip keeps its own height, centred in its row.
+            const int chipHeight = keywordChipHeight(row[index], widths[index]);
+            const QRect chip(left, top + (rowTall - chipHeight) / 2, widths[index], chipHeight);
             QPainterPath shape;
             shape.addRoundedRect(chip, 6, 6);
             painter->fillPath(shape, Palette::paleGray());
-            painter->setPen(Palette::steelGray());
-            painter->drawText(chip.adjusted(keywordChipPaddingX, 0, -keywordChipPaddingX, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                              metrics.elidedText(keyword, Qt::ElideRight, textWidth));
+            ExpandableText::paintWrapped(painter, chip.adjusted(keywordChipPaddingX, keywordChipPaddingY, -keywordChipPaddingX, -keywordChipPaddingY),
+                                         row[index], font, Palette::steelGray(), maximumChipLines);
             left = chip.right() + 1 + keywordSpacing;
         }
-        top += keywordChipHeight() + keywordSpacing;
+        top += rowTall + keywordSpacing;
     }
     if (keywords.size() > maximumShown) {
         painter->setFont(TextStyle::font(10, QFont::Medium));

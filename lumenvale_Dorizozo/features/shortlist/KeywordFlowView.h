@@ -1,5 +1,6 @@
 // An investor's keywords as chips, painted: the first nine in at most three rows of three,
 // 280 points wide and clipped there, with "+N more" under them when there are ten or more.
+// A chip's text wraps onto at most two lines when its row is too narrow for it.
 #pragma once
 
 #include <QList>
@@ -13,8 +14,14 @@ class KeywordFlowView
 public:
     static constexpr int width = 280;
     static constexpr int maximumShown = 9;
+    static constexpr int maximumChipLines = 2;
 
     static QList<QStringList> keywordRows(const QStringList &keywords);
+    // The chips' widths in one row: each its text's width when the row fits, otherwise the
+    // narrow ones keep theirs and the wide ones share what is left equally.
+    static QList<int> chipWidths(const QStringList &row);
+    // A row is as tall as its tallest chip.
+    static int rowHeight(const QStringList &row);
     static int height(const QStringList &keywords);
     static void paint(QPainter *painter, const QPoint &topLeft, const QStringList &keywords);
 };
