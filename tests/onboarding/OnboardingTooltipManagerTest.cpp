@@ -103,6 +103,22 @@ TEST_F(OnboardingTooltipManagerTest, ASecondFounderInTheSameProcessStillGetsTheT
     EXPECT_TRUE(restarted.isTooltipVisible());
 }
 
+TEST_F(OnboardingTooltipManagerTest, TheSameFounderPublishedAgainKeepsTheBubble)
+{
+    OnboardingTooltipManager manager;
+    manager.startTooltipOnboarding();
+    ASSERT_TRUE(manager.isTooltipVisible());
+    // A session check publishes the signed-in founder again.
+    manager.signedInUserChanged();
+    EXPECT_TRUE(manager.isTooltipVisible());
+    EXPECT_EQ(manager.currentStep(), Step::viewLonglist);
+
+    signInAs(QStringLiteral("DDDDDDDD-0000-0000-0000-000000000004"));
+    manager.signedInUserChanged();
+    EXPECT_FALSE(manager.isTooltipVisible());
+    EXPECT_EQ(manager.currentStep(), Step::none);
+}
+
 TEST_F(OnboardingTooltipManagerTest, InitialOnboardingStartsTheTourOnlyOnTheInvestorDatabase)
 {
     OnboardingTooltipManager manager;

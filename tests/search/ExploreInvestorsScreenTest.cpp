@@ -16,7 +16,6 @@
 #include "ui/AnimationClock.h"
 #include "ui/PulseEffect.h"
 
-#include <QGraphicsEffect>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -334,12 +333,14 @@ TEST_F(ExploreInvestorsScreenTest, OnlyThePlaceholdersHeaderCastsAShadow)
     section.resize(1600, 700);
     section.show();
     auto *header = section.findChild<QWidget *>(QStringLiteral("columnHeaderViewport"));
-    ASSERT_NE(header, nullptr);
-    ASSERT_NE(header->graphicsEffect(), nullptr);
-    EXPECT_TRUE(header->graphicsEffect()->isEnabled());
+    auto *shadow = section.findChild<QWidget *>(QStringLiteral("columnHeaderShadow"));
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_EQ(shadow->y(), header->geometry().bottom() + 1);
+    EXPECT_EQ(shadow->width(), header->width());
     ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
     ASSERT_TRUE(waitFor([&] { return section.table()->isVisible(); }));
-    EXPECT_FALSE(header->graphicsEffect()->isEnabled());
+    EXPECT_FALSE(shadow->isVisible());
 }
 
 } // namespace

@@ -78,6 +78,7 @@ QString OnboardingTooltipManager::tooltipKey(OnboardingStep step)
 
 void OnboardingTooltipManager::decideForCurrentUser()
 {
+    m_decidedForUserId = storedUserId();
     m_processingComplete = false;
     if (hasCompletedTooltipOnboarding()) {
         printConsoleLine(QStringLiteral("Tooltip onboarding already completed for current user"));
@@ -91,6 +92,8 @@ void OnboardingTooltipManager::decideForCurrentUser()
 
 void OnboardingTooltipManager::signedInUserChanged()
 {
+    if (storedUserId() == m_decidedForUserId)
+        return;
     decideForCurrentUser();
 }
 

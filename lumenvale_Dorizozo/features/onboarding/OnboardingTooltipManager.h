@@ -45,7 +45,8 @@ public:
     bool hasCompletedTooltipOnboarding() const;
     void debugUserIdStatus() const;
     void resetTooltipOnboarding();
-    // The signed-in user changed: the tour's state is decided again for the new one.
+    // The signed-in user was published: the tour's state is decided again when the stored user
+    // differs from the one it was decided for; the same founder's session check keeps the tour.
     void signedInUserChanged();
 
     // "Tooltip_<step>_<user id>", or "_anonymous" without a stored user id.
@@ -66,6 +67,7 @@ private:
     bool m_isTooltipVisible = false;
     bool m_processingComplete = false;
     QString m_currentView = QStringLiteral("Auto-Wizard");
+    QString m_decidedForUserId;
     bool m_tooltipOnboardingStarted = false;
     QTimer *m_investorProcessedDebounce;
 };

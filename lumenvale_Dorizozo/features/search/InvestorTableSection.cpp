@@ -1,5 +1,6 @@
 #include "features/search/InvestorTableSection.h"
 
+#include "app/SoftShadow.h"
 #include "app/SystemColors.h"
 #include "app/TextStyle.h"
 #include "features/search/AngelInvestorRowDelegate.h"
@@ -15,11 +16,11 @@
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -68,6 +69,48 @@ void setDimmed(QWidget *widget, bool dimmed)
     effect->setOpacity(dimmed ? 0.5 : 1.0);
 }
 
+// The header's shadow where it falls on the rows below: a strip under the header that paints
+// it and lets clicks through. A sibling rather than a graphics effect, so the header's own
+// dimmed cells keep their places.
+class HeaderShadowStrip : public QWidget
+{
+public:
+    HeaderShadowStrip(QWidget *header, QWidget *parent)
+        : QWidget(parent)
+        , m_header(header)
+        , m_shadow(Palette::withOpacity(Palette::coolGray(), 0.4), 3, QPointF(0, 2), 0)
+    {
+        setObjectName(QStringLiteral("columnHeaderShadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        header->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_header && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            follow();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        // The header's rectangle lies just above this strip.
+        m_shadow.paint(painter, QRectF(0, -m_header->height(), width(), m_header->height()));
+    }
+
+private:
+    void follow()
+    {
+        setGeometry(m_header->x(), m_header->geometry().bottom() + 1, m_header->width(), int(std::ceil(m_shadow.reach())) + 1);
+        raise();
+    }
+
+    QWidget *m_header;
+    SoftShadow m_shadow;
+};
+
 } // namespace InvestorTableParts
 
 InvestorTableSection::InvestorTableSection(ExploreInvestorsScreenViewModel *screen, QWidget *parent)
@@ -102,13 +145,7 @@ InvestorTableSection::InvestorTableSection(ExploreInvestorsScreenViewModel *scre
     buildTable();
     m_body->addWidget(m_table);
     column->addWidget(m_body, 1);
-    // The header lies over the rows below it, so its shadow falls on them.
-    m_headerViewport->raise();
-    m_headerShadow = new QGraphicsDropShadowEffect(m_headerViewport);
-    m_headerShadow->setColor(Palette::withOpacity(Palette::coolGray(), 0.4));
-    m_headerShadow->setBlurRadius(6);
-    m_headerShadow->setOffset(0, 2);
-    m_headerViewport->setGraphicsEffect(m_headerShadow);
+    m_headerShadow = new HeaderShadowStrip(m_headerViewport, this);
 
     m_loadingMore = new Spinner(this, 16);
     m_loadingMore->setObjectName(QStringLiteral("loadingMoreIndicator"));
@@ -305,7 +342,7 @@ void InvestorTableSection::refresh()
     QWidget *body = waiting ? static_cast<QWidget *>(m_skeletons) : showsTable ? static_cast<QWidget *>(m_table) : m_emptyState;
     m_body->setCurrentWidget(body);
     // Only the placeholder's header casts a shadow.
-    m_headerShadow->setEnabled(waiting);
+    m_headerShadow->setVisible(waiting);
     // The table jumps to its first row and leftmost column whenever it takes the placeholder's place.
     if (showsTable && !m_showedTable)
         QTimer::singleShot(DelayScale::scaledMs(100), m_table, [table = m_table] {

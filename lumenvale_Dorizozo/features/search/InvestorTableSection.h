@@ -10,7 +10,6 @@
 class AngelInvestorRowDelegate;
 class ExploreInvestorsScreenViewModel;
 class InvestorTableModel;
-class QGraphicsDropShadowEffect;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -53,7 +52,7 @@ private:
     AngelInvestorRowDelegate *m_delegate = nullptr;
     QWidget *m_headerViewport = nullptr;
     QWidget *m_headerRow = nullptr;
-    QGraphicsDropShadowEffect *m_headerShadow = nullptr;
+    QWidget *m_headerShadow = nullptr;
     QWidget *m_bulkAddCell = nullptr;
     QLabel *m_reasoningHeader = nullptr;
     QPushButton *m_addBulkButton = nullptr;
