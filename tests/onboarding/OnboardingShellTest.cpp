@@ -75,9 +75,9 @@ TEST_F(OnboardingShellTest, ANewFounderCompletesTheOnboardingAndEndsTheTourAtThe
 {
     ASSERT_TRUE(SessionHelpers::signUpFresh());
     ContentView view;
-    auto *row = new QWidget(view.sidebar());
-    row->setObjectName(OnboardingTooltipView::targetRowName);
-    row->setGeometry(0, 240, 200, 36);
+    // The sidebar's own row.
+    auto *row = view.sidebar()->findChild<QWidget *>(OnboardingTooltipView::targetRowName);
+    ASSERT_NE(row, nullptr);
     view.resize(1200, 800);
     view.show();
     auto *sheet = view.findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"));
@@ -114,6 +114,7 @@ TEST_F(OnboardingShellTest, ANewFounderCompletesTheOnboardingAndEndsTheTourAtThe
     auto *bubble = view.findChild<OnboardingTooltipView *>();
     QTRY_VERIFY(bubble->isVisible());
     EXPECT_EQ(bubble->targetRow(), row);
+    EXPECT_EQ(bubble->arrowTipInHost(), row->mapTo(&view, QPoint(row->width(), row->height() / 2)));
 
     view.viewModel()->selection()->setItem(SidebarItem(QStringLiteral("My Investor Longlist"), QStringLiteral("list.bullet"), ScreenType::InvestorTableView));
     EXPECT_EQ(tour.currentStep(), TourStep::none);

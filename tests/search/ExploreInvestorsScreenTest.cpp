@@ -313,6 +313,9 @@ TEST_F(ExploreInvestorsScreenTest, TheIdleMatchButtonPulsesAndARunningMatchHolds
     ASSERT_NE(pulse, nullptr);
     EXPECT_TRUE(pulse->isPulsing());
     EXPECT_TRUE(AnimationClock::shared().isRunning());
+    // The idle label holds the icon and the caption, not the hidden spinner's room.
+    EXPECT_EQ(button->minimumWidth(), button->layout()->sizeHint().width());
+    EXPECT_LT(button->minimumWidth(), 24 + 6 + 17 + 6 + 24 + button->findChild<QWidget *>(QStringLiteral("matchCaption"))->sizeHint().width());
 
     engine->setIsRunningMatching(true);
     EXPECT_FALSE(pulse->isPulsing());

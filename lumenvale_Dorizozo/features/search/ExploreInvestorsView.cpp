@@ -217,9 +217,10 @@ void ExploreInvestorsView::refresh()
 
     const bool running = m_screen->isMatchRunning();
     m_matchCaption->setText(running ? QStringLiteral("Processing...") : QStringLiteral("Find Matches"));
-    m_matchButton->setMinimumSize(m_matchButton->layout()->sizeHint());
     m_matchIcon->setVisible(!running);
     m_matchSpinner->setVisible(running);
+    // Measured once only the icon or the spinner is left in the label.
+    m_matchButton->setMinimumSize(m_matchButton->layout()->sizeHint());
     // The idle button swells softly to invite a press; a running match holds it still.
     m_matchPulse->setPulsing(!running);
     m_matchButton->setEnabled(m_screen->isMatchEnabled());
