@@ -138,7 +138,8 @@ QWidget *InvestorTableView::headerCard()
 
     m_queueControls = new QWidget(card);
     auto *controls = new QHBoxLayout(m_queueControls);
-    controls->setContentsMargins(0, 0, 0, 0);
+    // Room for the start button's swell, which is drawn beyond the button.
+    controls->setContentsMargins(0, 1, 6, 1);
     controls->setSpacing(12);
     m_queueStatus = new QPushButton(m_queueControls);
     m_queueStatus->setObjectName(QStringLiteral("queueStatusButton"));

@@ -46,7 +46,7 @@ const ShortlistScreenRow shortlistScreenRows[] = {
     {"Maren Holt", "Partner at Northwind Ventures", "Berlin, Germany", 0.82, "", "ToBeContacted", true},
     {"Tobias Quent", "Angel investor, ex-CTO at Brightloop", "Lisbon, Portugal", 0.649, "", "connection request sent", false},
     {"Elena Sorvik", "Managing Director, Fjord Capital", "Oslo, Norway", 0.0, "", "Next Step Call", false},
-    {"Ravi Andersen", "Principal at Lumen Seed", "London, United Kingdom", 0.57, "SaaS,Developer tools,AI,Fintech,Climate,B2B,Marketplaces,Health,Robotics,Mobility,Edtech",
+    {"Ravi Andersen", "Principal at Lumen Seed", "London, United Kingdom", 0.57, "SaaS,Developer tools and infrastructure for regulated industries,AI,Fintech,Climate,B2B,Marketplaces,Health,Robotics,Mobility,Edtech",
      "Won", true},
     {"Clara Wexford", "This investor is no longer active", "Paris, France", 0.7, "", "Lost", false},
 };
