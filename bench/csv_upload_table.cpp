@@ -1,6 +1,7 @@
 // The CSV screen's imported investor table: 10,000 imported links set into the table and drawn
 // once, and one research result arriving for a row while the table is shown. Bound: 100 ms for
 // the first, and the update must touch one row without resetting the model.
+#include "BenchEnvironment.h"
 #include "features/csv/CSVInvestorTableModel.h"
 #include "features/csv/CSVInvestorTableView.h"
 
@@ -59,13 +60,7 @@ BENCHMARK(BM_ResearchResultUpdatesOneRow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchEnvironment environment;
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchEnvironment::runBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // A 40-page letter deck drawn to PNG slides as the labelling panel does: the time until the
 // slides are ready, and the longest pause of the GUI thread's event loop meanwhile.
+#include "BenchEnvironment.h"
 #include "DeckFixtures.h"
 #include "platform/PdfPageRenderer.h"
 
@@ -54,13 +55,7 @@ BENCHMARK(deckReadyToLabel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchEnvironment environment;
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchEnvironment::runBenchmarks(argc, argv);
 }

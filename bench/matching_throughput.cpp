@@ -2,26 +2,24 @@
 // embedded backend, with every engine delay scaled down 100 times. The request spacer sets
 // the bound: requests × scaled spacing; the wall time should stay within 10% of it, with no
 // request lost and no duplicate row.
-#include "EmbeddedBackend.h"
+#include "BenchEnvironment.h"
 #include "InvestorWriter.h"
+#include "SignedInDirectory.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
+#include "TaskCompletion.h"
 #include "fakes/FakeAiService.h"
 #include "models/UuidText.h"
 #include "platform/DelayScale.h"
-#include "platform/backend/BackendClient.h"
 #include "services/matching/LLMMatchingService.h"
 #include "services/matching/MatchingConsole.h"
 #include "services/matching/MatchingRateLimiter.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QSet>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -38,26 +36,6 @@ constexpr std::chrono::milliseconds ServiceDelay{5};
 // Rated as an aspect and read as a recommendation alike, so the order of answers is free.
 const QString UniversalAnswer = QStringLiteral("RATING: 7\nREASONING: Built a battery company.\nRECOMMENDATION: YES");
 
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    auto drive = [](QCoro::Task<T> inner, std::optional<T> *into, QEventLoop *quit) -> QCoro::Task<> {
-        *into = co_await std::move(inner);
-        quit->quit();
-    };
-    QCoro::Task<> driver = drive(std::move(task), &result, &loop);
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
-
-QCoro::Task<BackendResult<QueryResponse>> execute(BackendQuery query)
-{
-    co_return co_await query.execute();
-}
-
 QCoro::Task<> countResult(QCoro::Task<bool> analysis, int *matched, int *finished)
 {
     const bool stored = co_await std::move(analysis);
@@ -69,39 +47,24 @@ QCoro::Task<> countResult(QCoro::Task<bool> analysis, int *matched, int *finishe
 // The backend with its investors and a founder, the fake service and the engine, made once.
 struct Setup
 {
-    QTemporaryDir folder;
-    EmbeddedBackend backend;
-    std::unique_ptr<BackendClient> client;
+    SignedInDirectory directory{0, QStringLiteral("bench@example.com")};
     std::unique_ptr<FakeAiService> fake;
     std::unique_ptr<LLMMatchingService> engine;
     QList<AngelInvestor> investors;
-    QUuid userId;
 
     Setup()
     {
         MatchingConsole::setSink([](const QString &) {});
         DelayScale::setFactor(DelayFactor);
-        backend.setDemoInvestorCount(0);
-        QString error;
-        if (!backend.start(folder.path(), 0, &error))
-            qFatal("backend: %s", qPrintable(error));
         addInvestors();
-        client = std::make_unique<BackendClient>(backend.url(), backend.anonKey());
-        client->setSessionFilePath(folder.filePath(QStringLiteral("session.json")));
-        const BackendResult<SignUpResult> signUp = await(client->signUp(QStringLiteral("bench@example.com"), QStringLiteral("bench-password")));
-        if (!signUp)
-            qFatal("sign-up: %s", qPrintable(signUp.error().description()));
-        userId = *UuidText::parse(signUp.value().user.id);
-        BackendQuery profile = client->from(QStringLiteral("onboarding_profiles"));
-        profile.insert(QJsonObject{{QStringLiteral("user_id"), UuidText::lower(userId)},
-                                   {QStringLiteral("company_description"), QStringLiteral("Solar batteries for farms")},
-                                   {QStringLiteral("industry"), QStringLiteral("Energy")}});
-        if (!await(execute(profile)))
-            qFatal("profile row not written");
+        directory.insert(QStringLiteral("onboarding_profiles"),
+                         QJsonArray{QJsonObject{{QStringLiteral("user_id"), UuidText::lower(directory.userId())},
+                                                {QStringLiteral("company_description"), QStringLiteral("Solar batteries for farms")},
+                                                {QStringLiteral("industry"), QStringLiteral("Energy")}}});
 
         fake = std::make_unique<FakeAiService>();
         MatchingContext context;
-        context.client = client.get();
+        context.client = &directory.client();
         engine = std::make_unique<LLMMatchingService>(context);
         MatchingAiConfiguration configuration;
         configuration.baseUrl = fake->baseUrl();
@@ -113,7 +76,7 @@ struct Setup
     {
         SqliteDatabase db;
         QString error;
-        if (!db.open(QDir(folder.path()).filePath(QStringLiteral("backend.sqlite")), &error))
+        if (!db.open(directory.databasePath(), &error))
             qFatal("database: %s", qPrintable(error));
         InvestorWriter writer(db, *TableCatalogue::builtIn().table(QStringLiteral("angel_investors")));
         for (int index = 0; index < InvestorCount; ++index) {
@@ -130,16 +93,16 @@ struct Setup
 
     QJsonArray storedRows()
     {
-        BackendQuery query = client->from(QStringLiteral("matched_investors"));
-        query.select(QStringLiteral("investor_id")).eq(QStringLiteral("user_id"), UuidText::lower(userId));
-        return await(execute(query)).value().rows();
+        BackendQuery query = directory.client().from(QStringLiteral("matched_investors"));
+        query.select(QStringLiteral("investor_id")).eq(QStringLiteral("user_id"), UuidText::lower(directory.userId()));
+        return TaskCompletion::resultOf(query.execute()).value().rows();
     }
 
     void clearRows()
     {
-        BackendQuery removal = client->from(QStringLiteral("matched_investors"));
-        removal.deleteRows().eq(QStringLiteral("user_id"), UuidText::lower(userId));
-        if (!await(execute(removal)))
+        BackendQuery removal = directory.client().from(QStringLiteral("matched_investors"));
+        removal.deleteRows().eq(QStringLiteral("user_id"), UuidText::lower(directory.userId()));
+        if (!TaskCompletion::resultOf(removal.execute()))
             qFatal("rows not cleared");
     }
 
@@ -174,7 +137,7 @@ void matchInvestorsConcurrently(benchmark::State &state)
         QElapsedTimer wall;
         wall.start();
         for (const AngelInvestor &investor : setup.investors)
-            countResult(setup.engine->analyzeInvestorMatch(investor, setup.userId), &matched, &finished);
+            countResult(setup.engine->analyzeInvestorMatch(investor, setup.directory.userId()), &matched, &finished);
         while (finished < InvestorCount)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         lastWallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
@@ -208,11 +171,7 @@ BENCHMARK(matchInvestorsConcurrently)->Iterations(3)->UseRealTime()->Unit(benchm
 
 int main(int argc, char **argv)
 {
+    BenchEnvironment environment;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchEnvironment::runBenchmarks(argc, argv);
 }

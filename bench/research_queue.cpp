@@ -2,20 +2,19 @@
 // CSV file imported into a 10,000-entry queue (bound: 200 ms), reconciling 10,000 queued links
 // with 10,000 researched rows in hand (bound: 200 ms), and one status change on a 10,000-entry
 // queue (bound: 20 ms, one write). The store writes to a throw-away settings folder.
+#include "BenchEnvironment.h"
 #include "models/UuidText.h"
 #include "platform/SystemLog.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/CsvLinkFile.h"
 #include "services/research/ResearchQueueStore.h"
+#include "support/ConsoleCapture.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -34,20 +33,6 @@ QList<InvestorData> queueOf(const QString &kind)
         entries.append(InvestorData::pending(benchLink(kind, index)));
     return entries;
 }
-
-// The console lines of the view model go to a string, not to the terminal, while it is measured.
-class QuietConsole
-{
-public:
-    QuietConsole() : m_previous(std::cout.rdbuf(m_sink.rdbuf())) {}
-    ~QuietConsole() { std::cout.rdbuf(m_previous); }
-    QuietConsole(const QuietConsole &) = delete;
-    QuietConsole &operator=(const QuietConsole &) = delete;
-
-private:
-    std::stringstream m_sink;
-    std::streambuf *m_previous;
-};
 
 struct BenchAccount
 {
@@ -75,7 +60,7 @@ void BM_CsvImportIntoFullQueue(benchmark::State &state)
         account.store.replaceAll(queued);
         account.store.replaceCombinedProfiles({});
         state.ResumeTiming();
-        QuietConsole quiet;
+        ConsoleCapture quiet;
         const CsvLinkFile::Text text = CsvLinkFile::read(url);
         const CsvLinkFile::ColumnLinks links = CsvLinkFile::linksInColumn(*text.text, 1);
         benchmark::DoNotOptimize(viewModel.appendImportedLinks(links.entries));
@@ -104,7 +89,7 @@ void BM_ReconcileTenThousandLinks(benchmark::State &state)
         state.PauseTiming();
         account.store.replaceAll(queued);
         state.ResumeTiming();
-        QuietConsole quiet;
+        ConsoleCapture quiet;
         viewModel.applyResearchedProfiles(rows);
     }
     state.counters["queued_after"] = static_cast<double>(account.store.entries().size());
@@ -129,14 +114,11 @@ BENCHMARK(BM_StatusChangeOnFullQueue)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    // The store writes to the environment's throw-away settings folder.
+    BenchEnvironment environment;
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("lumenvale"));
     QCoreApplication::setApplicationName(QStringLiteral("Dorizozo"));
     SystemLog::shared().setSyslogEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchEnvironment::runBenchmarks(argc, argv);
 }

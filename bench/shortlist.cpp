@@ -2,47 +2,30 @@
 // loading from the embedded backend (paged past its 1,000-row cap), re-filtering on a keystroke,
 // laying out every row's height, painting one screenful, and opening the processing-queue popup
 // on 10,000 queued links. Bounds: load 2 s, keystroke 20 ms, screenful 16 ms, popup 100 ms.
+#include "AppAccount.h"
+#include "BenchEnvironment.h"
+#include "TaskCompletion.h"
 #include "features/shortlist/InvestorRowView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "features/shortlist/ProcessingQueuePopupView.h"
 #include "features/shortlist/ShortlistFiltering.h"
-#include "platform/backend/BackendClient.h"
-#include "services/auth/AuthService.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
+#include "support/ConsoleCapture.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListView>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <iostream>
-#include <sstream>
 
 namespace {
 
 constexpr int ShortlistInvestorCount = 5000;
 constexpr int ShortlistQueueLength = 10000;
-
-template<typename T>
-T waitForShortlistTask(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    [](QCoro::Task<T> running, std::optional<T> *out, QEventLoop *done) -> QCoro::Task<> {
-        out->emplace(co_await std::move(running));
-        done->quit();
-    }(std::move(task), &result, &loop);
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
 
 QCoro::Task<bool> loadShortlistOnce(InvestorTableViewModel *model)
 {
@@ -50,64 +33,38 @@ QCoro::Task<bool> loadShortlistOnce(InvestorTableViewModel *model)
     co_return !model->error().has_value();
 }
 
-QCoro::Task<bool> insertShortlistRows(QJsonArray rows)
-{
-    const auto inserted = co_await AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles")).insert(rows).execute();
-    co_return inserted.ok();
-}
-
 void fillShortlist()
 {
-    const auto signedUp = waitForShortlistTask(AuthService::shared().signUp(QStringLiteral("shortlist@example.com"), QStringLiteral("bench-password")));
-    if (!signedUp.ok())
-        qFatal("sign-up failed");
-    const QString userId = AuthService::shared().currentUser()->id.toLower();
+    const QString userId = AppAccount::signUp(QStringLiteral("shortlist@example.com")).toLower();
     const QString people = QStringLiteral("{'name': 'Investor', 'title': 'Partner', 'headline': 'Partner at a seed fund', 'city': 'Berlin', "
                                           "'country': 'Germany', 'photo_url': 'https://img.example/p.jpg', 'employment_history': [%1]}")
                                .arg(QStringLiteral("{'title': 'Partner', 'organization_name': 'Fund', 'organization_id': 'o1', 'current': True}, ").repeated(8));
     const QString company = QStringLiteral("{\"o1\": {\"organization\": {\"name\": \"Fund\"}, \"enhanced_brief_description\": \"%1\", "
                                            "\"enhanced_keywords\": [\"fintech\", \"seed\", \"saas\", \"climate\", \"ai\", \"health\"]}}")
                                 .arg(QStringLiteral("A seed fund for European fintech. ").repeated(20));
-    for (int batch = 0; batch < ShortlistInvestorCount / 500; ++batch) {
-        QJsonArray rows;
-        for (int index = batch * 500; index < (batch + 1) * 500; ++index) {
-            rows.append(QJsonObject{{QStringLiteral("user_id"), userId},
-                                    {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/shortlist-%1").arg(index)},
-                                    {QStringLiteral("name"), QStringLiteral("Investor %1").arg(index)},
-                                    {QStringLiteral("headline"), QStringLiteral("Partner at a seed fund")},
-                                    {QStringLiteral("location"), QStringLiteral("Berlin, Germany")},
-                                    {QStringLiteral("reason"), QStringLiteral("Backs fintech at seed • Led rounds • Writes first cheques").repeated(3)},
-                                    {QStringLiteral("final_similarity_score"), (index % 100) / 100.0},
-                                    {QStringLiteral("archived"), false},
-                                    {QStringLiteral("raw_apollo_people_data"), people},
-                                    {QStringLiteral("raw_apollo_company_data"), company}});
-        }
-        if (!waitForShortlistTask(insertShortlistRows(rows)))
-            qFatal("insert failed");
+    QJsonArray rows;
+    for (int index = 0; index < ShortlistInvestorCount; ++index) {
+        rows.append(QJsonObject{{QStringLiteral("user_id"), userId},
+                                {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/shortlist-%1").arg(index)},
+                                {QStringLiteral("name"), QStringLiteral("Investor %1").arg(index)},
+                                {QStringLiteral("headline"), QStringLiteral("Partner at a seed fund")},
+                                {QStringLiteral("location"), QStringLiteral("Berlin, Germany")},
+                                {QStringLiteral("reason"), QStringLiteral("Backs fintech at seed • Led rounds • Writes first cheques").repeated(3)},
+                                {QStringLiteral("final_similarity_score"), (index % 100) / 100.0},
+                                {QStringLiteral("archived"), false},
+                                {QStringLiteral("raw_apollo_people_data"), people},
+                                {QStringLiteral("raw_apollo_company_data"), company}});
     }
+    AppAccount::insert(QStringLiteral("linkedin_profiles"), rows);
 }
-
-// The view model's console lines go to a string while it is measured.
-class QuietShortlistConsole
-{
-public:
-    QuietShortlistConsole() : m_previous(std::cout.rdbuf(m_sink.rdbuf())) {}
-    ~QuietShortlistConsole() { std::cout.rdbuf(m_previous); }
-    QuietShortlistConsole(const QuietShortlistConsole &) = delete;
-    QuietShortlistConsole &operator=(const QuietShortlistConsole &) = delete;
-
-private:
-    std::stringstream m_sink;
-    std::streambuf *m_previous;
-};
 
 InvestorTableViewModel &loadedShortlist()
 {
     static InvestorTableViewModel *model = [] {
         fillShortlist();
         auto *made = new InvestorTableViewModel;
-        QuietShortlistConsole quiet;
-        if (!waitForShortlistTask(loadShortlistOnce(made)))
+        ConsoleCapture quiet;
+        if (!TaskCompletion::resultOf(loadShortlistOnce(made)))
             qFatal("load failed");
         return made;
     }();
@@ -118,8 +75,8 @@ void BM_LoadShortlist(benchmark::State &state)
 {
     InvestorTableViewModel &model = loadedShortlist();
     for (auto _ : state) {
-        QuietShortlistConsole quiet;
-        benchmark::DoNotOptimize(waitForShortlistTask(loadShortlistOnce(&model)));
+        ConsoleCapture quiet;
+        benchmark::DoNotOptimize(TaskCompletion::resultOf(loadShortlistOnce(&model)));
     }
     state.counters["investors"] = double(model.investors().size());
 }
@@ -130,7 +87,7 @@ void BM_FilterOnKeystroke(benchmark::State &state)
     const QStringList typed = {QStringLiteral("i"), QStringLiteral("in"), QStringLiteral("inv"), QStringLiteral("investor 4")};
     qsizetype shown = 0;
     for (auto _ : state) {
-        QuietShortlistConsole quiet;
+        ConsoleCapture quiet;
         for (const QString &query : typed)
             shown = ShortlistFiltering::filteredInvestors(model.investors(), {}, query, ShortlistFiltering::ScoreSettings::of(model)).size();
     }
@@ -192,15 +149,7 @@ BENCHMARK(BM_OpenQueuePopupOnTenThousandLinks)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("DORIZOZO_DATA_DIR", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchEnvironment environment;
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchEnvironment::runBenchmarks(argc, argv);
 }

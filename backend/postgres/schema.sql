@@ -283,6 +283,7 @@ create table if not exists public.messages (
     created_at        timestamptz default now()
 );
 create index if not exists messages_user_id_chat_id_sequence_number_idx on public.messages (user_id, chat_id, sequence_number);
+create index if not exists messages_user_id_chat_id_created_at_idx on public.messages (user_id, chat_id, created_at);
 create index if not exists messages_user_id_created_at_idx on public.messages (user_id, created_at);
 
 -- One AI or user draft per conversation and founder, waiting to be approved.
