@@ -36,6 +36,7 @@ ConversationListColumn::ConversationListColumn(LinkedInInboxViewModel *viewModel
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
+    layout->addWidget(buildStapleButton());
     layout->addWidget(buildBulkBar());
     layout->addWidget(m_states, 1);
 
@@ -56,9 +57,33 @@ ConversationListColumn::ConversationListColumn(LinkedInInboxViewModel *viewModel
     connect(m_viewModel, &LinkedInInboxViewModel::isLoadingChanged, this, &ConversationListColumn::showState);
     connect(m_viewModel, &LinkedInInboxViewModel::isReadyForDisplayChanged, this, &ConversationListColumn::showState);
     connect(m_viewModel, &LinkedInInboxViewModel::selectedChatIDChanged, this, &ConversationListColumn::showSelection);
+    connect(m_viewModel, &LinkedInInboxViewModel::isStapleViewActiveChanged, this, &ConversationListColumn::showStapleButton);
     connect(m_viewModel, &LinkedInInboxViewModel::isContactSelectionModeActiveChanged, this, &ConversationListColumn::showBulkBar);
     connect(m_viewModel, &LinkedInInboxViewModel::selectedContactIDsChanged, this, &ConversationListColumn::showBulkBar);
     showThreads();
+}
+
+QWidget *ConversationListColumn::buildStapleButton()
+{
+    m_stapleButton = new QPushButton(this);
+    m_stapleButton->setObjectName(QStringLiteral("stapleButton"));
+    m_stapleButton->setFont(TextStyle::font(13, QFont::Medium));
+    m_stapleButton->setCursor(Qt::PointingHandCursor);
+    m_stapleButton->setStyleSheet(QStringLiteral("QPushButton { color: #111827; background: #D1D5DB; border: none; border-radius: 8px; padding: 8px 12px; }"));
+    connect(m_stapleButton, &QPushButton::clicked, this, [this] {
+        if (m_viewModel->isStapleViewActive())
+            m_viewModel->deactivateStapleView();
+        else
+            m_viewModel->activateStapleView();
+    });
+    return m_stapleButton;
+}
+
+void ConversationListColumn::showStapleButton()
+{
+    const bool active = m_viewModel->isStapleViewActive();
+    m_stapleButton->setText(InboxScreenRules::stapleButtonTitle(active, m_viewModel->chatThreads()));
+    m_stapleButton->setIcon(Icons::named(active ? QStringLiteral("xmark.circle.fill") : QStringLiteral("rectangle.stack.badge.play.fill"), Palette::inkBlack()));
 }
 
 QWidget *ConversationListColumn::buildBulkBar()
@@ -142,6 +167,7 @@ void ConversationListColumn::clickRow(const QModelIndex &index)
 void ConversationListColumn::showThreads()
 {
     m_model->setThreads(m_viewModel->chatThreads());
+    showStapleButton();
     showState();
     showBulkBar();
     showSelection();
