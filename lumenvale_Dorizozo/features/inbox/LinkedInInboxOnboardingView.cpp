@@ -218,6 +218,9 @@ QWidget *LinkedInInboxOnboardingView::buildFooter()
     shadow->setOffset(0, 4);
     m_continue->setGraphicsEffect(shadow);
     m_continueSpinner = new Spinner(m_continue, 16, Qt::white);
+    auto *inside = new QHBoxLayout(m_continue);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(m_continueSpinner, 0, Qt::AlignCenter);
     connect(m_continue, &QPushButton::clicked, this, &LinkedInInboxOnboardingView::pressContinue);
     row->addWidget(m_back);
     row->addStretch(1);
@@ -260,8 +263,6 @@ void LinkedInInboxOnboardingView::showFooter()
         ->setColor(canProceed ? Palette::withOpacity(Palette::accentOrange(), 0.3) : QColor(Qt::transparent));
     m_continue->setEnabled(canProceed && !loading);
     m_continueSpinner->setVisible(loading);
-    m_continue->adjustSize();
-    m_continueSpinner->move((m_continue->width() - m_continueSpinner->width()) / 2, (m_continue->height() - m_continueSpinner->height()) / 2);
     m_dots->update();
 }
 

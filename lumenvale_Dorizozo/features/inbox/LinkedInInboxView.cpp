@@ -154,6 +154,9 @@ void LinkedInInboxView::showLinkPopup()
     if (showing && !m_linkOverlay->isPresented())
         m_linkPopup->present();
     m_linkOverlay->setPresented(showing);
+    // The set-up wizard stays above the popup.
+    if (m_wizardOverlay)
+        m_wizardOverlay->raise();
 }
 
 void LinkedInInboxView::showEvent(QShowEvent *event)
