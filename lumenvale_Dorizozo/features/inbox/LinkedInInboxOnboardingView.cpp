@@ -10,7 +10,6 @@
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,10 +212,6 @@ QWidget *LinkedInInboxOnboardingView::buildFooter()
     m_continue->setCursor(Qt::PointingHandCursor);
     m_continue->setLayoutDirection(Qt::RightToLeft);
     m_continue->setMinimumHeight(36);
-    auto *shadow = new QGraphicsDropShadowEffect(m_continue);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 4);
-    m_continue->setGraphicsEffect(shadow);
     m_continueSpinner = new Spinner(m_continue, 16, Qt::white);
     auto *inside = new QHBoxLayout(m_continue);
     inside->setContentsMargins(0, 0, 0, 0);
@@ -259,8 +254,6 @@ void LinkedInInboxOnboardingView::showFooter()
     m_continue->setIcon(loading || last ? QIcon() : Icons::named(QStringLiteral("chevron.right"), Qt::white));
     m_continue->setMinimumWidth(loading ? 60 : 0);
     m_continue->setStyleSheet(QString::fromLatin1(canProceed ? continueEnabledStyle : continueDisabledStyle));
-    static_cast<QGraphicsDropShadowEffect *>(m_continue->graphicsEffect())
-        ->setColor(canProceed ? Palette::withOpacity(Palette::accentOrange(), 0.3) : QColor(Qt::transparent));
     m_continue->setEnabled(canProceed && !loading);
     m_continueSpinner->setVisible(loading);
     m_dots->update();
@@ -415,7 +408,7 @@ QWidget *LinkedInInboxOnboardingView::inboxDepthStep()
     days->setFont(TextStyle::font(16, QFont::DemiBold));
     days->setFixedWidth(120);
     days->setStyleSheet(QStringLiteral("QLineEdit { color: #111827; background: #F4F4F4; border: 1px solid rgba(228,134,94,0.3); border-radius: 10px; padding: 12px 16px; }"));
-    connect(days, &QLineEdit::textEdited, m_viewModel, &LinkedInInboxOnboardingViewModel::setInboxProcessingDays);
+    connect(days, &QLineEdit::textChanged, m_viewModel, &LinkedInInboxOnboardingViewModel::setInboxProcessingDays);
     connect(days, &QLineEdit::returnPressed, days, [days] { days->clearFocus(); });
     group->addWidget(days);
     group->addWidget(wizardText(QStringLiteral("Recommended: 7 days for optimal balance of context and speed"), 12, QFont::Normal, 0.6, step));

@@ -201,12 +201,11 @@ QPixmap StapleView::snapshot() const
     QPixmap picture(m_card->size() * ratio);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintStapleFrame(painter, QRectF(QPointF(0, 0), QSizeF(m_card->size())));
-    }
-    m_card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintStapleFrame(painter, QRectF(QPointF(0, 0), QSizeF(m_card->size())));
+    m_card->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
     return picture;
 }
 
