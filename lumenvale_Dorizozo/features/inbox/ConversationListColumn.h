@@ -5,6 +5,8 @@
 // A click selects the conversation, or in bulk mode toggles it in the bulk selection.
 #pragma once
 
+#include "features/inbox/InboxScreenRules.h"
+
 #include <QWidget>
 
 class ConversationListModel;
@@ -37,6 +39,9 @@ private:
     QWidget *buildPlaceholderRows();
     void showThreads();
     void showState();
+    void fitStapleButton();
+    void fitBulkButton();
+    static QString bulkButtonStyle(const InboxScreenRules::BulkButtonLook &look);
     void showStapleButton();
     void showBulkBar();
     void showSelection();

@@ -50,16 +50,18 @@ LinkedInInboxView::LinkedInInboxView(LinkedInInboxViewModel *viewModel, QWidget 
     layout->addWidget(buildSetupFailure());
     m_splitter->setObjectName(QStringLiteral("inboxSplitter"));
     m_splitter->setChildrenCollapsible(false);
-    // The list is 150 to 300 points wide with its margins, the pane at least 400.
+    // The list is 150 to 300 points wide with its margins, and never narrower than its
+    // buttons' titles; the pane at least 400.
     QWidget *listSlot = cardSlot(m_list, QMargins(32, 12, 16, 12), 4);
-    listSlot->setMinimumWidth(150 + 48);
-    listSlot->setMaximumWidth(300 + 48);
+    const int listWidth = std::max(150 + 48, listSlot->minimumSizeHint().width());
+    listSlot->setMinimumWidth(listWidth);
+    listSlot->setMaximumWidth(std::max(300 + 48, listWidth));
     QWidget *paneSlot = cardSlot(m_pane, QMargins(16, 12, 12, 12), 0);
     paneSlot->setMinimumWidth(400);
     m_splitter->addWidget(listSlot);
     m_splitter->addWidget(paneSlot);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({228, 800});
+    m_splitter->setSizes({std::max(228, listWidth), 800});
     layout->addWidget(m_splitter, 1);
 
     auto *run = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);

@@ -49,7 +49,7 @@ StapleCardView::StapleCardView(const ChatThreadInfo &chatInfo, LinkedInInboxView
     m_bottom = new QStackedWidget(this);
     m_bottom->insertWidget(StapleActionsPage, buildActions());
     m_bottom->insertWidget(StapleEditorPage, buildEditor());
-    m_bottom->setContentsMargins(20, 16, 20, 16);
+    showBottomPage(StapleActionsPage);
     layout->addWidget(m_bottom);
     setGraphicsEffect(new QGraphicsOpacityEffect(this));
 
@@ -168,7 +168,7 @@ QWidget *StapleCardView::buildActions()
 {
     auto *row = new QWidget(m_bottom);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(8);
     QPushButton *archive = circleButton(QStringLiteral("stapleArchiveButton"), QStringLiteral("archivebox"), Palette::steelGray(), row);
     connect(archive, &QPushButton::clicked, m_viewModel, &LinkedInInboxViewModel::archiveStapleCard);
@@ -194,7 +194,7 @@ QWidget *StapleCardView::buildEditor()
 {
     auto *area = new QWidget(m_bottom);
     auto *layout = new QVBoxLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(12);
     m_editor = new QPlainTextEdit(area);
     m_editor->setObjectName(QStringLiteral("stapleDraftEditor"));
@@ -320,7 +320,7 @@ void StapleCardView::startEditing(const LinkedInMessage &line)
 {
     m_editingMessageId = line.id;
     m_editor->setPlainText(line.content);
-    m_bottom->setCurrentIndex(StapleEditorPage);
+    showBottomPage(StapleEditorPage);
     showSaveButton();
     m_editor->setFocus();
 }
@@ -330,7 +330,16 @@ void StapleCardView::exitEditMode()
     m_editingMessageId.reset();
     m_editor->clear();
     m_editor->clearFocus();
-    m_bottom->setCurrentIndex(StapleActionsPage);
+    showBottomPage(StapleActionsPage);
+}
+
+// The bottom area is as tall as the page it shows, not as its tallest page.
+void StapleCardView::showBottomPage(int page)
+{
+    for (int index = 0; index < m_bottom->count(); ++index)
+        m_bottom->widget(index)->setSizePolicy(QSizePolicy::Preferred, index == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_bottom->setCurrentIndex(page);
+    m_bottom->adjustSize();
 }
 
 void StapleCardView::showSaveButton()

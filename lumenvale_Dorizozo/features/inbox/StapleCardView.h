@@ -66,6 +66,7 @@ private:
     void showRegenerateButton();
     void followGeneration();
     void showSaveButton();
+    void showBottomPage(int page);
     void scrollToBottom(int delayMs);
     std::optional<QUuid> firstDraftId() const;
 
