@@ -21,9 +21,48 @@ endfunction()
 # file. Batches stay small so that an edit recompiles a few files, not the whole target.
 # GCC's subobject-linkage warning guards headers against file-local types; in a batch every file
 # but the first counts as a header, so a test fixture in an anonymous namespace would trip it.
+# The batches are written at the end of the folder's CMakeLists, so sources added to the target
+# later join them too.
 function(dorizozo_unity_build target batch_size)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # A deferred call reads its arguments when it runs: pass the values, not the variables.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL dorizozo_write_unity_batches [[${target}]] [[${batch_size}]])")
+endfunction()
+
+# Writes a target's batch files and compiles them in place of their sources. A batch includes its
+# sources by paths relative to itself (CMake's own unity files name them by absolute path), so two
+# checkouts of one commit write the same batches and ccache serves the second from the first.
+# Sources marked SKIP_UNITY_BUILD_INCLUSION compile on their own.
+function(dorizozo_write_unity_batches target batch_size)
+    get_target_property(sources ${target} SOURCES)
+    set(batch_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+    set(batched "")
+    foreach(source IN LISTS sources)
+        get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+        if(source MATCHES "\\.cpp$" AND NOT skip)
+            list(APPEND batched ${source})
+        endif()
+    endforeach()
+    set(batch_files "")
+    set(lines "")
+    set(count 0)
+    list(LENGTH batched total)
+    foreach(source IN LISTS batched)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE absolute)
+        file(RELATIVE_PATH relative ${batch_dir} ${absolute})
+        string(APPEND lines "#include \"${relative}\"\n")
+        math(EXPR count "${count} + 1")
+        math(EXPR in_batch "${count} % ${batch_size}")
+        if(in_batch EQUAL 0 OR count EQUAL total)
+            list(LENGTH batch_files index)
+            set(batch_file ${batch_dir}/batch_${index}.cpp)
+            file(CONFIGURE OUTPUT ${batch_file} CONTENT "${lines}")
+            list(APPEND batch_files ${batch_file})
+            set(lines "")
+        endif()
+    endforeach()
+    set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${batch_files})
 endfunction()
 
 # With globbed sources, moc does not notice a Q_OBJECT header that a re-glob adds to an existing
