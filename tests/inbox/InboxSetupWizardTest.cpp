@@ -17,8 +17,8 @@
 #include <QPushButton>
 
 using namespace inbox_test;
-using Step = LinkedInInboxOnboardingStep;
-using SetupState = LinkedInInboxViewModel::InboxSetupState;
+using WizardStep = LinkedInInboxOnboardingStep;
+using InboxSetupCheckState = LinkedInInboxViewModel::InboxSetupState;
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST_F(InboxSetup, CanProceedFollowsEachStepsRule)
     const auto wizard = wizardModel();
     EXPECT_TRUE(wizard->canProceed()) << "welcome";
     wizard->previousStep();
-    EXPECT_EQ(wizard->currentStep(), Step::Welcome);
+    EXPECT_EQ(wizard->currentStep(), WizardStep::Welcome);
     wizard->nextStep();
     EXPECT_FALSE(wizard->canProceed()) << "LinkedIn sign-in not started";
     wizard->nextStep();
@@ -79,9 +79,9 @@ TEST_F(InboxSetup, CanProceedFollowsEachStepsRule)
         wizard->nextStep();
         EXPECT_TRUE(wizard->canProceed()) << int(wizard->currentStep());
     }
-    EXPECT_EQ(wizard->currentStep(), Step::Completion);
+    EXPECT_EQ(wizard->currentStep(), WizardStep::Completion);
     wizard->nextStep();
-    EXPECT_EQ(wizard->currentStep(), Step::Completion);
+    EXPECT_EQ(wizard->currentStep(), WizardStep::Completion);
 }
 
 TEST_F(InboxSetup, SignInCountsFiveSecondsDownBeforeContinuing)
@@ -149,12 +149,12 @@ TEST_F(InboxSetup, TheCheckAsksForTheWizardOnlyWhenTheFlagIsNotTrue)
     {
         const char *name;
         std::optional<QJsonValue> flag; // none: no row
-        SetupState state;
+        InboxSetupCheckState state;
     };
-    const Case cases[] = {{"no row", std::nullopt, SetupState::Pending},
-                          {"false", QJsonValue(false), SetupState::Pending},
-                          {"null", QJsonValue(QJsonValue::Null), SetupState::Pending},
-                          {"true", QJsonValue(true), SetupState::Completed}};
+    const Case cases[] = {{"no row", std::nullopt, InboxSetupCheckState::Pending},
+                          {"false", QJsonValue(false), InboxSetupCheckState::Pending},
+                          {"null", QJsonValue(QJsonValue::Null), InboxSetupCheckState::Pending},
+                          {"true", QJsonValue(true), InboxSetupCheckState::Completed}};
     for (const Case &c : cases) {
         m_client = signedInClient();
         m_user = UuidText::parse(m_client->storedSession()->user.id).value_or(QUuid());
@@ -167,7 +167,7 @@ TEST_F(InboxSetup, TheCheckAsksForTheWizardOnlyWhenTheFlagIsNotTrue)
 
     LinkedInInboxViewModel signedOut(std::make_unique<TestInboxAccount>(m_client.get(), std::nullopt), m_bridge.bridge());
     awaitedVoid(signedOut.checkLinkedInOnboardingStatus());
-    EXPECT_EQ(signedOut.inboxSetupState(), SetupState::Unknown);
+    EXPECT_EQ(signedOut.inboxSetupState(), InboxSetupCheckState::Unknown);
 
     FakeHttpServer failing([](const FakeRequest &) { return FakeResponse::json(500, R"({"message":"database offline"})"); });
     BackendClient client(failing.url(), QStringLiteral("anon-key"));
@@ -175,7 +175,7 @@ TEST_F(InboxSetup, TheCheckAsksForTheWizardOnlyWhenTheFlagIsNotTrue)
     LinkedInInboxViewModel unreachable(std::make_unique<TestInboxAccount>(&client, m_user), m_bridge.bridge());
     ConsoleCapture console;
     awaitedVoid(unreachable.checkLinkedInOnboardingStatus());
-    EXPECT_EQ(unreachable.inboxSetupState(), SetupState::CheckFailed);
+    EXPECT_EQ(unreachable.inboxSetupState(), InboxSetupCheckState::CheckFailed);
     EXPECT_FALSE(unreachable.inboxSetupError().isEmpty());
     EXPECT_TRUE(console.text().contains(QStringLiteral("❌ Error checking LinkedIn onboarding status: ")));
 }
@@ -193,7 +193,7 @@ TEST_F(InboxSetup, TheWizardCoversTheScreenUntilItsLastStepSaves)
     QPushButton *next = wizard->continueButton();
     EXPECT_FALSE(wizard->backButton()->isVisible());
     next->click();
-    ASSERT_EQ(steps->currentStep(), Step::LinkedinAccount);
+    ASSERT_EQ(steps->currentStep(), WizardStep::LinkedinAccount);
     EXPECT_FALSE(next->isEnabled());
     wizard->findChild<QPushButton *>(QStringLiteral("wizardSignInButton"))->click();
     ASSERT_TRUE(waitFor([&] { return next->isEnabled(); }));
@@ -206,10 +206,10 @@ TEST_F(InboxSetup, TheWizardCoversTheScreenUntilItsLastStepSaves)
     EXPECT_EQ(steps->inboxProcessingDays(), QStringLiteral("30"));
     for (int step = 0; step < 4; ++step)
         next->click();
-    ASSERT_EQ(steps->currentStep(), Step::Completion);
+    ASSERT_EQ(steps->currentStep(), WizardStep::Completion);
     EXPECT_EQ(next->text(), QStringLiteral("Start Processing"));
     next->click();
-    ASSERT_TRUE(waitFor([&] { return screen.viewModel()->inboxSetupState() == SetupState::Completed; }));
+    ASSERT_TRUE(waitFor([&] { return screen.viewModel()->inboxSetupState() == InboxSetupCheckState::Completed; }));
     EXPECT_FALSE(screen.wizardHost()->isPresented());
     EXPECT_EQ(profileRow().value("days_inbox_to_process").toInteger(), 30);
     EXPECT_TRUE(profileRow().value("linkedin_onboarding_completed").toBool());

@@ -92,7 +92,7 @@ QLabel *wizardBadge(const QString &icon, int size, int radius, int iconSize, QWi
     return badge;
 }
 
-QWidget *featurePill(const QString &text, const QString &icon, QWidget *parent)
+QWidget *wizardFeaturePill(const QString &text, const QString &icon, QWidget *parent)
 {
     auto *pill = new QFrame(parent);
     pill->setObjectName(QStringLiteral("featurePill"));
@@ -107,7 +107,7 @@ QWidget *featurePill(const QString &text, const QString &icon, QWidget *parent)
     return pill;
 }
 
-QWidget *instructionStep(const QString &number, const QString &text, QWidget *parent)
+QWidget *wizardInstructionStep(const QString &number, const QString &text, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -132,16 +132,16 @@ QVBoxLayout *wizardColumn(QWidget *step, int spacing, int padding = 8)
     return layout;
 }
 
-void addStepHeader(QVBoxLayout *column, const QString &title, const QString &description, QWidget *parent)
+void addWizardStepHeader(QVBoxLayout *column, const QString &title, const QString &description, QWidget *parent)
 {
     column->addWidget(wizardText(title, 18, QFont::DemiBold, 1.0, parent));
     QLabel *detail = wizardText(description, 14, QFont::Normal, 0.8, parent);
     column->addWidget(detail);
 }
 
-const char *const continueEnabledStyle = "QPushButton { color: white; border: none; border-radius: 8px; padding: 10px 16px;"
+const char *const wizardContinueEnabledStyle = "QPushButton { color: white; border: none; border-radius: 8px; padding: 10px 16px;"
                                          " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #E4865E, stop:1 #D97550); }";
-const char *const continueDisabledStyle = "QPushButton { color: white; border: none; border-radius: 8px; padding: 10px 16px; background: #D1D5DB; }";
+const char *const wizardContinueDisabledStyle = "QPushButton { color: white; border: none; border-radius: 8px; padding: 10px 16px; background: #D1D5DB; }";
 
 } // namespace
 
@@ -253,7 +253,7 @@ void LinkedInInboxOnboardingView::showFooter()
     m_continue->setText(loading ? QString() : last ? QStringLiteral("Start Processing") : QStringLiteral("Continue"));
     m_continue->setIcon(loading || last ? QIcon() : Icons::named(QStringLiteral("chevron.right"), Qt::white));
     m_continue->setMinimumWidth(loading ? 60 : 0);
-    m_continue->setStyleSheet(QString::fromLatin1(canProceed ? continueEnabledStyle : continueDisabledStyle));
+    m_continue->setStyleSheet(QString::fromLatin1(canProceed ? wizardContinueEnabledStyle : wizardContinueDisabledStyle));
     m_continue->setEnabled(canProceed && !loading);
     m_continueSpinner->setVisible(loading);
     m_dots->update();
@@ -326,8 +326,8 @@ QWidget *LinkedInInboxOnboardingView::welcomeStep()
     layout->addLayout(texts);
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
-    pills->addWidget(featurePill(QStringLiteral("Smart Replies"), QStringLiteral("sparkles"), step));
-    pills->addWidget(featurePill(QStringLiteral("Auto Processing"), QStringLiteral("clock.arrow.circlepath"), step));
+    pills->addWidget(wizardFeaturePill(QStringLiteral("Smart Replies"), QStringLiteral("sparkles"), step));
+    pills->addWidget(wizardFeaturePill(QStringLiteral("Auto Processing"), QStringLiteral("clock.arrow.circlepath"), step));
     pills->addStretch(1);
     layout->addLayout(pills);
     layout->addStretch(1);
@@ -358,10 +358,10 @@ QWidget *LinkedInInboxOnboardingView::linkedinAccountStep()
     cardLayout->addLayout(header);
     auto *instructions = new QVBoxLayout;
     instructions->setSpacing(16);
-    instructions->addWidget(instructionStep(QStringLiteral("1"), QStringLiteral("Click the button below"), card));
-    instructions->addWidget(instructionStep(QStringLiteral("2"), QStringLiteral("Sign in to your LinkedIn account in the browser"), card));
-    instructions->addWidget(instructionStep(QStringLiteral("3"), QStringLiteral("Close the browser window when done"), card));
-    instructions->addWidget(instructionStep(QStringLiteral("4"), QStringLiteral("Click 'Continue' to proceed"), card));
+    instructions->addWidget(wizardInstructionStep(QStringLiteral("1"), QStringLiteral("Click the button below"), card));
+    instructions->addWidget(wizardInstructionStep(QStringLiteral("2"), QStringLiteral("Sign in to your LinkedIn account in the browser"), card));
+    instructions->addWidget(wizardInstructionStep(QStringLiteral("3"), QStringLiteral("Close the browser window when done"), card));
+    instructions->addWidget(wizardInstructionStep(QStringLiteral("4"), QStringLiteral("Click 'Continue' to proceed"), card));
     cardLayout->addLayout(instructions);
     m_signIn = new QPushButton(Icons::named(QStringLiteral("link.circle.fill"), Qt::white), QStringLiteral("Sign in to LinkedIn"), card);
     m_signIn->setObjectName(QStringLiteral("wizardSignInButton"));
@@ -394,7 +394,7 @@ QWidget *LinkedInInboxOnboardingView::inboxDepthStep()
     layout->addStretch(1);
     auto *header = new QVBoxLayout;
     header->setSpacing(12);
-    addStepHeader(header, QStringLiteral("Inbox History Analysis"),
+    addWizardStepHeader(header, QStringLiteral("Inbox History Analysis"),
                   QStringLiteral("Choose how many days back our AI should analyze your LinkedIn message history to understand your communication patterns "
                                  "and generate personalized responses."),
                   step);
@@ -512,7 +512,7 @@ QWidget *LinkedInInboxOnboardingView::additionalContactsStep()
     step->setObjectName(QStringLiteral("wizardContextStep"));
     QVBoxLayout *layout = wizardColumn(step, 12);
     layout->addStretch(1);
-    addStepHeader(layout, QStringLiteral("Additional Context for AI Drafts"),
+    addWizardStepHeader(layout, QStringLiteral("Additional Context for AI Drafts"),
                   QStringLiteral("Help our AI understand your unique communication style and business context to generate more personalized and accurate "
                                  "message responses."),
                   step);
@@ -551,7 +551,7 @@ QWidget *LinkedInInboxOnboardingView::knowledgeBaseStep()
     step->setObjectName(QStringLiteral("wizardKnowledgeStep"));
     QVBoxLayout *layout = wizardColumn(step, 12);
     layout->addStretch(1);
-    addStepHeader(layout, QStringLiteral("Inbox Knowledge Base"),
+    addWizardStepHeader(layout, QStringLiteral("Inbox Knowledge Base"),
                   QStringLiteral("Create a smart knowledge base of frequently asked questions and your preferred responses. This helps the AI generate "
                                  "consistent, accurate answers that reflect your expertise and communication style."),
                   step);

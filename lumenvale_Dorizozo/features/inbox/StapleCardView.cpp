@@ -27,7 +27,7 @@ namespace {
 enum StapleHistoryPage { StapleLoadingPage, StapleEmptyPage, StapleLinesPage };
 enum StapleBottomPage { StapleActionsPage, StapleEditorPage };
 
-QString upperId(const QUuid &id)
+QString stapleMessageIdText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
@@ -364,7 +364,7 @@ QCoro::Task<> StapleCardView::saveEditedMessage(QUuid messageId, QString text)
         }
     }
     if (index < 0 || !m_stapleMessages.at(index).chatId) {
-        std::cout << "Could not find message with ID " << upperId(messageId).toStdString() << " or chat ID is missing" << std::endl;
+        std::cout << "Could not find message with ID " << stapleMessageIdText(messageId).toStdString() << " or chat ID is missing" << std::endl;
         exitEditMode();
         Q_EMIT saveFinished(false);
         co_return;
@@ -378,13 +378,13 @@ QCoro::Task<> StapleCardView::saveEditedMessage(QUuid messageId, QString text)
         co_return;
     if (!saved) {
         const QString error = m_viewModel->lastError().value_or(QStringLiteral("Unknown error"));
-        std::cout << "Failed to update message " << upperId(messageId).toStdString() << " in database: " << error.toStdString() << std::endl;
+        std::cout << "Failed to update message " << stapleMessageIdText(messageId).toStdString() << " in database: " << error.toStdString() << std::endl;
         // The bubble shows the stored text again; the editor keeps what the founder typed.
         loadStapleMessages();
         Q_EMIT saveFinished(false);
         co_return;
     }
-    std::cout << "Successfully updated message " << upperId(messageId).toStdString() << " with new content in database" << std::endl;
+    std::cout << "Successfully updated message " << stapleMessageIdText(messageId).toStdString() << " with new content in database" << std::endl;
     std::cout << "Reloading staple messages after successful update" << std::endl;
     exitEditMode();
     loadStapleMessages();
