@@ -160,3 +160,33 @@ TEST(InboxScreenRules, ProfileLinkPopupAcceptsWebAddressesWithADot)
 }
 
 } // namespace
+
+TEST(InboxScreenRules, StapleSwipeThresholdIsAThirdOfTheCardAndABit)
+{
+    struct Case
+    {
+        double deckWidth, cardWidth, threshold;
+    };
+    const Case cases[] = {{1000, 800, 280}, {600, 570, 199.5}};
+    for (const Case &c : cases) {
+        const QSizeF card = inboxRules::stapleCardSize(QSizeF(c.deckWidth, 1000));
+        EXPECT_DOUBLE_EQ(card.width(), c.cardWidth);
+        EXPECT_DOUBLE_EQ(card.height(), 700) << "0.8 of 1000 is capped at 700";
+        EXPECT_EQ(inboxRules::swipeOutcome(c.threshold, card.width()), inboxRules::SwipeOutcome::SpringBack) << c.deckWidth;
+        EXPECT_EQ(inboxRules::swipeOutcome(-c.threshold, card.width()), inboxRules::SwipeOutcome::SpringBack) << c.deckWidth;
+        EXPECT_EQ(inboxRules::swipeOutcome(c.threshold + 1, card.width()), inboxRules::SwipeOutcome::Approve) << c.deckWidth;
+        EXPECT_EQ(inboxRules::swipeOutcome(-c.threshold - 1, card.width()), inboxRules::SwipeOutcome::Archive) << c.deckWidth;
+    }
+}
+
+TEST(InboxScreenRules, StapleHeaderAndMessageNameNoCardPastTheEnd)
+{
+    EXPECT_EQ(inboxRules::stapleProgressText(2, 12), QStringLiteral("3 of 12"));
+    EXPECT_EQ(inboxRules::stapleProgressText(3, 3), QStringLiteral("3 of 3")) << "every card done";
+    EXPECT_EQ(inboxRules::stapleProgressText(0, 0), QString()) << "an empty queue shows no count";
+
+    EXPECT_EQ(inboxRules::stapleMessage(true, true, 0, 2), std::nullopt);
+    EXPECT_EQ(inboxRules::stapleMessage(false, true, 0, 0), QStringLiteral("No items in the staple to process."));
+    EXPECT_EQ(inboxRules::stapleMessage(false, true, 2, 2), QStringLiteral("All items processed!"));
+    EXPECT_EQ(inboxRules::stapleMessage(false, false, 0, 0), QStringLiteral("Loading Staple..."));
+}

@@ -36,6 +36,7 @@ ConversationListColumn::ConversationListColumn(LinkedInInboxViewModel *viewModel
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
+    layout->addWidget(buildStapleButton());
     layout->addWidget(buildBulkBar());
     layout->addWidget(m_states, 1);
 
@@ -56,9 +57,64 @@ ConversationListColumn::ConversationListColumn(LinkedInInboxViewModel *viewModel
     connect(m_viewModel, &LinkedInInboxViewModel::isLoadingChanged, this, &ConversationListColumn::showState);
     connect(m_viewModel, &LinkedInInboxViewModel::isReadyForDisplayChanged, this, &ConversationListColumn::showState);
     connect(m_viewModel, &LinkedInInboxViewModel::selectedChatIDChanged, this, &ConversationListColumn::showSelection);
+    connect(m_viewModel, &LinkedInInboxViewModel::isStapleViewActiveChanged, this, &ConversationListColumn::showStapleButton);
     connect(m_viewModel, &LinkedInInboxViewModel::isContactSelectionModeActiveChanged, this, &ConversationListColumn::showBulkBar);
     connect(m_viewModel, &LinkedInInboxViewModel::selectedContactIDsChanged, this, &ConversationListColumn::showBulkBar);
     showThreads();
+}
+
+QWidget *ConversationListColumn::buildStapleButton()
+{
+    m_stapleButton = new QPushButton(this);
+    m_stapleButton->setObjectName(QStringLiteral("stapleButton"));
+    m_stapleButton->setFont(TextStyle::font(13, QFont::Medium));
+    m_stapleButton->setCursor(Qt::PointingHandCursor);
+    m_stapleButton->setStyleSheet(QStringLiteral("QPushButton { color: #111827; background: #D1D5DB; border: none; border-radius: 8px; padding: 8px 12px; }"));
+    fitStapleButton();
+    connect(m_stapleButton, &QPushButton::clicked, this, [this] {
+        if (m_viewModel->isStapleViewActive())
+            m_viewModel->deactivateStapleView();
+        else
+            m_viewModel->activateStapleView();
+    });
+    return m_stapleButton;
+}
+
+// The buttons keep the width of their longest title, so the column never cuts one off.
+void ConversationListColumn::fitStapleButton()
+{
+    m_stapleButton->setIcon(Icons::named(QStringLiteral("rectangle.stack.badge.play.fill"), Palette::inkBlack()));
+    m_stapleButton->setText(QStringLiteral("Process Inbox Staple (9999)"));
+    m_stapleButton->setMinimumWidth(m_stapleButton->sizeHint().width());
+}
+
+void ConversationListColumn::fitBulkButton()
+{
+    int widest = 0;
+    for (const bool bulkMode : {false, true}) {
+        for (const auto &[anyDraft, anyScheduled] : {std::pair{true, false}, std::pair{false, true}, std::pair{false, false}}) {
+            const InboxScreenRules::BulkButtonLook look = InboxScreenRules::bulkButtonLook(bulkMode, anyDraft, anyScheduled);
+            m_bulkButton->setText(look.title);
+            m_bulkButton->setIcon(Icons::named(look.icon, look.iconColor));
+            m_bulkButton->setStyleSheet(bulkButtonStyle(look));
+            widest = std::max(widest, m_bulkButton->sizeHint().width());
+        }
+    }
+    m_bulkButton->setMinimumWidth(widest);
+}
+
+QString ConversationListColumn::bulkButtonStyle(const InboxScreenRules::BulkButtonLook &look)
+{
+    const QString fill = look.fill.isValid() ? look.fill.name() : QStringLiteral("transparent");
+    const QString border = look.outline.isValid() ? QStringLiteral("1px solid %1").arg(look.outline.name()) : QStringLiteral("none");
+    return QStringLiteral("QPushButton { color: %1; background: %2; border: %3; border-radius: 12px; padding: 6px 10px; }").arg(look.titleColor.name(), fill, border);
+}
+
+void ConversationListColumn::showStapleButton()
+{
+    const bool active = m_viewModel->isStapleViewActive();
+    m_stapleButton->setText(InboxScreenRules::stapleButtonTitle(active, m_viewModel->chatThreads()));
+    m_stapleButton->setIcon(Icons::named(active ? QStringLiteral("xmark.circle.fill") : QStringLiteral("rectangle.stack.badge.play.fill"), Palette::inkBlack()));
 }
 
 QWidget *ConversationListColumn::buildBulkBar()
@@ -77,6 +133,7 @@ QWidget *ConversationListColumn::buildBulkBar()
         else
             m_viewModel->toggleBulkSelectionMode();
     });
+    fitBulkButton();
     m_exitBulk = new QPushButton(Icons::named(QStringLiteral("xmark.circle.fill"), Palette::steelGray()), QString(), bar);
     m_exitBulk->setObjectName(QStringLiteral("exitBulkButton"));
     m_exitBulk->setFlat(true);
@@ -142,6 +199,7 @@ void ConversationListColumn::clickRow(const QModelIndex &index)
 void ConversationListColumn::showThreads()
 {
     m_model->setThreads(m_viewModel->chatThreads());
+    showStapleButton();
     showState();
     showBulkBar();
     showSelection();
@@ -166,10 +224,7 @@ void ConversationListColumn::showBulkBar()
     const InboxScreenRules::BulkButtonLook look = InboxScreenRules::bulkButtonLook(bulkMode, anyDraft, anyScheduled);
     m_bulkButton->setText(look.title);
     m_bulkButton->setIcon(Icons::named(look.icon, look.iconColor));
-    const QString fill = look.fill.isValid() ? look.fill.name() : QStringLiteral("transparent");
-    const QString border = look.outline.isValid() ? QStringLiteral("1px solid %1").arg(look.outline.name()) : QStringLiteral("none");
-    m_bulkButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3; border-radius: 12px; padding: 6px 10px; }")
-                                    .arg(look.titleColor.name(), fill, border));
+    m_bulkButton->setStyleSheet(bulkButtonStyle(look));
     m_bulkButton->setEnabled(InboxScreenRules::bulkButtonEnabled(bulkMode, m_viewModel->hasActionableChats(), m_viewModel->selectedContactIDs().isEmpty()));
     m_exitBulk->setVisible(bulkMode);
     m_model->setBulkSelection(bulkMode, m_viewModel->selectedContactIDs());

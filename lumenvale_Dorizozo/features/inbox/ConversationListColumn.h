@@ -1,8 +1,11 @@
-// The left-hand half of the inbox: the bulk bar (approve every selected draft, or move the
-// selected scheduled messages back to drafts) above the conversation list, which shows pulsing
+// The left-hand half of the inbox: the button that starts or ends the card-by-card review and
+// the bulk bar (approve every selected draft, or move the selected scheduled messages back to
+// drafts) above the conversation list, which shows pulsing
 // placeholder rows while nothing is loaded yet and "No Conversations" once loading found none.
 // A click selects the conversation, or in bulk mode toggles it in the bulk selection.
 #pragma once
+
+#include "features/inbox/InboxScreenRules.h"
 
 #include <QWidget>
 
@@ -23,17 +26,23 @@ public:
     QListView *list() const { return m_list; }
     ConversationListModel *model() const { return m_model; }
     ConversationRowDelegate *delegate() const { return m_delegate; }
+    QPushButton *stapleButton() const { return m_stapleButton; }
     QPushButton *bulkButton() const { return m_bulkButton; }
     // Which of the three states shows: "placeholders", "empty" or "rows".
     QString displayState() const;
     void clickRow(const QModelIndex &index);
 
 private:
+    QWidget *buildStapleButton();
     QWidget *buildBulkBar();
     QWidget *buildEmptyState();
     QWidget *buildPlaceholderRows();
     void showThreads();
     void showState();
+    void fitStapleButton();
+    void fitBulkButton();
+    static QString bulkButtonStyle(const InboxScreenRules::BulkButtonLook &look);
+    void showStapleButton();
     void showBulkBar();
     void showSelection();
 
@@ -42,6 +51,7 @@ private:
     ConversationRowDelegate *m_delegate;
     QListView *m_list;
     QStackedWidget *m_states;
+    QPushButton *m_stapleButton = nullptr;
     QPushButton *m_bulkButton = nullptr;
     QPushButton *m_exitBulk = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "features/inbox/MessageBubbleView.h"
 #include "features/inbox/MessageComposer.h"
 #include "features/inbox/ReminderButton.h"
+#include "features/inbox/StapleView.h"
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
@@ -43,7 +44,13 @@ ConversationPane::ConversationPane(LinkedInInboxViewModel *viewModel, QWidget *p
     , m_openLink([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     setObjectName(QStringLiteral("conversationPane"));
-    auto *layout = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_modes = new QStackedWidget(this);
+    outer->addWidget(m_modes);
+    auto *conversation = new QWidget(m_modes);
+    m_modes->addWidget(conversation);
+    auto *layout = new QVBoxLayout(conversation);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
@@ -94,10 +101,27 @@ ConversationPane::ConversationPane(LinkedInInboxViewModel *viewModel, QWidget *p
         refreshLines();
         scrollToBottom(100);
     });
+    connect(m_viewModel, &LinkedInInboxViewModel::isStapleViewActiveChanged, this, &ConversationPane::showMode);
     refreshHeader();
     refreshRegion();
     refreshLines();
     refreshAiButton();
+    showMode();
+}
+
+// Staple mode shows the review deck and nothing else; leaving it drops the deck.
+void ConversationPane::showMode()
+{
+    const bool staple = m_viewModel->isStapleViewActive();
+    if (staple && !m_staple) {
+        m_staple = new StapleView(m_viewModel, [this](const QUrl &url) { return m_openLink(url); }, m_modes);
+        m_modes->addWidget(m_staple);
+    } else if (!staple && m_staple) {
+        m_modes->removeWidget(m_staple);
+        m_staple->deleteLater();
+        m_staple = nullptr;
+    }
+    m_modes->setCurrentIndex(staple ? 1 : 0);
 }
 
 QWidget *ConversationPane::buildHeader()

@@ -2,7 +2,8 @@
 // the profile when there is one, the reminder bell, the draft-editing banner and its cancel
 // button), its lines as bubbles, the AI response button and the composer. Without a selection
 // it prompts for one, or shows pulsing bubbles while there are no conversations at all. Lines
-// are rebuilt only where they changed; a new last line scrolls the list to the bottom.
+// are rebuilt only where they changed; a new last line scrolls the list to the bottom. In
+// staple mode the pane is the card-by-card review instead.
 #pragma once
 
 #include "features/inbox/InboxRecords.h"
@@ -18,6 +19,7 @@ class MessageBubbleView;
 class MessageComposer;
 class QLabel;
 class ReminderButton;
+class StapleView;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -35,6 +37,8 @@ public:
     void setLinkOpener(LinkOpener opener) { m_openLink = std::move(opener); }
     MessageComposer *composer() const { return m_composer; }
     ReminderButton *reminderButton() const { return m_reminder; }
+    // The card-by-card review while staple mode is on, else none.
+    StapleView *stapleView() const { return m_staple; }
     QList<MessageBubbleView *> bubbles() const;
     // The edit hook of a draft's pencil: the draft goes into the composer for editing.
     void startEditingDraft(const LinkedInMessage &line);
@@ -46,6 +50,7 @@ private:
     QWidget *buildMessageArea();
     QWidget *buildPlaceholderBubbles(QWidget *parent);
     QWidget *buildNoMessages(QWidget *parent);
+    void showMode();
     void refreshHeader();
     void refreshRegion();
     void refreshLines();
@@ -55,6 +60,8 @@ private:
 
     LinkedInInboxViewModel *m_viewModel;
     LinkOpener m_openLink;
+    QStackedWidget *m_modes = nullptr;
+    StapleView *m_staple = nullptr;
     QWidget *m_headerItems = nullptr;
     QLabel *m_editingIcon = nullptr;
     QLabel *m_editingText = nullptr;

@@ -54,6 +54,39 @@ QString stapleButtonTitle(bool stapleActive, const QList<ChatThreadInfo> &thread
     return QStringLiteral("Process Inbox Staple (%1)").arg(drafts);
 }
 
+QSizeF stapleCardSize(const QSizeF &deck)
+{
+    return {std::min(0.95 * deck.width(), 800.0), std::min(0.8 * deck.height(), 700.0)};
+}
+
+SwipeOutcome swipeOutcome(double offset, double cardWidth)
+{
+    const double threshold = 0.35 * cardWidth;
+    if (offset > threshold)
+        return SwipeOutcome::Approve;
+    if (offset < -threshold)
+        return SwipeOutcome::Archive;
+    return SwipeOutcome::SpringBack;
+}
+
+QString stapleProgressText(int index, int count)
+{
+    if (count <= 0)
+        return {};
+    return QStringLiteral("%1 of %2").arg(std::min(index + 1, count)).arg(count);
+}
+
+std::optional<QString> stapleMessage(bool hasCard, bool active, int index, int count)
+{
+    if (hasCard)
+        return std::nullopt;
+    if (active && count == 0)
+        return QStringLiteral("No items in the staple to process.");
+    if (active && index >= count)
+        return QStringLiteral("All items processed!");
+    return QStringLiteral("Loading Staple...");
+}
+
 namespace {
 
 bool isDraftLineOf(const LinkedInMessage &line, const QString &chatId)

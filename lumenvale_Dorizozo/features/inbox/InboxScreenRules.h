@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -31,6 +32,16 @@ bool bulkButtonEnabled(bool bulkMode, bool hasActionableChats, bool selectionEmp
 
 // "Process Inbox Staple (N)" or "Exit Staple View".
 QString stapleButtonTitle(bool stapleActive, const QList<ChatThreadInfo> &threads);
+
+// The review card: 95 % of the deck's width up to 800, 80 % of its height up to 700.
+QSizeF stapleCardSize(const QSizeF &deck);
+enum class SwipeOutcome { SpringBack, Approve, Archive };
+// A release more than 0.35 of the card's width to the right approves, to the left archives.
+SwipeOutcome swipeOutcome(double offset, double cardWidth);
+// "3 of 12" while a card shows, "12 of 12" once every card is done, nothing for an empty queue.
+QString stapleProgressText(int index, int count);
+// The deck's message where no card shows; none while one does.
+std::optional<QString> stapleMessage(bool hasCard, bool active, int index, int count);
 
 // "Regenerate AI Response" when the conversation has a draft line, else "Generate AI Response".
 QString aiResponseTitle(const QList<LinkedInMessage> &lines, const QString &chatId);

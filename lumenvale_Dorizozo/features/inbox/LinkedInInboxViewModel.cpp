@@ -14,7 +14,7 @@ LinkedInInboxViewModel::LinkedInInboxViewModel(QObject *parent)
 {
 }
 
-LinkedInInboxViewModel::LinkedInInboxViewModel(std::unique_ptr<InboxAccount> account, PythonBridgeService &bridge, QObject *parent)
+LinkedInInboxViewModel::LinkedInInboxViewModel(std::shared_ptr<InboxAccount> account, PythonBridgeService &bridge, QObject *parent)
     : QObject(parent)
     , m_logger(QStringLiteral("com.lumenvale.Dorizozo"), QStringLiteral("LinkedInInboxViewModel"))
     , m_account(std::move(account))

@@ -5,7 +5,8 @@
 // publishes nothing. Implemented in LinkedInInboxViewModel.cpp (state, bindings, teardown),
 // LinkedInInboxLoading.cpp (conversations, lines, new messages), LinkedInInboxDrafts.cpp (send
 // button, approve, unschedule), LinkedInInboxBulk.cpp, LinkedInInboxAgents.cpp (agent runs,
-// AI drafts, sync), LinkedInInboxReminders.cpp and LinkedInInboxCards.cpp (card review).
+// AI drafts, sync), LinkedInInboxReminders.cpp, LinkedInInboxCards.cpp (card review) and
+// LinkedInInboxSetupCheck.cpp (whether the founder has finished the inbox set-up wizard).
 #pragma once
 
 #include "features/inbox/InboxAccount.h"
@@ -64,8 +65,16 @@ class LinkedInInboxViewModel : public QObject
     Q_PROPERTY(QList<ChatThreadInfo> stapleQueue READ stapleQueue NOTIFY stapleQueueChanged)
     Q_PROPERTY(int currentStapleIndex READ currentStapleIndex NOTIFY currentStapleIndexChanged)
     Q_PROPERTY(bool cardActionInProgress READ cardActionInProgress NOTIFY cardActionInProgressChanged)
+    Q_PROPERTY(InboxSetupState inboxSetupState READ inboxSetupState NOTIFY inboxSetupStateChanged)
+    Q_PROPERTY(QString inboxSetupError READ inboxSetupError NOTIFY inboxSetupStateChanged)
 
 public:
+    // Whether the founder finished the inbox set-up: unknown until checked (or while nobody is
+    // signed in), pending for a missing row or a flag that is not true, failed when the
+    // request failed (then the screen offers a retry rather than the wizard).
+    enum class InboxSetupState { Unknown, Completed, Pending, CheckFailed };
+    Q_ENUM(InboxSetupState)
+
     static constexpr int pollIntervalMs = 10000;
     // Ids per membership filter, and newest-message queries in flight during a full load.
     static constexpr int idsPerRequest = 100;
@@ -73,7 +82,7 @@ public:
 
     // Over the application's account session and automation bridge.
     explicit LinkedInInboxViewModel(QObject *parent = nullptr);
-    LinkedInInboxViewModel(std::unique_ptr<InboxAccount> account, PythonBridgeService &bridge, QObject *parent = nullptr);
+    LinkedInInboxViewModel(std::shared_ptr<InboxAccount> account, PythonBridgeService &bridge, QObject *parent = nullptr);
     ~LinkedInInboxViewModel() override;
 
     // --- Published state ---
@@ -110,6 +119,8 @@ public:
     int currentStapleIndex() const { return m_currentStapleIndex; }
     bool cardActionInProgress() const { return m_cardActionInProgress; }
     std::optional<ChatThreadInfo> currentStapleChat() const;
+    InboxSetupState inboxSetupState() const { return m_inboxSetupState; }
+    QString inboxSetupError() const { return m_inboxSetupError; }
 
     // Plain state the screen does not observe.
     std::optional<QDateTime> lastKnownChatThreadTimestamp() const { return m_lastKnownChatThreadTimestamp; }
@@ -175,6 +186,15 @@ public:
     QCoro::Task<std::optional<LinkedInMessage>> fetchDraftForStaple(QString chatId);
     QCoro::Task<bool> archiveChat(QString chatId);
 
+    // --- Inbox set-up ---
+    // Reads linkedin_onboarding_completed of the founder's profile row.
+    QCoro::Task<> checkLinkedInOnboardingStatus();
+    // The wizard finished: the set-up counts as done and a first AI draft starts.
+    void handleLinkedInOnboardingComplete();
+    // The account and bridge the set-up wizard works with.
+    const std::shared_ptr<InboxAccount> &account() const { return m_account; }
+    PythonBridgeService &bridge() const { return m_bridge; }
+
 Q_SIGNALS:
     void messagesChanged();
     void messageInputChanged();
@@ -200,6 +220,7 @@ Q_SIGNALS:
     void stapleQueueChanged();
     void currentStapleIndexChanged();
     void cardActionInProgressChanged();
+    void inboxSetupStateChanged();
 
 private:
     // The outcome of moving one message between message_drafts and scheduled_messages.
@@ -286,8 +307,11 @@ private:
     QCoro::Task<> completeStapleArchive(ChatThreadInfo card);
     void removeArchivedChat(const QString &chatId);
 
+    // Inbox set-up (LinkedInInboxSetupCheck.cpp).
+    void setInboxSetupState(InboxSetupState state, const QString &error = {});
+
     Logger m_logger;
-    std::unique_ptr<InboxAccount> m_account;
+    std::shared_ptr<InboxAccount> m_account;
     PythonBridgeService &m_bridge;
 
     QList<LinkedInMessage> m_messages;
@@ -314,6 +338,9 @@ private:
     QList<ChatThreadInfo> m_stapleQueue;
     int m_currentStapleIndex = 0;
     bool m_cardActionInProgress = false;
+    InboxSetupState m_inboxSetupState = InboxSetupState::Unknown;
+    QString m_inboxSetupError;
+    quint64 m_setupCheckGeneration = 0;
 
     std::optional<QDateTime> m_lastKnownChatThreadTimestamp;
     std::optional<QDateTime> m_lastMessageCheckTimestamp;

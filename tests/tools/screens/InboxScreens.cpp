@@ -1,13 +1,17 @@
-// The LinkedIn inbox: the list with reminders and marked conversations beside a conversation
-// holding incoming, outgoing, draft, scheduled and task lines; its reminder editor; bulk mode;
-// and the popup that asks for the founder's profile link. Rows are written for the signed-in user first.
+// The LinkedIn inbox: the set-up wizard over the screen and each of its steps; the list with
+// reminders and marked conversations beside a conversation holding incoming, outgoing, draft,
+// scheduled and task lines; its reminder editor; bulk mode; the card-by-card review; and the
+// popup that asks for the founder's profile link. Rows are written for the signed-in user first.
 #include "ScreenGallery.h"
 
 #include "app/MainWindow.h"
 #include "features/inbox/ConversationPane.h"
+#include "features/inbox/LinkedInInboxOnboardingView.h"
 #include "features/inbox/LinkedInInboxView.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "features/inbox/ReminderButton.h"
+#include "features/inbox/StapleCardView.h"
+#include "features/inbox/StapleView.h"
 #include "models/DateText.h"
 #include "services/auth/AuthService.h"
 #include "ui/ArrowPopover.h"
@@ -84,6 +88,21 @@ bool writeInboxRows(const QString &userId)
            && QCoro::waitFor(insertInboxRows(QStringLiteral("scheduled_messages"), scheduled));
 }
 
+QCoro::Task<bool> upsertInboxRow(QString table, QJsonObject row, QString conflict)
+{
+    BackendQuery query = AuthService::shared().supabase()->from(table);
+    query.upsert(row, conflict).returningNothing();
+    const auto stored = co_await query.execute();
+    co_return bool(stored);
+}
+
+// The founder's inbox set-up flag, on a row of its own when there is none yet.
+bool markInboxSetUp(const QString &userId, bool completed)
+{
+    return QCoro::waitFor(upsertInboxRow(QStringLiteral("onboarding_profiles"), QJsonObject{{"user_id", userId}, {"linkedin_onboarding_completed", completed}},
+                                         QStringLiteral("user_id")));
+}
+
 bool waitForInbox(const std::function<bool()> &ready)
 {
     QElapsedTimer waited;
@@ -98,15 +117,30 @@ bool renderInbox(screens::Context &context)
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
     if (!user || !writeInboxRows(user->id.toLower()))
         return false;
+    if (!markInboxSetUp(user->id.toLower(), false))
+        return false;
     auto *inbox = new LinkedInInboxView;
     context.window.setRoot(inbox);
     LinkedInInboxViewModel *model = inbox->viewModel();
     if (!waitForInbox([model] { return model->chatThreads().size() == 4 && !model->isLoading(); }))
         return false;
+    if (!waitForInbox([inbox] { return inbox->wizard() != nullptr; }))
+        return false;
+    bool saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-setup-wizard.png"));
+    const char *const stepNames[] = {"welcome", "linkedin", "inbox-depth", "sequence", "context", "knowledge-base", "completion"};
+    LinkedInInboxOnboardingView *wizard = inbox->wizard();
+    for (int step = 0; step < LinkedInInboxOnboardingViewModel::stepCount; ++step) {
+        saved = screens::save(wizard, context.folder, QStringLiteral("inbox-wizard-%1-%2.png").arg(step + 1).arg(QLatin1String(stepNames[step]))) && saved;
+        wizard->viewModel()->nextStep();
+    }
+    if (!markInboxSetUp(user->id.toLower(), true))
+        return false;
+    QCoro::waitFor(model->checkLinkedInOnboardingStatus());
+    screens::settle(400);
     model->setSelectedChatID(QStringLiteral("screens-chat-1"));
     if (!waitForInbox([model] { return model->messages().size() == 6 && !model->isLoading(); }))
         return false;
-    bool saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-conversation.png"));
+    saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-conversation.png")) && saved;
 
     ReminderButton *bell = inbox->pane()->reminderButton();
     bell->click();
@@ -118,6 +152,13 @@ bool renderInbox(screens::Context &context)
     model->toggleBulkSelectionMode();
     saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-bulk-mode.png")) && saved;
     model->toggleBulkSelectionMode();
+
+    model->activateStapleView();
+    StapleView *deck = inbox->pane()->stapleView();
+    if (!deck || !waitForInbox([deck] { return deck->card() && !deck->card()->isLoadingMessages(); }))
+        return false;
+    saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-staple-card.png")) && saved;
+    model->deactivateStapleView();
 
     // No profile link on file: starting an agent asks for it.
     QCoro::waitFor(model->runAgent(InboxAgentType::Draft, true));

@@ -1,0 +1,54 @@
+// LinkedInInboxViewModel: whether the founder has finished the inbox set-up wizard. A missing
+// row or a flag that is not true asks for the wizard; a failed request does not, since the
+// wizard would write its defaults over settings the founder may already have saved.
+#include "features/inbox/LinkedInInboxViewModel.h"
+
+#include "features/inbox/InboxQueries.h"
+#include "platform/backend/BackendClient.h"
+
+#include <QJsonObject>
+
+#include <iostream>
+
+void LinkedInInboxViewModel::setInboxSetupState(InboxSetupState state, const QString &error)
+{
+    if (m_inboxSetupState == state && m_inboxSetupError == error)
+        return;
+    m_inboxSetupState = state;
+    m_inboxSetupError = error;
+    Q_EMIT inboxSetupStateChanged();
+}
+
+QCoro::Task<> LinkedInInboxViewModel::checkLinkedInOnboardingStatus()
+{
+    const std::optional<QUuid> userId = m_account->userId();
+    if (!userId)
+        co_return;
+    const quint64 check = ++m_setupCheckGeneration;
+    QPointer<LinkedInInboxViewModel> self(this);
+    const InboxQueries queries(client(), *userId);
+    BackendQuery query = queries.table(QStringLiteral("onboarding_profiles"));
+    query.select(QStringLiteral("linkedin_onboarding_completed")).eq(QStringLiteral("user_id"), queries.userFilter()).limit(1);
+    const BackendResult<QueryResponse> answer = co_await query.execute();
+    if (!self || check != m_setupCheckGeneration)
+        co_return;
+    if (!answer) {
+        const QString description = answer.error().description();
+        std::cout << "❌ Error checking LinkedIn onboarding status: " << description.toStdString() << std::endl;
+        setInboxSetupState(InboxSetupState::CheckFailed, description);
+        co_return;
+    }
+    const QJsonArray rows = answer->rows();
+    const bool completed = !rows.isEmpty() && rows.first().toObject().value(QStringLiteral("linkedin_onboarding_completed")).toBool(false);
+    std::cout << "📋 LinkedIn onboarding status: " << (completed ? "completed" : "pending") << std::endl;
+    setInboxSetupState(completed ? InboxSetupState::Completed : InboxSetupState::Pending);
+}
+
+void LinkedInInboxViewModel::handleLinkedInOnboardingComplete()
+{
+    std::cout << "🚀 Starting first message pull and draft generation after LinkedIn onboarding" << std::endl;
+    ++m_setupCheckGeneration;
+    setInboxSetupState(InboxSetupState::Completed);
+    generateDraft();
+    std::cout << "✅ First message pull and draft generation initiated" << std::endl;
+}
