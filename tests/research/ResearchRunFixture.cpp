@@ -1,5 +1,7 @@
 #include "ResearchRunFixture.h"
 
+#include "DemoInvestorGenerator.h"
+
 #include "platform/AppSettings.h"
 #include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
@@ -74,6 +76,18 @@ QStringList ResearchRunFixture::sourceLinks(int count)
     generator.start(pythonForTests(), {realScriptsFolder() + QStringLiteral("/generate_demo_source.py"), QStringLiteral("--investors"), listPath,
                                        QStringLiteral("--out"), m_source});
     EXPECT_TRUE(generator.waitForFinished(60000) && generator.exitCode() == 0);
+    return links;
+}
+
+QStringList ResearchRunFixture::demoSourceLinks(int count)
+{
+    QJsonArray investors;
+    QStringList links;
+    for (const QJsonObject &investor : DemoInvestorGenerator().generate(count)) {
+        investors.append(investor);
+        links.append(investor.value(QStringLiteral("linkedin")).toString());
+    }
+    EXPECT_TRUE(writeDemoSource(investors, m_source, files));
     return links;
 }
 

@@ -21,6 +21,9 @@ protected:
 
     // The links of `count` invented investors, written to the source folder.
     QStringList sourceLinks(int count);
+    // The links of the first `count` demo investors (the ones the embedded backend seeds), written
+    // to the source folder as `dorizozo-backend demo-data --source` writes them.
+    QStringList demoSourceLinks(int count);
     // A link the source folder does not know.
     static QString unknownLink();
     void queue(const QStringList &links);

@@ -4,6 +4,17 @@
 #include "services/automation/PythonBridgeService.h"
 #include "services/research/ProcessingStateManager.h"
 
+BridgeResearchRun::BridgeResearchRun(QObject *parent)
+    : BridgeResearchRun(PythonBridgeService::shared(), parent)
+{
+}
+
+BridgeResearchRun::BridgeResearchRun(PythonBridgeService &bridge, QObject *parent)
+    : WorkflowResearchRun(parent)
+    , m_bridge(&bridge)
+{
+}
+
 BridgeResearchRun::~BridgeResearchRun()
 {
     if (m_active)
@@ -16,10 +27,14 @@ bool BridgeResearchRun::start(const QStringList &links, QString *refusal)
         *refusal = QStringLiteral("Another research run is in progress. Wait until it has finished.");
         return false;
     }
+    if (!m_bridge) {
+        *refusal = QStringLiteral("The automation is not available.");
+        return false;
+    }
     ProcessingStateManager::setResearchRunActive(true);
     m_active = true;
     QPointer<BridgeResearchRun> self(this);
-    PythonBridgeService::shared().runLinkedInAutomation(links, [self](const AutomationResult &result, QProcess *process) {
+    m_bridge->runLinkedInAutomation(links, [self](const AutomationResult &result, QProcess *process) {
         if (!self)
             return;
         if (!result.succeeded || !process) {

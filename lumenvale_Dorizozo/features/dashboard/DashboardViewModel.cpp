@@ -1,5 +1,6 @@
 #include "features/dashboard/DashboardViewModel.h"
 
+#include "features/dashboard/ShortListViewModel.h"
 #include "features/dashboard/WorkflowLists.h"
 #include "features/dashboard/WorkflowResearchRun.h"
 #include "models/UuidText.h"
@@ -282,7 +283,16 @@ void DashboardViewModel::enterStep3(bool directJump)
 
 QCoro::Task<> DashboardViewModel::moveToStep3()
 {
+    QPointer<DashboardViewModel> self(this);
     enterStep3(false);
+    // "Next" shows as soon as the run is verified, while the short list may still be loading the
+    // researched profiles (and leaving step two ends that load): then they are loaded here.
+    if (m_step2ResearchCompleted && m_step2CompletedProfiles.isEmpty()) {
+        ShortListViewModel loader(this);
+        co_await loader.loadExistingDataImmediately();
+        if (!self)
+            co_return;
+    }
     co_await loadCompletedProfilesFromStep2();
 }
 

@@ -367,9 +367,7 @@ QCoro::Task<> CSVUploadViewModel::handleBatchCompletion()
     co_await checkExistingProfilesInBackend();
     if (!self || m_runState != RunState::Running)
         co_return;
-    const bool anyPending = std::any_of(investors().cbegin(), investors().cend(),
-                                        [](const InvestorData &entry) { return entry.status == ConnectionStatus::Pending; });
-    if (!anyPending) {
+    if (!hasPendingInvestors()) {
         m_logger.info(QStringLiteral("No more pending profiles found. Finalizing processing."));
         handleProcessCompletion(true);
         co_return;
@@ -392,6 +390,11 @@ QCoro::Task<> CSVUploadViewModel::handleBatchCompletion()
     setBatchLimitPopup(true, batchCooldownSeconds);
 }
 
+bool CSVUploadViewModel::hasPendingInvestors() const
+{
+    return std::any_of(investors().cbegin(), investors().cend(), [](const InvestorData &entry) { return entry.status == ConnectionStatus::Pending; });
+}
+
 void CSVUploadViewModel::handleProcessCompletion(bool signalReceived)
 {
     if (m_runState != RunState::Running)
@@ -402,9 +405,7 @@ void CSVUploadViewModel::handleProcessCompletion(bool signalReceived)
                            [](const QString &line) { return line.contains(QLatin1String("Finished processing all profiles")); })) {
         markBatchConnected(QStringLiteral("completion log line"));
     }
-    const bool anyPending = std::any_of(investors().cbegin(), investors().cend(),
-                                        [](const InvestorData &entry) { return entry.status == ConnectionStatus::Pending; });
-    if (anyPending) {
+    if (hasPendingInvestors()) {
         m_logger.info(QStringLiteral("Waiting for completion signal"));
         return;
     }

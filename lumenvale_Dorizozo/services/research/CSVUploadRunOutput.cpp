@@ -106,6 +106,12 @@ void CSVUploadViewModel::handleLogMessage(const QString &line)
             m_logger.info(QStringLiteral("🔄 Detected redirect instruction to Investor Table"));
             markBatchConnected(QStringLiteral("REDIRECT signal"));
             QTimer::singleShot(DelayScale::scaled(1000ms), this, [this] {
+                // Every batch's child ends with this line: only the last batch of the run leaves
+                // the screen, else the founder would be taken away from a run still under way.
+                if (hasPendingInvestors()) {
+                    m_logger.info(QStringLiteral("Staying on the screen after REDIRECT: profiles are still pending"));
+                    return;
+                }
                 navigateToShortlist(QStringLiteral("Successfully navigated to My Investor Shortlist from explicit REDIRECT signal"),
                                     QStringLiteral("❌ Failed to navigate from REDIRECT signal: selection binding is nil"));
             });

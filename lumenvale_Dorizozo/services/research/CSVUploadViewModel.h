@@ -217,6 +217,8 @@ private:
     void pauseRun();
     void closeRun();
     void markBatchConnected(const QString &why);
+    // Whether an entry of the queue still waits for a batch of this run.
+    bool hasPendingInvestors() const;
     void markBatchEntriesError(const QString &logText);
     bool appliesProgressLine(const QVariantMap &info) const;
     void handleCompletedProfile(const QString &line);
