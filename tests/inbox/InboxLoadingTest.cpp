@@ -153,6 +153,9 @@ TEST_F(InboxLoading, PollReadsWholeSecondRowsOnceAndAddsNewConversations)
     // The listed conversation's time arrives with the next poll that brings no new conversation.
     insert(QStringLiteral("messages"), QJsonObject{{"chat_id", c1}, {"sequence_number", 2}, {"text", "again"}, {"created_at", stamp(later)}});
     ASSERT_TRUE(waitFor([&] { return listed(*model, c1)->lastMessageTimestamp == later; }, 20s));
+    // The poll that brought the time may still be logging what it found: judge the polls after it.
+    SystemLog::shared().clear();
+    ASSERT_TRUE(waitFor([&] { return logMentions(QStringLiteral("[Polling] No new messages found.")); }, 20s));
     SystemLog::shared().clear();
     ASSERT_TRUE(waitFor([&] { return logMentions(QStringLiteral("[Polling] No new messages found.")); }, 20s));
     EXPECT_FALSE(logMentions(QStringLiteral("[Polling] Found")));
