@@ -98,6 +98,8 @@ protected:
         const QByteArray path = QFile::encodeName(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("backend.sqlite")));
         if (sqlite3_open(path.constData(), &db) != SQLITE_OK)
             return false;
+        // The backend may be writing (an action being tracked) at this moment.
+        sqlite3_busy_timeout(db, 10000);
         const char *sql = refuse ? "CREATE TRIGGER refuse_profiles BEFORE INSERT ON onboarding_profiles BEGIN SELECT RAISE(ABORT, 'refused'); END;"
                                  : "DROP TRIGGER refuse_profiles;";
         const bool done = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;

@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
+#include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 
 #include <QDialog>
@@ -42,9 +43,11 @@ TEST_F(OnboardingShellTest, TheBubblePointsAtTheLonglistRowAndFollowsIt)
     OnboardingTooltipManager tour;
     QWidget host;
     host.resize(900, 600);
-    auto *row = new QWidget(&host);
+    auto *list = new QWidget(&host);
+    list->setGeometry(0, 100, 300, 400);
+    auto *row = new QWidget(list);
     row->setObjectName(OnboardingTooltipView::targetRowName);
-    row->setGeometry(10, 200, 220, 36);
+    row->setGeometry(10, 100, 220, 36);
     OnboardingTooltipView bubble(&tour, &host);
     host.show();
     tour.startTooltipOnboarding();
@@ -52,8 +55,11 @@ TEST_F(OnboardingShellTest, TheBubblePointsAtTheLonglistRowAndFollowsIt)
     ASSERT_TRUE(bubble.isVisible());
     EXPECT_EQ(bubble.arrowTipInHost(), QPoint(230, 218));
 
-    row->setGeometry(10, 300, 260, 40);
-    QTRY_COMPARE(bubble.arrowTipInHost(), QPoint(270, 320));
+    row->setGeometry(10, 200, 260, 40);
+    EXPECT_TRUE(waitFor([&bubble] { return bubble.arrowTipInHost() == QPoint(270, 320); })) << "tip at " << bubble.arrowTipInHost().y();
+    // The list moves, the row keeps its place in it.
+    list->move(0, 150);
+    EXPECT_TRUE(waitFor([&bubble] { return bubble.arrowTipInHost() == QPoint(270, 370); })) << "tip at " << bubble.arrowTipInHost().y();
     tour.moveToNextStep();
     EXPECT_FALSE(bubble.isVisible());
 }
@@ -81,7 +87,7 @@ TEST_F(OnboardingShellTest, ANewFounderCompletesTheOnboardingAndEndsTheTourAtThe
     view.resize(1200, 800);
     view.show();
     auto *sheet = view.findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"));
-    QTRY_VERIFY((sheet = view.window()->findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"))) != nullptr);
+    ASSERT_TRUE(waitFor([&] { return (sheet = view.window()->findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"))) != nullptr; }));
     auto *onboarding = sheet->findChild<OnboardingView *>();
     ASSERT_NE(onboarding, nullptr);
 
@@ -108,13 +114,17 @@ TEST_F(OnboardingShellTest, ANewFounderCompletesTheOnboardingAndEndsTheTourAtThe
     model->togglePrivacyAccepted();
     next->click();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!AuthService::shared().showOnboarding(), 15000);
+    ASSERT_TRUE(waitFor([] { return !AuthService::shared().showOnboarding(); }, std::chrono::seconds(15)));
     OnboardingTooltipManager &tour = OnboardingTooltipManager::shared();
-    QTRY_VERIFY(tour.isTooltipVisible());
+    ASSERT_TRUE(waitFor([&tour] { return tour.isTooltipVisible(); }));
     auto *bubble = view.findChild<OnboardingTooltipView *>();
-    QTRY_VERIFY(bubble->isVisible());
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(waitFor([bubble] { return bubble->isVisible(); }));
     EXPECT_EQ(bubble->targetRow(), row);
-    EXPECT_EQ(bubble->arrowTipInHost(), row->mapTo(&view, QPoint(row->width(), row->height() / 2)));
+    // The sidebar's header fills in once the profile has loaded and pushes the rows down; the
+    // bubble follows.
+    const auto pointsAtRow = [&] { return bubble->arrowTipInHost() == row->mapTo(&view, QPoint(row->width(), row->height() / 2)); };
+    EXPECT_TRUE(waitFor(pointsAtRow));
 
     view.viewModel()->selection()->setItem(SidebarItem(QStringLiteral("My Investor Longlist"), QStringLiteral("list.bullet"), ScreenType::InvestorTableView));
     EXPECT_EQ(tour.currentStep(), TourStep::none);

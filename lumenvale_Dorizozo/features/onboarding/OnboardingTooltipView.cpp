@@ -30,8 +30,21 @@ void OnboardingTooltipView::findRow()
     if (m_row || !m_host)
         return;
     m_row = m_host->findChild<QWidget *>(targetRowName);
-    if (m_row)
-        m_row->installEventFilter(this);
+    // The row keeps its place inside its list when the list itself moves (a taller header above
+    // it, a scrolled sidebar), so the bubble watches every widget between the row and the host.
+    for (QWidget *widget = m_row; widget && widget != m_host; widget = widget->parentWidget())
+        widget->installEventFilter(this);
+}
+
+bool OnboardingTooltipView::placesRow(QObject *watched) const
+{
+    if (watched == m_host)
+        return true;
+    for (QWidget *widget = m_row; widget && widget != m_host; widget = widget->parentWidget()) {
+        if (widget == watched)
+            return true;
+    }
+    return false;
 }
 
 QPoint OnboardingTooltipView::arrowTipInHost() const
@@ -65,7 +78,7 @@ bool OnboardingTooltipView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::LayoutRequest:
-        if (watched == m_host || watched == m_row)
+        if (placesRow(watched))
             QMetaObject::invokeMethod(this, &OnboardingTooltipView::refresh, Qt::QueuedConnection);
         break;
     default:

@@ -30,6 +30,8 @@ protected:
 
 private:
     void findRow();
+    // Whether a move or resize of this widget can move the row in the host.
+    bool placesRow(QObject *watched) const;
     void refresh();
 
     QPointer<OnboardingTooltipManager> m_manager;
