@@ -29,10 +29,11 @@ function(dorizozo_unity_build target batch_size)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL dorizozo_write_unity_batches [[${target}]] [[${batch_size}]])")
 endfunction()
 
-# Writes a target's batch files and compiles them in place of their sources. A batch includes its
-# sources by paths relative to itself (CMake's own unity files name them by absolute path), so two
-# checkouts of one commit write the same batches and ccache serves the second from the first.
-# Sources marked SKIP_UNITY_BUILD_INCLUSION compile on their own.
+# Writes a target's batch files and compiles them in place of their sources. A batch holds the
+# sources of one folder and is named after it, so a file added to a folder changes that folder's
+# batches only. A batch includes its sources by paths relative to itself (CMake's own unity files
+# name them by absolute path), so two checkouts of one commit write the same batches and ccache
+# serves the second from the first. Sources marked SKIP_UNITY_BUILD_INCLUSION compile on their own.
 function(dorizozo_write_unity_batches target batch_size)
     get_target_property(sources ${target} SOURCES)
     set(batch_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
@@ -40,30 +41,49 @@ function(dorizozo_write_unity_batches target batch_size)
     foreach(source IN LISTS sources)
         get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
         if(source MATCHES "\\.cpp$" AND NOT skip)
-            list(APPEND batched ${source})
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE absolute)
+            list(APPEND batched ${absolute})
         endif()
     endforeach()
+    list(SORT batched)
     set(batch_files "")
     set(lines "")
     set(count 0)
-    list(LENGTH batched total)
+    set(folder "")
+    set(folder_batches 0)
     foreach(source IN LISTS batched)
-        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE absolute)
-        file(RELATIVE_PATH relative ${batch_dir} ${absolute})
+        cmake_path(GET source PARENT_PATH source_folder)
+        if(NOT source_folder STREQUAL folder)
+            dorizozo_flush_unity_batch()
+            set(folder ${source_folder})
+            set(folder_batches 0)
+        endif()
+        file(RELATIVE_PATH relative ${batch_dir} ${source})
         string(APPEND lines "#include \"${relative}\"\n")
         math(EXPR count "${count} + 1")
-        math(EXPR in_batch "${count} % ${batch_size}")
-        if(in_batch EQUAL 0 OR count EQUAL total)
-            list(LENGTH batch_files index)
-            set(batch_file ${batch_dir}/batch_${index}.cpp)
-            file(CONFIGURE OUTPUT ${batch_file} CONTENT "${lines}")
-            list(APPEND batch_files ${batch_file})
-            set(lines "")
+        if(count EQUAL batch_size)
+            dorizozo_flush_unity_batch()
         endif()
     endforeach()
+    dorizozo_flush_unity_batch()
     set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
     target_sources(${target} PRIVATE ${batch_files})
 endfunction()
+
+# Writes the lines gathered for the current folder as its next batch (a macro: it updates the
+# caller's variables).
+macro(dorizozo_flush_unity_batch)
+    if(count GREATER 0)
+        file(RELATIVE_PATH folder_name ${PROJECT_SOURCE_DIR} ${folder})
+        string(MAKE_C_IDENTIFIER "${folder_name}" folder_name)
+        set(batch_file ${batch_dir}/${folder_name}_${folder_batches}.cpp)
+        file(CONFIGURE OUTPUT ${batch_file} CONTENT "${lines}")
+        list(APPEND batch_files ${batch_file})
+        math(EXPR folder_batches "${folder_batches} + 1")
+        set(lines "")
+        set(count 0)
+    endif()
+endmacro()
 
 # With globbed sources, moc does not notice a Q_OBJECT header that a re-glob adds to an existing
 # Ninja build (autogen only tracks the headers it saw last time). When the target's source list

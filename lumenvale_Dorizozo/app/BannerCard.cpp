@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr qreal cornerRadius = 12;
+constexpr qreal bannerCardCornerRadius = 12;
 constexpr int horizontalInset = 18;
-constexpr int verticalInset = 12;
+constexpr int bannerCardVerticalInset = 12;
 constexpr int iconSize = 20;
 constexpr int spacing = 12;
 constexpr int revealMs = 500;
@@ -53,7 +53,7 @@ private:
 BannerCard::BannerCard(FlagBinding *isVisible, QWidget *parent)
     : QWidget(parent)
     , m_isVisible(isVisible)
-    , m_shadow(QColor(0, 0, 0, 51), 10, QPointF(0, 5), cornerRadius)
+    , m_shadow(QColor(0, 0, 0, 51), 10, QPointF(0, 5), bannerCardCornerRadius)
     , m_reveal(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -95,7 +95,7 @@ QSize BannerCard::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int textWidth = metrics.horizontalAdvance(textFor(currentLook()));
-    return {2 * horizontalInset + iconSize + spacing + textWidth, 2 * verticalInset + std::max(iconSize, metrics.height())};
+    return {2 * horizontalInset + iconSize + spacing + textWidth, 2 * bannerCardVerticalInset + std::max(iconSize, metrics.height())};
 }
 
 void BannerCard::leave()
@@ -166,18 +166,18 @@ void BannerCard::paintEvent(QPaintEvent *)
     // stays readable over a white window.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(110, 110, 118, 170));
-    painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(shape, bannerCardCornerRadius, bannerCardCornerRadius);
     QLinearGradient tint(shape.topLeft(), shape.bottomRight());
     tint.setColorAt(0, update ? Palette::withOpacity(Palette::accentOrange(), 0.3) : SystemColors::green(0.3));
     tint.setColorAt(1, update ? Palette::withOpacity(Palette::accentOrange(), 0.15) : SystemColors::green(0.15));
     painter.setBrush(tint);
-    painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(shape, bannerCardCornerRadius, bannerCardCornerRadius);
     QLinearGradient border(shape.topLeft(), shape.bottomRight());
     border.setColorAt(0, QColor(255, 255, 255, 128));
     border.setColorAt(1, QColor(255, 255, 255, 51));
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QBrush(border), 1));
-    painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), bannerCardCornerRadius, bannerCardCornerRadius);
 
     const QRect iconRect(horizontalInset, (height() - iconSize) / 2, iconSize, iconSize);
     QImage icon(iconRect.size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);

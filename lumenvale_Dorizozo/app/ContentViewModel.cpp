@@ -21,7 +21,7 @@ const QString navigateToInvestorDatabaseName = QStringLiteral("NavigateToInvesto
 const QString outreachProcessCompleteName = QStringLiteral("OutreachProcessComplete");
 const QString navigateToInvestorOutreachName = QStringLiteral("NavigateToInvestorOutreach");
 
-QString describe(const QVariantMap &info)
+QString contentViewModelDescribe(const QVariantMap &info)
 {
     QString text;
     QDebug(&text).nospace().noquote() << info;
@@ -122,7 +122,7 @@ void ContentViewModel::registerObservers()
 void ContentViewModel::showExploreInvestors(const QVariantMap &info)
 {
     std::cout << "\n=== Received ShowExploreInvestorsView Notification in ContentView ===" << std::endl;
-    std::cout << "Notification userInfo: " << describe(info).toStdString() << std::endl;
+    std::cout << "Notification userInfo: " << contentViewModelDescribe(info).toStdString() << std::endl;
     m_selection->setItem(investorDatabaseItem(QStringLiteral("magnifyingglass")));
     QTimer::singleShot(DelayScale::scaledMs(delayedActionMs), this, [] { OnboardingTooltipManager::shared().startTooltipOnboarding(); });
 }

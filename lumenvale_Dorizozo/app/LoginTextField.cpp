@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qreal cornerRadius = 12;
+constexpr qreal loginTextFieldCornerRadius = 12;
 
 QColor restingOutline()
 {
@@ -80,5 +80,5 @@ void LoginTextField::paintEvent(QPaintEvent *)
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(Palette::lightGray());
     painter.setPen(QPen(m_outline, 1));
-    painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(shape, loginTextFieldCornerRadius, loginTextFieldCornerRadius);
 }

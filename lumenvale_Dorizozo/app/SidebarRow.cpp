@@ -7,11 +7,11 @@
 #include <QPainter>
 
 namespace {
-constexpr int horizontalInset = 16;
-constexpr int verticalInset = 8;
-constexpr int symbolSize = 16;
-constexpr int labelSpacing = 8;
-constexpr qreal cornerRadius = 8;
+constexpr int sidebarRowHorizontalInset = 16;
+constexpr int sidebarRowVerticalInset = 8;
+constexpr int sidebarRowSymbolSize = 16;
+constexpr int sidebarRowLabelSpacing = 8;
+constexpr qreal sidebarRowCornerRadius = 8;
 } // namespace
 
 SidebarRow::SidebarRow(const QString &name, const QString &systemImage, QWidget *parent)
@@ -35,8 +35,8 @@ void SidebarRow::setHighlighted(bool highlighted)
 QSize SidebarRow::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int contentHeight = std::max(metrics.height(), symbolSize);
-    return {2 * horizontalInset + symbolSize + labelSpacing + metrics.horizontalAdvance(text()), contentHeight + 2 * verticalInset};
+    const int contentHeight = std::max(metrics.height(), sidebarRowSymbolSize);
+    return {2 * sidebarRowHorizontalInset + sidebarRowSymbolSize + sidebarRowLabelSpacing + metrics.horizontalAdvance(text()), contentHeight + 2 * sidebarRowVerticalInset};
 }
 
 void SidebarRow::paintEvent(QPaintEvent *)
@@ -46,13 +46,13 @@ void SidebarRow::paintEvent(QPaintEvent *)
     if (m_highlighted) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Palette::withOpacity(Palette::accentOrange(), 0.1));
-        painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        painter.drawRoundedRect(QRectF(rect()), sidebarRowCornerRadius, sidebarRowCornerRadius);
     }
     const QColor ink = m_highlighted ? Palette::accentOrange() : Palette::inkBlack();
-    const QRect symbolRect(horizontalInset, (height() - symbolSize) / 2, symbolSize, symbolSize);
-    painter.drawPixmap(symbolRect, Icons::pixmap(m_systemImage, QSize(symbolSize, symbolSize), ink, devicePixelRatioF()));
+    const QRect symbolRect(sidebarRowHorizontalInset, (height() - sidebarRowSymbolSize) / 2, sidebarRowSymbolSize, sidebarRowSymbolSize);
+    painter.drawPixmap(symbolRect, Icons::pixmap(m_systemImage, QSize(sidebarRowSymbolSize, sidebarRowSymbolSize), ink, devicePixelRatioF()));
     painter.setPen(ink);
     painter.setFont(font());
-    const QRect textRect(symbolRect.right() + 1 + labelSpacing, 0, width() - symbolRect.right() - labelSpacing - horizontalInset, height());
+    const QRect textRect(symbolRect.right() + 1 + sidebarRowLabelSpacing, 0, width() - symbolRect.right() - sidebarRowLabelSpacing - sidebarRowHorizontalInset, height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
 }

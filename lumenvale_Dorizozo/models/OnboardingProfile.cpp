@@ -10,7 +10,7 @@
 namespace {
 
 // A text that is not a UUID gives a fresh identity; a missing, null or non-text id fails.
-QUuid readIdentity(JsonRowReader &reader)
+QUuid onboardingProfileReadIdentity(JsonRowReader &reader)
 {
     const std::optional<QJsonValue> value = reader.requiredValue(QStringLiteral("id"), QJsonValue::String);
     if (!value)
@@ -53,7 +53,7 @@ Decoded<OnboardingProfile> OnboardingProfile::fromJson(const QJsonObject &row)
 {
     JsonRowReader reader(row);
     OnboardingProfile profile;
-    profile.id = readIdentity(reader);
+    profile.id = onboardingProfileReadIdentity(reader);
     profile.userId = reader.requiredText(QStringLiteral("user_id")).toLower();
     profile.firstName = reader.requiredText(QStringLiteral("first_name"));
     profile.lastName = reader.requiredText(QStringLiteral("last_name"));

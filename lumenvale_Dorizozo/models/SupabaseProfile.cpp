@@ -7,19 +7,19 @@
 
 namespace {
 
-using TextField = std::optional<QString> SupabaseProfile::*;
+using SupabaseProfileTextField = std::optional<QString> SupabaseProfile::*;
 using FlagField = std::optional<bool> SupabaseProfile::*;
-using NumberField = std::optional<double> SupabaseProfile::*;
-using Field = std::variant<TextField, FlagField, NumberField>;
+using SupabaseProfileNumberField = std::optional<double> SupabaseProfile::*;
+using SupabaseProfileField = std::variant<SupabaseProfileTextField, FlagField, SupabaseProfileNumberField>;
 
-struct Column
+struct SupabaseProfileColumn
 {
     const char *key;
-    Field field;
+    SupabaseProfileField field;
 };
 
 // The optional columns in the order of the record; the type of the member picks the rule.
-const Column optionalColumns[] = {
+const SupabaseProfileColumn supabaseProfileOptionalColumns[] = {
     {"name", &SupabaseProfile::name},
     {"company", &SupabaseProfile::company},
     {"status", &SupabaseProfile::status},
@@ -71,12 +71,12 @@ Decoded<SupabaseProfile> SupabaseProfile::fromJson(const QJsonObject &row)
     SupabaseProfile profile;
     profile.id = reader.requiredText(QStringLiteral("id"));
     profile.profile_url = reader.requiredText(QStringLiteral("profile_url"));
-    for (const Column &column : optionalColumns) {
+    for (const SupabaseProfileColumn &column : supabaseProfileOptionalColumns) {
         const QString key = QString::fromLatin1(column.key);
         std::visit(
             [&](auto member) {
                 using Member = decltype(member);
-                if constexpr (std::is_same_v<Member, TextField>)
+                if constexpr (std::is_same_v<Member, SupabaseProfileTextField>)
                     profile.*member = reader.optionalText(key);
                 else if constexpr (std::is_same_v<Member, FlagField>)
                     profile.*member = reader.optionalFlag(key);
@@ -101,7 +101,7 @@ QJsonObject SupabaseProfile::toJson() const
         {QStringLiteral("id"), id},
         {QStringLiteral("profile_url"), profile_url},
     };
-    for (const Column &column : optionalColumns) {
+    for (const SupabaseProfileColumn &column : supabaseProfileOptionalColumns) {
         std::visit(
             [&](auto member) {
                 if (const auto &value = this->*member)

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int arrowSize = 8;
-constexpr int cornerRadius = 8;
+constexpr int compatiblePopoverCornerRadius = 8;
 constexpr int contentPadding = 8;
 
 // The popup window itself: a rounded panel with an arrow on the side facing the anchor.
@@ -85,7 +85,7 @@ protected:
             break;
         }
         QPainterPath path;
-        path.addRoundedRect(body, cornerRadius, cornerRadius);
+        path.addRoundedRect(body, compatiblePopoverCornerRadius, compatiblePopoverCornerRadius);
         path.addPolygon(arrow);
         path = path.simplified();
         painter.setPen(palette().color(QPalette::Mid));

@@ -26,7 +26,7 @@ QString cacheKey(const QString &name, const QSize &size, const QColor &color)
     return QStringLiteral("%1@%2x%3#%4").arg(name).arg(size.width()).arg(size.height()).arg(color.rgba(), 8, 16);
 }
 
-QCache<QString, QImage> &imageCache()
+QCache<QString, QImage> &iconsImageCache()
 {
     static QCache<QString, QImage> cache(2000);
     return cache;
@@ -109,7 +109,7 @@ QImage Icons::image(const QString &name, const QSize &size, const QColor &color)
     if (size.isEmpty())
         return {};
     const QString key = cacheKey(name, size, color);
-    if (const QImage *cached = imageCache().object(key))
+    if (const QImage *cached = iconsImageCache().object(key))
         return *cached;
 
     QString source = name;
@@ -131,7 +131,7 @@ QImage Icons::image(const QString &name, const QSize &size, const QColor &color)
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     }
     tintByLuminance(image, color);
-    imageCache().insert(key, new QImage(image), 1);
+    iconsImageCache().insert(key, new QImage(image), 1);
     return image;
 }
 

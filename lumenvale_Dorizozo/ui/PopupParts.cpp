@@ -11,8 +11,8 @@
 namespace {
 
 constexpr int cardWidth = 400;
-constexpr int cardPadding = 32;
-constexpr int cardInnerWidth = cardWidth - 2 * cardPadding;
+constexpr int popupPartsCardPadding = 32;
+constexpr int cardInnerWidth = cardWidth - 2 * popupPartsCardPadding;
 
 // A layout asks for the height at its own width, which can be wider than the label may be.
 class WrappedLabel : public QLabel
@@ -55,7 +55,7 @@ CardFrame *card(const QColor &fill, const QColor &border, QVBoxLayout **stack)
     auto *frame = new CardFrame(nullptr, fill, border, 16);
     frame->setFixedWidth(cardWidth);
     auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    layout->setContentsMargins(popupPartsCardPadding, popupPartsCardPadding, popupPartsCardPadding, popupPartsCardPadding);
     layout->setSpacing(24);
     layout->setAlignment(Qt::AlignHCenter);
     *stack = layout;

@@ -11,7 +11,7 @@ bool isBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
-QString boolText(bool value)
+QString onboardingViewModelBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -211,15 +211,15 @@ bool OnboardingViewModel::validateForm() const
     printConsoleLine(QStringLiteral("Form fields validation:"));
     bool fieldsValid = true;
     for (const auto &[name, value] : fields) {
-        printConsoleLine(QStringLiteral("- %1: '%2' - valid: %3").arg(name, value, boolText(!isBlank(value))));
+        printConsoleLine(QStringLiteral("- %1: '%2' - valid: %3").arg(name, value, onboardingViewModelBoolText(!isBlank(value))));
         fieldsValid = fieldsValid && !isBlank(value);
     }
-    printConsoleLine(QStringLiteral("Overall form valid: ") + boolText(fieldsValid));
+    printConsoleLine(QStringLiteral("Overall form valid: ") + onboardingViewModelBoolText(fieldsValid));
     const bool deckValid = m_pitchDeckUploadState.is(PitchDeckUploadState::Kind::Selected) || m_pitchDeckUploadState.is(PitchDeckUploadState::Kind::Success);
     printConsoleLine(deckValid ? QStringLiteral("Pitch deck validation: %1 - valid").arg(m_pitchDeckUploadState.describe())
                                : QStringLiteral("Pitch deck validation: %1 - INVALID").arg(m_pitchDeckUploadState.describe()));
     const bool result = fieldsValid && deckValid;
-    printConsoleLine(QStringLiteral("Overall validation result: ") + boolText(result));
+    printConsoleLine(QStringLiteral("Overall validation result: ") + onboardingViewModelBoolText(result));
     printConsoleLine(QStringLiteral("=== FORM VALIDATION COMPLETED ===\n"));
     return result;
 }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int listPageSize = 1000;
 
-BackendError clientClosed()
+BackendError backendStorageClientClosed()
 {
     return BackendError::network(QStringLiteral("The backend client is no longer available."));
 }
@@ -138,7 +138,7 @@ QCoro::Task<BackendResult<QJsonObject>> BackendStorage::uploadTask(QPointer<Back
     if (const auto problem = checkObject(bucket, path))
         co_return *problem;
     if (!client)
-        co_return clientClosed();
+        co_return backendStorageClientClosed();
     auto response = co_await client->send(uploadRequest(bucket, path, bytes, options));
     if (!response)
         co_return response.error();
@@ -150,7 +150,7 @@ QCoro::Task<BackendResult<QByteArray>> BackendStorage::downloadTask(QPointer<Bac
     if (const auto problem = checkObject(bucket, path))
         co_return *problem;
     if (!client)
-        co_return clientClosed();
+        co_return backendStorageClientClosed();
     BackendHttpRequest request;
     request.method = QByteArrayLiteral("GET");
     request.path = objectPath(bucket, path);
@@ -167,7 +167,7 @@ QCoro::Task<BackendResult<QJsonArray>> BackendStorage::listTask(QPointer<Backend
     QJsonArray all;
     for (int offset = 0;; offset += listPageSize) {
         if (!client)
-            co_return clientClosed();
+            co_return backendStorageClientClosed();
         auto response = co_await client->send(listRequest(bucket, prefix, offset));
         if (!response)
             co_return response.error();
@@ -191,7 +191,7 @@ QCoro::Task<BackendResult<QJsonArray>> BackendStorage::removeTask(QPointer<Backe
             co_return *problem;
     }
     if (!client)
-        co_return clientClosed();
+        co_return backendStorageClientClosed();
     auto response = co_await client->send(removeRequest(bucket, paths));
     if (!response)
         co_return response.error();

@@ -10,7 +10,7 @@
 
 namespace {
 
-void print(const QString &line)
+void baseSlideExpertPrint(const QString &line)
 {
     AiConsole::printLine(line);
 }
@@ -120,25 +120,25 @@ double BaseSlideExpert::canHandle(const QString &query) const
     const QString loweredQuery = query.toLower();
     const QString loweredType = m_slideType.toLower();
     const QString upperType = m_slideType.toUpper();
-    print(QStringLiteral("🔍 %1 Expert checking query: '%2'").arg(upperType, query));
+    baseSlideExpertPrint(QStringLiteral("🔍 %1 Expert checking query: '%2'").arg(upperType, query));
     if (loweredQuery.contains(loweredType)) {
-        print(QStringLiteral("✅ %1 Expert: Direct match found - confidence 0.9").arg(upperType));
+        baseSlideExpertPrint(QStringLiteral("✅ %1 Expert: Direct match found - confidence 0.9").arg(upperType));
         return 0.9;
     }
     const QStringList terms = searchTerms();
-    print(QStringLiteral("🔍 %1 Expert: Checking terms: %2").arg(upperType, quotedList(terms)));
+    baseSlideExpertPrint(QStringLiteral("🔍 %1 Expert: Checking terms: %2").arg(upperType, quotedList(terms)));
     for (const QString &term : terms) {
         const QString loweredTerm = term.toLower();
-        print(QStringLiteral("🔍 %1 Expert: Testing '%2' in '%3'").arg(upperType, loweredTerm, loweredQuery));
+        baseSlideExpertPrint(QStringLiteral("🔍 %1 Expert: Testing '%2' in '%3'").arg(upperType, loweredTerm, loweredQuery));
         if (!loweredQuery.contains(loweredTerm))
             continue;
         const bool explicitGoToMarket = m_slideType == QLatin1String("go_to_market")
             && (loweredTerm.contains(QLatin1String("go-to-market")) || loweredTerm.contains(QLatin1String("go to market")));
         const double score = explicitGoToMarket ? 0.95 : 0.8;
-        print(QStringLiteral("✅ %1 Expert: Term match '%2' - confidence %3").arg(upperType, term, AiConsole::formatScore(score)));
+        baseSlideExpertPrint(QStringLiteral("✅ %1 Expert: Term match '%2' - confidence %3").arg(upperType, term, AiConsole::formatScore(score)));
         return score;
     }
-    print(QStringLiteral("❌ %1 Expert: No match - confidence 0.1").arg(upperType));
+    baseSlideExpertPrint(QStringLiteral("❌ %1 Expert: No match - confidence 0.1").arg(upperType));
     return 0.1;
 }
 
@@ -164,24 +164,24 @@ QCoro::Task<AgentResponse> BaseSlideExpert::analyze(QString query, ConversationC
     const QString guideSource = QStringLiteral("Pitch Deck Guide - ") + capitalized(slideType);
     const OpenAIService::Factory serviceFactory = m_serviceFactory;
 
-    print(QStringLiteral("🎯 SLIDE EXPERT ANALYSIS: ") + slideType.toUpper());
-    print(QStringLiteral("📋 Knowledge Base Length: %1 characters").arg(m_knowledgeBase.size()));
-    print(QStringLiteral("📸 Screenshot Present: ") + (context.screenshot ? QStringLiteral("true") : QStringLiteral("false")));
+    baseSlideExpertPrint(QStringLiteral("🎯 SLIDE EXPERT ANALYSIS: ") + slideType.toUpper());
+    baseSlideExpertPrint(QStringLiteral("📋 Knowledge Base Length: %1 characters").arg(m_knowledgeBase.size()));
+    baseSlideExpertPrint(QStringLiteral("📸 Screenshot Present: ") + (context.screenshot ? QStringLiteral("true") : QStringLiteral("false")));
     const QString prompt = buildPrompt(query, context);
-    print(QStringLiteral("📝 Prompt Length: %1 characters").arg(prompt.size()));
+    baseSlideExpertPrint(QStringLiteral("📝 Prompt Length: %1 characters").arg(prompt.size()));
 
     const OpenAIService service = serviceFactory();
     std::optional<OpenAIResult<OpenAIService::ResponsesAPIResponse>> response;
     if (context.screenshot) {
-        print(QStringLiteral("🎯 SLIDE EXPERT: Using Responses API with screenshot"));
+        baseSlideExpertPrint(QStringLiteral("🎯 SLIDE EXPERT: Using Responses API with screenshot"));
         response.emplace(co_await service.createResponseWithScreenshot(prompt, *context.screenshot));
     } else {
-        print(QStringLiteral("🎯 SLIDE EXPERT: Using Responses API text-only"));
+        baseSlideExpertPrint(QStringLiteral("🎯 SLIDE EXPERT: Using Responses API text-only"));
         response.emplace(co_await service.createResponse(prompt));
     }
     if (response->ok()) {
         const auto &value = response->value();
-        print(QStringLiteral("🎯 SLIDE EXPERT: Returning response with ID: ") + value.id);
+        baseSlideExpertPrint(QStringLiteral("🎯 SLIDE EXPERT: Returning response with ID: ") + value.id);
         co_return AgentResponse{value.outputText(),
                                 {guideSource, QStringLiteral("Slide Expert Analysis (Responses API)")},
                                 0.9,
@@ -191,9 +191,9 @@ QCoro::Task<AgentResponse> BaseSlideExpert::analyze(QString query, ConversationC
     }
 
     const double secondsUntilFailure = secondsSince(started);
-    print(QStringLiteral("❌ SLIDE EXPERT ERROR (%1): %2").arg(slideType, response->error().fullText()));
-    print(QStringLiteral("❌ SLIDE EXPERT ERROR Details: ") + response->error().description());
-    print(QStringLiteral("🔄 SLIDE EXPERT (%1): Falling back to Chat Completions API").arg(slideType));
+    baseSlideExpertPrint(QStringLiteral("❌ SLIDE EXPERT ERROR (%1): %2").arg(slideType, response->error().fullText()));
+    baseSlideExpertPrint(QStringLiteral("❌ SLIDE EXPERT ERROR Details: ") + response->error().description());
+    baseSlideExpertPrint(QStringLiteral("🔄 SLIDE EXPERT (%1): Falling back to Chat Completions API").arg(slideType));
 
     const OpenAIService fallbackService = serviceFactory();
     std::optional<OpenAIResult<QString>> fallback;
@@ -209,7 +209,7 @@ QCoro::Task<AgentResponse> BaseSlideExpert::analyze(QString query, ConversationC
                                 secondsUntilFailure,
                                 std::nullopt};
     }
-    print(QStringLiteral("❌ SLIDE EXPERT FALLBACK ERROR (%1): %2").arg(slideType, fallback->error().description()));
+    baseSlideExpertPrint(QStringLiteral("❌ SLIDE EXPERT FALLBACK ERROR (%1): %2").arg(slideType, fallback->error().description()));
     co_return AgentResponse{
         QStringLiteral("I apologize, but I'm having trouble analyzing your %1 slide right now. Please try again in a moment.").arg(slideType),
         {},

@@ -9,7 +9,7 @@ namespace {
 
 const QString intro = QStringLiteral("You are a helpful AI assistant.");
 
-double secondsSince(const QElapsedTimer &timer)
+double generalFallbackAgentSecondsSince(const QElapsedTimer &timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
@@ -52,12 +52,12 @@ QCoro::Task<AgentResponse> GeneralFallbackAgent::processQuery(QString query, Con
 
     if (!result->ok()) {
         co_return AgentResponse{QStringLiteral("I apologize, but I'm experiencing technical difficulties. Please try again in a moment."),
-                                {}, 0.1, agentId, secondsSince(started), std::nullopt};
+                                {}, 0.1, agentId, generalFallbackAgentSecondsSince(started), std::nullopt};
     }
     co_return AgentResponse{result->value().outputText(),
                             {QStringLiteral("General AI Knowledge (Responses API)")},
                             0.7,
                             agentId + QStringLiteral("_responses_api"),
-                            secondsSince(started),
+                            generalFallbackAgentSecondsSince(started),
                             std::nullopt};
 }

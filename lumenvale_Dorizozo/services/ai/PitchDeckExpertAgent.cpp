@@ -9,12 +9,12 @@ namespace {
 
 const QString pitchDeckAgentId = QStringLiteral("pitch_deck_expert");
 
-void print(const QString &line)
+void pitchDeckExpertAgentPrint(const QString &line)
 {
     AiConsole::printLine(line);
 }
 
-double secondsSince(const QElapsedTimer &timer)
+double pitchDeckExpertAgentSecondsSince(const QElapsedTimer &timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
@@ -60,22 +60,22 @@ QCoro::Task<std::shared_ptr<PitchDeckExpertAgent>> PitchDeckExpertAgent::create(
 {
     std::shared_ptr<PitchDeckExpertAgent> agent(new PitchDeckExpertAgent(std::move(serviceFactory)));
     agent->initializeSlideExperts();
-    print(QStringLiteral("✅ PitchDeckExpert: Initialized with embedded knowledge only"));
+    pitchDeckExpertAgentPrint(QStringLiteral("✅ PitchDeckExpert: Initialized with embedded knowledge only"));
     co_return agent;
 }
 
 void PitchDeckExpertAgent::initializeSlideExperts()
 {
-    print(QStringLiteral("🎯 PitchDeckExpert: Initializing slide experts with embedded knowledge..."));
+    pitchDeckExpertAgentPrint(QStringLiteral("🎯 PitchDeckExpert: Initializing slide experts with embedded knowledge..."));
     m_slideExperts.clear();
     for (SlideType type : SlideTypes::all()) {
         std::shared_ptr<BaseSlideExpert> expert = BaseSlideExpert::forSlideType(type, m_serviceFactory);
         if (!expert)
             continue;
         m_slideExperts.append(expert);
-        print(QStringLiteral("✅ Created expert for %1 slide").arg(SlideTypes::displayName(type)));
+        pitchDeckExpertAgentPrint(QStringLiteral("✅ Created expert for %1 slide").arg(SlideTypes::displayName(type)));
     }
-    print(QStringLiteral("🎯 PitchDeckExpert: Initialized %1 slide experts with embedded knowledge").arg(m_slideExperts.size()));
+    pitchDeckExpertAgentPrint(QStringLiteral("🎯 PitchDeckExpert: Initialized %1 slide experts with embedded knowledge").arg(m_slideExperts.size()));
 }
 
 QString PitchDeckExpertAgent::agentId() const
@@ -140,10 +140,10 @@ QCoro::Task<AgentResponse> PitchDeckExpertAgent::processQuery(QString query, Con
     const auto self = shared_from_this(); // keeps the agent alive across the waits below
     AgentResponse expertAnswer = co_await self->routeToSlideExpert(query, context);
     if (expertAnswer.confidence > 0.7) {
-        print(QStringLiteral("🎯 Using slide expert with embedded knowledge"));
+        pitchDeckExpertAgentPrint(QStringLiteral("🎯 Using slide expert with embedded knowledge"));
         co_return expertAnswer;
     }
-    print(QStringLiteral("🎯 Using comprehensive embedded pitch deck knowledge"));
+    pitchDeckExpertAgentPrint(QStringLiteral("🎯 Using comprehensive embedded pitch deck knowledge"));
     co_return co_await self->generateComprehensiveResponse(query, context, started);
 }
 
@@ -161,8 +161,8 @@ QCoro::Task<AgentResponse> PitchDeckExpertAgent::routeToSlideExpert(QString quer
     if (!bestExpert || bestScore <= 0.7)
         co_return AgentResponse{QString(), {}, 0.0, pitchDeckAgentId, 0.0, std::nullopt};
 
-    print(QStringLiteral("🎯 Routing to slide expert: %1 (confidence: %2)").arg(bestExpert->slideType(), AiConsole::formatScore(bestScore)));
-    print(QStringLiteral("🎯 Screenshot available: ") + (context.screenshot ? QStringLiteral("true") : QStringLiteral("false")));
+    pitchDeckExpertAgentPrint(QStringLiteral("🎯 Routing to slide expert: %1 (confidence: %2)").arg(bestExpert->slideType(), AiConsole::formatScore(bestScore)));
+    pitchDeckExpertAgentPrint(QStringLiteral("🎯 Screenshot available: ") + (context.screenshot ? QStringLiteral("true") : QStringLiteral("false")));
     co_return co_await bestExpert->analyze(query, context);
 }
 
@@ -173,10 +173,10 @@ QCoro::Task<AgentResponse> PitchDeckExpertAgent::generateComprehensiveResponse(Q
     const OpenAIService service = m_serviceFactory();
     std::optional<OpenAIResult<OpenAIService::ResponsesAPIResponse>> response;
     if (context.screenshot) {
-        print(QStringLiteral("🎯 PITCH DECK EXPERT: Using Responses API with screenshot"));
+        pitchDeckExpertAgentPrint(QStringLiteral("🎯 PITCH DECK EXPERT: Using Responses API with screenshot"));
         response.emplace(co_await service.createResponseWithScreenshot(prompt, *context.screenshot));
     } else {
-        print(QStringLiteral("🎯 PITCH DECK EXPERT: Using Responses API text-only"));
+        pitchDeckExpertAgentPrint(QStringLiteral("🎯 PITCH DECK EXPERT: Using Responses API text-only"));
         response.emplace(co_await service.createResponse(prompt));
     }
     if (!response->ok()) {
@@ -185,16 +185,16 @@ QCoro::Task<AgentResponse> PitchDeckExpertAgent::generateComprehensiveResponse(Q
             {QStringLiteral("Embedded Knowledge")},
             0.3,
             pitchDeckAgentId,
-            secondsSince(started),
+            pitchDeckExpertAgentSecondsSince(started),
             std::nullopt};
     }
     const auto &value = response->value();
-    print(QStringLiteral("🎯 PITCH DECK EXPERT: Returning response with ID: ") + value.id);
+    pitchDeckExpertAgentPrint(QStringLiteral("🎯 PITCH DECK EXPERT: Returning response with ID: ") + value.id);
     co_return AgentResponse{value.outputText(),
                             {QStringLiteral("Embedded Pitch Deck Knowledge"), QStringLiteral("slideGuidance Best Practices (Responses API)")},
                             0.9,
                             pitchDeckAgentId + QStringLiteral("_responses_api"),
-                            secondsSince(started),
+                            pitchDeckExpertAgentSecondsSince(started),
                             value.id};
 }
 

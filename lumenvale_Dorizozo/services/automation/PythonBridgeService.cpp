@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
 #include "services/automation/AutomationChild.h"
+#include "services/automation/AutomationLogSubsystem.h"
 #include "services/automation/AutomationPrompts.h"
 
 #include <QCoreApplication>
@@ -15,11 +16,6 @@
 namespace {
 
 const QString defaultInstallerUrl = QStringLiteral("https://www.python.org/downloads/release/python-3110/");
-
-QString automationSubsystem()
-{
-    return QStringLiteral("com.lumenvale.agent");
-}
 
 QString yesNo(bool value)
 {

@@ -1,5 +1,6 @@
 #include "services/automation/PythonChecker.h"
 
+#include "services/automation/AutomationLogSubsystem.h"
 #include "services/automation/ScriptEnvironment.h"
 
 #include <QCoro/QCoroProcess>
@@ -12,11 +13,6 @@
 namespace {
 
 constexpr int versionCheckTimeoutMs = 5000;
-
-QString automationSubsystem()
-{
-    return QStringLiteral("com.lumenvale.agent");
-}
 
 bool isExecutableFile(const QString &path)
 {

@@ -79,7 +79,7 @@ MatchingError matchingError(int code, const QString &description, int httpStatus
     return {MatchingError::matchingDomain, code, description, httpStatus};
 }
 
-void print(const QString &line, const QString &apiKey)
+void matchingAiTransportPrint(const QString &line, const QString &apiKey)
 {
     MatchingConsole::print(MatchingAiTransport::withoutSecret(line, apiKey));
 }
@@ -89,25 +89,25 @@ std::variant<QString, MatchingError> readAnswer(const QString &tag, const Matchi
                                                 const QString &apiKey)
 {
     if (exchange.body.isEmpty()) {
-        print(QStringLiteral("[%1] WARNING: Received empty data from API").arg(tag), apiKey);
+        matchingAiTransportPrint(QStringLiteral("[%1] WARNING: Received empty data from API").arg(tag), apiKey);
         return matchingError(3, QStringLiteral("Empty data received from API"), exchange.status);
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(exchange.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        print(QStringLiteral("[%1] Failed to parse JSON: ").arg(tag) + MatchingAiTransport::bodyText(exchange.body), apiKey);
+        matchingAiTransportPrint(QStringLiteral("[%1] Failed to parse JSON: ").arg(tag) + MatchingAiTransport::bodyText(exchange.body), apiKey);
         return matchingError(6, QStringLiteral("Invalid JSON response"), exchange.status);
     }
     const QJsonObject object = document.object();
     const QJsonValue error = object.value(QStringLiteral("error"));
     if (error.isObject() && error.toObject().value(QStringLiteral("message")).isString()) {
         const QString message = MatchingAiTransport::withoutSecret(error.toObject().value(QStringLiteral("message")).toString(), apiKey);
-        print(QStringLiteral("[%1] API error: ").arg(tag) + message, apiKey);
+        matchingAiTransportPrint(QStringLiteral("[%1] API error: ").arg(tag) + message, apiKey);
         return MatchingError{MatchingError::apiDomain, 4, message, exchange.status};
     }
     const std::optional<QString> content = MatchingAiTransport::firstChoiceContent(object);
     if (!content) {
-        print(QStringLiteral("[%1] Failed to parse response: ").arg(tag) + MatchingAiTransport::bodyText(exchange.body), apiKey);
+        matchingAiTransportPrint(QStringLiteral("[%1] Failed to parse response: ").arg(tag) + MatchingAiTransport::bodyText(exchange.body), apiKey);
         return matchingError(5, QStringLiteral("Failed to parse API response"), exchange.status);
     }
     return *content;
@@ -255,14 +255,14 @@ QCoro::Task<std::optional<QString>> MatchingAiTransport::chat(std::shared_ptr<Ma
     const QString &tag = request.tag;
     const QString &key = configuration.apiKey;
     for (int retry = 0;; ++retry) {
-        print(request.attemptLine(retry + 1), key);
-        print(QStringLiteral("[%1] Setting timeout to %2 seconds").arg(tag, secondsText(configuration.requestTimeout)), key);
+        matchingAiTransportPrint(request.attemptLine(retry + 1), key);
+        matchingAiTransportPrint(QStringLiteral("[%1] Setting timeout to %2 seconds").arg(tag, secondsText(configuration.requestTimeout)), key);
         const QString prompt = request.prompt();
         const QJsonObject body = chatBody(configuration.model, request.systemText, prompt);
-        print(QStringLiteral("[%1 Prompt]: --- START ---").arg(tag), key);
-        print(prompt, key);
-        print(QStringLiteral("--- END ---"), key);
-        print(QStringLiteral("[%1] Sending API request to OpenAI").arg(tag), key);
+        matchingAiTransportPrint(QStringLiteral("[%1 Prompt]: --- START ---").arg(tag), key);
+        matchingAiTransportPrint(prompt, key);
+        matchingAiTransportPrint(QStringLiteral("--- END ---"), key);
+        matchingAiTransportPrint(QStringLiteral("[%1] Sending API request to OpenAI").arg(tag), key);
         co_await limiter->waitIfNeeded();
 
         std::variant<QString, MatchingError> outcome = MatchingError{};
@@ -273,7 +273,7 @@ QCoro::Task<std::optional<QString>> MatchingAiTransport::chat(std::shared_ptr<Ma
             if (exchange.failure) {
                 outcome = *exchange.failure;
             } else {
-                print(QStringLiteral("[%1] Received HTTP status: %2").arg(tag).arg(exchange.status), key);
+                matchingAiTransportPrint(QStringLiteral("[%1] Received HTTP status: %2").arg(tag).arg(exchange.status), key);
                 outcome = readAnswer(tag, exchange, key);
             }
         }
@@ -281,25 +281,25 @@ QCoro::Task<std::optional<QString>> MatchingAiTransport::chat(std::shared_ptr<Ma
             co_return *answer;
 
         const MatchingError &error = std::get<MatchingError>(outcome);
-        print(QStringLiteral("[%1] Error on attempt %2 for investor ").arg(tag).arg(retry + 1) + request.investorName
+        matchingAiTransportPrint(QStringLiteral("[%1] Error on attempt %2 for investor ").arg(tag).arg(retry + 1) + request.investorName
                   + QStringLiteral(". Details - Domain: ") + error.domain + QStringLiteral(", Code: ")
                   + QString::number(error.code) + QStringLiteral(", Description: ") + error.description,
               key);
         if (error.isRetryable() && retry < maxRetries && !token.isCancelled()) {
             const std::chrono::milliseconds wait{1000LL << (retry + 1)};
-            print(QStringLiteral("[%1] Retrying in %2 seconds...").arg(tag, secondsText(wait)), key);
+            matchingAiTransportPrint(QStringLiteral("[%1] Retrying in %2 seconds...").arg(tag, secondsText(wait)), key);
             const bool slept = co_await MatchingCancellation::sleep(token, wait);
             if (!slept) {
-                print(QStringLiteral("[%1] Task sleep failed, aborting retries. Error: the analysis was cancelled").arg(tag), key);
+                matchingAiTransportPrint(QStringLiteral("[%1] Task sleep failed, aborting retries. Error: the analysis was cancelled").arg(tag), key);
                 break;
             }
             continue;
         }
-        print(retry == maxRetries ? QStringLiteral("[%1] Max retries exceeded.").arg(tag)
+        matchingAiTransportPrint(retry == maxRetries ? QStringLiteral("[%1] Max retries exceeded.").arg(tag)
                                   : QStringLiteral("[%1] Non-retryable error encountered.").arg(tag),
               key);
         break;
     }
-    print(QStringLiteral("[%1] All retries failed for investor %2").arg(tag, request.investorName), key);
+    matchingAiTransportPrint(QStringLiteral("[%1] All retries failed for investor %2").arg(tag, request.investorName), key);
     co_return std::nullopt;
 }

@@ -8,11 +8,11 @@
 
 namespace {
 
-const QString matchTable = QStringLiteral("matched_investors");
+const QString storedMatchesLoaderMatchTable = QStringLiteral("matched_investors");
 
 BackendQuery storedMatchesQuery(BackendClient *client, const QUuid &userId)
 {
-    BackendQuery query = client->from(matchTable);
+    BackendQuery query = client->from(storedMatchesLoaderMatchTable);
     query.select(QStringLiteral("*, angel_investors(*)"))
         .eq(QStringLiteral("user_id"), UuidText::lower(userId))
         .order(QStringLiteral("rank"), true, TableRequest::Nulls::Last)
@@ -46,14 +46,14 @@ QCoro::Task<QList<AngelInvestor>> StoredMatchesLoader::load(QPointer<BackendClie
 {
     if (!client)
         co_return QList<AngelInvestor>();
-    MatchingConsole::print(QStringLiteral("Attempting to fetch from table: ") + matchTable);
+    MatchingConsole::print(QStringLiteral("Attempting to fetch from table: ") + storedMatchesLoaderMatchTable);
     const BackendResult<QueryResponse> response = co_await storedMatchesQuery(client, userId).execute();
     if (!response) {
-        MatchingConsole::print(QStringLiteral("Error fetching from ") + matchTable + QStringLiteral(": ") + response.error().description());
+        MatchingConsole::print(QStringLiteral("Error fetching from ") + storedMatchesLoaderMatchTable + QStringLiteral(": ") + response.error().description());
     } else if (Decoded<QList<MatchResult>> matches = MatchResult::listFromBody(response->body); !matches) {
-        MatchingConsole::print(QStringLiteral("Error fetching from ") + matchTable + QStringLiteral(": ") + matches.error().description());
+        MatchingConsole::print(QStringLiteral("Error fetching from ") + storedMatchesLoaderMatchTable + QStringLiteral(": ") + matches.error().description());
     } else if (!matches.value().isEmpty()) {
-        MatchingConsole::print(QStringLiteral("Successfully found matches in table: ") + matchTable);
+        MatchingConsole::print(QStringLiteral("Successfully found matches in table: ") + storedMatchesLoaderMatchTable);
         QList<AngelInvestor> investors;
         for (const MatchResult &match : matches.value())
             investors.append(match.angel_investors);
