@@ -3,6 +3,7 @@
 #include "app/TextStyle.h"
 #include "features/pitchdeck/AnalysisProgressList.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
+#include "features/pitchdeck/SlideColumn.h"
 #include "features/pitchdeck/SlideImageView.h"
 #include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
 #include "features/pitchdeck/SlideLabelingSkeletonView.h"
@@ -121,33 +122,20 @@ QWidget *SlideLabelingOverlayView::buildProgressPage()
 
 QWidget *SlideLabelingOverlayView::buildLabellingPage()
 {
-    QWidget *page = labelingTransparentPage(m_pages);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_slide = new SlideImageView(24, page);
-    m_slide->setObjectName(QStringLiteral("slideImage"));
-    m_slide->setFixedHeight(480);
-    column->addWidget(m_slide);
-
-    auto *lower = new QVBoxLayout;
-    lower->setContentsMargins(24, 0, 24, 32);
-    lower->setSpacing(0);
-    lower->addStretch(1);
+    auto *page = new SlideColumn(QMargins(24, 0, 24, 32), 12, m_pages);
+    m_slide = page->slide();
     QLabel *prompt = TextStyle::label(QStringLiteral("To understand the structure of your deck, please tell us what type of slide this is."), 16,
                                       QFont::Normal, QColor(255, 255, 255, 179), page);
     prompt->setWordWrap(true);
     prompt->setContentsMargins(0, 0, 0, 24);
-    lower->addWidget(prompt);
+    page->content()->addWidget(prompt);
     m_saveError = TextStyle::label(QString(), 12, QFont::Normal, Palette::systemRed(), page);
     m_saveError->setObjectName(QStringLiteral("saveErrorText"));
     m_saveError->setWordWrap(true);
     m_saveError->setContentsMargins(0, 0, 0, 8);
-    lower->addWidget(m_saveError);
+    page->content()->addWidget(m_saveError);
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->setContentsMargins(0, 0, 0, 12);
+    QHBoxLayout *row = page->bar();
     m_back = PitchDeckButtons::square(QStringLiteral("chevron.left"), 16, QColor(255, 255, 255, 179), QColor(255, 255, 255, 20), 40, page);
     m_back->setObjectName(QStringLiteral("backButton"));
     connect(m_back, &QAbstractButton::clicked, m_viewModel, &SlideLabelingOverlayViewModel::previousSlide);
@@ -170,8 +158,6 @@ QWidget *SlideLabelingOverlayView::buildLabellingPage()
     m_next->setObjectName(QStringLiteral("nextButton"));
     connect(m_next, &QAbstractButton::clicked, m_viewModel, &SlideLabelingOverlayViewModel::nextSlide);
     row->addWidget(m_next);
-    lower->addLayout(row);
-    column->addLayout(lower, 1);
     return page;
 }
 
