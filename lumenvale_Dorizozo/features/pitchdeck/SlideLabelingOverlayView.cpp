@@ -1,14 +1,13 @@
 #include "features/pitchdeck/SlideLabelingOverlayView.h"
 
 #include "app/TextStyle.h"
-#include "features/pitchdeck/AnalysisProgressList.h"
+#include "features/pitchdeck/AnalysisProgressPage.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
 #include "features/pitchdeck/SlideColumn.h"
 #include "features/pitchdeck/SlideImageView.h"
 #include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
 #include "features/pitchdeck/SlideLabelingSkeletonView.h"
 #include "models/Palette.h"
-#include "ui/DottedBackgroundView.h"
 #include "ui/Icons.h"
 #include "ui/OverlayButton.h"
 #include "ui/OverlayCard.h"
@@ -98,25 +97,8 @@ QWidget *SlideLabelingOverlayView::buildFailurePage()
 
 QWidget *SlideLabelingOverlayView::buildProgressPage()
 {
-    QWidget *page = labelingTransparentPage(m_pages);
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new DottedBackgroundView(2, 20, page, QColor(255, 255, 255, 64)), 0, 0);
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 32);
-    column->addStretch(1);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(new AnalysisProgressList(m_viewModel->analysis(), page), 100);
-    row->addStretch(1);
-    column->addLayout(row);
-    column->addStretch(1);
-    QLabel *note = TextStyle::label(QStringLiteral("Analyzing your pitch deck slides with AI experts. This may take a few minutes."), 12,
-                                    QFont::Normal, Palette::textSecondary(), page);
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
-    column->addWidget(note);
-    grid->addLayout(column, 0, 0);
+    auto *page = new AnalysisProgressPage(m_viewModel->analysis(), 32, -1, m_pages);
+    page->note()->setText(QStringLiteral("Analyzing your pitch deck slides with AI experts. This may take a few minutes."));
     return page;
 }
 
