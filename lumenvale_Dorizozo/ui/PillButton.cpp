@@ -1,6 +1,7 @@
 #include "ui/PillButton.h"
 
 #include "models/Palette.h"
+#include "ui/ButtonText.h"
 #include "ui/Icons.h"
 
 #include <QPainter>
@@ -50,7 +51,7 @@ void PillButton::setIconName(const QString &systemImageName)
 QSize PillButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(text()) + 24;
+    int width = metrics.horizontalAdvance(ButtonText::shown(text())) + 24;
     if (!m_iconName.isEmpty())
         width += m_style.fontPixelSize + 6;
     return {width, m_style.height};
@@ -72,7 +73,8 @@ void PillButton::paintEvent(QPaintEvent *)
     const int iconSize = m_iconName.isEmpty() ? 0 : m_style.fontPixelSize;
     const int gap = m_iconName.isEmpty() ? 0 : 6;
     const int available = std::max(0, width() - 16 - iconSize - gap);
-    const int textWidth = std::min(metrics.horizontalAdvance(text()) + 2, available);
+    const QString title = ButtonText::shown(text());
+    const int textWidth = std::min(metrics.horizontalAdvance(title) + 2, available);
     int x = (width() - (iconSize + gap + textWidth)) / 2;
     if (iconSize > 0) {
         painter.drawPixmap(QRect(x, (height() - iconSize) / 2, iconSize, iconSize),
@@ -82,5 +84,5 @@ void PillButton::paintEvent(QPaintEvent *)
     painter.setPen(m_style.text);
     painter.setFont(font());
     painter.drawText(QRect(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignHCenter,
-                     metrics.elidedText(text(), Qt::ElideRight, available));
+                     metrics.elidedText(title, Qt::ElideRight, available));
 }

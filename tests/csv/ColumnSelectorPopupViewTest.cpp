@@ -1,6 +1,7 @@
 #include "features/csv/ColumnSelectorButtons.h"
 #include "features/csv/ColumnSelectorPopupView.h"
 #include "support/ConsoleCapture.h"
+#include "ui/ButtonText.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -44,7 +45,7 @@ protected:
     void click(QWidget &card, const QString &name) { QTest::mouseClick(child<QAbstractButton>(card, name), Qt::LeftButton); }
     void clickRow(QWidget &card, int index) { click(card, QStringLiteral("columnRow_%1").arg(index)); }
     QString title(QWidget &card) { return child<QLabel>(card, QStringLiteral("columnSelectorTitle"))->text(); }
-    QString confirmTitle(QWidget &card) { return child<QAbstractButton>(card, QStringLiteral("confirmButton"))->text(); }
+    QString confirmTitle(QWidget &card) { return ButtonText::shown(child<QAbstractButton>(card, QStringLiteral("confirmButton"))->text()); }
     bool isShown(QWidget &card, const QString &name) { return child<QWidget>(card, name)->isVisibleTo(&card); }
 
     QList<int> selected;

@@ -10,8 +10,11 @@
 #include "features/profile/editors/MessagePreviewView.h"
 #include "features/profile/editors/QABlockBuilderView.h"
 #include "features/profile/editors/QABlockView.h"
+#include "features/profile/editors/KeyedCardColumn.h"
+#include "features/profile/editors/SequenceStepRow.h"
 #include "platform/DelayScale.h"
 #include "support/RunTask.h"
+#include "ui/ButtonText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -180,6 +183,49 @@ TEST(MessageEditorsTest, AStepCardShowsItsDeleteButtonOnlyWhenAllowedAndFollowsI
     EXPECT_TRUE(step.blockEditor()->isConnectionRequest()) << "renaming the step changes how its blocks behave";
 }
 
+TEST(SequenceStepRowTest, ReportsEachEditAsTheWholeStepAndLeadsOnlyToANextStep)
+{
+    const OutreachSequenceItem first{QUuid::createUuid(), 0, QStringLiteral("Connection Request"), {blockWithExample(QStringLiteral("Hi"))}, 3};
+    const OutreachSequenceItem second{QUuid::createUuid(), 1, QStringLiteral("Follow-up"), {}, 5};
+    QList<OutreachSequenceItem> steps{first, second};
+    QList<OutreachSequenceItem> edited;
+    QList<QUuid> deleted;
+    KeyedCardColumn column(0, [&](const QUuid &id, qsizetype position) {
+        auto *row = new SequenceStepRow(steps.at(position), SequenceStepRow::Spacing{}, &column);
+        EXPECT_EQ(row->stepId(), id);
+        QObject::connect(row, &SequenceStepRow::stepEdited, [&edited](const OutreachSequenceItem &step) { edited.append(step); });
+        QObject::connect(row, &SequenceStepRow::deleteRequested, [&deleted](const QUuid &step) { deleted.append(step); });
+        return row;
+    });
+    SequenceStepRow::showSteps(&column, steps);
+    const auto delayRowOf = [&column](const QUuid &id) { return column.card(id)->findChild<QWidget *>(QStringLiteral("delayRow")); };
+    EXPECT_TRUE(delayRowOf(first.id)->isVisibleTo(&column));
+    EXPECT_FALSE(delayRowOf(second.id)->isVisibleTo(&column));
+
+    NumericInputField *days = column.card(first.id)->findChild<DelayControlView *>()->field();
+    days->selectAll();
+    QTest::keyClicks(days, QStringLiteral("9"));
+    ASSERT_FALSE(edited.isEmpty());
+    OutreachSequenceItem expected = first;
+    expected.delayDays = 9;
+    EXPECT_EQ(edited.last(), expected);
+
+    // A host update (here: the title) is what the next edit builds on.
+    steps[0] = expected;
+    steps[0].title = QStringLiteral("Intro");
+    steps.append(OutreachSequenceItem{QUuid::createUuid(), 2, QStringLiteral("Last"), {}, 2});
+    SequenceStepRow::showSteps(&column, steps);
+    EXPECT_TRUE(delayRowOf(second.id)->isVisibleTo(&column));
+    days->selectAll();
+    QTest::keyClicks(days, QStringLiteral("4"));
+    expected = steps.at(0);
+    expected.delayDays = 4;
+    EXPECT_EQ(edited.last(), expected);
+
+    column.card(second.id)->findChild<HoverDeleteButton *>(QStringLiteral("deleteStep"))->click();
+    EXPECT_EQ(deleted, QList<QUuid>{second.id});
+}
+
 TEST(KnowledgeBaseEditorTest, AnAddedPairOpensAndTakesTheFocusWhileOthersKeepTheirState)
 {
     DelayScale::setFactor(0.01);
@@ -191,7 +237,9 @@ TEST(KnowledgeBaseEditorTest, AnAddedPairOpensAndTakesTheFocusWhileOthersKeepThe
     QObject::connect(&builder, &QABlockBuilderView::blocksEdited, [&reported](const QList<QABlock> &blocks) { reported = blocks; });
     auto *firstCard = builder.findChild<QABlockView *>();
     EXPECT_TRUE(firstCard->isCollapsed());
-    QTest::mouseClick(builder.findChild<QPushButton *>(QStringLiteral("addQAItem")), Qt::LeftButton);
+    auto *add = builder.findChild<QPushButton *>(QStringLiteral("addQAItem"));
+    EXPECT_EQ(ButtonText::shown(add->text()), QStringLiteral("Add Q&A Item"));
+    QTest::mouseClick(add, Qt::LeftButton);
     ASSERT_EQ(reported.size(), 2);
     EXPECT_EQ(reported.first(), first);
     auto cards = builder.findChildren<QABlockView *>();
@@ -227,16 +275,10 @@ TEST_F(SettingsShapedHostTest, EditorsBoundToASecondStoreSaveWhatTheyEdit)
     QABlockBuilderView knowledgeBase(QStringLiteral("Inbox Knowledge Base"), settingsStore.knowledgeBaseQABlocks());
     QObject::connect(&knowledgeBase, &QABlockBuilderView::blocksEdited, &settingsStore, &ProfileViewModel::setKnowledgeBaseQABlocks);
     const OutreachSequenceItem step = settingsStore.outreachSequenceItems().at(1);
-    CollapsibleMessageGroupView stepCard(step.title, step.blocks, true);
-    QObject::connect(&stepCard, &CollapsibleMessageGroupView::blocksEdited, &settingsStore, [&settingsStore, id = step.id](const QList<MessageBlock> &blocks) {
-        for (OutreachSequenceItem item : settingsStore.outreachSequenceItems())
-            if (item.id == id) {
-                item.blocks = blocks;
-                settingsStore.updateSequenceStep(item);
-            }
-    });
+    SequenceStepRow stepRow(step, SequenceStepRow::Spacing{});
+    QObject::connect(&stepRow, &SequenceStepRow::stepEdited, &settingsStore, &ProfileViewModel::updateSequenceStep);
     knowledgeBase.addBlock();
-    stepCard.blockEditor()->addBlock();
+    stepRow.findChild<CollapsibleMessageGroupView *>()->blockEditor()->addBlock();
     EXPECT_TRUE(settingsStore.hasUnsavedChanges());
     ASSERT_TRUE(save(settingsStore));
 

@@ -5,6 +5,7 @@
 #include "ui/AnimationClock.h"
 #include "ui/ArrowPopover.h"
 #include "ui/AsyncImage.h"
+#include "ui/ButtonText.h"
 #include "ui/FlowLayout.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/OverlayHost.h"
@@ -12,6 +13,7 @@
 #include "ui/SegmentedControl.h"
 #include "ui/ToggleSwitch.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QPainter>
@@ -82,6 +84,16 @@ TEST(PillButtonTest, DrawsItsFillAndFadesWhenDisabled)
     QSignalSpy clicks(&button, &QPushButton::clicked);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 0);
+}
+
+TEST(ButtonTextTest, ALiteralTextShowsEveryAmpersandAndMarksNoMnemonic)
+{
+    for (const QString &text : {QStringLiteral("Add Q&A Item"), QStringLiteral("R&&D & Sales &"), QStringLiteral("Next")}) {
+        EXPECT_EQ(ButtonText::shown(ButtonText::literal(text)), text);
+        EXPECT_TRUE(QKeySequence::mnemonic(ButtonText::literal(text)).isEmpty()) << text.toStdString();
+    }
+    EXPECT_EQ(ButtonText::shown(QStringLiteral("&Quit")), QStringLiteral("Quit"));
+    EXPECT_EQ(QKeySequence::mnemonic(QStringLiteral("Add Q&A Item")), QKeySequence(Qt::ALT | Qt::Key_A));
 }
 
 TEST(LoadingIndicatorsTest, AllMoveWithTheSharedClock)

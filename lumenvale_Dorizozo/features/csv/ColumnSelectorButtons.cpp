@@ -2,6 +2,7 @@
 
 #include "app/TextStyle.h"
 #include "models/Palette.h"
+#include "ui/ButtonText.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -72,7 +73,7 @@ void ColumnSelectorButton::animatePressScale(double target)
 QSize ColumnSelectorButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * columnSelectorButtonPaddingX + 2, metrics.height() + 2 * columnSelectorButtonPaddingY};
+    return {metrics.horizontalAdvance(ButtonText::shown(text())) + 2 * columnSelectorButtonPaddingX + 2, metrics.height() + 2 * columnSelectorButtonPaddingY};
 }
 
 void ColumnSelectorButton::paintEvent(QPaintEvent *)
@@ -85,7 +86,7 @@ void ColumnSelectorButton::paintEvent(QPaintEvent *)
     painter.scale(m_pressScale, m_pressScale);
     painter.translate(-centre);
     if (m_look == Look::primary)
-        PrimaryButtonStyle{isEnabled()}.paint(painter, QRectF(rect()), text());
+        PrimaryButtonStyle{isEnabled()}.paint(painter, QRectF(rect()), ButtonText::shown(text()));
     else
-        SecondaryButtonStyle{}.paint(painter, QRectF(rect()), text());
+        SecondaryButtonStyle{}.paint(painter, QRectF(rect()), ButtonText::shown(text()));
 }

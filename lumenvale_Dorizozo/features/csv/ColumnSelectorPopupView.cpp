@@ -3,6 +3,7 @@
 #include "app/TextStyle.h"
 #include "features/csv/ColumnSelectorButtons.h"
 #include "models/Palette.h"
+#include "ui/ButtonText.h"
 #include "ui/Icons.h"
 
 #include <QAbstractButton>
@@ -289,7 +290,7 @@ void ColumnSelectorPopupView::refresh()
     for (int index = 0; index < m_rows.size(); ++index)
         m_rows.at(index)->setHighlighted(m_selection.selectedIndex() == index);
     m_backButton->setVisible(m_selection.showsBack());
-    m_confirmButton->setText(m_selection.confirmButtonTitle());
+    m_confirmButton->setText(ButtonText::literal(m_selection.confirmButtonTitle()));
     m_confirmButton->setEnabled(m_selection.canConfirm());
     m_confirmButton->updateGeometry();
 }

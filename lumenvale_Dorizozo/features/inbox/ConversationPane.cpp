@@ -9,6 +9,7 @@
 #include "features/inbox/ReminderButton.h"
 #include "features/inbox/StapleView.h"
 #include "models/Palette.h"
+#include "ui/ButtonText.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
@@ -252,7 +253,7 @@ void ConversationPane::refreshHeader()
     const bool linked = thread->partnerProfileLink && !thread->partnerProfileLink->isEmpty();
     m_nameLink->setVisible(linked);
     m_nameText->setVisible(!linked);
-    m_nameLink->setText(thread->partnerName);
+    m_nameLink->setText(ButtonText::literal(thread->partnerName));
     m_nameText->setText(thread->partnerName);
     m_reminder->setChat(*thread);
 }

@@ -1,11 +1,10 @@
 #include "features/inbox/LinkedInInboxOnboardingView.h"
 
 #include "app/TextStyle.h"
-#include "features/profile/editors/CollapsibleMessageGroupView.h"
-#include "features/profile/editors/DelayControlView.h"
 #include "features/profile/editors/KeyedCardColumn.h"
 #include "features/profile/editors/ListMoves.h"
 #include "features/profile/editors/QABlockBuilderView.h"
+#include "features/profile/editors/SequenceStepRow.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
@@ -446,64 +445,23 @@ QWidget *LinkedInInboxOnboardingView::messageSequenceStep()
 QWidget *LinkedInInboxOnboardingView::makeSequenceRow(const QUuid &id)
 {
     const QList<OutreachSequenceItem> &items = m_viewModel->outreachSequenceItems();
-    const OutreachSequenceItem item = items.at(ListMoves::indexOfId(items, id));
-    auto *row = new QWidget(m_sequence);
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *card = new CollapsibleMessageGroupView(item.title, item.blocks, true, row);
-    layout->addWidget(card);
-    auto *connector = new QWidget(row);
-    connector->setObjectName(QStringLiteral("wizardConnector"));
-    auto *connectorLayout = new QHBoxLayout(connector);
-    connectorLayout->setContentsMargins(0, 15, 0, 15);
-    connectorLayout->addStretch(1);
-    auto *arrow = new QLabel(connector);
-    arrow->setPixmap(Icons::pixmap(QStringLiteral("arrow.down"), {20, 20}, Palette::coolGray(), devicePixelRatioF()));
-    connectorLayout->addWidget(arrow);
-    auto *delay = new DelayControlView(item.delayDays, connector);
-    connectorLayout->addWidget(delay);
-    connectorLayout->addStretch(1);
-    layout->addWidget(connector);
-
-    const auto editItem = [this, id](const std::function<void(OutreachSequenceItem &)> &edit) {
+    auto *row = new SequenceStepRow(items.at(ListMoves::indexOfId(items, id)), SequenceStepRow::Spacing{0, 15, 20}, m_sequence);
+    connect(row, &SequenceStepRow::stepEdited, m_viewModel, [this](const OutreachSequenceItem &step) {
         QList<OutreachSequenceItem> changed = m_viewModel->outreachSequenceItems();
-        const qsizetype index = ListMoves::indexOfId(changed, id);
+        const qsizetype index = ListMoves::indexOfId(changed, step.id);
         if (index < 0)
             return;
-        edit(changed[index]);
+        changed[index] = step;
         m_viewModel->setOutreachSequenceItems(changed);
-    };
-    connect(card, &CollapsibleMessageGroupView::titleEdited, this, [editItem](const QString &title) {
-        editItem([&title](OutreachSequenceItem &item) { item.title = title; });
     });
-    connect(card, &CollapsibleMessageGroupView::blocksEdited, this, [editItem](const QList<MessageBlock> &blocks) {
-        editItem([&blocks](OutreachSequenceItem &item) { item.blocks = blocks; });
-    });
-    connect(delay, &DelayControlView::delayDaysEdited, this, [editItem](qint64 days) {
-        editItem([days](OutreachSequenceItem &item) { item.delayDays = days; });
-    });
-    connect(card, &CollapsibleMessageGroupView::deleteRequested, m_viewModel, [this, id] { m_viewModel->removeSequenceStep(id); });
+    connect(row, &SequenceStepRow::deleteRequested, m_viewModel, &LinkedInInboxOnboardingViewModel::removeSequenceStep);
     return row;
 }
 
 void LinkedInInboxOnboardingView::showSequence()
 {
-    if (!m_sequence)
-        return;
-    const QList<OutreachSequenceItem> &items = m_viewModel->outreachSequenceItems();
-    QList<QUuid> ids;
-    for (const OutreachSequenceItem &item : items)
-        ids.append(item.id);
-    m_sequence->sync(ids);
-    for (const OutreachSequenceItem &item : items) {
-        QWidget *row = m_sequence->card(item.id);
-        if (!row)
-            continue;
-        row->findChild<CollapsibleMessageGroupView *>()->setStep(item.title, item.blocks);
-        row->findChild<DelayControlView *>()->setDelayDays(item.delayDays);
-        row->findChild<QWidget *>(QStringLiteral("wizardConnector"))->setVisible(item.id != items.constLast().id);
-    }
+    if (m_sequence)
+        SequenceStepRow::showSteps(m_sequence, m_viewModel->outreachSequenceItems());
 }
 
 QWidget *LinkedInInboxOnboardingView::additionalContactsStep()

@@ -3,6 +3,7 @@
 #include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
+#include "ui/ButtonText.h"
 #include "ui/CardFrame.h"
 #include "ui/PillButton.h"
 #include "ui/PopupParts.h"
@@ -76,7 +77,7 @@ LinkedInURLInputPopupView::LinkedInURLInputPopupView(std::function<QString()> re
     cancelStyle.weight = QFont::Medium;
     auto *cancel = new PillButton(QStringLiteral("Cancel"), cancelStyle, card);
     cancel->setObjectName(QStringLiteral("linkedInURLCancel"));
-    auto *save = new PillButton(QStringLiteral("Save & Run Agent"), PillButton::primary(), card);
+    auto *save = new PillButton(ButtonText::literal(QStringLiteral("Save & Run Agent")), PillButton::primary(), card);
     save->setObjectName(QStringLiteral("linkedInURLSave"));
     buttons->addWidget(cancel, 1);
     buttons->addWidget(save, 1);

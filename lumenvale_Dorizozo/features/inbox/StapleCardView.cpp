@@ -6,6 +6,7 @@
 #include "features/inbox/MessageBubbleView.h"
 #include "models/Palette.h"
 #include "ui/AsyncImage.h"
+#include "ui/ButtonText.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 
@@ -80,7 +81,7 @@ QWidget *StapleCardView::buildHeader()
     column->setSpacing(2);
     const bool linked = m_chatInfo.partnerProfileLink && !m_chatInfo.partnerProfileLink->isEmpty();
     if (linked) {
-        auto *name = new QPushButton(m_chatInfo.partnerName, header);
+        auto *name = new QPushButton(ButtonText::literal(m_chatInfo.partnerName), header);
         name->setObjectName(QStringLiteral("stapleNameLink"));
         QFont font = TextStyle::font(16, QFont::DemiBold);
         font.setUnderline(true);

@@ -4,6 +4,7 @@
 #include "features/onboarding/IndustryPicker.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "models/Palette.h"
+#include "ui/ButtonText.h"
 #include "ui/Icons.h"
 
 #include <QHBoxLayout>
@@ -166,8 +167,7 @@ QPushButton *IndustryPickerPopover::row(const QString &name, const QString &icon
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: %1; color: %2; border: none; border-radius: 6px; padding: 8px; font-size: 13px; }")
                               .arg(highlighted ? Palette::lightGray().name() : QStringLiteral("transparent"), Palette::inkBlack().name()));
     button->setIcon(Icons::named(icon, iconColor));
-    // "&" in a group name is text, not a keyboard mnemonic.
-    button->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    button->setText(ButtonText::literal(name));
     if (chevron) {
         auto *layout = new QHBoxLayout(button);
         layout->setContentsMargins(0, 0, 8, 0);

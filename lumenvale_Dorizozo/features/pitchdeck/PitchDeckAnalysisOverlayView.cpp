@@ -3,6 +3,7 @@
 #include "app/TextStyle.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
+#include "features/pitchdeck/SlideColumn.h"
 #include "features/pitchdeck/SlideImageView.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
@@ -149,19 +150,8 @@ QWidget *PitchDeckAnalysisOverlayView::buildReviewColumn(const QString &symbol, 
 
 QWidget *PitchDeckAnalysisOverlayView::buildViewerPage()
 {
-    QWidget *page = resultsPlainPage(m_pages);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_slide = new SlideImageView(24, page);
-    m_slide->setObjectName(QStringLiteral("slideImage"));
-    m_slide->setFixedHeight(480);
-    column->addWidget(m_slide);
-
-    auto *lower = new QVBoxLayout;
-    lower->setContentsMargins(32, 0, 32, 16);
-    lower->setSpacing(0);
-    lower->addStretch(1);
+    auto *page = new SlideColumn(QMargins(32, 0, 32, 16), 10, m_pages);
+    m_slide = page->slide();
     m_reviews = new QWidget(page);
     m_reviews->setObjectName(QStringLiteral("slideReview"));
     auto *reviews = new QHBoxLayout(m_reviews);
@@ -169,11 +159,9 @@ QWidget *PitchDeckAnalysisOverlayView::buildViewerPage()
     reviews->setSpacing(32);
     reviews->addWidget(buildReviewColumn(QStringLiteral("checkmark.circle.fill"), Palette::systemGreen(), QStringLiteral("Strengths"), &m_strengths), 1);
     reviews->addWidget(buildReviewColumn(QStringLiteral("exclamationmark.circle.fill"), Palette::systemRed(), QStringLiteral("Areas to Improve"), &m_improvements), 1);
-    lower->addWidget(m_reviews);
+    page->content()->addWidget(m_reviews);
 
-    auto *bar = new QHBoxLayout;
-    bar->setSpacing(10);
-    bar->setContentsMargins(0, 0, 0, 12);
+    QHBoxLayout *bar = page->bar();
     m_previous = PitchDeckButtons::square(QStringLiteral("chevron.left"), 14, Palette::textSecondary(), Palette::paleGray(), 32, page);
     m_previous->setObjectName(QStringLiteral("previousSlideButton"));
     bar->addWidget(m_previous);
@@ -187,8 +175,6 @@ QWidget *PitchDeckAnalysisOverlayView::buildViewerPage()
     m_reanalyze = PitchDeckButtons::filled(QStringLiteral("Re-analyze Deck"), 14, Palette::inkBlack(), Palette::accentOrange(), 18, 8, page);
     m_reanalyze->setObjectName(QStringLiteral("reanalyzeButton"));
     bar->addWidget(m_reanalyze);
-    lower->addLayout(bar);
-    column->addLayout(lower, 1);
 
     connect(m_previous, &QAbstractButton::clicked, this, [this] {
         if (m_viewModel)

@@ -1,13 +1,13 @@
 #include "features/pitchdeck/SlideLabelingOverlayView.h"
 
 #include "app/TextStyle.h"
-#include "features/pitchdeck/AnalysisProgressList.h"
+#include "features/pitchdeck/AnalysisProgressPage.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
+#include "features/pitchdeck/SlideColumn.h"
 #include "features/pitchdeck/SlideImageView.h"
 #include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
 #include "features/pitchdeck/SlideLabelingSkeletonView.h"
 #include "models/Palette.h"
-#include "ui/DottedBackgroundView.h"
 #include "ui/Icons.h"
 #include "ui/OverlayButton.h"
 #include "ui/OverlayCard.h"
@@ -97,57 +97,27 @@ QWidget *SlideLabelingOverlayView::buildFailurePage()
 
 QWidget *SlideLabelingOverlayView::buildProgressPage()
 {
-    QWidget *page = labelingTransparentPage(m_pages);
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new DottedBackgroundView(2, 20, page, QColor(255, 255, 255, 64)), 0, 0);
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 32);
-    column->addStretch(1);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(new AnalysisProgressList(m_viewModel->analysis(), page), 100);
-    row->addStretch(1);
-    column->addLayout(row);
-    column->addStretch(1);
-    QLabel *note = TextStyle::label(QStringLiteral("Analyzing your pitch deck slides with AI experts. This may take a few minutes."), 12,
-                                    QFont::Normal, Palette::textSecondary(), page);
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
-    column->addWidget(note);
-    grid->addLayout(column, 0, 0);
+    auto *page = new AnalysisProgressPage(m_viewModel->analysis(), 32, -1, m_pages);
+    page->note()->setText(QStringLiteral("Analyzing your pitch deck slides with AI experts. This may take a few minutes."));
     return page;
 }
 
 QWidget *SlideLabelingOverlayView::buildLabellingPage()
 {
-    QWidget *page = labelingTransparentPage(m_pages);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_slide = new SlideImageView(24, page);
-    m_slide->setObjectName(QStringLiteral("slideImage"));
-    m_slide->setFixedHeight(480);
-    column->addWidget(m_slide);
-
-    auto *lower = new QVBoxLayout;
-    lower->setContentsMargins(24, 0, 24, 32);
-    lower->setSpacing(0);
-    lower->addStretch(1);
+    auto *page = new SlideColumn(QMargins(24, 0, 24, 32), 12, m_pages);
+    m_slide = page->slide();
     QLabel *prompt = TextStyle::label(QStringLiteral("To understand the structure of your deck, please tell us what type of slide this is."), 16,
                                       QFont::Normal, QColor(255, 255, 255, 179), page);
     prompt->setWordWrap(true);
     prompt->setContentsMargins(0, 0, 0, 24);
-    lower->addWidget(prompt);
+    page->content()->addWidget(prompt);
     m_saveError = TextStyle::label(QString(), 12, QFont::Normal, Palette::systemRed(), page);
     m_saveError->setObjectName(QStringLiteral("saveErrorText"));
     m_saveError->setWordWrap(true);
     m_saveError->setContentsMargins(0, 0, 0, 8);
-    lower->addWidget(m_saveError);
+    page->content()->addWidget(m_saveError);
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->setContentsMargins(0, 0, 0, 12);
+    QHBoxLayout *row = page->bar();
     m_back = PitchDeckButtons::square(QStringLiteral("chevron.left"), 16, QColor(255, 255, 255, 179), QColor(255, 255, 255, 20), 40, page);
     m_back->setObjectName(QStringLiteral("backButton"));
     connect(m_back, &QAbstractButton::clicked, m_viewModel, &SlideLabelingOverlayViewModel::previousSlide);
@@ -170,8 +140,6 @@ QWidget *SlideLabelingOverlayView::buildLabellingPage()
     m_next->setObjectName(QStringLiteral("nextButton"));
     connect(m_next, &QAbstractButton::clicked, m_viewModel, &SlideLabelingOverlayViewModel::nextSlide);
     row->addWidget(m_next);
-    lower->addLayout(row);
-    column->addLayout(lower, 1);
     return page;
 }
 

@@ -1,6 +1,7 @@
 #include "features/search/FilterPopoverParts.h"
 
 #include "models/Palette.h"
+#include "ui/ButtonText.h"
 #include "ui/Icons.h"
 
 #include <QHBoxLayout>
@@ -63,7 +64,7 @@ QPushButton *iconButton(const QString &systemImage, const QColor &color, int siz
 
 QPushButton *checkRow(const QString &text)
 {
-    auto *row = new QPushButton(text);
+    auto *row = new QPushButton(ButtonText::literal(text));
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
     row->setIconSize(QSize(16, 16));

@@ -1,10 +1,9 @@
 #include "features/settings/InboxSettingsPlaceholderView.h"
 
 #include "app/TextStyle.h"
-#include "features/profile/editors/CollapsibleMessageGroupView.h"
-#include "features/profile/editors/DelayControlView.h"
 #include "features/profile/editors/KeyedCardColumn.h"
 #include "features/profile/editors/ListMoves.h"
+#include "features/profile/editors/SequenceStepRow.h"
 #include "features/settings/ProfileField.h"
 #include "features/settings/ProfileSection.h"
 #include "features/settings/ProfileWindowViewModel.h"
@@ -12,10 +11,8 @@
 #include "models/Palette.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
-#include "ui/Icons.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -104,62 +101,15 @@ QWidget *InboxSettingsPlaceholderView::makeStepRow(const QUuid &id)
 {
     ProfileViewModel *store = m_window->store();
     const OutreachSequenceItem step = store->outreachSequenceItems().at(ListMoves::indexOfId(store->outreachSequenceItems(), id));
-    auto *row = new QWidget(m_steps);
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(20);
-    auto *card = new CollapsibleMessageGroupView(step.title, step.blocks, true, row);
-    layout->addWidget(card);
-    auto *delayRow = new QWidget(row);
-    delayRow->setObjectName(QStringLiteral("delayRow"));
-    auto *delayLayout = new QHBoxLayout(delayRow);
-    delayLayout->setContentsMargins(0, 15, 0, 15);
-    delayLayout->addStretch();
-    auto *arrow = new QLabel(delayRow);
-    arrow->setPixmap(Icons::pixmap(QStringLiteral("arrow.down"), {20, 20}, colorFromHex(QStringLiteral("D1D5DB")), devicePixelRatioF()));
-    delayLayout->addWidget(arrow);
-    auto *delay = new DelayControlView(step.delayDays, delayRow);
-    delayLayout->addWidget(delay);
-    delayLayout->addStretch();
-    layout->addWidget(delayRow);
-
-    const auto editStep = [this, id](const std::function<void(OutreachSequenceItem &)> &edit) {
-        ProfileViewModel *steps = m_window->store();
-        const qsizetype index = ListMoves::indexOfId(steps->outreachSequenceItems(), id);
-        if (index < 0)
-            return;
-        OutreachSequenceItem changed = steps->outreachSequenceItems().at(index);
-        edit(changed);
-        steps->updateSequenceStep(changed);
-    };
-    connect(card, &CollapsibleMessageGroupView::titleEdited, this, [editStep](const QString &title) {
-        editStep([&title](OutreachSequenceItem &step) { step.title = title; });
-    });
-    connect(card, &CollapsibleMessageGroupView::blocksEdited, this, [editStep](const QList<MessageBlock> &blocks) {
-        editStep([&blocks](OutreachSequenceItem &step) { step.blocks = blocks; });
-    });
-    connect(delay, &DelayControlView::delayDaysEdited, this, [editStep](qint64 days) {
-        editStep([days](OutreachSequenceItem &step) { step.delayDays = days; });
-    });
-    connect(card, &CollapsibleMessageGroupView::deleteRequested, this, [this, id] { m_window->store()->deleteSequenceStep(id); });
+    auto *row = new SequenceStepRow(step, SequenceStepRow::Spacing{20, 15, 20}, m_steps);
+    connect(row, &SequenceStepRow::stepEdited, store, &ProfileViewModel::updateSequenceStep);
+    connect(row, &SequenceStepRow::deleteRequested, store, &ProfileViewModel::deleteSequenceStep);
     return row;
 }
 
 void InboxSettingsPlaceholderView::showSteps()
 {
-    const QList<OutreachSequenceItem> &steps = m_window->store()->outreachSequenceItems();
-    QList<QUuid> ids;
-    for (const OutreachSequenceItem &step : steps)
-        ids.append(step.id);
-    m_steps->sync(ids);
-    for (const OutreachSequenceItem &step : steps) {
-        QWidget *row = m_steps->card(step.id);
-        if (!row)
-            continue;
-        row->findChild<CollapsibleMessageGroupView *>()->setStep(step.title, step.blocks);
-        row->findChild<DelayControlView *>()->setDelayDays(step.delayDays);
-        row->findChild<QWidget *>(QStringLiteral("delayRow"))->setVisible(step.id != steps.constLast().id);
-    }
+    SequenceStepRow::showSteps(m_steps, m_window->store()->outreachSequenceItems());
 }
 
 void InboxSettingsPlaceholderView::showContext()

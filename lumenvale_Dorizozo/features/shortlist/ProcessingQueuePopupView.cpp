@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ProcessingQueueManager.h"
+#include "ui/ButtonText.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
@@ -204,7 +205,7 @@ QWidget *ProcessingQueuePopupView::footer()
     column->addWidget(queuePopupDivider(m_footer));
     auto *row = new QHBoxLayout;
     row->setContentsMargins(24, 16, 24, 16);
-    auto *clear = queuePopupButton(QStringLiteral("Clear Queue & Stop"), QStringLiteral("trash.fill"), Palette::withOpacity(Palette::systemRed(), 0.1),
+    auto *clear = queuePopupButton(ButtonText::literal(QStringLiteral("Clear Queue & Stop")), QStringLiteral("trash.fill"), Palette::withOpacity(Palette::systemRed(), 0.1),
                                    Palette::systemRed(), m_footer);
     clear->setObjectName(QStringLiteral("clearQueueButton"));
     connect(clear, &QPushButton::clicked, this, &ProcessingQueuePopupView::clearQueueAndStop);

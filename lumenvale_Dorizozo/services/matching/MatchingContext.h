@@ -1,5 +1,5 @@
 // What the matching engine needs of the signed-in session: the backend client, and a way to
-// confirm the session and learn the signed-in user's id.
+// learn the signed-in user's id.
 #pragma once
 
 #include "platform/backend/BackendClient.h"
@@ -15,7 +15,7 @@
 struct MatchingContext
 {
     QPointer<BackendClient> client;
-    // Checks the session; the user's id, or nothing when nobody is signed in.
+    // The signed-in user's id, or nothing when nobody is signed in.
     std::function<QCoro::Task<std::optional<QUuid>>()> signedInUser;
 
     // The account service's client and session (the shared engine's context).

@@ -2,10 +2,9 @@
 
 #include "app/TextStyle.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
-#include "features/profile/editors/CollapsibleMessageGroupView.h"
-#include "features/profile/editors/DelayControlView.h"
 #include "features/profile/editors/KeyedCardColumn.h"
 #include "features/profile/editors/ListMoves.h"
+#include "features/profile/editors/SequenceStepRow.h"
 #include "features/settings/ProfileSection.h"
 #include "models/Palette.h"
 #include "ui/DottedBackgroundView.h"
@@ -235,45 +234,9 @@ QWidget *OutreachCampaignView::makeStepRow(const QUuid &id)
 {
     ProfileViewModel *store = m_viewModel->store();
     const OutreachSequenceItem step = store->outreachSequenceItems().at(ListMoves::indexOfId(store->outreachSequenceItems(), id));
-    auto *row = new QWidget(m_steps);
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *card = new CollapsibleMessageGroupView(step.title, step.blocks, true, row);
-    layout->addWidget(card);
-    auto *delayRow = new QWidget(row);
-    delayRow->setObjectName(QStringLiteral("delayRow"));
-    auto *delayLayout = new QHBoxLayout(delayRow);
-    delayLayout->setContentsMargins(0, 20, 0, 20);
-    delayLayout->addStretch();
-    auto *arrow = new QLabel(delayRow);
-    arrow->setPixmap(Icons::pixmap(QStringLiteral("arrow.down"), {24, 24}, colorFromHex(QStringLiteral("D1D5DB")), devicePixelRatioF()));
-    delayLayout->addWidget(arrow);
-    auto *delay = new DelayControlView(step.delayDays, delayRow);
-    delayLayout->addWidget(delay);
-    delayLayout->addStretch();
-    layout->addWidget(delayRow);
-    row->setProperty("campaignStepId", id);
-
-    const auto editStep = [this, id](const std::function<void(OutreachSequenceItem &)> &edit) {
-        ProfileViewModel *steps = m_viewModel->store();
-        const qsizetype index = ListMoves::indexOfId(steps->outreachSequenceItems(), id);
-        if (index < 0)
-            return;
-        OutreachSequenceItem changed = steps->outreachSequenceItems().at(index);
-        edit(changed);
-        steps->updateSequenceStep(changed);
-    };
-    connect(card, &CollapsibleMessageGroupView::titleEdited, this, [editStep](const QString &title) {
-        editStep([&title](OutreachSequenceItem &step) { step.title = title; });
-    });
-    connect(card, &CollapsibleMessageGroupView::blocksEdited, this, [editStep](const QList<MessageBlock> &blocks) {
-        editStep([&blocks](OutreachSequenceItem &step) { step.blocks = blocks; });
-    });
-    connect(delay, &DelayControlView::delayDaysEdited, this, [editStep](qint64 days) {
-        editStep([days](OutreachSequenceItem &step) { step.delayDays = days; });
-    });
-    connect(card, &CollapsibleMessageGroupView::deleteRequested, this, [this, id] { m_viewModel->store()->deleteSequenceStep(id); });
+    auto *row = new SequenceStepRow(step, SequenceStepRow::Spacing{0, 20, 24}, m_steps);
+    connect(row, &SequenceStepRow::stepEdited, store, &ProfileViewModel::updateSequenceStep);
+    connect(row, &SequenceStepRow::deleteRequested, store, &ProfileViewModel::deleteSequenceStep);
     return row;
 }
 
@@ -292,19 +255,7 @@ void OutreachCampaignView::showEditorState()
 
 void OutreachCampaignView::showSteps()
 {
-    const QList<OutreachSequenceItem> &steps = m_viewModel->store()->outreachSequenceItems();
-    QList<QUuid> ids;
-    for (const OutreachSequenceItem &step : steps)
-        ids.append(step.id);
-    m_steps->sync(ids);
-    for (qsizetype index = 0; index < steps.size(); ++index) {
-        QWidget *row = m_steps->card(steps.at(index).id);
-        if (!row || row->property("campaignStepId").toUuid() != steps.at(index).id)
-            continue;
-        row->findChild<CollapsibleMessageGroupView *>()->setStep(steps.at(index).title, steps.at(index).blocks);
-        row->findChild<DelayControlView *>()->setDelayDays(steps.at(index).delayDays);
-        row->findChild<QWidget *>(QStringLiteral("delayRow"))->setVisible(steps.at(index).id != steps.constLast().id);
-    }
+    SequenceStepRow::showSteps(m_steps, m_viewModel->store()->outreachSequenceItems());
 }
 
 void OutreachCampaignView::showSaveButton()
