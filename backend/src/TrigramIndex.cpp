@@ -4,6 +4,14 @@
 
 using sql_text::q;
 
+QStringList TrigramIndex::indexedColumns(const TableInfo &table)
+{
+    QStringList columns;
+    for (const QString &column : table.searchColumns)
+        columns.append(q(TableCatalogue::shadowColumn(column)));
+    return columns;
+}
+
 QString TrigramIndex::matchExpression(const QStringList &columns, const QString &needle)
 {
     QStringList indexed;

@@ -19,6 +19,8 @@ public:
     // matches are dense enough that the scan in page order finds a page sooner.
     static constexpr int FewRows = 1000;
 
+    // The index's columns, quoted: the folded copies of the search columns, named as in the table.
+    static QStringList indexedColumns(const TableInfo &table);
     // The needle as one quoted phrase limited to the columns' folded copies, so nothing in it is
     // query syntax.
     static QString matchExpression(const QStringList &columns, const QString &needle);
