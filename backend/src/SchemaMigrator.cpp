@@ -316,7 +316,8 @@ bool SchemaMigrator::maintainSearchShadows(const TableInfo &table, QString *erro
 // The trigram index holds each row's folded search columns under the row's rowid. Its triggers
 // fold the row's own columns, so they never depend on the order in which SQLite runs them and
 // the folding triggers; an insert first drops what a replaced row may have left under its rowid.
-// A changed list of search columns gives the index another shape: it is then built afresh.
+// A changed list of search columns gives the index another shape: it is then built afresh, in
+// rowid order (an index given rowids out of order writes a segment for nearly every row).
 bool SchemaMigrator::maintainTrigramIndex(const TableInfo &table, QString *error)
 {
     if (table.searchColumns.isEmpty())
@@ -326,11 +327,8 @@ bool SchemaMigrator::maintainTrigramIndex(const TableInfo &table, QString *error
     const QString create = QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, tokenize = 'trigram case_sensitive 1')")
                                .arg(q(index), columns);
     if (m_db.storedSql(QStringLiteral("table"), index) != create) {
-        QStringList shadows;
-        for (const QString &column : table.searchColumns)
-            shadows.append(q(TableCatalogue::shadowColumn(column)));
-        const QString build = QStringLiteral("DROP TABLE IF EXISTS %1; %2; INSERT INTO %1 (rowid, %3) SELECT rowid, %4 FROM %5;")
-                                  .arg(q(index), create, columns, shadows.join(QStringLiteral(", ")), q(table.name));
+        const QString build = QStringLiteral("DROP TABLE IF EXISTS %1; %2; INSERT INTO %1 (rowid, %3) SELECT rowid, %3 FROM %4 ORDER BY rowid;")
+                                  .arg(q(index), create, columns, q(table.name));
         if (!m_db.exec(build, error))
             return false;
     }
