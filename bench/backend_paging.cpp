@@ -174,8 +174,8 @@ void pageThroughSqlite(benchmark::State &state)
 }
 
 // Loads the whole directory into a fresh folder, as an import does: the rows go in through the
-// folding and indexing triggers. Argument 1 first drops the trigram index and its triggers, which
-// is the import as it was before the index.
+// folding trigger and the trigram index takes them in one fill at the end. Argument 1 first drops
+// the trigram index and its triggers, which is the import as it was before the index.
 void importDirectory(benchmark::State &state)
 {
     const bool withoutTrigrams = state.range(0) == 1;

@@ -3,6 +3,7 @@
 #include "InvestorWriter.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
+#include "TrigramBulkInsert.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -230,11 +231,16 @@ bool DemoInvestorGenerator::load(SqliteDatabase &db, const TableInfo &table, int
     if (rows.isEmpty())
         return true;
     SqliteTransaction transaction(db);
+    if (!transaction.isActive()) {
+        *error = db.lastError();
+        return false;
+    }
+    TrigramBulkInsert trigrams(db, table);
     InvestorWriter writer(db, table);
     QStringList columns = rows.first().keys();
     if (!columns.contains(QStringLiteral("twitter")))
         columns.append(QStringLiteral("twitter"));
-    if (!writer.prepare(columns, error))
+    if (!trigrams.begin(error) || !writer.prepare(columns, error))
         return false;
     SqliteStatement present = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
                                              .arg(TableCatalogue::quoted(table.name), TableCatalogue::quoted(table.primaryKey)));
@@ -252,6 +258,9 @@ bool DemoInvestorGenerator::load(SqliteDatabase &db, const TableInfo &table, int
             return false;
         ++added;
     }
+    present.reset();
+    if (!trigrams.finish(error))
+        return false;
     if (!transaction.commit()) {
         *error = db.lastError();
         return false;

@@ -3,6 +3,7 @@
 #include "InvestorWriter.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
+#include "TrigramBulkInsert.h"
 
 #include <QJsonObject>
 
@@ -96,8 +97,9 @@ bool InvestorCsvImporter::import(const QByteArray &csv)
         return false;
 
     SqliteTransaction transaction(m_db);
+    TrigramBulkInsert trigrams(m_db, m_table);
     InvestorWriter writer(m_db, m_table);
-    if (!transaction.isActive() || !writer.prepare(columns, &error)) {
+    if (!transaction.isActive() || !trigrams.begin(&error) || !writer.prepare(columns, &error)) {
         m_problems.append(error.isEmpty() ? m_db.lastError() : error);
         return false;
     }
@@ -117,6 +119,11 @@ bool InvestorCsvImporter::import(const QByteArray &csv)
             ++m_imported;
     }
     if (!m_problems.isEmpty()) {
+        m_imported = 0;
+        return false;
+    }
+    if (!trigrams.finish(&error)) {
+        m_problems.append(error);
         m_imported = 0;
         return false;
     }

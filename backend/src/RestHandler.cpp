@@ -84,14 +84,26 @@ bool parseSelectParam(const BackendRequest &request, QList<SelectItem> *select, 
 }
 
 bool buildWhere(const BackendRequest &request, const TableInfo &table, QString *where, QVariantList *binds,
-                ApiError *error, TrigramIndex *index = nullptr, QString *wholeSearchMatch = nullptr)
+                ApiError *error)
 {
     FilterNode root;
-    if (!FilterSql::collect(request, &root, error) || !FilterSql::render(table, root, where, binds, error, index))
+    return FilterSql::collect(request, &root, error) && FilterSql::render(table, root, where, binds, error);
+}
+
+// A read's filter. When the filter is one search the trigram index answers and the caller sees
+// every row, `indexCount` is that search's match expression: its exact count comes from the index
+// alone, and the index counts it as it decides how to read the page.
+bool buildSearchWhere(const BackendRequest &request, const TableInfo &table, bool countWanted, bool seesAllRows,
+                      TrigramIndex *index, QString *where, QVariantList *binds, QString *indexCount, ApiError *error)
+{
+    FilterNode root;
+    if (!FilterSql::collect(request, &root, error))
         return false;
-    if (wholeSearchMatch)
-        *wholeSearchMatch = FilterSql::wholeSearchMatch(table, root);
-    return true;
+    if (seesAllRows)
+        *indexCount = FilterSql::wholeSearchMatch(table, root);
+    if (countWanted && !indexCount->isEmpty())
+        index->willCount(*indexCount);
+    return FilterSql::render(table, root, where, binds, error, index);
 }
 
 bool buildOrder(const BackendRequest &request, const TableInfo &table, QString *orderBy, ApiError *error)
@@ -231,10 +243,12 @@ BackendResponse RestHandler::read(const BackendRequest &request, const Caller &c
     qint64 offset = 0;
     qint64 limit = -1;
     query.where.clear();
-    TrigramIndex index(m_context.db());
-    QString wholeSearchMatch;
+    TrigramIndex index(m_context);
+    const bool countWanted = request.preferences().value(QStringLiteral("count")) == QLatin1String("exact");
+    const bool seesAllRows = BackendContext::visibility(table, caller) == BackendContext::Visibility::AllRows;
+    QString indexCount;
     if (!parseSelectParam(request, &query.select, &error)
-        || !buildWhere(request, table, &query.where, &query.binds, &error, &index, &wholeSearchMatch)
+        || !buildSearchWhere(request, table, countWanted, seesAllRows, &index, &query.where, &query.binds, &indexCount, &error)
         || !buildOrder(request, table, &query.orderBy, &error) || !readRange(request, &offset, &limit, &error))
         return error.toResponse();
     query.offset = offset;
@@ -245,8 +259,8 @@ BackendResponse RestHandler::read(const BackendRequest &request, const Caller &c
     if (!reader.read(query, &objects, nullptr, &error))
         return error.toResponse();
     qint64 total = -1;
-    if (request.preferences().value(QStringLiteral("count")) == QLatin1String("exact")) {
-        total = reader.count(table, query.where, query.binds, &error, wholeSearchMatch);
+    if (countWanted) {
+        total = indexCount.isEmpty() ? reader.count(table, query.where, query.binds, &error) : index.count(table, indexCount, &error);
         if (total < 0)
             return error.toResponse();
     }

@@ -1,7 +1,6 @@
 #include "RowReader.h"
 
 #include "TableRelations.h"
-#include "TrigramIndex.h"
 #include "ValueCodec.h"
 
 #include <QHash>
@@ -220,21 +219,14 @@ bool RowReader::read(const Query &query, QList<QByteArray> *objects, QStringList
     return true;
 }
 
-qint64 RowReader::count(const TableInfo &table, const QString &where, const QVariantList &binds, ApiError *error,
-                        const QString &indexMatch)
+qint64 RowReader::count(const TableInfo &table, const QString &where, const QVariantList &binds, ApiError *error)
 {
     QString visible;
     QVariantList allBinds;
     if (!visibilityClause(table, &visible, &allBinds))
         return 0;
-    QString sql;
-    if (!indexMatch.isEmpty() && BackendContext::visibility(table, m_caller) == BackendContext::Visibility::AllRows) {
-        sql = TrigramIndex::countStatement(table);
-        allBinds = {indexMatch};
-    } else {
-        allBinds += binds;
-        sql = QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND (%3)").arg(q(table.name), visible, where);
-    }
+    allBinds += binds;
+    const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE (%2) AND (%3)").arg(q(table.name), visible, where);
     QString key = sql;
     for (const QVariant &value : allBinds)
         key += QChar(0x1f) + QString::number(value.typeId()) + QLatin1Char(':') + value.toString();

@@ -28,10 +28,7 @@ public:
     RowReader(BackendContext &context, const Caller &caller);
 
     bool read(const Query &query, QList<QByteArray> *objects, QStringList *groupValues, ApiError *error);
-    // With `indexMatch` (the whole filter as one trigram-index search) a caller who sees every row
-    // gets the count from the index alone.
-    qint64 count(const TableInfo &table, const QString &where, const QVariantList &binds, ApiError *error,
-                 const QString &indexMatch = {});
+    qint64 count(const TableInfo &table, const QString &where, const QVariantList &binds, ApiError *error);
 
     // The caller's visibility as an SQL condition; false when the caller may see no row.
     bool visibilityClause(const TableInfo &table, QString *sql, QVariantList *binds) const;

@@ -2,6 +2,7 @@
 
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
+#include "TrigramIndex.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -99,28 +100,11 @@ QStringList foldedSearchValues(const TableInfo &table, const QString &rowPrefix)
     return values;
 }
 
-QStringList trigramColumns(const TableInfo &table)
-{
-    QStringList columns;
-    for (const QString &column : table.searchColumns)
-        columns.append(q(TableCatalogue::shadowColumn(column)));
-    return columns;
-}
-
-// The statement that created a schema object, or a null string when there is none. The lookup
-// is finished before returning: the schema cannot change while it is still reading.
-QString storedSql(SqliteDatabase &db, const QString &type, const QString &name)
-{
-    SqliteStatement lookup = db.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ? AND name = ?"));
-    lookup.bindAll({type, name});
-    return lookup.next() ? lookup.text(0) : QString();
-}
-
 // Creates an index, replacing one of the same name built on other columns by an older version.
 bool replaceIndex(SqliteDatabase &db, const QString &name, const QString &table, const QStringList &columns, QString *error)
 {
     const QString sql = QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(q(name), q(table), quotedList(columns));
-    const QString existing = storedSql(db, QStringLiteral("index"), name);
+    const QString existing = db.storedSql(QStringLiteral("index"), name);
     if (existing == sql)
         return true;
     if (!existing.isNull() && !db.exec(QStringLiteral("DROP INDEX %1").arg(q(name)), error))
@@ -314,7 +298,7 @@ bool SchemaMigrator::maintainSearchShadows(const TableInfo &table, QString *erro
                                            q(table.name), update);
     // Rows folded by triggers of another shape (an older list of search columns) are all folded
     // again; otherwise only rows missing a folded copy are.
-    const bool triggersChanged = storedSql(m_db, QStringLiteral("trigger"), insertTriggerName) != insertTrigger;
+    const bool triggersChanged = m_db.storedSql(QStringLiteral("trigger"), insertTriggerName) != insertTrigger;
     QStringList stale;
     for (const QString &column : table.searchColumns) {
         stale.append(QStringLiteral("(%1 IS NOT NULL AND %2 IS NULL)").arg(q(column), q(TableCatalogue::shadowColumn(column))));
@@ -332,21 +316,19 @@ bool SchemaMigrator::maintainSearchShadows(const TableInfo &table, QString *erro
 // The trigram index holds each row's folded search columns under the row's rowid. Its triggers
 // fold the row's own columns, so they never depend on the order in which SQLite runs them and
 // the folding triggers; an insert first drops what a replaced row may have left under its rowid.
-// A changed list of search columns gives the index another shape: it is then built afresh.
+// A changed list of search columns gives the index another shape: it is then built afresh, in
+// rowid order (an index given rowids out of order writes a segment for nearly every row).
 bool SchemaMigrator::maintainTrigramIndex(const TableInfo &table, QString *error)
 {
     if (table.searchColumns.isEmpty())
         return true;
     const QString index = TableCatalogue::trigramTable(table.name);
-    const QString columns = trigramColumns(table).join(QStringLiteral(", "));
+    const QString columns = TrigramIndex::indexedColumns(table).join(QStringLiteral(", "));
     const QString create = QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, tokenize = 'trigram case_sensitive 1')")
                                .arg(q(index), columns);
-    if (storedSql(m_db, QStringLiteral("table"), index) != create) {
-        QStringList shadows;
-        for (const QString &column : table.searchColumns)
-            shadows.append(q(TableCatalogue::shadowColumn(column)));
-        const QString build = QStringLiteral("DROP TABLE IF EXISTS %1; %2; INSERT INTO %1 (rowid, %3) SELECT rowid, %4 FROM %5;")
-                                  .arg(q(index), create, columns, shadows.join(QStringLiteral(", ")), q(table.name));
+    if (m_db.storedSql(QStringLiteral("table"), index) != create) {
+        const QString build = QStringLiteral("DROP TABLE IF EXISTS %1; %2; INSERT INTO %1 (rowid, %3) SELECT rowid, %3 FROM %4 ORDER BY rowid;")
+                                  .arg(q(index), create, columns, q(table.name));
         if (!m_db.exec(build, error))
             return false;
     }
@@ -356,7 +338,7 @@ bool SchemaMigrator::maintainTrigramIndex(const TableInfo &table, QString *error
     const QString removeOld = QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.rowid;").arg(q(index));
     const QString addNew = QStringLiteral("DELETE FROM %1 WHERE rowid = NEW.rowid; INSERT INTO %1 (rowid, %2) VALUES (NEW.rowid, %3);")
                                .arg(q(index), columns, foldedSearchValues(table, QStringLiteral("NEW.")).join(QStringLiteral(", ")));
-    const QString insertName = index + QStringLiteral("_insert");
+    const QString insertName = TableCatalogue::trigramInsertTrigger(table.name);
     const QString updateName = index + QStringLiteral("_update");
     const QString deleteName = index + QStringLiteral("_delete");
     const QString triggers

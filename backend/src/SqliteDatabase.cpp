@@ -264,6 +264,13 @@ qint64 SqliteDatabase::scalar(const QString &sql, const QVariantList &binds, qin
     return fallback;
 }
 
+QString SqliteDatabase::storedSql(const QString &type, const QString &name)
+{
+    SqliteStatement lookup = prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ? AND name = ?"));
+    lookup.bindAll({type, name});
+    return lookup.next() ? lookup.text(0) : QString();
+}
+
 bool SqliteDatabase::begin() { return exec(QStringLiteral("BEGIN IMMEDIATE")); }
 bool SqliteDatabase::commit() { return exec(QStringLiteral("COMMIT")); }
 void SqliteDatabase::rollback() { exec(QStringLiteral("ROLLBACK")); }

@@ -73,6 +73,9 @@ public:
     bool exec(const QString &sql, QString *error = nullptr);
     // Runs a query that yields one integer (or the fallback when it yields no row).
     qint64 scalar(const QString &sql, const QVariantList &binds = {}, qint64 fallback = 0);
+    // The statement that created a schema object, or a null string when there is none. The lookup
+    // is finished on return, so the schema may be changed right after.
+    QString storedSql(const QString &type, const QString &name);
 
     bool begin();
     bool commit();

@@ -60,6 +60,8 @@ public:
     // The trigram index over a table's folded search columns: answers a contains-search of three
     // or more characters from the index instead of a scan.
     static QString trigramTable(const QString &table) { return table + QStringLiteral("__trigram"); }
+    // The trigger that indexes each inserted row.
+    static QString trigramInsertTrigger(const QString &table) { return trigramTable(table) + QStringLiteral("_insert"); }
     static constexpr int TrigramLength = 3;
     // Separates the columns' texts in the search text column; it never occurs in a needle that
     // column answers, so no match can span two columns.

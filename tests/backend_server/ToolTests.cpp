@@ -5,6 +5,7 @@
 #include "SchemaMigrator.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
+#include "TrigramIndex.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -57,6 +58,24 @@ QStringList investorRows(const QString &dataDir)
     return out;
 }
 
+// Each row's folded search columns as the trigram index holds them, and as the table does: a
+// rebuild of the index from the table would hold the latter.
+QStringList trigramContent(SqliteDatabase &db, const QString &source)
+{
+    SqliteStatement rows = db.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                                          .arg(TrigramIndex::indexedColumns(*TableCatalogue::builtIn().table("angel_investors"))
+                                                   .join(QStringLiteral(", ")),
+                                               source));
+    QStringList out;
+    while (rows.next()) {
+        QStringList values;
+        for (int c = 0; c < rows.columnCount(); ++c)
+            values.append(rows.isNull(c) ? QStringLiteral("<null>") : rows.text(c));
+        out.append(values.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(InvestorImport, QuotedFieldsAreReadWhole)
@@ -102,6 +121,45 @@ TEST(InvestorImport, ToolImportsAllOrNothingAndNamesBadLines)
     const ToolRun unknownColumn = runTool({"import-investors", writeFile(dir, "cols.csv", "name,link,password\nA,l,x\n"), "--data", data});
     EXPECT_EQ(unknownColumn.exitCode, 1);
     EXPECT_TRUE(unknownColumn.errors.contains("\"password\" is not a column"));
+}
+
+// Bulk writes index their rows in one go after the insert: the index ends equal to a rebuild from
+// the table, checks out whole, a refused import leaves it as it was, and single writes after a
+// bulk one are indexed again by the trigger.
+TEST(InvestorImport, BulkWritesKeepTheTrigramIndexEqualToARebuild)
+{
+    QTemporaryDir dir;
+    SqliteDatabase db;
+    ASSERT_TRUE(openDatabase(db, dir.path()));
+    QString error;
+    ASSERT_TRUE(SchemaMigrator(db, TableCatalogue::builtIn()).migrate(&error)) << error.toStdString();
+    const TableInfo &table = *TableCatalogue::builtIn().table("angel_investors");
+    const auto expectInStep = [&](const char *label) {
+        EXPECT_EQ(trigramContent(db, "angel_investors__trigram"), trigramContent(db, "angel_investors")) << label;
+        EXPECT_TRUE(db.exec("INSERT INTO angel_investors__trigram (angel_investors__trigram) VALUES ('integrity-check')")) << label;
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'angel_investors__trigram_insert'"), 1) << label;
+    };
+    ASSERT_TRUE(DemoInvestorGenerator::load(db, table, 300, &error)) << error.toStdString();
+    expectInStep("demo data");
+
+    InvestorCsvImporter importer(db, table);
+    ASSERT_TRUE(importer.import("name,link,description,company_name\n"
+                                "Ünal Çelik,l/1,\"Straße der Gründer, \"\"quoted\"\"\",ÆRØ Labs\n"
+                                "Rana Osei,l/2,,\n"
+                                "ΣΊΣΥΦΟΣ Capital,l/3,Backs 100% of_founders,Star*Fund\n"))
+        << importer.problems().join('\n').toStdString();
+    expectInStep("import");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM angel_investors__trigram WHERE angel_investors__trigram MATCH ?",
+                        {TrigramIndex::matchExpression({"name", "description"}, "straße der")}),
+              1);
+
+    const QStringList before = trigramContent(db, "angel_investors__trigram");
+    EXPECT_FALSE(importer.import("name,link\nKept Out,l/4\nNo Link,\n"));
+    EXPECT_EQ(trigramContent(db, "angel_investors__trigram"), before) << "a refused import indexes nothing";
+    expectInStep("refused import");
+
+    ASSERT_TRUE(db.exec("INSERT INTO angel_investors (id, name, link) VALUES ('2b1c3a64-0c55-4b8e-9f1e-2f4a5d6c7b8a', 'Single Row', 'l/5')"));
+    expectInStep("a single insert after the bulk ones");
 }
 
 TEST(DemoData, GeneratorIsDeterministicAndVaried)
