@@ -43,10 +43,13 @@ protected:
         if (!QFileInfo::exists(automation_test::realScriptsFolder() + QStringLiteral("/connection_request_agent.py")))
             GTEST_SKIP() << "the automation scripts are not in this tree";
         ASSERT_TRUE(source.isValid());
+        // The review lists the rows by id: these ids keep them in the list's order.
+        int position = 0;
         for (const SourceInvestor &investor : investors) {
             writeSourceProfile(investor);
             insertRow(QStringLiteral("linkedin_profiles"),
-                      {{QStringLiteral("profile_url"), investor.link()},
+                      {{QStringLiteral("id"), QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(++position)},
+                       {QStringLiteral("profile_url"), investor.link()},
                        {QStringLiteral("name"), investor.name},
                        {QStringLiteral("headline"), QStringLiteral("Partner")},
                        {QStringLiteral("short_reason"), QStringLiteral("Backs energy at seed.")},
