@@ -1,5 +1,8 @@
 #include "DashboardFixture.h"
 
+#include "automation/AutomationTestSupport.h"
+#include "features/dashboard/CurrentStepViewModel.h"
+#include "features/dashboard/DashboardView.h"
 #include "models/UuidText.h"
 #include "support/RunTask.h"
 
@@ -80,4 +83,32 @@ void DashboardFixture::finishLatestRun(const QStringList &completedLinks)
     ASSERT_FALSE(runs.isEmpty());
     ASSERT_TRUE(runs.last());
     Q_EMIT runs.last()->ended(QString());
+}
+
+bool DashboardFixture::prepareFounderBridge(automation_test::BridgeFixture &bridge, const QString &linkedInSource)
+{
+    const std::optional<Session> session = client->storedSession();
+    if (!session)
+        return false;
+    bridge.credentials.backendUrl = backend.url().toString();
+    bridge.credentials.anonKey = backend.anonKey();
+    bridge.credentials.accessToken = session->accessToken;
+    bridge.credentials.refreshToken = session->refreshToken;
+    bridge.credentials.userId = UuidText::upper(userId);
+    bridge.credentials.linkedInSource = linkedInSource;
+    return bridge.useRealScripts() && bridge.setUp();
+}
+
+std::unique_ptr<DashboardView> DashboardFixture::showDashboard(const WorkflowContext &workflow)
+{
+    CurrentStepViewModel::Services services;
+    services.trackAction = [](QString, int, QVariantMap) {};
+    services.isPythonInstalled = [] { return true; };
+    services.openAI = fake->serviceFactory(std::chrono::hours(24));
+    auto *dashboard = new DashboardViewModel(workflow);
+    auto *step = new CurrentStepViewModel(dashboard, context(), services);
+    auto view = std::make_unique<DashboardView>(dashboard, step);
+    view->resize(1400, 950);
+    view->show();
+    return view;
 }

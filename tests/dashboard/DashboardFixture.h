@@ -1,6 +1,6 @@
 // The fund-raising workflow over the search tests' founder and directory: a workflow context on
-// the embedded backend, research runs that the test starts and ends by hand, and helpers that
-// write the founder's researched profiles.
+// the embedded backend, research runs that the test starts and ends by hand, helpers that
+// write the founder's researched profiles, and the screen over a bridge running the real scripts.
 #pragma once
 
 #include "SearchFixture.h"
@@ -11,6 +11,13 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+
+#include <memory>
+
+class DashboardView;
+namespace automation_test {
+class BridgeFixture;
+}
 
 // A research run that records its links and ends when the test says so.
 class ScriptedResearchRun : public WorkflowResearchRun
@@ -42,6 +49,12 @@ protected:
 
     // Ends the newest run: profiles for the given links are written complete first.
     void finishLatestRun(const QStringList &completedLinks);
+
+    // Runs the repository's scripts as the signed-in founder, reading LinkedIn from this source
+    // folder, and sets the bridge up; false when that fails.
+    bool prepareFounderBridge(automation_test::BridgeFixture &bridge, const QString &linkedInSource);
+    // The "Auto-Wizard" screen over this workflow, shown; its matching asks the fake AI service.
+    std::unique_ptr<DashboardView> showDashboard(const WorkflowContext &workflow);
 
     QList<QPointer<ScriptedResearchRun>> runs;
     QString nextRefusal;

@@ -5,7 +5,6 @@
 #include "DashboardFixture.h"
 
 #include "automation/AutomationTestSupport.h"
-#include "features/dashboard/CurrentStepViewModel.h"
 #include "features/dashboard/DashboardView.h"
 #include "models/UuidText.h"
 #include "platform/DelayScale.h"
@@ -63,17 +62,7 @@ protected:
         }
 
         bridge = std::make_unique<automation_test::BridgeFixture>();
-        const std::optional<Session> session = client->storedSession();
-        ASSERT_TRUE(session.has_value());
-        bridge->credentials.backendUrl = backend.url().toString();
-        bridge->credentials.anonKey = backend.anonKey();
-        bridge->credentials.accessToken = session->accessToken;
-        bridge->credentials.refreshToken = session->refreshToken;
-        bridge->credentials.userId = UuidText::upper(userId);
-        bridge->credentials.linkedInSource = source.path();
-        if (!bridge->useRealScripts())
-            GTEST_SKIP() << "the scripts' virtual environment cannot be made here";
-        ASSERT_TRUE(bridge->setUp());
+        ASSERT_TRUE(prepareFounderBridge(*bridge, source.path()));
         NotificationCenter::shared().observe(QStringLiteral("NavigateToInvestorOutreach"), &observer, [this](const QVariantMap &) { ++boardOpenings; });
         NotificationCenter::shared().observe(PythonBridgeService::ProfileOutreachComplete, &observer,
                                              [this](const QVariantMap &info) { profileReports.append(info); });
@@ -106,15 +95,7 @@ protected:
             automation->runConnectionRequests(links, std::move(completion));
         };
         workflow.stopConnectionRequests = [automation] { automation->terminateConnectionRequestProcess(); };
-        CurrentStepViewModel::Services services;
-        services.trackAction = [](QString, int, QVariantMap) {};
-        services.isPythonInstalled = [] { return true; };
-        services.openAI = fake->serviceFactory(std::chrono::hours(24));
-        auto *dashboard = new DashboardViewModel(workflow);
-        auto *step = new CurrentStepViewModel(dashboard, context(), services);
-        view = std::make_unique<DashboardView>(dashboard, step);
-        view->resize(1400, 950);
-        view->show();
+        view = DashboardFixture::showDashboard(workflow);
     }
 
     DashboardViewModel &model() const { return *view->viewModel(); }
@@ -159,18 +140,7 @@ protected:
         }
     }
 
-    QList<QJsonObject> sentRequests() const
-    {
-        QList<QJsonObject> lines;
-        QFile file(source.filePath(QStringLiteral("sent/connection_requests.jsonl")));
-        if (!file.open(QIODevice::ReadOnly))
-            return lines;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                lines.append(QJsonDocument::fromJson(line).object());
-        }
-        return lines;
-    }
+    QList<QJsonObject> sentRequests() const { return automation_test::jsonLines(source.filePath(QStringLiteral("sent/connection_requests.jsonl"))); }
     QHash<QString, QJsonObject> storedRows()
     {
         QHash<QString, QJsonObject> rows;

@@ -7,9 +7,7 @@
 #include "DemoInvestorGenerator.h"
 #include "automation/AutomationTestSupport.h"
 #include "features/dashboard/BridgeResearchRun.h"
-#include "features/dashboard/CurrentStepViewModel.h"
 #include "features/dashboard/DashboardView.h"
-#include "models/UuidText.h"
 #include "platform/SystemLog.h"
 #include "services/research/ProcessingStateManager.h"
 #include "support/RunTask.h"
@@ -51,16 +49,7 @@ protected:
             demoByLink.insert(row.value(QStringLiteral("linkedin")).toString(), row);
 
         bridge = std::make_unique<BridgeFixture>();
-        const std::optional<Session> session = client->storedSession();
-        ASSERT_TRUE(session.has_value());
-        bridge->credentials.backendUrl = backend.url().toString();
-        bridge->credentials.anonKey = backend.anonKey();
-        bridge->credentials.accessToken = session->accessToken;
-        bridge->credentials.refreshToken = session->refreshToken;
-        bridge->credentials.userId = UuidText::upper(userId);
-        bridge->credentials.linkedInSource = source;
-        ASSERT_TRUE(bridge->useRealScripts());
-        ASSERT_TRUE(bridge->setUp());
+        ASSERT_TRUE(prepareFounderBridge(*bridge, source));
     }
 
     void TearDown() override
@@ -77,15 +66,7 @@ protected:
         WorkflowContext workflow = workflowContext();
         PythonBridgeService *automation = &bridge->bridge();
         workflow.makeResearchRun = [automation](QObject *parent) -> WorkflowResearchRun * { return new BridgeResearchRun(*automation, parent); };
-        CurrentStepViewModel::Services services;
-        services.trackAction = [](QString, int, QVariantMap) {};
-        services.isPythonInstalled = [] { return true; };
-        services.openAI = fake->serviceFactory(std::chrono::hours(24));
-        auto *dashboard = new DashboardViewModel(workflow);
-        auto *step = new CurrentStepViewModel(dashboard, context(), services);
-        view = std::make_unique<DashboardView>(dashboard, step);
-        view->resize(1400, 950);
-        view->show();
+        view = DashboardFixture::showDashboard(workflow);
     }
 
     DashboardViewModel &model() const { return *view->viewModel(); }

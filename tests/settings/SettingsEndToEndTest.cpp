@@ -65,13 +65,6 @@ protected:
     {
         view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("settingsBackButton"))->click();
     }
-    static QLineEdit *field(QWidget *page, const QString &caption)
-    {
-        for (QLineEdit *input : page->findChildren<QLineEdit *>(QStringLiteral("fieldInput")))
-            if (input->accessibleName() == caption)
-                return input;
-        return nullptr;
-    }
     // Types over the field's text as the founder would.
     static void retype(QLineEdit *input, const QString &text)
     {
@@ -92,18 +85,18 @@ TEST_F(SettingsEndToEndTest, EditsOnEveryPageReachTheBackendAndShowAgainInANewWi
     const qsizetype stepsBefore = stepRows().size();
 
     QWidget *page = openPage(view, QStringLiteral("Profile"));
-    ASSERT_NE(field(page, QStringLiteral("Company Name")), nullptr);
-    retype(field(page, QStringLiteral("Company Name")), QStringLiteral("Orbit Farms"));
+    ASSERT_NE(fieldNamed(page, QStringLiteral("Company Name")), nullptr);
+    retype(fieldNamed(page, QStringLiteral("Company Name")), QStringLiteral("Orbit Farms"));
     backToMenu(view);
 
     page = openPage(view, QStringLiteral("Automation Safety"));
-    ASSERT_NE(field(page, QStringLiteral("Daily Connection Request Limit")), nullptr);
-    retype(field(page, QStringLiteral("Daily Connection Request Limit")), QStringLiteral("22"));
+    ASSERT_NE(fieldNamed(page, QStringLiteral("Daily Connection Request Limit")), nullptr);
+    retype(fieldNamed(page, QStringLiteral("Daily Connection Request Limit")), QStringLiteral("22"));
     backToMenu(view);
 
     page = openPage(view, QStringLiteral("Inbox Settings"));
     ASSERT_NE(page, nullptr);
-    retype(field(page, QStringLiteral("Days of Inbox History to Process")), QStringLiteral("9"));
+    retype(fieldNamed(page, QStringLiteral("Days of Inbox History to Process")), QStringLiteral("9"));
     page->findChild<QPushButton *>(QStringLiteral("addSequenceStep"))->click();
     page->findChild<QTextEdit *>(QStringLiteral("inboxDraftContext"))->setPlainText(QStringLiteral("Answer within a day."));
     backToMenu(view);
@@ -126,17 +119,17 @@ TEST_F(SettingsEndToEndTest, EditsOnEveryPageReachTheBackendAndShowAgainInANewWi
     view = openFromSidebar();
     ASSERT_NE(view, nullptr);
     page = openPage(view, QStringLiteral("Profile"));
-    EXPECT_EQ(field(page, QStringLiteral("Company Name"))->text(), QStringLiteral("Orbit Farms"));
+    EXPECT_EQ(fieldNamed(page, QStringLiteral("Company Name"))->text(), QStringLiteral("Orbit Farms"));
     backToMenu(view);
     page = openPage(view, QStringLiteral("Automation Safety"));
-    EXPECT_EQ(field(page, QStringLiteral("Daily Connection Request Limit"))->text(), QStringLiteral("22"));
+    EXPECT_EQ(fieldNamed(page, QStringLiteral("Daily Connection Request Limit"))->text(), QStringLiteral("22"));
     backToMenu(view);
     // Without edits the page reads the stored steps again as it shows.
     QSignalSpy stepsRead(store(view), &ProfileViewModel::outreachSequenceItemsChanged);
     page = openPage(view, QStringLiteral("Inbox Settings"));
     ASSERT_TRUE(waitFor([&] { return !stepsRead.isEmpty(); }));
     EXPECT_EQ(store(view)->outreachSequenceItems().size(), stepsBefore + 1);
-    EXPECT_EQ(field(page, QStringLiteral("Days of Inbox History to Process"))->text(), QStringLiteral("9"));
+    EXPECT_EQ(fieldNamed(page, QStringLiteral("Days of Inbox History to Process"))->text(), QStringLiteral("9"));
     EXPECT_EQ(page->findChild<QTextEdit *>(QStringLiteral("inboxDraftContext"))->toPlainText(), QStringLiteral("Answer within a day."));
     backToMenu(view);
     page = openPage(view, QStringLiteral("Inbox Knowledge Base"));
@@ -146,14 +139,14 @@ TEST_F(SettingsEndToEndTest, EditsOnEveryPageReachTheBackendAndShowAgainInANewWi
 
     // With the backend gone the close keeps the window and the typed text, and says why.
     page = openPage(view, QStringLiteral("Profile"));
-    retype(field(page, QStringLiteral("Company Name")), QStringLiteral("Orbit Farms Ltd"));
+    retype(fieldNamed(page, QStringLiteral("Company Name")), QStringLiteral("Orbit Farms Ltd"));
     stopBackend();
     view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
     QMessageBox *alert = nullptr;
     ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr && alert->isVisible(); }));
     EXPECT_TRUE(alert->text().startsWith(QStringLiteral("Failed to save profile: "))) << alert->text().toStdString();
     EXPECT_TRUE(m_sheet->isPresented());
-    EXPECT_EQ(field(view->currentPage(), QStringLiteral("Company Name"))->text(), QStringLiteral("Orbit Farms Ltd"));
+    EXPECT_EQ(fieldNamed(view->currentPage(), QStringLiteral("Company Name"))->text(), QStringLiteral("Orbit Farms Ltd"));
     alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();
 
     startBackend();
