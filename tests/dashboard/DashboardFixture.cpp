@@ -7,6 +7,8 @@
 #include "support/RunTask.h"
 
 #include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
 
 bool ScriptedResearchRun::start(const QStringList &startLinks, QString *startRefusal)
 {
@@ -27,6 +29,12 @@ void ScriptedResearchRun::stop()
 void DashboardFixture::SetUp()
 {
     SearchFixture::SetUp();
+}
+
+void DashboardFixture::TearDown()
+{
+    screen.reset();
+    SearchFixture::TearDown();
 }
 
 WorkflowContext DashboardFixture::workflowContext(bool signedIn)
@@ -99,7 +107,7 @@ bool DashboardFixture::prepareFounderBridge(automation_test::BridgeFixture &brid
     return bridge.useRealScripts() && bridge.setUp();
 }
 
-std::unique_ptr<DashboardView> DashboardFixture::showDashboard(const WorkflowContext &workflow)
+void DashboardFixture::showDashboardOn(const WorkflowContext &workflow)
 {
     CurrentStepViewModel::Services services;
     services.trackAction = [](QString, int, QVariantMap) {};
@@ -107,8 +115,28 @@ std::unique_ptr<DashboardView> DashboardFixture::showDashboard(const WorkflowCon
     services.openAI = fake->serviceFactory(std::chrono::hours(24));
     auto *dashboard = new DashboardViewModel(workflow);
     auto *step = new CurrentStepViewModel(dashboard, context(), services);
-    auto view = std::make_unique<DashboardView>(dashboard, step);
-    view->resize(1400, 950);
-    view->show();
-    return view;
+    screen = std::make_unique<DashboardView>(dashboard, step);
+    screen->resize(1400, 950);
+    screen->show();
+}
+
+DashboardViewModel &DashboardFixture::model() const
+{
+    return *screen->viewModel();
+}
+
+QPushButton *DashboardFixture::control() const
+{
+    return screen->findChild<QPushButton *>(QStringLiteral("stepControl"));
+}
+
+bool DashboardFixture::controlReads(const QString &text) const
+{
+    return control()->isVisible() && control()->isEnabled() && control()->text() == text;
+}
+
+QString DashboardFixture::shown(const QString &name) const
+{
+    auto *label = screen->findChild<QLabel *>(name);
+    return label && label->isVisible() ? label->text() : QString();
 }

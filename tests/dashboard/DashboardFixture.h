@@ -15,6 +15,7 @@
 #include <memory>
 
 class DashboardView;
+class QPushButton;
 namespace automation_test {
 class BridgeFixture;
 }
@@ -38,6 +39,7 @@ class DashboardFixture : public SearchFixture
 {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     WorkflowContext workflowContext(bool signedIn = true);
     std::unique_ptr<DashboardViewModel> makeDashboard(bool signedIn = true);
@@ -53,9 +55,16 @@ protected:
     // Runs the repository's scripts as the signed-in founder, reading LinkedIn from this source
     // folder, and sets the bridge up; false when that fails.
     bool prepareFounderBridge(automation_test::BridgeFixture &bridge, const QString &linkedInSource);
-    // The "Auto-Wizard" screen over this workflow, shown; its matching asks the fake AI service.
-    std::unique_ptr<DashboardView> showDashboard(const WorkflowContext &workflow);
+    // Shows the "Auto-Wizard" screen over this workflow as `screen`; its matching asks the fake
+    // AI service. The helpers below read that screen.
+    void showDashboardOn(const WorkflowContext &workflow);
+    DashboardViewModel &model() const;
+    QPushButton *control() const;
+    bool controlReads(const QString &text) const;
+    // The text of the visible label of this name; empty when it is hidden.
+    QString shown(const QString &name) const;
 
+    std::unique_ptr<DashboardView> screen;
     QList<QPointer<ScriptedResearchRun>> runs;
     QString nextRefusal;
     int matchingCancels = 0;

@@ -70,7 +70,7 @@ protected:
 
     void TearDown() override
     {
-        view.reset();
+        screen.reset();
         bridge.reset();
         ProcessingStateManager::setResearchRunActive(false);
         DashboardFixture::TearDown();
@@ -95,27 +95,19 @@ protected:
             automation->runConnectionRequests(links, std::move(completion));
         };
         workflow.stopConnectionRequests = [automation] { automation->terminateConnectionRequestProcess(); };
-        view = DashboardFixture::showDashboard(workflow);
+        showDashboardOn(workflow);
     }
 
-    DashboardViewModel &model() const { return *view->viewModel(); }
-    QPushButton *control() const { return view->findChild<QPushButton *>(QStringLiteral("stepControl")); }
-    bool controlReads(const QString &text) const { return control()->isVisible() && control()->isEnabled() && control()->text() == text; }
-    QString shown(const QString &name) const
-    {
-        auto *label = view->findChild<QLabel *>(name);
-        return label && label->isVisible() ? label->text() : QString();
-    }
     bool tableShown() const
     {
-        auto *table = view->findChild<QWidget *>(QStringLiteral("crmTableView"));
+        auto *table = screen->findChild<QWidget *>(QStringLiteral("crmTableView"));
         return table && table->isVisible();
     }
 
     // The shown card of an investor not decided yet; a decided card may linger while it leaves.
     QWidget *undecidedCard(QString *name) const
     {
-        for (QLabel *label : view->findChildren<QLabel *>(QStringLiteral("reviewName"))) {
+        for (QLabel *label : screen->findChildren<QLabel *>(QStringLiteral("reviewName"))) {
             if (!label->isVisible() || decidedNames.contains(label->text()))
                 continue;
             QWidget *card = label->parentWidget();
@@ -163,7 +155,6 @@ protected:
                                           {QStringLiteral("dee-moss-crm"), QStringLiteral("Dee Moss")}};
     QTemporaryDir source;
     std::unique_ptr<automation_test::BridgeFixture> bridge;
-    std::unique_ptr<DashboardView> view;
     QObject observer;
     int boardOpenings = 0;
     QList<QVariantMap> profileReports;

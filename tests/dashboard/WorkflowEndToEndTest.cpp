@@ -54,7 +54,7 @@ protected:
 
     void TearDown() override
     {
-        view.reset();
+        screen.reset();
         bridge.reset();
         ProcessingStateManager::setResearchRunActive(false);
         SystemLog::shared().setCapacity(SystemLog::defaultCapacity);
@@ -66,20 +66,11 @@ protected:
         WorkflowContext workflow = workflowContext();
         PythonBridgeService *automation = &bridge->bridge();
         workflow.makeResearchRun = [automation](QObject *parent) -> WorkflowResearchRun * { return new BridgeResearchRun(*automation, parent); };
-        view = DashboardFixture::showDashboard(workflow);
+        showDashboardOn(workflow);
     }
 
-    DashboardViewModel &model() const { return *view->viewModel(); }
-    QPushButton *control() const { return view->findChild<QPushButton *>(QStringLiteral("stepControl")); }
-    bool controlReads(const QString &text) const { return control()->isVisible() && control()->isEnabled() && control()->text() == text; }
-    QString shown(const QString &name) const
-    {
-        auto *label = view->findChild<QLabel *>(name);
-        return label && label->isVisible() ? label->text() : QString();
-    }
 
     std::unique_ptr<BridgeFixture> bridge;
-    std::unique_ptr<DashboardView> view;
     QHash<QString, QJsonObject> demoByLink;
 };
 
@@ -97,7 +88,7 @@ TEST_F(WorkflowEndToEndTest, QualifyRefineResearchAndReviewTheResearchedInvestor
 
     control()->click();
     ASSERT_TRUE(waitFor([&] { return model().showBrowserCloseWarning(); }, 30s));
-    auto *go = view->findChild<QPushButton *>(QStringLiteral("goButton"));
+    auto *go = screen->findChild<QPushButton *>(QStringLiteral("goButton"));
     ASSERT_NE(go, nullptr);
     go->click();
     ASSERT_TRUE(waitFor([&] { return model().step2IsResearching(); }));
