@@ -37,6 +37,19 @@ QString realScriptsFolder()
     return testing_support::sourceDirectory() + QStringLiteral("/Scripts");
 }
 
+QList<QJsonObject> jsonLines(const QString &path)
+{
+    QList<QJsonObject> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return lines;
+}
+
 bool logged(const QString &message)
 {
     const QList<LogEntry> entries = SystemLog::shared().entries();

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,9 @@ private:
 // Writes the demo LinkedIn source folder for these investors with the repository's generator;
 // the investor list goes to a file in `scratch`.
 bool writeDemoSource(const QJsonArray &investors, const QString &folder, const QTemporaryDir &scratch);
+
+// The JSON objects of a JSON-lines file, such as a source folder's sent/*.jsonl; none when absent.
+QList<QJsonObject> jsonLines(const QString &path);
 
 // The virtual environment that every bridge test shares, created once per test run.
 QString sharedVenvFolder();

@@ -1,9 +1,14 @@
 #include "DashboardFixture.h"
 
+#include "automation/AutomationTestSupport.h"
+#include "features/dashboard/CurrentStepViewModel.h"
+#include "features/dashboard/DashboardView.h"
 #include "models/UuidText.h"
 #include "support/RunTask.h"
 
 #include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
 
 bool ScriptedResearchRun::start(const QStringList &startLinks, QString *startRefusal)
 {
@@ -24,6 +29,12 @@ void ScriptedResearchRun::stop()
 void DashboardFixture::SetUp()
 {
     SearchFixture::SetUp();
+}
+
+void DashboardFixture::TearDown()
+{
+    screen.reset();
+    SearchFixture::TearDown();
 }
 
 WorkflowContext DashboardFixture::workflowContext(bool signedIn)
@@ -80,4 +91,52 @@ void DashboardFixture::finishLatestRun(const QStringList &completedLinks)
     ASSERT_FALSE(runs.isEmpty());
     ASSERT_TRUE(runs.last());
     Q_EMIT runs.last()->ended(QString());
+}
+
+bool DashboardFixture::prepareFounderBridge(automation_test::BridgeFixture &bridge, const QString &linkedInSource)
+{
+    const std::optional<Session> session = client->storedSession();
+    if (!session)
+        return false;
+    bridge.credentials.backendUrl = backend.url().toString();
+    bridge.credentials.anonKey = backend.anonKey();
+    bridge.credentials.accessToken = session->accessToken;
+    bridge.credentials.refreshToken = session->refreshToken;
+    bridge.credentials.userId = UuidText::upper(userId);
+    bridge.credentials.linkedInSource = linkedInSource;
+    return bridge.useRealScripts() && bridge.setUp();
+}
+
+void DashboardFixture::showDashboardOn(const WorkflowContext &workflow)
+{
+    CurrentStepViewModel::Services services;
+    services.trackAction = [](QString, int, QVariantMap) {};
+    services.isPythonInstalled = [] { return true; };
+    services.openAI = fake->serviceFactory(std::chrono::hours(24));
+    auto *dashboard = new DashboardViewModel(workflow);
+    auto *step = new CurrentStepViewModel(dashboard, context(), services);
+    screen = std::make_unique<DashboardView>(dashboard, step);
+    screen->resize(1400, 950);
+    screen->show();
+}
+
+DashboardViewModel &DashboardFixture::model() const
+{
+    return *screen->viewModel();
+}
+
+QPushButton *DashboardFixture::control() const
+{
+    return screen->findChild<QPushButton *>(QStringLiteral("stepControl"));
+}
+
+bool DashboardFixture::controlReads(const QString &text) const
+{
+    return control()->isVisible() && control()->isEnabled() && control()->text() == text;
+}
+
+QString DashboardFixture::shown(const QString &name) const
+{
+    auto *label = screen->findChild<QLabel *>(name);
+    return label && label->isVisible() ? label->text() : QString();
 }

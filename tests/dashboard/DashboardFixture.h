@@ -1,6 +1,6 @@
 // The fund-raising workflow over the search tests' founder and directory: a workflow context on
-// the embedded backend, research runs that the test starts and ends by hand, and helpers that
-// write the founder's researched profiles.
+// the embedded backend, research runs that the test starts and ends by hand, helpers that
+// write the founder's researched profiles, and the screen over a bridge running the real scripts.
 #pragma once
 
 #include "SearchFixture.h"
@@ -11,6 +11,14 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+
+#include <memory>
+
+class DashboardView;
+class QPushButton;
+namespace automation_test {
+class BridgeFixture;
+}
 
 // A research run that records its links and ends when the test says so.
 class ScriptedResearchRun : public WorkflowResearchRun
@@ -31,6 +39,7 @@ class DashboardFixture : public SearchFixture
 {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     WorkflowContext workflowContext(bool signedIn = true);
     std::unique_ptr<DashboardViewModel> makeDashboard(bool signedIn = true);
@@ -43,6 +52,19 @@ protected:
     // Ends the newest run: profiles for the given links are written complete first.
     void finishLatestRun(const QStringList &completedLinks);
 
+    // Runs the repository's scripts as the signed-in founder, reading LinkedIn from this source
+    // folder, and sets the bridge up; false when that fails.
+    bool prepareFounderBridge(automation_test::BridgeFixture &bridge, const QString &linkedInSource);
+    // Shows the "Auto-Wizard" screen over this workflow as `screen`; its matching asks the fake
+    // AI service. The helpers below read that screen.
+    void showDashboardOn(const WorkflowContext &workflow);
+    DashboardViewModel &model() const;
+    QPushButton *control() const;
+    bool controlReads(const QString &text) const;
+    // The text of the visible label of this name; empty when it is hidden.
+    QString shown(const QString &name) const;
+
+    std::unique_ptr<DashboardView> screen;
     QList<QPointer<ScriptedResearchRun>> runs;
     QString nextRefusal;
     int matchingCancels = 0;

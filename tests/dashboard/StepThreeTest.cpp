@@ -200,8 +200,10 @@ TEST_F(StepThreeTest, OutreachSendsEachLinkOnceAndNeverTwiceAtATime)
 
     starts[0].completion(AutomationResult::failure(QStringLiteral("Could not find connection request script")), nullptr);
     ASSERT_TRUE(waitFor([&] { return !dashboard->isLoadingOutreach(); }));
+    EXPECT_EQ(table.outreachError(), QStringLiteral("Outreach could not start: Could not find connection request script"));
     EXPECT_TRUE(table.startOutreachCampaign());
     EXPECT_EQ(starts.size(), 2);
+    EXPECT_TRUE(table.outreachError().isEmpty());
 }
 
 TEST_F(StepThreeTest, NoLinkOrNoUserStartsNothing)
@@ -220,6 +222,7 @@ TEST_F(StepThreeTest, NoLinkOrNoUserStartsNothing)
     EXPECT_FALSE(signedOutTable.startOutreachCampaign());
     EXPECT_TRUE(starts.isEmpty());
     EXPECT_FALSE(signedOut->isLoadingOutreach());
+    EXPECT_FALSE(signedOut->hasStartedOutreach());
 
     table.closeInvestorDetail(reviewed(QStringLiteral("c"), QStringLiteral("No link")));
     ASSERT_EQ(events.size(), 1);

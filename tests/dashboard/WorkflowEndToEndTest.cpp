@@ -7,9 +7,7 @@
 #include "DemoInvestorGenerator.h"
 #include "automation/AutomationTestSupport.h"
 #include "features/dashboard/BridgeResearchRun.h"
-#include "features/dashboard/CurrentStepViewModel.h"
 #include "features/dashboard/DashboardView.h"
-#include "models/UuidText.h"
 #include "platform/SystemLog.h"
 #include "services/research/ProcessingStateManager.h"
 #include "support/RunTask.h"
@@ -51,21 +49,12 @@ protected:
             demoByLink.insert(row.value(QStringLiteral("linkedin")).toString(), row);
 
         bridge = std::make_unique<BridgeFixture>();
-        const std::optional<Session> session = client->storedSession();
-        ASSERT_TRUE(session.has_value());
-        bridge->credentials.backendUrl = backend.url().toString();
-        bridge->credentials.anonKey = backend.anonKey();
-        bridge->credentials.accessToken = session->accessToken;
-        bridge->credentials.refreshToken = session->refreshToken;
-        bridge->credentials.userId = UuidText::upper(userId);
-        bridge->credentials.linkedInSource = source;
-        ASSERT_TRUE(bridge->useRealScripts());
-        ASSERT_TRUE(bridge->setUp());
+        ASSERT_TRUE(prepareFounderBridge(*bridge, source));
     }
 
     void TearDown() override
     {
-        view.reset();
+        screen.reset();
         bridge.reset();
         ProcessingStateManager::setResearchRunActive(false);
         SystemLog::shared().setCapacity(SystemLog::defaultCapacity);
@@ -77,28 +66,11 @@ protected:
         WorkflowContext workflow = workflowContext();
         PythonBridgeService *automation = &bridge->bridge();
         workflow.makeResearchRun = [automation](QObject *parent) -> WorkflowResearchRun * { return new BridgeResearchRun(*automation, parent); };
-        CurrentStepViewModel::Services services;
-        services.trackAction = [](QString, int, QVariantMap) {};
-        services.isPythonInstalled = [] { return true; };
-        services.openAI = fake->serviceFactory(std::chrono::hours(24));
-        auto *dashboard = new DashboardViewModel(workflow);
-        auto *step = new CurrentStepViewModel(dashboard, context(), services);
-        view = std::make_unique<DashboardView>(dashboard, step);
-        view->resize(1400, 950);
-        view->show();
+        showDashboardOn(workflow);
     }
 
-    DashboardViewModel &model() const { return *view->viewModel(); }
-    QPushButton *control() const { return view->findChild<QPushButton *>(QStringLiteral("stepControl")); }
-    bool controlReads(const QString &text) const { return control()->isVisible() && control()->isEnabled() && control()->text() == text; }
-    QString shown(const QString &name) const
-    {
-        auto *label = view->findChild<QLabel *>(name);
-        return label && label->isVisible() ? label->text() : QString();
-    }
 
     std::unique_ptr<BridgeFixture> bridge;
-    std::unique_ptr<DashboardView> view;
     QHash<QString, QJsonObject> demoByLink;
 };
 
@@ -116,7 +88,7 @@ TEST_F(WorkflowEndToEndTest, QualifyRefineResearchAndReviewTheResearchedInvestor
 
     control()->click();
     ASSERT_TRUE(waitFor([&] { return model().showBrowserCloseWarning(); }, 30s));
-    auto *go = view->findChild<QPushButton *>(QStringLiteral("goButton"));
+    auto *go = screen->findChild<QPushButton *>(QStringLiteral("goButton"));
     ASSERT_NE(go, nullptr);
     go->click();
     ASSERT_TRUE(waitFor([&] { return model().step2IsResearching(); }));

@@ -30,19 +30,6 @@ bool waitForRun(const std::function<bool()> &done, int timeoutMs = 60000)
     return done();
 }
 
-QList<QJsonObject> sentLines(const QString &path)
-{
-    QList<QJsonObject> lines;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return lines;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            lines.append(QJsonDocument::fromJson(line).object());
-    }
-    return lines;
-}
-
 const QStringList runInvestorSlugs{QStringLiteral("jane-doe-board"), QStringLiteral("omar-reyes-board"), QStringLiteral("lea-park-board")};
 
 class OutreachRunsTest : public OutreachFixture
@@ -158,7 +145,7 @@ TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
     EXPECT_EQ(model->processedInQueueCount(), 3);
     EXPECT_EQ(model->totalInQueueCount(), 3);
     EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
-    EXPECT_EQ(sentLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
+    EXPECT_EQ(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
     for (const QString &id : ids)
         EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), id).value(QStringLiteral("outreach_status")).toString(),
                   QStringLiteral("connection request sent"));
@@ -174,7 +161,7 @@ TEST_F(OutreachRunsTest, StopEndsTheBoardsOwnChild)
     EXPECT_EQ(ProcessingStateManager::shared().progressMessage(), QStringLiteral("Process stopped by user"));
     ASSERT_TRUE(waitForRun([&] { return !child || child->state() == QProcess::NotRunning; }));
     EXPECT_FALSE(model->isShowingProgressUI());
-    EXPECT_LT(sentLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
+    EXPECT_LT(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
 }
 
 TEST_F(OutreachRunsTest, WarmRunListsTheMutualsAndThePopupSendsTheMarkedOnes)
@@ -199,7 +186,7 @@ TEST_F(OutreachRunsTest, WarmRunListsTheMutualsAndThePopupSendsTheMarkedOnes)
     ASSERT_TRUE(waitForRun([&] { return popup.processingState() != u"sending"; }));
     EXPECT_EQ(popup.processingState(), QStringLiteral("success"));
     ASSERT_TRUE(waitForRun([&] { return dismissed; }));
-    const QList<QJsonObject> sent = sentLines(sentFile(QStringLiteral("warm_intro_requests.jsonl")));
+    const QList<QJsonObject> sent = automation_test::jsonLines(sentFile(QStringLiteral("warm_intro_requests.jsonl")));
     EXPECT_EQ(sent.size(), 2);
 }
 

@@ -25,14 +25,6 @@ namespace {
 class SettingsPagesTest : public SettingsWindowFixture
 {
 protected:
-    static QLineEdit *fieldNamed(QWidget *page, const QString &caption)
-    {
-        for (QLineEdit *input : page->findChildren<QLineEdit *>(QStringLiteral("fieldInput")))
-            if (input->accessibleName() == caption)
-                return input;
-        return nullptr;
-    }
-
     // Replaces the field's text in one edit, as a paste does.
     static void paste(QLineEdit *input, const QString &text)
     {

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLineEdit>
 
 void SettingsWindowFixture::SetUp()
 {
@@ -50,6 +51,14 @@ bool SettingsWindowFixture::waitUntilClosed()
 ProfileViewModel *SettingsWindowFixture::store(ProfileView *view) const
 {
     return view->viewModel()->store();
+}
+
+QLineEdit *SettingsWindowFixture::fieldNamed(QWidget *page, const QString &caption)
+{
+    for (QLineEdit *input : page->findChildren<QLineEdit *>(QStringLiteral("fieldInput")))
+        if (input->accessibleName() == caption)
+            return input;
+    return nullptr;
 }
 
 void SettingsWindowFixture::stopBackend()

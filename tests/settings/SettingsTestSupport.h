@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class QLineEdit;
+
 #include <memory>
 
 class SettingsWindowFixture : public ProfileStoreFixture
@@ -22,6 +24,8 @@ protected:
     // Waits until the sheet has closed and its content is gone.
     bool waitUntilClosed();
     ProfileViewModel *store(ProfileView *view) const;
+    // A page's one-line field by its caption.
+    static QLineEdit *fieldNamed(QWidget *page, const QString &caption);
 
     void stopBackend();
     void startBackend();

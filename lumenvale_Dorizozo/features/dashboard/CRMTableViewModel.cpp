@@ -3,7 +3,6 @@
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/dashboard/WorkflowLists.h"
 #include "platform/NotificationCenter.h"
-#include "services/automation/PythonBridgeService.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/LinkedInLinkNormalizers.h"
@@ -11,12 +10,10 @@
 #include <QCoreApplication>
 #include <QSet>
 
-CRMTableViewModel::Services CRMTableViewModel::Services::fromApplication()
+CRMTableViewModel::Services CRMTableViewModel::Services::forWorkflow(const WorkflowContext &workflow)
 {
     Services services;
-    services.runConnectionRequests = [](const QStringList &links, AutomationCompletion completion) {
-        PythonBridgeService::shared().runConnectionRequests(links, std::move(completion));
-    };
+    services.runConnectionRequests = workflow.runConnectionRequests;
     services.logEvent = [](const QString &name, const QVariantMap &parameters) { AnalyticsService::shared().logEvent(name, parameters); };
     return services;
 }
@@ -80,6 +77,11 @@ bool CRMTableViewModel::isLoadingOutreach() const
     return m_dashboard && m_dashboard->isLoadingOutreach();
 }
 
+QString CRMTableViewModel::outreachError() const
+{
+    return m_dashboard ? m_dashboard->outreachError() : QString();
+}
+
 bool CRMTableViewModel::startOutreachCampaign()
 {
     if (!m_dashboard)
@@ -88,7 +90,6 @@ bool CRMTableViewModel::startOutreachCampaign()
         printConsoleLine(QStringLiteral("⚠️ Outreach already running - start ignored"));
         return false;
     }
-    m_dashboard->setHasStartedOutreach(true);
     const WorkflowContext &context = m_dashboard->context();
     const std::optional<QUuid> user = context.currentUserId ? context.currentUserId() : std::nullopt;
     if (!user) {
@@ -98,9 +99,14 @@ bool CRMTableViewModel::startOutreachCampaign()
     const QStringList links = outreachLinks(approvedInvestors());
     if (links.isEmpty()) {
         printConsoleLine(QStringLiteral("❌ No LinkedIn links among the approved investors - nothing to send"));
-        m_dashboard->setHasStartedOutreach(false);
         return false;
     }
+    if (!m_services.runConnectionRequests) {
+        printConsoleLine(QStringLiteral("❌ No outreach automation available"));
+        return false;
+    }
+    m_dashboard->setOutreachError({});
+    m_dashboard->setHasStartedOutreach(true);
     m_dashboard->setIsLoadingOutreach(true);
     QPointer<DashboardViewModel> dashboard = m_dashboard;
     m_services.runConnectionRequests(links, [dashboard](const AutomationResult &result, QProcess *) {
@@ -119,9 +125,11 @@ void CRMTableViewModel::onConnectionRequestsResult(const AutomationResult &resul
     // The bridge may answer on any thread; the flag belongs to the main thread.
     QMetaObject::invokeMethod(
         qApp,
-        [dashboard] {
-            if (dashboard)
-                dashboard->setIsLoadingOutreach(false);
+        [dashboard, error = result.error.description] {
+            if (!dashboard)
+                return;
+            dashboard->setIsLoadingOutreach(false);
+            dashboard->setOutreachError(QStringLiteral("Outreach could not start: %1").arg(error));
         },
         Qt::QueuedConnection);
 }

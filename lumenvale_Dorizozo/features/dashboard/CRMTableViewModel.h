@@ -1,7 +1,8 @@
 // The logic of step three's CRM table: the approved investors in review order, their contact
 // status, and the start of the LinkedIn connection requests for them when the step's play
 // button asks (each profile link once, empty links left out, nothing started without a link or
-// while a run is under way). It also reports the closing of an investor's detail sheet.
+// while a run is under way; a start that fails says why). It also reports the closing of an
+// investor's detail sheet.
 #pragma once
 
 #include "models/Investor.h"
@@ -15,6 +16,7 @@
 #include <functional>
 
 class DashboardViewModel;
+struct WorkflowContext;
 
 class CRMTableViewModel : public QObject
 {
@@ -26,7 +28,8 @@ public:
         std::function<void(const QStringList &links, AutomationCompletion completion)> runConnectionRequests;
         std::function<void(const QString &name, const QVariantMap &parameters)> logEvent;
 
-        static Services fromApplication();
+        // The workflow's automation and the application's analytics.
+        static Services forWorkflow(const WorkflowContext &workflow);
     };
 
     // "connection request sent", "contacted" or "replied" in any letter case.
@@ -36,11 +39,12 @@ public:
     // Each non-empty link once, by its canonical form, in list order.
     static QStringList outreachLinks(const QList<Investor> &approved);
 
-    CRMTableViewModel(DashboardViewModel *dashboard, Services services = Services::fromApplication(), QObject *parent = nullptr);
+    CRMTableViewModel(DashboardViewModel *dashboard, Services services, QObject *parent = nullptr);
 
     DashboardViewModel *dashboard() const;
     QList<Investor> approvedInvestors() const;
     bool isLoadingOutreach() const;
+    QString outreachError() const;
 
     // Starts the connection requests; false when nothing was started.
     bool startOutreachCampaign();

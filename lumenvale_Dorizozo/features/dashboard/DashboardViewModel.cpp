@@ -163,6 +163,12 @@ void DashboardViewModel::setHasStartedOutreach(bool started)
     Q_EMIT outreachChanged();
 }
 
+void DashboardViewModel::setOutreachError(const QString &error)
+{
+    m_outreachError = error;
+    Q_EMIT outreachChanged();
+}
+
 bool DashboardViewModel::allInvestorsReviewed() const
 {
     return WorkflowLists::allInvestorsReviewed(m_investorsForReview, m_approvedInvestors, m_rejectedInvestors);
@@ -182,7 +188,17 @@ void DashboardViewModel::setupNotificationObservers()
         printConsoleLine(QStringLiteral("🔄 Individual profile completed: %1 with status: %2").arg(url.toString(), status.toString()));
         refreshSingleInvestorStatus(url.toString());
     });
-    m_outreachCompleteObserver = center.observe(QStringLiteral("OutreachProcessComplete"), this, [this](const QVariantMap &) {
+    m_outreachCompleteObserver = center.observe(QStringLiteral("OutreachProcessComplete"), this, [this](const QVariantMap &info) {
+        // A script's summary never says "success"; only the report of a script that died does.
+        const QVariant success = info.value(QStringLiteral("success"));
+        if (success.isValid() && !success.toBool()) {
+            const QString error = info.value(QStringLiteral("error")).toString();
+            printConsoleLine(QStringLiteral("❌ Outreach process ended early: %1").arg(error));
+            setIsLoadingOutreach(false);
+            setOutreachError(QStringLiteral("Outreach stopped before it finished (%1). Investors already contacted keep their status.").arg(error));
+            NotificationCenter::shared().post(QStringLiteral("ClearOutreachProcessingState"));
+            return;
+        }
         printConsoleLine(QStringLiteral("🎉 Complete outreach process finished - redirecting to InvestorOutreachView"));
         setIsLoadingOutreach(false);
         NotificationCenter::shared().post(QStringLiteral("ClearOutreachProcessingState"));

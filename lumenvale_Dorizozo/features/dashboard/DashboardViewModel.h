@@ -98,6 +98,9 @@ public:
     void setIsLoadingOutreach(bool loading);
     bool hasStartedOutreach() const { return m_hasStartedOutreach; }
     void setHasStartedOutreach(bool started);
+    // Why the last outreach run could not start or stopped early; empty otherwise.
+    QString outreachError() const { return m_outreachError; }
+    void setOutreachError(const QString &error);
     bool allInvestorsReviewed() const;
 
     // --- Steps and moves ---
@@ -208,6 +211,7 @@ private:
     QStringList m_rejectedInvestors;
     bool m_isLoadingOutreach = false;
     bool m_hasStartedOutreach = false;
+    QString m_outreachError;
     QList<Investor> m_step2CompletedProfiles;
     Step2LoadingState m_step2LoadingState = Step2LoadingState::Idle;
     qint64 m_step2FinalCount = 0;

@@ -31,6 +31,9 @@ WorkflowContext WorkflowContext::fromAuthService()
     context.queue = &ResearchQueueStore::shared();
     context.makeResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return new BridgeResearchRun(parent); };
     context.refreshProfile = &refreshProfileOfAuthService;
+    context.runConnectionRequests = [](const QStringList &links, AutomationCompletion completion) {
+        PythonBridgeService::shared().runConnectionRequests(links, std::move(completion));
+    };
     context.stopConnectionRequests = [] { PythonBridgeService::shared().terminateConnectionRequestProcess(); };
     context.cancelMatching = [] { LLMMatchingService::shared().cancelAnalyses(); };
     return context;

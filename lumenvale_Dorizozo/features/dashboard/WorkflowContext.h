@@ -1,12 +1,15 @@
 // What the fund-raising workflow needs of the rest of the application: the backend client and
-// the signed-in user, the research queue, a way to start research runs, the profile refresh and
-// the stops of the outreach automation and of matching. Tests build one over the embedded backend.
+// the signed-in user, the research queue, a way to start research runs, the profile refresh, the
+// start and stop of the outreach automation and the stop of matching. Tests build one over the
+// embedded backend.
 #pragma once
 
 #include "platform/backend/BackendClient.h"
+#include "services/automation/AutomationResult.h"
 #include "services/research/ResearchQueueStore.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QUuid>
 
 #include <QCoro/QCoroTask>
@@ -26,6 +29,8 @@ struct WorkflowContext
     std::function<WorkflowResearchRun *(QObject *parent)> makeResearchRun;
     // Reloads the founder's published profile row.
     std::function<QCoro::Task<>()> refreshProfile;
+    // Sends connection requests to these profile links; the completion reports the start.
+    std::function<void(const QStringList &links, AutomationCompletion completion)> runConnectionRequests;
     std::function<void()> stopConnectionRequests;
     std::function<void()> cancelMatching;
 

@@ -32,7 +32,7 @@ ProfileView::ProfileView(std::optional<SettingsSection> initialSection, QWidget 
     : QWidget(parent)
     , m_viewModel(new ProfileWindowViewModel(initialSection, this))
     , m_frameKeeper(new WindowFrameKeeper(this))
-    , m_panel(new CardFrame(this, Palette::pureWhite(), Palette::withOpacity(colorFromHex(QStringLiteral("D1D5DB")), 0.25), 18))
+    , m_panel(new CardFrame(this, Palette::pureWhite(), Palette::withOpacity(colorFromHex(QStringLiteral("D1D5DB")), 0.25), panelCornerRadius))
 {
     setObjectName(QStringLiteral("profileView"));
     setFocusPolicy(Qt::StrongFocus);
@@ -42,7 +42,8 @@ ProfileView::ProfileView(std::optional<SettingsSection> initialSection, QWidget 
     m_panel->setObjectName(QStringLiteral("settingsPanel"));
     m_panel->setFixedSize(panelWidth, panelHeight);
     m_panelLayout = new QVBoxLayout(m_panel);
-    m_panelLayout->setContentsMargins(1, 1, 1, 1);
+    // The pages end above the rounded bottom corners, which they would otherwise cover.
+    m_panelLayout->setContentsMargins(1, 1, 1, panelCornerRadius);
     m_panelLayout->setSpacing(0);
     m_panelLayout->addWidget(buildHeader());
 

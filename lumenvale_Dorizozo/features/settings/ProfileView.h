@@ -26,6 +26,7 @@ class ProfileView : public QWidget, public SheetCloseGuard
 public:
     static constexpr int panelWidth = 900;
     static constexpr int panelHeight = 700;
+    static constexpr int panelCornerRadius = 18;
 
     explicit ProfileView(std::optional<SettingsSection> initialSection = std::nullopt, QWidget *parent = nullptr);
     ~ProfileView() override;

@@ -1,6 +1,7 @@
 // The dashboard's step views on their own: step one's live table over the demo directory with a
 // few stored fits, both waiting lists part-way, the short list while it is prepared and while
-// research runs (researched, placeholder and unavailable rows), a review card and the CRM table.
+// research runs (researched, placeholder and unavailable rows), a review card and the CRM table
+// (also after a run that stopped early).
 #include "ScreenGallery.h"
 
 #include "features/dashboard/CRMTableView.h"
@@ -183,6 +184,9 @@ bool renderDashboardSteps(screens::Context &context)
     dashboard.setIsLoadingOutreach(true);
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-sending.png")) && saved;
     dashboard.setIsLoadingOutreach(false);
+    dashboard.setOutreachError(QStringLiteral("Outreach stopped before it finished (The connection-request script ended without its summary). "
+                                              "Investors already contacted keep their status."));
+    saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-stopped.png")) && saved;
     return saved && researched;
 }
 

@@ -29,6 +29,7 @@ CollapsibleMessageGroupView::CollapsibleMessageGroupView(const QString &title, c
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(12, 10, 12, 10);
+    header->setSpacing(10);
     m_arrow->setObjectName(QStringLiteral("stepCollapseArrow"));
     header->addWidget(m_arrow);
     m_title->setObjectName(QStringLiteral("stepTitle"));

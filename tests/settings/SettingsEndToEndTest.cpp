@@ -1,0 +1,158 @@
+// The settings window end to end in the main window: opened from the sidebar's "Profile" row,
+// each page edited through its own widgets, closed, checked in the backend and in a new window;
+// an unreachable backend keeps the window and what was typed, and says so.
+#include "SettingsTestSupport.h"
+
+#include "app/ContentView.h"
+#include "app/SidebarRow.h"
+#include "features/settings/ProfileWindowViewModel.h"
+#include "support/RunTask.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+class SettingsEndToEndTest : public SettingsWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsWindowFixture::SetUp();
+        m_window = std::make_unique<ContentView>();
+        m_window->resize(1300, 900);
+        m_window->show();
+        // The fixture's helpers follow the main window's own sheet from here on.
+        m_sheet = m_window->findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
+        ASSERT_NE(m_sheet, nullptr);
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        SettingsWindowFixture::TearDown();
+    }
+
+    ProfileView *openFromSidebar()
+    {
+        auto *row = m_window->findChild<SidebarRow *>(QStringLiteral("sidebarRow_Profile"));
+        if (!row)
+            return nullptr;
+        QTest::mouseClick(row, Qt::LeftButton);
+        auto *sheet = m_window->findChild<QDialog *>(QStringLiteral("SidebarView_Profile"));
+        ProfileView *view = sheet ? sheet->findChild<ProfileView *>() : nullptr;
+        if (!view || !waitFor([&] { return sheet->isVisible() && !store(view)->isLoading() && store(view)->profile().has_value(); }))
+            return nullptr;
+        return view;
+    }
+    static QWidget *openPage(ProfileView *view, const QString &title)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *entry = view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("menuEntry_") + title);
+        if (!entry)
+            return nullptr;
+        entry->click();
+        return view->currentPage();
+    }
+    static void backToMenu(ProfileView *view)
+    {
+        view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("settingsBackButton"))->click();
+    }
+    // Types over the field's text as the founder would.
+    static void retype(QLineEdit *input, const QString &text)
+    {
+        input->setFocus();
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QTest::keyClicks(input, text);
+    }
+    static QString stored(const char *column) { return profileRow().value(QString::fromLatin1(column)).toVariant().toString(); }
+
+    std::unique_ptr<ContentView> m_window;
+};
+
+TEST_F(SettingsEndToEndTest, EditsOnEveryPageReachTheBackendAndShowAgainInANewWindow)
+{
+    ProfileView *view = openFromSidebar();
+    ASSERT_NE(view, nullptr);
+    const qsizetype stepsBefore = stepRows().size();
+
+    QWidget *page = openPage(view, QStringLiteral("Profile"));
+    ASSERT_NE(fieldNamed(page, QStringLiteral("Company Name")), nullptr);
+    retype(fieldNamed(page, QStringLiteral("Company Name")), QStringLiteral("Orbit Farms"));
+    backToMenu(view);
+
+    page = openPage(view, QStringLiteral("Automation Safety"));
+    ASSERT_NE(fieldNamed(page, QStringLiteral("Daily Connection Request Limit")), nullptr);
+    retype(fieldNamed(page, QStringLiteral("Daily Connection Request Limit")), QStringLiteral("22"));
+    backToMenu(view);
+
+    page = openPage(view, QStringLiteral("Inbox Settings"));
+    ASSERT_NE(page, nullptr);
+    retype(fieldNamed(page, QStringLiteral("Days of Inbox History to Process")), QStringLiteral("9"));
+    page->findChild<QPushButton *>(QStringLiteral("addSequenceStep"))->click();
+    page->findChild<QTextEdit *>(QStringLiteral("inboxDraftContext"))->setPlainText(QStringLiteral("Answer within a day."));
+    backToMenu(view);
+
+    page = openPage(view, QStringLiteral("Inbox Knowledge Base"));
+    ASSERT_NE(page, nullptr);
+    page->findChild<QAbstractButton *>(QStringLiteral("addQAItem"))->click();
+    page->findChild<QPlainTextEdit *>(QStringLiteral("qaQuestion"))->setPlainText(QStringLiteral("What is your runway?"));
+    page->findChild<QPlainTextEdit *>(QStringLiteral("qaAnswer"))->setPlainText(QStringLiteral("Eighteen months."));
+
+    view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+    ASSERT_TRUE(waitUntilClosed());
+    EXPECT_EQ(stored("company_name"), QStringLiteral("Orbit Farms"));
+    EXPECT_EQ(stored("daily_connection_limit"), QStringLiteral("22"));
+    EXPECT_EQ(stored("days_inbox_to_process"), QStringLiteral("9"));
+    EXPECT_EQ(stored("inbox_draft_context"), QStringLiteral("Answer within a day."));
+    EXPECT_TRUE(stored("knowledge_base_qa").contains(QStringLiteral("Eighteen months."))) << stored("knowledge_base_qa").toStdString();
+    EXPECT_EQ(stepRows().size(), stepsBefore + 1);
+
+    view = openFromSidebar();
+    ASSERT_NE(view, nullptr);
+    page = openPage(view, QStringLiteral("Profile"));
+    EXPECT_EQ(fieldNamed(page, QStringLiteral("Company Name"))->text(), QStringLiteral("Orbit Farms"));
+    backToMenu(view);
+    page = openPage(view, QStringLiteral("Automation Safety"));
+    EXPECT_EQ(fieldNamed(page, QStringLiteral("Daily Connection Request Limit"))->text(), QStringLiteral("22"));
+    backToMenu(view);
+    // Without edits the page reads the stored steps again as it shows.
+    QSignalSpy stepsRead(store(view), &ProfileViewModel::outreachSequenceItemsChanged);
+    page = openPage(view, QStringLiteral("Inbox Settings"));
+    ASSERT_TRUE(waitFor([&] { return !stepsRead.isEmpty(); }));
+    EXPECT_EQ(store(view)->outreachSequenceItems().size(), stepsBefore + 1);
+    EXPECT_EQ(fieldNamed(page, QStringLiteral("Days of Inbox History to Process"))->text(), QStringLiteral("9"));
+    EXPECT_EQ(page->findChild<QTextEdit *>(QStringLiteral("inboxDraftContext"))->toPlainText(), QStringLiteral("Answer within a day."));
+    backToMenu(view);
+    page = openPage(view, QStringLiteral("Inbox Knowledge Base"));
+    ASSERT_NE(page->findChild<QPlainTextEdit *>(QStringLiteral("qaAnswer")), nullptr);
+    EXPECT_EQ(page->findChild<QPlainTextEdit *>(QStringLiteral("qaAnswer"))->toPlainText(), QStringLiteral("Eighteen months."));
+    backToMenu(view);
+
+    // With the backend gone the close keeps the window and the typed text, and says why.
+    page = openPage(view, QStringLiteral("Profile"));
+    retype(fieldNamed(page, QStringLiteral("Company Name")), QStringLiteral("Orbit Farms Ltd"));
+    stopBackend();
+    view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr && alert->isVisible(); }));
+    EXPECT_TRUE(alert->text().startsWith(QStringLiteral("Failed to save profile: "))) << alert->text().toStdString();
+    EXPECT_TRUE(m_sheet->isPresented());
+    EXPECT_EQ(fieldNamed(view->currentPage(), QStringLiteral("Company Name"))->text(), QStringLiteral("Orbit Farms Ltd"));
+    alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();
+
+    startBackend();
+    view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+    ASSERT_TRUE(waitUntilClosed());
+    EXPECT_EQ(stored("company_name"), QStringLiteral("Orbit Farms Ltd"));
+}
+
+} // namespace
