@@ -2,10 +2,14 @@
 
 #include "models/UuidText.h"
 #include "platform/Defaults.h"
+#include "services/research/InvestorQueueEncoder.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/ConsoleCapture.h"
 
 #include <QSignalSpy>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -138,4 +142,31 @@ TEST_F(ResearchQueueStoreTest, ACounterResetDateOfAnotherTypeCountsAsMissing)
     ResearchQueueStore store([this] { return user; });
     Defaults::standard().setText(store.userKey(ResearchQueueStore::counterResetDateKey), QStringLiteral("2026-12-17"));
     EXPECT_FALSE(store.lastCounterResetDate().has_value());
+}
+
+// The encoder reuses each entry's text while it is unchanged: after every change of the queue its
+// answer must still be the whole list encoded afresh.
+TEST(InvestorQueueEncoderTest, EncodesAsTheWholeListWouldAfterEveryKindOfChange)
+{
+    QList<InvestorData> entries;
+    for (int index = 0; index < 100; ++index) {
+        const QString link = QStringLiteral("https://linkedin.com/in/\"q\"\\é-%1").arg(index);
+        entries.append(InvestorData::pending(link, index % 3 == 0 ? std::optional(UuidText::random()) : std::nullopt));
+    }
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"first write", [] {}},
+        {"status", [&] { entries[5].status = ConnectionStatus::Connected; }},
+        {"investor id set and cleared", [&] { entries[7].investorId = UuidText::random(); entries[9].investorId.reset(); }},
+        {"link", [&] { entries[8].linkedinLink = QStringLiteral("https://linkedin.com/in/changed"); }},
+        {"removals past the cache's slack", [&] { entries.remove(0, 90); }},
+        {"an entry copied, same id", [&] { entries.append(entries.first()); }},
+        {"the copy changed, same id", [&] { entries.last().status = ConnectionStatus::Error; }},
+        {"appended", [&] { entries.append(InvestorData::pending(QStringLiteral("https://linkedin.com/in/new"))); }},
+        {"emptied", [&] { entries.clear(); }},
+    };
+    InvestorQueueEncoder encoder;
+    for (const auto &[name, change] : changes) {
+        change();
+        EXPECT_EQ(encoder.encode(entries), InvestorData::listToJson(entries)) << name;
+    }
 }

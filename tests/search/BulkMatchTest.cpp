@@ -1,12 +1,14 @@
 #include "SearchFixture.h"
 
 #include "FakeHttpServer.h"
+#include "features/search/BulkMatchRun.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "support/RunTask.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -90,6 +92,37 @@ TEST_F(BulkMatchTest, NothingNewEndsTheRunAtOnce)
     EXPECT_DOUBLE_EQ(engine->matchingProgress(), 0.0);
     EXPECT_EQ(completions, 0);
     EXPECT_TRUE(fake->requests().isEmpty());
+}
+
+TEST_F(BulkMatchTest, IdsReadInIdOrderAreExactlyTheFilteredIdsByName)
+{
+    // Two pages and a bit, with equal names across every page edge (the directory holds no row without a name).
+    QList<QJsonObject> rows;
+    for (int index = 0; index < 2 * BulkMatchRun::idPageSize + 7; ++index)
+        rows.append({{QStringLiteral("name"), QStringLiteral("Same %1").arg(index % 2)},
+                     {QStringLiteral("description"), index % 3 == 0 ? QStringLiteral("drop") : QStringLiteral("keep")},
+                     {QStringLiteral("link"), QStringLiteral("https://directory.example/%1").arg(index)}});
+    const QList<QUuid> all = addInvestors(rows);
+    QList<QUuid> kept;
+    for (qsizetype index = 0; index < all.size(); ++index)
+        if (index % 3 != 0)
+            kept.append(all.at(index));
+
+    auto model = makeModel();
+    for (const auto &[search, expected] : {std::pair{QString(), all}, std::pair{QStringLiteral("keep"), kept}}) {
+        SavedFilterState filters = model->filters();
+        filters.searchQuery = search;
+        model->setFilters(filters);
+        const auto byName = runTask(model->fetchFilteredInvestorIDs());
+        const auto byId = runTask(model->fetchFilteredInvestorIDsById());
+        ASSERT_TRUE(byName && byName->has_value() && byId && byId->has_value());
+        QList<QUuid> ascending = expected;
+        std::sort(ascending.begin(), ascending.end());
+        EXPECT_EQ(**byId, ascending) << search.toStdString();
+        QList<QUuid> byNameSorted = **byName;
+        std::sort(byNameSorted.begin(), byNameSorted.end());
+        EXPECT_EQ(byNameSorted, ascending) << search.toStdString();
+    }
 }
 
 TEST_F(BulkMatchTest, AFailedIdQueryIsReportedAsSuch)

@@ -169,7 +169,8 @@ QCoro::Task<std::optional<qint64>> countAtThreshold(QPointer<ExploreInvestorsVie
         printConsoleLine(QStringLiteral("❌ Error calculating count: User not authenticated."));
         co_return std::nullopt;
     }
-    const std::optional<QList<QUuid>> ids = co_await model->fetchFilteredInvestorIDs();
+    // A count needs the set of ids, not their order.
+    const std::optional<QList<QUuid>> ids = co_await model->fetchFilteredInvestorIDsById();
     if (!ids) {
         printConsoleLine(QStringLiteral("❌ Error calculating count: the investors matching the filters could not be read."));
         co_return std::nullopt;

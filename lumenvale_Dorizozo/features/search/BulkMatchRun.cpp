@@ -24,11 +24,17 @@ void endBulkMatchRun(const BulkMatchEnginePointer &engine, const QString &status
     printConsoleLine(QStringLiteral("🔄 [EXPLORE INVESTORS] ") + status);
 }
 
-BackendQuery bulkMatchIdQuery(const SearchContext &context, const QList<BackendFilter> &clauses)
+BackendQuery bulkMatchFilteredIdQuery(const SearchContext &context, const QList<BackendFilter> &clauses)
 {
     BackendQuery query(context.session.client, QStringLiteral("angel_investors"));
     query.select(QStringLiteral("id"));
     FilterClauseBuilder::apply(query, clauses);
+    return query;
+}
+
+BackendQuery bulkMatchIdQuery(const SearchContext &context, const QList<BackendFilter> &clauses)
+{
+    BackendQuery query = bulkMatchFilteredIdQuery(context, clauses);
     query.order(QStringLiteral("name"), true, TableRequest::Nulls::Last).order(QStringLiteral("id"));
     return query;
 }
@@ -45,6 +51,17 @@ std::optional<QList<QUuid>> bulkMatchIdsOfRows(const QJsonArray &rows)
         ids.append(id);
     }
     return ids;
+}
+
+// One page of ids; nothing when the request failed or its rows do not decode.
+QCoro::Task<std::optional<QList<QUuid>>> fetchBulkMatchIdPage(BackendQuery query)
+{
+    const BackendResult<QueryResponse> response = co_await query.execute();
+    if (!response.ok()) {
+        printConsoleLine(QStringLiteral("❌ Error fetching filtered investor ids: ") + response.error().description());
+        co_return std::nullopt;
+    }
+    co_return bulkMatchIdsOfRows(response.value().rows());
 }
 
 // One analysis of the run: progress as it starts, the count and notification as it ends.
@@ -80,6 +97,23 @@ QCoro::Task<std::optional<QList<QUuid>>> BulkMatchRun::fetchFilteredInvestorIDs(
     co_return bulkMatchIdsOfRows(rows.value());
 }
 
+QCoro::Task<std::optional<QList<QUuid>>> BulkMatchRun::fetchFilteredInvestorIDsById(SearchContext context, QList<BackendFilter> clauses)
+{
+    QList<QUuid> ids;
+    for (;;) {
+        BackendQuery query = bulkMatchFilteredIdQuery(context, clauses);
+        if (!ids.isEmpty())
+            query.gt(QStringLiteral("id"), ids.last());
+        query.order(QStringLiteral("id")).limit(idPageSize);
+        const std::optional<QList<QUuid>> page = co_await fetchBulkMatchIdPage(query);
+        if (!page)
+            co_return std::nullopt;
+        ids.append(*page);
+        if (page->size() < idPageSize)
+            co_return ids;
+    }
+}
+
 QCoro::Task<BackendResult<QList<AngelInvestor>>> BulkMatchRun::fetchInvestorRows(QPointer<BackendClient> client, QList<QUuid> ids)
 {
     QList<FilterValue> values;
@@ -103,12 +137,7 @@ QCoro::Task<std::optional<QList<QUuid>>> BulkMatchRun::fetchNewInvestorIDs(Searc
     for (qint64 offset = 0;; offset += idPageSize) {
         BackendQuery query = bulkMatchIdQuery(context, clauses);
         query.range(offset, offset + idPageSize - 1);
-        const BackendResult<QueryResponse> response = co_await query.execute();
-        if (!response.ok()) {
-            printConsoleLine(QStringLiteral("❌ Error fetching filtered investor ids: ") + response.error().description());
-            co_return std::nullopt;
-        }
-        const std::optional<QList<QUuid>> page = bulkMatchIdsOfRows(response.value().rows());
+        const std::optional<QList<QUuid>> page = co_await fetchBulkMatchIdPage(query);
         if (!page)
             co_return std::nullopt;
         for (const QUuid &id : *page) {

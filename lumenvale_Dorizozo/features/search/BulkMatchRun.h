@@ -26,6 +26,9 @@ public:
     static QCoro::Task<> run(SearchContext context, QList<BackendFilter> clauses, int quota);
     // Every filtered investor's id, by name then id; nothing when a query failed.
     static QCoro::Task<std::optional<QList<QUuid>>> fetchFilteredInvestorIDs(SearchContext context, QList<BackendFilter> clauses);
+    // The same ids in id order, read page after page from the last id on, which costs the server
+    // an index step per page instead of a sort and a skip; for counts, where the order is moot.
+    static QCoro::Task<std::optional<QList<QUuid>>> fetchFilteredInvestorIDsById(SearchContext context, QList<BackendFilter> clauses);
     // The directory rows of these ids (at most a request's worth), in the server's order.
     static QCoro::Task<BackendResult<QList<AngelInvestor>>> fetchInvestorRows(QPointer<BackendClient> client, QList<QUuid> ids);
 

@@ -50,6 +50,11 @@ QCoro::Task<std::optional<QList<QUuid>>> ExploreInvestorsViewModel::fetchFiltere
     return BulkMatchRun::fetchFilteredInvestorIDs(m_context, buildFilterClauses());
 }
 
+QCoro::Task<std::optional<QList<QUuid>>> ExploreInvestorsViewModel::fetchFilteredInvestorIDsById()
+{
+    return BulkMatchRun::fetchFilteredInvestorIDsById(m_context, buildFilterClauses());
+}
+
 void ExploreInvestorsViewModel::startProcessedInvestorsTimer()
 {
     stopProcessedInvestorsTimer();

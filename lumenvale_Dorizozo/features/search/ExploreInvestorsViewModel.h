@@ -145,6 +145,8 @@ public:
     QCoro::Task<> matchAllFilteredInvestors(int quota);
     // The ids of every filtered investor by name; nothing when the query failed.
     QCoro::Task<std::optional<QList<QUuid>>> fetchFilteredInvestorIDs();
+    // The same ids in id order, read faster; for counts.
+    QCoro::Task<std::optional<QList<QUuid>>> fetchFilteredInvestorIDsById();
     // Stores the shortlisted links, for the toggle and the bulk add alike.
     void setAddedInvestors(const QSet<QString> &links);
 

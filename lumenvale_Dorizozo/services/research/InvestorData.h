@@ -32,4 +32,6 @@ struct InvestorData
     // The stored form of a whole queue: a JSON array; one bad element fails the whole list.
     static Decoded<QList<InvestorData>> listFromJson(const QByteArray &json);
     static QByteArray listToJson(const QList<InvestorData> &entries);
+
+    bool operator==(const InvestorData &other) const = default;
 };

@@ -110,7 +110,8 @@ void ResearchQueueStore::keepUnreadableCopy(const QString &key)
 
 void ResearchQueueStore::writeEntries()
 {
-    writeList(investorsKey, InvestorData::listToJson(m_entries), &m_entriesUnreadable);
+    if (m_lists == Lists::Stored)
+        writeList(investorsKey, m_entriesEncoder.encode(m_entries), &m_entriesUnreadable);
     Q_EMIT changed();
 }
 

@@ -7,6 +7,7 @@
 
 #include "services/research/CombinedProfileData.h"
 #include "services/research/InvestorData.h"
+#include "services/research/InvestorQueueEncoder.h"
 
 #include <QDateTime>
 #include <QList>
@@ -87,6 +88,7 @@ private:
     UserSource m_currentUser;
     std::optional<QUuid> m_user;
     QList<InvestorData> m_entries;
+    InvestorQueueEncoder m_entriesEncoder;
     QList<CombinedProfileData> m_combinedProfiles;
     bool m_entriesUnreadable = false;
     bool m_combinedProfilesUnreadable = false;
