@@ -2,6 +2,7 @@
 
 #include "app/TextStyle.h"
 #include "models/Palette.h"
+#include "ui/ButtonText.h"
 #include "ui/CompatiblePopover.h"
 #include "ui/Icons.h"
 
@@ -83,9 +84,8 @@ QToolButton *moveHandle(QWidget *parent, const std::function<void(int offset)> &
 
 QPushButton *addItemButtonLabel(const QString &text, QWidget *parent)
 {
-    // A push button reads "&" as the mark of a shortcut letter; the label shows it as written.
     auto *button = new QPushButton(Icons::named(QStringLiteral("plus.circle.fill"), Palette::accentOrange()),
-                                   QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+                                   ButtonText::literal(text), parent);
     button->setFont(TextStyle::font(13, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: #E4865E; padding: 8px 12px; background: %1; border: 1px solid %2; "

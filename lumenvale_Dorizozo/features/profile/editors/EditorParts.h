@@ -28,7 +28,8 @@ QToolButton *infoButton(const QString &title, const QStringList &texts, QWidget 
 QLineEdit *cardTitleField(const QString &placeholder, int pixelSize, QWidget *parent);
 // The "line.3.horizontal" handle of a movable card; its menu moves the card up (-1) or down (+1).
 QToolButton *moveHandle(QWidget *parent, const std::function<void(int offset)> &move);
-// "plus.circle.fill" and the text in the accent colour on a faint rounded plate.
+// "plus.circle.fill" and the text (shown as written, "&" included) in the accent colour on a
+// faint rounded plate.
 QPushButton *addItemButtonLabel(const QString &text, QWidget *parent);
 
 } // namespace EditorParts

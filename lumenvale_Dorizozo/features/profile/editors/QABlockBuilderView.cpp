@@ -7,7 +7,6 @@
 #include "features/profile/editors/ListMoves.h"
 #include "features/profile/editors/QABlockView.h"
 #include "models/Palette.h"
-#include "ui/ButtonText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -50,7 +49,7 @@ QABlockBuilderView::QABlockBuilderView(const QString &title, const QList<QABlock
         return card;
     }, frame);
     column->addWidget(m_cards);
-    QPushButton *add = EditorParts::addItemButtonLabel(ButtonText::literal(QStringLiteral("Add Q&A Item")), frame);
+    QPushButton *add = EditorParts::addItemButtonLabel(QStringLiteral("Add Q&A Item"), frame);
     add->setObjectName(QStringLiteral("addQAItem"));
     column->addSpacing(8);
     column->addWidget(add, 0, Qt::AlignHCenter);
