@@ -16,12 +16,17 @@
 #include "ui/PillButton.h"
 #include "ui/PulseEffect.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 class InvestorTableViewTest : public ShortlistFixture
 {
@@ -55,6 +60,57 @@ TEST_F(InvestorTableViewTest, ListsSearchesAndCountsTheShortlist)
     EXPECT_EQ(footer->text(), QStringLiteral("1 investors in shortlist"));
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("addInvestorsButton"))->isVisible());
     EXPECT_FALSE(screen->findChild<QWidget *>(QStringLiteral("queueStatusButton"))->isVisible());
+}
+
+// The figures below (2 s, 100 ms, 20 ms) are for the optimised build; the sanitized test build runs
+// the same code several times slower. bench/shortlist holds the exact figures on 5,000 rows.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 shortlistBuildSlowdown = 10;
+#else
+constexpr qint64 shortlistBuildSlowdown = 1;
+#endif
+
+// A long shortlist stays responsive: 2,500 rows show within two seconds of opening the screen with
+// no step of the main thread over 100 ms, and each keystroke in the search re-filters within 20 ms.
+TEST_F(InvestorTableViewTest, ALongShortlistLoadsAndFiltersWithoutStalling)
+{
+    signUpFounder();
+    QList<QJsonObject> rows;
+    for (int index = 0; index < 2500; ++index)
+        rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Bulk investor %1").arg(index)}});
+    addProfiles(rows);
+
+    QElapsedTimer sinceTick;
+    qint64 longestStep = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestStep = std::max(longestStep, sinceTick.restart()); });
+    QElapsedTimer loading;
+    loading.start();
+    sinceTick.start();
+    ticker.start();
+    InvestorTableView screen;
+    screen.resize(1400, 900);
+    screen.show();
+    ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }));
+    const qint64 loadMs = loading.elapsed();
+    ticker.stop();
+    ASSERT_EQ(screen.filteredInvestors().size(), 2500);
+    EXPECT_LT(loadMs, 2000 * shortlistBuildSlowdown);
+    EXPECT_LT(longestStep, 100 * shortlistBuildSlowdown);
+
+    auto *search = screen.findChild<QLineEdit *>(QStringLiteral("shortlistSearchField"));
+    ASSERT_NE(search, nullptr);
+    qint64 slowestKey = 0;
+    for (const QChar key : QStringLiteral("investor 12")) {
+        QElapsedTimer keystroke;
+        keystroke.start();
+        QTest::keyClicks(search, QString(key));
+        slowestKey = std::max(slowestKey, keystroke.elapsed());
+    }
+    // "12", "120" to "129" and "1200" to "1299".
+    EXPECT_EQ(screen.filteredInvestors().size(), 111);
+    EXPECT_LT(slowestKey, 20 * shortlistBuildSlowdown);
 }
 
 TEST_F(InvestorTableViewTest, AnEmptyShortlistWithQueuedLinksIsReadyToResearchAndStartsOnlyAfterTheWarning)
