@@ -16,12 +16,18 @@
 #include "ui/PillButton.h"
 #include "ui/PulseEffect.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <ctime>
 
 class InvestorTableViewTest : public ShortlistFixture
 {
@@ -55,6 +61,73 @@ TEST_F(InvestorTableViewTest, ListsSearchesAndCountsTheShortlist)
     EXPECT_EQ(footer->text(), QStringLiteral("1 investors in shortlist"));
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("addInvestorsButton"))->isVisible());
     EXPECT_FALSE(screen->findChild<QWidget *>(QStringLiteral("queueStatusButton"))->isVisible());
+}
+
+// The figures below (2 s, 100 ms, 20 ms) are for the optimised build; the sanitized test build runs
+// the same code several times slower. bench/shortlist holds the exact figures on 5,000 rows.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 shortlistBuildSlowdown = 10;
+#else
+constexpr qint64 shortlistBuildSlowdown = 1;
+#endif
+
+// The processor time of the calling thread in milliseconds: what a step of the main thread costs,
+// however busy the machine running the tests is.
+qint64 shortlistThreadCpuMs()
+{
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return qint64(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
+}
+
+// A long shortlist stays responsive: 2,500 rows show within two seconds of opening the screen with
+// no step of the main thread over 100 ms, and a keystroke in the search re-filters within 20 ms.
+TEST_F(InvestorTableViewTest, ALongShortlistLoadsAndFiltersWithoutStalling)
+{
+    signUpFounder();
+    QList<QJsonObject> rows;
+    for (int index = 0; index < 2500; ++index)
+        rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Bulk investor %1").arg(index)}});
+    addProfiles(rows);
+
+    // Each tick of a short timer ends a step of the main thread; the steps are measured in the
+    // main thread's own processor time.
+    qint64 stepStart = shortlistThreadCpuMs();
+    qint64 longestStep = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = shortlistThreadCpuMs();
+        longestStep = std::max(longestStep, now - stepStart);
+        stepStart = now;
+    });
+    QElapsedTimer loading;
+    loading.start();
+    ticker.start();
+    InvestorTableView screen;
+    screen.resize(1400, 900);
+    screen.show();
+    ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }, std::chrono::seconds(60)));
+    const qint64 loadMs = loading.elapsed();
+    ticker.stop();
+    ASSERT_EQ(screen.filteredInvestors().size(), 2500);
+    EXPECT_LT(loadMs, 2000 * shortlistBuildSlowdown);
+    EXPECT_LT(longestStep, 100 * shortlistBuildSlowdown);
+
+    auto *search = screen.findChild<QLineEdit *>(QStringLiteral("shortlistSearchField"));
+    ASSERT_NE(search, nullptr);
+    // The first eight keystrokes keep all 2,500 rows; the typical one is judged, as the allocator
+    // of the sanitized build now and then stalls a single one on a busy machine.
+    QList<qint64> keystrokes;
+    for (const QChar key : QStringLiteral("investor 12")) {
+        const qint64 before = shortlistThreadCpuMs();
+        QTest::keyClicks(search, QString(key));
+        keystrokes.append(shortlistThreadCpuMs() - before);
+    }
+    // "12", "120" to "129" and "1200" to "1299".
+    EXPECT_EQ(screen.filteredInvestors().size(), 111);
+    std::sort(keystrokes.begin(), keystrokes.end());
+    EXPECT_LT(keystrokes.at(keystrokes.size() / 2), 20 * shortlistBuildSlowdown);
 }
 
 TEST_F(InvestorTableViewTest, AnEmptyShortlistWithQueuedLinksIsReadyToResearchAndStartsOnlyAfterTheWarning)

@@ -1,11 +1,20 @@
 // The shortlist end to end: links typed into "Add Investors" join the research queue, a batch of
 // the processing queue researches them after the browser warning (the real research script on a
-// demo source folder, writing to the embedded backend) and the researched investors show.
+// demo source folder, writing to the embedded backend) and the researched investors show; rows of
+// a CSV that skips research show at once, and the row actions (contact, rerun, delete) reach the
+// backend.
 #include "ResearchRunFixture.h"
 
 #include "DemoInvestorGenerator.h"
+#include "features/shortlist/InvestorRowView.h"
+#include "features/shortlist/InvestorTableHeaderRow.h"
+#include "features/shortlist/InvestorTableImports.h"
+#include "features/shortlist/InvestorTableList.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
+#include "features/shortlist/ShortlistColumns.h"
+#include "features/shortlist/ShortlistTableModel.h"
+#include "services/auth/AuthService.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
@@ -14,6 +23,9 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -34,6 +46,65 @@ void clickButton(QWidget *parent, const QString &name)
 bool presented(OverlayHost *popup)
 {
     return popup && popup->isPresented();
+}
+
+QCoro::Task<BackendResult<QueryResponse>> storedShortlistRow(QString link)
+{
+    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    query.select(QStringLiteral("*")).eq(QStringLiteral("profile_url"), link).single();
+    co_return co_await query.execute();
+}
+
+// The founder's row of this profile link, as the backend holds it.
+QJsonObject storedRowOf(const QString &link)
+{
+    const auto answer = runTask(storedShortlistRow(link));
+    EXPECT_TRUE(answer && answer->ok()) << link.toStdString();
+    return answer && answer->ok() ? answer->value().object() : QJsonObject();
+}
+
+const Investor *shownInvestor(const InvestorTableView &screen, const QString &link)
+{
+    for (const Investor &investor : screen.filteredInvestors()) {
+        if (investor.linkedInUrl == link)
+            return &investor;
+    }
+    return nullptr;
+}
+
+// A click on the contact tag of this investor's row, where the founder clicks it.
+void clickContactTag(InvestorTableView &screen, const QString &link)
+{
+    QListView *list = screen.table()->listView();
+    auto *rows = qobject_cast<ShortlistTableModel *>(list->model());
+    ASSERT_NE(rows, nullptr);
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (rows->kind(row) != ShortlistTableModel::RowKind::Investor || rows->investorAt(row).linkedInUrl != link)
+            continue;
+        const QRect cell = list->visualRect(rows->index(row));
+        const QRect drawn(cell.topLeft(), QSize(ShortlistColumns::rowWidth(ShortlistColumns::rowSelectionWidth), cell.height()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, InvestorRowView::contactRect(drawn).center());
+        return;
+    }
+    FAIL() << "no row shows " << link.toStdString();
+}
+
+// Ticks the investor's row and picks the selection menu's action that starts with `text`.
+void runSelectionAction(InvestorTableView &screen, const QString &link, const QString &text)
+{
+    const Investor *investor = shownInvestor(screen, link);
+    ASSERT_NE(investor, nullptr) << link.toStdString();
+    screen.viewModel()->setSelectedInvestors({investor->supabaseId()});
+    InvestorTableHeaderRow *header = screen.table()->headerRow();
+    header->rebuildSelectionMenu();
+    for (QAction *action : header->selectionMenu()->actions()) {
+        if (action->text().startsWith(text)) {
+            ASSERT_TRUE(action->isEnabled()) << text.toStdString();
+            action->trigger();
+            return;
+        }
+    }
+    FAIL() << "no action " << text.toStdString();
 }
 
 } // namespace shortlist_research_end_to_end
@@ -99,4 +170,67 @@ TEST_F(ShortlistResearchEndToEndTest, TypedLinksAreQueuedResearchedAfterTheWarni
     EXPECT_THAT(shownLinks, ::testing::UnorderedElementsAreArray(links));
     EXPECT_EQ(researchedToday(), 3);
     ASSERT_TRUE(waitFor([] { return ResearchQueueStore::shared().entries().isEmpty(); })) << "the sync takes researched links out of the queue";
+}
+
+TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAreMarkedRerunAndDeleted)
+{
+    const QStringList links = demoSourceLinks(3);
+    const QString researchedName = DemoInvestorGenerator().generate(2).at(1).value(QStringLiteral("name")).toString();
+    QByteArray csv = "LinkedIn,Name,Connect note,Cold note\r\n";
+    for (int index = 0; index < links.size(); ++index)
+        csv += links.at(index).toUtf8() + ",Typed name " + QByteArray::number(index) + ",\"Hi,\r\nglad to meet\",Cold note\r\n";
+    const QUrl file = writeCsv(QStringLiteral("messages.csv"), csv);
+
+    InvestorTableView screen;
+    screen.viewModel()->setAutomationBridge(&bridge->bridge());
+    screen.resize(1400, 900);
+    screen.show();
+    ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }));
+
+    screen.handleFileImport(file);
+    ASSERT_TRUE(waitFor([&] { return presented(screen.columnSelector()); }));
+    OverlayHost *chooser = screen.columnSelector();
+    clickButton(chooser, QStringLiteral("skipResearchToggle"));
+    for (int column = 0; column < 4; ++column) {
+        clickButton(chooser, QStringLiteral("columnRow_%1").arg(column));
+        clickButton(chooser, QStringLiteral("confirmButton"));
+    }
+    ASSERT_TRUE(waitFor([&] { return screen.filteredInvestors().size() == links.size(); }));
+    for (const QString &link : links) {
+        ASSERT_NE(shownInvestor(screen, link), nullptr) << link.toStdString();
+        EXPECT_EQ(storedRowOf(link).value(QStringLiteral("reason")).toString(), InvestorTableImports::researchDoneByUser);
+    }
+    EXPECT_EQ(shownInvestor(screen, links[0])->name, QStringLiteral("Typed name 0"));
+    EXPECT_TRUE(queuedLinks().isEmpty()) << "nothing was sent to research";
+    EXPECT_EQ(researchedToday(), 0);
+
+    // Contact: imported rows come marked for contact; each click on the tag is written and shown.
+    EXPECT_TRUE(shownInvestor(screen, links[0])->reachedOut);
+    for (const bool contact : {false, true}) {
+        clickContactTag(screen, links[0]);
+        ASSERT_TRUE(waitFor([&] { return storedRowOf(links[0]).value(QStringLiteral("contact")).toBool() == contact; })) << contact;
+        ASSERT_TRUE(waitFor([&] { return shownInvestor(screen, links[0])->reachedOut == contact; })) << contact;
+    }
+
+    // Rerun: after the browser warning the research script replaces the typed-in row's research.
+    QSignalSpy rerunEnded(screen.viewModel(), &InvestorTableViewModel::rerunFinished);
+    runSelectionAction(screen, links[1], QStringLiteral("Rerun Investor Research"));
+    ASSERT_TRUE(waitFor([&] { return presented(screen.browserCloseWarning()); }));
+    clickButton(screen.browserCloseWarning(), QStringLiteral("goButton"));
+    ASSERT_TRUE(waitFor([&] { return rerunEnded.size() == 1; }, 120s));
+    EXPECT_FALSE(screen.viewModel()->error().has_value()) << screen.viewModel()->error().value_or(QString()).toStdString();
+    EXPECT_TRUE(screen.viewModel()->selectedInvestors().isEmpty());
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_NE(storedRowOf(links[1]).value(QStringLiteral("reason")).toString(), InvestorTableImports::researchDoneByUser);
+    ASSERT_NE(shownInvestor(screen, links[1]), nullptr);
+    EXPECT_EQ(shownInvestor(screen, links[1])->name, researchedName);
+    EXPECT_TRUE(shownInvestor(screen, links[0])->reachedOut) << "a rerun of one row leaves the others alone";
+
+    // Delete: the row is archived, leaves the list and stays out after a reload.
+    runSelectionAction(screen, links[2], QStringLiteral("Delete Selected"));
+    ASSERT_TRUE(waitFor([&] { return shownInvestor(screen, links[2]) == nullptr; }));
+    EXPECT_TRUE(storedRowOf(links[2]).value(QStringLiteral("archived")).toBool());
+    ASSERT_TRUE(runVoidTask(screen.viewModel()->loadInvestors()));
+    EXPECT_EQ(screen.filteredInvestors().size(), 2);
+    EXPECT_EQ(shownInvestor(screen, links[2]), nullptr);
 }

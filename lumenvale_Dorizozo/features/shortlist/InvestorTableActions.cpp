@@ -6,6 +6,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/AnalyticsService.h"
+#include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ProcessingStateManager.h"
 
@@ -107,6 +108,11 @@ QCoro::Task<> InvestorTableViewModel::updateContactStatus(QString profileId, boo
     co_await loadInvestors();
 }
 
+void InvestorTableViewModel::setAutomationBridge(PythonBridgeService *bridge)
+{
+    m_bridge = bridge;
+}
+
 bool InvestorTableViewModel::canRerunResearch() const
 {
     return !m_selectedInvestors.isEmpty() && !ProcessingStateManager::isResearchRunActive() && !m_rerun;
@@ -131,7 +137,8 @@ bool InvestorTableViewModel::rerunResearch()
     }
     m_logger.info(QStringLiteral("Rerunning research for %1 selected investors").arg(links.size()));
     AnalyticsService::shared().logEvent(QStringLiteral("investor_research_rerun"), {{QStringLiteral("profile_count"), links.size()}});
-    auto *run = new BridgeResearchRun(this);
+    auto *bridge = qobject_cast<PythonBridgeService *>(m_bridge.data());
+    auto *run = bridge ? new BridgeResearchRun(*bridge, this) : new BridgeResearchRun(this);
     m_rerun = run;
     const qsizetype count = links.size();
     connect(run, &WorkflowResearchRun::ended, this, [this, run, count](const QString &failure) {

@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int listLayoutBatchSize = 100;
+
 QLabel *shortlistStateText(const QString &html, int pixelSize, QFont::Weight weight, QWidget *parent)
 {
     auto *label = TextStyle::label(QString(), pixelSize, weight, Palette::steelGray(), parent);
@@ -127,6 +129,10 @@ QWidget *InvestorTableList::listPage()
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
+    // Rows are measured a batch per turn of the event loop: a long shortlist never holds the
+    // window up while every row's height is worked out.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(listLayoutBatchSize);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

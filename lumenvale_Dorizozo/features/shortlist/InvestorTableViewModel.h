@@ -22,6 +22,8 @@
 
 #include <optional>
 
+class PythonBridgeService;
+
 class InvestorTableViewModel : public QObject
 {
     Q_OBJECT
@@ -91,6 +93,8 @@ public:
 
     // Actions (InvestorTableActions.cpp).
     QCoro::Task<> updateContactStatus(QString profileId, bool contacted);
+    // Where a rerun launches the research script: the application's bridge unless given.
+    void setAutomationBridge(PythonBridgeService *bridge);
     // A rerun may start: rows are ticked and no research run is active.
     bool canRerunResearch() const;
     // Hands the ticked rows' links to the research script; on its end the selection empties and
@@ -160,4 +164,5 @@ private:
     std::optional<QUrl> m_pendingFileURL;
     int m_loadGeneration = 0;
     QPointer<QObject> m_rerun; // a BridgeResearchRun while a rerun is under way
+    QPointer<QObject> m_bridge; // a PythonBridgeService
 };

@@ -31,22 +31,33 @@ bool hasRole(const Investor &investor)
     return isMeaningfulText(investor.summary);
 }
 
-// Rows ordered by a precomputed key; equal keys keep their order.
+// Rows ordered by a precomputed key; equal keys keep their order. The rows are pointed at, not
+// copied: a long shortlist is copied once, when the result is made.
 template<typename Key>
-QList<Investor> stablySorted(const QList<Investor> &rows, const std::function<Key(const Investor &)> &keyOf)
+QList<const Investor *> stablySorted(const QList<const Investor *> &rows, const std::function<Key(const Investor &)> &keyOf)
 {
     QList<Key> keys;
     keys.reserve(rows.size());
-    for (const Investor &row : rows)
-        keys.append(keyOf(row));
+    for (const Investor *row : rows)
+        keys.append(keyOf(*row));
     QList<qsizetype> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype left, qsizetype right) { return keys[left] < keys[right]; });
-    QList<Investor> sorted;
+    QList<const Investor *> sorted;
     sorted.reserve(rows.size());
     for (const qsizetype index : order)
         sorted.append(rows[index]);
     return sorted;
+}
+
+QList<Investor> copiedRows(const QList<const Investor *> &rows)
+{
+    printFinalCount(rows.size());
+    QList<Investor> copies;
+    copies.reserve(rows.size());
+    for (const Investor *row : rows)
+        copies.append(*row);
+    return copies;
 }
 
 void printRejections(const QMap<QString, qsizetype> &reasons)
@@ -119,7 +130,7 @@ QList<Investor> filteredInvestors(const QList<Investor> &investors, const QList<
     printConsoleLine(filterLogSeparator);
     printConsoleLine(filterLogPrefix + QStringLiteral("Starting filteredInvestors computation"));
     printConsoleLine(filterLogPrefix + QStringLiteral("Total investors to filter: %1").arg(investors.size()));
-    QList<Investor> rows;
+    QList<const Investor *> rows;
     rows.reserve(investors.size() + placeholders.size());
     QMap<QString, qsizetype> reasons;
     for (const Investor &investor : investors) {
@@ -127,14 +138,14 @@ QList<Investor> filteredInvestors(const QList<Investor> &investors, const QList<
         if (reason)
             ++reasons[*reason];
         else
-            rows.append(investor);
+            rows.append(&investor);
     }
     printConsoleLine(filterLogPrefix + QStringLiteral("After field validation: %1 investors passed").arg(rows.size()));
     printRejections(reasons);
     const qsizetype validated = rows.size();
     for (const Investor &placeholder : placeholders) {
         if (searchQuery.isEmpty() || matchesSearch(placeholder, searchQuery))
-            rows.append(placeholder);
+            rows.append(&placeholder);
     }
     printConsoleLine(filterLogPrefix + QStringLiteral("Profile Not Found entries: %1").arg(rows.size() - validated));
     printConsoleLine(filterLogPrefix + QStringLiteral("Combined total: %1").arg(rows.size()));
@@ -144,25 +155,21 @@ QList<Investor> filteredInvestors(const QList<Investor> &investors, const QList<
         printConsoleLine(filterLogPrefix + QStringLiteral("Score filtering is ACTIVE"));
         if (score.threshold && score.mode != InvestorTableViewModel::ScoreFilterMode::None) {
             const qsizetype before = rows.size();
-            rows.removeIf([&](const Investor &row) { return !passesScoreFilter(row, *score.threshold, score.mode); });
+            rows.removeIf([&](const Investor *row) { return !passesScoreFilter(*row, *score.threshold, score.mode); });
             printConsoleLine(filterLogPrefix + QStringLiteral("Score filter applied: %1 → %2").arg(before).arg(rows.size()));
         }
         if (score.order != Order::None) {
             printConsoleLine(filterLogPrefix + QStringLiteral("Sorting by score: ")
                              + (score.order == Order::Ascending ? QStringLiteral("ascending") : QStringLiteral("descending")));
             const double sign = score.order == Order::Ascending ? 1.0 : -1.0;
-            rows = stablySorted<double>(rows, [sign](const Investor &row) { return sign * row.finalSimilarityScore().value_or(0.0); });
-            printFinalCount(rows.size());
-            return rows;
+            return copiedRows(stablySorted<double>(rows, [sign](const Investor &row) { return sign * row.finalSimilarityScore().value_or(0.0); }));
         }
     }
     printConsoleLine(filterLogPrefix + QStringLiteral("Using default sorting"));
     // Inactive rows last; then names in code-point order after canonical normalisation.
-    rows = stablySorted<std::pair<bool, QString>>(rows, [](const Investor &row) {
+    return copiedRows(stablySorted<std::pair<bool, QString>>(rows, [](const Investor &row) {
         return std::pair<bool, QString>(row.headline.contains(shortlistInactiveHeadline), row.name.normalized(QString::NormalizationForm_C));
-    });
-    printFinalCount(rows.size());
-    return rows;
+    }));
 }
 
 } // namespace ShortlistFiltering

@@ -238,6 +238,9 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
 {
     QPointer<CSVUploadViewModel> self(this);
     m_batchLinks = batch;
+    // Only the last batch's REDIRECT takes the founder to the shortlist.
+    m_shortlistSwitchRequested = false;
+    m_shortlistSwitchDue = false;
     QPointer<AutomationLaunchWaiter> waiter = new AutomationLaunchWaiter(this);
     automationBridge().runLinkedInAutomation(batch, [self, waiter](const AutomationResult &result, QProcess *process) {
         if (!self || !waiter)
@@ -319,6 +322,7 @@ void CSVUploadViewModel::handleBatchTermination(QProcess *process, int exitCode,
     if (exitCode == 0 && !crashed) {
         m_logger.info(QStringLiteral("Batch process terminated successfully (status 0). Handling batch completion."));
         handleBatchCompletion();
+        leaveForShortlistWhenRunDone();
         return;
     }
     // An end by a signal counts as a failure even when its number reads 0.
@@ -422,6 +426,7 @@ void CSVUploadViewModel::closeRun()
     pauseRun();
     if (m_completedThisRun > 0)
         trackResearchedInvestors(m_completedThisRun);
+    leaveForShortlistWhenRunDone();
 }
 
 void CSVUploadViewModel::handleProcessError(const QString &description)

@@ -105,15 +105,12 @@ void CSVUploadViewModel::handleLogMessage(const QString &line)
         if (fields.size() >= 3 && fields.at(2) == u"INVESTOR_TABLE") {
             m_logger.info(QStringLiteral("🔄 Detected redirect instruction to Investor Table"));
             markBatchConnected(QStringLiteral("REDIRECT signal"));
+            // Every batch's child ends with this line: the screen is left only when the whole run
+            // is done, else the founder would be taken away from a run still under way.
+            m_shortlistSwitchRequested = true;
             QTimer::singleShot(DelayScale::scaled(1000ms), this, [this] {
-                // Every batch's child ends with this line: only the last batch of the run leaves
-                // the screen, else the founder would be taken away from a run still under way.
-                if (hasPendingInvestors()) {
-                    m_logger.info(QStringLiteral("Staying on the screen after REDIRECT: profiles are still pending"));
-                    return;
-                }
-                navigateToShortlist(QStringLiteral("Successfully navigated to My Investor Shortlist from explicit REDIRECT signal"),
-                                    QStringLiteral("❌ Failed to navigate from REDIRECT signal: selection binding is nil"));
+                m_shortlistSwitchDue = true;
+                leaveForShortlistWhenRunDone();
             });
         }
     }
@@ -199,14 +196,31 @@ QCoro::Task<> CSVUploadViewModel::callIncrementDailyResearchedCount(QString user
     QPointer<BackendClient> client = AuthService::shared().supabase();
     QJsonObject parameters;
     parameters.insert(QStringLiteral("p_user_id"), userId);
+    ++m_countWritesInFlight;
     const BackendResult<QJsonValue> result = co_await client->rpc(QStringLiteral("increment_daily_researched_count"), parameters);
     if (!self)
         co_return;
+    --m_countWritesInFlight;
     if (result)
         m_logger.info(QStringLiteral("✅ Successfully called increment_daily_researched_count for user %1 profile %2").arg(userId, link));
     else
         m_logger.error(QStringLiteral("❌ Failed to call increment_daily_researched_count for user %1 profile %2: %3")
                            .arg(userId, link, result.error().description()));
+    leaveForShortlistWhenRunDone();
+}
+
+void CSVUploadViewModel::leaveForShortlistWhenRunDone()
+{
+    if (!m_shortlistSwitchRequested || !m_shortlistSwitchDue)
+        return;
+    if (m_runState != RunState::Closed || m_currentProcess || m_countWritesInFlight > 0) {
+        m_logger.info(QStringLiteral("Staying on the screen after REDIRECT: the run is still under way"));
+        return;
+    }
+    m_shortlistSwitchRequested = false;
+    m_shortlistSwitchDue = false;
+    navigateToShortlist(QStringLiteral("Successfully navigated to My Investor Shortlist from explicit REDIRECT signal"),
+                        QStringLiteral("❌ Failed to navigate from REDIRECT signal: selection binding is nil"));
 }
 
 void CSVUploadViewModel::scheduleProgressRefresh()

@@ -217,6 +217,10 @@ private:
     void pauseRun();
     void closeRun();
     void markBatchConnected(const QString &why);
+    // The switch to the shortlist that the last batch's REDIRECT asked for: it comes once its
+    // delay has passed, the run has closed, its child has ended and its count writes have been
+    // answered.
+    void leaveForShortlistWhenRunDone();
     // Whether an entry of the queue still waits for a batch of this run.
     bool hasPendingInvestors() const;
     void markBatchEntriesError(const QString &logText);
@@ -264,5 +268,8 @@ private:
     bool m_holdsActiveRun = false;
     QStringList m_batchLinks;
     qint64 m_completedThisRun = 0;
+    bool m_shortlistSwitchRequested = false;
+    bool m_shortlistSwitchDue = false;
+    int m_countWritesInFlight = 0;
     std::optional<int> m_logObserver;
 };

@@ -1,0 +1,160 @@
+// The long list end to end through the application's shell: the founder opens "My Investor
+// Longlist", drops a CSV of demo profile links, picks the link column, starts research through
+// the browser warning, sits out a shortened batch cooldown and lands on "My Investor Shortlist".
+// The real research script reads a demo source folder and writes to the embedded backend.
+#include "ResearchRunFixture.h"
+
+#include "app/ContentView.h"
+#include "app/SidebarRow.h"
+#include "app/SidebarSelection.h"
+#include "features/csv/CSVUploadController.h"
+#include "features/csv/CSVUploadView.h"
+#include "features/shortlist/InvestorTableView.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchQueueStore.h"
+#include "support/RunTask.h"
+#include "services/auth/AuthService.h"
+#include "ui/OverlayHost.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace csv_research_end_to_end {
+
+QCoro::Task<bool> pythonFound()
+{
+    co_return true;
+}
+
+QCoro::Task<BackendResult<QueryResponse>> researchedProfiles()
+{
+    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    query.select(QStringLiteral("profile_url"));
+    co_return co_await query.execute();
+}
+
+// A widget of this name in any window: sheets open as windows of their own.
+QWidget *findInAnyWindow(const QString &name)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == name && window->isVisible())
+            return window;
+        if (auto *found = window->findChild<QWidget *>(name); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+void clickButton(QWidget *parent, const QString &name)
+{
+    auto *button = parent ? parent->findChild<QAbstractButton *>(name) : nullptr;
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+    button->click();
+}
+
+void dropFile(QWidget *target, const QUrl &file)
+{
+    QMimeData mime;
+    mime.setUrls({file});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+} // namespace csv_research_end_to_end
+
+using namespace csv_research_end_to_end;
+
+class CSVResearchEndToEndTest : public ResearchRunFixture
+{
+};
+
+TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLandsOnTheShortlist)
+{
+    writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
+                     {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
+                     {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
+                     {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")},
+                     {QStringLiteral("batch_size"), QStringLiteral("2")},
+                     {QStringLiteral("daily_limit"), QStringLiteral("10")},
+                     {QStringLiteral("research_investors_processed"), 0}});
+    const QStringList links = demoSourceLinks(3);
+    QByteArray csv = "Name,LinkedIn Profile\r\n";
+    for (const QString &link : links)
+        csv += "Demo investor," + link.toUtf8() + "\r\n";
+    const QUrl file = writeCsv(QStringLiteral("Demo Investors.CSV"), csv);
+    // The research view model the screen takes over; it launches through the test's bridge.
+    std::unique_ptr<CSVUploadViewModel> research = makeRunViewModel();
+
+    // A founder who went through the onboarding before: the shell opens on its screens.
+    AuthService::shared().setShowOnboarding(false);
+    ContentView shell;
+    shell.resize(1400, 900);
+    shell.show();
+    shell.findChild<SidebarRow *>(QStringLiteral("sidebarRow_My Investor Longlist"))->click();
+    auto *screen = qobject_cast<CSVUploadView *>(shell.detailWidget());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->controller()->viewModel(), research.get());
+    screen->controller()->setPythonCheck(pythonFound);
+
+    dropFile(screen->findChild<QWidget *>(QStringLiteral("uploadInterface")), file);
+    QWidget *selector = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (selector = findInAnyWindow(QStringLiteral("columnSelectorPopup"))) != nullptr; }));
+    clickButton(selector, QStringLiteral("columnRow_1"));
+    clickButton(selector, QStringLiteral("confirmButton"));
+    ASSERT_TRUE(waitFor([&] { return queuedLinks() == links; })) << queuedLinks().join(' ').toStdString();
+    EXPECT_FALSE(findInAnyWindow(QStringLiteral("columnSelectorPopup")));
+    EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("csvWorkingArea"))->isVisible());
+
+    // Every batch limit the run meets shows its card with the countdown running.
+    QStringList countdowns;
+    QObject::connect(research.get(), &CSVUploadViewModel::popupsChanged, screen, [&] {
+        auto *card = screen->findChild<OverlayHost *>(QStringLiteral("batchLimitPopup"));
+        if (research->showBatchLimitPopup() && card->isPresented())
+            countdowns.append(card->findChild<QLabel *>(QStringLiteral("batchCountdown"))->text());
+    });
+
+    // The screen is left only when the whole run is done: its child ended, its flag cleared and
+    // every profile counted.
+    QStringList stateAtSwitch;
+    ASSERT_NE(research->selection(), nullptr);
+    QObject::connect(research->selection(), &SidebarSelection::changed, screen, [&] {
+        if (research->selection()->item() && research->selection()->item()->name() == CSVUploadController::shortlistName)
+            stateAtSwitch << QStringLiteral("children %1, run flag %2, counted %3")
+                                 .arg(CSVUploadViewModel::runningResearchChildren().size())
+                                 .arg(ProcessingStateManager::isResearchRunActive())
+                                 .arg(research->dailyProcessedCount());
+    });
+
+    clickButton(screen, QStringLiteral("runResearchAgentButton"));
+    OverlayHost *warning = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        warning = screen->findChild<OverlayHost *>(QStringLiteral("browserCloseWarning"));
+        return warning && warning->isPresented();
+    }));
+    clickButton(warning, QStringLiteral("goButton"));
+    ASSERT_TRUE(waitFor([&] { return shell.shownScreenName() == CSVUploadController::shortlistName; }, 180s))
+        << "still on " << shell.shownScreenName().toStdString();
+
+    EXPECT_TRUE(qobject_cast<InvestorTableView *>(shell.detailWidget()));
+    EXPECT_EQ(stateAtSwitch.join(QStringLiteral("; ")).toStdString(), "children 0, run flag 0, counted 3");
+    ASSERT_FALSE(countdowns.isEmpty()) << "the run never paused between its batches";
+    EXPECT_EQ(countdowns.first(), QStringLiteral("Next batch starts in: 00:15"));
+    EXPECT_EQ(researchedToday(), 3);
+    const auto rows = runTask(researchedProfiles());
+    ASSERT_TRUE(rows && rows->ok());
+    QStringList researched;
+    for (const QJsonValue &row : rows->value().rows())
+        researched.append(row.toObject().value(QStringLiteral("profile_url")).toString());
+    EXPECT_THAT(researched, ::testing::UnorderedElementsAreArray(links));
+}
