@@ -164,6 +164,21 @@ TEST_F(OutreachRunsTest, StopEndsTheBoardsOwnChild)
     EXPECT_LT(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
 }
 
+// A script that dies mid-run is no finished run: the board says so and keeps what was sent.
+TEST_F(OutreachRunsTest, AColdRunWhoseScriptDiesSaysItStoppedEarly)
+{
+    prepareBoard(true, 20);
+    start(OutreachType::Cold);
+    ASSERT_TRUE(waitForRun([&] { return model->currentProcess() != nullptr; }));
+    QPointer<QProcess> child = model->currentProcess();
+    child->kill();
+    ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
+    EXPECT_TRUE(ProcessingStateManager::shared().progressMessage().startsWith(QStringLiteral("Outreach stopped before it finished (")))
+        << ProcessingStateManager::shared().progressMessage().toStdString();
+    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_EQ(model->investors().size(), runInvestorSlugs.size());
+}
+
 TEST_F(OutreachRunsTest, WarmRunListsTheMutualsAndThePopupSendsTheMarkedOnes)
 {
     prepareBoard(true);

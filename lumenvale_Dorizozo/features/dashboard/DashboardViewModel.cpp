@@ -6,6 +6,7 @@
 #include "models/UuidText.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
+#include "services/automation/OutreachEnd.h"
 #include "services/infra/ConsoleLine.h"
 
 #include <QJsonObject>
@@ -189,13 +190,10 @@ void DashboardViewModel::setupNotificationObservers()
         refreshSingleInvestorStatus(url.toString());
     });
     m_outreachCompleteObserver = center.observe(QStringLiteral("OutreachProcessComplete"), this, [this](const QVariantMap &info) {
-        // A script's summary never says "success"; only the report of a script that died does.
-        const QVariant success = info.value(QStringLiteral("success"));
-        if (success.isValid() && !success.toBool()) {
-            const QString error = info.value(QStringLiteral("error")).toString();
-            printConsoleLine(QStringLiteral("❌ Outreach process ended early: %1").arg(error));
+        if (const std::optional<QString> endedEarly = outreachEndedEarlyMessage(info)) {
+            printConsoleLine(QStringLiteral("❌ Outreach process ended early: %1").arg(info.value(QStringLiteral("error")).toString()));
             setIsLoadingOutreach(false);
-            setOutreachError(QStringLiteral("Outreach stopped before it finished (%1). Investors already contacted keep their status.").arg(error));
+            setOutreachError(*endedEarly);
             NotificationCenter::shared().post(QStringLiteral("ClearOutreachProcessingState"));
             return;
         }

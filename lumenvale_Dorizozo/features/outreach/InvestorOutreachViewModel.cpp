@@ -6,6 +6,7 @@
 #include "platform/ProcessRegistry.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/automation/OutreachEnd.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
@@ -56,7 +57,7 @@ void InvestorOutreachViewModel::observeNotifications()
 {
     NotificationCenter &center = NotificationCenter::shared();
     center.observe(PythonBridgeService::AutomationProgress, this, [this](const QVariantMap &info) { handleAutomationProgress(info); });
-    center.observe(PythonBridgeService::OutreachProcessComplete, this, [this](const QVariantMap &) { handleOutreachProcessComplete(); });
+    center.observe(PythonBridgeService::OutreachProcessComplete, this, [this](const QVariantMap &info) { handleOutreachProcessComplete(info); });
     center.observe(ClearOutreachProcessingState, this, [this](const QVariantMap &) { handleClearProcessingState(); });
 }
 
@@ -84,10 +85,15 @@ void InvestorOutreachViewModel::handleAutomationProgress(const QVariantMap &info
     setProgressMessage(text);
 }
 
-void InvestorOutreachViewModel::handleOutreachProcessComplete()
+void InvestorOutreachViewModel::handleOutreachProcessComplete(const QVariantMap &info)
 {
     if (m_runningType != OutreachType::Cold)
         return;
+    if (const std::optional<QString> endedEarly = outreachEndedEarlyMessage(info)) {
+        m_logger.error(QStringLiteral("Connection request process ended early: %1").arg(info.value(QStringLiteral("error")).toString()));
+        finishRun(*endedEarly);
+        return;
+    }
     m_logger.info(QStringLiteral("✅ Received OutreachProcessComplete notification. Stopping UI and reloading investors."));
     finishRun(QStringLiteral("Outreach completed. Reloading..."));
 }

@@ -118,7 +118,7 @@ private:
 
     void observeNotifications();
     void handleAutomationProgress(const QVariantMap &info);
-    void handleOutreachProcessComplete();
+    void handleOutreachProcessComplete(const QVariantMap &info);
     void handleClearProcessingState();
     void mirrorEstimatedProgress();
     void setIsProcessingOutreach(bool processing);
