@@ -2,6 +2,7 @@
 // one client and by 16 at once (throughput, p50/p99), and a one-row read while four clients
 // guess passwords and while one client inserts 20,000 rows. The directory holds 100,000
 // generated investors. Each benchmark runs once; its figures are in the counters.
+#include "BenchmarkRun.h"
 #include "EmbeddedBackend.h"
 #include "GeneratedDirectory.h"
 
@@ -293,10 +294,5 @@ BENCHMARK(readOneRowWhileInserting)->Iterations(1)->UseManualTime()->Unit(benchm
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarkRun::runSelected(argc, argv);
 }

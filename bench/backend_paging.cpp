@@ -5,6 +5,7 @@
 // SQLite file directly; and the import of the whole directory with and without the trigram
 // index. The directory holds 100,000 generated investors. The server counts a search once per
 // change of the file, so HTTP is measured both ways.
+#include "BenchmarkRun.h"
 #include "DemoInvestorGenerator.h"
 #include "EmbeddedBackend.h"
 #include "GeneratedDirectory.h"
@@ -216,10 +217,5 @@ BENCHMARK(importDirectory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMill
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarkRun::runSelected(argc, argv);
 }

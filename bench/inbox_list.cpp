@@ -1,13 +1,13 @@
 // The inbox's conversation list with 5,000 conversations: sorting them into the list's order,
 // handing them to the list model and painting one screenful of rows offscreen, as a load
 // does. Bound: 50 ms for the whole step.
+#include "BenchEnvironment.h"
 #include "features/inbox/ConversationListModel.h"
 #include "features/inbox/ConversationOrder.h"
 #include "features/inbox/ConversationRowDelegate.h"
 
 #include <QApplication>
 #include <QListView>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -68,15 +68,7 @@ BENCHMARK(sortFillAndPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir settingsHome;
-    qputenv("XDG_CONFIG_HOME", settingsHome.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchEnvironment environment;
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchEnvironment::runBenchmarks(argc, argv);
 }

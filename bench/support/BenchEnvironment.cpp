@@ -1,6 +1,6 @@
 #include "BenchEnvironment.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchmarkRun.h"
 
 BenchEnvironment::BenchEnvironment()
 {
@@ -12,10 +12,5 @@ BenchEnvironment::BenchEnvironment()
 
 int BenchEnvironment::runBenchmarks(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchmarkRun::runSelected(argc, argv);
 }
