@@ -45,7 +45,11 @@ TEST_F(DetailSheetTest, EnrichedAndPlainInvestorsGetTheirOwnCardsAndRows)
     EXPECT_EQ(rowTitlesOf(&enriched), (QStringList{QStringLiteral("LinkedIn Connection Request"), QStringLiteral("Cold Outreach"),
                                                    QStringLiteral("Follow-up #1"), QStringLiteral("Follow-up #2"), QStringLiteral("Follow-up #3")}));
 
-    InvestorDetailView plain(investorFor(QStringLiteral("row-2"), false), {}, offlineContext());
+    Investor plainInvestor = investorFor(QStringLiteral("row-2"), false);
+    plainInvestor.location = QStringLiteral("<b>Lisbon</b>");
+    InvestorDetailView plain(plainInvestor, {}, offlineContext());
+    // Research data is shown as it is written, never read as markup.
+    EXPECT_EQ(plain.findChild<QLabel *>(QStringLiteral("investorLocation"))->textFormat(), Qt::PlainText);
     EXPECT_FALSE(plain.findChild<QWidget *>(QStringLiteral("experienceCard")));
     EXPECT_TRUE(plain.findChild<QWidget *>(QStringLiteral("detailedBackgroundCard")));
     EXPECT_EQ(plain.findChild<QLabel *>(QStringLiteral("scorePercent"))->text(), QStringLiteral("72% Match"));

@@ -165,6 +165,7 @@ TEST_F(DetailViewModelTest, AFailedSaveKeepsTheEditorsTextAndTheSheets)
     editor->setPlainText(QStringLiteral("Carefully edited"));
     QTest::mouseClick(row.findChild<QPushButton *>(QStringLiteral("messageSaveButton")), Qt::LeftButton);
     EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_FALSE(row.findChild<QPushButton *>(QStringLiteral("messageCancelButton"))->isEnabled());
     auto *box = row.findChild<MessageEditorBox *>();
     ASSERT_TRUE(waitForSaveToEnd(box));
 

@@ -70,6 +70,7 @@ InvestorDetailView::InvestorDetailView(const Investor &investor, std::function<v
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(content());
+    showTextsAsPlainText();
     m_scroll->viewport()->setAutoFillBackground(true);
     m_scroll->viewport()->setPalette(palette);
     layout->addWidget(m_scroll);
@@ -138,6 +139,14 @@ void InvestorDetailView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_closeButton->move(width() - 20 - m_closeButton->width(), 20);
     m_closeButton->raise();
+}
+
+void InvestorDetailView::showTextsAsPlainText()
+{
+    // Names, headlines, positions, keywords and messages come from research data and the backend:
+    // a "<" in them is a character, never markup.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
 }
 
 void InvestorDetailView::scrollToMessages()

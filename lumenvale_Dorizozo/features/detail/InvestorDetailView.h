@@ -54,6 +54,7 @@ private:
     QWidget *experienceCard(const QList<ParsedApolloExperience> &positions);
     QWidget *aboutCard(const QString &text);
     QWidget *messagesCard();
+    void showTextsAsPlainText();
 
     InvestorDetailViewModel *m_viewModel;
     std::function<void()> m_onClose;

@@ -185,7 +185,9 @@ void MessageEditorBox::setEditing(bool editing)
 void MessageEditorBox::setSaving(bool saving)
 {
     m_isSaving = saving;
+    // The edit stays as it is until the backend has answered: a failed save hands it back whole.
     m_editor->setReadOnly(saving);
+    m_cancel->setEnabled(!saving);
     m_save->setEnabled(!saving);
     m_saveSpinner->setVisible(saving);
 }
