@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace {
 
@@ -37,6 +38,13 @@ QString scoringFeedbackJson(const QString &positive, const QString &negative)
 QJsonArray scoringTexts(const QStringList &texts)
 {
     return QJsonArray::fromStringList(texts);
+}
+
+// The bytes of the image a request sends, whatever type its data address names.
+QByteArray scoringSentImage(const QString &requestText)
+{
+    static const QRegularExpression address(QStringLiteral("data:image/jpeg;base64,([A-Za-z0-9+/=]+)"));
+    return QByteArray::fromBase64(address.match(requestText).captured(1).toLatin1());
 }
 
 } // namespace
@@ -78,8 +86,9 @@ TEST_F(ScoringEngineTest, EachLabelReachesItsExpertAndEveryAnswerShapeIsRead)
     EXPECT_TRUE(requestText(2).contains("Please analyze this go_to_market slide"));
     EXPECT_TRUE(requestText(3).contains(R"(labeled as \"other\")"));
     EXPECT_TRUE(requestText(4).contains(R"(labeled as \"\")"));
-    EXPECT_TRUE(requestText(0).contains("data:image/jpeg;base64,"));
-    EXPECT_TRUE(requestText(3).contains("data:image/jpeg;base64,"));
+    // The slides go as the JPEG their data address names, on both paths.
+    EXPECT_TRUE(scoringSentImage(requestText(0)).startsWith("\xFF\xD8\xFF"));
+    EXPECT_TRUE(scoringSentImage(requestText(3)).startsWith("\xFF\xD8\xFF"));
 
     const QJsonObject stored = storedAnalysis();
     EXPECT_EQ(stored, result.slides());
