@@ -185,6 +185,32 @@ TEST_F(ScoringEngineTest, ASecondRunForTheSameFounderIsRefusedWhileTheFirstGoesO
     EXPECT_FALSE(m_engine->isRunning(userId()));
 }
 
+TEST_F(ScoringEngineTest, AStoppedRunEndsStoppedAndLetsANewRunStartAtOnce)
+{
+    insertFounderRow();
+    storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
+    m_ai.enqueue({FakeAiService::chatText(scoringFeedbackJson("old", "old")), FakeAiService::chatText(scoringFeedbackJson("new", "new"))});
+    const InitialPitchDeckScore::StopFlag stop = std::make_shared<bool>(false);
+    std::optional<QCoro::Task<PitchDeckRunResult>> second;
+    // Stopped while its slide is under way, the first run is still winding down when the second starts.
+    QCoro::Task<PitchDeckRunResult> first = m_engine->analyzePitchDeck(
+        userId(),
+        [&](qint64, const QString &, const QString &status) {
+            if (status != QLatin1String("analyzing") || *stop)
+                return;
+            *stop = true;
+            second.emplace(m_engine->analyzePitchDeck(userId()));
+        },
+        stop);
+    const auto firstResult = runTask(std::move(first));
+    ASSERT_TRUE(firstResult.has_value() && second.has_value());
+    EXPECT_EQ(firstResult->failure().kind, PitchDeckRunFailure::Kind::Stopped);
+    const auto secondResult = runTask(std::move(*second));
+    ASSERT_TRUE(secondResult && secondResult->ok()) << secondResult->failure().description.toStdString();
+    EXPECT_EQ(storedAnalysis(), secondResult->slides());
+    EXPECT_FALSE(m_engine->isRunning(userId()));
+}
+
 TEST(PitchDeckStorageTest, TheNewestPdfInAnyCaseIsTheDeckAndTheNewestSlidesFolderTheSet)
 {
     const auto entry = [](const QString &name, const QJsonValue &updated, const QJsonValue &id = QStringLiteral("id")) {
