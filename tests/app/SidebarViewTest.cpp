@@ -3,6 +3,11 @@
 #include "app/SidebarView.h"
 #include "app/SidebarViewModel.h"
 
+#include "features/pitchdeck/PitchDeckUploadOverlay.h"
+#include "features/pitchdeck/SlideLabelingOverlay.h"
+#include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
+#include "models/UuidText.h"
+#include "platform/NotificationCenter.h"
 #include "support/SessionHelpers.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/PopupManager.h"
@@ -128,6 +133,22 @@ TEST_F(SidebarViewTest, SignOutAsksFirstAndCancelLeavesTheSessionAlone)
     ASSERT_NE(alert, nullptr);
     QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("signOutConfirmButton")), Qt::LeftButton);
     EXPECT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }, std::chrono::seconds(20)));
+}
+
+TEST_F(SidebarViewTest, DeckReviewOpensTheUploadPanelWithoutADeckAndAFinishedUploadOpensTheLabelling)
+{
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    QTest::mouseClick(m_sidebar->findChild<QToolButton *>(QStringLiteral("pitchDeckReviewButton")), Qt::LeftButton);
+    PitchDeckUploadOverlay &upload = PitchDeckUploadOverlay::shared();
+    EXPECT_TRUE(waitFor([&] { return upload.isVisible(); }));
+
+    NotificationCenter::shared().post(PitchDeckUploadOverlay::uploadCompleteNotification);
+    SlideLabelingOverlay &labelling = SlideLabelingOverlay::shared();
+    EXPECT_TRUE(labelling.isVisible());
+    EXPECT_TRUE(waitFor([&] { return !labelling.viewModel()->isLoading(); }));
+    EXPECT_EQ(labelling.viewModel()->userId(), UuidText::parse(AuthService::shared().currentUser()->id));
+    upload.hide();
+    labelling.hide();
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "ui/OverlayButton.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -118,6 +119,35 @@ TEST_F(PitchDeckPanelsTest, EveryStateOfTheResultsPanelCanBeClosed)
     EXPECT_EQ(panel.view()->page(), PitchDeckAnalysisOverlayView::Page::Viewer);
     EXPECT_NE(panelsVisibleButton(&panel, "reanalyzeButton"), nullptr);
     EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+}
+
+TEST_F(PitchDeckPanelsTest, AFinishedReviewOpensTheResultsAndReanalysingRunsItAgainHidden)
+{
+    insertFounderRow();
+    storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
+    SlideLabelingOverlay labelling(m_engine.get());
+    labelling.show(userId());
+    ASSERT_TRUE(waitFor([&] { return !labelling.viewModel()->isLoading(); }));
+    m_ai.enqueue(FakeAiService::chatText(QStringLiteral(R"({"positives": ["first"], "negatives": []})")));
+    labelling.viewModel()->setSlideDescription(QStringLiteral("intro"));
+    labelling.viewModel()->nextSlide();
+    PitchDeckAnalysisOverlay &shown = PitchDeckAnalysisOverlay::shared();
+    ASSERT_TRUE(waitFor([&] { return shown.isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(labelling.isVisible());
+    ASSERT_TRUE(waitFor([&] { return !shown.viewModel()->isLoading(); }));
+    ASSERT_TRUE(shown.viewModel()->currentAnalysis().has_value());
+    EXPECT_EQ(shown.viewModel()->currentAnalysis()->positives, QStringList{"first"});
+    shown.hide();
+
+    PitchDeckAnalysisOverlay results(m_engine.get());
+    results.show(userId());
+    ASSERT_TRUE(waitFor([&] { return !results.viewModel()->isLoading(); }));
+    m_ai.enqueue(FakeAiService::chatText(QStringLiteral(R"({"positives": ["second"], "negatives": []})")));
+    EXPECT_TRUE(panelsClosedBy(results, "reanalyzeButton"));
+    EXPECT_TRUE(m_engine->isRunning(userId()));
+    ASSERT_TRUE(waitFor([&] { return !m_engine->isRunning(userId()); }, std::chrono::seconds(20)));
+    EXPECT_EQ(storedAnalysis().value("slide_1").toObject().value("feedback").toObject().value("positives").toArray(), QJsonArray{"second"});
+    EXPECT_FALSE(results.isVisible());
 }
 
 TEST_F(PitchDeckPanelsTest, TheUploadAndProgressPanelsCanBeClosedInEveryState)

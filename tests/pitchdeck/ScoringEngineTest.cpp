@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace {
 
@@ -37,6 +38,13 @@ QString scoringFeedbackJson(const QString &positive, const QString &negative)
 QJsonArray scoringTexts(const QStringList &texts)
 {
     return QJsonArray::fromStringList(texts);
+}
+
+// The bytes of the image a request sends, whatever type its data address names.
+QByteArray scoringSentImage(const QString &requestText)
+{
+    static const QRegularExpression address(QStringLiteral("data:image/jpeg;base64,([A-Za-z0-9+/=]+)"));
+    return QByteArray::fromBase64(address.match(requestText).captured(1).toLatin1());
 }
 
 } // namespace
@@ -78,8 +86,9 @@ TEST_F(ScoringEngineTest, EachLabelReachesItsExpertAndEveryAnswerShapeIsRead)
     EXPECT_TRUE(requestText(2).contains("Please analyze this go_to_market slide"));
     EXPECT_TRUE(requestText(3).contains(R"(labeled as \"other\")"));
     EXPECT_TRUE(requestText(4).contains(R"(labeled as \"\")"));
-    EXPECT_TRUE(requestText(0).contains("data:image/jpeg;base64,"));
-    EXPECT_TRUE(requestText(3).contains("data:image/jpeg;base64,"));
+    // The slides go as the JPEG their data address names, on both paths.
+    EXPECT_TRUE(scoringSentImage(requestText(0)).startsWith("\xFF\xD8\xFF"));
+    EXPECT_TRUE(scoringSentImage(requestText(3)).startsWith("\xFF\xD8\xFF"));
 
     const QJsonObject stored = storedAnalysis();
     EXPECT_EQ(stored, result.slides());
@@ -173,6 +182,32 @@ TEST_F(ScoringEngineTest, ASecondRunForTheSameFounderIsRefusedWhileTheFirstGoesO
     EXPECT_EQ(second->failure().kind, PitchDeckRunFailure::Kind::AlreadyRunning);
     const auto firstResult = runTask(std::move(first));
     ASSERT_TRUE(firstResult && firstResult->ok());
+    EXPECT_FALSE(m_engine->isRunning(userId()));
+}
+
+TEST_F(ScoringEngineTest, AStoppedRunEndsStoppedAndLetsANewRunStartAtOnce)
+{
+    insertFounderRow();
+    storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
+    m_ai.enqueue({FakeAiService::chatText(scoringFeedbackJson("old", "old")), FakeAiService::chatText(scoringFeedbackJson("new", "new"))});
+    const InitialPitchDeckScore::StopFlag stop = std::make_shared<bool>(false);
+    std::optional<QCoro::Task<PitchDeckRunResult>> second;
+    // Stopped while its slide is under way, the first run is still winding down when the second starts.
+    QCoro::Task<PitchDeckRunResult> first = m_engine->analyzePitchDeck(
+        userId(),
+        [&](qint64, const QString &, const QString &status) {
+            if (status != QLatin1String("analyzing") || *stop)
+                return;
+            *stop = true;
+            second.emplace(m_engine->analyzePitchDeck(userId()));
+        },
+        stop);
+    const auto firstResult = runTask(std::move(first));
+    ASSERT_TRUE(firstResult.has_value() && second.has_value());
+    EXPECT_EQ(firstResult->failure().kind, PitchDeckRunFailure::Kind::Stopped);
+    const auto secondResult = runTask(std::move(*second));
+    ASSERT_TRUE(secondResult && secondResult->ok()) << secondResult->failure().description.toStdString();
+    EXPECT_EQ(storedAnalysis(), secondResult->slides());
     EXPECT_FALSE(m_engine->isRunning(userId()));
 }
 

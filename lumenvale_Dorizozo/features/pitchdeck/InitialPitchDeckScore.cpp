@@ -17,6 +17,8 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <algorithm>
+
 namespace {
 
 // The JSON shape both prompts ask the answer to take, with the blank line after it.
@@ -215,17 +217,26 @@ QString InitialPitchDeckScore::generalPrompt(const QString &label)
 
 QCoro::Task<PitchDeckRunResult> InitialPitchDeckScore::analyzePitchDeck(QUuid userId, ProgressCallback progressCallback, StopFlag stop)
 {
-    if (m_running.contains(userId)) {
+    if (hasUnstoppedRun(userId)) {
         printScoreLine(QStringLiteral("⚠️"), QStringLiteral("An analysis is already running for user: ") + UuidText::upper(userId));
         co_return PitchDeckRunFailure{PitchDeckRunFailure::Kind::AlreadyRunning, errorDomain, 409,
                                       QStringLiteral("An analysis of this pitch deck is already running.")};
     }
-    m_running.insert(userId);
+    // Every run gets a flag of its own, which also names its entry among the runs under way.
+    if (!stop)
+        stop = std::make_shared<bool>(false);
+    m_running.insert(userId, stop);
     QPointer<InitialPitchDeckScore> self(this);
-    PitchDeckRunResult result = co_await runAnalysis(userId, std::move(progressCallback), std::move(stop));
+    PitchDeckRunResult result = co_await runAnalysis(userId, std::move(progressCallback), stop);
     if (self)
-        m_running.remove(userId);
+        m_running.remove(userId, stop);
     co_return result;
+}
+
+bool InitialPitchDeckScore::hasUnstoppedRun(const QUuid &userId) const
+{
+    const QList<StopFlag> flags = m_running.values(userId);
+    return std::any_of(flags.cbegin(), flags.cend(), [](const StopFlag &flag) { return !*flag; });
 }
 
 QCoro::Task<PitchDeckRunResult> InitialPitchDeckScore::runAnalysis(QUuid userId, ProgressCallback progressCallback, StopFlag stop)

@@ -16,7 +16,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -46,8 +45,10 @@ public:
     // through the signed-in session's client.
     explicit InitialPitchDeckScore(OpenAIService::Factory serviceFactory = {}, QObject *parent = nullptr);
 
-    // One run at a time per founder: a second start while one runs is refused.
+    // One run at a time per founder: a second start while one runs is refused. A stopped run
+    // stores nothing more, so it no longer holds the founder's turn while it winds down.
     QCoro::Task<PitchDeckRunResult> analyzePitchDeck(QUuid userId, ProgressCallback progressCallback = {}, StopFlag stop = {});
+    // A run for the founder is under way, stopped ones that have not ended included.
     bool isRunning(const QUuid &userId) const { return m_running.contains(userId); }
 
     const QHash<QString, std::shared_ptr<BaseSlideExpert>> &slideExperts() const { return m_slideExperts; }
@@ -79,8 +80,10 @@ private:
     QCoro::Task<OpenAIResult<AgentResponse>> getSlideAnalysis(QString slideType, QByteArray png, qint64 slideNumber);
     QCoro::Task<std::optional<QString>> storeFeedback(QUuid userId, QJsonObject results);
     static QPointer<BackendClient> client();
+    // A run for the founder is under way and was not stopped.
+    bool hasUnstoppedRun(const QUuid &userId) const;
 
     OpenAIService::Factory m_serviceFactory;
     QHash<QString, std::shared_ptr<BaseSlideExpert>> m_slideExperts;
-    QSet<QUuid> m_running;
+    QMultiHash<QUuid, StopFlag> m_running; // the runs under way and the stop flag of each
 };

@@ -21,6 +21,7 @@
 #include "services/auth/AuthService.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -185,9 +186,10 @@ bool renderResultsPanel(screens::Context &context)
     const auto pages = PdfPageRenderer::renderPagesNow(DeckFixtures::deck(2));
     if (!pages || pages->size() != 2)
         return false;
+    // Dated ahead, so this set is the newest even after the labelling screens saved theirs.
+    const QString set = PitchDeckStorage::slidesFolderName(QDateTime::currentDateTime().addDays(1));
     for (int n = 1; n <= 2; ++n) {
-        if (!QCoro::waitFor(pitchDeckScreensStore(QStringLiteral("slides_2025-02-01_09-30-00/") + PitchDeckStorage::slideFileName(n), pages->at(n - 1),
-                                                  QStringLiteral("image/png"))))
+        if (!QCoro::waitFor(pitchDeckScreensStore(set + QLatin1Char('/') + PitchDeckStorage::slideFileName(n), pages->at(n - 1), QStringLiteral("image/png"))))
             return false;
     }
     if (!QCoro::waitFor(pitchDeckScreensFounderRow(
