@@ -110,6 +110,26 @@ TEST_F(CurrentStepTest, FiltersHoldingUnresearchedInvestorsAreNotArchived)
     EXPECT_EQ(profileColumn(QStringLiteral("current_active_filters")), QStringLiteral("Battery,Energy Storage"));
 }
 
+TEST_F(CurrentStepTest, AStartUpReplacedWhileWaitingForSuggestionsChangesNothing)
+{
+    addBatteryAngels(2);
+    updateProfile({{QStringLiteral("current_active_filters"), QStringLiteral("Battery")}});
+    fake->enqueue({FakeAiService::slow(FakeAiService::chatText(QStringLiteral("Energy Storage")), std::chrono::milliseconds(100)),
+                   FakeAiService::chatText(QString())});
+    QCoro::Task<> older = step->checkInitialRunStatus();
+    ASSERT_TRUE(waitFor([&] { return fake->requests().size() == 1; }));
+
+    // Onboarding announces new industries while the older start-up waits for its suggestions.
+    updateProfile({{QStringLiteral("current_active_filters"), QStringLiteral("Solar")}});
+    ASSERT_TRUE(runVoidTask(step->checkInitialRunStatus()));
+    ASSERT_TRUE(runVoidTask(std::move(older)));
+    // The older start-up's suggestion is neither stored nor applied over the newer set.
+    EXPECT_EQ(fake->requests().size(), 2);
+    EXPECT_FALSE(profileColumn(QStringLiteral("current_active_filters")).contains(QStringLiteral("Energy Storage")));
+    EXPECT_TRUE(selectedIndustries().contains(QStringLiteral("Solar")));
+    EXPECT_FALSE(selectedIndustries().contains(QStringLiteral("Energy Storage")));
+}
+
 TEST_F(CurrentStepTest, FiveHundredUnresearchedInvestorsNeedNoSuggestions)
 {
     addBatteryAngels(500);
@@ -146,6 +166,27 @@ TEST_F(CurrentStepTest, QualifyingWithUnresearchedMatchesSelectsThemForStepTwo)
     EXPECT_EQ(dashboard->step2FinalCount(), 3);
     EXPECT_EQ(dashboard->step2ProgressiveInvestors().size(), 3);
     EXPECT_TRUE(fake->requests().isEmpty()) << "no new matching ran";
+}
+
+TEST_F(CurrentStepTest, ActionsPressedAgainWhileRunningRunOnce)
+{
+    for (const QString &id : addBatteryAngels(3))
+        addMatch(*UuidText::parse(id), 0.9);
+
+    // A second selection beside the first would list every investor twice.
+    step->performSmartInvestorSelection();
+    step->performSmartInvestorSelection();
+    ASSERT_TRUE(waitFor([&] { return dashboard->step2LoadingState() == Step2LoadingState::Completed; }));
+    EXPECT_EQ(dashboard->step2ProgressiveInvestors().size(), 3);
+
+    // A second "Refine Selection" beside the first must not raise the warning before the
+    // daily limit is applied.
+    updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
+                   {QStringLiteral("achievements"), QStringLiteral("Pilots")}, {QStringLiteral("daily_limit"), QStringLiteral("1")}});
+    step->handleRefineSelection();
+    step->handleRefineSelection();
+    ASSERT_TRUE(waitFor([&] { return dashboard->showBrowserCloseWarning(); }));
+    EXPECT_EQ(dashboard->step2InvestorsToResearch().size(), 1);
 }
 
 TEST_F(CurrentStepTest, OutreachStartRecordsTheFirstRunBeforeTellingTheCrm)

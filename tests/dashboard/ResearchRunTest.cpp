@@ -1,5 +1,6 @@
 #include "DashboardFixture.h"
 
+#include "features/dashboard/WorkflowLists.h"
 #include "platform/NotificationCenter.h"
 #include "support/RunTask.h"
 
@@ -65,6 +66,7 @@ TEST_F(ResearchRunTest, AProfileThatNeverCompletesStopsAtTheCap)
     EXPECT_EQ(runs.size(), DashboardViewModel::researchAttemptsPerInvestor);
     EXPECT_TRUE(dashboard->step2ResearchCompleted());
     EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research completed: 1 investor could not be researched."));
+    EXPECT_EQ(WorkflowLists::idKeys(dashboard->step2InvestorsToResearch()), WorkflowLists::idKeys(ids)) << "the retries keep the step's list whole";
 }
 
 TEST_F(ResearchRunTest, StartsThatCannotRunSayWhy)
@@ -84,6 +86,38 @@ TEST_F(ResearchRunTest, StartsThatCannotRunSayWhy)
     EXPECT_FALSE(refused->step2IsResearching());
     EXPECT_EQ(refused->step2ResearchStatus(), QStringLiteral("Research could not start: Another research run is in progress."));
     EXPECT_FALSE(refused->isResearchRunActive());
+}
+
+TEST_F(ResearchRunTest, AStartWhileOneIsUnderWayIsIgnored)
+{
+    auto dashboard = makeDashboard();
+    dashboard->setStep2InvestorsToResearch(addPeople(2));
+    QCoro::Task<> first = dashboard->startResearch();
+    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    ASSERT_TRUE(runVoidTask(std::move(first)));
+    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    EXPECT_EQ(runs.size(), 1);
+    EXPECT_TRUE(dashboard->step2IsResearching());
+    EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research agents running..."));
+}
+
+TEST_F(ResearchRunTest, AVerificationOutlastedByItsRunVerifiesAgainWhenTheRunEnds)
+{
+    // The run's closing lines start a verification while its process still writes.
+    const QStringList ids = addPeople(2);
+    auto dashboard = makeDashboard();
+    dashboard->setStep2InvestorsToResearch(ids);
+    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    addProfile(linkOf(0), {{QStringLiteral("short_reason"), QStringLiteral("Backs energy.")}});
+    ASSERT_TRUE(runVoidTask(dashboard->startPollingVerification()));
+    EXPECT_TRUE(dashboard->step2IsResearching());
+    EXPECT_EQ(runs.size(), 1);
+
+    finishLatestRun({linkOf(1)});
+    ASSERT_TRUE(waitFor([&] { return !dashboard->step2IsResearching(); }));
+    EXPECT_TRUE(dashboard->step2ResearchCompleted());
+    EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
+    EXPECT_EQ(runs.size(), 1);
 }
 
 TEST_F(ResearchRunTest, OneVerificationPerRunAndStopEndsIt)

@@ -13,6 +13,8 @@
 #include "support/RunTask.h"
 #include "ui/OverlayHost.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
@@ -43,7 +45,7 @@ protected:
         for (const QJsonObject &row : rows)
             investors.append(row);
         addInvestors(rows);
-        const QString source = dir.filePath(QStringLiteral("linkedin"));
+        source = dir.filePath(QStringLiteral("linkedin"));
         ASSERT_TRUE(writeDemoSource(investors, source, dir));
         for (const QJsonObject &row : std::as_const(rows))
             demoByLink.insert(row.value(QStringLiteral("linkedin")).toString(), row);
@@ -64,35 +66,54 @@ protected:
     void showDashboard()
     {
         WorkflowContext workflow = workflowContext();
+        workflow.currentUserId = [this]() -> std::optional<QUuid> { return signedIn ? std::optional<QUuid>(userId) : std::nullopt; };
         PythonBridgeService *automation = &bridge->bridge();
-        workflow.makeResearchRun = [automation](QObject *parent) -> WorkflowResearchRun * { return new BridgeResearchRun(*automation, parent); };
+        workflow.makeResearchRun = [this, automation](QObject *parent) -> WorkflowResearchRun * {
+            ++researchRuns;
+            return new BridgeResearchRun(*automation, parent);
+        };
         showDashboardOn(workflow);
     }
 
+    // Qualifies the demo investors, refines the selection and accepts the browser warning;
+    // the investors selected for research go to `selected`.
+    void qualifyRefineAndStartResearch()
+    {
+        enqueueAnalyses(demoInvestors);
+        showDashboard();
+        ASSERT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Qualify Investors")); }, 30s)) << control()->text().toStdString();
+
+        control()->click();
+        ASSERT_TRUE(waitFor([&] { return model().currentStep() == 1 && model().step2LoadingState() == Step2LoadingState::Completed; }, 60s));
+        selected = model().step2InvestorsToResearch();
+        ASSERT_FALSE(selected.isEmpty()) << "no demo investor qualified";
+        ASSERT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Refine Selection")); }));
+
+        control()->click();
+        ASSERT_TRUE(waitFor([&] { return model().showBrowserCloseWarning(); }, 30s));
+        auto *go = screen->findChild<QPushButton *>(QStringLiteral("goButton"));
+        ASSERT_NE(go, nullptr);
+        go->click();
+        ASSERT_TRUE(waitFor([&] { return model().step2IsResearching(); }));
+    }
+
+    bool researchEnds() const
+    {
+        return waitFor([&] { return !model().step2IsResearching(); }, 180s);
+    }
 
     std::unique_ptr<BridgeFixture> bridge;
+    QString source;
     QHash<QString, QJsonObject> demoByLink;
+    QStringList selected;
+    bool signedIn = true;
+    int researchRuns = 0;
 };
 
 TEST_F(WorkflowEndToEndTest, QualifyRefineResearchAndReviewTheResearchedInvestorsWithTheirMessages)
 {
-    enqueueAnalyses(demoInvestors);
-    showDashboard();
-    ASSERT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Qualify Investors")); }, 30s)) << control()->text().toStdString();
-
-    control()->click();
-    ASSERT_TRUE(waitFor([&] { return model().currentStep() == 1 && model().step2LoadingState() == Step2LoadingState::Completed; }, 60s));
-    const QStringList selected = model().step2InvestorsToResearch();
-    ASSERT_FALSE(selected.isEmpty()) << "no demo investor qualified";
-    ASSERT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Refine Selection")); }));
-
-    control()->click();
-    ASSERT_TRUE(waitFor([&] { return model().showBrowserCloseWarning(); }, 30s));
-    auto *go = screen->findChild<QPushButton *>(QStringLiteral("goButton"));
-    ASSERT_NE(go, nullptr);
-    go->click();
-    ASSERT_TRUE(waitFor([&] { return model().step2IsResearching(); }));
-    ASSERT_TRUE(waitFor([&] { return !model().step2IsResearching(); }, 180s)) << model().step2ResearchStatus().toStdString();
+    ASSERT_NO_FATAL_FAILURE(qualifyRefineAndStartResearch());
+    ASSERT_TRUE(researchEnds()) << model().step2ResearchStatus().toStdString();
     EXPECT_TRUE(model().step2ResearchCompleted()) << model().step2ResearchStatus().toStdString();
     EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
     ASSERT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Next")); }));
@@ -115,4 +136,35 @@ TEST_F(WorkflowEndToEndTest, QualifyRefineResearchAndReviewTheResearchedInvestor
     EXPECT_EQ(shown(QStringLiteral("reviewName")), first.name);
     const QString message = shown(QStringLiteral("reviewMessage"));
     EXPECT_TRUE(message == first.linkedinConnectionMessage || message == first.linkedinColdMessage) << message.toStdString();
+}
+
+TEST_F(WorkflowEndToEndTest, AProfileMissingFromTheSourceIsRetriedUpToTheCapThenStepTwoCompletes)
+{
+    const QStringList pages = QDir(source + QStringLiteral("/profiles")).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), demoInvestors);
+    ASSERT_TRUE(QFile::remove(source + QStringLiteral("/profiles/") + pages.first()));
+
+    ASSERT_NO_FATAL_FAILURE(qualifyRefineAndStartResearch());
+    ASSERT_EQ(selected.size(), demoInvestors);
+    ASSERT_TRUE(researchEnds()) << model().step2ResearchStatus().toStdString();
+    EXPECT_TRUE(model().step2ResearchCompleted());
+    EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Research completed: 1 investor could not be researched."));
+    EXPECT_EQ(researchRuns, DashboardViewModel::researchAttemptsPerInvestor);
+    ASSERT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Next")); }));
+
+    control()->click();
+    ASSERT_TRUE(waitFor([&] { return model().currentStep() == 2 && model().investorsForReview().size() == demoInvestors - 1; }, 60s))
+        << model().investorsForReview().size();
+}
+
+TEST_F(WorkflowEndToEndTest, SigningOutDuringTheRunEndsStepTwoWithAFailureStatus)
+{
+    ASSERT_NO_FATAL_FAILURE(qualifyRefineAndStartResearch());
+    ASSERT_TRUE(waitFor([&] { return model().isResearchRunActive(); }, 30s));
+    signedIn = false;
+    ASSERT_TRUE(researchEnds()) << model().step2ResearchStatus().toStdString();
+    EXPECT_FALSE(model().step2ResearchCompleted());
+    EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Could not verify the research: nobody is signed in."));
+    EXPECT_EQ(researchRuns, 1);
+    EXPECT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Refine Selection")); }));
 }

@@ -151,6 +151,7 @@ QCoro::Task<QSet<QString>> CurrentStepViewModel::getProcessedInvestorIds(QUuid u
 QCoro::Task<> CurrentStepViewModel::filterProcessedInvestors(QUuid userId)
 {
     QPointer<CurrentStepViewModel> self(this);
+    const quint64 generation = m_startupGeneration;
     QStringList ids;
     for (const AngelInvestor &investor : m_explore->investors())
         ids.append(UuidText::upper(investor.id));
@@ -159,7 +160,7 @@ QCoro::Task<> CurrentStepViewModel::filterProcessedInvestors(QUuid userId)
         co_return;
     }
     const QSet<QString> processed = co_await getProcessedInvestorIds(userId, ids);
-    if (!self)
+    if (!self || isStartupReplaced(generation))
         co_return;
     QSet<QUuid> excluded;
     for (const QString &key : processed) {

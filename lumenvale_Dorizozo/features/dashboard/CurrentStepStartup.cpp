@@ -66,7 +66,7 @@ QCoro::Task<> CurrentStepViewModel::checkInitialRunStatus()
         co_return;
     }
     const quint64 generation = ++m_startupGeneration;
-    auto replaced = [&] { return !self || generation != m_startupGeneration; };
+    auto replaced = [&] { return !self || isStartupReplaced(generation); };
     printConsoleLine(QStringLiteral("🔍 [DASHBOARD_INIT] Checking for app updates..."));
     if (m_services.forceUpdateCheck)
         m_services.forceUpdateCheck();
@@ -184,9 +184,10 @@ QCoro::Task<> CurrentStepViewModel::checkAndExpandFiltersIfNeeded(QUuid userId, 
                                                                   WorkflowRows::OnboardingFilters profile)
 {
     QPointer<CurrentStepViewModel> self(this);
+    const quint64 generation = m_startupGeneration;
     printConsoleLine(QStringLiteral("🔍 [FILTER_EXPANSION] Checking if filter expansion is needed..."));
     const qint64 unprocessed = co_await countUnprocessedFilteredInvestors(userId);
-    if (!self)
+    if (!self || isStartupReplaced(generation))
         co_return;
     if (unprocessed == 0) {
         printConsoleLine(QStringLiteral("🚨 [FILTER_EXPANSION] Exhausted Search: 0 unprocessed investors. Archiving old filters and getting a new set."));
@@ -275,10 +276,11 @@ QCoro::Task<> CurrentStepViewModel::archiveFiltersAndFetchNewSet(QUuid userId, Q
                                                                  WorkflowRows::OnboardingFilters profile)
 {
     QPointer<CurrentStepViewModel> self(this);
+    const quint64 generation = m_startupGeneration;
     printConsoleLine(QStringLiteral("🔄 [FILTER_ARCHIVAL] Archiving current filters and fetching a new set..."));
     const QStringList allProcessed = WorkflowLists::uniqueFilterNames(processed + active);
     const QStringList fresh = co_await getSuggestedFiltersSilently(allProcessed, profile);
-    if (!self)
+    if (!self || isStartupReplaced(generation))
         co_return;
     if (fresh.isEmpty()) {
         printConsoleLine(QStringLiteral("⚠️ [FILTER_ARCHIVAL] OpenAI returned no new filters. Expansion cannot proceed."));
@@ -290,7 +292,7 @@ QCoro::Task<> CurrentStepViewModel::archiveFiltersAndFetchNewSet(QUuid userId, Q
         .eq(QStringLiteral("user_id"), userId)
         .returningNothing();
     const BackendResult<QueryResponse> response = co_await update.execute();
-    if (!self)
+    if (!self || isStartupReplaced(generation))
         co_return;
     if (!response) {
         printConsoleLine(QStringLiteral("❌ [DB_UPDATE] Error archiving filters: %1").arg(response.error().description()));
@@ -304,9 +306,10 @@ QCoro::Task<> CurrentStepViewModel::expandCurrentFilters(QUuid userId, QStringLi
                                                          WorkflowRows::OnboardingFilters profile)
 {
     QPointer<CurrentStepViewModel> self(this);
+    const quint64 generation = m_startupGeneration;
     printConsoleLine(QStringLiteral("🔄 [FILTER_EXPANSION] Expanding current filters with additional suggestions..."));
     const QStringList suggestions = co_await getSuggestedFiltersSilently(processed + active, profile);
-    if (!self)
+    if (!self || isStartupReplaced(generation))
         co_return;
     if (suggestions.isEmpty()) {
         printConsoleLine(QStringLiteral("⚠️ [FILTER_EXPANSION] OpenAI returned no additional filters. No expansion will occur."));
@@ -314,7 +317,7 @@ QCoro::Task<> CurrentStepViewModel::expandCurrentFilters(QUuid userId, QStringLi
     }
     const QStringList expanded = WorkflowLists::uniqueFilterNames(active + suggestions);
     co_await updateCurrentActiveFilters(userId, expanded);
-    if (!self)
+    if (!self || isStartupReplaced(generation))
         co_return;
     co_await applyFilterSet(userId, expanded);
 }
@@ -322,14 +325,15 @@ QCoro::Task<> CurrentStepViewModel::expandCurrentFilters(QUuid userId, QStringLi
 QCoro::Task<> CurrentStepViewModel::applyFilterSet(QUuid userId, QStringList names)
 {
     QPointer<CurrentStepViewModel> self(this);
+    const quint64 generation = m_startupGeneration;
     printConsoleLine(QStringLiteral("🎨 [UI_UPDATE] Applying filter set to the UI..."));
     clearAllFiltersForFreshStart();
     applyIndustryFilters(names);
     co_await reloadExploreList();
-    if (!self)
+    if (!self || isStartupReplaced(generation))
         co_return;
     co_await m_explore->updateFilteredCount();
-    if (!self)
+    if (!self || isStartupReplaced(generation))
         co_return;
     co_await filterProcessedInvestors(userId);
 }

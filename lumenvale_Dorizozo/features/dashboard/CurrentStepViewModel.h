@@ -128,6 +128,9 @@ private:
     QCoro::Task<> applyFilterSet(QUuid userId, QStringList names);
     QCoro::Task<> reloadExploreList();
     BackendClient *client() const;
+    // Whether a newer start-up began after the one of this generation; the expansion and the
+    // processed-investor filter of a replaced start-up change nothing.
+    bool isStartupReplaced(quint64 generation) const { return generation != m_startupGeneration; }
     // angel_investors under the search's filters, joined as structured clauses, ordered by id.
     BackendQuery filteredInvestorQuery(const QString &columns) const;
 

@@ -30,6 +30,11 @@ QSet<QString> completeCanonicalLinks(const QList<WorkflowRows::ProfileCheck> &ro
 
 QCoro::Task<> DashboardViewModel::startResearch()
 {
+    return researchInvestors(m_step2InvestorsToResearch, false);
+}
+
+QCoro::Task<> DashboardViewModel::researchInvestors(QStringList ids, bool isRetry)
+{
     QPointer<DashboardViewModel> self(this);
     if (m_researchStarting || m_researchRun) {
         printConsoleLine(QStringLiteral("⚠️ Research is already starting or running - ignoring this start"));
@@ -37,7 +42,7 @@ QCoro::Task<> DashboardViewModel::startResearch()
     }
     m_researchStarting = true;
     setResearchOutcome(true, false, QStringLiteral("Checking for unprocessed investors..."));
-    if (m_step2InvestorsToResearch.isEmpty()) {
+    if (ids.isEmpty()) {
         printConsoleLine(QStringLiteral("❌ VALIDATION FAILED: step2InvestorsToResearch is empty, returning early"));
         setStep2IsResearching(false);
         m_researchStarting = false;
@@ -49,7 +54,7 @@ QCoro::Task<> DashboardViewModel::startResearch()
         m_researchStarting = false;
         co_return;
     }
-    const QStringList unprocessed = co_await checkForUnprocessedInvestors();
+    const QStringList unprocessed = co_await checkForUnprocessedInvestors(ids);
     if (!self)
         co_return;
     if (unprocessed.isEmpty()) {
@@ -58,17 +63,20 @@ QCoro::Task<> DashboardViewModel::startResearch()
         m_researchStarting = false;
         co_return;
     }
-    setStep2InvestorsToResearch(unprocessed);
+    // A retry keeps the step's list whole, so that the short list and step three still hold the
+    // investors that earlier runs researched.
+    if (!isRetry)
+        setStep2InvestorsToResearch(unprocessed);
+    m_researchIds = unprocessed;
     setStep2ResearchStatus(QStringLiteral("Starting research for %1 unprocessed investors...").arg(unprocessed.size()));
     co_await startStep2Research();
     if (self)
         m_researchStarting = false;
 }
 
-QCoro::Task<QStringList> DashboardViewModel::checkForUnprocessedInvestors()
+QCoro::Task<QStringList> DashboardViewModel::checkForUnprocessedInvestors(QStringList ids)
 {
     QPointer<DashboardViewModel> self(this);
-    const QStringList ids = m_step2InvestorsToResearch;
     const std::optional<QUuid> user = currentUser();
     if (!user) {
         printConsoleLine(QStringLiteral("❌ No user ID available for checking processed investors"));
@@ -115,8 +123,8 @@ QCoro::Task<QStringList> DashboardViewModel::checkForUnprocessedInvestors()
 QCoro::Task<> DashboardViewModel::startStep2Research()
 {
     QPointer<DashboardViewModel> self(this);
-    const QStringList batch = m_step2InvestorsToResearch.mid(0, researchBatchSize);
-    printConsoleLine(QStringLiteral("🔍 Starting Step 2 research for %1 investors (limited from %2 total)").arg(batch.size()).arg(m_step2InvestorsToResearch.size()));
+    const QStringList batch = m_researchIds.mid(0, researchBatchSize);
+    printConsoleLine(QStringLiteral("🔍 Starting Step 2 research for %1 investors (limited from %2 total)").arg(batch.size()).arg(m_researchIds.size()));
     setStep2ResearchStatus(QStringLiteral("Fetching investor LinkedIn profiles..."));
     if (!currentUser()) {
         setResearchOutcome(false, false, QStringLiteral("Research could not start: %1.").arg(notSignedInText));
@@ -196,11 +204,16 @@ void DashboardViewModel::watchResearchRun(WorkflowResearchRun *run)
     }));
 }
 
-void DashboardViewModel::stopResearchRun()
+void DashboardViewModel::removeResearchObservers()
 {
     for (int observer : std::as_const(m_researchObservers))
         NotificationCenter::shared().removeObserver(observer);
     m_researchObservers.clear();
+}
+
+void DashboardViewModel::stopResearchRun()
+{
+    removeResearchObservers();
     if (!m_researchRun)
         return;
     WorkflowResearchRun *run = m_researchRun;
@@ -215,9 +228,7 @@ void DashboardViewModel::researchRunEnded(WorkflowResearchRun *run, const QStrin
     if (run != m_researchRun)
         return;
     const bool started = m_researchRunStarted;
-    for (int observer : std::as_const(m_researchObservers))
-        NotificationCenter::shared().removeObserver(observer);
-    m_researchObservers.clear();
+    removeResearchObservers();
     m_researchRun = nullptr;
     disconnect(run, nullptr, this, nullptr);
     run->deleteLater();
@@ -254,6 +265,13 @@ QCoro::Task<> DashboardViewModel::startPollingVerification()
         }
         printConsoleLine(QStringLiteral("⏳ VERIFICATION: %1 profiles still incomplete").arg(check.incompleteUrls.size()));
         if (attempt == verificationAttempts) {
+            if (m_researchRun) {
+                // Started by the run's closing lines while its process still writes: no retry can
+                // start beside it, so the run's end verifies afresh.
+                printConsoleLine(QStringLiteral("⏳ VERIFICATION: The research run is still going - verifying again when it ends"));
+                m_verifiedRunNumber.reset();
+                co_return;
+            }
             printConsoleLine(QStringLiteral("⏰ VERIFICATION: Polling timeout reached - proceeding with retry"));
             co_await handleIncompleteProfiles(check.incompleteUrls);
             co_return;
@@ -340,6 +358,8 @@ QCoro::Task<BackendResult<QStringList>> DashboardViewModel::getExpectedURLs()
 
 void DashboardViewModel::finalizeResearch()
 {
+    // The outcome stands: the run's last log lines no longer replace it.
+    removeResearchObservers();
     if (m_unresearchedKeys.isEmpty()) {
         setResearchOutcome(false, true, QStringLiteral("Research completed successfully!"));
         return;
@@ -353,6 +373,7 @@ void DashboardViewModel::finalizeResearch()
 void DashboardViewModel::failVerification(const QString &reason)
 {
     printConsoleLine(QStringLiteral("❌ VERIFICATION: Could not verify the research: %1").arg(reason));
+    removeResearchObservers();
     setResearchOutcome(false, false, QStringLiteral("Could not verify the research: %1.").arg(reason));
 }
 
@@ -381,9 +402,8 @@ QCoro::Task<> DashboardViewModel::handleIncompleteProfiles(QStringList incomplet
         co_return;
     }
     printConsoleLine(QStringLiteral("🔄 RETRY: Starting automatic retry for %1 investors").arg(retry.size()));
-    setStep2InvestorsToResearch(retry);
     setStep2ResearchStatus(QStringLiteral("Retrying failed profiles..."));
-    co_await startResearch();
+    co_await researchInvestors(retry, true);
 }
 
 QCoro::Task<BackendResult<QStringList>> DashboardViewModel::convertURLsToInvestorIds(QStringList urls)

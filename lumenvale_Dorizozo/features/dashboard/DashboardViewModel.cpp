@@ -23,8 +23,7 @@ DashboardViewModel::DashboardViewModel(WorkflowContext context, QObject *parent)
 DashboardViewModel::~DashboardViewModel()
 {
     removeNotificationObservers();
-    for (int observer : std::as_const(m_researchObservers))
-        NotificationCenter::shared().removeObserver(observer);
+    removeResearchObservers();
 }
 
 std::optional<QUuid> DashboardViewModel::currentUser() const

@@ -135,9 +135,11 @@ public:
 
     // --- Step two: research and verification ---
     QCoro::Task<> startResearch();
-    QCoro::Task<QStringList> checkForUnprocessedInvestors();
+    // The ids among these whose profile is not researched yet.
+    QCoro::Task<QStringList> checkForUnprocessedInvestors(QStringList ids);
     QCoro::Task<> startStep2Research();
-    // One verification per research run: a second start for the same run is ignored.
+    // One verification per research run: a second start for the same run is ignored. One that
+    // runs out of checks while its run is still going leaves the run's end to verify again.
     QCoro::Task<> startPollingVerification();
     struct IntegrityCheck
     {
@@ -187,6 +189,9 @@ private:
     void watchResearchRun(WorkflowResearchRun *run);
     void researchRunEnded(WorkflowResearchRun *run, const QString &failure);
     void stopResearchRun();
+    void removeResearchObservers();
+    // A start for these ids; a retry researches them without narrowing the step's list.
+    QCoro::Task<> researchInvestors(QStringList ids, bool isRetry);
     void failVerification(const QString &reason);
     // The user's researched profile rows; every row, paged.
     QCoro::Task<BackendResult<QList<WorkflowRows::ProfileCheck>>> researchedProfileChecks(QUuid userId);
@@ -236,6 +241,7 @@ private:
     quint64 m_reviewLoadGeneration = 0;
     QPointer<WorkflowResearchRun> m_researchRun;
     QList<int> m_researchObservers;
+    QStringList m_researchIds; // what the current start researches, ten at a time
     QHash<QString, int> m_researchAttempts; // by investor id key, for the current selection
     QSet<QString> m_unresearchedKeys;       // investors given up after their last attempt
     struct DecisionWrite
