@@ -104,6 +104,10 @@ TEST(WorkflowListsTest, NameListsSplitTrimAndJoin)
     EXPECT_EQ(WorkflowLists::nameList(QStringLiteral("Fintech,  SaaS ,,AI")), (QStringList{"Fintech", "SaaS", "AI"}));
     EXPECT_TRUE(WorkflowLists::nameList(QStringLiteral(" , ,")).isEmpty());
     EXPECT_TRUE(WorkflowLists::nameList(std::nullopt).isEmpty());
+    // The onboarding stores ", "-joined industries, one of which holds commas itself.
+    const QStringList industries{"Archiving Service", "Heating, Ventilation, and Air Conditioning", "Collection Agency"};
+    EXPECT_EQ(WorkflowLists::nameList(industries.join(QStringLiteral(", "))), industries);
+    EXPECT_EQ(WorkflowLists::nameList(WorkflowLists::joinedNames(industries)), industries);
     EXPECT_EQ(WorkflowLists::joinedNames({"Fintech", "Health"}), QStringLiteral("Fintech,Health"));
     EXPECT_EQ(WorkflowLists::uniqueFilterNames({"A", "B", "A", "C", "B"}), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(WorkflowLists::availableFilters({"A", "B", "C"}, {"B"}), (QStringList{"A", "C"}));

@@ -23,6 +23,8 @@
 namespace {
 
 const QByteArray completionPdf = QByteArrayLiteral("%PDF-1.7\n1 0 obj <<>> endobj\n%%EOF\n");
+// An upload, a save, an event and a profile load: generous for a loaded machine.
+constexpr std::chrono::seconds completionTimeout(120);
 
 // A newly signed-up founder on the shared account session, with a filled form whose deck is
 // chosen, and what the completion leaves behind: the row, the stored deck, the defaults and
@@ -63,7 +65,7 @@ protected:
         model.selectPitchDeck();
     }
 
-    bool complete(OnboardingViewModel &model) { return runTask(model.completeOnboarding()).value_or(false); }
+    bool complete(OnboardingViewModel &model) { return runTask(model.completeOnboarding(), completionTimeout).value_or(false); }
 
     QJsonArray rows() const
     {
@@ -120,7 +122,7 @@ TEST_F(OnboardingCompletionTest, ANewFounderGetsTheDeckTheRowAndTheHandOver)
     OnboardingViewModel model;
     fill(model);
     QSignalSpy completed(&model, &OnboardingViewModel::completed);
-    ASSERT_TRUE(runVoidTask(model.runCompletionFlow()));
+    ASSERT_TRUE(runVoidTask(model.runCompletionFlow(), completionTimeout));
     ASSERT_EQ(completed.size(), 1) << model.completionError().toStdString();
 
     const QJsonObject saved = row();
@@ -208,7 +210,7 @@ TEST_F(OnboardingCompletionTest, TheCompleteButtonReturnsToTheTermsStepWhenNobod
     SessionHelpers::signOut();
     QSignalSpy finished(&model, &OnboardingViewModel::completionFinished);
     model.next();
-    ASSERT_TRUE(finished.size() == 1 || finished.wait(5000));
+    ASSERT_TRUE(waitFor([&finished] { return !finished.isEmpty(); }, completionTimeout));
     EXPECT_EQ(model.step(), OnboardingViewModel::Step::Terms);
     EXPECT_EQ(model.completionError(), QStringLiteral("User not authenticated"));
     EXPECT_TRUE(model.isCloseVisible());

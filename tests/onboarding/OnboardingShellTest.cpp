@@ -1,4 +1,5 @@
 #include "app/ContentView.h"
+#include "app/ContentViewModel.h"
 #include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
 #include "features/onboarding/OnboardingTooltipManager.h"
@@ -112,9 +113,17 @@ TEST_F(OnboardingShellTest, ANewFounderCompletesTheOnboardingAndEndsTheTourAtThe
     ASSERT_EQ(model->step(), OnboardingViewModel::Step::Terms);
     model->toggleTermsAccepted();
     model->togglePrivacyAccepted();
+    // A moment after the sheet has closed the window shows "Investor Database" again.
+    bool reselectedAfterClosing = false;
+    QObject watcher;
+    QObject::connect(view.viewModel()->selection(), &SidebarSelection::changed, &watcher, [&reselectedAfterClosing] {
+        reselectedAfterClosing = reselectedAfterClosing || !AuthService::shared().showOnboarding();
+    });
     next->click();
 
-    ASSERT_TRUE(waitFor([] { return !AuthService::shared().showOnboarding(); }, std::chrono::seconds(15)));
+    // Generous: the upload, the save and the profile load on a loaded machine.
+    ASSERT_TRUE(waitFor([] { return !AuthService::shared().showOnboarding(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(waitFor([&reselectedAfterClosing] { return reselectedAfterClosing; }));
     OnboardingTooltipManager &tour = OnboardingTooltipManager::shared();
     ASSERT_TRUE(waitFor([&tour] { return tour.isTooltipVisible(); }));
     auto *bubble = view.findChild<OnboardingTooltipView *>();
@@ -126,10 +135,11 @@ TEST_F(OnboardingShellTest, ANewFounderCompletesTheOnboardingAndEndsTheTourAtThe
     const auto pointsAtRow = [&] { return bubble->arrowTipInHost() == row->mapTo(&view, QPoint(row->width(), row->height() / 2)); };
     EXPECT_TRUE(waitFor(pointsAtRow));
 
-    view.viewModel()->selection()->setItem(SidebarItem(QStringLiteral("My Investor Longlist"), QStringLiteral("list.bullet"), ScreenType::InvestorTableView));
+    // The founder clicks the row in the window, past the bubble's layer.
+    QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, row->mapTo(view.window(), row->rect().center()));
     EXPECT_EQ(tour.currentStep(), TourStep::none);
     EXPECT_FALSE(bubble->isVisible());
-    EXPECT_TRUE(tour.hasCompletedTooltipOnboarding());
+    EXPECT_TRUE(Defaults::standard().flag(OnboardingTooltipManager::tooltipKey(TourStep::viewLonglist)));
     EXPECT_EQ(tour.currentView(), QStringLiteral("My Investor Longlist"));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "support/ConsoleCapture.h"
+#include "support/RunTask.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -146,21 +147,24 @@ TEST_F(OnboardingTooltipManagerTest, ABurstOfProcessedInvestorsIsLoggedOnceAfter
     // Every live manager logs; a burst must log no more than a single notification does.
     OnboardingTooltipManager manager;
     const QString settledLine = QStringLiteral("Checking if we should show Add to Longlist tooltip");
+    const auto settledLines = [&settledLine](const ConsoleCapture &console) { return console.text().count(settledLine); };
+    // The managers' timers are due together; this covers the ones that fire a pass later.
     const int settleMs = DelayScale::scaledMs(OnboardingTooltipManager::investorProcessedDebounceMs) * 10;
     qsizetype single = 0;
     {
         ConsoleCapture console;
         NotificationCenter::shared().post(QStringLiteral("InvestorProcessed"), {{QStringLiteral("investorId"), 0}});
+        ASSERT_TRUE(waitFor([&] { return settledLines(console) >= 1; }, std::chrono::seconds(30)));
         QTest::qWait(settleMs);
-        single = console.text().count(settledLine);
+        single = settledLines(console);
     }
-    ASSERT_GE(single, 1);
     ConsoleCapture console;
     for (int burst = 0; burst < 10; ++burst)
         NotificationCenter::shared().post(QStringLiteral("InvestorProcessed"), {{QStringLiteral("investorId"), burst}});
     EXPECT_FALSE(console.text().contains(settledLine)) << "nothing before the burst settles";
+    ASSERT_TRUE(waitFor([&] { return settledLines(console) >= single; }, std::chrono::seconds(30)));
     QTest::qWait(settleMs);
-    EXPECT_EQ(console.text().count(settledLine), single);
+    EXPECT_EQ(settledLines(console), single);
 }
 
 } // namespace

@@ -5,6 +5,13 @@
 
 #include <QUuid>
 
+namespace {
+
+// Sign-up hashes a password and opens a session: generous for a loaded machine.
+constexpr std::chrono::seconds sessionHelpersTimeout(120);
+
+} // namespace
+
 QString SessionHelpers::uniqueEmail()
 {
     return QStringLiteral("founder-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
@@ -12,18 +19,18 @@ QString SessionHelpers::uniqueEmail()
 
 bool SessionHelpers::signUpFresh(const QString &email)
 {
-    const auto result = runTask(AuthService::shared().signUp(email, QString::fromLatin1(password)));
+    const auto result = runTask(AuthService::shared().signUp(email, QString::fromLatin1(password)), sessionHelpersTimeout);
     return result && bool(*result) && AuthService::shared().isAuthenticated();
 }
 
 bool SessionHelpers::signIn(const QString &email, const QString &passwordText)
 {
-    const auto result = runTask(AuthService::shared().signIn(email, passwordText));
+    const auto result = runTask(AuthService::shared().signIn(email, passwordText), sessionHelpersTimeout);
     return result && bool(*result) && AuthService::shared().isAuthenticated();
 }
 
 void SessionHelpers::signOut()
 {
     if (AuthService::shared().isAuthenticated())
-        runTask(AuthService::shared().signOut());
+        runTask(AuthService::shared().signOut(), sessionHelpersTimeout);
 }

@@ -356,10 +356,7 @@ QCoro::Task<QStringList> CurrentStepViewModel::getSuggestedFiltersSilently(QStri
         printConsoleLine(QStringLiteral("❌ [OPENAI_SILENT] Error getting filters from OpenAI: %1").arg(reply.error().description()));
         co_return {};
     }
-    QStringList parts;
-    for (const QString &part : reply.value().split(QLatin1Char(',')))
-        parts.append(part.trimmed());
-    const QStringList kept = WorkflowLists::acceptedSuggestions(parts, available);
+    const QStringList kept = WorkflowLists::acceptedSuggestions(IndustryTable::splitNames(reply.value()), available);
     printConsoleLine(QStringLiteral("🎯 [OPENAI_SILENT] OpenAI suggested %1 additional filters: %2").arg(kept.size()).arg(kept.join(QStringLiteral(", "))));
     co_return kept;
 }

@@ -1,5 +1,6 @@
 #include "features/dashboard/WorkflowLists.h"
 
+#include "models/IndustryTable.h"
 #include "models/UuidText.h"
 
 #include <algorithm>
@@ -111,20 +112,12 @@ QStringList uniqueFilterNames(const QStringList &names)
 
 QStringList nameList(const std::optional<QString> &stored)
 {
-    QStringList names;
-    if (!stored)
-        return names;
-    for (const QString &part : stored->split(QLatin1Char(','))) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            names.append(name);
-    }
-    return names;
+    return stored ? IndustryTable::splitNames(*stored) : QStringList();
 }
 
 QString joinedNames(const QStringList &names)
 {
-    return names.join(QLatin1Char(','));
+    return IndustryTable::joinNames(names);
 }
 
 std::optional<qint64> parseDailyLimit(const std::optional<QString> &text)

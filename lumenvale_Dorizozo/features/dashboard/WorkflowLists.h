@@ -39,7 +39,8 @@ QStringList availableFilters(const QStringList &names, const QStringList &exclud
 QStringList acceptedSuggestions(const QStringList &suggestions, const QStringList &available);
 // Each name at its first occurrence only.
 QStringList uniqueFilterNames(const QStringList &names);
-// A stored name list: split at ",", each part trimmed, empty parts dropped; absent reads empty.
+// A stored name list: split at "," (an industry name holding a comma kept whole), each part
+// trimmed, empty parts dropped; absent reads empty.
 QStringList nameList(const std::optional<QString> &stored);
 // The stored form: joined by "," without spaces.
 QString joinedNames(const QStringList &names);

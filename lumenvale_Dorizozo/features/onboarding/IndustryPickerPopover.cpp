@@ -20,6 +20,10 @@ namespace {
 
 constexpr int pickerColumnWidth = 220;
 constexpr int pickerListHeight = 400;
+// What a row leaves of its list's width for the name: the list's scroll bar, the row's padding
+// and its check box; a group row also holds its chevron.
+constexpr int pickerRowReserve = 48;
+constexpr int pickerChevronReserve = 16;
 
 QString pickerButtonStyle(const QColor &background)
 {
@@ -167,7 +171,13 @@ QPushButton *IndustryPickerPopover::row(const QString &name, const QString &icon
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: %1; color: %2; border: none; border-radius: 6px; padding: 8px; font-size: 13px; }")
                               .arg(highlighted ? Palette::lightGray().name() : QStringLiteral("transparent"), Palette::inkBlack().name()));
     button->setIcon(Icons::named(icon, iconColor));
-    button->setText(ButtonText::literal(name));
+    // A long name ends in an ellipsis rather than pushing the row past its list.
+    button->ensurePolished();
+    const int nameWidth = pickerColumnWidth - pickerRowReserve - (chevron ? pickerChevronReserve : 0);
+    const QString shownName = button->fontMetrics().elidedText(name, Qt::ElideRight, nameWidth);
+    button->setText(ButtonText::literal(shownName));
+    if (shownName != name)
+        button->setToolTip(name);
     if (chevron) {
         auto *layout = new QHBoxLayout(button);
         layout->setContentsMargins(0, 0, 8, 0);
