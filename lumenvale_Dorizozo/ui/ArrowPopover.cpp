@@ -38,22 +38,32 @@ void ArrowPopover::applyMargins()
     m_layout->setContentsMargins(shadowMargin + 12, top + 10, shadowMargin + 12, bottom + 10);
 }
 
+void ArrowPopover::fitContent(const QRect &available)
+{
+    // Not adjustSize(): it caps a window at two thirds of the screen, which cuts a tall
+    // content's wrapped lines on a small screen.
+    m_layout->activate();
+    const QSize hint = sizeHint();
+    const int height = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(hint.width()) : hint.height();
+    resize(hint.width(), std::min(height, available.height()));
+}
+
 void ArrowPopover::showFor(QWidget *anchor, ArrowEdge preferred)
 {
     if (!anchor)
         return;
     m_edge = preferred;
-    applyMargins();
-    adjustSize();
     const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     const QScreen *screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(anchorRect.center() - QPoint(2000, 2000), QSize(4000, 4000));
+    applyMargins();
+    fitContent(available);
     if (m_edge == ArrowEdge::Top && anchorRect.bottom() + height() > available.bottom())
         m_edge = ArrowEdge::Bottom;
     else if (m_edge == ArrowEdge::Bottom && anchorRect.top() - height() < available.top())
         m_edge = ArrowEdge::Top;
     applyMargins();
-    adjustSize();
+    fitContent(available);
 
     int x = anchorRect.center().x() - width() / 2;
     x = std::clamp(x, available.left(), std::max(available.left(), available.right() - width()));

@@ -38,6 +38,8 @@ protected:
 
 private:
     void applyMargins();
+    // As tall as the content at its width, wrapped lines included, within the screen's height.
+    void fitContent(const QRect &available);
 
     QWidget *m_content = nullptr;
     QVBoxLayout *m_layout;

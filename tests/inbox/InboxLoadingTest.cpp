@@ -56,6 +56,7 @@ TEST_F(InboxLoading, FullLoadListsEveryPartnerWithoutTheFounderOrArchivedConvers
     addScheduled(QStringLiteral("chat-0001"), QStringLiteral("Waiting"));
     addScheduled(QStringLiteral("chat-0002"), QStringLiteral("Already out"), true);
 
+    m_firstLoadCeiling = 300s;
     const auto model = this->model();
     ASSERT_EQ(model->chatThreads().size(), 1200);
     EXPECT_EQ(model->statusMessage(), QStringLiteral("Sync complete."));

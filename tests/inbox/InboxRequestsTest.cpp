@@ -92,6 +92,25 @@ TEST_F(InboxRequests, ALoadThatANewerOneReplacedPublishesNothing)
     EXPECT_EQ(model->statusMessage(), QStringLiteral("Conversations loaded."));
 }
 
+TEST_F(InboxRequests, AViewModelGoneDuringALoadIsNotTouched)
+{
+    FakeHttpServer server([&](const FakeRequest &request) {
+        if (isTable(request, QStringLiteral("chat_threads")))
+            return FakeResponse::json(200, R"([{"id":"a","created_at":"2025-01-01T00:00:00Z"}])");
+        if (isTable(request, QStringLiteral("chat_participants")))
+            return FakeResponse::json(200, R"([{"chat_id":"a","profile_name":"Al"}])");
+        if (isTable(request, QStringLiteral("messages")))
+            return FakeResponse::hold();
+        return FakeResponse::json(200, "[]");
+    });
+    auto model = modelOn(server);
+    QCoro::Task<> load = model->fetchChatThreads();
+    ASSERT_TRUE(waitFor([&] { return requestsTo(server, QStringLiteral("messages")) == 1; }));
+    model.reset();
+    server.respond(server.requests().size() - 1, FakeResponse::json(200, R"([{"chat_id":"a","created_at":"2025-01-02T00:00:00Z"}])"));
+    awaitedVoid(std::move(load));
+}
+
 TEST_F(InboxRequests, ATickWhileAPollRunsIsSkipped)
 {
     m_bridge.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));

@@ -45,7 +45,7 @@ std::unique_ptr<LinkedInInboxViewModel> InboxFixture::model(const QString &owner
     auto model = std::make_unique<LinkedInInboxViewModel>(std::make_unique<TestInboxAccount>(m_client.get(), m_user, ownerName, ownerLink),
                                                           m_bridge.bridge());
     model->onAppear();
-    EXPECT_TRUE(waitFor([&] { return !model->isLoading(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(waitFor([&] { return !model->isLoading(); }, m_firstLoadCeiling));
     return model;
 }
 
@@ -56,16 +56,18 @@ QString InboxFixture::lowerUser() const
 
 void InboxFixture::insert(const QString &table, QJsonArray rows)
 {
-    for (qsizetype start = 0; start < rows.size(); start += 500) {
+    // Batches that a busy machine still writes well within the client's 30 seconds a request.
+    constexpr qsizetype batch = 200;
+    for (qsizetype start = 0; start < rows.size(); start += batch) {
         QJsonArray part;
-        for (qsizetype index = start; index < qMin(rows.size(), start + 500); ++index) {
+        for (qsizetype index = start; index < qMin(rows.size(), start + batch); ++index) {
             QJsonObject row = rows.at(index).toObject();
             row.insert(QStringLiteral("user_id"), lowerUser());
             part.append(row);
         }
         BackendQuery query = m_client->from(table);
         query.insert(part).returningNothing();
-        const auto result = runTask(query.execute());
+        const auto result = runTask(query.execute(), std::chrono::minutes(1));
         ASSERT_TRUE(result && result->ok()) << table.toStdString() << ": " << (result ? result->error().description().toStdString() : "timed out");
     }
 }

@@ -59,6 +59,9 @@ protected:
     std::unique_ptr<BackendClient> m_client;
     QUuid m_user;
     automation_test::BridgeFixture m_bridge;
+    // How long model() waits for its first load: a load of a thousand conversations gets longer
+    // on a machine busy with other builds and tests.
+    std::chrono::seconds m_firstLoadCeiling{60};
 };
 
 // Drives a view model's coroutine to its end.

@@ -240,8 +240,11 @@ QCoro::Task<> LinkedInInboxViewModel::readNewestMessageTimes(InboxQueries querie
     reads.reserve(static_cast<size_t>(threads->size()));
     for (const ChatThreadInfo &thread : std::as_const(*threads))
         reads.push_back(inbox_loading::readNewestTime(queries, thread.id, gate, times, failure));
+    QPointer<LinkedInInboxViewModel> self(this);
     for (QCoro::Task<> &read : reads)
         co_await read;
+    if (!self)
+        co_return;
     if (failure->has_value())
         m_logger.error(QStringLiteral("Failed to fetch one or more last message timestamps: %1").arg((*failure)->description()));
     else

@@ -124,9 +124,10 @@ QWidget *ReminderSettingsPopover::buildHeader()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(TextStyle::label(QStringLiteral("Reminder Settings"), 15, QFont::DemiBold, Palette::inkBlack(), header));
-    titles->addWidget(TextStyle::label(QStringLiteral("Set follow-up reminders for this conversation"), 11, QFont::Normal, Palette::steelGray(), header));
-    row->addLayout(titles);
-    row->addStretch(1);
+    QLabel *subtitle = TextStyle::label(QStringLiteral("Set follow-up reminders for this conversation"), 11, QFont::Normal, Palette::steelGray(), header);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    row->addLayout(titles, 1);
     auto *close = new QPushButton(Icons::named(QStringLiteral("xmark"), Palette::coolGray()), QString(), header);
     close->setObjectName(QStringLiteral("closeReminderPopover"));
     close->setFixedSize(24, 24);
@@ -157,8 +158,8 @@ QWidget *ReminderSettingsPopover::buildCurrentReminder()
         note->setWordWrap(true);
         details->addWidget(note);
     }
-    row->addLayout(details);
-    row->addStretch(1);
+    // The details take the row's free width, so a wrapped note is as tall as its lines.
+    row->addLayout(details, 1);
     auto *trash = new QPushButton(Icons::named(QStringLiteral("trash"), Palette::withOpacity(Palette::systemRed(), 0.8)), QString(), section);
     trash->setObjectName(QStringLiteral("trashReminderButton"));
     trash->setFixedSize(32, 32);

@@ -1,7 +1,8 @@
 // The LinkedIn inbox: the set-up wizard over the screen and each of its steps; the list with
 // reminders and marked conversations beside a conversation holding incoming, outgoing, draft,
-// scheduled and task lines; its reminder editor; bulk mode; the card-by-card review; and the
-// popup that asks for the founder's profile link. Rows are written for the signed-in user first.
+// scheduled and task lines; the screen while busy; its reminder editor; bulk mode; the
+// card-by-card review; and the popup that asks for the founder's profile link. Rows are written
+// for the signed-in user first.
 #include "ScreenGallery.h"
 
 #include "app/MainWindow.h"
@@ -22,6 +23,8 @@
 #include <QJsonObject>
 
 #include <QCoro/QCoroTask>
+
+#include <iostream>
 
 namespace {
 
@@ -112,6 +115,17 @@ bool waitForInbox(const std::function<bool()> &ready)
     return ready();
 }
 
+// The window as it is now: no events run first, so a state that lasts only until the next
+// answer of the backend is drawn.
+bool saveBusyInbox(screens::Context &context)
+{
+    const QString path = context.folder.filePath(QStringLiteral("inbox-agent-busy.png"));
+    if (!context.window.grab().save(path, "PNG"))
+        return false;
+    std::cout << path.toStdString() << std::endl;
+    return true;
+}
+
 bool renderInbox(screens::Context &context)
 {
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
@@ -141,6 +155,13 @@ bool renderInbox(screens::Context &context)
     if (!waitForInbox([model] { return model->messages().size() == 6 && !model->isLoading(); }))
         return false;
     saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-conversation.png")) && saved;
+
+    // Busy: drawn at once, before the sync that makes the screen busy has its answers.
+    model->manualSync();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    saved = saveBusyInbox(context) && saved;
+    if (!waitForInbox([model] { return !model->isLoading(); }))
+        return false;
 
     ReminderButton *bell = inbox->pane()->reminderButton();
     bell->click();
