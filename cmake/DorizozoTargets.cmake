@@ -1,20 +1,11 @@
-# How our targets build: strict warnings, precompiled Qt headers, unity batches, autogen tracking.
+# How our targets build: strict warnings, unity batches, autogen tracking. No precompiled headers:
+# loading Qt's umbrella headers from one cost a batch more than the headers its files include.
 
 # Our own code builds with every common warning turned into an error.
 # GCC 12's maybe-uninitialized reports std::optional members as uninitialized once inlining sees
 # through them (at -O3 and in unity batches): a known false positive, so it is no error here.
 function(dorizozo_strict_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-maybe-uninitialized)
-endfunction()
-
-# The Qt headers that almost every translation unit includes, precompiled once per target.
-function(dorizozo_qt_pch target)
-    target_precompile_headers(${target} PRIVATE
-        <QtCore/QtCore>
-        <QtGui/QtGui>
-        <QtWidgets/QtWidgets>
-        <QtNetwork/QtNetwork>
-        <QCoro/QCoroTask>)
 endfunction()
 
 # Compiles a target's sources in batches: headers are parsed once per batch instead of once per

@@ -131,7 +131,9 @@ QJsonObject DemoInvestorGenerator::investor(int index)
     if (below(15) == 0)
         last.replace(QLatin1Char('e'), QChar(0x00e9));
     const QString name = first + QLatin1Char(' ') + last;
-    const QString slug = QStringLiteral("%1-%2-%3").arg(first.toLower(), QString(last.toLower()).normalized(QString::NormalizationForm_KD).remove(QRegularExpression(QStringLiteral("[^a-z]"))))
+    // Compiled once, not once per investor.
+    static const QRegularExpression notLetter(QStringLiteral("[^a-z]"));
+    const QString slug = QStringLiteral("%1-%2-%3").arg(first.toLower(), QString(last.toLower()).normalized(QString::NormalizationForm_KD).remove(notLetter))
                              .arg(index, 5, 10, QLatin1Char('0'));
     const Place &place = pick(Places);
     const Place &companyPlace = below(3) == 0 ? pick(Places) : place;

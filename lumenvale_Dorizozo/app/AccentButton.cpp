@@ -4,6 +4,7 @@
 #include "app/TextStyle.h"
 #include "ui/Icons.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPainter>

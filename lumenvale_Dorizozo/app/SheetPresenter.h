@@ -4,13 +4,13 @@
 // implements SheetCloseGuard has a say when the user closes the sheet.
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class QDialog;
 class QWidget;
 
 // Content that needs to finish something (a save) before its sheet closes.

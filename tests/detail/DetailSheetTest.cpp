@@ -6,6 +6,7 @@
 #include "features/detail/InvestorDetailViewModel.h"
 #include "platform/DelayScale.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 

@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "support/JsonRows.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 namespace {

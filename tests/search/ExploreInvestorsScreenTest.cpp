@@ -16,6 +16,7 @@
 #include "ui/AnimationClock.h"
 #include "ui/PulseEffect.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>

@@ -90,12 +90,18 @@ TEST_F(PasswordChangeTest, ASuccessDisablesTheButtonAndClosesTheSheetAfterItsDel
     PasswordChangeView sheet;
     sheet.show();
     QSignalSpy dismissed(sheet.viewModel(), &PasswordChangeViewModel::dismissRequested);
+    // The close delay is scaled down, so it may pass while the change is still being awaited:
+    // what the sheet showed is taken when it is told to close.
+    bool successShownWhenDismissed = false;
+    QObject::connect(sheet.viewModel(), &PasswordChangeViewModel::dismissRequested, &sheet, [&] {
+        successShownWhenDismissed = sheet.findChild<QWidget *>(QStringLiteral("passwordSuccess"))->isVisibleTo(&sheet)
+            && !submit(sheet)->isEnabled();
+    });
     type(sheet, QString::fromLatin1(SessionHelpers::password), QStringLiteral("brand-new-secret"), QStringLiteral("brand-new-secret"));
     ASSERT_TRUE(runVoidTask(sheet.viewModel()->changePassword()));
-    EXPECT_TRUE(sheet.findChild<QWidget *>(QStringLiteral("passwordSuccess"))->isVisible());
-    EXPECT_FALSE(submit(sheet)->isEnabled());
-    EXPECT_TRUE(dismissed.isEmpty());
-    EXPECT_TRUE(dismissed.wait(2000));
+    EXPECT_TRUE(!dismissed.isEmpty() || dismissed.wait(2000));
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_TRUE(successShownWhenDismissed);
     EXPECT_TRUE(SessionHelpers::signIn(email, QStringLiteral("brand-new-secret")));
 }
 
