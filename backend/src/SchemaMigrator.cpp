@@ -186,7 +186,8 @@ bool SchemaMigrator::migrateTable(const TableInfo &table, QString *error)
                                     {table.name}) > 0;
     const bool ok = exists ? addMissingColumns(table, error) : createTable(table, error);
     return ok && createIndexes(table, error) && maintainSearchShadows(table, error)
-        && createSearchIndex(m_db, table, error) && maintainTrigramIndex(table, error) && maintainGramCounts(table, error);
+        && createSearchIndex(m_db, table, error) && maintainTrigramIndex(table, error)
+        && maintainGramCounts(table, error);
 }
 
 QString SchemaMigrator::columnDefinition(const TableInfo &table, const QString &column, bool creating) const

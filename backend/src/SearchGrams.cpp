@@ -98,11 +98,15 @@ QString addRowGrams(const TableInfo &table, const QString &row)
 
 QString removeRowGrams(const TableInfo &table, const QString &row)
 {
-    return QStringLiteral("UPDATE %1 SET row_count = row_count - 1 WHERE gram IN (SELECT value FROM json_each(dz_grams(%2.%3)));")
+    return QStringLiteral("UPDATE %1 SET row_count = row_count - 1"
+                          " WHERE gram IN (SELECT value FROM json_each(dz_grams(%2.%3)));")
         .arg(gramCountTable(table), row, q(TableCatalogue::searchTextColumn()));
 }
 
-QString gramTrigger(const TableInfo &table, const QString &kind) { return TableCatalogue::gramTable(table.name) + QLatin1Char('_') + kind; }
+QString gramTrigger(const TableInfo &table, const QString &kind)
+{
+    return TableCatalogue::gramTable(table.name) + QLatin1Char('_') + kind;
+}
 
 } // namespace
 
@@ -128,11 +132,13 @@ QList<SearchGramTrigger> SearchGrams::triggers(const TableInfo &table)
     const QString insert = gramTrigger(table, QStringLiteral("insert"));
     const QString update = gramTrigger(table, QStringLiteral("update"));
     const QString remove = gramTrigger(table, QStringLiteral("delete"));
+    const QString addNew = addRowGrams(table, QStringLiteral("NEW"));
+    const QString removeOld = removeRowGrams(table, QStringLiteral("OLD"));
     return {
-        {insert, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END").arg(q(insert), name, addRowGrams(table, QStringLiteral("NEW")))},
+        {insert, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END").arg(q(insert), name, addNew)},
         {update, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN OLD.%2 IS NOT NEW.%2 BEGIN %4 %5 END")
-                     .arg(q(update), text, name, removeRowGrams(table, QStringLiteral("OLD")), addRowGrams(table, QStringLiteral("NEW")))},
-        {remove, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END").arg(q(remove), name, removeRowGrams(table, QStringLiteral("OLD")))},
+                     .arg(q(update), text, name, removeOld, addNew)},
+        {remove, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END").arg(q(remove), name, removeOld)},
     };
 }
 
@@ -154,7 +160,8 @@ bool SearchGrams::recount(SqliteDatabase &db, const TableInfo &table, QString *e
     }
     if (!db.exec(QStringLiteral("DELETE FROM %1").arg(gramCountTable(table)), error))
         return false;
-    SqliteStatement insert = db.prepare(QStringLiteral("INSERT INTO %1 (gram, row_count) VALUES (?, ?)").arg(gramCountTable(table)));
+    SqliteStatement insert
+        = db.prepare(QStringLiteral("INSERT INTO %1 (gram, row_count) VALUES (?, ?)").arg(gramCountTable(table)));
     bool written = insert.isValid();
     tally.forEach([&insert, &written](const QString &gram, qint64 rows) {
         if (!written)
