@@ -72,8 +72,8 @@ bool TrigramBulkInsert::fillTrigramIndex(QString *error)
     const QString fill = QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM %3 AS source WHERE %4 ORDER BY rowid")
                              .arg(index, columns, q(m_table.name), written);
     // The index holds what it takes in memory up to its hash size before it writes a segment: a
-    // larger one for the fill leaves fewer segments to write and merge (about an eighth less
-    // work for 100,000 rows); single writes keep the usual size.
+    // larger one for the fill leaves fewer segments to write and merge; single writes keep the
+    // usual size.
     const QString hashSize = QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('hashsize', %2)");
     if (!m_db.exec(hashSize.arg(index).arg(BulkHashSize), error) || !m_db.exec(fill, error)
         || !m_db.exec(hashSize.arg(index).arg(UsualHashSize), error) || !m_db.exec(m_trigger, error))
