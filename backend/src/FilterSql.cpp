@@ -1,5 +1,6 @@
 #include "FilterSql.h"
 
+#include "SearchGrams.h"
 #include "SqliteDatabase.h"
 #include "TrigramIndex.h"
 #include "ValueCodec.h"
@@ -185,6 +186,14 @@ bool renderCondition(const TableInfo &table, const FilterNode &node, bool positi
     return true;
 }
 
+// The one condition a request's filter consists of, if it is one.
+const FilterNode *onlyFilter(const FilterNode &root)
+{
+    if (root.kind != FilterNode::Kind::And || root.negated || root.children.size() != 1)
+        return nullptr;
+    return &root.children.front();
+}
+
 } // namespace
 
 bool FilterSql::isReservedKey(const QString &key)
@@ -232,9 +241,10 @@ bool FilterSql::render(const TableInfo &table, const FilterNode &node, QString *
 
 QString FilterSql::wholeSearchMatch(const TableInfo &table, const FilterNode &root)
 {
-    if (root.kind != FilterNode::Kind::And || root.negated || root.children.size() != 1)
+    const FilterNode *whole = onlyFilter(root);
+    if (!whole)
         return {};
-    const FilterNode &search = root.children.front();
+    const FilterNode &search = *whole;
     QStringList columns;
     QString needle;
     if (const ColumnInfo *column = table.column(search.column); column && containsNeedle(search, &needle))
@@ -242,6 +252,17 @@ QString FilterSql::wholeSearchMatch(const TableInfo &table, const FilterNode &ro
     else if (search.negated || !containsAnyOf(table, search, &columns, &needle))
         return {};
     return trigramAnswers(table, columns, needle, true) ? TrigramIndex::matchExpression(columns, needle) : QString();
+}
+
+QString FilterSql::wholeSearchTextNeedle(const TableInfo &table, const FilterNode &root)
+{
+    const FilterNode *search = onlyFilter(root);
+    QStringList columns;
+    QString needle;
+    if (!search || search->negated || !containsAnyOf(table, *search, &columns, &needle) || !coversSearchText(table, columns)
+        || needle.contains(TableCatalogue::SearchTextSeparator) || needle.toUcs4().size() > SearchGrams::MaxLength)
+        return {};
+    return needle;
 }
 
 bool FilterSql::renderNode(const TableInfo &table, const FilterNode &node, bool positive, TrigramIndex *index, QString *sql,

@@ -22,6 +22,9 @@ public:
     // The trigram index's match expression when the whole filter is one contains-search it can
     // answer (so the index alone can count the rows); else an empty string.
     static QString wholeSearchMatch(const TableInfo &table, const FilterNode &root);
+    // The folded needle when the whole filter is one contains-search over exactly the search text
+    // columns, short enough for the table's character counts to count; else a null string.
+    static QString wholeSearchTextNeedle(const TableInfo &table, const FilterNode &root);
     // The protocol's "*" wildcard becomes SQL's "%".
     static QString likePattern(const QString &value);
 

@@ -2,6 +2,8 @@
 
 #include "FilterSql.h"
 #include "RowReader.h"
+#include "SearchGrams.h"
+#include "SqliteDatabase.h"
 #include "TrigramIndex.h"
 #include "ValueCodec.h"
 
@@ -90,20 +92,46 @@ bool buildWhere(const BackendRequest &request, const TableInfo &table, QString *
     return FilterSql::collect(request, &root, error) && FilterSql::render(table, root, where, binds, error);
 }
 
-// A read's filter. When the filter is one search the trigram index answers and the caller sees
-// every row, `indexCount` is that search's match expression: its exact count comes from the index
-// alone, and the index counts it as it decides how to read the page.
+// How a read whose filter is one search, by a caller who sees every row, counts its rows without
+// testing them: the trigram index's match expression of the search, or its needle when it is
+// short enough for the table's character counts. Both empty: the filter's rows are counted.
+struct SearchCount
+{
+    QString indexMatch;
+    QString gramNeedle;
+};
+
+// A read's filter and how its exact count is found. The trigram index counts its match as it
+// decides how to read the page.
 bool buildSearchWhere(const BackendRequest &request, const TableInfo &table, bool countWanted, bool seesAllRows,
-                      TrigramIndex *index, QString *where, QVariantList *binds, QString *indexCount, ApiError *error)
+                      TrigramIndex *index, QString *where, QVariantList *binds, SearchCount *count, ApiError *error)
 {
     FilterNode root;
     if (!FilterSql::collect(request, &root, error))
         return false;
-    if (seesAllRows)
-        *indexCount = FilterSql::wholeSearchMatch(table, root);
-    if (countWanted && !indexCount->isEmpty())
-        index->willCount(*indexCount);
+    if (seesAllRows) {
+        count->indexMatch = FilterSql::wholeSearchMatch(table, root);
+        count->gramNeedle = FilterSql::wholeSearchTextNeedle(table, root);
+    }
+    if (countWanted && !count->indexMatch.isEmpty())
+        index->willCount(count->indexMatch);
     return FilterSql::render(table, root, where, binds, error, index);
+}
+
+// The read's exact count, or -1 with the error.
+qint64 exactCount(SqliteDatabase &db, RowReader &reader, TrigramIndex &index, const RowReader::Query &query,
+                  const SearchCount &count, ApiError *error)
+{
+    if (!count.gramNeedle.isNull()) {
+        QString message;
+        const qint64 rows = SearchGrams::rowsHolding(db, *query.table, count.gramNeedle, &message);
+        if (rows < 0)
+            *error = ApiError::databaseFailure(message);
+        return rows;
+    }
+    if (!count.indexMatch.isEmpty())
+        return index.count(*query.table, count.indexMatch, error);
+    return reader.count(*query.table, query.where, query.binds, error);
 }
 
 bool buildOrder(const BackendRequest &request, const TableInfo &table, QString *orderBy, ApiError *error)
@@ -246,24 +274,25 @@ BackendResponse RestHandler::read(const BackendRequest &request, const Caller &c
     TrigramIndex index(m_context);
     const bool countWanted = request.preferences().value(QStringLiteral("count")) == QLatin1String("exact");
     const bool seesAllRows = BackendContext::visibility(table, caller) == BackendContext::Visibility::AllRows;
-    QString indexCount;
+    SearchCount searchCount;
     if (!parseSelectParam(request, &query.select, &error)
-        || !buildSearchWhere(request, table, countWanted, seesAllRows, &index, &query.where, &query.binds, &indexCount, &error)
+        || !buildSearchWhere(request, table, countWanted, seesAllRows, &index, &query.where, &query.binds, &searchCount, &error)
         || !buildOrder(request, table, &query.orderBy, &error) || !readRange(request, &offset, &limit, &error))
         return error.toResponse();
     query.offset = offset;
     query.limit = limit < 0 ? MaxRows : qMin(limit, MaxRows);
 
     RowReader reader(m_context, caller);
-    QList<QByteArray> objects;
-    if (!reader.read(query, &objects, nullptr, &error))
-        return error.toResponse();
     qint64 total = -1;
     if (countWanted) {
-        total = indexCount.isEmpty() ? reader.count(table, query.where, query.binds, &error) : index.count(table, indexCount, &error);
+        total = exactCount(m_context.db(), reader, index, query, searchCount, &error);
         if (total < 0)
             return error.toResponse();
     }
+    // No row matches: the page, which a rare search would find only at the end of a scan, is empty.
+    QList<QByteArray> objects;
+    if (total != 0 && !reader.read(query, &objects, nullptr, &error))
+        return error.toResponse();
     if (wantsSingleObject(request) && objects.size() != 1)
         return singleObjectError(objects.size()).toResponse();
     int status = 200;

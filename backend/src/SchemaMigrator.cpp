@@ -1,5 +1,6 @@
 #include "SchemaMigrator.h"
 
+#include "SearchGrams.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
 #include "TrigramIndex.h"
@@ -185,7 +186,8 @@ bool SchemaMigrator::migrateTable(const TableInfo &table, QString *error)
                                     {table.name}) > 0;
     const bool ok = exists ? addMissingColumns(table, error) : createTable(table, error);
     return ok && createIndexes(table, error) && maintainSearchShadows(table, error)
-        && createSearchIndex(m_db, table, error) && maintainTrigramIndex(table, error);
+        && createSearchIndex(m_db, table, error) && maintainTrigramIndex(table, error)
+        && maintainGramCounts(table, error);
 }
 
 QString SchemaMigrator::columnDefinition(const TableInfo &table, const QString &column, bool creating) const
@@ -310,7 +312,43 @@ bool SchemaMigrator::maintainSearchShadows(const TableInfo &table, QString *erro
                             .arg(q(insertTriggerName), q(table.name + QStringLiteral("_fold_update")), insertTrigger,
                                  updateTrigger, q(table.name), foldAssignments(table, QString()).join(QStringLiteral(", ")),
                                  triggersChanged ? QStringLiteral("1") : stale.join(QStringLiteral(" OR ")));
-    return m_db.exec(sql, error);
+    // Folding every row again changes every search text: the character counts are then counted
+    // afresh once (maintainGramCounts) rather than row by row by their triggers.
+    return (!triggersChanged || dropGramTriggers(table, error)) && m_db.exec(sql, error);
+}
+
+bool SchemaMigrator::dropGramTriggers(const TableInfo &table, QString *error)
+{
+    for (const SearchGramTrigger &trigger : SearchGrams::triggers(table)) {
+        if (!m_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(q(trigger.name)), error))
+            return false;
+    }
+    return true;
+}
+
+// The character counts of the search text. A new count table, or triggers missing or of another
+// shape, and every row is counted afresh.
+bool SchemaMigrator::maintainGramCounts(const TableInfo &table, QString *error)
+{
+    if (table.searchTextColumns.isEmpty())
+        return true;
+    const QString create = SearchGrams::createTable(table);
+    const QString name = TableCatalogue::gramTable(table.name);
+    bool current = m_db.storedSql(QStringLiteral("table"), name) == create;
+    if (!current && !m_db.exec(QStringLiteral("DROP TABLE IF EXISTS %1; %2;").arg(q(name), create), error))
+        return false;
+    const QList<SearchGramTrigger> triggers = SearchGrams::triggers(table);
+    for (const SearchGramTrigger &trigger : triggers)
+        current = current && m_db.storedSql(QStringLiteral("trigger"), trigger.name) == trigger.sql;
+    if (current)
+        return true;
+    if (!dropGramTriggers(table, error))
+        return false;
+    for (const SearchGramTrigger &trigger : triggers) {
+        if (!m_db.exec(trigger.sql, error))
+            return false;
+    }
+    return SearchGrams::recount(m_db, table, error);
 }
 
 // The trigram index holds each row's folded search columns under the row's rowid. Its triggers

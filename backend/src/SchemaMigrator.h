@@ -1,6 +1,6 @@
 // Brings an SQLite file up to the table catalogue: creates missing tables, adds missing columns,
-// keeps indexes, the folded search columns and their trigram index, and records each applied
-// catalogue version.
+// keeps indexes, the folded search columns, their trigram index and character counts, and
+// records each applied catalogue version.
 #pragma once
 
 #include <QString>
@@ -30,6 +30,8 @@ private:
     bool createIndexes(const TableInfo &table, QString *error);
     bool maintainSearchShadows(const TableInfo &table, QString *error);
     bool maintainTrigramIndex(const TableInfo &table, QString *error);
+    bool maintainGramCounts(const TableInfo &table, QString *error);
+    bool dropGramTriggers(const TableInfo &table, QString *error);
     QString columnDefinition(const TableInfo &table, const QString &column, bool creating) const;
 
     SqliteDatabase &m_db;

@@ -1,6 +1,7 @@
 #include "SqliteDatabase.h"
 
 #include "PrivateFiles.h"
+#include "SearchGrams.h"
 
 #include <sqlite3.h>
 
@@ -47,6 +48,19 @@ void containsAnyFunction(sqlite3_context *context, int argc, sqlite3_value **arg
         sqlite3_result_null(context);
     else
         sqlite3_result_int(context, 0);
+}
+
+// dz_grams(text): the distinct one- and two-character pieces of a folded search text, which
+// the triggers keeping their row counts read through json_each.
+void gramsFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray grams = SearchGrams::jsonArray(text, sqlite3_value_bytes(argv[0]));
+    sqlite3_result_text(context, grams.constData(), int(grams.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -210,12 +224,16 @@ bool SqliteDatabase::open(const QString &path, QString *error)
                                nullptr, foldFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "dz_contains_any", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, containsAnyFunction, nullptr, nullptr, nullptr);
-    // like is case-sensitive as in PostgreSQL; ilike compares folded texts instead.
+    sqlite3_create_function_v2(m_db, "dz_grams", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, gramsFunction, nullptr, nullptr, nullptr);
+    // like is case-sensitive as in PostgreSQL; ilike compares folded texts instead. A row replaced
+    // by INSERT OR REPLACE fires the delete triggers, so what they keep about it leaves too.
     // No memory map: SQLite unmaps the whole file whenever another connection has written, and
     // faulting the map back in made the next search's count half again as slow as reading
     // the pages into the cache.
     return exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-                               "PRAGMA case_sensitive_like=ON; PRAGMA cache_size=-65536; PRAGMA mmap_size=0;"),
+                               "PRAGMA case_sensitive_like=ON; PRAGMA recursive_triggers=ON; PRAGMA cache_size=-65536;"
+                               "PRAGMA mmap_size=0;"),
                 error);
 }
 

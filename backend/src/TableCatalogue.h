@@ -63,6 +63,9 @@ public:
     // The trigger that indexes each inserted row.
     static QString trigramInsertTrigger(const QString &table) { return trigramTable(table) + QStringLiteral("_insert"); }
     static constexpr int TrigramLength = 3;
+    // How many rows' search text holds each character and pair of characters: answers the count
+    // of a shorter search over the whole table.
+    static QString gramTable(const QString &table) { return table + QStringLiteral("__grams"); }
     // Separates the columns' texts in the search text column; it never occurs in a needle that
     // column answers, so no match can span two columns.
     static constexpr QChar SearchTextSeparator = QChar(0x1f);

@@ -175,7 +175,7 @@ TEST_F(SearchTextTest, TrigramIndexAnswersEveryNeedleAsTheScanDoes)
                CASE WHEN i % 2 = 0 THEN 'Fintech, Payments' ELSE 'Health Care' END
         FROM n)sql"));
     const QList<QStringList> columnSets = {{"name"}, {"description"}, {"company_categories"}, SearchTextColumns};
-    const QStringList terms = {"a", "an", "ana", "ANA", "Ana", "vent", "capital", "partners", "ventures", "quinelle",
+    const QStringList terms = {"a", "an", "q", "Ü", "σ", "ß", "'", "zq", "ana", "ANA", "Ana", "vent", "capital", "partners", "ventures", "quinelle",
                                "ünal", "ÜNAL", "straße", "STRASSE", "σίσ", "ΣΊΣΥ", "\"quoted\"", "o'b", "100%",
                                "under_score", "r_s", "star*f", "ab\x1f" "cd", "zzzz", "e\"o", "' or 1=1 --"};
     for (const QStringList &columns : columnSets) {

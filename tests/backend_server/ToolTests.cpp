@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -76,6 +77,38 @@ QStringList trigramContent(SqliteDatabase &db, const QString &source)
     return out;
 }
 
+// Each character's and character pair's row count as the count table holds it.
+QMap<QString, qint64> storedGramCounts(SqliteDatabase &db)
+{
+    SqliteStatement rows = db.prepare(QStringLiteral("SELECT gram, row_count FROM angel_investors__grams WHERE row_count <> 0"));
+    QMap<QString, qint64> counts;
+    while (rows.next())
+        counts.insert(rows.text(0), rows.int64(1));
+    return counts;
+}
+
+// The same counts taken from every row's search text now: each piece of one or two characters
+// without the column separator, once per row.
+QMap<QString, qint64> recountedGrams(SqliteDatabase &db)
+{
+    SqliteStatement rows = db.prepare(QStringLiteral("SELECT search_text__fold FROM angel_investors WHERE search_text__fold IS NOT NULL"));
+    QMap<QString, qint64> counts;
+    while (rows.next()) {
+        const QList<uint> text = rows.text(0).toUcs4();
+        QSet<QString> grams;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            for (qsizetype length = 1; length <= 2 && i + length <= text.size(); ++length) {
+                const QString gram = QString::fromUcs4(reinterpret_cast<const char32_t *>(text.constData() + i), length);
+                if (!gram.contains(TableCatalogue::SearchTextSeparator))
+                    grams.insert(gram);
+            }
+        }
+        for (const QString &gram : std::as_const(grams))
+            ++counts[gram];
+    }
+    return counts;
+}
+
 } // namespace
 
 TEST(InvestorImport, QuotedFieldsAreReadWhole)
@@ -123,10 +156,10 @@ TEST(InvestorImport, ToolImportsAllOrNothingAndNamesBadLines)
     EXPECT_TRUE(unknownColumn.errors.contains("\"password\" is not a column"));
 }
 
-// Bulk writes index their rows in one go after the insert: the index ends equal to a rebuild from
-// the table, checks out whole, a refused import leaves it as it was, and single writes after a
-// bulk one are indexed again by the trigger.
-TEST(InvestorImport, BulkWritesKeepTheTrigramIndexEqualToARebuild)
+// Bulk writes index and count their rows in one go after the insert: the index and the character
+// counts end equal to a rebuild from the table, the index checks out whole, a refused import
+// leaves both as they were, and single writes after a bulk one are kept again by the triggers.
+TEST(InvestorImport, BulkWritesKeepTheTrigramIndexAndCharacterCountsEqualToARebuild)
 {
     QTemporaryDir dir;
     SqliteDatabase db;
@@ -138,6 +171,8 @@ TEST(InvestorImport, BulkWritesKeepTheTrigramIndexEqualToARebuild)
         EXPECT_EQ(trigramContent(db, "angel_investors__trigram"), trigramContent(db, "angel_investors")) << label;
         EXPECT_TRUE(db.exec("INSERT INTO angel_investors__trigram (angel_investors__trigram) VALUES ('integrity-check')")) << label;
         EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'angel_investors__trigram_insert'"), 1) << label;
+        EXPECT_EQ(storedGramCounts(db), recountedGrams(db)) << label;
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'angel_investors__grams_*'"), 3) << label;
     };
     ASSERT_TRUE(DemoInvestorGenerator::load(db, table, 300, &error)) << error.toStdString();
     expectInStep("demo data");
@@ -160,6 +195,19 @@ TEST(InvestorImport, BulkWritesKeepTheTrigramIndexEqualToARebuild)
 
     ASSERT_TRUE(db.exec("INSERT INTO angel_investors (id, name, link) VALUES ('2b1c3a64-0c55-4b8e-9f1e-2f4a5d6c7b8a', 'Single Row', 'l/5')"));
     expectInStep("a single insert after the bulk ones");
+    ASSERT_TRUE(db.exec("UPDATE angel_investors SET name = 'Ωmega Ünit', description = NULL WHERE name = 'Rana Osei'"));
+    expectInStep("an update of search columns");
+    ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO angel_investors (id, name, link)"
+                        " SELECT id, 'Replaced Row', link FROM angel_investors WHERE name = 'Ωmega Ünit'"));
+    expectInStep("a replaced row");
+    ASSERT_TRUE(db.exec("DELETE FROM angel_investors WHERE name IN ('Single Row', 'Replaced Row')"));
+    expectInStep("a delete");
+
+    // A file from before the counts gets them, for every row, when it is next opened.
+    ASSERT_TRUE(db.exec("DROP TRIGGER angel_investors__grams_insert; DROP TRIGGER angel_investors__grams_update;"
+                        "DROP TRIGGER angel_investors__grams_delete; DROP TABLE angel_investors__grams;"));
+    ASSERT_TRUE(SchemaMigrator(db, TableCatalogue::builtIn()).migrate(&error)) << error.toStdString();
+    expectInStep("a file migrated from before the counts");
 }
 
 TEST(DemoData, GeneratorIsDeterministicAndVaried)
