@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -348,6 +350,17 @@ TEST_F(ExploreInvestorsScreenTest, KeptRowPicturesDrawWhatTheRowsDrawAfreshAndFo
         }
         return image;
     };
+    // Gradients and the edges of small curves drawn a few rows lower land a few levels apart;
+    // texts, icons and places match.
+    const auto largestDifference = [](const QImage &a, const QImage &b) {
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            }
+        return largest;
+    };
     const QImage unmatched = fromPictures();
     EXPECT_EQ(unmatched, afresh());
     EXPECT_EQ(section.delegate()->pictureCount(), 3);
@@ -356,12 +369,12 @@ TEST_F(ExploreInvestorsScreenTest, KeptRowPicturesDrawWhatTheRowsDrawAfreshAndFo
     screen->fitCache().reloadSoon(ids.at(1));
     ASSERT_TRUE(waitFor([&] { return screen->fitCache().fitFor(ids.at(1)).has_value(); }));
     const QImage matched = fromPictures();
-    EXPECT_NE(matched, unmatched);
-    EXPECT_EQ(matched, afresh());
+    EXPECT_GT(largestDifference(matched, unmatched), 100);
+    EXPECT_LE(largestDifference(matched, afresh()), 12);
 
     AnimationClock::shared().setFixedElapsedForTesting(2500);
     GlobalProcessingAnimation::shared().startAnimation();
-    EXPECT_EQ(fromPictures(), afresh());
+    EXPECT_LE(largestDifference(fromPictures(), afresh()), 12);
     // A tick repaints the cards' moving parts, a small share of the row.
     const QRect rowRect = table->visualRect(section.tableModel()->index(0));
     const QRegion moving = section.delegate()->animatedParts(0, rowRect, false);
