@@ -1,7 +1,8 @@
 // The search screen's table with 5,000 investors loaded and the matching animation running:
 // painting the visible rows while scrolling (one frame per run, offscreen), and appending a
 // page of 100 rows (from the page's request until it is drawn, with and without the table, so
-// the difference is the table's share). Bounds: 8 ms a frame, 5 ms an append.
+// the difference is the table's share; the page's fit read follows in the next event-loop
+// turn). Bounds: 8 ms a frame, 5 ms an append.
 #include "BenchEnvironment.h"
 #include "SignedInDirectory.h"
 #include "TaskCompletion.h"
@@ -52,6 +53,15 @@ struct LoadedTable
         GlobalProcessingAnimation::shared().startAnimation();
     }
     ~LoadedTable() { GlobalProcessingAnimation::shared().stopAnimation(); }
+
+    // The fit reads asked for so far answered and the rows drawn: the table as it stands when
+    // the user scrolls on.
+    void settle()
+    {
+        while (!screen.fitCache().isSettled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        section.table()->viewport()->repaint();
+    }
 };
 
 void paintWhileScrolling(benchmark::State &state)
@@ -87,6 +97,8 @@ void appendPage(benchmark::State &state)
             last.insert(model.investors().at(index).id);
         model.excludeInvestors(last);
         QCoreApplication::processEvents();
+        if (table)
+            table->settle();
         state.ResumeTiming();
         TaskCompletion::finish(model.loadMoreInvestors());
         if (table)

@@ -6,6 +6,7 @@
 #include "features/search/AngelInvestorRowDelegate.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "features/search/ExploreInvestorsScreenViewModel.h"
+#include "features/search/GlobalProcessingAnimation.h"
 #include "features/search/InvestorTableModel.h"
 #include "features/search/InvestorTableSection.h"
 #include "features/search/PageReanalysisRun.h"
@@ -17,10 +18,13 @@
 #include "ui/PulseEffect.h"
 
 #include <QLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -298,6 +302,92 @@ TEST_F(ExploreInvestorsScreenTest, ClicksOnTheShortlistExpandAndLinkActAlone)
     QTest::mouseClick(section.table()->viewport(), Qt::LeftButton, {}, geometry.categories.center().toPoint());
     ASSERT_TRUE(screen->selectedInvestor());
     EXPECT_EQ(screen->selectedInvestor()->id, id);
+}
+
+TEST_F(ExploreInvestorsScreenTest, PagesReadTheirFitsOnTheNextTurnOneRequestAPage)
+{
+    const QList<QUuid> ids = addNamed(150);
+    loadScreen();
+    InvestorFitCache &cache = screen->fitCache();
+    ASSERT_TRUE(waitFor([&] { return cache.isSettled(); }));
+    const int firstPage = cache.requestCount();
+    EXPECT_EQ(firstPage, 1);
+    ASSERT_TRUE(screen->loadMoreIfLastRow(99));
+    ASSERT_TRUE(waitFor([&] { return screen->model().investors().size() == 150 && cache.isSettled(); }));
+    EXPECT_EQ(cache.requestCount(), firstPage + 1);
+
+    // Asked for in one turn, overlapping: read once each, a hundred at a time, after the turn.
+    cache.loadSoon(ids.mid(0, 100));
+    cache.loadSoon(ids.mid(50, 100));
+    cache.reloadSoon(ids.at(3));
+    EXPECT_EQ(cache.requestCount(), firstPage + 1);
+    ASSERT_TRUE(waitFor([&] { return cache.isSettled(); }));
+    EXPECT_EQ(cache.requestCount(), firstPage + 3);
+}
+
+TEST_F(ExploreInvestorsScreenTest, KeptRowPicturesDrawWhatTheRowsDrawAfreshAndFollowChanges)
+{
+    const QList<QUuid> ids = addNamed(3);
+    makeScreen();
+    InvestorTableSection section(screen.get());
+    section.resize(1600, 700);
+    section.show();
+    ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
+    ASSERT_TRUE(waitFor([&] { return section.table()->isVisible() && section.tableModel()->rowCount() == 3; }));
+    QTableView *table = section.table();
+    QWidget *viewport = table->viewport();
+    // The pointer above the table: no row hovered.
+    QTest::mouseMove(&section, QPoint(5, 5));
+    const auto fromPictures = [&] { return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    // Without the view the delegate cannot match its background: it draws each row directly.
+    const auto afresh = [&] {
+        QImage image(viewport->size(), QImage::Format_RGB32);
+        image.fill(viewport->palette().color(viewport->backgroundRole()));
+        QPainter painter(&image);
+        for (int row = 0; row < 3; ++row) {
+            QStyleOptionViewItem option;
+            option.rect = table->visualRect(section.tableModel()->index(row));
+            section.delegate()->paint(&painter, option, section.tableModel()->index(row));
+        }
+        return image;
+    };
+    // Gradients and the edges of small curves drawn a few rows lower land a few levels apart;
+    // texts, icons and places match.
+    const auto largestDifference = [](const QImage &a, const QImage &b) {
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            }
+        return largest;
+    };
+    const QImage unmatched = fromPictures();
+    EXPECT_EQ(unmatched, afresh());
+    EXPECT_EQ(section.delegate()->pictureCount(), 3);
+
+    addMatch(ids.at(1), 0.8);
+    screen->fitCache().reloadSoon(ids.at(1));
+    ASSERT_TRUE(waitFor([&] { return screen->fitCache().fitFor(ids.at(1)).has_value(); }));
+    const QImage matched = fromPictures();
+    EXPECT_GT(largestDifference(matched, unmatched), 100);
+    EXPECT_LE(largestDifference(matched, afresh()), 12);
+
+    AnimationClock::shared().setFixedElapsedForTesting(2500);
+    GlobalProcessingAnimation::shared().startAnimation();
+    EXPECT_LE(largestDifference(fromPictures(), afresh()), 12);
+    // A tick repaints the cards' moving parts, a small share of the row.
+    const QRect rowRect = table->visualRect(section.tableModel()->index(0));
+    const QRegion moving = section.delegate()->animatedParts(0, rowRect, false);
+    EXPECT_EQ(moving.rectCount(), 2);
+    EXPECT_LT(moving.boundingRect().left(), rowRect.left() + int(InvestorRowGeometry::reasoningColumn.left));
+    EXPECT_GE(moving.boundingRect().left(), rowRect.left() + int(InvestorRowGeometry::fitColumn.left));
+    qint64 area = 0;
+    for (const QRect &part : moving)
+        area += qint64(part.width()) * part.height();
+    EXPECT_LT(area * 20, qint64(rowRect.width()) * rowRect.height());
+    GlobalProcessingAnimation::shared().stopAnimation();
+    AnimationClock::shared().setFixedElapsedForTesting(std::nullopt);
 }
 
 TEST_F(ExploreInvestorsScreenTest, TheIdleMatchButtonPulsesAndARunningMatchHoldsItStill)

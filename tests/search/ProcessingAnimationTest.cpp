@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 class ProcessingAnimationTest : public ::testing::Test
 {
@@ -137,4 +138,36 @@ TEST_F(ProcessingAnimationTest, MotionFollowsTheClockWhileRunning)
     const int lit = animation().animationTrigger() % 3;
     for (int dot = 0; dot < 3; ++dot)
         EXPECT_DOUBLE_EQ(animation().dotScaleAt(dot, 1000), dot == lit ? 1.3 : 0.7) << dot;
+}
+
+TEST_F(ProcessingAnimationTest, TheMovingLayerStaysWithinItsBoundsOverTheStillLayer)
+{
+    AnimationClock::shared().setFixedElapsedForTesting(0);
+    animation().startAnimation();
+    // A card on half points, as the table's rows place it.
+    const QRectF card(10.5, 6.5, 200, MinimalProcessingView::cardHeight);
+    const QRect bounds = MinimalProcessingView::motionBounds(card).toAlignedRect();
+    const auto drawn = [&](const std::function<void(QPainter &)> &paint) {
+        QImage image(240, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paint(painter);
+        return image;
+    };
+    const QImage still = drawn([&](QPainter &painter) { MinimalProcessingView::paintStill(painter, card, animation(), QFont()); });
+    // The halo at rest and at its peak, the icon turned by 90 and 45 degrees.
+    for (const qint64 elapsedMs : {0, 1500, 2000, 3000 + 1000}) {
+        const QImage whole =
+            drawn([&](QPainter &painter) { MinimalProcessingView::paint(painter, card, animation(), elapsedMs, QFont()); });
+        int moved = 0;
+        int outside = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (whole.pixel(x, y) != still.pixel(x, y)) {
+                    ++moved;
+                    outside += bounds.contains(x, y) ? 0 : 1;
+                }
+        EXPECT_GT(moved, 0) << elapsedMs;
+        EXPECT_EQ(outside, 0) << elapsedMs;
+    }
 }

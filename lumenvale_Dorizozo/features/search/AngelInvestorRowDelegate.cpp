@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <cmath>
+
 namespace AngelInvestorRowColors {
 QColor dark() { return colorFromHex(QStringLiteral("111827")); }
 QColor grey() { return colorFromHex(QStringLiteral("6B7280")); }
@@ -101,16 +103,163 @@ void AngelInvestorRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
 {
     const int row = index.row();
     const QUuid id = m_screen->model().investors().at(row).id;
-    const InvestorRowCells cells = m_screen->cellsFor(row);
-    const InvestorRowGeometry geometry = InvestorRowGeometry::layout(cells, m_screen->isRowExpanded(id), m_fonts, option.rect);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    paintRow(*painter, cells, geometry, option.state & QStyle::State_MouseOver, m_screen->isAdding(id));
-    painter->restore();
+    const std::optional<InvestorRowPictures::Look> look = pictureLook(*painter, option, id);
+    if (!look) {
+        // A picture would not land pixel for pixel on this device: the row is drawn directly.
+        const InvestorRowCells cells = m_screen->cellsFor(row);
+        const InvestorRowGeometry geometry = InvestorRowGeometry::layout(cells, m_screen->isRowExpanded(id), m_fonts, option.rect);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        paintStill(*painter, cells, geometry, option.state & QStyle::State_MouseOver, m_screen->isAdding(id));
+        for (const QRectF &card : cardsOf(cells, geometry))
+            MinimalProcessingView::paint(*painter, card, GlobalProcessingAnimation::shared(), AnimationClock::shared().elapsedMs(), m_fonts.body);
+        painter->restore();
+        return;
+    }
+    std::optional<InvestorRowPictures::Picture> drawn;
+    const InvestorRowPictures::Picture *picture = m_pictures.find(id, *look);
+    if (!picture) {
+        drawn = drawPicture(row, *look);
+        picture = &*drawn;
+    }
+    painter->drawPixmap(option.rect.topLeft(), picture->pixmap);
+    for (const QRectF &card : picture->cards)
+        paintCardFromPicture(*painter, card.translated(option.rect.topLeft()), *look);
+    if (drawn) {
+        const qreal ratio = look->pixelRatio;
+        const int viewportHeight = static_cast<const QAbstractItemView *>(option.widget)->viewport()->height();
+        // Two screenfuls of rows: scrolling back a little finds its rows drawn.
+        m_pictures.setCapacity(qint64(2 * look->size.width() * ratio * viewportHeight * ratio));
+        m_pictures.keep(id, std::move(*drawn));
+    }
 }
 
-void AngelInvestorRowDelegate::paintRow(QPainter &painter, const InvestorRowCells &cells, const InvestorRowGeometry &geometry, bool hovered,
-                                        bool adding) const
+QRegion AngelInvestorRowDelegate::animatedParts(int row, const QRect &rect, bool wholeCards)
+{
+    const QUuid id = m_screen->model().investors().at(row).id;
+    const InvestorRowPictures::Picture *picture = m_pictures.anyLook(id);
+    if (!picture || picture->look.size != rect.size()) {
+        const int left = int(InvestorRowGeometry::fitColumn.left);
+        return QRegion(rect.left() + left, rect.top(), int(InvestorRowGeometry::rowWidth) - left, rect.height());
+    }
+    QRegion parts;
+    for (const QRectF &card : picture->cards) {
+        const QRectF placed = card.translated(rect.topLeft());
+        parts += wholeCards ? cardArea(placed) : MinimalProcessingView::motionBounds(placed).toAlignedRect();
+    }
+    return parts;
+}
+
+void AngelInvestorRowDelegate::forgetRows(int first, int last)
+{
+    if (last - first + 1 >= m_pictures.count()) {
+        m_pictures.forgetAll();
+        return;
+    }
+    const QList<AngelInvestor> &investors = m_screen->model().investors();
+    for (int row = std::max(first, 0); row <= last && row < investors.size(); ++row)
+        m_pictures.forget(investors.at(row).id);
+}
+
+void AngelInvestorRowDelegate::forgetAllRows()
+{
+    m_pictures.forgetAll();
+}
+
+std::optional<InvestorRowPictures::Look> AngelInvestorRowDelegate::pictureLook(const QPainter &painter, const QStyleOptionViewItem &option,
+                                                                                const QUuid &id) const
+{
+    // A picture stands for the view's own plain background under the row, copied unscaled onto
+    // whole pixels.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (!view || !painter.device() || painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    const QWidget *viewport = view->viewport();
+    const QBrush &background = viewport->palette().brush(viewport->backgroundRole());
+    if (!viewport->autoFillBackground() || background.style() != Qt::SolidPattern || !background.isOpaque())
+        return std::nullopt;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QTransform &device = painter.deviceTransform();
+    const QPointF corner = device.map(QPointF(option.rect.topLeft()));
+    if (ratio != std::round(ratio) || device.type() > QTransform::TxScale || device.m11() != ratio || device.m22() != ratio
+        || corner.x() != std::round(corner.x()) || corner.y() != std::round(corner.y()))
+        return std::nullopt;
+    InvestorRowPictures::Look look;
+    look.size = option.rect.size();
+    look.hovered = option.state & QStyle::State_MouseOver;
+    look.adding = m_screen->isAdding(id);
+    look.expanded = m_screen->isRowExpanded(id);
+    look.background = background.color().rgba();
+    look.pixelRatio = ratio;
+    return look;
+}
+
+InvestorRowPictures::Picture AngelInvestorRowDelegate::drawPicture(int row, const InvestorRowPictures::Look &look) const
+{
+    InvestorRowPictures::Picture picture;
+    picture.look = look;
+    picture.pixmap = QPixmap(look.size * look.pixelRatio);
+    picture.pixmap.setDevicePixelRatio(look.pixelRatio);
+    picture.pixmap.fill(QColor::fromRgba(look.background));
+    const InvestorRowCells cells = m_screen->cellsFor(row);
+    const InvestorRowGeometry geometry = InvestorRowGeometry::layout(cells, look.expanded, m_fonts, QRectF(QPointF(0, 0), QSizeF(look.size)));
+    QPainter painter(&picture.pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintStill(painter, cells, geometry, look.hovered, look.adding);
+    painter.end();
+    picture.cards = cardsOf(cells, geometry);
+    return picture;
+}
+
+void AngelInvestorRowDelegate::paintCardFromPicture(QPainter &painter, const QRectF &card, const InvestorRowPictures::Look &look) const
+{
+    // The card stands on the row's plain background, the hover's included: its still layer is
+    // the same picture in every row.
+    const GlobalProcessingAnimation &animation = GlobalProcessingAnimation::shared();
+    const QRect area = cardArea(card);
+    InvestorRowPictures::CardLook cardLook;
+    cardLook.size = card.size();
+    cardLook.offset = card.topLeft() - QPointF(area.topLeft());
+    cardLook.aspect = animation.currentAspectIndex();
+    cardLook.background = look.hovered ? Palette::lightGray().rgba() : look.background;
+    cardLook.pixelRatio = look.pixelRatio;
+    const QPixmap *still = m_pictures.findCard(cardLook);
+    if (!still)
+        still = &m_pictures.keepCard(cardLook, drawCardPicture(cardLook, area.size()));
+    painter.drawPixmap(area.topLeft(), *still);
+    MinimalProcessingView::paintMotion(painter, card, animation, AnimationClock::shared().elapsedMs());
+}
+
+QPixmap AngelInvestorRowDelegate::drawCardPicture(const InvestorRowPictures::CardLook &look, const QSize &size) const
+{
+    QPixmap pixmap(size * look.pixelRatio);
+    pixmap.setDevicePixelRatio(look.pixelRatio);
+    pixmap.fill(QColor::fromRgba(look.background));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    MinimalProcessingView::paintStill(painter, QRectF(look.offset, look.size), GlobalProcessingAnimation::shared(), m_fonts.body);
+    painter.end();
+    return pixmap;
+}
+
+QList<QRectF> AngelInvestorRowDelegate::cardsOf(const InvestorRowCells &cells, const InvestorRowGeometry &geometry)
+{
+    QList<QRectF> cards;
+    if (cells.fit == InvestorRowCells::Fit::Animation)
+        cards.append(geometry.fit);
+    if (cells.reasoning == InvestorRowCells::Reasoning::Animation)
+        cards.append(geometry.reasoning);
+    return cards;
+}
+
+QRect AngelInvestorRowDelegate::cardArea(const QRectF &card)
+{
+    // The shadow reaches 4 points to the sides and 8 below; a pixel more for its antialiasing.
+    return card.adjusted(-5, -1, 5, 9).toAlignedRect();
+}
+
+void AngelInvestorRowDelegate::paintStill(QPainter &painter, const InvestorRowCells &cells, const InvestorRowGeometry &geometry, bool hovered,
+                                          bool adding) const
 {
     if (hovered) {
         painter.setPen(Qt::NoPen);
@@ -193,7 +342,7 @@ void AngelInvestorRowDelegate::paintFitCell(QPainter &painter, const InvestorRow
         break;
     }
     case InvestorRowCells::Fit::Animation:
-        MinimalProcessingView::paint(painter, cell, GlobalProcessingAnimation::shared(), AnimationClock::shared().elapsedMs(), m_fonts.body);
+        // The matching card goes over the row's picture on every frame.
         break;
     }
 }
@@ -203,7 +352,6 @@ void AngelInvestorRowDelegate::paintReasoningCell(QPainter &painter, const Inves
     const QRectF &cell = geometry.reasoning;
     switch (cells.reasoning) {
     case InvestorRowCells::Reasoning::Animation:
-        MinimalProcessingView::paint(painter, cell, GlobalProcessingAnimation::shared(), AnimationClock::shared().elapsedMs(), m_fonts.body);
         return;
     case InvestorRowCells::Reasoning::NotAnalyzed:
         paintCentredText(painter, cell, QStringLiteral("Not analyzed"), SystemColors::gray(0.6));

@@ -1,11 +1,16 @@
 // Paints each investor row of the search table from its cells and turns clicks into the row's
 // actions: the shortlist button, the expand buttons and the LinkedIn link act alone; a click
-// anywhere else opens the investor's detail sheet.
+// anywhere else opens the investor's detail sheet. Rows are drawn once into pictures kept between
+// frames; the matching cards go over them from one shared picture and their moving parts.
 #pragma once
 
 #include "features/search/InvestorRowGeometry.h"
+#include "features/search/InvestorRowPictures.h"
 
+#include <QRegion>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 class ExploreInvestorsScreenViewModel;
 
@@ -26,8 +31,25 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index) override;
 
+    // What of the row drawn in rect changes with the matching animation: the cards' moving
+    // parts on a clock tick, the whole cards when the aspect advances; the two matching columns
+    // while the row has no picture yet.
+    QRegion animatedParts(int row, const QRect &rect, bool wholeCards);
+    // The data of rows first..last changed, or of every row: their pictures are drawn again.
+    void forgetRows(int first, int last);
+    void forgetAllRows();
+    int pictureCount() const { return m_pictures.count(); }
+
 private:
-    void paintRow(QPainter &painter, const InvestorRowCells &cells, const InvestorRowGeometry &geometry, bool hovered, bool adding) const;
+    std::optional<InvestorRowPictures::Look> pictureLook(const QPainter &painter, const QStyleOptionViewItem &option, const QUuid &id) const;
+    InvestorRowPictures::Picture drawPicture(int row, const InvestorRowPictures::Look &look) const;
+    void paintCardFromPicture(QPainter &painter, const QRectF &card, const InvestorRowPictures::Look &look) const;
+    QPixmap drawCardPicture(const InvestorRowPictures::CardLook &look, const QSize &size) const;
+    // Everything but the matching cards.
+    void paintStill(QPainter &painter, const InvestorRowCells &cells, const InvestorRowGeometry &geometry, bool hovered, bool adding) const;
+    static QList<QRectF> cardsOf(const InvestorRowCells &cells, const InvestorRowGeometry &geometry);
+    // The whole pixels a card and its shadow cover.
+    static QRect cardArea(const QRectF &card);
     void paintShortlistButton(QPainter &painter, const InvestorRowCells &cells, const QRectF &button, bool adding) const;
     void paintNameCell(QPainter &painter, const InvestorRowCells &cells, const InvestorRowGeometry &geometry) const;
     void paintTextCells(QPainter &painter, const InvestorRowCells &cells, const InvestorRowGeometry &geometry) const;
@@ -38,4 +60,5 @@ private:
 
     ExploreInvestorsScreenViewModel *m_screen;
     InvestorRowGeometry::Fonts m_fonts;
+    mutable InvestorRowPictures m_pictures;
 };

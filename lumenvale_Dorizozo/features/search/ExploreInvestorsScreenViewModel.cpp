@@ -16,6 +16,7 @@ ExploreInvestorsScreenViewModel::ExploreInvestorsScreenViewModel(SearchContext c
     , m_fitCache(new InvestorFitCache(context, this))
 {
     m_selectedIndustryNames = InvestorRowCells::selectedIndustryNames(m_model->filters().industryFilters);
+    m_cellAnimationState = {GlobalProcessingAnimation::shared().isProcessingActive(), GlobalProcessingAnimation::shared().hasCompletedFullCycle()};
     observeModel();
     observeEngine();
     observeNotifications();
@@ -42,7 +43,17 @@ void ExploreInvestorsScreenViewModel::observeModel()
     });
     connect(m_fitCache, &InvestorFitCache::fitsChanged, this, &ExploreInvestorsScreenViewModel::rowsOfInvestorsChanged);
     connect(&GlobalProcessingAnimation::shared(), &GlobalProcessingAnimation::changed, this,
-            &ExploreInvestorsScreenViewModel::rowsChanged);
+            &ExploreInvestorsScreenViewModel::animationChanged);
+}
+
+void ExploreInvestorsScreenViewModel::animationChanged()
+{
+    const GlobalProcessingAnimation &animation = GlobalProcessingAnimation::shared();
+    const std::pair state{animation.isProcessingActive(), animation.hasCompletedFullCycle()};
+    if (state == m_cellAnimationState)
+        return;
+    m_cellAnimationState = state;
+    Q_EMIT rowsChanged();
 }
 
 void ExploreInvestorsScreenViewModel::investorsChanged()
@@ -69,7 +80,7 @@ void ExploreInvestorsScreenViewModel::investorsChanged()
         Q_EMIT investorsAppended(int(firstNew), int(investors.size() - 1));
     else
         Q_EMIT investorsReset();
-    m_fitCache->load(fresh);
+    m_fitCache->loadSoon(fresh);
     Q_EMIT screenChanged();
 }
 

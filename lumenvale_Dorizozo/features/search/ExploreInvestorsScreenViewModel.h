@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <utility>
 
 class ExploreInvestorsScreenViewModel : public QObject
 {
@@ -91,7 +92,7 @@ public:
 Q_SIGNALS:
     // The form, footer, headers or Match button may read differently.
     void screenChanged();
-    // Every row must be drawn again (sets, animation, matching state).
+    // Every row must be drawn again (sets, matching started, stopped or through its cycle).
     void rowsChanged();
     // Only these rows changed.
     void rowsOfInvestorsChanged(const QSet<QUuid> &investorIds);
@@ -110,6 +111,7 @@ private:
     void observeNotifications();
     void investorsChanged();
     void runningMatchingChanged();
+    void animationChanged();
     void matchingStatusChanged();
     void investorProcessed(const QVariantMap &info);
     void onboardingFiltersCompleted(const QVariantMap &info);
@@ -128,6 +130,9 @@ private:
     QList<QUuid> m_shownOrder;
     QSet<QString> m_selectedIndustryNames;
     bool m_lastRunningMatching = false;
+    // The shared animation's state the cells were last decided with; its aspect's advance shows
+    // in the matching cards alone.
+    std::pair<bool, bool> m_cellAnimationState{false, false};
 
     std::optional<AngelInvestor> m_selectedInvestor;
     bool m_showAddBulkPopover = false;

@@ -13,7 +13,6 @@ namespace GlobalProcessingAnimationTiming {
 constexpr double pulseLegMs = 1500.0;
 constexpr double dotLegMs = 400.0;
 constexpr double dotDelayMs = 100.0;
-constexpr double pulsePeak = 1.15;
 
 // 0 -> 1 -> 0 with ease-in-out legs of the given length, the shape of a repeating reversing animation.
 double swing(double sinceStartMs, double legMs)
@@ -78,7 +77,7 @@ double GlobalProcessingAnimation::pulseSizeAt(qint64 elapsedMs) const
 
 double GlobalProcessingAnimation::dotTarget(int dot, int trigger)
 {
-    return trigger % 3 == dot ? 1.3 : 0.7;
+    return trigger % 3 == dot ? dotPeak : 0.7;
 }
 
 double GlobalProcessingAnimation::dotScaleAt(int dot, qint64 elapsedMs) const

@@ -20,6 +20,9 @@ public:
 
     static constexpr int aspectIntervalMs = 10000;
     static constexpr double rotationPeriodMs = 8000.0;
+    // The largest the icon's halo and a dot grow, as scales of their resting size.
+    static constexpr double pulsePeak = 1.15;
+    static constexpr double dotPeak = 1.3;
     static const QStringList &matchingAspects();
 
     bool isProcessingActive() const { return m_isProcessingActive; }

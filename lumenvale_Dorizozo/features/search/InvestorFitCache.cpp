@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 InvestorFitCache::InvestorFitCache(SearchContext context, QObject *parent)
     : QObject(parent)
     , m_context(std::move(context))
@@ -26,20 +28,23 @@ void InvestorFitCache::load(const QList<QUuid> &investorIds)
         loadBatch(investorIds.mid(start, idsPerRequest));
 }
 
-void InvestorFitCache::reloadSoon(const QUuid &investorId)
+void InvestorFitCache::loadSoon(const QList<QUuid> &investorIds)
 {
-    m_pendingReloads.insert(investorId);
-    if (m_flushScheduled)
-        return;
-    m_flushScheduled = true;
-    QMetaObject::invokeMethod(this, &InvestorFitCache::flushReloads, Qt::QueuedConnection);
+    const bool flushScheduled = !m_pending.isEmpty();
+    for (const QUuid &id : investorIds) {
+        if (!m_pendingIds.contains(id)) {
+            m_pendingIds.insert(id);
+            m_pending.append(id);
+        }
+    }
+    if (!flushScheduled && !m_pending.isEmpty())
+        QMetaObject::invokeMethod(this, &InvestorFitCache::flushPending, Qt::QueuedConnection);
 }
 
-void InvestorFitCache::flushReloads()
+void InvestorFitCache::flushPending()
 {
-    m_flushScheduled = false;
-    const QList<QUuid> ids(m_pendingReloads.cbegin(), m_pendingReloads.cend());
-    m_pendingReloads.clear();
+    const QList<QUuid> ids = std::exchange(m_pending, {});
+    m_pendingIds.clear();
     load(ids);
 }
 
@@ -55,6 +60,7 @@ QCoro::Task<> InvestorFitCache::loadBatch(QList<QUuid> investorIds)
         values.append(FilterValue(id));
     }
     ++m_requestCount;
+    ++m_unanswered;
     BackendQuery query(m_context.session.client, QStringLiteral("matched_investors"));
     query.select(QStringLiteral("investor_id, similarity_score, is_match, reasoning"))
         .eq(QStringLiteral("user_id"), *user)
@@ -63,6 +69,7 @@ QCoro::Task<> InvestorFitCache::loadBatch(QList<QUuid> investorIds)
     const BackendResult<QueryResponse> response = co_await query.execute();
     if (!self)
         co_return;
+    --m_unanswered;
     if (!response.ok()) {
         printConsoleLine(QStringLiteral("Error loading match data: ") + response.error().description());
         co_return;

@@ -59,6 +59,13 @@ QLabel *capsText(const QString &text, const QColor &color, QWidget *parent)
     return label;
 }
 
+// A new style sheet re-polishes the widget and lays its window out again: set only a changed one.
+void setChangedStyleSheet(QWidget *widget, const QString &styleSheet)
+{
+    if (widget->styleSheet() != styleSheet)
+        widget->setStyleSheet(styleSheet);
+}
+
 void setDimmed(QWidget *widget, bool dimmed)
 {
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
@@ -288,6 +295,11 @@ void InvestorTableSection::buildTable()
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &InvestorTableSection::checkLastRowVisible);
     connect(m_tableModel, &QAbstractItemModel::rowsInserted, this, &InvestorTableSection::checkLastRowVisible, Qt::QueuedConnection);
     connect(m_tableModel, &QAbstractItemModel::modelReset, this, &InvestorTableSection::restoreExpandedRows);
+    connect(m_tableModel, &QAbstractItemModel::dataChanged, m_delegate,
+            [delegate = m_delegate](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                delegate->forgetRows(topLeft.row(), bottomRight.row());
+            });
+    connect(m_tableModel, &QAbstractItemModel::modelReset, m_delegate, &AngelInvestorRowDelegate::forgetAllRows);
     connect(m_screen, &ExploreInvestorsScreenViewModel::rowHeightChanged, this, &InvestorTableSection::resizeRowOf);
 }
 
@@ -355,13 +367,13 @@ void InvestorTableSection::refresh()
     m_footer->setCurrentIndex(waiting ? 1 : 0);
     m_footerText->setText(m_screen->footerText());
     m_loadingFooterText->setText(m_screen->loadingFooterText());
-    m_loadingFooterText->setStyleSheet(QStringLiteral("color: %1;").arg(model.isPreparingScoreSort() ? Palette::accentOrange().name()
-                                                                                                      : Palette::steelGray().name()));
+    const QColor loadingColor = model.isPreparingScoreSort() ? Palette::accentOrange() : Palette::steelGray();
+    setChangedStyleSheet(m_loadingFooterText, QStringLiteral("color: %1;").arg(loadingColor.name()));
     m_loadingMore->setVisible(model.isLoadingMore());
     setDimmed(m_bulkAddCell, model.isScoreSortActive());
     setDimmed(m_reasoningHeader, model.isScoreSortActive());
-    m_reasoningHeader->setStyleSheet(
-        QStringLiteral("color: %1;").arg(SystemColors::gray(model.hasInvestorFitScores() ? 1.0 : 0.5).name(QColor::HexArgb)));
+    setChangedStyleSheet(m_reasoningHeader,
+                         QStringLiteral("color: %1;").arg(SystemColors::gray(model.hasInvestorFitScores() ? 1.0 : 0.5).name(QColor::HexArgb)));
     const bool interactive = m_screen->isTableInteractive();
     m_table->setEnabled(interactive);
     m_headerViewport->setEnabled(interactive);
@@ -407,25 +419,39 @@ void InvestorTableSection::restoreExpandedRows()
 
 void InvestorTableSection::followAnimation()
 {
+    // An advanced aspect shows in the cards' strip and caption alone.
+    updateAnimatedParts(true);
     const bool running = GlobalProcessingAnimation::shared().isProcessingActive();
     if (running == m_followsClock)
         return;
     m_followsClock = running;
     if (running) {
         AnimationClock::shared().subscribe(this);
-        connect(&AnimationClock::shared(), &AnimationClock::tick, this, &InvestorTableSection::repaintAnimatedCells);
+        connect(&AnimationClock::shared(), &AnimationClock::tick, this, &InvestorTableSection::repaintMovingParts);
     } else {
-        disconnect(&AnimationClock::shared(), &AnimationClock::tick, this, &InvestorTableSection::repaintAnimatedCells);
+        disconnect(&AnimationClock::shared(), &AnimationClock::tick, this, &InvestorTableSection::repaintMovingParts);
         AnimationClock::shared().unsubscribe(this);
     }
 }
 
-void InvestorTableSection::repaintAnimatedCells()
+void InvestorTableSection::repaintMovingParts()
+{
+    updateAnimatedParts(false);
+}
+
+void InvestorTableSection::updateAnimatedParts(bool wholeCards)
 {
     if (!m_table->isVisible())
         return;
-    // Only the fit and reasoning columns move.
-    const int left = int(InvestorRowGeometry::fitColumn.left) - m_table->horizontalScrollBar()->value();
-    const int width = int(InvestorRowGeometry::rowWidth - InvestorRowGeometry::fitColumn.left);
-    m_table->viewport()->update(QRect(left, 0, width, m_table->viewport()->height()));
+    QWidget *viewport = m_table->viewport();
+    const int first = m_table->rowAt(0);
+    if (first < 0)
+        return;
+    int last = m_table->rowAt(viewport->height() - 1);
+    if (last < 0)
+        last = m_tableModel->rowCount() - 1;
+    QRegion animated;
+    for (int row = first; row <= last; ++row)
+        animated += m_delegate->animatedParts(row, m_table->visualRect(m_tableModel->index(row)), wholeCards);
+    viewport->update(animated);
 }

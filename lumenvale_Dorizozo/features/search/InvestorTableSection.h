@@ -45,7 +45,9 @@ private:
     void resizeRowOf(const QUuid &investorId);
     void restoreExpandedRows();
     void followAnimation();
-    void repaintAnimatedCells();
+    void repaintMovingParts();
+    // The matching cards of the rows in view: their moving parts, or whole.
+    void updateAnimatedParts(bool wholeCards);
 
     ExploreInvestorsScreenViewModel *m_screen;
     InvestorTableModel *m_tableModel = nullptr;

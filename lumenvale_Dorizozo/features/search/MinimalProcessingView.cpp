@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace MinimalProcessingCard {
 constexpr double paddingX = 12;
 constexpr double paddingY = 10;
@@ -90,8 +92,7 @@ void paintTitleAndStrip(QPainter &painter, const QRectF &area, const GlobalProce
     }
 }
 
-void paintDotsAndCaption(QPainter &painter, const QRectF &row, const GlobalProcessingAnimation &animation,
-                         qint64 elapsedMs, const QFont &baseFont)
+void paintDots(QPainter &painter, const QRectF &row, const GlobalProcessingAnimation &animation, qint64 elapsedMs)
 {
     const QColor &accent = Palette::accentOrange();
     painter.setPen(Qt::NoPen);
@@ -100,12 +101,29 @@ void paintDotsAndCaption(QPainter &painter, const QRectF &row, const GlobalProce
         const double radius = 1.5 * animation.dotScaleAt(dot, elapsedMs);
         painter.drawEllipse(QPointF(row.left() + 1.5 + dot * 5, row.center().y()), radius, radius);
     }
+}
+
+void paintCaption(QPainter &painter, const QRectF &row, const GlobalProcessingAnimation &animation, const QFont &baseFont)
+{
     const QFont caption = sized(baseFont, 11, QFont::Medium);
     const QRectF textRect(row.left() + 13 + 6, row.top(), row.width() - 19, row.height());
     painter.setFont(caption);
     painter.setPen(SystemColors::gray(0.9));
     const QString text = QFontMetricsF(caption).elidedText(animation.caption(), Qt::ElideRight, textRect.width());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+// The icon's row at the top of the card's content, the dots' row under it.
+QRectF firstRow(const QRectF &card)
+{
+    const QRectF content = card.adjusted(paddingX, paddingY, -paddingX, -paddingY);
+    return {content.left(), content.top(), content.width(), iconSide};
+}
+
+QRectF secondRow(const QRectF &card, const QRectF &first)
+{
+    const QRectF content = card.adjusted(paddingX, paddingY, -paddingX, -paddingY);
+    return {content.left(), first.bottom() + 8, content.width(), content.bottom() - first.bottom() - 8};
 }
 } // namespace MinimalProcessingCard
 
@@ -122,17 +140,45 @@ MinimalProcessingView::MinimalProcessingView(QWidget *parent)
 void MinimalProcessingView::paint(QPainter &painter, const QRectF &card, const GlobalProcessingAnimation &animation,
                                   qint64 elapsedMs, const QFont &baseFont)
 {
+    paintStill(painter, card, animation, baseFont);
+    paintMotion(painter, card, animation, elapsedMs);
+}
+
+void MinimalProcessingView::paintStill(QPainter &painter, const QRectF &card, const GlobalProcessingAnimation &animation,
+                                       const QFont &baseFont)
+{
     using namespace MinimalProcessingCard;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     paintBackground(painter, card);
-    const QRectF content = card.adjusted(paddingX, paddingY, -paddingX, -paddingY);
-    const QRectF firstRow(content.left(), content.top(), content.width(), iconSide);
-    paintIcon(painter, QPointF(firstRow.left() + iconSide / 2, firstRow.center().y()), animation, elapsedMs);
-    paintTitleAndStrip(painter, firstRow.adjusted(iconSide + 10, 0, 0, 0), animation, baseFont);
-    const QRectF secondRow(content.left(), firstRow.bottom() + 8, content.width(), content.bottom() - firstRow.bottom() - 8);
-    paintDotsAndCaption(painter, secondRow, animation, elapsedMs, baseFont);
+    const QRectF first = firstRow(card);
+    paintTitleAndStrip(painter, first.adjusted(iconSide + 10, 0, 0, 0), animation, baseFont);
+    paintCaption(painter, secondRow(card, first), animation, baseFont);
     painter.restore();
+}
+
+void MinimalProcessingView::paintMotion(QPainter &painter, const QRectF &card, const GlobalProcessingAnimation &animation,
+                                        qint64 elapsedMs)
+{
+    using namespace MinimalProcessingCard;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF first = firstRow(card);
+    paintIcon(painter, QPointF(first.left() + iconSide / 2, first.center().y()), animation, elapsedMs);
+    paintDots(painter, secondRow(card, first), animation, elapsedMs);
+    painter.restore();
+}
+
+QRectF MinimalProcessingView::motionBounds(const QRectF &card)
+{
+    using namespace MinimalProcessingCard;
+    const QRectF first = firstRow(card);
+    const QRectF second = secondRow(card, first);
+    // The halo at its peak around the icon's centre, down to the dots at their largest.
+    const double halo = iconSide * GlobalProcessingAnimation::pulsePeak / 2 + 1;
+    const QPointF centre(first.left() + iconSide / 2, first.center().y());
+    const double dotsBottom = second.center().y() + 1.5 * GlobalProcessingAnimation::dotPeak + 1;
+    return QRectF(QPointF(centre.x() - halo, centre.y() - halo), QPointF(centre.x() + halo, std::max(centre.y() + halo, dotsBottom)));
 }
 
 QSize MinimalProcessingView::sizeHint() const
