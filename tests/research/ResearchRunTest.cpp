@@ -39,7 +39,14 @@ QStringList batchAnnouncements(const NotificationRecorder &recorder)
     return found;
 }
 
+qsizetype loggedTimesStartingWith(const QString &prefix)
+{
+    const QList<LogEntry> entries = SystemLog::shared().entries();
+    return std::count_if(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) { return entry.message.startsWith(prefix); });
+}
+
 const QString closedRunLine = QStringLiteral("All investors processed or completion signal received. Stopping processing.");
+const QString countWrittenLine = QStringLiteral("✅ Successfully called increment_daily_researched_count");
 
 } // namespace research_run_test
 
@@ -174,6 +181,8 @@ TEST_F(ResearchRunFixture, OneCountPerProfileBesideAnotherViewModelAndAConnectio
     ASSERT_TRUE(waitFor([&] { return !bridge->launches[0].process; }, 60s));
     ASSERT_TRUE(waitFor([&] { return loggedTimes(closedRunLine) >= 1; }, 60s));
     ASSERT_TRUE(waitForRunToSettle());
+    // The run settles before the backend has answered its last count write.
+    ASSERT_TRUE(waitFor([] { return loggedTimesStartingWith(countWrittenLine) >= 2; }, 60s));
 
     qsizetype outreachCompletions = 0;
     for (const QVariantMap &info : recorder.progress())

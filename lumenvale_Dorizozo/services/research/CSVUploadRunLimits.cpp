@@ -9,6 +9,8 @@
 #include "services/research/ResearchLimits.h"
 #include "services/research/ResearchQueueStore.h"
 
+#include <QCoro/QCoroSignal>
+
 namespace {
 
 QString limitFlagText(bool value)
@@ -119,6 +121,13 @@ QCoro::Task<> CSVUploadViewModel::syncDailyCountFromBackend()
     QPointer<CSVUploadViewModel> self(this);
     m_logger.info(QStringLiteral("🔄 Syncing daily count from Supabase..."));
     printConsoleLine(QStringLiteral("🔄 [Instance #%1] Syncing daily count from Supabase").arg(m_instanceId));
+    // A count read while this run's own increments are still on their way would be short by
+    // them, and the next batch would then go past the daily limit.
+    if (m_countWritesInFlight > 0) {
+        co_await qCoro(this, &CSVUploadViewModel::countWritesSettled);
+        if (!self)
+            co_return;
+    }
     const std::optional<Profile> profile = AuthService::shared().currentProfile();
     QPointer<BackendClient> client = AuthService::shared().supabase();
     if (!profile || !client) {

@@ -207,6 +207,8 @@ QCoro::Task<> CSVUploadViewModel::callIncrementDailyResearchedCount(QString user
         m_logger.error(QStringLiteral("❌ Failed to call increment_daily_researched_count for user %1 profile %2: %3")
                            .arg(userId, link, result.error().description()));
     leaveForShortlistWhenRunDone();
+    if (m_countWritesInFlight == 0)
+        Q_EMIT countWritesSettled();
 }
 
 void CSVUploadViewModel::leaveForShortlistWhenRunDone()

@@ -188,6 +188,8 @@ Q_SIGNALS:
     void importStateChanged();
     void countersChanged();
     void popupsChanged();
+    // The last daily-count write in flight has been answered.
+    void countWritesSettled();
 
 private:
     void registerInstance();
