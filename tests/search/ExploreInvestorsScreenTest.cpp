@@ -66,6 +66,15 @@ protected:
         screen = std::make_unique<ExploreInvestorsScreenViewModel>(context(signedIn));
         return *screen;
     }
+    // The screen's table section over a fresh screen, shown wide enough for every column.
+    std::unique_ptr<InvestorTableSection> showSection()
+    {
+        makeScreen();
+        auto section = std::make_unique<InvestorTableSection>(screen.get());
+        section->resize(1600, 700);
+        section->show();
+        return section;
+    }
     void loadScreen()
     {
         if (!screen)
@@ -277,29 +286,26 @@ TEST_F(ExploreInvestorsScreenTest, OnlyTheLastRowAsksForTheNextPage)
 TEST_F(ExploreInvestorsScreenTest, ClicksOnTheShortlistExpandAndLinkActAlone)
 {
     addNamed(2);
-    makeScreen();
-    InvestorTableSection section(screen.get());
-    section.resize(1600, 700);
-    section.show();
+    auto section = showSection();
     ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
-    ASSERT_TRUE(waitFor([&] { return section.table()->isVisible() && section.tableModel()->rowCount() == 2; }));
-    AngelInvestorRowDelegate *delegate = section.delegate();
-    const QRect rowRect = section.table()->visualRect(section.tableModel()->index(0));
+    ASSERT_TRUE(waitFor([&] { return section->table()->isVisible() && section->tableModel()->rowCount() == 2; }));
+    AngelInvestorRowDelegate *delegate = section->delegate();
+    const QRect rowRect = section->table()->visualRect(section->tableModel()->index(0));
     const InvestorRowGeometry geometry = delegate->geometryFor(0, rowRect);
     const QUuid id = screen->model().investors().at(0).id;
 
     EXPECT_EQ(geometry.hitTest(geometry.link.center()), InvestorRowGeometry::Hit::Link);
-    QTest::mouseClick(section.table()->viewport(), Qt::LeftButton, {}, geometry.shortlistButton.center().toPoint());
+    QTest::mouseClick(section->table()->viewport(), Qt::LeftButton, {}, geometry.shortlistButton.center().toPoint());
     EXPECT_EQ(queue->entries().size(), 1);
     EXPECT_FALSE(screen->selectedInvestor());
 
-    const int collapsed = section.table()->rowHeight(0);
-    QTest::mouseClick(section.table()->viewport(), Qt::LeftButton, {}, geometry.expandDescription.center().toPoint());
+    const int collapsed = section->table()->rowHeight(0);
+    QTest::mouseClick(section->table()->viewport(), Qt::LeftButton, {}, geometry.expandDescription.center().toPoint());
     EXPECT_TRUE(screen->isRowExpanded(id));
     EXPECT_FALSE(screen->selectedInvestor());
-    EXPECT_EQ(section.table()->rowHeight(1), collapsed);
+    EXPECT_EQ(section->table()->rowHeight(1), collapsed);
 
-    QTest::mouseClick(section.table()->viewport(), Qt::LeftButton, {}, geometry.categories.center().toPoint());
+    QTest::mouseClick(section->table()->viewport(), Qt::LeftButton, {}, geometry.categories.center().toPoint());
     ASSERT_TRUE(screen->selectedInvestor());
     EXPECT_EQ(screen->selectedInvestor()->id, id);
 }
@@ -328,16 +334,13 @@ TEST_F(ExploreInvestorsScreenTest, PagesReadTheirFitsOnTheNextTurnOneRequestAPag
 TEST_F(ExploreInvestorsScreenTest, KeptRowPicturesDrawWhatTheRowsDrawAfreshAndFollowChanges)
 {
     const QList<QUuid> ids = addNamed(3);
-    makeScreen();
-    InvestorTableSection section(screen.get());
-    section.resize(1600, 700);
-    section.show();
+    auto section = showSection();
     ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
-    ASSERT_TRUE(waitFor([&] { return section.table()->isVisible() && section.tableModel()->rowCount() == 3; }));
-    QTableView *table = section.table();
+    ASSERT_TRUE(waitFor([&] { return section->table()->isVisible() && section->tableModel()->rowCount() == 3; }));
+    QTableView *table = section->table();
     QWidget *viewport = table->viewport();
     // The pointer above the table: no row hovered.
-    QTest::mouseMove(&section, QPoint(5, 5));
+    QTest::mouseMove(section.get(), QPoint(5, 5));
     const auto fromPictures = [&] { return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     // Without the view the delegate cannot match its background: it draws each row directly.
     const auto afresh = [&] {
@@ -346,8 +349,8 @@ TEST_F(ExploreInvestorsScreenTest, KeptRowPicturesDrawWhatTheRowsDrawAfreshAndFo
         QPainter painter(&image);
         for (int row = 0; row < 3; ++row) {
             QStyleOptionViewItem option;
-            option.rect = table->visualRect(section.tableModel()->index(row));
-            section.delegate()->paint(&painter, option, section.tableModel()->index(row));
+            option.rect = table->visualRect(section->tableModel()->index(row));
+            section->delegate()->paint(&painter, option, section->tableModel()->index(row));
         }
         return image;
     };
@@ -364,7 +367,7 @@ TEST_F(ExploreInvestorsScreenTest, KeptRowPicturesDrawWhatTheRowsDrawAfreshAndFo
     };
     const QImage unmatched = fromPictures();
     EXPECT_EQ(unmatched, afresh());
-    EXPECT_EQ(section.delegate()->pictureCount(), 3);
+    EXPECT_EQ(section->delegate()->pictureCount(), 3);
 
     addMatch(ids.at(1), 0.8);
     screen->fitCache().reloadSoon(ids.at(1));
@@ -377,8 +380,8 @@ TEST_F(ExploreInvestorsScreenTest, KeptRowPicturesDrawWhatTheRowsDrawAfreshAndFo
     GlobalProcessingAnimation::shared().startAnimation();
     EXPECT_LE(largestDifference(fromPictures(), afresh()), 12);
     // A tick repaints the cards' moving parts, a small share of the row.
-    const QRect rowRect = table->visualRect(section.tableModel()->index(0));
-    const QRegion moving = section.delegate()->animatedParts(0, rowRect, false);
+    const QRect rowRect = table->visualRect(section->tableModel()->index(0));
+    const QRegion moving = section->delegate()->animatedParts(0, rowRect, false);
     EXPECT_EQ(moving.rectCount(), 2);
     EXPECT_LT(moving.boundingRect().left(), rowRect.left() + int(InvestorRowGeometry::reasoningColumn.left));
     EXPECT_GE(moving.boundingRect().left(), rowRect.left() + int(InvestorRowGeometry::fitColumn.left));
@@ -422,18 +425,15 @@ TEST_F(ExploreInvestorsScreenTest, TheIdleMatchButtonPulsesAndARunningMatchHolds
 TEST_F(ExploreInvestorsScreenTest, OnlyThePlaceholdersHeaderCastsAShadow)
 {
     addNamed(2);
-    makeScreen();
-    InvestorTableSection section(screen.get());
-    section.resize(1600, 700);
-    section.show();
-    auto *header = section.findChild<QWidget *>(QStringLiteral("columnHeaderViewport"));
-    auto *shadow = section.findChild<QWidget *>(QStringLiteral("columnHeaderShadow"));
+    auto section = showSection();
+    auto *header = section->findChild<QWidget *>(QStringLiteral("columnHeaderViewport"));
+    auto *shadow = section->findChild<QWidget *>(QStringLiteral("columnHeaderShadow"));
     ASSERT_NE(shadow, nullptr);
     EXPECT_TRUE(shadow->isVisible());
     EXPECT_EQ(shadow->y(), header->geometry().bottom() + 1);
     EXPECT_EQ(shadow->width(), header->width());
     ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
-    ASSERT_TRUE(waitFor([&] { return section.table()->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return section->table()->isVisible(); }));
     EXPECT_FALSE(shadow->isVisible());
 }
 
