@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <array>
 #include <unordered_map>
@@ -18,6 +19,29 @@ constexpr char32_t NoSecondCharacter = 0x110000;
 constexpr int GramCodeShift = 21;
 constexpr char32_t AsciiEnd = 128;
 
+// Calls `visit(first, second)` for each character of a folded search text and each pair of
+// adjacent characters, leaving out the column separator (`second` is NoSecondCharacter for a
+// single character). A gram that occurs more than once is visited each time.
+template<typename Visit> void forEachGramOf(const QString &text, Visit visit)
+{
+    const QList<uint> characters = text.toUcs4();
+    const uint separator = TableCatalogue::SearchTextSeparator.unicode();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const char32_t first = characters.at(i);
+        if (first == separator)
+            continue;
+        visit(first, NoSecondCharacter);
+        if (i + 1 < characters.size() && characters.at(i + 1) != separator)
+            visit(first, char32_t(characters.at(i + 1)));
+    }
+}
+
+QString gramText(char32_t first, char32_t second)
+{
+    const char32_t characters[] = {first, second};
+    return QString::fromUcs4(characters, second == NoSecondCharacter ? 1 : 2);
+}
+
 // The rows holding each gram, each row counted once however often the gram occurs in it. Grams
 // of ASCII characters, nearly all of them, are counted in a table; the others in a hash.
 class SearchGramTally
@@ -26,16 +50,7 @@ public:
     void addRow(const QString &text)
     {
         ++m_row;
-        const QList<uint> characters = text.toUcs4();
-        const uint separator = TableCatalogue::SearchTextSeparator.unicode();
-        for (qsizetype i = 0; i < characters.size(); ++i) {
-            const char32_t first = characters.at(i);
-            if (first == separator)
-                continue;
-            count(first, NoSecondCharacter);
-            if (i + 1 < characters.size() && characters.at(i + 1) != separator)
-                count(first, characters.at(i + 1));
-        }
+        forEachGramOf(text, [this](char32_t first, char32_t second) { count(first, second); });
     }
 
     // Calls `visit(gram, rows)` for every gram held by at least one row.
@@ -62,12 +77,6 @@ private:
     static std::size_t asciiSlot(char32_t first, char32_t second)
     {
         return first * (AsciiEnd + 1) + (second == NoSecondCharacter ? AsciiEnd : second);
-    }
-
-    static QString gramText(char32_t first, char32_t second)
-    {
-        const char32_t characters[] = {first, second};
-        return QString::fromUcs4(characters, second == NoSecondCharacter ? 1 : 2);
     }
 
     void count(char32_t first, char32_t second)
@@ -110,12 +119,19 @@ QString gramTrigger(const TableInfo &table, const QString &kind)
 
 } // namespace
 
+// Runs in the triggers, once for each row written: a set of the row's own grams, not a tally
+// with a slot for every pair of ASCII characters.
 QByteArray SearchGrams::jsonArray(const char *utf8, qsizetype size)
 {
-    SearchGramTally tally;
-    tally.addRow(QString::fromUtf8(utf8, size));
+    QSet<QString> seen;
     QJsonArray grams;
-    tally.forEach([&grams](const QString &gram, qint64) { grams.append(gram); });
+    forEachGramOf(QString::fromUtf8(utf8, size), [&](char32_t first, char32_t second) {
+        const QString gram = gramText(first, second);
+        if (!seen.contains(gram)) {
+            seen.insert(gram);
+            grams.append(gram);
+        }
+    });
     return QJsonDocument(grams).toJson(QJsonDocument::Compact);
 }
 
