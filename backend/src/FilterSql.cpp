@@ -65,11 +65,11 @@ bool renderFromTrigrams(const TableInfo &table, const QStringList &columns, cons
 {
     if (!index || !trigramAnswers(table, columns, needle, positive))
         return false;
-    const QString match = TrigramIndex::matchExpression(columns, needle);
+    const TrigramMatch match = TrigramIndex::match(columns, needle);
     if (!index->findsFewRows(table, match))
         return false;
-    *sql = TrigramIndex::rowidCondition(table);
-    binds->append(match);
+    *sql = TrigramIndex::rowidCondition(table, match);
+    binds->append(match.binds());
     return true;
 }
 
@@ -239,7 +239,7 @@ bool FilterSql::render(const TableInfo &table, const FilterNode &node, QString *
     return renderNode(table, node, true, index, sql, binds, error);
 }
 
-QString FilterSql::wholeSearchMatch(const TableInfo &table, const FilterNode &root)
+TrigramMatch FilterSql::wholeSearchMatch(const TableInfo &table, const FilterNode &root)
 {
     const FilterNode *whole = onlyFilter(root);
     if (!whole)
@@ -251,7 +251,7 @@ QString FilterSql::wholeSearchMatch(const TableInfo &table, const FilterNode &ro
         columns.append(column->name);
     else if (search.negated || !containsAnyOf(table, search, &columns, &needle))
         return {};
-    return trigramAnswers(table, columns, needle, true) ? TrigramIndex::matchExpression(columns, needle) : QString();
+    return trigramAnswers(table, columns, needle, true) ? TrigramIndex::match(columns, needle) : TrigramMatch();
 }
 
 QString FilterSql::wholeSearchTextNeedle(const TableInfo &table, const FilterNode &root)

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 class TrigramIndex;
+struct TrigramMatch;
 
 class FilterSql
 {
@@ -19,9 +20,9 @@ public:
     // With an index, contains-searches that it finds few rows for are read from it.
     static bool render(const TableInfo &table, const FilterNode &node, QString *sql, QVariantList *binds,
                        ApiError *error, TrigramIndex *index = nullptr);
-    // The trigram index's match expression when the whole filter is one contains-search it can
-    // answer (so the index alone can count the rows); else an empty string.
-    static QString wholeSearchMatch(const TableInfo &table, const FilterNode &root);
+    // The trigram index's match when the whole filter is one contains-search it can answer (so
+    // the index alone can count the rows); else an empty one.
+    static TrigramMatch wholeSearchMatch(const TableInfo &table, const FilterNode &root);
     // The folded needle when the whole filter is one contains-search over exactly the search text
     // columns, short enough for the table's character counts to count; else a null string.
     static QString wholeSearchTextNeedle(const TableInfo &table, const FilterNode &root);

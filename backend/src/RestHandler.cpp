@@ -97,7 +97,7 @@ bool buildWhere(const BackendRequest &request, const TableInfo &table, QString *
 // short enough for the table's character counts. Both empty: the filter's rows are counted.
 struct SearchCount
 {
-    QString indexMatch;
+    TrigramMatch indexMatch;
     QString gramNeedle;
 };
 

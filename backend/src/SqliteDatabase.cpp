@@ -2,6 +2,7 @@
 
 #include "PrivateFiles.h"
 #include "SearchGrams.h"
+#include "TrigramRun.h"
 
 #include <sqlite3.h>
 
@@ -226,6 +227,13 @@ bool SqliteDatabase::open(const QString &path, QString *error)
                                nullptr, containsAnyFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "dz_grams", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, gramsFunction, nullptr, nullptr, nullptr);
+    if (!TrigramRun::registerOn(m_db)) {
+        m_lastError = QStringLiteral("this SQLite has no FTS5, which the search index needs");
+        if (error)
+            *error = m_lastError;
+        close();
+        return false;
+    }
     // like is case-sensitive as in PostgreSQL; ilike compares folded texts instead. A row replaced
     // by INSERT OR REPLACE fires the delete triggers, so what they keep about it leaves too.
     // No memory map: SQLite unmaps the whole file whenever another connection has written, and

@@ -2,8 +2,36 @@
 
 #include "BackendContext.h"
 #include "SqliteDatabase.h"
+#include "TrigramRun.h"
 
 using sql_text::q;
+
+namespace {
+
+// Above this many characters a needle is asked as a run of trigrams, which reads two or more
+// position lists fewer than the phrase; up to five the phrase is as quick.
+constexpr int LongestPhrase = 5;
+
+} // namespace
+
+QString TrigramMatch::condition(const QString &index) const
+{
+    if (runLength == 0)
+        return QStringLiteral("%1 MATCH ?").arg(index);
+    return QStringLiteral("%1 MATCH ? AND dz_trigram_run(%1, ?)").arg(index);
+}
+
+QVariantList TrigramMatch::binds() const
+{
+    if (runLength == 0)
+        return {expression};
+    return {expression, runLength};
+}
+
+QString TrigramMatch::key() const
+{
+    return expression + QChar(0x1f) + QString::number(runLength);
+}
 
 QStringList TrigramIndex::indexedColumns(const TableInfo &table)
 {
@@ -13,36 +41,41 @@ QStringList TrigramIndex::indexedColumns(const TableInfo &table)
     return columns;
 }
 
-QString TrigramIndex::matchExpression(const QStringList &columns, const QString &needle)
+TrigramMatch TrigramIndex::match(const QStringList &columns, const QString &needle)
 {
     QStringList indexed;
     for (const QString &column : columns) {
         if (!indexed.contains(TableCatalogue::shadowColumn(column)))
             indexed.append(TableCatalogue::shadowColumn(column));
     }
+    const QString scope = QStringLiteral("{%1} : ").arg(indexed.join(QLatin1Char(' ')));
+    const int length = int(needle.toUcs4().size());
+    if (length > LongestPhrase)
+        return {scope + QLatin1Char('(') + TrigramRun::expression(needle) + QLatin1Char(')'), length};
     QString phrase = needle;
     phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QStringLiteral("{%1} : \"%2\"").arg(indexed.join(QLatin1Char(' ')), phrase);
+    return {scope + QLatin1Char('"') + phrase + QLatin1Char('"'), 0};
 }
 
-QString TrigramIndex::rowidCondition(const TableInfo &table)
+QString TrigramIndex::rowidCondition(const TableInfo &table, const TrigramMatch &match)
 {
-    return QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)").arg(q(TableCatalogue::trigramTable(table.name)));
+    const QString index = q(TableCatalogue::trigramTable(table.name));
+    return QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %2)").arg(index, match.condition(index));
 }
 
-QString TrigramIndex::countKey(const TableInfo &table, const QString &match)
+QString TrigramIndex::countKey(const TableInfo &table, const TrigramMatch &match)
 {
-    return TableCatalogue::trigramTable(table.name) + QChar(0x1f) + match;
+    return TableCatalogue::trigramTable(table.name) + QChar(0x1f) + match.key();
 }
 
-qint64 TrigramIndex::count(const TableInfo &table, const QString &match, ApiError *error)
+qint64 TrigramIndex::count(const TableInfo &table, const TrigramMatch &match, ApiError *error)
 {
     const QString key = countKey(table, match);
     if (const qint64 known = m_context.cachedCount(key); known >= 0)
         return known;
-    SqliteStatement statement = m_context.db().prepare(
-        QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?").arg(q(TableCatalogue::trigramTable(table.name))));
-    statement.bind(1, match);
+    const QString index = q(TableCatalogue::trigramTable(table.name));
+    SqliteStatement statement = m_context.db().prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(index, match.condition(index)));
+    statement.bindAll(match.binds());
     if (!statement.next()) {
         *error = ApiError::databaseFailure(statement.isValid() ? statement.error() : m_context.db().lastError());
         return -1;
@@ -51,7 +84,7 @@ qint64 TrigramIndex::count(const TableInfo &table, const QString &match, ApiErro
     return statement.int64(0);
 }
 
-bool TrigramIndex::findsFewRows(const TableInfo &table, const QString &match)
+bool TrigramIndex::findsFewRows(const TableInfo &table, const TrigramMatch &match)
 {
     if (const qint64 known = m_context.cachedCount(countKey(table, match)); known >= 0)
         return known < FewRows;
@@ -60,9 +93,10 @@ bool TrigramIndex::findsFewRows(const TableInfo &table, const QString &match)
         const qint64 total = count(table, match, &ignored);
         return total >= 0 && total < FewRows;
     }
-    SqliteStatement statement = m_context.db().prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH ? LIMIT %2)")
-                                                           .arg(q(TableCatalogue::trigramTable(table.name)))
+    const QString index = q(TableCatalogue::trigramTable(table.name));
+    SqliteStatement statement = m_context.db().prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3)")
+                                                           .arg(index, match.condition(index))
                                                            .arg(FewRows));
-    statement.bind(1, match);
+    statement.bindAll(match.binds());
     return statement.next() && statement.int64(0) < FewRows;
 }

@@ -177,7 +177,12 @@ TEST_F(SearchTextTest, TrigramIndexAnswersEveryNeedleAsTheScanDoes)
     const QList<QStringList> columnSets = {{"name"}, {"description"}, {"company_categories"}, SearchTextColumns};
     const QStringList terms = {"a", "an", "q", "Ü", "σ", "ß", "'", "zq", "ana", "ANA", "Ana", "vent", "capital", "partners", "ventures", "quinelle",
                                "ünal", "ÜNAL", "straße", "STRASSE", "σίσ", "ΣΊΣΥ", "\"quoted\"", "o'b", "100%",
-                               "under_score", "r_s", "star*f", "ab\x1f" "cd", "zzzz", "e\"o", "' or 1=1 --"};
+                               "under_score", "r_s", "star*f", "ab\x1f" "cd", "zzzz", "e\"o", "' or 1=1 --",
+                               // Long needles asked as runs of trigrams: repeated trigrams, trigrams
+                               // that all occur but out of order ("venAna" for "anaven") or in other
+                               // columns, five to eleven characters.
+                               "anaana", "anaven", "quinven", "quine", "ventur", "venture", "tures cap", "σίσυven",
+                               "straßepart", "ven founders"};
     for (const QStringList &columns : columnSets) {
         for (const QString &term : terms) {
             const QString pattern = QLatin1Char('*') + term + QLatin1Char('*');

@@ -184,8 +184,9 @@ TEST(InvestorImport, BulkWritesKeepTheTrigramIndexAndCharacterCountsEqualToARebu
                                 "ΣΊΣΥΦΟΣ Capital,l/3,Backs 100% of_founders,Star*Fund\n"))
         << importer.problems().join('\n').toStdString();
     expectInStep("import");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM angel_investors__trigram WHERE angel_investors__trigram MATCH ?",
-                        {TrigramIndex::matchExpression({"name", "description"}, "straße der")}),
+    const TrigramMatch match = TrigramIndex::match({"name", "description"}, SqliteDatabase::fold("straße der"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM angel_investors__trigram WHERE " + match.condition("angel_investors__trigram"),
+                        match.binds()),
               1);
 
     const QStringList before = trigramContent(db, "angel_investors__trigram");
