@@ -275,6 +275,7 @@ void InvestorTableSection::buildTable()
     m_table->setObjectName(QStringLiteral("investorTable"));
     m_table->setModel(m_tableModel);
     m_table->setItemDelegate(m_delegate);
+    m_delegate->followFramesOf(m_table->viewport());
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setShowGrid(false);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
