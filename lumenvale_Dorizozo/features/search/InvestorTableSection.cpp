@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace InvestorTableParts {
 
 QWidget *line(QWidget *parent, const QColor &color, int height = 1)
@@ -282,6 +284,7 @@ void InvestorTableSection::buildTable()
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setMouseTracking(true);
     m_table->viewport()->setAttribute(Qt::WA_Hover);
+    m_table->viewport()->setAttribute(Qt::WA_StaticContents);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->horizontalHeader()->hide();
@@ -420,9 +423,14 @@ void InvestorTableSection::restoreExpandedRows()
 
 void InvestorTableSection::followAnimation()
 {
-    // An advanced aspect shows in the cards' strip and caption alone.
-    updateAnimatedParts(true);
+    // An advanced aspect shows in the cards' strip and caption alone, drawn with the next clock
+    // tick's moving parts while the clock runs.
     const bool running = GlobalProcessingAnimation::shared().isProcessingActive();
+    if (running && m_followsClock) {
+        m_wholeCardsDue = true;
+        return;
+    }
+    updateAnimatedParts(true);
     if (running == m_followsClock)
         return;
     m_followsClock = running;
@@ -437,7 +445,7 @@ void InvestorTableSection::followAnimation()
 
 void InvestorTableSection::repaintMovingParts()
 {
-    updateAnimatedParts(false);
+    updateAnimatedParts(std::exchange(m_wholeCardsDue, false));
 }
 
 void InvestorTableSection::updateAnimatedParts(bool wholeCards)
