@@ -175,9 +175,12 @@ void AngelInvestorRowDelegate::followFramesOf(QWidget *viewport)
 
 bool AngelInvestorRowDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_framedViewport && event->type() == QEvent::Paint)
+    // The base class filters its editors; the viewport is none of them.
+    if (watched != m_framedViewport)
+        return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() == QEvent::Paint)
         m_frameMs = AnimationClock::shared().elapsedMs();
-    return QStyledItemDelegate::eventFilter(watched, event);
+    return false;
 }
 
 std::optional<InvestorRowPictures::Look> AngelInvestorRowDelegate::pictureLook(const QPainter &painter, const QStyleOptionViewItem &option,
