@@ -17,9 +17,12 @@
 #include "ui/AnimationClock.h"
 #include "ui/PulseEffect.h"
 
+#include <QGuiApplication>
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -391,6 +394,31 @@ TEST_F(ExploreInvestorsScreenTest, KeptRowPicturesDrawWhatTheRowsDrawAfreshAndFo
     EXPECT_LT(area * 20, qint64(rowRect.width()) * rowRect.height());
     GlobalProcessingAnimation::shared().stopAnimation();
     AnimationClock::shared().setFixedElapsedForTesting(std::nullopt);
+}
+
+TEST_F(ExploreInvestorsScreenTest, WhatTheTableShowsAfterAnAppendedPageIsWhatItWouldDrawAfresh)
+{
+    addNamed(150);
+    auto section = showSection();
+    ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
+    QTableView *table = section->table();
+    ASSERT_TRUE(waitFor([&] { return table->isVisible() && section->tableModel()->rowCount() == 100; }));
+    QTest::mouseMove(section.get(), QPoint(5, 5));
+    // The last row in view asks for the next page: the loading-more spinner takes height from
+    // the table and gives it back when the rows are in.
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitFor([&] { return section->tableModel()->rowCount() == 150 && !screen->model().isLoadingMore(); }));
+    ASSERT_TRUE(waitFor([&] { return !section->findChild<QWidget *>(QStringLiteral("loadingMoreIndicator"))->isVisible(); }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    QWidget *viewport = table->viewport();
+    const QPoint corner = viewport->mapTo(section->window(), QPoint(0, 0));
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(section->window()->winId(), corner.x(), corner.y(), viewport->width(), viewport->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(ExploreInvestorsScreenTest, TheIdleMatchButtonPulsesAndARunningMatchHoldsItStill)

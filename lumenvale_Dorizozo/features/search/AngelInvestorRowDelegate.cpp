@@ -29,6 +29,7 @@ AngelInvestorRowDelegate::AngelInvestorRowDelegate(ExploreInvestorsScreenViewMod
     , m_screen(screen)
     , m_fonts(base)
 {
+    connect(&GlobalProcessingAnimation::shared(), &GlobalProcessingAnimation::changed, this, [this] { m_pictures.forgetFrames(); });
 }
 
 InvestorRowGeometry AngelInvestorRowDelegate::geometryFor(int row, const QRectF &rect) const
@@ -166,6 +167,22 @@ void AngelInvestorRowDelegate::forgetAllRows()
     m_pictures.forgetAll();
 }
 
+void AngelInvestorRowDelegate::followFramesOf(QWidget *viewport)
+{
+    m_framedViewport = viewport;
+    viewport->installEventFilter(this);
+}
+
+bool AngelInvestorRowDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    // The base class filters its editors; the viewport is none of them.
+    if (watched != m_framedViewport)
+        return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() == QEvent::Paint)
+        m_frameMs = AnimationClock::shared().elapsedMs();
+    return false;
+}
+
 std::optional<InvestorRowPictures::Look> AngelInvestorRowDelegate::pictureLook(const QPainter &painter, const QStyleOptionViewItem &option,
                                                                                 const QUuid &id) const
 {
@@ -213,21 +230,35 @@ InvestorRowPictures::Picture AngelInvestorRowDelegate::drawPicture(int row, cons
 
 void AngelInvestorRowDelegate::paintCardFromPicture(QPainter &painter, const QRectF &card, const InvestorRowPictures::Look &look) const
 {
-    // The card stands on the row's plain background, the hover's included: its still layer is
-    // the same picture in every row.
-    const GlobalProcessingAnimation &animation = GlobalProcessingAnimation::shared();
+    // The card stands on the row's plain background, the hover's included, and every card moves
+    // in step: the same picture in every row, its still layer drawn once an aspect and its moving
+    // one once a frame.
     const QRect area = cardArea(card);
-    InvestorRowPictures::CardLook cardLook;
+    InvestorRowPictures::FrameLook frameLook;
+    InvestorRowPictures::CardLook &cardLook = frameLook.card;
     cardLook.size = card.size();
     cardLook.offset = card.topLeft() - QPointF(area.topLeft());
-    cardLook.aspect = animation.currentAspectIndex();
+    cardLook.aspect = GlobalProcessingAnimation::shared().currentAspectIndex();
     cardLook.background = look.hovered ? Palette::lightGray().rgba() : look.background;
     cardLook.pixelRatio = look.pixelRatio;
-    const QPixmap *still = m_pictures.findCard(cardLook);
-    if (!still)
-        still = &m_pictures.keepCard(cardLook, drawCardPicture(cardLook, area.size()));
-    painter.drawPixmap(area.topLeft(), *still);
-    MinimalProcessingView::paintMotion(painter, card, animation, AnimationClock::shared().elapsedMs());
+    frameLook.elapsedMs = m_frameMs.value_or(AnimationClock::shared().elapsedMs());
+    const QPixmap *frame = m_pictures.findFrame(frameLook);
+    if (!frame) {
+        const QPixmap *still = m_pictures.findCard(cardLook);
+        if (!still)
+            still = &m_pictures.keepCard(cardLook, drawCardPicture(cardLook, area.size()));
+        frame = &m_pictures.keepFrame(frameLook, drawFramePicture(frameLook, *still));
+    }
+    painter.drawPixmap(area.topLeft(), *frame);
+}
+
+QPixmap AngelInvestorRowDelegate::drawFramePicture(const InvestorRowPictures::FrameLook &look, const QPixmap &still) const
+{
+    QPixmap pixmap = still.copy();
+    QPainter painter(&pixmap);
+    MinimalProcessingView::paintMotion(painter, QRectF(look.card.offset, look.card.size), GlobalProcessingAnimation::shared(), look.elapsedMs);
+    painter.end();
+    return pixmap;
 }
 
 QPixmap AngelInvestorRowDelegate::drawCardPicture(const InvestorRowPictures::CardLook &look, const QSize &size) const

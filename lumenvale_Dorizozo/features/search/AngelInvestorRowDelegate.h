@@ -1,7 +1,8 @@
 // Paints each investor row of the search table from its cells and turns clicks into the row's
 // actions: the shortlist button, the expand buttons and the LinkedIn link act alone; a click
 // anywhere else opens the investor's detail sheet. Rows are drawn once into pictures kept between
-// frames; the matching cards go over them from one shared picture and their moving parts.
+// frames; the matching cards go over them from one shared picture per frame, drawn over a shared
+// picture of their still layer.
 #pragma once
 
 #include "features/search/InvestorRowGeometry.h"
@@ -39,12 +40,19 @@ public:
     void forgetRows(int first, int last);
     void forgetAllRows();
     int pictureCount() const { return m_pictures.count(); }
+    // Paint events of this viewport start a frame: every card the frame paints shows the clock
+    // time it started at.
+    void followFramesOf(QWidget *viewport);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::optional<InvestorRowPictures::Look> pictureLook(const QPainter &painter, const QStyleOptionViewItem &option, const QUuid &id) const;
     InvestorRowPictures::Picture drawPicture(int row, const InvestorRowPictures::Look &look) const;
     void paintCardFromPicture(QPainter &painter, const QRectF &card, const InvestorRowPictures::Look &look) const;
     QPixmap drawCardPicture(const InvestorRowPictures::CardLook &look, const QSize &size) const;
+    QPixmap drawFramePicture(const InvestorRowPictures::FrameLook &look, const QPixmap &still) const;
     // Everything but the matching cards.
     void paintStill(QPainter &painter, const InvestorRowCells &cells, const InvestorRowGeometry &geometry, bool hovered, bool adding) const;
     static QList<QRectF> cardsOf(const InvestorRowCells &cells, const InvestorRowGeometry &geometry);
@@ -61,4 +69,6 @@ private:
     ExploreInvestorsScreenViewModel *m_screen;
     InvestorRowGeometry::Fonts m_fonts;
     mutable InvestorRowPictures m_pictures;
+    QWidget *m_framedViewport = nullptr;
+    std::optional<qint64> m_frameMs;
 };

@@ -2,12 +2,28 @@
 
 #include <algorithm>
 
-namespace InvestorRowPicturesCost {
+namespace InvestorRowPicturesParts {
 qint64 devicePixelsOf(const QPixmap &pixmap)
 {
     return qint64(pixmap.width()) * pixmap.height();
 }
-} // namespace InvestorRowPicturesCost
+
+template<typename LayerLook>
+const QPixmap *findLayer(const QList<std::pair<LayerLook, QPixmap>> &layers, const LayerLook &look)
+{
+    const auto found = std::find_if(layers.cbegin(), layers.cend(), [&look](const auto &layer) { return layer.first == look; });
+    return found == layers.cend() ? nullptr : &found->second;
+}
+
+// Keeps a layer after dropping those that can no longer be asked for.
+template<typename LayerLook, typename Outdated>
+const QPixmap &keepLayer(QList<std::pair<LayerLook, QPixmap>> &layers, const LayerLook &look, QPixmap pixmap, Outdated outdated)
+{
+    layers.removeIf([&outdated](const auto &layer) { return outdated(layer.first); });
+    layers.append({look, std::move(pixmap)});
+    return layers.constLast().second;
+}
+} // namespace InvestorRowPicturesParts
 
 const InvestorRowPictures::Picture *InvestorRowPictures::find(const QUuid &investorId, const Look &look)
 {
@@ -22,7 +38,7 @@ const InvestorRowPictures::Picture *InvestorRowPictures::anyLook(const QUuid &in
 
 void InvestorRowPictures::keep(const QUuid &investorId, Picture picture)
 {
-    const qint64 cost = InvestorRowPicturesCost::devicePixelsOf(picture.pixmap);
+    const qint64 cost = InvestorRowPicturesParts::devicePixelsOf(picture.pixmap);
     m_pictures.insert(investorId, new Picture(std::move(picture)), cost);
 }
 
@@ -44,13 +60,21 @@ void InvestorRowPictures::setCapacity(qint64 devicePixels)
 
 const QPixmap *InvestorRowPictures::findCard(const CardLook &look) const
 {
-    const auto found = std::find_if(m_cards.cbegin(), m_cards.cend(), [&look](const auto &card) { return card.first == look; });
-    return found == m_cards.cend() ? nullptr : &found->second;
+    return InvestorRowPicturesParts::findLayer(m_cards, look);
 }
 
 const QPixmap &InvestorRowPictures::keepCard(const CardLook &look, QPixmap pixmap)
 {
-    m_cards.removeIf([&look](const auto &card) { return card.first.aspect != look.aspect; });
-    m_cards.append({look, std::move(pixmap)});
-    return m_cards.constLast().second;
+    return InvestorRowPicturesParts::keepLayer(m_cards, look, std::move(pixmap), [&look](const CardLook &kept) { return kept.aspect != look.aspect; });
+}
+
+const QPixmap *InvestorRowPictures::findFrame(const FrameLook &look) const
+{
+    return InvestorRowPicturesParts::findLayer(m_frames, look);
+}
+
+const QPixmap &InvestorRowPictures::keepFrame(const FrameLook &look, QPixmap pixmap)
+{
+    return InvestorRowPicturesParts::keepLayer(m_frames, look, std::move(pixmap),
+                                              [&look](const FrameLook &kept) { return kept.elapsedMs != look.elapsedMs; });
 }

@@ -1,8 +1,9 @@
 // The drawn rows of the search table, kept between frames so that scrolling, animation ticks
 // and appended pages copy them instead of laying out and drawing the texts again: one picture
-// per investor of everything but its matching cards, and one picture of a card's still layer
-// shared by every row. A row's picture is redrawn when its look differs; the table drops the
-// pictures of rows whose data changed.
+// per investor of everything but its matching cards, and pictures of a card shared by every row:
+// its still layer, and the whole card at one clock time, since every card moves in step. A row's
+// picture is redrawn when its look differs; the table drops the pictures of rows whose data
+// changed.
 #pragma once
 
 #include <QCache>
@@ -52,6 +53,15 @@ public:
         bool operator==(const CardLook &) const = default;
     };
 
+    // The whole card, its moving layer drawn over the still one at one clock time.
+    struct FrameLook
+    {
+        CardLook card;
+        qint64 elapsedMs = 0;
+
+        bool operator==(const FrameLook &) const = default;
+    };
+
     // The investor's picture when it was drawn with this look, else null.
     const Picture *find(const QUuid &investorId, const Look &look);
     // The investor's picture whatever its look, else null.
@@ -68,7 +78,14 @@ public:
     // Keeps the card's picture; those of other aspects are dropped.
     const QPixmap &keepCard(const CardLook &look, QPixmap pixmap);
 
+    const QPixmap *findFrame(const FrameLook &look) const;
+    // Keeps the card's frame; those of other clock times are dropped.
+    const QPixmap &keepFrame(const FrameLook &look, QPixmap pixmap);
+    // The animation changed at the same clock time: the frames are drawn again.
+    void forgetFrames() { m_frames.clear(); }
+
 private:
     QCache<QUuid, Picture> m_pictures;
     QList<std::pair<CardLook, QPixmap>> m_cards;
+    QList<std::pair<FrameLook, QPixmap>> m_frames;
 };

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace InvestorTableParts {
 
 QWidget *line(QWidget *parent, const QColor &color, int height = 1)
@@ -275,12 +277,14 @@ void InvestorTableSection::buildTable()
     m_table->setObjectName(QStringLiteral("investorTable"));
     m_table->setModel(m_tableModel);
     m_table->setItemDelegate(m_delegate);
+    m_delegate->followFramesOf(m_table->viewport());
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setShowGrid(false);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setMouseTracking(true);
     m_table->viewport()->setAttribute(Qt::WA_Hover);
+    m_table->viewport()->setAttribute(Qt::WA_StaticContents);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->horizontalHeader()->hide();
@@ -419,9 +423,14 @@ void InvestorTableSection::restoreExpandedRows()
 
 void InvestorTableSection::followAnimation()
 {
-    // An advanced aspect shows in the cards' strip and caption alone.
-    updateAnimatedParts(true);
+    // An advanced aspect shows in the cards' strip and caption alone, drawn with the next clock
+    // tick's moving parts while the clock runs.
     const bool running = GlobalProcessingAnimation::shared().isProcessingActive();
+    if (running && m_followsClock) {
+        m_wholeCardsDue = true;
+        return;
+    }
+    updateAnimatedParts(true);
     if (running == m_followsClock)
         return;
     m_followsClock = running;
@@ -436,7 +445,7 @@ void InvestorTableSection::followAnimation()
 
 void InvestorTableSection::repaintMovingParts()
 {
-    updateAnimatedParts(false);
+    updateAnimatedParts(std::exchange(m_wholeCardsDue, false));
 }
 
 void InvestorTableSection::updateAnimatedParts(bool wholeCards)

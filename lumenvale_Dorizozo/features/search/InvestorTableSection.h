@@ -68,4 +68,6 @@ private:
     QLabel *m_loadingFooterText = nullptr;
     bool m_showedTable = false;
     bool m_followsClock = false;
+    // The aspect advanced since the last clock tick: the next one repaints the cards whole.
+    bool m_wholeCardsDue = false;
 };
