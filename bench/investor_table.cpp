@@ -1,8 +1,9 @@
 // The search screen's table with 5,000 investors loaded and the matching animation running:
 // painting the visible rows while scrolling (one frame per run, offscreen), and appending a
-// page of 100 rows (from the page's request until it is drawn, with and without the table, so
-// the difference is the table's share; the page's fit read follows in the next event-loop
-// turn). Bounds: 8 ms a frame, 5 ms an append.
+// page of 100 rows (from the page's request until it is drawn; the same run with the page joining
+// a list the table does not show gives what the request and the animation's frames meanwhile
+// cost, so the difference is the table's share of the append; the page's fit read follows in the
+// next event-loop turn). Bounds: 8 ms a frame, 5 ms an append.
 #include "BenchEnvironment.h"
 #include "SignedInDirectory.h"
 #include "TaskCompletion.h"
@@ -78,18 +79,19 @@ void paintWhileScrolling(benchmark::State &state)
     state.counters["rows"] = double(table.screen.rowCount());
 }
 
-// Each run drops the last page (not timed) and loads it again.
+// Each run drops the last page (not timed) and loads it again. The table is on screen with its
+// animation running either way; only with argument 1 does it show the list the page joins.
 void appendPage(benchmark::State &state)
 {
     DelayScale::setFactor(0.001);
-    const bool withTable = state.range(0) == 1;
-    std::unique_ptr<LoadedTable> table = withTable ? std::make_unique<LoadedTable>() : nullptr;
+    const bool tableShowsList = state.range(0) == 1;
+    LoadedTable table;
     std::unique_ptr<ExploreInvestorsViewModel> bare;
-    if (!withTable) {
+    if (!tableShowsList) {
         bare = std::make_unique<ExploreInvestorsViewModel>(tableDirectory().searchContext());
         loadRows(*bare, TableLoadedRows);
     }
-    ExploreInvestorsViewModel &model = withTable ? table->screen.model() : *bare;
+    ExploreInvestorsViewModel &model = tableShowsList ? table.screen.model() : *bare;
     for (auto _ : state) {
         state.PauseTiming();
         QSet<QUuid> last;
@@ -97,12 +99,10 @@ void appendPage(benchmark::State &state)
             last.insert(model.investors().at(index).id);
         model.excludeInvestors(last);
         QCoreApplication::processEvents();
-        if (table)
-            table->settle();
+        table.settle();
         state.ResumeTiming();
         TaskCompletion::finish(model.loadMoreInvestors());
-        if (table)
-            table->section.table()->viewport()->repaint();
+        table.section.table()->viewport()->repaint();
     }
     state.counters["rows"] = double(model.investors().size());
 }
@@ -110,7 +110,7 @@ void appendPage(benchmark::State &state)
 } // namespace
 
 BENCHMARK(paintWhileScrolling)->Unit(benchmark::kMillisecond);
-// Argument: 0 the model alone, 1 with the table drawing it.
+// Argument: 0 the page joins a list of its own, 1 the list the table shows.
 BENCHMARK(appendPage)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
