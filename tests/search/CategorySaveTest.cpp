@@ -49,6 +49,28 @@ TEST_F(CategorySaveTest, ASaveInsideTheGuardSecondWaitsAndWritesTheLatestSelecti
     EXPECT_EQ(profileRow().value(QStringLiteral("industry")).toString(), QStringLiteral("Energy"));
 }
 
+// Saves asked for while another is writing wait for it, in order; one overtaken while it waited
+// leaves the write to the newest, so an older selection never lands after a newer one.
+TEST_F(CategorySaveTest, SavesWriteOneAtATimeAndTheNewestWins)
+{
+    auto model = makeModel();
+    Clock::setFixedNow(start);
+    auto first = model->saveCategoriesToBackend(userId, {QStringLiteral("FinTech")});
+    Clock::setFixedNow(start.addSecs(2));
+    auto overtaken = model->saveCategoriesToBackend(userId, {QStringLiteral("Solar")});
+    Clock::setFixedNow(start.addSecs(4));
+    auto newest = model->saveCategoriesToBackend(userId, {QStringLiteral("Energy")});
+
+    const auto firstWritten = runTask(std::move(first));
+    const auto overtakenWritten = runTask(std::move(overtaken));
+    const auto newestWritten = runTask(std::move(newest));
+    ASSERT_TRUE(firstWritten && overtakenWritten && newestWritten);
+    EXPECT_EQ(*firstWritten, QStringList{QStringLiteral("FinTech")});
+    EXPECT_EQ(*overtakenWritten, std::nullopt);
+    EXPECT_EQ(*newestWritten, QStringList{QStringLiteral("Energy")});
+    EXPECT_EQ(storedFilters(profileRow()), QStringLiteral("Energy"));
+}
+
 TEST_F(CategorySaveTest, AHandOverRightAfterASyncKeepsItsChoice)
 {
     auto model = makeModel();

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
 #include "platform/Defaults.h"
+#include "services/matching/AsyncSemaphore.h"
 #include "services/infra/ConsoleLine.h"
 
 #include <algorithm>
@@ -103,6 +104,16 @@ QCoro::Task<std::optional<QStringList>> ExploreInvestorsViewModel::saveCategorie
             co_return std::nullopt;
         m_categorySaveWaiting = false;
         categories = selectedCategories();
+    }
+    // A background sync still on its way must not land after a later choice: writes go one at a
+    // time, and one overtaken while it waited leaves the write to the newer one.
+    const quint64 save = ++m_latestCategorySave;
+    const AsyncSemaphore::Permit permit = co_await m_categoryWrites->acquire();
+    if (!self)
+        co_return std::nullopt;
+    if (save != m_latestCategorySave) {
+        printConsoleLine(QStringLiteral("⏭️ Category save left to a newer one"));
+        co_return std::nullopt;
     }
     m_lastSupabaseSaveTime = Clock::now();
 

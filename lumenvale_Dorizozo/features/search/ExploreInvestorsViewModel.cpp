@@ -8,6 +8,7 @@
 #include "models/TextSorting.h"
 #include "platform/Defaults.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/matching/AsyncSemaphore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,6 +97,7 @@ ExploreInvestorsViewModel::ExploreInvestorsViewModel(SearchContext context, QObj
     : QObject(parent)
     , m_context(std::move(context))
     , m_lastSupabaseSaveTime(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
+    , m_categoryWrites(new AsyncSemaphore(1, this))
 {
     restorePendingIndustries();
     restoreAddedInvestors();

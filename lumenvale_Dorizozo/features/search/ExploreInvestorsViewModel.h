@@ -23,6 +23,8 @@
 
 #include <QCoro/QCoroTask>
 
+class AsyncSemaphore;
+
 #include <chrono>
 #include <optional>
 
@@ -228,6 +230,9 @@ private:
 
     QDateTime m_lastSupabaseSaveTime;
     bool m_categorySaveWaiting = false;
+    // Category writes go out one at a time, in the order they were asked for.
+    AsyncSemaphore *m_categoryWrites = nullptr;
+    quint64 m_latestCategorySave = 0;
 
     QTimer *m_processedInvestorsTimer = nullptr;
     bool m_researchCheckRunning = false;
