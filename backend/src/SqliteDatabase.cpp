@@ -201,24 +201,15 @@ bool SqliteDatabase::open(const QString &path, QString *error)
 {
     close();
     // A new file is owner-only before SQLite writes to it; SQLite gives its journal files the same mode.
-    if (path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:")) && !PrivateFiles::prepareFile(path)) {
-        m_lastError = QStringLiteral("cannot create %1 for the owner alone").arg(path);
-        if (error)
-            *error = m_lastError;
-        return false;
-    }
+    if (path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:")) && !PrivateFiles::prepareFile(path))
+        return failOpen(QStringLiteral("cannot create %1 for the owner alone").arg(path), error);
     for (const char *suffix : {"-wal", "-shm"})
         PrivateFiles::restrict(path + QLatin1String(suffix));
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        m_lastError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-        if (error)
-            *error = m_lastError;
-        close();
-        return false;
-    }
+    if (rc != SQLITE_OK)
+        return failOpen(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"), error);
     // Writers take turns: one waits for the one writing (a bulk insert may take seconds) rather than fail.
     sqlite3_busy_timeout(m_db, 30000);
     sqlite3_create_function_v2(m_db, "dz_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
@@ -227,13 +218,8 @@ bool SqliteDatabase::open(const QString &path, QString *error)
                                nullptr, containsAnyFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "dz_grams", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, gramsFunction, nullptr, nullptr, nullptr);
-    if (!TrigramRun::registerOn(m_db)) {
-        m_lastError = QStringLiteral("this SQLite has no FTS5, which the search index needs");
-        if (error)
-            *error = m_lastError;
-        close();
-        return false;
-    }
+    if (!TrigramRun::registerOn(m_db))
+        return failOpen(QStringLiteral("this SQLite has no FTS5, which the search index needs"), error);
     // like is case-sensitive as in PostgreSQL; ilike compares folded texts instead. A row replaced
     // by INSERT OR REPLACE fires the delete triggers, so what they keep about it leaves too.
     // No memory map: SQLite unmaps the whole file whenever another connection has written, and
@@ -243,6 +229,15 @@ bool SqliteDatabase::open(const QString &path, QString *error)
                                "PRAGMA case_sensitive_like=ON; PRAGMA recursive_triggers=ON; PRAGMA cache_size=-65536;"
                                "PRAGMA mmap_size=0;"),
                 error);
+}
+
+bool SqliteDatabase::failOpen(const QString &reason, QString *error)
+{
+    m_lastError = reason;
+    if (error)
+        *error = m_lastError;
+    close();
+    return false;
 }
 
 void SqliteDatabase::close()

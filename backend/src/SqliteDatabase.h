@@ -90,6 +90,9 @@ public:
     static QString fold(const QString &text);
 
 private:
+    // Records why the file could not be opened and leaves the connection closed.
+    bool failOpen(const QString &reason, QString *error);
+
     sqlite3 *m_db = nullptr;
     QString m_lastError;
 };

@@ -23,10 +23,10 @@
 
 #include <QCoro/QCoroTask>
 
-class AsyncSemaphore;
-
 #include <chrono>
 #include <optional>
+
+class AsyncSemaphore;
 
 class ExploreInvestorsViewModel : public QObject
 {

@@ -113,16 +113,18 @@ void paintCaption(QPainter &painter, const QRectF &row, const GlobalProcessingAn
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
+QRectF contentOf(const QRectF &card) { return card.adjusted(paddingX, paddingY, -paddingX, -paddingY); }
+
 // The icon's row at the top of the card's content, the dots' row under it.
 QRectF firstRow(const QRectF &card)
 {
-    const QRectF content = card.adjusted(paddingX, paddingY, -paddingX, -paddingY);
+    const QRectF content = contentOf(card);
     return {content.left(), content.top(), content.width(), iconSide};
 }
 
 QRectF secondRow(const QRectF &card, const QRectF &first)
 {
-    const QRectF content = card.adjusted(paddingX, paddingY, -paddingX, -paddingY);
+    const QRectF content = contentOf(card);
     return {content.left(), first.bottom() + 8, content.width(), content.bottom() - first.bottom() - 8};
 }
 } // namespace MinimalProcessingCard
