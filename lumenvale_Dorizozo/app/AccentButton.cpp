@@ -1,8 +1,8 @@
 #include "app/AccentButton.h"
 
 #include "models/Palette.h"
-#include "app/TextStyle.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

@@ -1,11 +1,11 @@
 #include "app/BannerCard.h"
 
 #include "app/FlagBinding.h"
-#include "app/SystemColors.h"
 #include "models/Palette.h"
-#include "app/TextStyle.h"
 #include "platform/DelayScale.h"
 #include "ui/Icons.h"
+#include "ui/SystemColors.h"
+#include "ui/TextStyle.h"
 
 #include <QEvent>
 #include <QLinearGradient>

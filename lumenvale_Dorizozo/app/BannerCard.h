@@ -3,7 +3,7 @@
 // out again when its visibility flag is cleared.
 #pragma once
 
-#include "app/SoftShadow.h"
+#include "ui/SoftShadow.h"
 
 #include <QPointer>
 #include <QWidget>

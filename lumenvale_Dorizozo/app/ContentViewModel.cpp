@@ -1,13 +1,13 @@
 #include "app/ContentViewModel.h"
 
-#include "app/SidebarSelection.h"
-#include "features/onboarding/OnboardingTooltipManager.h"
+#include "models/SidebarSelection.h"
 #include "models/UuidText.h"
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ScreenSizeManager.h"
+#include "services/tour/OnboardingTooltipManager.h"
 
 #include <QDebug>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #include "app/FeatureStep.h"
 
 #include "app/GradientSymbol.h"
-#include "app/SystemColors.h"
 #include "models/Palette.h"
-#include "app/TextStyle.h"
+#include "ui/SystemColors.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,16 +1,16 @@
 #include "app/LoginView.h"
 
 #include "app/AccentButton.h"
-#include "ui/LoadingIndicators.h"
 #include "app/FeatureStep.h"
 #include "app/GradientSymbol.h"
-#include "app/SystemColors.h"
 #include "app/LoginTextField.h"
 #include "app/LoginViewModel.h"
-#include "app/NoticeStrip.h"
 #include "models/Palette.h"
-#include "app/SoftShadow.h"
-#include "app/TextStyle.h"
+#include "ui/LoadingIndicators.h"
+#include "ui/NoticeStrip.h"
+#include "ui/SoftShadow.h"
+#include "ui/SystemColors.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

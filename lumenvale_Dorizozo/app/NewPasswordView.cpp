@@ -1,10 +1,10 @@
 #include "app/NewPasswordView.h"
 
-#include "ui/LoadingIndicators.h"
 #include "app/NewPasswordViewModel.h"
-#include "app/SystemColors.h"
 #include "models/Palette.h"
-#include "app/TextStyle.h"
+#include "ui/LoadingIndicators.h"
+#include "ui/SystemColors.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "app/SidebarView.h"
 
-#include "app/SheetPresenter.h"
-#include "models/Palette.h"
 #include "app/SidebarRow.h"
 #include "app/SidebarViewModel.h"
 #include "features/pitchdeck/PitchDeckReviewOpener.h"
 #include "features/settings/FeedbackCard.h"
 #include "features/settings/ProfileView.h"
+#include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/SheetPresenter.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>

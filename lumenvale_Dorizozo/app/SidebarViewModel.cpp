@@ -1,6 +1,6 @@
 #include "app/SidebarViewModel.h"
 
-#include "app/SidebarSelection.h"
+#include "models/SidebarSelection.h"
 #include "services/auth/AuthService.h"
 
 SidebarViewModel::SidebarViewModel(SidebarSelection *selection, QObject *parent)

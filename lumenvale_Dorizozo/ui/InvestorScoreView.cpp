@@ -1,9 +1,9 @@
 #include "ui/InvestorScoreView.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/ScoreBands.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "ui/OverlayButton.h"
 
-#include "app/TextStyle.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

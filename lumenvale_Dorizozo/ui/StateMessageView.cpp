@@ -1,8 +1,8 @@
 #include "ui/StateMessageView.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

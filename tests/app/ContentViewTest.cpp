@@ -1,17 +1,17 @@
 #include "app/ContentView.h"
-#include "features/search/ExploreInvestorsView.h"
 #include "app/SidebarRow.h"
-#include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
+#include "features/search/ExploreInvestorsView.h"
+#include "models/SidebarSelection.h"
 
-#include "support/SessionHelpers.h"
-#include "platform/DelayScale.h"
 #include "platform/Defaults.h"
+#include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
+#include "support/SessionHelpers.h"
 
 #include <QDialog>
 #include <QLabel>

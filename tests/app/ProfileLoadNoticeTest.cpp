@@ -1,15 +1,15 @@
 // The main window's notice of a founder profile that could not be loaded: it names the cause,
 // offers no onboarding over the row, and "Try again" loads the row once the cause is gone.
 #include "app/ContentView.h"
-#include "app/NoticeStrip.h"
+#include "ui/NoticeStrip.h"
 
 #include "EmbeddedBackend.h"
-#include "support/SessionHelpers.h"
 #include "models/OnboardingProfile.h"
 #include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
+#include "support/SessionHelpers.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,17 +1,17 @@
 #include "app/SidebarRow.h"
-#include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
 #include "app/SidebarViewModel.h"
+#include "models/SidebarSelection.h"
 
 #include "features/pitchdeck/PitchDeckUploadOverlay.h"
 #include "features/pitchdeck/SlideLabelingOverlay.h"
 #include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
-#include "support/SessionHelpers.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/PopupManager.h"
 #include "support/RunTask.h"
+#include "support/SessionHelpers.h"
 
 #include <QDialog>
 #include <QMessageBox>

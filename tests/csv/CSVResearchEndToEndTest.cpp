@@ -6,14 +6,14 @@
 
 #include "app/ContentView.h"
 #include "app/SidebarRow.h"
-#include "app/SidebarSelection.h"
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
 #include "features/shortlist/InvestorTableView.h"
+#include "models/SidebarSelection.h"
+#include "services/auth/AuthService.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
-#include "services/auth/AuthService.h"
 #include "ui/OverlayHost.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #include "ResearchFixture.h"
 
-#include "app/SidebarSelection.h"
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CsvFileDrop.h"
 #include "features/csv/ProcessingSectionView.h"
 #include "features/csv/ProfileProgressBar.h"
+#include "models/SidebarSelection.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"

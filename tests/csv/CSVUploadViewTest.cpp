@@ -1,10 +1,10 @@
 #include "ResearchFixture.h"
 
-#include "app/SidebarSelection.h"
 #include "features/csv/CSVInvestorTableModel.h"
 #include "features/csv/CSVInvestorTableView.h"
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
+#include "models/SidebarSelection.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"

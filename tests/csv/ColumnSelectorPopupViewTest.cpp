@@ -1,7 +1,7 @@
-#include "features/csv/ColumnSelectorButtons.h"
-#include "features/csv/ColumnSelectorPopupView.h"
 #include "support/ConsoleCapture.h"
 #include "ui/ButtonText.h"
+#include "ui/ColumnSelectorButtons.h"
+#include "ui/ColumnSelectorPopupView.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "SearchFixture.h"
 
 #include "features/dashboard/DashboardViewModel.h"
-#include "features/dashboard/WorkflowResearchRun.h"
+#include "services/research/WorkflowResearchRun.h"
 
 #include <QList>
 #include <QPointer>

@@ -6,9 +6,9 @@
 
 #include "DemoInvestorGenerator.h"
 #include "automation/AutomationTestSupport.h"
-#include "features/dashboard/BridgeResearchRun.h"
 #include "features/dashboard/DashboardView.h"
 #include "platform/SystemLog.h"
+#include "services/research/BridgeResearchRun.h"
 #include "services/research/ProcessingStateManager.h"
 #include "support/RunTask.h"
 #include "ui/OverlayHost.h"

@@ -1,5 +1,5 @@
-#include "features/onboarding/OnboardingTooltipManager.h"
 #include "features/onboarding/OnboardingViewModel.h"
+#include "services/tour/OnboardingTooltipManager.h"
 
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"

@@ -1,11 +1,11 @@
 #include "app/ContentView.h"
 #include "app/ContentViewModel.h"
-#include "app/SidebarSelection.h"
 #include "app/SidebarView.h"
-#include "features/onboarding/OnboardingTooltipManager.h"
 #include "features/onboarding/OnboardingTooltipView.h"
 #include "features/onboarding/OnboardingView.h"
 #include "features/onboarding/OnboardingViewModel.h"
+#include "models/SidebarSelection.h"
+#include "services/tour/OnboardingTooltipManager.h"
 
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"

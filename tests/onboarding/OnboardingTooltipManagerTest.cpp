@@ -1,4 +1,4 @@
-#include "features/onboarding/OnboardingTooltipManager.h"
+#include "services/tour/OnboardingTooltipManager.h"
 
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"

@@ -1,6 +1,6 @@
 #include "ResearchFixture.h"
 
-#include "app/SidebarSelection.h"
+#include "models/SidebarSelection.h"
 #include "platform/NotificationCenter.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"

@@ -4,13 +4,13 @@
 
 #include "features/profile/editors/QABlockBuilderView.h"
 #include "features/settings/KnowledgeBasePlaceholderView.h"
-#include "features/settings/ProfileSection.h"
-#include "platform/DelayScale.h"
-#include "ui/CompatiblePopover.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SettingsLimitGuard.h"
+#include "platform/DelayScale.h"
 #include "support/ConsoleCapture.h"
 #include "support/RunTask.h"
+#include "ui/CompatiblePopover.h"
+#include "ui/ProfileSection.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

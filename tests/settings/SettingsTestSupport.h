@@ -4,8 +4,8 @@
 
 #include "ProfileStoreFixture.h"
 
-#include "app/SheetPresenter.h"
 #include "features/settings/ProfileView.h"
+#include "ui/SheetPresenter.h"
 
 #include <QWidget>
 

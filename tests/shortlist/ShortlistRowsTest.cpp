@@ -1,4 +1,3 @@
-#include "app/TextStyle.h"
 #include "features/shortlist/ContactStatusTag.h"
 #include "features/shortlist/ExpandableText.h"
 #include "features/shortlist/InvestorRowView.h"
@@ -10,6 +9,7 @@
 #include "features/shortlist/ShortlistStates.h"
 #include "models/Palette.h"
 #include "support/ConsoleCapture.h"
+#include "ui/TextStyle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

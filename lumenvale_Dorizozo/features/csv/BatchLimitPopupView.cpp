@@ -1,9 +1,9 @@
 #include "features/csv/BatchLimitPopupView.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
 #include "ui/PillButton.h"
+#include "ui/TextStyle.h"
 
 #include <QFontDatabase>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "features/csv/CSVInvestorTableView.h"
 
-#include "app/TextStyle.h"
 #include "features/csv/CSVInvestorCellDelegate.h"
 #include "features/csv/CSVInvestorTableModel.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 #include "ui/WebLinks.h"
 
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 // gradient, rounded corners, a grey outline and an accent shadow below. Children go in stack().
 #pragma once
 
-#include "app/SoftShadow.h"
+#include "ui/SoftShadow.h"
 
 #include <QWidget>
 

@@ -1,14 +1,14 @@
 // The CSV screen's view model, its lifecycle, imports, removals and footer.
 #include "features/csv/CSVUploadController.h"
 
-#include "app/SidebarSelection.h"
+#include "features/csv/CsvFileDrop.h"
+#include "models/SidebarSelection.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/automation/PythonChecker.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/LogsViewModel.h"
-#include "features/csv/CsvFileDrop.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchLimits.h"

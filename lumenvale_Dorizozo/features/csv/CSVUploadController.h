@@ -5,6 +5,7 @@
 #pragma once
 
 #include "models/Profile.h"
+#include "services/research/CSVUploadViewModel.h"
 #include "platform/SystemLog.h"
 
 #include <QObject>
@@ -17,7 +18,6 @@
 #include <functional>
 #include <optional>
 
-class CSVUploadViewModel;
 class ProcessingStateManager;
 class SidebarSelection;
 

@@ -2,10 +2,10 @@
 // shortlist when a run has ended.
 #include "features/csv/CSVUploadController.h"
 
-#include "app/SidebarSelection.h"
+#include "models/SidebarSelection.h"
+#include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/backend/BackendQuery.h"
-#include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"

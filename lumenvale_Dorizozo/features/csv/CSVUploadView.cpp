@@ -1,12 +1,8 @@
 #include "features/csv/CSVUploadView.h"
 
-#include "app/NoticeStrip.h"
-#include "app/SheetPresenter.h"
-#include "app/TextStyle.h"
 #include "features/csv/BatchLimitPopupView.h"
 #include "features/csv/CSVInvestorTableView.h"
 #include "features/csv/CSVUploadController.h"
-#include "features/csv/ColumnSelectorPopupView.h"
 #include "features/csv/CsvFileDrop.h"
 #include "features/csv/DailyLimitWarningPopupView.h"
 #include "features/csv/ProcessingSectionView.h"
@@ -20,10 +16,14 @@
 #include "services/research/ProcessingStateManager.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/CardFrame.h"
+#include "ui/ColumnSelectorPopupView.h"
 #include "ui/Icons.h"
 #include "ui/LoadingPopupView.h"
+#include "ui/NoticeStrip.h"
 #include "ui/PillButton.h"
 #include "ui/PythonInstallationWarningView.h"
+#include "ui/SheetPresenter.h"
+#include "ui/TextStyle.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>

@@ -1,10 +1,10 @@
 #include "features/csv/LimitPopupParts.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/PillButton.h"
 #include "ui/PopupParts.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "features/csv/ProcessingSectionView.h"
 
-#include "app/TextStyle.h"
 #include "features/csv/GradientPillButton.h"
 #include "features/csv/ProfileProgressBar.h"
 #include "models/Palette.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/ProcessingStateManager.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "features/csv/ProfileProgressBar.h"
 
-#include "app/SoftShadow.h"
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "services/research/ProcessingStateManager.h"
 #include "ui/AnimationClock.h"
 #include "ui/Icons.h"
+#include "ui/SoftShadow.h"
+#include "ui/TextStyle.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

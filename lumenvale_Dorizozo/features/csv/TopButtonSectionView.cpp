@@ -1,9 +1,9 @@
 #include "features/csv/TopButtonSectionView.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

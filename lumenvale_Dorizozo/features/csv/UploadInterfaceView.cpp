@@ -1,10 +1,10 @@
 #include "features/csv/UploadInterfaceView.h"
 
-#include "app/TextStyle.h"
 #include "features/csv/CsvFileDrop.h"
 #include "features/csv/GradientPillButton.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "features/dashboard/CRMOutreachView.h"
 
-#include "app/TextStyle.h"
 #include "features/dashboard/CRMTableView.h"
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/dashboard/InvestorReviewStackView.h"
@@ -8,6 +7,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QCoreApplication>
 #include <QLabel>

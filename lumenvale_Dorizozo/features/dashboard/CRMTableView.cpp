@@ -1,16 +1,16 @@
 #include "features/dashboard/CRMTableView.h"
 
-#include "app/TextStyle.h"
 #include "features/dashboard/CRMResultRowDelegate.h"
 #include "features/dashboard/CRMTableViewModel.h"
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/dashboard/InvestorReviewCardViewModel.h"
 #include "features/dashboard/InvestorTableHeader.h"
+#include "features/dashboard/StepListView.h"
 #include "features/detail/InvestorDetailView.h"
 #include "models/Palette.h"
-#include "features/dashboard/StepListView.h"
 #include "ui/AsyncImage.h"
 #include "ui/PillButton.h"
+#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QListView>

@@ -1,7 +1,5 @@
 #include "features/dashboard/CurrentStepView.h"
 
-#include "app/SheetPresenter.h"
-#include "app/TextStyle.h"
 #include "features/dashboard/CRMOutreachView.h"
 #include "features/dashboard/CurrentStepViewModel.h"
 #include "features/dashboard/ProcessingProgressView.h"
@@ -15,6 +13,8 @@
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
 #include "ui/PythonInstallationWarningView.h"
+#include "ui/SheetPresenter.h"
+#include "ui/TextStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

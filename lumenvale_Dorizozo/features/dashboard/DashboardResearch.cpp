@@ -3,12 +3,12 @@
 #include "features/dashboard/DashboardViewModel.h"
 
 #include "features/dashboard/WorkflowLists.h"
-#include "features/dashboard/WorkflowResearchRun.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/InvestorData.h"
 #include "services/research/LinkedInLinkNormalizers.h"
+#include "services/research/WorkflowResearchRun.h"
 
 #include <QHash>
 

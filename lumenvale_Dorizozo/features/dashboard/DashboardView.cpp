@@ -1,6 +1,5 @@
 #include "features/dashboard/DashboardView.h"
 
-#include "app/TextStyle.h"
 #include "features/dashboard/CurrentStepView.h"
 #include "features/dashboard/CurrentStepViewModel.h"
 #include "features/dashboard/DashboardViewModel.h"
@@ -10,6 +9,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -2,12 +2,12 @@
 
 #include "features/dashboard/ShortListViewModel.h"
 #include "features/dashboard/WorkflowLists.h"
-#include "features/dashboard/WorkflowResearchRun.h"
 #include "models/UuidText.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/automation/OutreachEnd.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/research/WorkflowResearchRun.h"
 
 #include <QJsonObject>
 

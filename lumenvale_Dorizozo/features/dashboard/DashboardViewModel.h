@@ -6,11 +6,11 @@
 #pragma once
 
 #include "features/dashboard/WorkflowContext.h"
-#include "features/dashboard/WorkflowResearchRun.h"
 #include "features/dashboard/WorkflowRows.h"
 #include "features/dashboard/WorkflowStep.h"
 #include "models/AngelInvestor.h"
 #include "models/Investor.h"
+#include "services/research/WorkflowResearchRun.h"
 
 #include <QHash>
 #include <QList>

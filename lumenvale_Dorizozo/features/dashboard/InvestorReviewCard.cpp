@@ -1,11 +1,11 @@
 #include "features/dashboard/InvestorReviewCard.h"
 
-#include "app/TextStyle.h"
 #include "features/dashboard/InvestorReviewCardViewModel.h"
 #include "models/Palette.h"
 #include "ui/AsyncImage.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
+#include "ui/TextStyle.h"
 #include "ui/WebLinks.h"
 
 #include <QGraphicsDropShadowEffect>

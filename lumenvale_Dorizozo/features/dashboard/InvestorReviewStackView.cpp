@@ -1,6 +1,5 @@
 #include "features/dashboard/InvestorReviewStackView.h"
 
-#include "app/TextStyle.h"
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/dashboard/InvestorReviewCard.h"
 #include "features/dashboard/InvestorReviewCardViewModel.h"
@@ -10,6 +9,7 @@
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
+#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,12 +1,12 @@
 #include "features/dashboard/StepRowPainting.h"
 
-#include "app/TextStyle.h"
 #include "features/search/GlobalProcessingAnimation.h"
 #include "features/search/MinimalProcessingView.h"
 #include "models/Palette.h"
-#include "ui/Icons.h"
 #include "ui/AnimationClock.h"
+#include "ui/Icons.h"
 #include "ui/InvestorScoreView.h"
+#include "ui/TextStyle.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "features/dashboard/WorkflowContext.h"
 
-#include "features/dashboard/BridgeResearchRun.h"
 #include "models/UuidText.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/matching/LLMMatchingService.h"
+#include "services/research/BridgeResearchRun.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "features/dashboard/WorkflowTimelineView.h"
 
-#include "app/TextStyle.h"
 #include "features/dashboard/DashboardViewModel.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

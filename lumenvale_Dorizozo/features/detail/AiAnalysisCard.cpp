@@ -1,6 +1,5 @@
 #include "features/detail/AiAnalysisCard.h"
 
-#include "app/TextStyle.h"
 #include "features/detail/AspectRationale.h"
 #include "features/detail/DetailParts.h"
 #include "features/detail/MatchScore.h"
@@ -8,6 +7,7 @@
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/FlowLayout.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

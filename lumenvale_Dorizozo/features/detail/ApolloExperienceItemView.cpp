@@ -1,15 +1,15 @@
 #include "features/detail/ApolloExperienceItemView.h"
 
-#include "app/CanonicalText.h"
-#include "app/TextStyle.h"
 #include "features/detail/DetailParts.h"
 #include "models/ApolloDates.h"
 #include "models/Palette.h"
 #include "models/WordCase.h"
 #include "ui/AsyncImage.h"
+#include "ui/CanonicalText.h"
 #include "ui/CardFrame.h"
 #include "ui/FlowLayout.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 #include "ui/WebLinks.h"
 
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "features/detail/ContactStatusMenuButton.h"
 
-#include "app/TextStyle.h"
 #include "features/detail/ContactStatus.h"
 #include "features/detail/InvestorDetailViewModel.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

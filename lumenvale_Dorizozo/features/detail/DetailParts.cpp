@@ -1,9 +1,9 @@
 #include "features/detail/DetailParts.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 #include "ui/WebLinks.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "features/detail/EducationItemView.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

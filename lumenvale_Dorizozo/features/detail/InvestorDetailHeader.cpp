@@ -1,6 +1,5 @@
 #include "features/detail/InvestorDetailHeader.h"
 
-#include "app/TextStyle.h"
 #include "features/detail/ContactStatusMenuButton.h"
 #include "features/detail/DetailParts.h"
 #include "features/detail/InvestorDetailViewModel.h"
@@ -10,6 +9,7 @@
 #include "models/Palette.h"
 #include "services/infra/ConsoleLine.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 #include "ui/WebLinks.h"
 
 #include <QHBoxLayout>

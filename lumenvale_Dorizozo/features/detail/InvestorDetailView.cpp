@@ -1,6 +1,5 @@
 #include "features/detail/InvestorDetailView.h"
 
-#include "app/TextStyle.h"
 #include "features/detail/AiAnalysisCard.h"
 #include "features/detail/ApolloExperienceItemView.h"
 #include "features/detail/DetailParts.h"
@@ -15,6 +14,7 @@
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/OverlayHost.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,5 @@
 #include "features/detail/MessageEditorBox.h"
 
-#include "app/TextStyle.h"
 #include "features/detail/MessageText.h"
 #include "features/detail/MessageWithHighlightsView.h"
 #include "models/Palette.h"
@@ -8,6 +7,7 @@
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

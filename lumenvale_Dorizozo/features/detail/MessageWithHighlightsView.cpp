@@ -1,8 +1,8 @@
 #include "features/detail/MessageWithHighlightsView.h"
 
-#include "app/TextStyle.h"
 #include "features/detail/MessageText.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 MessageWithHighlightsView::MessageWithHighlightsView(QWidget *parent)
     : QLabel(parent)

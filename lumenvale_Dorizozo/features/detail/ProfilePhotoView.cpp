@@ -1,9 +1,9 @@
 #include "features/detail/ProfilePhotoView.h"
 
-#include "app/TextStyle.h"
 #include "features/detail/MatchScore.h"
 #include "models/Palette.h"
 #include "ui/AsyncImage.h"
+#include "ui/TextStyle.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #include "features/detail/ToggleableMessageRow.h"
 
-#include "app/TextStyle.h"
 #include "features/detail/InvestorDetailViewModel.h"
 #include "features/detail/MessageEditorBox.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,5 @@
 #include "features/inbox/ConversationListColumn.h"
 
-#include "app/TextStyle.h"
 #include "features/inbox/ConversationListModel.h"
 #include "features/inbox/ConversationRowDelegate.h"
 #include "features/inbox/InboxPlaceholders.h"
@@ -9,6 +8,7 @@
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,5 @@
 #include "features/inbox/ConversationPane.h"
 
-#include "app/TextStyle.h"
 #include "features/inbox/InboxPlaceholders.h"
 #include "features/inbox/InboxScreenRules.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
@@ -13,6 +12,7 @@
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -1,11 +1,11 @@
 #include "features/inbox/ConversationRowDelegate.h"
 
-#include "app/TextStyle.h"
 #include "features/inbox/ConversationListModel.h"
 #include "features/inbox/ConversationOrder.h"
 #include "features/inbox/InboxLabels.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QGuiApplication>
 #include <QPainter>

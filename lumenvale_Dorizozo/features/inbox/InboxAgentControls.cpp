@@ -1,10 +1,10 @@
 #include "features/inbox/InboxAgentControls.h"
 
-#include "app/TextStyle.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "models/Palette.h"
 #include "services/auth/AuthService.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

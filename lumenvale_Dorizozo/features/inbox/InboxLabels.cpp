@@ -1,10 +1,10 @@
 #include "features/inbox/InboxLabels.h"
 
-#include "app/TextStyle.h"
 #include "features/inbox/ConversationOrder.h"
 #include "features/inbox/InboxScreenRules.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

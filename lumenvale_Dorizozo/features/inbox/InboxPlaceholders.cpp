@@ -1,10 +1,10 @@
 #include "features/inbox/InboxPlaceholders.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

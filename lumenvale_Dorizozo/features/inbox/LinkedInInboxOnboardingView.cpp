@@ -1,6 +1,5 @@
 #include "features/inbox/LinkedInInboxOnboardingView.h"
 
-#include "app/TextStyle.h"
 #include "features/profile/editors/KeyedCardColumn.h"
 #include "features/profile/editors/ListMoves.h"
 #include "features/profile/editors/QABlockBuilderView.h"
@@ -8,6 +7,7 @@
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,10 +6,10 @@
 #include "features/inbox/LinkedInInboxOnboardingView.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "features/inbox/LinkedInURLInputPopupView.h"
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/OverlayHost.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

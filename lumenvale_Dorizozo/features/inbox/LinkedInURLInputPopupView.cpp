@@ -1,12 +1,12 @@
 #include "features/inbox/LinkedInURLInputPopupView.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
 #include "ui/ButtonText.h"
 #include "ui/CardFrame.h"
 #include "ui/PillButton.h"
 #include "ui/PopupParts.h"
+#include "ui/TextStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

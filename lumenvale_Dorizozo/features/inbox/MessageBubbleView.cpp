@@ -1,6 +1,5 @@
 #include "features/inbox/MessageBubbleView.h"
 
-#include "app/TextStyle.h"
 #include "features/inbox/InboxLabels.h"
 #include "features/inbox/InboxScreenRules.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
@@ -8,6 +7,7 @@
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,10 +1,10 @@
 #include "features/inbox/MessageComposer.h"
 
-#include "app/TextStyle.h"
 #include "features/inbox/InboxScreenRules.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

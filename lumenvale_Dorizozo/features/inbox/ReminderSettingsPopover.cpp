@@ -1,11 +1,11 @@
 #include "features/inbox/ReminderSettingsPopover.h"
 
-#include "app/TextStyle.h"
 #include "features/inbox/InboxScreenRules.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "models/Palette.h"
 #include "platform/Clock.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QHBoxLayout>

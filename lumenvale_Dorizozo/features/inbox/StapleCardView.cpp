@@ -1,6 +1,5 @@
 #include "features/inbox/StapleCardView.h"
 
-#include "app/TextStyle.h"
 #include "features/inbox/InboxScreenRules.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "features/inbox/MessageBubbleView.h"
@@ -9,6 +8,7 @@
 #include "ui/ButtonText.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "features/inbox/StapleView.h"
 
-#include "app/SoftShadow.h"
-#include "app/TextStyle.h"
 #include "features/inbox/InboxScreenRules.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
 #include "ui/Icons.h"
+#include "ui/SoftShadow.h"
+#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QMouseEvent>

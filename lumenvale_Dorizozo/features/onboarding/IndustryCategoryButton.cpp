@@ -1,12 +1,12 @@
 #include "features/onboarding/IndustryCategoryButton.h"
 
-#include "app/TextStyle.h"
 #include "features/onboarding/IndustryPicker.h"
 #include "features/onboarding/IndustryPickerPopover.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "models/Palette.h"
 #include "ui/CompatiblePopover.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "features/onboarding/IndustryPickerPopover.h"
 
-#include "app/TextStyle.h"
 #include "features/onboarding/IndustryPicker.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "models/Palette.h"
 #include "ui/ButtonText.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

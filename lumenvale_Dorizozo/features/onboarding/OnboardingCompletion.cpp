@@ -3,7 +3,6 @@
 // notifications) and the refreshed profile.
 #include "features/onboarding/OnboardingViewModel.h"
 
-#include "features/onboarding/OnboardingTooltipManager.h"
 #include "models/DateText.h"
 #include "models/UuidText.h"
 #include "platform/Clock.h"
@@ -13,6 +12,7 @@
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
+#include "services/tour/OnboardingTooltipManager.h"
 
 #include <QJsonDocument>
 #include <QPointer>

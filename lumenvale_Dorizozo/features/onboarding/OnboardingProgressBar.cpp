@@ -1,7 +1,7 @@
 #include "features/onboarding/OnboardingProgressBar.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #include "features/onboarding/OnboardingTooltipView.h"
 
-#include "features/onboarding/OnboardingTooltipManager.h"
+#include "services/tour/OnboardingTooltipManager.h"
 #include "ui/CustomTooltipView.h"
 
 #include <QEvent>

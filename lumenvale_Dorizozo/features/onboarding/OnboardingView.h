@@ -4,8 +4,8 @@
 // presenter to close it through dismissRequested; Escape does not close it.
 #pragma once
 
-#include "app/SheetPresenter.h"
 #include "features/onboarding/OnboardingViewModel.h"
+#include "ui/SheetPresenter.h"
 
 #include <QPointer>
 #include <QWidget>

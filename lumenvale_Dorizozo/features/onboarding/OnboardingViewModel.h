@@ -5,7 +5,7 @@
 #pragma once
 
 #include "features/onboarding/PitchDeckUploadState.h"
-#include "features/search/HierarchicalFilter.h"
+#include "models/HierarchicalFilter.h"
 #include "models/OnboardingProfile.h"
 
 #include <QCoro/QCoroTask>

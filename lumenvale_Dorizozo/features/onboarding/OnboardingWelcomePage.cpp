@@ -1,7 +1,7 @@
 #include "features/onboarding/OnboardingWelcomePage.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

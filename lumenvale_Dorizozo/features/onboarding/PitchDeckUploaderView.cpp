@@ -1,11 +1,11 @@
 #include "features/onboarding/PitchDeckUploaderView.h"
 
-#include "app/TextStyle.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "models/Palette.h"
 #include "services/infra/ConsoleLine.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

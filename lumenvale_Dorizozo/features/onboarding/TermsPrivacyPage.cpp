@@ -1,10 +1,10 @@
 #include "features/onboarding/TermsPrivacyPage.h"
 
-#include "app/TextStyle.h"
 #include "features/onboarding/OnboardingDocuments.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

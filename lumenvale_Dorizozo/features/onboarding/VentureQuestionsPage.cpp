@@ -1,10 +1,10 @@
 #include "features/onboarding/VentureQuestionsPage.h"
 
-#include "app/TextStyle.h"
 #include "features/onboarding/IndustryCategoryButton.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "features/onboarding/PitchDeckUploaderView.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

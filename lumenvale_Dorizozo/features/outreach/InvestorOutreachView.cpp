@@ -1,7 +1,5 @@
 #include "features/outreach/InvestorOutreachView.h"
 
-#include "app/SheetPresenter.h"
-#include "app/TextStyle.h"
 #include "features/detail/InvestorDetailView.h"
 #include "features/outreach/BoardColumnModel.h"
 #include "features/outreach/BoardPhotoCache.h"
@@ -22,6 +20,8 @@
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
+#include "ui/SheetPresenter.h"
+#include "ui/TextStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

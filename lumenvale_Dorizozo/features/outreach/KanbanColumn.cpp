@@ -1,9 +1,9 @@
 #include "features/outreach/KanbanColumn.h"
 
-#include "app/TextStyle.h"
 #include "features/outreach/BoardColumnModel.h"
 #include "features/outreach/InvestorCardDelegate.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

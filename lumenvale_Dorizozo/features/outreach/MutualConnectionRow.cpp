@@ -1,10 +1,10 @@
 #include "features/outreach/MutualConnectionRow.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/AsyncImage.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

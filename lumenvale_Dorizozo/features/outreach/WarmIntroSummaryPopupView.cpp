@@ -1,6 +1,5 @@
 #include "features/outreach/WarmIntroSummaryPopupView.h"
 
-#include "app/TextStyle.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
 #include "features/outreach/MutualConnectionRow.h"
 #include "features/outreach/WarmIntroSummaryViewModel.h"
@@ -8,6 +7,7 @@
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
+#include "ui/TextStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "features/overlay/CommandBarAnswerPanel.h"
 
-#include "app/TextStyle.h"
 #include "features/overlay/FrostedCommandBarViewModel.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/OverlayButton.h"
 #include "ui/OverlayCard.h"
+#include "ui/TextStyle.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

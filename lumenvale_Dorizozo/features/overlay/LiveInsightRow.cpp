@@ -1,7 +1,7 @@
 #include "features/overlay/LiveInsightRow.h"
 
-#include "app/TextStyle.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

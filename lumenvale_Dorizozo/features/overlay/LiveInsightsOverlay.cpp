@@ -1,11 +1,11 @@
 #include "features/overlay/LiveInsightsOverlay.h"
 
-#include "app/TextStyle.h"
 #include "features/overlay/LiveInsightRow.h"
 #include "features/overlay/LiveInsightsViewModel.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/OverlayButton.h"
 #include "ui/OverlayCard.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "features/pitchdeck/AnalysisProgressItemView.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/AnimationClock.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "features/pitchdeck/AnalysisProgressPage.h"
 
-#include "app/TextStyle.h"
 #include "features/pitchdeck/AnalysisProgressList.h"
 #include "models/Palette.h"
 #include "ui/DottedBackgroundView.h"
+#include "ui/TextStyle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

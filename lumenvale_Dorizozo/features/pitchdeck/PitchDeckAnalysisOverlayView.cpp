@@ -1,6 +1,5 @@
 #include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
 
-#include "app/TextStyle.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
 #include "features/pitchdeck/SlideColumn.h"
@@ -10,6 +9,7 @@
 #include "ui/LoadingIndicators.h"
 #include "ui/OverlayButton.h"
 #include "ui/OverlayCard.h"
+#include "ui/TextStyle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

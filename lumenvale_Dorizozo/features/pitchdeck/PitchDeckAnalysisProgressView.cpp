@@ -1,12 +1,12 @@
 #include "features/pitchdeck/PitchDeckAnalysisProgressView.h"
 
-#include "app/TextStyle.h"
 #include "features/pitchdeck/AnalysisProgressPage.h"
 #include "features/pitchdeck/PitchDeckAnalysisProgressViewModel.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
 #include "models/Palette.h"
 #include "ui/OverlayButton.h"
 #include "ui/OverlayCard.h"
+#include "ui/TextStyle.h"
 
 #include <QGridLayout>
 #include <QLabel>

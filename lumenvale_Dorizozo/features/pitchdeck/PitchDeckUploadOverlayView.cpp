@@ -1,6 +1,5 @@
 #include "features/pitchdeck/PitchDeckUploadOverlayView.h"
 
-#include "app/TextStyle.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
 #include "features/pitchdeck/PitchDeckUploadOverlayViewModel.h"
 #include "features/pitchdeck/PulsatingDot.h"
@@ -8,6 +7,7 @@
 #include "ui/Icons.h"
 #include "ui/OverlayButton.h"
 #include "ui/OverlayCard.h"
+#include "ui/TextStyle.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

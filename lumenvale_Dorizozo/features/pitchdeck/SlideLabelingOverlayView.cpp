@@ -1,6 +1,5 @@
 #include "features/pitchdeck/SlideLabelingOverlayView.h"
 
-#include "app/TextStyle.h"
 #include "features/pitchdeck/AnalysisProgressPage.h"
 #include "features/pitchdeck/PitchDeckButtons.h"
 #include "features/pitchdeck/SlideColumn.h"
@@ -11,6 +10,7 @@
 #include "ui/Icons.h"
 #include "ui/OverlayButton.h"
 #include "ui/OverlayCard.h"
+#include "ui/TextStyle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

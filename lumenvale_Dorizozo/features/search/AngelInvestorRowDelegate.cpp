@@ -1,6 +1,5 @@
 #include "features/search/AngelInvestorRowDelegate.h"
 
-#include "app/SystemColors.h"
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 #include "features/search/GlobalProcessingAnimation.h"
 #include "features/search/InvestorFitIndicatorView.h"
@@ -9,6 +8,7 @@
 #include "ui/AnimationClock.h"
 #include "ui/Icons.h"
 #include "ui/InvestorScoreView.h"
+#include "ui/SystemColors.h"
 #include "ui/WebLinks.h"
 
 #include <QAbstractItemView>

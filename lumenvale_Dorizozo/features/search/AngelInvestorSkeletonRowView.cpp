@@ -1,7 +1,7 @@
 #include "features/search/AngelInvestorSkeletonRowView.h"
 
-#include "app/SystemColors.h"
 #include "ui/AnimationClock.h"
+#include "ui/SystemColors.h"
 
 #include <QPainter>
 

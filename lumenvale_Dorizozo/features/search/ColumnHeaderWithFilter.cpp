@@ -2,10 +2,10 @@
 
 #include "features/search/FilterPopover.h"
 #include "features/search/FilterPopoverParts.h"
-#include "features/search/HeaderParts.h"
 #include "features/search/HierarchicalFilterPopover.h"
 #include "features/search/InvestorTypeFilterPopover.h"
 #include "ui/CompatiblePopover.h"
+#include "ui/HeaderParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

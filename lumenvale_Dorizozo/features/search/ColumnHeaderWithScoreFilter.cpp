@@ -1,9 +1,9 @@
 #include "features/search/ColumnHeaderWithScoreFilter.h"
 
-#include "features/search/HeaderParts.h"
 #include "features/search/ScoreFilterPopover.h"
 #include "models/Palette.h"
 #include "ui/CompatiblePopover.h"
+#include "ui/HeaderParts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,18 +2,18 @@
 // notifications of matching and onboarding.
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 
-#include "features/onboarding/OnboardingTooltipManager.h"
 #include "features/search/GlobalProcessingAnimation.h"
 #include "features/search/PageReanalysisRun.h"
 #include "models/IndustryTable.h"
 #include "models/UuidText.h"
-#include "platform/DelayScale.h"
 #include "platform/Defaults.h"
+#include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendQuery.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UpdateManager.h"
+#include "services/tour/OnboardingTooltipManager.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,11 +1,11 @@
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 
-#include "features/onboarding/OnboardingTooltipManager.h"
 #include "features/search/GlobalProcessingAnimation.h"
 #include "features/search/ShortlistToggle.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/tour/OnboardingTooltipManager.h"
 
 #include <QTimer>
 

@@ -1,7 +1,5 @@
 #include "features/search/ExploreInvestorsView.h"
 
-#include "app/SheetPresenter.h"
-#include "app/TextStyle.h"
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "features/search/AddBulkPopover.h"
 #include "features/search/AngelInvestorDetailView.h"
@@ -12,6 +10,8 @@
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/PulseEffect.h"
+#include "ui/SheetPresenter.h"
+#include "ui/TextStyle.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,8 +1,5 @@
 #include "features/search/InvestorTableSection.h"
 
-#include "app/SoftShadow.h"
-#include "app/SystemColors.h"
-#include "app/TextStyle.h"
 #include "features/search/AngelInvestorRowDelegate.h"
 #include "features/search/AngelInvestorSkeletonRowView.h"
 #include "features/search/ColumnHeaderWithFilter.h"
@@ -15,6 +12,9 @@
 #include "ui/AnimationClock.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/SoftShadow.h"
+#include "ui/SystemColors.h"
+#include "ui/TextStyle.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

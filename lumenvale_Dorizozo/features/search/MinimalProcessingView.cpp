@@ -1,10 +1,10 @@
 #include "features/search/MinimalProcessingView.h"
 
-#include "app/SystemColors.h"
 #include "features/search/GlobalProcessingAnimation.h"
 #include "models/Palette.h"
 #include "ui/AnimationClock.h"
 #include "ui/Icons.h"
+#include "ui/SystemColors.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "features/search/PageReanalysisRun.h"
 
-#include "features/onboarding/OnboardingTooltipManager.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendQuery.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/tour/OnboardingTooltipManager.h"
 
 #include <QPointer>
 #include <QSet>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "features/search/ColumnFilter.h"
-#include "features/search/HierarchicalFilter.h"
 #include "models/Decoded.h"
+#include "models/HierarchicalFilter.h"
 
 #include <QByteArray>
 #include <QList>

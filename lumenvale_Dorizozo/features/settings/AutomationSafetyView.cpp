@@ -1,10 +1,10 @@
 #include "features/settings/AutomationSafetyView.h"
 
 #include "features/settings/ProfileField.h"
-#include "features/settings/ProfileSection.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SettingsLimitGuard.h"
 #include "features/settings/SettingsPageParts.h"
+#include "ui/ProfileSection.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "features/settings/DorizozoTextFieldStyle.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QEvent>
 #include <QLabel>

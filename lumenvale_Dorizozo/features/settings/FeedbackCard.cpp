@@ -1,9 +1,9 @@
 #include "features/settings/FeedbackCard.h"
 
-#include "app/TextStyle.h"
 #include "features/settings/FeedbackView.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "features/settings/FeedbackView.h"
 
-#include "app/TextStyle.h"
 #include "features/settings/FeedbackViewModel.h"
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

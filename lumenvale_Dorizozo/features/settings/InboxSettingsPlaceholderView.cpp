@@ -1,16 +1,16 @@
 #include "features/settings/InboxSettingsPlaceholderView.h"
 
-#include "app/TextStyle.h"
 #include "features/profile/editors/KeyedCardColumn.h"
 #include "features/profile/editors/ListMoves.h"
 #include "features/profile/editors/SequenceStepRow.h"
 #include "features/settings/ProfileField.h"
-#include "features/settings/ProfileSection.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SettingsPageParts.h"
 #include "models/Palette.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
+#include "ui/ProfileSection.h"
+#include "ui/TextStyle.h"
 
 #include <QFrame>
 #include <QLabel>

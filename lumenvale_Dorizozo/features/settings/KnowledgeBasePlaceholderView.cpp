@@ -1,11 +1,11 @@
 #include "features/settings/KnowledgeBasePlaceholderView.h"
 
-#include "app/TextStyle.h"
 #include "features/profile/editors/QABlockBuilderView.h"
 #include "features/profile/store/ProfileViewModel.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SettingsPageParts.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "features/settings/PasswordChangeView.h"
 
-#include "app/TextStyle.h"
 #include "features/settings/DorizozoTextFieldStyle.h"
 #include "features/settings/PasswordChangeViewModel.h"
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

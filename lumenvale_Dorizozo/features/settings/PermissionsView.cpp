@@ -1,10 +1,10 @@
 #include "features/settings/PermissionsView.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "services/infra/PermissionManager.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "features/settings/ProfileView.h"
 
-#include "app/TextStyle.h"
 #include "features/profile/store/ProfileViewModel.h"
 #include "features/settings/AutomationSafetyView.h"
 #include "features/settings/DragHandleView.h"
@@ -17,6 +16,7 @@
 #include "services/infra/UpdateManager.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,8 +4,8 @@
 // edits first; a failed save keeps it open.
 #pragma once
 
-#include "app/SheetPresenter.h"
 #include "features/settings/SettingsSection.h"
+#include "ui/SheetPresenter.h"
 
 #include <QPointer>
 #include <QWidget>

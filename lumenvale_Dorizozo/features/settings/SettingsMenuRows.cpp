@@ -1,8 +1,8 @@
 #include "features/settings/SettingsMenuRows.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

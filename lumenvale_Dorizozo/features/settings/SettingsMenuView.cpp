@@ -1,10 +1,10 @@
 #include "features/settings/SettingsMenuView.h"
 
-#include "app/TextStyle.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SettingsMenuRows.h"
 #include "models/Palette.h"
 #include "services/auth/AuthService.h"
+#include "ui/TextStyle.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "features/settings/SettingsPageParts.h"
 
-#include "app/TextStyle.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

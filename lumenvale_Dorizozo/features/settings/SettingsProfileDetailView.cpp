@@ -1,10 +1,7 @@
 #include "features/settings/SettingsProfileDetailView.h"
 
-#include "app/SheetPresenter.h"
-#include "app/TextStyle.h"
 #include "features/settings/PasswordChangeView.h"
 #include "features/settings/ProfileField.h"
-#include "features/settings/ProfileSection.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SettingsLimitGuard.h"
 #include "features/settings/SettingsPageParts.h"
@@ -13,6 +10,9 @@
 #include "services/infra/ScreenSizeManager.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/ProfileSection.h"
+#include "ui/SheetPresenter.h"
+#include "ui/TextStyle.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,12 +1,12 @@
 #include "features/settings/SystemLogsPopupView.h"
 
-#include "app/TextStyle.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "models/Palette.h"
 #include "platform/AppSettings.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/LogsView.h"
+#include "ui/TextStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

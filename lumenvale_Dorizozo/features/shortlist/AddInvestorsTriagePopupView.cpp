@@ -1,9 +1,9 @@
 #include "features/shortlist/AddInvestorsTriagePopupView.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "features/shortlist/ContactStatusTag.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "features/shortlist/ExpandableText.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

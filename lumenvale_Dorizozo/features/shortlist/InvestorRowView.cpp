@@ -1,6 +1,5 @@
 #include "features/shortlist/InvestorRowView.h"
 
-#include "app/TextStyle.h"
 #include "features/shortlist/ContactStatusTag.h"
 #include "features/shortlist/ExpandableText.h"
 #include "features/shortlist/KeywordFlowView.h"
@@ -8,6 +7,7 @@
 #include "models/InvestorPhoto.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 #include "ui/WebLinks.h"
 
 #include <QFontMetrics>

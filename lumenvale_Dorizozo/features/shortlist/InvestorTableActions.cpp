@@ -2,12 +2,12 @@
 // archiving, ticking, and switching the fit-score sort off.
 #include "features/shortlist/InvestorTableViewModel.h"
 
-#include "features/dashboard/BridgeResearchRun.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
-#include "services/infra/AnalyticsService.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/research/BridgeResearchRun.h"
 #include "services/research/ProcessingStateManager.h"
 
 #include <QJsonArray>

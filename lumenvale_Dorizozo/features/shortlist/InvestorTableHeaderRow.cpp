@@ -1,11 +1,11 @@
 #include "features/shortlist/InvestorTableHeaderRow.h"
 
-#include "app/TextStyle.h"
 #include "features/shortlist/InvestorTableScoreFilterHeader.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "features/shortlist/ShortlistColumns.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "features/shortlist/InvestorTableList.h"
 
-#include "app/TextStyle.h"
 #include "features/shortlist/InvestorTableDelegate.h"
 #include "features/shortlist/InvestorTableHeaderRow.h"
-#include "features/shortlist/ShortlistTableModel.h"
 #include "features/shortlist/QueuedInvestorNames.h"
+#include "features/shortlist/ShortlistTableModel.h"
 #include "models/Palette.h"
 #include "ui/AnimationClock.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

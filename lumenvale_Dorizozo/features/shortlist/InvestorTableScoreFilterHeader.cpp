@@ -1,9 +1,9 @@
 #include "features/shortlist/InvestorTableScoreFilterHeader.h"
 
-#include "features/search/HeaderParts.h"
 #include "features/shortlist/InvestorTableScoreFilterPopover.h"
 #include "models/Palette.h"
 #include "ui/CompatiblePopover.h"
+#include "ui/HeaderParts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #include "features/shortlist/InvestorTableScoreFilterPopover.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
 #include "ui/SegmentedControl.h"
+#include "ui/TextStyle.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QHBoxLayout>

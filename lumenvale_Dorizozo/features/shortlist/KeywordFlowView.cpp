@@ -1,8 +1,8 @@
 #include "features/shortlist/KeywordFlowView.h"
 
-#include "app/TextStyle.h"
 #include "features/shortlist/ExpandableText.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

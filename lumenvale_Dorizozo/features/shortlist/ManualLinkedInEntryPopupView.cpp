@@ -1,10 +1,10 @@
 #include "features/shortlist/ManualLinkedInEntryPopupView.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

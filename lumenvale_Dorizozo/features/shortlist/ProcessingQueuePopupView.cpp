@@ -1,6 +1,5 @@
 #include "features/shortlist/ProcessingQueuePopupView.h"
 
-#include "app/TextStyle.h"
 #include "features/shortlist/ProcessingQueueRowView.h"
 #include "models/Palette.h"
 #include "platform/NotificationCenter.h"
@@ -10,6 +9,7 @@
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
+#include "ui/TextStyle.h"
 #include "ui/WebLinks.h"
 
 #include <QAbstractListModel>

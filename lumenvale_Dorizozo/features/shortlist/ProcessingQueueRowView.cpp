@@ -1,8 +1,8 @@
 #include "features/shortlist/ProcessingQueueRowView.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 #include "ui/WebLinks.h"
 
 #include <QFontMetrics>

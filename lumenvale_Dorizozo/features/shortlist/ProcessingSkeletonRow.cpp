@@ -1,10 +1,10 @@
 #include "features/shortlist/ProcessingSkeletonRow.h"
 
-#include "app/TextStyle.h"
 #include "features/shortlist/ShortlistColumns.h"
 #include "models/Palette.h"
 #include "models/WordCase.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -7,7 +7,7 @@
 // cooldown and daily-limit pauses, the end) is in CSVUploadRun.cpp and CSVUploadRunOutput.cpp.
 #pragma once
 
-#include "app/SidebarSelection.h"
+#include "models/SidebarSelection.h"
 #include "models/SupabaseProfile.h"
 #include "platform/SystemLog.h"
 #include "services/research/CombinedProfileData.h"

@@ -3,15 +3,15 @@
 // two research-limit popups.
 #include "ScreenGallery.h"
 
-#include "app/SidebarSelection.h"
 #include "features/csv/BatchLimitPopupView.h"
 #include "features/csv/CSVUploadView.h"
-#include "features/csv/ColumnSelectorPopupView.h"
 #include "features/csv/DailyLimitWarningPopupView.h"
+#include "models/SidebarSelection.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
+#include "ui/ColumnSelectorPopupView.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>

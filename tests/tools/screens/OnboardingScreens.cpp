@@ -7,10 +7,10 @@
 #include "app/MainWindow.h"
 #include "features/onboarding/IndustryPicker.h"
 #include "features/onboarding/IndustryPickerPopover.h"
-#include "features/onboarding/OnboardingTooltipManager.h"
 #include "features/onboarding/OnboardingView.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "features/onboarding/PitchDeckUploaderView.h"
+#include "services/tour/OnboardingTooltipManager.h"
 
 #include <QFile>
 #include <QLabel>

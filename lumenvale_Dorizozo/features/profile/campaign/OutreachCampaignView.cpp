@@ -1,14 +1,14 @@
 #include "features/profile/campaign/OutreachCampaignView.h"
 
-#include "app/TextStyle.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/editors/KeyedCardColumn.h"
 #include "features/profile/editors/ListMoves.h"
 #include "features/profile/editors/SequenceStepRow.h"
-#include "features/settings/ProfileSection.h"
 #include "models/Palette.h"
 #include "ui/DottedBackgroundView.h"
 #include "ui/Icons.h"
+#include "ui/ProfileSection.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "features/profile/editors/CollapsibleMessageGroupView.h"
 
-#include "app/TextStyle.h"
 #include "features/profile/editors/CardControls.h"
 #include "features/profile/editors/DashedBorderFrame.h"
 #include "features/profile/editors/EditorParts.h"
 #include "features/profile/editors/MessageBlockBuilderView.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "features/profile/editors/EditorParts.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/ButtonText.h"
 #include "ui/CompatiblePopover.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QFrame>
 #include <QLabel>

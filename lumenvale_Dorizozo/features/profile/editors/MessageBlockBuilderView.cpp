@@ -1,6 +1,5 @@
 #include "features/profile/editors/MessageBlockBuilderView.h"
 
-#include "app/TextStyle.h"
 #include "features/profile/editors/DashedBorderFrame.h"
 #include "features/profile/editors/EditorParts.h"
 #include "features/profile/editors/KeyedCardColumn.h"
@@ -8,6 +7,7 @@
 #include "features/profile/editors/MessageBlockView.h"
 #include "features/profile/editors/MessagePreviewView.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "features/profile/editors/MessageBlockView.h"
 
-#include "app/CanonicalText.h"
-#include "app/TextStyle.h"
 #include "features/profile/editors/CardControls.h"
 #include "features/profile/editors/EditorParts.h"
 #include "features/profile/editors/MessagePreviewView.h"
 #include "models/Palette.h"
+#include "ui/CanonicalText.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "features/profile/editors/MessagePreviewView.h"
 
-#include "app/CanonicalText.h"
-#include "app/TextStyle.h"
 #include "features/profile/editors/EditorParts.h"
 #include "models/Palette.h"
+#include "ui/CanonicalText.h"
+#include "ui/TextStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "features/profile/editors/QABlockBuilderView.h"
 
-#include "app/TextStyle.h"
 #include "features/profile/editors/DashedBorderFrame.h"
 #include "features/profile/editors/EditorParts.h"
 #include "features/profile/editors/KeyedCardColumn.h"
 #include "features/profile/editors/ListMoves.h"
 #include "features/profile/editors/QABlockView.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #include "features/profile/editors/QABlockView.h"
 
-#include "app/TextStyle.h"
 #include "features/profile/editors/CardControls.h"
 #include "features/profile/editors/EditorParts.h"
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 
-#include "app/TextStyle.h"
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/profile/questionnaire/QuestionnaireBackground.h"
 #include "features/profile/questionnaire/QuestionnaireInputs.h"
 #include "models/Palette.h"
 #include "services/infra/UserActionTracker.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

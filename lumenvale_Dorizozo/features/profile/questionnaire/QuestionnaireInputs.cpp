@@ -1,7 +1,7 @@
 #include "features/profile/questionnaire/QuestionnaireInputs.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
+#include "ui/TextStyle.h"
 
 #include <QGridLayout>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "app/SheetPresenter.h"
+#include "ui/SheetPresenter.h"
 
 #include "services/infra/PopupManager.h"
 

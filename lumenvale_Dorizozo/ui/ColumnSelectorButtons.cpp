@@ -1,8 +1,8 @@
-#include "features/csv/ColumnSelectorButtons.h"
+#include "ui/ColumnSelectorButtons.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/ButtonText.h"
+#include "ui/TextStyle.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/SidebarSelection.h"
+#include "models/SidebarSelection.h"
 
 SidebarSelection::SidebarSelection(QObject *parent)
     : QObject(parent)

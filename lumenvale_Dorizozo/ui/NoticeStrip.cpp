@@ -1,9 +1,9 @@
-#include "app/NoticeStrip.h"
+#include "ui/NoticeStrip.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

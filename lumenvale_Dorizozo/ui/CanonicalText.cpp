@@ -1,4 +1,4 @@
-#include "app/CanonicalText.h"
+#include "ui/CanonicalText.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,4 +1,4 @@
-#include "features/dashboard/BridgeResearchRun.h"
+#include "services/research/BridgeResearchRun.h"
 
 #include "platform/NotificationCenter.h"
 #include "services/automation/PythonBridgeService.h"

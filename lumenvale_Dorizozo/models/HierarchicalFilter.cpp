@@ -1,4 +1,4 @@
-#include "features/search/HierarchicalFilter.h"
+#include "models/HierarchicalFilter.h"
 
 #include "models/JsonRowReader.h"
 #include "models/UuidText.h"

@@ -1,4 +1,4 @@
-#include "features/search/HeaderParts.h"
+#include "ui/HeaderParts.h"
 
 #include "models/Palette.h"
 #include "ui/Icons.h"

@@ -1,10 +1,10 @@
-#include "features/settings/ProfileSection.h"
+#include "ui/ProfileSection.h"
 
-#include "app/TextStyle.h"
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
 #include "ui/CompatiblePopover.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

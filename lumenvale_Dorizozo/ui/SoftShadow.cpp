@@ -1,4 +1,4 @@
-#include "app/SoftShadow.h"
+#include "ui/SoftShadow.h"
 
 #include <QPainter>
 #include <QPainterPath>

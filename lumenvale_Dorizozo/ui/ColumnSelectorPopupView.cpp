@@ -1,10 +1,10 @@
-#include "features/csv/ColumnSelectorPopupView.h"
+#include "ui/ColumnSelectorPopupView.h"
 
-#include "app/TextStyle.h"
-#include "features/csv/ColumnSelectorButtons.h"
 #include "models/Palette.h"
 #include "ui/ButtonText.h"
+#include "ui/ColumnSelectorButtons.h"
 #include "ui/Icons.h"
+#include "ui/TextStyle.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // It launches through the application's bridge unless given another.
 #pragma once
 
-#include "features/dashboard/WorkflowResearchRun.h"
+#include "services/research/WorkflowResearchRun.h"
 
 #include <QPointer>
 #include <QProcess>

@@ -3,7 +3,7 @@
 // nothing and never closes itself: its presenter closes it in the callbacks.
 #pragma once
 
-#include "features/csv/ColumnSelection.h"
+#include "models/ColumnSelection.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "features/csv/ColumnSelection.h"
+#include "models/ColumnSelection.h"
 
 #include <iostream>
 
