@@ -64,6 +64,12 @@ bool BackendContext::readKeys(const BackendRequest &request, const TokenSigner &
     return true;
 }
 
+void BackendContext::setLimits(qint64 maxAnswerBytes, int writeWaitMs)
+{
+    m_maxAnswerBytes = maxAnswerBytes;
+    m_db.setWriteWait(writeWaitMs);
+}
+
 bool BackendContext::authenticate(const BackendRequest &request, Caller *caller, QString *failure)
 {
     QJsonObject claims;

@@ -12,6 +12,15 @@ BackendWorkers::~BackendWorkers() { m_pool.waitForDone(); }
 
 int BackendWorkers::defaultCount() { return qBound(2, QThread::idealThreadCount(), 8); }
 
+bool BackendWorkers::hashesPassword(const BackendRequest &request)
+{
+    if (request.path == QLatin1String("/auth/v1/signup"))
+        return request.method == "POST";
+    if (request.path == QLatin1String("/auth/v1/token"))
+        return request.method == "POST" && request.queryValue(QStringLiteral("grant_type")) == QLatin1String("password");
+    return request.path == QLatin1String("/auth/v1/user") && request.method == "PUT";
+}
+
 bool BackendWorkers::open(int count, QString *error)
 {
     for (int i = 0; i < count; ++i) {
@@ -25,6 +34,7 @@ bool BackendWorkers::open(int count, QString *error)
     }
     // One thread per connection: a task always finds a connection free.
     m_pool.setMaxThreadCount(count);
+    m_hashingLimit = qMax(1, count / 2);
     return true;
 }
 
@@ -34,14 +44,84 @@ void BackendWorkers::setAccessTokenLifetime(int seconds)
         service->context().setAccessTokenLifetime(seconds);
 }
 
-void BackendWorkers::submit(BackendRequest request, std::function<void(BackendResponse)> done)
+void BackendWorkers::setServiceLimits(qint64 maxAnswerBytes, int writeWaitMs)
 {
-    m_pool.start([this, request = std::move(request), done = std::move(done)] {
+    for (const auto &service : m_services)
+        service->context().setLimits(maxAnswerBytes, writeWaitMs);
+}
+
+BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, std::function<void(BackendResponse)> done)
+{
+    Ticket ticket = 0;
+    {
+        QMutexLocker locker(&m_queueLock);
+        ticket = ++m_lastTicket;
+        const bool hashing = hashesPassword(request);
+        m_queue.push_back(Job{ticket, hashing, std::move(request), std::move(done)});
+    }
+    // Every job brings a task; a task that finds nothing it may take ends at once.
+    m_pool.start([this] { runQueued(); });
+    return ticket;
+}
+
+bool BackendWorkers::withdraw(Ticket ticket)
+{
+    QMutexLocker locker(&m_queueLock);
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (it->ticket == ticket) {
+            m_queue.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+qsizetype BackendWorkers::queuedCount() const
+{
+    QMutexLocker locker(&m_queueLock);
+    return qsizetype(m_queue.size());
+}
+
+int BackendWorkers::peakHashing() const
+{
+    QMutexLocker locker(&m_queueLock);
+    return m_peakHashing;
+}
+
+void BackendWorkers::runQueued()
+{
+    // A task goes on while there is work it may take: a hash left waiting for a free slot is
+    // taken by the task whose hash freed it.
+    while (std::optional<Job> job = takeNext()) {
         BackendService *service = takeService();
-        BackendResponse response = service->handle(request);
+        BackendResponse response = service->handle(job->request);
         returnService(service);
-        done(std::move(response));
-    });
+        if (job->hashing)
+            finishHashing();
+        job->done(std::move(response));
+    }
+}
+
+std::optional<BackendWorkers::Job> BackendWorkers::takeNext()
+{
+    QMutexLocker locker(&m_queueLock);
+    const bool hashingFull = m_hashing >= m_hashingLimit;
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (it->hashing && hashingFull)
+            continue;
+        if (it->hashing)
+            m_peakHashing = qMax(m_peakHashing, ++m_hashing);
+        Job job = std::move(*it);
+        m_queue.erase(it);
+        return job;
+    }
+    return std::nullopt;
+}
+
+void BackendWorkers::finishHashing()
+{
+    QMutexLocker locker(&m_queueLock);
+    --m_hashing;
 }
 
 BackendService *BackendWorkers::takeService()
