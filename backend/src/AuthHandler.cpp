@@ -176,9 +176,18 @@ BackendResponse AuthHandler::refresh(const QJsonObject &body)
     find.bind(1, tokenHash(presented));
     if (presented.isEmpty() || !find.next())
         return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
-    if (find.int64(1) != 0)
-        return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid Refresh Token: Already Used"));
     const QString sessionId = find.text(0);
+    if (find.int64(1) != 0) {
+        // A used token comes back only if someone copied it: the session it belongs to ends,
+        // whoever holds its newest token.
+        SqliteStatement end = m_context.db().prepare(QStringLiteral("DELETE FROM auth_sessions WHERE id = ?"));
+        end.bind(1, sessionId);
+        if (!end.run())
+            return authError(500, QStringLiteral("unexpected_failure"), end.error());
+        if (!transaction.commit())
+            return authError(500, QStringLiteral("unexpected_failure"), m_context.db().lastError());
+        return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid Refresh Token: Already Used"));
+    }
     const QString userId = find.text(2);
     SqliteStatement revoke = m_context.db().prepare(QStringLiteral("UPDATE auth_refresh_tokens SET revoked = 1 WHERE token_hash = ?"));
     revoke.bind(1, tokenHash(presented));

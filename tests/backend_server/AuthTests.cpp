@@ -1,8 +1,12 @@
 // Sign-up, sign-in, refresh rotation, expiry, sign-out, token tampering and password recovery.
 #include "BackendFixture.h"
+#include "BackendWorkers.h"
+#include "PasswordHasher.h"
+#include "TableCatalogue.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -62,21 +66,36 @@ TEST_F(AuthTest, SignUpSignInUpdateAndSignOut)
     EXPECT_EQ(get("/auth/v1/user", &second).status, 200) << "a local sign-out leaves other sessions";
 }
 
-TEST_F(AuthTest, RefreshTokensRotateAndAreUsedOnce)
+TEST_F(AuthTest, RefreshTokensRotateAndAReusedOneEndsItsSession)
 {
     const TestUser user = signUp(QStringLiteral("rotate@example.com"));
-    const HttpAnswer first = post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", user.refreshToken}}, nullptr);
-    ASSERT_EQ(first.status, 200) << first.body.toStdString();
-    const QString next = first.object().value("refresh_token").toString();
-    EXPECT_NE(next, user.refreshToken);
-    EXPECT_EQ(first.object().value("user").toObject().value("id").toString(), user.id);
+    const HttpAnswer otherDevice = post("/auth/v1/token?grant_type=password",
+                                        QJsonObject{{"email", "rotate@example.com"}, {"password", "secret-pass"}}, nullptr);
+    ASSERT_EQ(otherDevice.status, 200);
+    TestUser other = user;
+    other.accessToken = otherDevice.object().value("access_token").toString();
 
-    const HttpAnswer reused = post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", user.refreshToken}}, nullptr);
+    const auto refresh = [this](const QString &token) {
+        return post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", token}}, nullptr);
+    };
+    const HttpAnswer second = refresh(user.refreshToken);
+    ASSERT_EQ(second.status, 200) << second.body.toStdString();
+    EXPECT_NE(second.object().value("refresh_token").toString(), user.refreshToken);
+    EXPECT_EQ(second.object().value("user").toObject().value("id").toString(), user.id);
+    const HttpAnswer third = refresh(second.object().value("refresh_token").toString());
+    ASSERT_EQ(third.status, 200);
+    TestUser latest = user;
+    latest.accessToken = third.object().value("access_token").toString();
+    ASSERT_EQ(get("/auth/v1/user", &latest).status, 200);
+
+    const HttpAnswer reused = refresh(user.refreshToken);
     EXPECT_EQ(reused.status, 400);
     EXPECT_EQ(reused.object().value("error_description").toString(), "Invalid Refresh Token: Already Used");
-
-    EXPECT_EQ(post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", next}}, nullptr).status, 200);
-    EXPECT_EQ(post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", "made-up"}}, nullptr).status, 400);
+    EXPECT_EQ(refresh(third.object().value("refresh_token").toString()).status, 400) << "the newest token went with its session";
+    EXPECT_EQ(get("/auth/v1/user", &latest).status, 401);
+    EXPECT_EQ(get("/rest/v1/matched_investors", &latest).status, 401);
+    EXPECT_EQ(get("/auth/v1/user", &other).status, 200) << "the account's other sessions go on";
+    EXPECT_EQ(refresh("made-up").status, 400);
 }
 
 TEST_F(AuthTest, ExpiredAccessTokenIsRefusedButRefreshStillWorks)
@@ -208,4 +227,45 @@ TEST_F(AuthTest, RepeatedFailedSignInsArePaused)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(signIn("nobody@example.com", "guess-" + QString::number(i)).status, 400);
     EXPECT_EQ(signIn("nobody@example.com", "guess").status, 429) << "unknown addresses are paused alike, revealing nothing";
+}
+
+// The workers on their own: sign-ins from ever-new addresses never take every worker, so a read
+// submitted behind a crowd of them is answered before any of them.
+TEST(PasswordHashingCapTest, SignInsLeaveWorkersFreeForEverythingElse)
+{
+    ASSERT_TRUE(PasswordHasher::initialize());
+    QTemporaryDir dir;
+    BackendWorkers workers(dir.path(), TableCatalogue::builtIn());
+    QString error;
+    ASSERT_TRUE(workers.open(4, &error)) << error.toStdString();
+    EXPECT_LT(workers.hashingLimit(), 4);
+
+    QMutex lock;
+    QStringList finished;
+    const auto submit = [&](const QString &label, BackendRequest request) {
+        request.headers.insert("apikey", workers.anonKey());
+        workers.submit(std::move(request), [&lock, &finished, label](const BackendResponse &) {
+            QMutexLocker locker(&lock);
+            finished.append(label);
+        });
+    };
+    for (int i = 0; i < 8; ++i) {
+        BackendRequest signIn;
+        signIn.method = "POST";
+        signIn.path = QStringLiteral("/auth/v1/token");
+        signIn.query = {{QStringLiteral("grant_type"), QStringLiteral("password")}};
+        signIn.body = R"({"email":"guess)" + QByteArray::number(i) + R"(@example.com","password":"nothing-right"})";
+        signIn.client = QStringLiteral("10.0.0.%1").arg(i);
+        submit(QStringLiteral("sign-in"), signIn);
+    }
+    BackendRequest read;
+    read.method = "GET";
+    read.path = QStringLiteral("/rest/v1/angel_investors");
+    read.query = {{QStringLiteral("limit"), QStringLiteral("1")}};
+    submit(QStringLiteral("read"), read);
+    workers.waitForDone();
+
+    ASSERT_EQ(finished.size(), 9);
+    EXPECT_EQ(finished.first(), "read") << finished.join(' ').toStdString();
+    EXPECT_LE(workers.peakHashing(), workers.hashingLimit());
 }
