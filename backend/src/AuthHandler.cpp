@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <sodium.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -112,8 +113,11 @@ BackendResponse AuthHandler::signUp(const QJsonObject &body)
     insert.bindAll({userId, email, hash, QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact)), now,
                     now, now});
     if (!insert.run()) {
-        // Two sign-ups with one address at once: the unique e-mail decides.
-        return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+        // Two sign-ups with one address at once: the unique e-mail decides. Any other failure
+        // stored nothing, and the address is still free.
+        if (insert.errorCode() == SQLITE_CONSTRAINT_UNIQUE)
+            return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+        return authError(500, QStringLiteral("unexpected_failure"), insert.error());
     }
     QString error;
     const QJsonObject session = newSession(userId, &error);
