@@ -186,7 +186,7 @@ bool readRangeHeader(const QString &range, qint64 *offset, qint64 *limit)
     if (match.captured(2).isEmpty())
         return true;
     const qint64 last = match.captured(2).toLongLong(&ok);
-    if (!ok || last > LargestRowPosition)
+    if (!ok || last > LargestRowPosition || last < first)
         return false;
     *limit = qMax<qint64>(0, last - first + 1);
     return true;
