@@ -73,6 +73,8 @@ BackendResponse AuthHandler::handle(const BackendRequest &request, const QString
         const QJsonDocument document = QJsonDocument::fromJson(request.body);
         if (!document.isObject())
             return authError(400, QStringLiteral("bad_json"), QStringLiteral("Could not parse request body as JSON"));
+        if (!ValueCodec::holdsOnlyWholeText(document.object()))
+            return authError(400, QStringLiteral("bad_json"), QStringLiteral("A text holds a lone UTF-16 surrogate"));
         body = document.object();
     }
     const QByteArray &method = request.method;

@@ -229,6 +229,11 @@ bool parseBody(const BackendRequest &request, QJsonDocument *document, ApiError 
         *error = ApiError::badRequest(QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
         return false;
     }
+    const QJsonValue root = document->isArray() ? QJsonValue(document->array()) : QJsonValue(document->object());
+    if (!ValueCodec::holdsOnlyWholeText(root)) {
+        *error = ApiError::badRequest(QStringLiteral("22P05"), QStringLiteral("A text holds a lone UTF-16 surrogate, which no text can store"));
+        return false;
+    }
     return true;
 }
 
