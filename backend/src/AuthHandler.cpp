@@ -178,8 +178,9 @@ BackendResponse AuthHandler::refresh(const QJsonObject &body)
     SqliteTransaction transaction(m_context.db());
     SqliteStatement find = m_context.db().prepare(QStringLiteral(
         "SELECT t.session_id, t.revoked, s.user_id FROM auth_refresh_tokens t JOIN auth_sessions s ON s.id = t.session_id"
-        " WHERE t.token_hash = ?"));
-    find.bind(1, tokenHash(presented));
+        " WHERE t.token_hash = ? AND NOT EXISTS"
+        " (SELECT 1 FROM auth_recovery_sessions r WHERE r.session_id = s.id AND r.expires_at <= ?)"));
+    find.bindAll({tokenHash(presented), QDateTime::currentSecsSinceEpoch()});
     if (presented.isEmpty() || !find.next())
         return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
     const QString sessionId = find.text(0);
@@ -250,10 +251,16 @@ BackendResponse AuthHandler::updateUser(const Caller &caller, const QJsonObject 
         change.bindAll({PasswordHasher::hash(password), now, caller.userId});
         if (!change.run())
             return authError(500, QStringLiteral("unexpected_failure"), change.error());
-        // Whoever held the old password may hold a session too: only this one survives.
+        // Whoever held the old password may hold a session too: only this one survives, unless
+        // it came from a recovery link, which has done its one work.
         SqliteStatement endOthers = otherSessionsRemoval(m_context.db(), caller);
         if (!endOthers.run())
             return authError(500, QStringLiteral("unexpected_failure"), endOthers.error());
+        SqliteStatement endRecovery = m_context.db().prepare(QStringLiteral(
+            "DELETE FROM auth_sessions WHERE id IN (SELECT session_id FROM auth_recovery_sessions WHERE session_id = ?)"));
+        endRecovery.bind(1, caller.sessionId);
+        if (!endRecovery.run())
+            return authError(500, QStringLiteral("unexpected_failure"), endRecovery.error());
     }
     if (body.contains(QStringLiteral("email"))) {
         const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
@@ -283,41 +290,81 @@ BackendResponse AuthHandler::recover(const QJsonObject &body)
     const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
     if (!isEmail(email))
         return invalidEmail();
+    SqliteTransaction transaction(m_context.db());
+    if (!transaction.isActive())
+        return authError(500, QStringLiteral("unexpected_failure"), m_context.db().lastError());
+    // Every address is paced alike, known or not, so the pace reveals nothing either.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 last = m_context.db().scalar(QStringLiteral("SELECT requested_at FROM auth_recovery_requests WHERE email = ?"),
+                                              {email}, -1);
+    if (last >= 0 && now - last < RecoveryIntervalSeconds) {
+        const qint64 wait = RecoveryIntervalSeconds - (now - last);
+        BackendResponse refused = authError(429, QStringLiteral("over_email_send_rate_limit"),
+                                            QStringLiteral("For security purposes, you can only request this after %1 seconds.").arg(wait));
+        refused.setHeader("Retry-After", QByteArray::number(wait));
+        return refused;
+    }
+    SqliteStatement forget = m_context.db().prepare(QStringLiteral("DELETE FROM auth_recovery_requests WHERE requested_at <= ?"));
+    forget.bind(1, now - RecoveryIntervalSeconds);
+    SqliteStatement remember = m_context.db().prepare(
+        QStringLiteral("INSERT OR REPLACE INTO auth_recovery_requests (email, requested_at) VALUES (?, ?)"));
+    remember.bindAll({email, now});
+    if (!forget.run() || !remember.run())
+        return authError(500, QStringLiteral("unexpected_failure"), m_context.db().lastError());
     SqliteStatement find = m_context.db().prepare(QStringLiteral("SELECT id FROM auth_users WHERE email = ?"));
     find.bind(1, email);
-    if (find.next()) {
-        QString error;
-        const QJsonObject session = newSession(find.text(0), &error);
-        if (session.isEmpty())
-            return authError(500, QStringLiteral("unexpected_failure"), error);
-        const QString link = QStringLiteral("dorizozo://reset-password#access_token=%1&refresh_token=%2&type=recovery"
-                                            "&expires_in=%3&token_type=bearer")
-                                 .arg(session.value(QStringLiteral("access_token")).toString(),
-                                      session.value(QStringLiteral("refresh_token")).toString())
-                                 .arg(m_context.accessTokenLifetime());
-        const QDir outbox(QDir(m_context.dataDir()).filePath(QStringLiteral("outbox")));
-        PrivateFiles::makeFolder(outbox.path());
-        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-        QString path = outbox.filePath(QStringLiteral("recovery-%1.txt").arg(stamp));
-        for (int n = 2; QFile::exists(path); ++n)
-            path = outbox.filePath(QStringLiteral("recovery-%1-%2.txt").arg(stamp).arg(n));
-        // The link signs its holder in, so only the owner may read the message.
-        QFile message(path);
-        if (!message.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("The recovery e-mail could not be written"));
-        message.write(QStringLiteral("To: %1\nSubject: Reset your password\n\n"
-                                     "Follow this link to choose a new password:\n%2\n")
-                          .arg(email, link)
-                          .toUtf8());
-    }
+    QString error;
+    if (find.next() && !writeRecoveryMessage(email, find.text(0), &error))
+        return authError(500, QStringLiteral("unexpected_failure"), error);
+    if (!transaction.commit())
+        return authError(500, QStringLiteral("unexpected_failure"), m_context.db().lastError());
     // The same answer whether or not the address has an account, so it reveals none.
     return BackendResponse::json(200, QJsonObject{{QStringLiteral("message"),
                                                    QStringLiteral("If the address belongs to an account, a recovery e-mail was sent.")}});
 }
 
-QJsonObject AuthHandler::newSession(const QString &userId, QString *error)
+bool AuthHandler::writeRecoveryMessage(const QString &email, const QString &userId, QString *error)
+{
+    QString sessionId;
+    const QJsonObject session = newSession(userId, error, &sessionId);
+    if (session.isEmpty())
+        return false;
+    SqliteStatement recovery = m_context.db().prepare(
+        QStringLiteral("INSERT INTO auth_recovery_sessions (session_id, expires_at) VALUES (?, ?)"));
+    recovery.bindAll({sessionId, QDateTime::currentSecsSinceEpoch() + RecoveryLinkLifetimeSeconds});
+    if (!recovery.run()) {
+        *error = recovery.error();
+        return false;
+    }
+    const QString link = QStringLiteral("dorizozo://reset-password#access_token=%1&refresh_token=%2&type=recovery"
+                                        "&expires_in=%3&token_type=bearer")
+                             .arg(session.value(QStringLiteral("access_token")).toString(),
+                                  session.value(QStringLiteral("refresh_token")).toString())
+                             .arg(qMin(m_context.accessTokenLifetime(), RecoveryLinkLifetimeSeconds));
+    const QDir outbox(QDir(m_context.dataDir()).filePath(QStringLiteral("outbox")));
+    PrivateFiles::makeFolder(outbox.path());
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString path = outbox.filePath(QStringLiteral("recovery-%1.txt").arg(stamp));
+    for (int n = 2; QFile::exists(path); ++n)
+        path = outbox.filePath(QStringLiteral("recovery-%1-%2.txt").arg(stamp).arg(n));
+    // The link signs its holder in, so only the owner may read the message.
+    QFile message(path);
+    if (!message.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("The recovery e-mail could not be written");
+        return false;
+    }
+    message.write(QStringLiteral("To: %1\nSubject: Reset your password\n\n"
+                                 "Follow this link to choose a new password:\n%2\n")
+                      .arg(email, link)
+                      .toUtf8());
+    return true;
+}
+
+QJsonObject AuthHandler::newSession(const QString &userId, QString *error, QString *sessionIdOut)
 {
     const QString sessionId = ValueCodec::newUuid();
+    if (sessionIdOut)
+        *sessionIdOut = sessionId;
     SqliteStatement insert = m_context.db().prepare(QStringLiteral("INSERT INTO auth_sessions (id, user_id, created_at) VALUES (?, ?, ?)"));
     insert.bindAll({sessionId, userId, ValueCodec::nowTimestamp()});
     if (!insert.run()) {

@@ -10,6 +10,10 @@ class AuthHandler
 {
 public:
     static constexpr int MinimumPasswordLength = 6;
+    // One recovery e-mail per address in this many seconds; a link's session lasts this long,
+    // and ends once it has changed the password.
+    static constexpr int RecoveryIntervalSeconds = 60;
+    static constexpr int RecoveryLinkLifetimeSeconds = 3600;
 
     explicit AuthHandler(BackendContext &context);
 
@@ -25,9 +29,11 @@ private:
     BackendResponse user(const Caller &caller);
     BackendResponse updateUser(const Caller &caller, const QJsonObject &body);
     BackendResponse recover(const QJsonObject &body);
+    bool writeRecoveryMessage(const QString &email, const QString &userId, QString *error);
 
     // A new session for the user: its access token, its first refresh token and the user.
-    QJsonObject newSession(const QString &userId, QString *error);
+    // A new session's answer; its id goes to `sessionId` when asked for.
+    QJsonObject newSession(const QString &userId, QString *error, QString *sessionId = nullptr);
     QJsonObject sessionAnswer(const QString &userId, const QString &sessionId, QString *error);
     QJsonObject userRecord(const QString &userId) const;
     QString issueRefreshToken(const QString &sessionId);

@@ -2,6 +2,7 @@
 #include "BackendFixture.h"
 #include "BackendWorkers.h"
 #include "PasswordHasher.h"
+#include "SqliteDatabase.h"
 #include "TableCatalogue.h"
 
 #include <QDir>
@@ -176,6 +177,53 @@ TEST_F(AuthTest, RecoveryWritesAnOutboxLinkThatSignsIn)
     const HttpAnswer me = get("/auth/v1/user", &recovered);
     ASSERT_EQ(me.status, 200);
     EXPECT_EQ(me.object().value("id").toString(), user.id);
+}
+
+TEST_F(AuthTest, RecoveryIsPacedAndItsLinkChangesThePasswordOnceWithinAnHour)
+{
+    signUp(QStringLiteral("once@example.com"));
+    signUp(QStringLiteral("late@example.com"));
+    const auto recover = [this](const QString &email) { return post("/auth/v1/recover", QJsonObject{{"email", email}}, nullptr); };
+    // The link of the newest message: its access token as a user, and its refresh token.
+    const auto newestLink = [this]() {
+        const QDir outbox(dataDir() + "/outbox");
+        const QStringList files = outbox.entryList({"recovery-*.txt"}, QDir::Files, QDir::Time);
+        QFile message(outbox.filePath(files.value(0)));
+        EXPECT_TRUE(message.open(QIODevice::ReadOnly));
+        const QUrlQuery fragment(QRegularExpression("reset-password#(\\S+)").match(QString::fromUtf8(message.readAll())).captured(1));
+        return TestUser{{}, {}, fragment.queryItemValue("access_token"), fragment.queryItemValue("refresh_token")};
+    };
+    const auto refresh = [this](const QString &token) {
+        return post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", token}}, nullptr);
+    };
+
+    ASSERT_EQ(recover("once@example.com").status, 200);
+    const TestUser link = newestLink();
+    for (const QString &email : {QStringLiteral("once@example.com"), QStringLiteral("ONCE@example.com")}) {
+        const HttpAnswer again = recover(email);
+        EXPECT_EQ(again.status, 429) << email.toStdString();
+        EXPECT_GT(again.header("Retry-After").toInt(), 0);
+        EXPECT_LE(again.header("Retry-After").toInt(), 60);
+    }
+    EXPECT_EQ(recover("nobody@example.com").status, 200);
+    EXPECT_EQ(recover("nobody@example.com").status, 429) << "unknown addresses are paced alike";
+    EXPECT_EQ(QDir(dataDir() + "/outbox").entryList({"recovery-*.txt"}, QDir::Files).size(), 1);
+
+    ASSERT_EQ(send("PUT", "/auth/v1/user", compact(QJsonObject{{"password", "chosen-anew"}}), {}, &link).status, 200);
+    EXPECT_EQ(get("/auth/v1/user", &link).status, 401) << "the link has done its one work";
+    EXPECT_EQ(refresh(link.refreshToken).status, 400);
+    EXPECT_EQ(post("/auth/v1/token?grant_type=password", QJsonObject{{"email", "once@example.com"}, {"password", "chosen-anew"}}, nullptr).status, 200);
+
+    ASSERT_EQ(recover("late@example.com").status, 200);
+    const TestUser lateLink = newestLink();
+    ASSERT_EQ(get("/auth/v1/user", &lateLink).status, 200);
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(QDir(dataDir()).filePath("backend.sqlite")));
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE auth_recovery_sessions SET expires_at = expires_at - 3600")));
+    }
+    EXPECT_EQ(get("/auth/v1/user", &lateLink).status, 401) << "an hour after it was written, the link is spent";
+    EXPECT_EQ(refresh(lateLink.refreshToken).status, 400);
 }
 
 TEST_F(AuthTest, SecretFileIsPrivateAndKeysSurviveRestart)
