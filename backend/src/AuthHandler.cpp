@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <sodium.h>
 #include <sqlite3.h>
 
@@ -24,10 +26,43 @@ QString tokenHash(const QString &token)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
 }
 
+// An address as it is compared and stored: one spelling for one address, whatever form of
+// its letters the client sent (composed or decomposed, upper or lower case).
+QString canonicalEmail(const QString &text)
+{
+    return text.trimmed().toLower().normalized(QString::NormalizationForm_C);
+}
+
+// Characters no address may hold: control and format characters (NUL, DEL, zero-width spaces,
+// direction marks), separators other than the space, private and unassigned code points, and
+// lone surrogates.
+bool isUnfitForAddress(char32_t codePoint)
+{
+    switch (QChar::category(codePoint)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Separator_Space:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isEmail(const QString &email)
 {
     static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return email.size() <= 254 && pattern.match(email).hasMatch();
+    if (email.size() > 254 || !pattern.match(email).hasMatch())
+        return false;
+    const QList<uint> codePoints = email.toUcs4();
+    if (std::any_of(codePoints.begin(), codePoints.end(), [](uint c) { return isUnfitForAddress(char32_t(c)); }))
+        return false;
+    // Fullwidth and other compatibility forms would make a second spelling of an ASCII address.
+    return email.normalized(QString::NormalizationForm_KC) == email;
 }
 
 BackendResponse weakPassword()
@@ -95,7 +130,7 @@ BackendResponse AuthHandler::handle(const BackendRequest &request, const QString
 
 BackendResponse AuthHandler::signUp(const QJsonObject &body)
 {
-    const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+    const QString email = canonicalEmail(body.value(QStringLiteral("email")).toString());
     const QString password = body.value(QStringLiteral("password")).toString();
     if (!isEmail(email))
         return invalidEmail();
@@ -141,7 +176,7 @@ BackendResponse AuthHandler::token(const BackendRequest &request, const QJsonObj
 
 BackendResponse AuthHandler::signInWithPassword(const BackendRequest &request, const QJsonObject &body)
 {
-    const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+    const QString email = canonicalEmail(body.value(QStringLiteral("email")).toString());
     const QString password = body.value(QStringLiteral("password")).toString();
     SignInThrottle &throttle = m_context.signInThrottle();
     if (const qint64 pause = throttle.remainingPauseMs(email, request.client); pause > 0) {
@@ -263,7 +298,7 @@ BackendResponse AuthHandler::updateUser(const Caller &caller, const QJsonObject 
             return authError(500, QStringLiteral("unexpected_failure"), endRecovery.error());
     }
     if (body.contains(QStringLiteral("email"))) {
-        const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+        const QString email = canonicalEmail(body.value(QStringLiteral("email")).toString());
         if (!isEmail(email))
             return invalidEmail();
         SqliteStatement change = m_context.db().prepare(QStringLiteral("UPDATE auth_users SET email = ?, updated_at = ? WHERE id = ?"));
@@ -287,7 +322,7 @@ BackendResponse AuthHandler::updateUser(const Caller &caller, const QJsonObject 
 
 BackendResponse AuthHandler::recover(const QJsonObject &body)
 {
-    const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+    const QString email = canonicalEmail(body.value(QStringLiteral("email")).toString());
     if (!isEmail(email))
         return invalidEmail();
     SqliteTransaction transaction(m_context.db());

@@ -226,6 +226,32 @@ TEST_F(AuthTest, RecoveryIsPacedAndItsLinkChangesThePasswordOnceWithinAnHour)
     EXPECT_EQ(refresh(lateLink.refreshToken).status, 400);
 }
 
+TEST_F(AuthTest, AddressesWithUnfitCharactersAreRefusedAndOneSpellingIsOneAccount)
+{
+    const QList<QPair<const char *, QString>> unfit = {
+        {"NUL", QStringLiteral("a") + QChar(0) + "b@example.com"},
+        {"SOH", QChar(1) + QStringLiteral("x@example.com")},
+        {"DEL", QStringLiteral("x") + QChar(0x7f) + "@example.com"},
+        {"zero-width space", QStringLiteral("zero") + QChar(0x200b) + "width@example.com"},
+        {"direction mark", QStringLiteral("mark") + QChar(0x202e) + "@example.com"},
+        {"fullwidth letter", QChar(0xff46) + QStringLiteral("ull@example.com")},
+        {"no-break space", QStringLiteral("gap") + QChar(0xa0) + "@example.com"},
+    };
+    for (const auto &[label, email] : unfit) {
+        const HttpAnswer answer = post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "secret-pass"}}, nullptr);
+        EXPECT_EQ(answer.status, 400) << label;
+        EXPECT_EQ(answer.object().value("error").toString(), "validation_failed") << label;
+    }
+
+    const QString composed = QStringLiteral("caf") + QChar(0xe9) + "@example.com";
+    const QString decomposed = QStringLiteral("cafe") + QChar(0x301) + "@example.com";
+    signUp(composed);
+    const HttpAnswer second = post("/auth/v1/signup", QJsonObject{{"email", decomposed.toUpper()}, {"password", "other-pass"}}, nullptr);
+    EXPECT_EQ(second.status, 422) << "one address, however its letters are written";
+    const HttpAnswer signIn = post("/auth/v1/token?grant_type=password", QJsonObject{{"email", decomposed}, {"password", "secret-pass"}}, nullptr);
+    EXPECT_EQ(signIn.status, 200) << signIn.body.toStdString();
+}
+
 TEST_F(AuthTest, SecretFileIsPrivateAndKeysSurviveRestart)
 {
     const QFile secret(dataDir() + "/jwt-secret");
