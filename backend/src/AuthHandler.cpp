@@ -26,13 +26,6 @@ QString tokenHash(const QString &token)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
 }
 
-// An address as it is compared and stored: one spelling for one address, whatever form of
-// its letters the client sent (composed or decomposed, upper or lower case).
-QString canonicalEmail(const QString &text)
-{
-    return text.trimmed().toLower().normalized(QString::NormalizationForm_C);
-}
-
 // Characters no address may hold: control and format characters (NUL, DEL, zero-width spaces,
 // direction marks), separators other than the space, private and unassigned code points, and
 // lone surrogates.
@@ -87,6 +80,11 @@ SqliteStatement otherSessionsRemoval(SqliteDatabase &db, const Caller &caller)
 } // namespace
 
 AuthHandler::AuthHandler(BackendContext &context) : m_context(context) {}
+
+QString AuthHandler::canonicalEmail(const QString &text)
+{
+    return text.trimmed().toLower().normalized(QString::NormalizationForm_C);
+}
 
 bool AuthHandler::isEndpoint(const QString &endpoint)
 {
@@ -178,14 +176,8 @@ BackendResponse AuthHandler::signInWithPassword(const BackendRequest &request, c
 {
     const QString email = canonicalEmail(body.value(QStringLiteral("email")).toString());
     const QString password = body.value(QStringLiteral("password")).toString();
+    // The server held this attempt for as long as the throttle asked before it came here.
     SignInThrottle &throttle = m_context.signInThrottle();
-    if (const qint64 pause = throttle.remainingPauseMs(email, request.client); pause > 0) {
-        const qint64 seconds = (pause + 999) / 1000;
-        BackendResponse refused = authError(429, QStringLiteral("over_request_rate_limit"),
-                                            QStringLiteral("Too many failed sign-ins. Try again in %1 seconds.").arg(seconds));
-        refused.setHeader("Retry-After", QByteArray::number(seconds));
-        return refused;
-    }
     SqliteStatement find = m_context.db().prepare(QStringLiteral("SELECT id, password_hash FROM auth_users WHERE email = ?"));
     find.bind(1, email);
     const bool known = find.next();

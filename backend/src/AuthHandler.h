@@ -10,6 +10,9 @@ class AuthHandler
 {
 public:
     static constexpr int MinimumPasswordLength = 6;
+    // An address as it is compared and stored: one spelling for one address, whatever form of
+    // its letters the client sent (composed or decomposed, upper or lower case).
+    static QString canonicalEmail(const QString &text);
     // One recovery e-mail per address in this many seconds; a link's session lasts this long,
     // and ends once it has changed the password.
     static constexpr int RecoveryIntervalSeconds = 60;

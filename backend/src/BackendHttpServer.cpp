@@ -38,6 +38,38 @@ bool BackendHttpServer::serve(HttpConnection *connection, BackendRequest request
     // Only this thread adds to the queue, so it cannot grow between the look and the submit.
     if (m_workers.queuedCount() >= m_limits.maxQueuedRequests)
         return false;
+    if (const qint64 wait = m_workers.signInWait(request); wait > 0) {
+        // The attempt waits its turn here, holding no worker; it goes with its connection.
+        m_held.insert(connection);
+        QTimer::singleShot(wait, connection, [this, connection, request = std::move(request)]() mutable {
+            release(connection, std::move(request));
+        });
+        return true;
+    }
+    submit(connection, std::move(request));
+    return true;
+}
+
+void BackendHttpServer::release(HttpConnection *connection, BackendRequest request)
+{
+    m_held.remove(connection);
+    if (m_workers.queuedCount() >= m_limits.maxQueuedRequests) {
+        connection->answer(queueFullAnswer());
+        return;
+    }
+    submit(connection, std::move(request));
+}
+
+BackendResponse BackendHttpServer::queueFullAnswer()
+{
+    BackendResponse busy = storageError(503, QStringLiteral("Service Unavailable"),
+                                        QStringLiteral("Too many requests are waiting; try again shortly"));
+    busy.setHeader("Retry-After", "1");
+    return busy;
+}
+
+void BackendHttpServer::submit(HttpConnection *connection, BackendRequest request)
+{
     QPointer<HttpConnection> guard(connection);
     const quint64 ticket = m_workers.submit(std::move(request), [this, guard, connection](BackendResponse response) {
         // Runs on a worker thread; the connection is only looked at on this server's thread,
@@ -50,7 +82,6 @@ bool BackendHttpServer::serve(HttpConnection *connection, BackendRequest request
             Qt::QueuedConnection);
     });
     m_inProgress.insert(connection, ticket);
-    return true;
 }
 
 void BackendHttpServer::answered(HttpConnection *connection, const BackendResponse &response)
@@ -62,6 +93,7 @@ void BackendHttpServer::answered(HttpConnection *connection, const BackendRespon
 void BackendHttpServer::forget(HttpConnection *connection)
 {
     m_connections.removeOne(connection);
+    m_held.remove(connection);
     // Its client will read no answer: a request still waiting for a worker is dropped.
     if (const auto ticket = m_inProgress.constFind(connection); ticket != m_inProgress.cend()) {
         m_workers.withdraw(ticket.value());

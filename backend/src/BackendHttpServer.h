@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -28,13 +29,18 @@ public:
 
     const HttpLimits &limits() const { return m_limits; }
     std::optional<BackendResponse> refusalBeforeBody(const BackendRequest &head) const;
-    // Hands the request to the workers; false when too many already wait (nothing was queued).
+    // Hands the request to the workers (a sign-in after repeated failures once its wait is
+    // over); false when too many already wait (nothing was queued).
     bool serve(HttpConnection *connection, BackendRequest request);
+    // The answer to a request beyond the queue's bound: 503 with Retry-After.
+    static BackendResponse queueFullAnswer();
     void forget(HttpConnection *connection);
     qsizetype connectionCount() const { return m_connections.size(); }
     // Requests handed to the workers and not yet answered, and bytes of answers the
     // connections still have to send.
     qsizetype requestsInProgress() const { return m_inProgress.size(); }
+    // Sign-ins held back after repeated failures, waiting for their turn without a worker.
+    qsizetype heldSignIns() const { return m_held.size(); }
     qint64 unsentBytes() const;
 
 protected:
@@ -43,6 +49,8 @@ protected:
 private:
     bool makeRoom();
     HttpConnection *evictable() const;
+    void submit(HttpConnection *connection, BackendRequest request);
+    void release(HttpConnection *connection, BackendRequest request);
     void answered(HttpConnection *connection, const BackendResponse &response);
     void onAcceptError(QAbstractSocket::SocketError error);
 
@@ -51,6 +59,7 @@ private:
     QList<HttpConnection *> m_connections;
     // The workers' ticket of each connection's request not yet answered.
     QHash<HttpConnection *, quint64> m_inProgress;
+    QSet<HttpConnection *> m_held;
     QTimer m_acceptBackoff;
     int m_nextBackoffMs;
 };

@@ -1,5 +1,7 @@
 #include "BackendWorkers.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 BackendWorkers::BackendWorkers(const QString &dataDir, const TableCatalogue &catalogue)
@@ -44,10 +46,20 @@ void BackendWorkers::setAccessTokenLifetime(int seconds)
         service->context().setAccessTokenLifetime(seconds);
 }
 
-void BackendWorkers::setServiceLimits(qint64 maxAnswerBytes, int writeWaitMs)
+void BackendWorkers::setServiceLimits(const HttpLimits &limits)
 {
     for (const auto &service : m_services)
-        service->context().setLimits(maxAnswerBytes, writeWaitMs);
+        service->context().setLimits(limits.maxAnswerBytes, limits.writeWaitMs);
+    m_signInThrottle->setDelays(limits.signInFirstDelayMs, limits.signInLongestDelayMs);
+}
+
+qint64 BackendWorkers::signInWait(const BackendRequest &request)
+{
+    if (request.path != QLatin1String("/auth/v1/token") || request.method != "POST"
+        || request.queryValue(QStringLiteral("grant_type")) != QLatin1String("password"))
+        return 0;
+    const QString email = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("email")).toString();
+    return m_signInThrottle->reserveAttempt(AuthHandler::canonicalEmail(email), request.client);
 }
 
 BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, std::function<void(BackendResponse)> done)

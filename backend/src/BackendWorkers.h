@@ -7,6 +7,7 @@
 #pragma once
 
 #include "BackendService.h"
+#include "HttpLimits.h"
 
 #include <QMutex>
 #include <QThreadPool>
@@ -32,11 +33,14 @@ public:
     const TokenSigner &signer() const { return m_services.front()->context().signer(); }
     QByteArray anonKey() const { return m_services.front()->context().anonKey(); }
     void setAccessTokenLifetime(int seconds);
-    // The largest answer a read may build and the longest wait for another writer's lock.
-    void setServiceLimits(qint64 maxAnswerBytes, int writeWaitMs);
+    // The largest answer a read may build, the longest wait for another writer's lock and the
+    // delays of repeated failed sign-ins.
+    void setServiceLimits(const HttpLimits &limits);
 
     // Queues a request; the ticket names it to withdraw().
     Ticket submit(BackendRequest request, std::function<void(BackendResponse)> done);
+    // How long a sign-in must wait before it is queued (0: now), the throttle's turn taken.
+    qint64 signInWait(const BackendRequest &request);
     // Drops a request no worker has taken yet, unanswered; false when it is already taken.
     bool withdraw(Ticket ticket);
     // Requests waiting for a worker.

@@ -172,12 +172,8 @@ void HttpConnection::dispatch()
     enterPhase(Phase::Serving);
     BackendRequest request = m_reader->takeRequest();
     request.client = m_socket->peerAddress().toString();
-    if (!m_server.serve(this, std::move(request))) {
-        BackendResponse busy = storageError(503, QStringLiteral("Service Unavailable"),
-                                            QStringLiteral("Too many requests are waiting; try again shortly"));
-        busy.setHeader("Retry-After", "1");
-        write(busy, true);
-    }
+    if (!m_server.serve(this, std::move(request)))
+        write(BackendHttpServer::queueFullAnswer(), true);
 }
 
 void HttpConnection::answer(const BackendResponse &response)

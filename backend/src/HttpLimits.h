@@ -1,6 +1,7 @@
 // What the backend's HTTP server allows one client and all of them: open connections, requests
 // waiting for a worker, the size of a request's head and body and of an answer, and how long a
-// connection may stay idle, take to send a request, take to read an answer or wait for a write.
+// connection may stay idle, take to send a request, take to read an answer or wait for a write,
+// and how long sign-ins wait after repeated failures.
 #pragma once
 
 #include <QtGlobal>
@@ -24,4 +25,8 @@ struct HttpLimits
     int sendTimeoutMs = 30 * 1000;
     // How long a write waits for another one to finish before it is answered 503.
     int writeWaitMs = 5 * 60 * 1000;
+    // After repeated failed sign-ins for one account, each attempt waits this long, doubling
+    // with each failure up to the longest; the waiting attempt holds no worker.
+    qint64 signInFirstDelayMs = 1000;
+    qint64 signInLongestDelayMs = 60 * 1000;
 };

@@ -283,24 +283,22 @@ TEST_F(AuthTest, PasswordChangeEndsEveryOtherSession)
     EXPECT_EQ(post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", laptop.refreshToken}}, nullptr).status, 200);
 }
 
-TEST_F(AuthTest, RepeatedFailedSignInsArePaused)
+TEST_F(AuthTest, RepeatedFailedSignInsAreDelayedButTheOwnerIsNeverLockedOut)
 {
+    HttpLimits limits;
+    limits.signInFirstDelayMs = 20;
+    limits.signInLongestDelayMs = 40;
+    restartWith(limits);
     signUp(QStringLiteral("target@example.com"), QStringLiteral("right-password"));
-    signUp(QStringLiteral("bystander@example.com"), QStringLiteral("right-password"));
     const auto signIn = [this](const QString &email, const QString &password) {
         return post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", password}}, nullptr);
     };
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(signIn("target@example.com", "guess-" + QString::number(i)).status, 400);
-    const HttpAnswer paused = signIn("target@example.com", "right-password");
-    EXPECT_EQ(paused.status, 429) << "even the right password waits out the pause";
-    EXPECT_EQ(paused.object().value("error").toString(), "over_request_rate_limit");
-    EXPECT_GT(paused.header("Retry-After").toInt(), 0);
-    EXPECT_EQ(signIn("bystander@example.com", "right-password").status, 200) << "other accounts are not paused";
-
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(signIn("nobody@example.com", "guess-" + QString::number(i)).status, 400);
-    EXPECT_EQ(signIn("nobody@example.com", "guess").status, 429) << "unknown addresses are paused alike, revealing nothing";
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(signIn("target@example.com", "guess-" + QString::number(i)).status, 400) << i;
+    const HttpAnswer owner = signIn("target@example.com", "right-password");
+    EXPECT_EQ(owner.status, 200) << "the right password signs in once its turn comes: " << owner.body.toStdString();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(signIn("nobody@example.com", "guess-" + QString::number(i)).status, 400) << "unknown addresses wait alike, revealing nothing";
 }
 
 // The workers on their own: sign-ins from ever-new addresses never take every worker, so a read

@@ -1,8 +1,8 @@
 // What one client may make the server hold, and who gives way when the server is full: a client
 // that sends without reading is served one request at a time, a connection with an answer still
 // to send is never closed to make room, a head that trickles in gives way before anyone else,
-// requests whose clients have left are dropped unserved, and requests beyond the queue's bound
-// are turned away with 503. The server runs on the test's thread, so the test decides when it
+// requests whose clients have left are dropped unserved, requests beyond the queue's bound
+// are turned away with 503, and sign-ins after repeated failures wait without a worker. The server runs on the test's thread, so the test decides when it
 // works and looks at what it holds in between.
 #include "BackendFixture.h"
 #include "BackendHttpServer.h"
@@ -40,7 +40,7 @@ protected:
         workers = std::make_unique<BackendWorkers>(dir.path(), TableCatalogue::builtIn());
         QString error;
         ASSERT_TRUE(workers->open(workerCount, &error)) << error.toStdString();
-        workers->setServiceLimits(limits.maxAnswerBytes, limits.writeWaitMs);
+        workers->setServiceLimits(limits);
         server = std::make_unique<BackendHttpServer>(*workers, limits);
         ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
         RawHttpClient client(server->serverPort());
@@ -222,4 +222,31 @@ TEST_F(ConnectionLimitTest, RequestsBeyondTheQueueBoundAreTurnedAwayWithRetryAft
     for (const auto &client : admitted)
         EXPECT_EQ(client->readAnswer().status, 201);
     EXPECT_EQ(rowsWritten(), 3);
+}
+
+TEST_F(ConnectionLimitTest, SignInsAfterRepeatedFailuresWaitTheirTurnWithoutAWorker)
+{
+    HttpLimits limits;
+    limits.signInFirstDelayMs = 60 * 60 * 1000;
+    start(2, limits);
+    const auto signIn = [this](const QByteArray &email, const QByteArray &password) {
+        return request("POST", "/auth/v1/token?grant_type=password", R"({"email":")" + email + R"(","password":")" + password + "\"}");
+    };
+    RawHttpClient guesser(server->serverPort());
+    for (int i = 0; i < 5; ++i) {
+        guesser.send(signIn("limits@example.com", "guess-" + QByteArray::number(i)));
+        ASSERT_EQ(guesser.readAnswer().status, 400) << i;
+    }
+    auto owner = std::make_unique<RawHttpClient>(server->serverPort());
+    owner->send(signIn("limits@example.com", "secret-pass"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }));
+    EXPECT_EQ(server->requestsInProgress(), 0) << "the waiting attempt holds no worker";
+
+    RawHttpClient other(server->serverPort());
+    other.send(request("POST", "/auth/v1/signup", R"({"email":"other@example.com","password":"secret-pass"})"));
+    EXPECT_EQ(other.readAnswer().status, 200) << "other accounts do not wait";
+    EXPECT_EQ(server->heldSignIns(), 1) << "the attempt waits its turn rather than being refused";
+
+    owner.reset();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 0; })) << "an attempt whose client left is dropped";
 }
