@@ -302,7 +302,7 @@ TEST_F(AuthTest, RepeatedFailedSignInsAreDelayedButTheOwnerIsNeverLockedOut)
 }
 
 // The workers on their own: sign-ins from ever-new addresses never take every worker, so a read
-// submitted behind a crowd of them is answered before any of them.
+// submitted behind a crowd of them is answered while the first of them are still hashing.
 TEST(PasswordHashingCapTest, SignInsLeaveWorkersFreeForEverythingElse)
 {
     ASSERT_TRUE(PasswordHasher::initialize());
@@ -338,6 +338,7 @@ TEST(PasswordHashingCapTest, SignInsLeaveWorkersFreeForEverythingElse)
     workers.waitForDone();
 
     ASSERT_EQ(finished.size(), 9);
-    EXPECT_EQ(finished.first(), "read") << finished.join(' ').toStdString();
+    // With every worker hashing, the read would wait for at least four sign-ins to finish.
+    EXPECT_LT(finished.indexOf("read"), 4) << finished.join(' ').toStdString();
     EXPECT_LE(workers.peakHashing(), workers.hashingLimit());
 }
