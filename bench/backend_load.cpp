@@ -1,13 +1,16 @@
 // The embedded backend under load, over plain keep-alive sockets: pages of 100 investors read by
-// one client and by 16 at once (throughput, p50/p99), and a one-row read while four clients
-// guess passwords and while one client inserts 20,000 rows. The directory holds 100,000
-// generated investors. Each benchmark runs once; its figures are in the counters.
+// one client and by 16 at once (throughput, p50/p99); a one-row read while four clients guess
+// passwords, while 16 clients sign in with ever-new addresses and while one client inserts 20,000
+// rows; what the process grows by while a client pipelines requests for a 10 MB object and
+// never reads; and seven 100,000-row inserts at once. The directory holds 100,000 generated
+// investors. Each benchmark runs once; its figures are in the counters.
 #include "BenchmarkRun.h"
 #include "EmbeddedBackend.h"
 #include "GeneratedDirectory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -40,6 +44,11 @@ constexpr int InsertedRows = 20000;
 // Accounts the guessers try wrong passwords on, a few guesses each: enough that every guess
 // during the reads is checked against a real hash, whether or not the server pauses an account.
 constexpr int GuessedAccounts = 48;
+constexpr int NewAddressSignIns = 16;
+constexpr qsizetype LargeObjectBytes = 10 * 1024 * 1024;
+constexpr int PipelinedRequests = 60;
+constexpr int BulkWriters = 7;
+constexpr int BulkRows = 100000;
 
 // One keep-alive connection that sends a request and reads its whole answer, blocking.
 class BlockingClient
@@ -64,12 +73,8 @@ public:
     // The answer's status; its body is kept as lastBody().
     int exchange(const QByteArray &request)
     {
-        for (qsizetype sent = 0; sent < request.size();) {
-            const ssize_t n = ::send(m_fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0)
-                return 0;
-            sent += n;
-        }
+        if (!sendOnly(request))
+            return 0;
         qsizetype headEnd;
         while ((headEnd = m_buffer.indexOf("\r\n\r\n")) < 0) {
             if (!receive())
@@ -88,6 +93,18 @@ public:
         return status;
     }
 
+    // Sends the bytes without reading any answer (alone: a client that never reads).
+    bool sendOnly(const QByteArray &bytes)
+    {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::send(m_fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += n;
+        }
+        return true;
+    }
+
 private:
     bool receive()
     {
@@ -103,6 +120,19 @@ private:
     QByteArray m_buffer;
     QByteArray m_lastBody;
 };
+
+// This process's resident memory (the backend runs in it), in MB.
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
 
 struct Directory
 {
@@ -284,12 +314,87 @@ void readOneRowWhileInserting(benchmark::State &state)
     });
 }
 
+// Sign-ins for addresses never seen before, each checked against the stand-in hash.
+void readOneRowWhileSigningInFromNewAddresses(benchmark::State &state)
+{
+    readOneRowWhile(state, NewAddressSignIns, [](Directory &directory, int thread, BackgroundWork &work) {
+        BlockingClient client(directory.backend.port());
+        for (int attempt = 0; !work.stop; ++attempt) {
+            const QByteArray body = R"({"email":"new-)" + QByteArray::number(thread) + '-' + QByteArray::number(attempt)
+                                  + R"(@example.com","password":"any-password"})";
+            if (attempt == 0)
+                ++work.started;
+            client.exchange(directory.request("POST", "/auth/v1/token?grant_type=password", body));
+            ++work.requests;
+        }
+    });
+}
+
+// A client asks for a 10 MB public object 60 times in one write and reads nothing: the server
+// holds one answer, not sixty.
+void pipelineWithoutReading(benchmark::State &state)
+{
+    Directory &directory = Directory::shared();
+    BlockingClient setup(directory.backend.port());
+    const QByteArray path = "investor-profile-pictures/" + directory.userId + "/large.bin";
+    QByteArray upload = directory.request("POST", "/storage/v1/object/" + path, QByteArray(LargeObjectBytes, 'p'));
+    if (setup.exchange(upload) != 200)
+        qFatal("the upload failed: %s", setup.lastBody().constData());
+    QByteArray requests;
+    for (int i = 0; i < PipelinedRequests; ++i)
+        requests += "GET /storage/v1/object/public/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        QElapsedTimer wall;
+        wall.start();
+        BlockingClient greedy(directory.backend.port());
+        greedy.sendOnly(requests);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        state.counters["rss_growth_mb"] = residentMegabytes() - before;
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+    }
+}
+
+// Seven clients each insert 100,000 rows in one request at once: every one is stored, none fails.
+void concurrentBulkInserts(benchmark::State &state)
+{
+    Directory &directory = Directory::shared();
+    QJsonArray rows;
+    for (int i = 0; i < BulkRows; ++i)
+        rows.append(QJsonObject{{"sequence_order", i}, {"message_title", "b"}});
+    const QByteArray body = QJsonDocument(rows).toJson(QJsonDocument::Compact);
+    std::atomic<int> stored = 0;
+    std::atomic<int> busy = 0;
+    std::atomic<int> failed = 0;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < BulkWriters; ++t) {
+            threads.emplace_back([&] {
+                BlockingClient client(directory.backend.port());
+                const int status = client.exchange(directory.request("POST", "/rest/v1/outreach_sequences", body));
+                (status == 201 ? stored : status == 503 ? busy : failed)++;
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+    }
+    state.counters["stored"] = stored.load();
+    state.counters["busy_503"] = busy.load();
+    state.counters["failed"] = failed.load();
+}
+
 } // namespace
 
 BENCHMARK(readPages)->Arg(1)->Arg(ConcurrentReaders)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(readOneRowAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(readOneRowWhileGuessingPasswords)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(readOneRowWhileInserting)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(readOneRowWhileSigningInFromNewAddresses)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pipelineWithoutReading)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(concurrentBulkInserts)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

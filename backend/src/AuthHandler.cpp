@@ -11,7 +11,10 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <sodium.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -23,10 +26,36 @@ QString tokenHash(const QString &token)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
 }
 
+// Characters no address may hold: control and format characters (NUL, DEL, zero-width spaces,
+// direction marks), separators other than the space, private and unassigned code points, and
+// lone surrogates.
+bool isUnfitForAddress(char32_t codePoint)
+{
+    switch (QChar::category(codePoint)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Separator_Space:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isEmail(const QString &email)
 {
     static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return email.size() <= 254 && pattern.match(email).hasMatch();
+    if (email.size() > 254 || !pattern.match(email).hasMatch())
+        return false;
+    const QList<uint> codePoints = email.toUcs4();
+    if (std::any_of(codePoints.begin(), codePoints.end(), [](uint c) { return isUnfitForAddress(char32_t(c)); }))
+        return false;
+    // Fullwidth and other compatibility forms would make a second spelling of an ASCII address.
+    return email.normalized(QString::NormalizationForm_KC) == email;
 }
 
 BackendResponse weakPassword()
@@ -52,6 +81,11 @@ SqliteStatement otherSessionsRemoval(SqliteDatabase &db, const Caller &caller)
 
 AuthHandler::AuthHandler(BackendContext &context) : m_context(context) {}
 
+QString AuthHandler::canonicalEmail(const QString &text)
+{
+    return text.trimmed().toLower().normalized(QString::NormalizationForm_C);
+}
+
 bool AuthHandler::isEndpoint(const QString &endpoint)
 {
     static const QStringList endpoints = {QStringLiteral("signup"), QStringLiteral("token"), QStringLiteral("recover"),
@@ -72,6 +106,8 @@ BackendResponse AuthHandler::handle(const BackendRequest &request, const QString
         const QJsonDocument document = QJsonDocument::fromJson(request.body);
         if (!document.isObject())
             return authError(400, QStringLiteral("bad_json"), QStringLiteral("Could not parse request body as JSON"));
+        if (!ValueCodec::holdsOnlyWholeText(document.object()))
+            return authError(400, QStringLiteral("bad_json"), QStringLiteral("A text holds a lone UTF-16 surrogate"));
         body = document.object();
     }
     const QByteArray &method = request.method;
@@ -92,7 +128,7 @@ BackendResponse AuthHandler::handle(const BackendRequest &request, const QString
 
 BackendResponse AuthHandler::signUp(const QJsonObject &body)
 {
-    const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+    const QString email = canonicalEmail(body.value(QStringLiteral("email")).toString());
     const QString password = body.value(QStringLiteral("password")).toString();
     if (!isEmail(email))
         return invalidEmail();
@@ -112,8 +148,11 @@ BackendResponse AuthHandler::signUp(const QJsonObject &body)
     insert.bindAll({userId, email, hash, QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact)), now,
                     now, now});
     if (!insert.run()) {
-        // Two sign-ups with one address at once: the unique e-mail decides.
-        return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+        // Two sign-ups with one address at once: the unique e-mail decides. Any other failure
+        // stored nothing, and the address is still free.
+        if (insert.errorCode() == SQLITE_CONSTRAINT_UNIQUE)
+            return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+        return authError(500, QStringLiteral("unexpected_failure"), insert.error());
     }
     QString error;
     const QJsonObject session = newSession(userId, &error);
@@ -135,16 +174,10 @@ BackendResponse AuthHandler::token(const BackendRequest &request, const QJsonObj
 
 BackendResponse AuthHandler::signInWithPassword(const BackendRequest &request, const QJsonObject &body)
 {
-    const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+    const QString email = canonicalEmail(body.value(QStringLiteral("email")).toString());
     const QString password = body.value(QStringLiteral("password")).toString();
+    // The server held this attempt for as long as the throttle asked before it came here.
     SignInThrottle &throttle = m_context.signInThrottle();
-    if (const qint64 pause = throttle.remainingPauseMs(email, request.client); pause > 0) {
-        const qint64 seconds = (pause + 999) / 1000;
-        BackendResponse refused = authError(429, QStringLiteral("over_request_rate_limit"),
-                                            QStringLiteral("Too many failed sign-ins. Try again in %1 seconds.").arg(seconds));
-        refused.setHeader("Retry-After", QByteArray::number(seconds));
-        return refused;
-    }
     SqliteStatement find = m_context.db().prepare(QStringLiteral("SELECT id, password_hash FROM auth_users WHERE email = ?"));
     find.bind(1, email);
     const bool known = find.next();
@@ -172,13 +205,23 @@ BackendResponse AuthHandler::refresh(const QJsonObject &body)
     SqliteTransaction transaction(m_context.db());
     SqliteStatement find = m_context.db().prepare(QStringLiteral(
         "SELECT t.session_id, t.revoked, s.user_id FROM auth_refresh_tokens t JOIN auth_sessions s ON s.id = t.session_id"
-        " WHERE t.token_hash = ?"));
-    find.bind(1, tokenHash(presented));
+        " WHERE t.token_hash = ? AND NOT EXISTS"
+        " (SELECT 1 FROM auth_recovery_sessions r WHERE r.session_id = s.id AND r.expires_at <= ?)"));
+    find.bindAll({tokenHash(presented), QDateTime::currentSecsSinceEpoch()});
     if (presented.isEmpty() || !find.next())
         return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
-    if (find.int64(1) != 0)
-        return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid Refresh Token: Already Used"));
     const QString sessionId = find.text(0);
+    if (find.int64(1) != 0) {
+        // A used token comes back only if someone copied it: the session it belongs to ends,
+        // whoever holds its newest token.
+        SqliteStatement end = m_context.db().prepare(QStringLiteral("DELETE FROM auth_sessions WHERE id = ?"));
+        end.bind(1, sessionId);
+        if (!end.run())
+            return authError(500, QStringLiteral("unexpected_failure"), end.error());
+        if (!transaction.commit())
+            return authError(500, QStringLiteral("unexpected_failure"), m_context.db().lastError());
+        return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid Refresh Token: Already Used"));
+    }
     const QString userId = find.text(2);
     SqliteStatement revoke = m_context.db().prepare(QStringLiteral("UPDATE auth_refresh_tokens SET revoked = 1 WHERE token_hash = ?"));
     revoke.bind(1, tokenHash(presented));
@@ -235,13 +278,19 @@ BackendResponse AuthHandler::updateUser(const Caller &caller, const QJsonObject 
         change.bindAll({PasswordHasher::hash(password), now, caller.userId});
         if (!change.run())
             return authError(500, QStringLiteral("unexpected_failure"), change.error());
-        // Whoever held the old password may hold a session too: only this one survives.
+        // Whoever held the old password may hold a session too: only this one survives, unless
+        // it came from a recovery link, which has done its one work.
         SqliteStatement endOthers = otherSessionsRemoval(m_context.db(), caller);
         if (!endOthers.run())
             return authError(500, QStringLiteral("unexpected_failure"), endOthers.error());
+        SqliteStatement endRecovery = m_context.db().prepare(QStringLiteral(
+            "DELETE FROM auth_sessions WHERE id IN (SELECT session_id FROM auth_recovery_sessions WHERE session_id = ?)"));
+        endRecovery.bind(1, caller.sessionId);
+        if (!endRecovery.run())
+            return authError(500, QStringLiteral("unexpected_failure"), endRecovery.error());
     }
     if (body.contains(QStringLiteral("email"))) {
-        const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+        const QString email = canonicalEmail(body.value(QStringLiteral("email")).toString());
         if (!isEmail(email))
             return invalidEmail();
         SqliteStatement change = m_context.db().prepare(QStringLiteral("UPDATE auth_users SET email = ?, updated_at = ? WHERE id = ?"));
@@ -265,44 +314,84 @@ BackendResponse AuthHandler::updateUser(const Caller &caller, const QJsonObject 
 
 BackendResponse AuthHandler::recover(const QJsonObject &body)
 {
-    const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
+    const QString email = canonicalEmail(body.value(QStringLiteral("email")).toString());
     if (!isEmail(email))
         return invalidEmail();
+    SqliteTransaction transaction(m_context.db());
+    if (!transaction.isActive())
+        return authError(500, QStringLiteral("unexpected_failure"), m_context.db().lastError());
+    // Every address is paced alike, known or not, so the pace reveals nothing either.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 last = m_context.db().scalar(QStringLiteral("SELECT requested_at FROM auth_recovery_requests WHERE email = ?"),
+                                              {email}, -1);
+    if (last >= 0 && now - last < RecoveryIntervalSeconds) {
+        const qint64 wait = RecoveryIntervalSeconds - (now - last);
+        BackendResponse refused = authError(429, QStringLiteral("over_email_send_rate_limit"),
+                                            QStringLiteral("For security purposes, you can only request this after %1 seconds.").arg(wait));
+        refused.setHeader("Retry-After", QByteArray::number(wait));
+        return refused;
+    }
+    SqliteStatement forget = m_context.db().prepare(QStringLiteral("DELETE FROM auth_recovery_requests WHERE requested_at <= ?"));
+    forget.bind(1, now - RecoveryIntervalSeconds);
+    SqliteStatement remember = m_context.db().prepare(
+        QStringLiteral("INSERT OR REPLACE INTO auth_recovery_requests (email, requested_at) VALUES (?, ?)"));
+    remember.bindAll({email, now});
+    if (!forget.run() || !remember.run())
+        return authError(500, QStringLiteral("unexpected_failure"), m_context.db().lastError());
     SqliteStatement find = m_context.db().prepare(QStringLiteral("SELECT id FROM auth_users WHERE email = ?"));
     find.bind(1, email);
-    if (find.next()) {
-        QString error;
-        const QJsonObject session = newSession(find.text(0), &error);
-        if (session.isEmpty())
-            return authError(500, QStringLiteral("unexpected_failure"), error);
-        const QString link = QStringLiteral("dorizozo://reset-password#access_token=%1&refresh_token=%2&type=recovery"
-                                            "&expires_in=%3&token_type=bearer")
-                                 .arg(session.value(QStringLiteral("access_token")).toString(),
-                                      session.value(QStringLiteral("refresh_token")).toString())
-                                 .arg(m_context.accessTokenLifetime());
-        const QDir outbox(QDir(m_context.dataDir()).filePath(QStringLiteral("outbox")));
-        PrivateFiles::makeFolder(outbox.path());
-        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-        QString path = outbox.filePath(QStringLiteral("recovery-%1.txt").arg(stamp));
-        for (int n = 2; QFile::exists(path); ++n)
-            path = outbox.filePath(QStringLiteral("recovery-%1-%2.txt").arg(stamp).arg(n));
-        // The link signs its holder in, so only the owner may read the message.
-        QFile message(path);
-        if (!message.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("The recovery e-mail could not be written"));
-        message.write(QStringLiteral("To: %1\nSubject: Reset your password\n\n"
-                                     "Follow this link to choose a new password:\n%2\n")
-                          .arg(email, link)
-                          .toUtf8());
-    }
+    QString error;
+    if (find.next() && !writeRecoveryMessage(email, find.text(0), &error))
+        return authError(500, QStringLiteral("unexpected_failure"), error);
+    if (!transaction.commit())
+        return authError(500, QStringLiteral("unexpected_failure"), m_context.db().lastError());
     // The same answer whether or not the address has an account, so it reveals none.
     return BackendResponse::json(200, QJsonObject{{QStringLiteral("message"),
                                                    QStringLiteral("If the address belongs to an account, a recovery e-mail was sent.")}});
 }
 
-QJsonObject AuthHandler::newSession(const QString &userId, QString *error)
+bool AuthHandler::writeRecoveryMessage(const QString &email, const QString &userId, QString *error)
+{
+    QString sessionId;
+    const QJsonObject session = newSession(userId, error, &sessionId);
+    if (session.isEmpty())
+        return false;
+    SqliteStatement recovery = m_context.db().prepare(
+        QStringLiteral("INSERT INTO auth_recovery_sessions (session_id, expires_at) VALUES (?, ?)"));
+    recovery.bindAll({sessionId, QDateTime::currentSecsSinceEpoch() + RecoveryLinkLifetimeSeconds});
+    if (!recovery.run()) {
+        *error = recovery.error();
+        return false;
+    }
+    const QString link = QStringLiteral("dorizozo://reset-password#access_token=%1&refresh_token=%2&type=recovery"
+                                        "&expires_in=%3&token_type=bearer")
+                             .arg(session.value(QStringLiteral("access_token")).toString(),
+                                  session.value(QStringLiteral("refresh_token")).toString())
+                             .arg(qMin(m_context.accessTokenLifetime(), RecoveryLinkLifetimeSeconds));
+    const QDir outbox(QDir(m_context.dataDir()).filePath(QStringLiteral("outbox")));
+    PrivateFiles::makeFolder(outbox.path());
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString path = outbox.filePath(QStringLiteral("recovery-%1.txt").arg(stamp));
+    for (int n = 2; QFile::exists(path); ++n)
+        path = outbox.filePath(QStringLiteral("recovery-%1-%2.txt").arg(stamp).arg(n));
+    // The link signs its holder in, so only the owner may read the message.
+    QFile message(path);
+    if (!message.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("The recovery e-mail could not be written");
+        return false;
+    }
+    message.write(QStringLiteral("To: %1\nSubject: Reset your password\n\n"
+                                 "Follow this link to choose a new password:\n%2\n")
+                      .arg(email, link)
+                      .toUtf8());
+    return true;
+}
+
+QJsonObject AuthHandler::newSession(const QString &userId, QString *error, QString *sessionIdOut)
 {
     const QString sessionId = ValueCodec::newUuid();
+    if (sessionIdOut)
+        *sessionIdOut = sessionId;
     SqliteStatement insert = m_context.db().prepare(QStringLiteral("INSERT INTO auth_sessions (id, user_id, created_at) VALUES (?, ?, ?)"));
     insert.bindAll({sessionId, userId, ValueCodec::nowTimestamp()});
     if (!insert.run()) {

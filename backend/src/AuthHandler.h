@@ -10,6 +10,13 @@ class AuthHandler
 {
 public:
     static constexpr int MinimumPasswordLength = 6;
+    // An address as it is compared and stored: one spelling for one address, whatever form of
+    // its letters the client sent (composed or decomposed, upper or lower case).
+    static QString canonicalEmail(const QString &text);
+    // One recovery e-mail per address in this many seconds; a link's session lasts this long,
+    // and ends once it has changed the password.
+    static constexpr int RecoveryIntervalSeconds = 60;
+    static constexpr int RecoveryLinkLifetimeSeconds = 3600;
 
     explicit AuthHandler(BackendContext &context);
 
@@ -25,9 +32,11 @@ private:
     BackendResponse user(const Caller &caller);
     BackendResponse updateUser(const Caller &caller, const QJsonObject &body);
     BackendResponse recover(const QJsonObject &body);
+    bool writeRecoveryMessage(const QString &email, const QString &userId, QString *error);
 
     // A new session for the user: its access token, its first refresh token and the user.
-    QJsonObject newSession(const QString &userId, QString *error);
+    // A new session's answer; its id goes to `sessionId` when asked for.
+    QJsonObject newSession(const QString &userId, QString *error, QString *sessionId = nullptr);
     QJsonObject sessionAnswer(const QString &userId, const QString &sessionId, QString *error);
     QJsonObject userRecord(const QString &userId) const;
     QString issueRefreshToken(const QString &sessionId);

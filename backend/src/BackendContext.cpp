@@ -64,6 +64,12 @@ bool BackendContext::readKeys(const BackendRequest &request, const TokenSigner &
     return true;
 }
 
+void BackendContext::setLimits(qint64 maxAnswerBytes, int writeWaitMs)
+{
+    m_maxAnswerBytes = maxAnswerBytes;
+    m_db.setWriteWait(writeWaitMs);
+}
+
 bool BackendContext::authenticate(const BackendRequest &request, Caller *caller, QString *failure)
 {
     QJsonObject claims;
@@ -84,8 +90,11 @@ bool BackendContext::authenticate(const BackendRequest &request, Caller *caller,
     user.email = claims.value(QStringLiteral("email")).toString();
     user.sessionId = claims.value(QStringLiteral("session_id")).toString();
     // A signed-out session ends its access tokens at once, not only when they expire.
+    // A recovery link's session also ends when the link expires.
     const qint64 live = m_db.scalar(
-        QStringLiteral("SELECT count(*) FROM auth_sessions WHERE id = ? AND user_id = ?"), {user.sessionId, user.userId});
+        QStringLiteral("SELECT count(*) FROM auth_sessions s WHERE s.id = ? AND s.user_id = ? AND NOT EXISTS"
+                       " (SELECT 1 FROM auth_recovery_sessions r WHERE r.session_id = s.id AND r.expires_at <= ?)"),
+        {user.sessionId, user.userId, QDateTime::currentSecsSinceEpoch()});
     if (live == 0) {
         *failure = QStringLiteral("invalid JWT: session not found");
         return false;

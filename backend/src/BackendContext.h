@@ -45,6 +45,9 @@ public:
     QByteArray anonKey() const { return m_anonKey; }
     int accessTokenLifetime() const { return m_accessTokenLifetime.load(); }
     void setAccessTokenLifetime(int seconds) { m_accessTokenLifetime.store(seconds); }
+    // The largest answer a read may build, and how long a write waits for another writer.
+    qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
+    void setLimits(qint64 maxAnswerBytes, int writeWaitMs);
     // Failed sign-ins are counted across every connection of the server that shares this.
     SignInThrottle &signInThrottle() { return *m_signInThrottle; }
     void shareSignInThrottle(std::shared_ptr<SignInThrottle> throttle) { m_signInThrottle = std::move(throttle); }
@@ -73,6 +76,7 @@ private:
     TokenSigner m_signer;
     QByteArray m_anonKey;
     std::atomic<int> m_accessTokenLifetime = 3600;
+    qint64 m_maxAnswerBytes = 32 * 1024 * 1024;
     std::shared_ptr<SignInThrottle> m_signInThrottle = std::make_shared<SignInThrottle>();
     QHash<QString, qint64> m_counts;
     QByteArray m_countsStamp;

@@ -33,22 +33,81 @@ std::optional<BackendResponse> BackendHttpServer::refusalBeforeBody(const Backen
     return BackendService::refusalBeforeBody(head, m_workers.signer());
 }
 
-void BackendHttpServer::serve(HttpConnection *connection, BackendRequest request)
+bool BackendHttpServer::serve(HttpConnection *connection, BackendRequest request)
+{
+    // Only this thread adds to the queue, so it cannot grow between the look and the submit.
+    if (m_workers.queuedCount() >= m_limits.maxQueuedRequests)
+        return false;
+    if (const qint64 wait = m_workers.signInWait(request); wait > 0) {
+        // The attempt waits its turn here, holding no worker; it goes with its connection.
+        m_held.insert(connection);
+        QTimer::singleShot(wait, connection, [this, connection, request = std::move(request)]() mutable {
+            release(connection, std::move(request));
+        });
+        return true;
+    }
+    submit(connection, std::move(request));
+    return true;
+}
+
+void BackendHttpServer::release(HttpConnection *connection, BackendRequest request)
+{
+    m_held.remove(connection);
+    if (m_workers.queuedCount() >= m_limits.maxQueuedRequests) {
+        connection->answer(queueFullAnswer());
+        return;
+    }
+    submit(connection, std::move(request));
+}
+
+BackendResponse BackendHttpServer::queueFullAnswer()
+{
+    BackendResponse busy = storageError(503, QStringLiteral("Service Unavailable"),
+                                        QStringLiteral("Too many requests are waiting; try again shortly"));
+    busy.setHeader("Retry-After", "1");
+    return busy;
+}
+
+void BackendHttpServer::submit(HttpConnection *connection, BackendRequest request)
 {
     QPointer<HttpConnection> guard(connection);
-    m_workers.submit(std::move(request), [this, guard](BackendResponse response) {
+    const quint64 ticket = m_workers.submit(std::move(request), [this, guard, connection](BackendResponse response) {
         // Runs on a worker thread; the connection is only looked at on this server's thread,
         // where it may have closed in the meantime.
         QMetaObject::invokeMethod(
-            this, [guard, response = std::move(response)] {
+            this, [this, guard, connection, response = std::move(response)] {
                 if (guard)
-                    guard->answer(response);
+                    answered(connection, response);
             },
             Qt::QueuedConnection);
     });
+    m_inProgress.insert(connection, ticket);
 }
 
-void BackendHttpServer::forget(HttpConnection *connection) { m_connections.removeOne(connection); }
+void BackendHttpServer::answered(HttpConnection *connection, const BackendResponse &response)
+{
+    m_inProgress.remove(connection);
+    connection->answer(response);
+}
+
+void BackendHttpServer::forget(HttpConnection *connection)
+{
+    m_connections.removeOne(connection);
+    m_held.remove(connection);
+    // Its client will read no answer: a request still waiting for a worker is dropped.
+    if (const auto ticket = m_inProgress.constFind(connection); ticket != m_inProgress.cend()) {
+        m_workers.withdraw(ticket.value());
+        m_inProgress.erase(ticket);
+    }
+}
+
+qint64 BackendHttpServer::unsentBytes() const
+{
+    qint64 total = 0;
+    for (const HttpConnection *connection : m_connections)
+        total += connection->unsentBytes();
+    return total;
+}
 
 void BackendHttpServer::incomingConnection(qintptr descriptor)
 {
@@ -71,16 +130,26 @@ void BackendHttpServer::incomingConnection(qintptr descriptor)
 
 bool BackendHttpServer::makeRoom()
 {
+    HttpConnection *leaving = evictable();
+    if (!leaving)
+        return false;
+    forget(leaving);
+    leaving->close();
+    return true;
+}
+
+HttpConnection *BackendHttpServer::evictable() const
+{
     HttpConnection *longestIdle = nullptr;
-    for (HttpConnection *connection : std::as_const(m_connections)) {
+    HttpConnection *oldestHead = nullptr;
+    for (HttpConnection *connection : m_connections) {
         if (connection->isIdle() && (!longestIdle || connection->idleMsecs() > longestIdle->idleMsecs()))
             longestIdle = connection;
+        if (connection->isReadingHead() && (!oldestHead || connection->phaseMsecs() > oldestHead->phaseMsecs()))
+            oldestHead = connection;
     }
-    if (!longestIdle)
-        return false;
-    forget(longestIdle);
-    longestIdle->close();
-    return true;
+    // A head that trickles in holds its place no longer than the newcomer would need it.
+    return longestIdle ? longestIdle : oldestHead;
 }
 
 void BackendHttpServer::onAcceptError(QAbstractSocket::SocketError)

@@ -1,11 +1,16 @@
-// The HTTP front of the backend: accepts connections on 127.0.0.1 within a cap (evicting the
-// longest-idle one when full), backs off when the process runs out of descriptors, and passes
-// each complete request to the workers; answers return to the connection that asked.
+// The HTTP front of the backend: accepts connections on 127.0.0.1 within a cap (when full, the
+// longest-idle connection makes room, else the oldest one still sending its head; one with an
+// answer to send or a request being served never does, and the newcomer is answered 503),
+// backs off when the process runs out of descriptors, and passes each complete request to the
+// workers within a bound on those waiting; answers return to the connection that asked, and a
+// request whose connection closes before a worker takes it is dropped unserved.
 #pragma once
 
 #include "HttpLimits.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -24,20 +29,37 @@ public:
 
     const HttpLimits &limits() const { return m_limits; }
     std::optional<BackendResponse> refusalBeforeBody(const BackendRequest &head) const;
-    void serve(HttpConnection *connection, BackendRequest request);
+    // Hands the request to the workers (a sign-in after repeated failures once its wait is
+    // over); false when too many already wait (nothing was queued).
+    bool serve(HttpConnection *connection, BackendRequest request);
+    // The answer to a request beyond the queue's bound: 503 with Retry-After.
+    static BackendResponse queueFullAnswer();
     void forget(HttpConnection *connection);
     qsizetype connectionCount() const { return m_connections.size(); }
+    // Requests handed to the workers and not yet answered, and bytes of answers the
+    // connections still have to send.
+    qsizetype requestsInProgress() const { return m_inProgress.size(); }
+    // Sign-ins held back after repeated failures, waiting for their turn without a worker.
+    qsizetype heldSignIns() const { return m_held.size(); }
+    qint64 unsentBytes() const;
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
     bool makeRoom();
+    HttpConnection *evictable() const;
+    void submit(HttpConnection *connection, BackendRequest request);
+    void release(HttpConnection *connection, BackendRequest request);
+    void answered(HttpConnection *connection, const BackendResponse &response);
     void onAcceptError(QAbstractSocket::SocketError error);
 
     BackendWorkers &m_workers;
     HttpLimits m_limits;
     QList<HttpConnection *> m_connections;
+    // The workers' ticket of each connection's request not yet answered.
+    QHash<HttpConnection *, quint64> m_inProgress;
+    QSet<HttpConnection *> m_held;
     QTimer m_acceptBackoff;
     int m_nextBackoffMs;
 };

@@ -61,6 +61,18 @@ std::optional<BackendResponse> BackendService::refusalBeforeBody(const BackendRe
 
 BackendResponse BackendService::handle(const BackendRequest &request)
 {
+    BackendResponse response = route(request);
+    // A write that waited its whole turn for another writer's lock met a busy server, not a
+    // fault: the client may try again.
+    if (response.status == 500 && response.body.contains("database is locked")) {
+        response.status = 503;
+        response.setHeader("Retry-After", "5");
+    }
+    return response;
+}
+
+BackendResponse BackendService::route(const BackendRequest &request)
+{
     const QString &path = request.path;
     if (path.startsWith(RestPrefix))
         return handleRest(request, path.mid(RestPrefix.size()));

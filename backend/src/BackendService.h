@@ -26,6 +26,7 @@ public:
     BackendContext &context() { return m_context; }
 
 private:
+    BackendResponse route(const BackendRequest &request);
     BackendResponse handleRest(const BackendRequest &request, const QString &rest);
 
     BackendContext m_context;

@@ -1,5 +1,7 @@
 #include "BackendWorkers.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 BackendWorkers::BackendWorkers(const QString &dataDir, const TableCatalogue &catalogue)
@@ -11,6 +13,15 @@ BackendWorkers::BackendWorkers(const QString &dataDir, const TableCatalogue &cat
 BackendWorkers::~BackendWorkers() { m_pool.waitForDone(); }
 
 int BackendWorkers::defaultCount() { return qBound(2, QThread::idealThreadCount(), 8); }
+
+bool BackendWorkers::hashesPassword(const BackendRequest &request)
+{
+    if (request.path == QLatin1String("/auth/v1/signup"))
+        return request.method == "POST";
+    if (request.path == QLatin1String("/auth/v1/token"))
+        return request.method == "POST" && request.queryValue(QStringLiteral("grant_type")) == QLatin1String("password");
+    return request.path == QLatin1String("/auth/v1/user") && request.method == "PUT";
+}
 
 bool BackendWorkers::open(int count, QString *error)
 {
@@ -25,6 +36,7 @@ bool BackendWorkers::open(int count, QString *error)
     }
     // One thread per connection: a task always finds a connection free.
     m_pool.setMaxThreadCount(count);
+    m_hashingLimit = qMax(1, count / 2);
     return true;
 }
 
@@ -34,14 +46,94 @@ void BackendWorkers::setAccessTokenLifetime(int seconds)
         service->context().setAccessTokenLifetime(seconds);
 }
 
-void BackendWorkers::submit(BackendRequest request, std::function<void(BackendResponse)> done)
+void BackendWorkers::setServiceLimits(const HttpLimits &limits)
 {
-    m_pool.start([this, request = std::move(request), done = std::move(done)] {
+    for (const auto &service : m_services)
+        service->context().setLimits(limits.maxAnswerBytes, limits.writeWaitMs);
+    m_signInThrottle->setDelays(limits.signInFirstDelayMs, limits.signInLongestDelayMs);
+}
+
+qint64 BackendWorkers::signInWait(const BackendRequest &request)
+{
+    if (request.path != QLatin1String("/auth/v1/token") || request.method != "POST"
+        || request.queryValue(QStringLiteral("grant_type")) != QLatin1String("password"))
+        return 0;
+    const QString email = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("email")).toString();
+    return m_signInThrottle->reserveAttempt(AuthHandler::canonicalEmail(email), request.client);
+}
+
+BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, std::function<void(BackendResponse)> done)
+{
+    Ticket ticket = 0;
+    {
+        QMutexLocker locker(&m_queueLock);
+        ticket = ++m_lastTicket;
+        const bool hashing = hashesPassword(request);
+        m_queue.push_back(Job{ticket, hashing, std::move(request), std::move(done)});
+    }
+    // Every job brings a task; a task that finds nothing it may take ends at once.
+    m_pool.start([this] { runQueued(); });
+    return ticket;
+}
+
+bool BackendWorkers::withdraw(Ticket ticket)
+{
+    QMutexLocker locker(&m_queueLock);
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (it->ticket == ticket) {
+            m_queue.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+qsizetype BackendWorkers::queuedCount() const
+{
+    QMutexLocker locker(&m_queueLock);
+    return qsizetype(m_queue.size());
+}
+
+int BackendWorkers::peakHashing() const
+{
+    QMutexLocker locker(&m_queueLock);
+    return m_peakHashing;
+}
+
+void BackendWorkers::runQueued()
+{
+    // A task goes on while there is work it may take: a hash left waiting for a free slot is
+    // taken by the task whose hash freed it.
+    while (std::optional<Job> job = takeNext()) {
         BackendService *service = takeService();
-        BackendResponse response = service->handle(request);
+        BackendResponse response = service->handle(job->request);
         returnService(service);
-        done(std::move(response));
-    });
+        if (job->hashing)
+            finishHashing();
+        job->done(std::move(response));
+    }
+}
+
+std::optional<BackendWorkers::Job> BackendWorkers::takeNext()
+{
+    QMutexLocker locker(&m_queueLock);
+    const bool hashingFull = m_hashing >= m_hashingLimit;
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (it->hashing && hashingFull)
+            continue;
+        if (it->hashing)
+            m_peakHashing = qMax(m_peakHashing, ++m_hashing);
+        Job job = std::move(*it);
+        m_queue.erase(it);
+        return job;
+    }
+    return std::nullopt;
+}
+
+void BackendWorkers::finishHashing()
+{
+    QMutexLocker locker(&m_queueLock);
+    --m_hashing;
 }
 
 BackendService *BackendWorkers::takeService()

@@ -48,6 +48,7 @@ bool EmbeddedBackend::start(const QString &dataDir, quint16 port, QString *error
             && !DemoInvestorGenerator::load(db, *investors, demoCount, &failure))
             return;
         workers->setAccessTokenLifetime(lifetime);
+        workers->setServiceLimits(limits);
         auto server = std::make_unique<BackendHttpServer>(*workers, limits);
         if (!server->listen(QHostAddress::LocalHost, port)) {
             failure = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);

@@ -213,6 +213,11 @@ bool FilterSql::collect(const BackendRequest &request, FilterNode *root, ApiErro
         FilterNode node;
         QString message;
         bool ok;
+        // SQLite's text functions and the search index end a text at a NUL.
+        if (value.contains(QChar(0))) {
+            *error = parseError(QStringLiteral("\"%1\" could not be read: a filter may not hold a NUL character").arg(key));
+            return false;
+        }
         if (key == QLatin1String("or") || key == QLatin1String("and") || key == QLatin1String("not.or")
             || key == QLatin1String("not.and")) {
             const bool negated = key.startsWith(QLatin1String("not."));

@@ -50,13 +50,19 @@ HttpConnection::HttpConnection(QTcpSocket *socket, BackendHttpServer &server)
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::onDeadline);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     enterPhase(Phase::Idle);
 }
 
 HttpConnection::~HttpConnection() { m_server.forget(this); }
 
-bool HttpConnection::isIdle() const { return m_phase == Phase::Idle && m_incoming.isEmpty(); }
+bool HttpConnection::isIdle() const
+{
+    return m_phase == Phase::Idle && m_incoming.isEmpty() && m_socket->bytesToWrite() == 0;
+}
+
+qint64 HttpConnection::unsentBytes() const { return m_socket->bytesToWrite(); }
 
 void HttpConnection::close()
 {
@@ -68,6 +74,7 @@ void HttpConnection::close()
 void HttpConnection::enterPhase(Phase phase)
 {
     m_phase = phase;
+    m_phaseSince.start();
     const HttpLimits &limits = m_server.limits();
     switch (phase) {
     case Phase::Idle:
@@ -81,6 +88,9 @@ void HttpConnection::enterPhase(Phase phase)
     case Phase::Closing:
         m_deadline.start(limits.bodyTimeoutMs);
         break;
+    case Phase::Sending:
+        m_deadline.start(limits.sendTimeoutMs);
+        break;
     case Phase::Serving:
         m_deadline.stop();
         break;
@@ -91,6 +101,7 @@ void HttpConnection::onDeadline()
 {
     switch (m_phase) {
     case Phase::Idle:
+    case Phase::Sending:
     case Phase::Closing:
         close();
         break;
@@ -105,7 +116,7 @@ void HttpConnection::onDeadline()
 
 void HttpConnection::readIncoming()
 {
-    if (m_phase == Phase::Serving || m_phase == Phase::Closing)
+    if (m_phase == Phase::Serving || m_phase == Phase::Sending || m_phase == Phase::Closing)
         return;
     m_incoming.append(m_socket->readAll());
     advance();
@@ -161,7 +172,8 @@ void HttpConnection::dispatch()
     enterPhase(Phase::Serving);
     BackendRequest request = m_reader->takeRequest();
     request.client = m_socket->peerAddress().toString();
-    m_server.serve(this, std::move(request));
+    if (!m_server.serve(this, std::move(request)))
+        write(BackendHttpServer::queueFullAnswer(), true);
 }
 
 void HttpConnection::answer(const BackendResponse &response)
@@ -172,8 +184,28 @@ void HttpConnection::answer(const BackendResponse &response)
     if (m_phase == Phase::Closing)
         return;
     m_reader = std::make_unique<HttpRequestReader>(m_server.limits());
+    if (m_socket->bytesToWrite() > 0)
+        enterPhase(Phase::Sending);
+    else
+        awaitNextRequest();
+}
+
+void HttpConnection::onBytesWritten()
+{
+    if (m_phase != Phase::Sending)
+        return;
+    if (m_socket->bytesToWrite() > 0) {
+        // Every step of progress grants the client another full pause.
+        enterPhase(Phase::Sending);
+        return;
+    }
+    awaitNextRequest();
+}
+
+void HttpConnection::awaitNextRequest()
+{
     enterPhase(Phase::Idle);
-    // A request sent behind this one may already be waiting.
+    // A request sent behind the last one may already be waiting.
     readIncoming();
 }
 

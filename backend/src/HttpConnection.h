@@ -1,7 +1,9 @@
 // One client connection of the backend's HTTP server: reads requests one at a time, has each
 // judged by its head before the body is read, hands complete ones to the server and writes
-// their answers. Closes itself when idle too long, when a request is too slow or too large,
-// and after an answer to a request that asked for it (Connection: close, HTTP/1.0).
+// their answers. The next request is read only once the last answer has left, so a client
+// that sends without reading holds one request and one answer at most. Closes itself when
+// idle too long, when a request is too slow or too large, when its client stops reading an
+// answer, and after an answer to a request that asked for it (Connection: close, HTTP/1.0).
 #pragma once
 
 #include "HttpRequestReader.h"
@@ -21,9 +23,14 @@ public:
     HttpConnection(QTcpSocket *socket, BackendHttpServer &server);
     ~HttpConnection() override;
 
-    // Waiting for a request with nothing of it received yet.
+    // Waiting for a request with nothing of it received yet and nothing left to send.
     bool isIdle() const;
     qint64 idleMsecs() const { return m_idleSince.elapsed(); }
+    // Part of a request's head received, the rest still awaited.
+    bool isReadingHead() const { return m_phase == Phase::Head; }
+    qint64 phaseMsecs() const { return m_phaseSince.elapsed(); }
+    // Bytes of answers written but not yet taken by the system.
+    qint64 unsentBytes() const;
     void close();
     void answer(const BackendResponse &response);
 
@@ -31,12 +38,14 @@ public:
     static QByteArray serialize(const BackendResponse &response, bool withBody, bool closing);
 
 private:
-    enum class Phase { Idle, Head, Body, Serving, Closing };
+    enum class Phase { Idle, Head, Body, Serving, Sending, Closing };
 
     void readIncoming();
     void advance();
     void admitHead();
     void dispatch();
+    void onBytesWritten();
+    void awaitNextRequest();
     void refuse(int status, const QString &message);
     void write(const BackendResponse &response, bool closing);
     void enterPhase(Phase phase);
@@ -49,6 +58,7 @@ private:
     Phase m_phase = Phase::Idle;
     QTimer m_deadline;
     QElapsedTimer m_idleSince;
+    QElapsedTimer m_phaseSince;
     bool m_keepAlive = true;
     bool m_headOnly = false;
 };

@@ -1,5 +1,7 @@
-// What the backend's HTTP server allows one client: open connections, the size of a request's
-// head and body, and how long a connection may stay idle or take to send a request.
+// What the backend's HTTP server allows one client and all of them: open connections, requests
+// waiting for a worker, the size of a request's head and body and of an answer, and how long a
+// connection may stay idle, take to send a request, take to read an answer or wait for a write,
+// and how long sign-ins wait after repeated failures.
 #pragma once
 
 #include <QtGlobal>
@@ -7,12 +9,24 @@
 struct HttpLimits
 {
     int maxConnections = 128;
+    // Complete requests waiting for a worker; beyond this a request is answered 503.
+    int maxQueuedRequests = 100;
     qint64 maxHeadBytes = 64 * 1024;
     qint64 maxBodyBytes = 51 * 1024 * 1024;
+    // The largest answer a table read may build (storage objects are capped on upload).
+    qint64 maxAnswerBytes = 32 * 1024 * 1024;
     // A kept-alive connection that sends nothing for this long is closed.
     int idleTimeoutMs = 60 * 1000;
     // From the first byte of a request to the end of its head.
     int headTimeoutMs = 10 * 1000;
     // The longest pause while a body is arriving.
     int bodyTimeoutMs = 30 * 1000;
+    // The longest pause while an answer leaves: a client that stops reading is closed.
+    int sendTimeoutMs = 30 * 1000;
+    // How long a write waits for another one to finish before it is answered 503.
+    int writeWaitMs = 5 * 60 * 1000;
+    // After repeated failed sign-ins for one account, each attempt waits this long, doubling
+    // with each failure up to the longest; the waiting attempt holds no worker.
+    qint64 signInFirstDelayMs = 1000;
+    qint64 signInLongestDelayMs = 60 * 1000;
 };

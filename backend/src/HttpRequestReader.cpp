@@ -171,15 +171,16 @@ bool HttpRequestReader::parseHeaderLine(const QByteArray &line)
         fail(400, QStringLiteral("A request header is malformed"));
         return false;
     }
-    // Repeated headers are joined as one list, as HTTP allows.
-    const auto existing = m_request.headers.constFind(name);
-    if (existing == m_request.headers.cend())
+    // Repeated headers are joined as one list, as HTTP allows; each line is appended in place,
+    // so thousands of repeats cost no more than thousands of distinct names.
+    const auto existing = m_request.headers.find(name);
+    if (existing == m_request.headers.end())
         m_request.headers.insert(name, value);
     else if (name == "content-length" && existing.value() != value) {
         fail(400, QStringLiteral("The request has conflicting Content-Length headers"));
         return false;
     } else if (name != "content-length")
-        m_request.headers.insert(name, existing.value() + ", " + value);
+        existing.value().append(", ").append(value);
     return true;
 }
 

@@ -186,7 +186,7 @@ bool readRangeHeader(const QString &range, qint64 *offset, qint64 *limit)
     if (match.captured(2).isEmpty())
         return true;
     const qint64 last = match.captured(2).toLongLong(&ok);
-    if (!ok || last > LargestRowPosition)
+    if (!ok || last > LargestRowPosition || last < first)
         return false;
     *limit = qMax<qint64>(0, last - first + 1);
     return true;
@@ -227,6 +227,11 @@ bool parseBody(const BackendRequest &request, QJsonDocument *document, ApiError 
     *document = QJsonDocument::fromJson(request.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || document->isNull()) {
         *error = ApiError::badRequest(QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
+        return false;
+    }
+    const QJsonValue root = document->isArray() ? QJsonValue(document->array()) : QJsonValue(document->object());
+    if (!ValueCodec::holdsOnlyWholeText(root)) {
+        *error = ApiError::badRequest(QStringLiteral("22P05"), QStringLiteral("A text holds a lone UTF-16 surrogate, which no text can store"));
         return false;
     }
     return true;

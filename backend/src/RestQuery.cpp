@@ -310,6 +310,16 @@ private:
     int m_itemCount = 0;
 };
 
+int embeddingCount(const QList<SelectItem> &items)
+{
+    int count = 0;
+    for (const SelectItem &item : items) {
+        if (item.isRelation)
+            count += 1 + embeddingCount(item.children);
+    }
+    return count;
+}
+
 } // namespace
 
 bool RestQuery::isKnownOperator(const QString &op)
@@ -330,7 +340,13 @@ bool RestQuery::parseSelect(const QString &text, QList<SelectItem> *items, QStri
         items->append(star);
         return true;
     }
-    return SelectReader(compact).readAll(items, error);
+    if (!SelectReader(compact).readAll(items, error))
+        return false;
+    if (embeddingCount(*items) > MaxEmbeddings) {
+        *error = QStringLiteral("a select may embed at most %1 related tables").arg(MaxEmbeddings);
+        return false;
+    }
+    return true;
 }
 
 bool RestQuery::parseCondition(const QString &column, const QString &text, FilterNode *node, QString *error)

@@ -46,6 +46,8 @@ public:
     static constexpr int MaxNestingDepth = 16;
     static constexpr int MaxListItems = 500;
     static constexpr int MaxInListValues = 10000;
+    // Related tables embedded in one select, at every level: each copies related rows into the answer.
+    static constexpr int MaxEmbeddings = 20;
 
     static bool parseSelect(const QString &text, QList<SelectItem> *items, QString *error);
     // A plain filter parameter: key "col", value "[not.]op.operand".

@@ -32,6 +32,13 @@ ApiError noRelation(const QString &table, const QString &related)
             {}, {}};
 }
 
+ApiError answerTooLarge(qint64 limit)
+{
+    return {400, QStringLiteral("54000"),
+            QStringLiteral("The answer would pass %1 bytes; ask for fewer rows, columns or embedded tables").arg(limit),
+            {}, {}};
+}
+
 } // namespace
 
 RowReader::RowReader(BackendContext &context, const Caller &caller) : m_context(context), m_caller(caller) {}
@@ -145,6 +152,14 @@ bool RowReader::read(const Query &query, QList<QByteArray> *objects, QStringList
         QStringList links;
     };
     QList<PendingRow> rows;
+    qint64 answerBytes = 0;
+    const auto tooLarge = [&](const QByteArray &piece) {
+        answerBytes += piece.size() + 1;
+        if (answerBytes <= m_context.maxAnswerBytes())
+            return false;
+        *error = answerTooLarge(m_context.maxAnswerBytes());
+        return true;
+    };
     while (statement.next()) {
         PendingRow row;
         int stored = 0;
@@ -157,6 +172,8 @@ bool RowReader::read(const Query &query, QList<QByteArray> *objects, QStringList
             ValueCodec::appendJsonString(piece, output.key);
             piece.append(':');
             ValueCodec::appendJson(piece, output.type, statement, stored++);
+            if (tooLarge(piece))
+                return false;
             row.pieces.append(piece);
         }
         for (const RelationPlan &plan : relations)
@@ -211,6 +228,8 @@ bool RowReader::read(const Query &query, QList<QByteArray> *objects, QStringList
                 piece.append(matches.isEmpty() ? QByteArray("null") : matches.first());
             else
                 piece.append('[' + matches.join(',') + ']');
+            if (tooLarge(piece))
+                return false;
             row.pieces[outputIndex] = piece;
         }
     }

@@ -16,8 +16,9 @@ BackendResponse RpcHandler::handle(const BackendRequest &request, const Caller &
                         QStringLiteral("Could not find the function public.%1 in the schema cache").arg(name), {}, {}}
             .toResponse();
     }
-    if (request.method != "POST" && request.method != "GET")
-        return ApiError{405, QStringLiteral("PGRST101"), QStringLiteral("Remote procedures are called with POST"), {}, {}}.toResponse();
+    // Every procedure here writes, and a write is never a GET.
+    if (request.method != "POST")
+        return ApiError{405, QStringLiteral("PGRST101"), QStringLiteral("Remote procedures that write are called with POST"), {}, {}}.toResponse();
     if (!request.body.trimmed().isEmpty() && !QJsonDocument::fromJson(request.body).isObject())
         return ApiError::badRequest(QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json")).toResponse();
     if (!caller.isUser()) {

@@ -174,6 +174,9 @@ bool SchemaMigrator::createInternalTables(QString *error)
         " session_id TEXT NOT NULL REFERENCES auth_sessions(id) ON DELETE CASCADE,"
         " revoked INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL);"
         "CREATE INDEX IF NOT EXISTS auth_refresh_tokens_session ON auth_refresh_tokens(session_id);"
+        "CREATE TABLE IF NOT EXISTS auth_recovery_sessions (session_id TEXT PRIMARY KEY NOT NULL"
+        " REFERENCES auth_sessions(id) ON DELETE CASCADE, expires_at INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS auth_recovery_requests (email TEXT PRIMARY KEY NOT NULL, requested_at INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS storage_objects (bucket TEXT NOT NULL, name TEXT NOT NULL,"
         " id TEXT NOT NULL, owner TEXT, content_type TEXT, cache_control TEXT, size INTEGER NOT NULL,"
         " created_at TEXT NOT NULL, updated_at TEXT NOT NULL, PRIMARY KEY (bucket, name));"),

@@ -2,18 +2,34 @@
 
 namespace {
 
-// Beyond this many accounts under watch, records whose pause has long ended are dropped.
+// Beyond this many accounts under watch, records whose delay has long ended are dropped.
 constexpr qsizetype RecordsKept = 10000;
 
 } // namespace
 
-qint64 SignInThrottle::remainingPauseMs(const QString &email, const QString &client)
+void SignInThrottle::setDelays(qint64 firstMs, qint64 longestMs)
 {
     QMutexLocker locker(&m_lock);
-    const auto found = m_records.constFind(key(email, client));
-    if (found == m_records.cend())
+    m_firstDelayMs = firstMs;
+    m_longestDelayMs = longestMs;
+}
+
+qint64 SignInThrottle::delayAfter(int failures) const
+{
+    const int doublings = qMin(failures - FreeFailures, 20);
+    return qMin(m_firstDelayMs << doublings, m_longestDelayMs);
+}
+
+qint64 SignInThrottle::reserveAttempt(const QString &email, const QString &client)
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_records.find(key(email, client));
+    if (found == m_records.end() || found->failures < FreeFailures)
         return 0;
-    return qMax<qint64>(0, found->pausedUntilMs - m_clock.elapsed());
+    const qint64 now = m_clock.elapsed();
+    const qint64 turn = qMax(now, found->nextAttemptMs);
+    found->nextAttemptMs = turn + delayAfter(found->failures);
+    return turn - now;
 }
 
 void SignInThrottle::recordFailure(const QString &email, const QString &client)
@@ -24,10 +40,8 @@ void SignInThrottle::recordFailure(const QString &email, const QString &client)
         forgetExpired(now);
     Record &record = m_records[key(email, client)];
     ++record.failures;
-    if (record.failures < FreeFailures)
-        return;
-    const int doublings = qMin(record.failures - FreeFailures, 20);
-    record.pausedUntilMs = now + qMin(FirstPauseMs << doublings, LongestPauseMs);
+    if (record.failures >= FreeFailures)
+        record.nextAttemptMs = qMax(record.nextAttemptMs, now + delayAfter(record.failures));
 }
 
 void SignInThrottle::recordSuccess(const QString &email, const QString &client)
@@ -39,7 +53,7 @@ void SignInThrottle::recordSuccess(const QString &email, const QString &client)
 void SignInThrottle::forgetExpired(qint64 now)
 {
     for (auto it = m_records.begin(); it != m_records.end();) {
-        if (it->pausedUntilMs + LongestPauseMs < now)
+        if (it->nextAttemptMs + m_longestDelayMs < now)
             it = m_records.erase(it);
         else
             ++it;

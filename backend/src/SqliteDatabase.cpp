@@ -231,6 +231,12 @@ bool SqliteDatabase::open(const QString &path, QString *error)
                 error);
 }
 
+void SqliteDatabase::setWriteWait(int milliseconds)
+{
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
+}
+
 bool SqliteDatabase::failOpen(const QString &reason, QString *error)
 {
     m_lastError = reason;

@@ -67,6 +67,8 @@ public:
     bool open(const QString &path, QString *error = nullptr);
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // How long a statement waits for another connection's write lock before it fails as busy.
+    void setWriteWait(int milliseconds);
 
     SqliteStatement prepare(const QString &sql);
     // Runs one or more statements without parameters.

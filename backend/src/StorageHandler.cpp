@@ -163,14 +163,6 @@ BackendResponse StorageHandler::upload(const BackendRequest &request, const Call
                                        const QString &name)
 {
     const bool upsert = request.header("x-upsert").toLower() == "true";
-    SqliteStatement existing = m_context.db().prepare(QStringLiteral("SELECT id FROM storage_objects WHERE bucket = ? AND name = ?"));
-    existing.bindAll({bucket, name});
-    const bool exists = existing.next();
-    if (exists && !upsert && request.method == "POST")
-        return storageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
-    if (!exists && request.method == "PUT" && !upsert)
-        return notFound();
-
     QByteArray data = request.body;
     QByteArray contentType = request.header("content-type").split(';').first().trimmed();
     if (contentType == "multipart/form-data") {
@@ -188,12 +180,27 @@ BackendResponse StorageHandler::upload(const BackendRequest &request, const Call
     else if (cacheControl.toInt() > 0)
         cacheControl = "max-age=" + cacheControl;
 
-    const QString path = filePath(bucket, name);
-    QSaveFile file(path);
-    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(data) != data.size()
-        || !file.commit())
-        return storageError(500, QStringLiteral("internal"), QStringLiteral("The object could not be stored"));
+    // Most file systems hold at most 255 bytes in one part of a path.
+    constexpr qsizetype LongestPart = 255;
+    for (const QString &part : name.split(QLatin1Char('/'))) {
+        if (part.toUtf8().size() > LongestPart)
+            return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("A part of the name is longer than %1 bytes").arg(LongestPart));
+    }
+
+    // The write lock claims the name: uploads take turns, so one name gets one file and the
+    // row that describes that file, and only the first of two uploads creates it.
+    SqliteTransaction transaction(m_context.db());
+    if (!transaction.isActive())
+        return storageError(500, QStringLiteral("internal"), m_context.db().lastError());
+    SqliteStatement existing = m_context.db().prepare(QStringLiteral("SELECT id FROM storage_objects WHERE bucket = ? AND name = ?"));
+    existing.bindAll({bucket, name});
+    const bool exists = existing.next();
+    if (exists && !upsert && request.method == "POST")
+        return storageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
+    if (!exists && request.method == "PUT" && !upsert)
+        return notFound();
+    if (const QString refusal = unstorableName(bucket, name); !refusal.isEmpty())
+        return storageError(409, QStringLiteral("InvalidKey"), refusal);
 
     const QString id = exists ? existing.text(0) : ValueCodec::newUuid();
     const QString now = ValueCodec::nowTimestamp();
@@ -205,8 +212,33 @@ BackendResponse StorageHandler::upload(const BackendRequest &request, const Call
                   qint64(data.size()), now, now});
     if (!save.run())
         return storageError(500, QStringLiteral("internal"), save.error());
+
+    // The file replaces the old one in one rename, just before the row that describes it commits.
+    const QString path = filePath(bucket, name);
+    QSaveFile file(path);
+    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(data) != data.size()
+        || !file.commit())
+        return storageError(500, QStringLiteral("internal"), QStringLiteral("The object could not be stored"));
+    if (!transaction.commit())
+        return storageError(500, QStringLiteral("internal"), m_context.db().lastError());
     return BackendResponse::json(200, QJsonObject{{QStringLiteral("Key"), bucket + QLatin1Char('/') + name},
                                                   {QStringLiteral("Id"), id}});
+}
+
+QString StorageHandler::unstorableName(const QString &bucket, const QString &name) const
+{
+    const QStringList parts = name.split(QLatin1Char('/'));
+    QString folder = QStringLiteral("storage/%1").arg(bucket);
+    const QDir data(m_context.dataDir());
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        folder += QLatin1Char('/') + parts.at(i);
+        if (QFileInfo(data.filePath(folder)).isFile())
+            return QStringLiteral("An object is named like this name's folder \"%1\"").arg(parts.mid(0, i + 1).join(QLatin1Char('/')));
+    }
+    if (QFileInfo(filePath(bucket, name)).isDir())
+        return QStringLiteral("The name is a folder of other objects");
+    return {};
 }
 
 BackendResponse StorageHandler::download(const QString &bucket, const QString &name)

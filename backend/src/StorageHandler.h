@@ -34,6 +34,9 @@ private:
     BackendResponse removeMany(const BackendRequest &request, const Caller &caller, const QString &bucket);
     BackendResponse list(const BackendRequest &request, const Caller &caller, const QString &bucket);
 
+    // Why the file system cannot hold the object under this name beside the objects already
+    // stored (a folder of that name, an object where a folder is needed), or an empty string.
+    QString unstorableName(const QString &bucket, const QString &name) const;
     bool ownsPath(const Caller &caller, const QString &name) const;
     QString filePath(const QString &bucket, const QString &name) const;
 

@@ -11,6 +11,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <cmath>
 #include <sqlite3.h>
 
@@ -309,3 +311,21 @@ bool ValueCodec::isUuid(const QString &text)
 }
 
 QString ValueCodec::newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+bool ValueCodec::holdsOnlyWholeText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString().isValidUtf16();
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::all_of(array.begin(), array.end(), [](const QJsonValue &item) { return holdsOnlyWholeText(item); });
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!it.key().isValidUtf16() || !holdsOnlyWholeText(it.value()))
+                return false;
+        }
+    }
+    return true;
+}

@@ -28,5 +28,8 @@ public:
     static QString normalizedTimestamp(const QString &text);
     static QString nowTimestamp();
     static bool isUuid(const QString &text);
+    // Whether every text in the JSON value, keys included, is whole UTF-16: a lone surrogate
+    // (an escape like \ud800 with no partner) has no UTF-8 form and would be stored as "?".
+    static bool holdsOnlyWholeText(const QJsonValue &value);
     static QString newUuid();
 };

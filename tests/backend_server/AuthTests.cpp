@@ -1,8 +1,13 @@
 // Sign-up, sign-in, refresh rotation, expiry, sign-out, token tampering and password recovery.
 #include "BackendFixture.h"
+#include "BackendWorkers.h"
+#include "PasswordHasher.h"
+#include "SqliteDatabase.h"
+#include "TableCatalogue.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -62,21 +67,36 @@ TEST_F(AuthTest, SignUpSignInUpdateAndSignOut)
     EXPECT_EQ(get("/auth/v1/user", &second).status, 200) << "a local sign-out leaves other sessions";
 }
 
-TEST_F(AuthTest, RefreshTokensRotateAndAreUsedOnce)
+TEST_F(AuthTest, RefreshTokensRotateAndAReusedOneEndsItsSession)
 {
     const TestUser user = signUp(QStringLiteral("rotate@example.com"));
-    const HttpAnswer first = post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", user.refreshToken}}, nullptr);
-    ASSERT_EQ(first.status, 200) << first.body.toStdString();
-    const QString next = first.object().value("refresh_token").toString();
-    EXPECT_NE(next, user.refreshToken);
-    EXPECT_EQ(first.object().value("user").toObject().value("id").toString(), user.id);
+    const HttpAnswer otherDevice = post("/auth/v1/token?grant_type=password",
+                                        QJsonObject{{"email", "rotate@example.com"}, {"password", "secret-pass"}}, nullptr);
+    ASSERT_EQ(otherDevice.status, 200);
+    TestUser other = user;
+    other.accessToken = otherDevice.object().value("access_token").toString();
 
-    const HttpAnswer reused = post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", user.refreshToken}}, nullptr);
+    const auto refresh = [this](const QString &token) {
+        return post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", token}}, nullptr);
+    };
+    const HttpAnswer second = refresh(user.refreshToken);
+    ASSERT_EQ(second.status, 200) << second.body.toStdString();
+    EXPECT_NE(second.object().value("refresh_token").toString(), user.refreshToken);
+    EXPECT_EQ(second.object().value("user").toObject().value("id").toString(), user.id);
+    const HttpAnswer third = refresh(second.object().value("refresh_token").toString());
+    ASSERT_EQ(third.status, 200);
+    TestUser latest = user;
+    latest.accessToken = third.object().value("access_token").toString();
+    ASSERT_EQ(get("/auth/v1/user", &latest).status, 200);
+
+    const HttpAnswer reused = refresh(user.refreshToken);
     EXPECT_EQ(reused.status, 400);
     EXPECT_EQ(reused.object().value("error_description").toString(), "Invalid Refresh Token: Already Used");
-
-    EXPECT_EQ(post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", next}}, nullptr).status, 200);
-    EXPECT_EQ(post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", "made-up"}}, nullptr).status, 400);
+    EXPECT_EQ(refresh(third.object().value("refresh_token").toString()).status, 400) << "the newest token went with its session";
+    EXPECT_EQ(get("/auth/v1/user", &latest).status, 401);
+    EXPECT_EQ(get("/rest/v1/matched_investors", &latest).status, 401);
+    EXPECT_EQ(get("/auth/v1/user", &other).status, 200) << "the account's other sessions go on";
+    EXPECT_EQ(refresh("made-up").status, 400);
 }
 
 TEST_F(AuthTest, ExpiredAccessTokenIsRefusedButRefreshStillWorks)
@@ -159,6 +179,79 @@ TEST_F(AuthTest, RecoveryWritesAnOutboxLinkThatSignsIn)
     EXPECT_EQ(me.object().value("id").toString(), user.id);
 }
 
+TEST_F(AuthTest, RecoveryIsPacedAndItsLinkChangesThePasswordOnceWithinAnHour)
+{
+    signUp(QStringLiteral("once@example.com"));
+    signUp(QStringLiteral("late@example.com"));
+    const auto recover = [this](const QString &email) { return post("/auth/v1/recover", QJsonObject{{"email", email}}, nullptr); };
+    // The link of the newest message: its access token as a user, and its refresh token.
+    const auto newestLink = [this]() {
+        const QDir outbox(dataDir() + "/outbox");
+        const QStringList files = outbox.entryList({"recovery-*.txt"}, QDir::Files, QDir::Time);
+        QFile message(outbox.filePath(files.value(0)));
+        EXPECT_TRUE(message.open(QIODevice::ReadOnly));
+        const QUrlQuery fragment(QRegularExpression("reset-password#(\\S+)").match(QString::fromUtf8(message.readAll())).captured(1));
+        return TestUser{{}, {}, fragment.queryItemValue("access_token"), fragment.queryItemValue("refresh_token")};
+    };
+    const auto refresh = [this](const QString &token) {
+        return post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", token}}, nullptr);
+    };
+
+    ASSERT_EQ(recover("once@example.com").status, 200);
+    const TestUser link = newestLink();
+    for (const QString &email : {QStringLiteral("once@example.com"), QStringLiteral("ONCE@example.com")}) {
+        const HttpAnswer again = recover(email);
+        EXPECT_EQ(again.status, 429) << email.toStdString();
+        EXPECT_GT(again.header("Retry-After").toInt(), 0);
+        EXPECT_LE(again.header("Retry-After").toInt(), 60);
+    }
+    EXPECT_EQ(recover("nobody@example.com").status, 200);
+    EXPECT_EQ(recover("nobody@example.com").status, 429) << "unknown addresses are paced alike";
+    EXPECT_EQ(QDir(dataDir() + "/outbox").entryList({"recovery-*.txt"}, QDir::Files).size(), 1);
+
+    ASSERT_EQ(send("PUT", "/auth/v1/user", compact(QJsonObject{{"password", "chosen-anew"}}), {}, &link).status, 200);
+    EXPECT_EQ(get("/auth/v1/user", &link).status, 401) << "the link has done its one work";
+    EXPECT_EQ(refresh(link.refreshToken).status, 400);
+    EXPECT_EQ(post("/auth/v1/token?grant_type=password", QJsonObject{{"email", "once@example.com"}, {"password", "chosen-anew"}}, nullptr).status, 200);
+
+    ASSERT_EQ(recover("late@example.com").status, 200);
+    const TestUser lateLink = newestLink();
+    ASSERT_EQ(get("/auth/v1/user", &lateLink).status, 200);
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(QDir(dataDir()).filePath("backend.sqlite")));
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE auth_recovery_sessions SET expires_at = expires_at - 3600")));
+    }
+    EXPECT_EQ(get("/auth/v1/user", &lateLink).status, 401) << "an hour after it was written, the link is spent";
+    EXPECT_EQ(refresh(lateLink.refreshToken).status, 400);
+}
+
+TEST_F(AuthTest, AddressesWithUnfitCharactersAreRefusedAndOneSpellingIsOneAccount)
+{
+    const QList<QPair<const char *, QString>> unfit = {
+        {"NUL", QStringLiteral("a") + QChar(0) + "b@example.com"},
+        {"SOH", QChar(1) + QStringLiteral("x@example.com")},
+        {"DEL", QStringLiteral("x") + QChar(0x7f) + "@example.com"},
+        {"zero-width space", QStringLiteral("zero") + QChar(0x200b) + "width@example.com"},
+        {"direction mark", QStringLiteral("mark") + QChar(0x202e) + "@example.com"},
+        {"fullwidth letter", QChar(0xff46) + QStringLiteral("ull@example.com")},
+        {"no-break space", QStringLiteral("gap") + QChar(0xa0) + "@example.com"},
+    };
+    for (const auto &[label, email] : unfit) {
+        const HttpAnswer answer = post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "secret-pass"}}, nullptr);
+        EXPECT_EQ(answer.status, 400) << label;
+        EXPECT_EQ(answer.object().value("error").toString(), "validation_failed") << label;
+    }
+
+    const QString composed = QStringLiteral("caf") + QChar(0xe9) + "@example.com";
+    const QString decomposed = QStringLiteral("cafe") + QChar(0x301) + "@example.com";
+    signUp(composed);
+    const HttpAnswer second = post("/auth/v1/signup", QJsonObject{{"email", decomposed.toUpper()}, {"password", "other-pass"}}, nullptr);
+    EXPECT_EQ(second.status, 422) << "one address, however its letters are written";
+    const HttpAnswer signIn = post("/auth/v1/token?grant_type=password", QJsonObject{{"email", decomposed}, {"password", "secret-pass"}}, nullptr);
+    EXPECT_EQ(signIn.status, 200) << signIn.body.toStdString();
+}
+
 TEST_F(AuthTest, SecretFileIsPrivateAndKeysSurviveRestart)
 {
     const QFile secret(dataDir() + "/jwt-secret");
@@ -190,22 +283,62 @@ TEST_F(AuthTest, PasswordChangeEndsEveryOtherSession)
     EXPECT_EQ(post("/auth/v1/token?grant_type=refresh_token", QJsonObject{{"refresh_token", laptop.refreshToken}}, nullptr).status, 200);
 }
 
-TEST_F(AuthTest, RepeatedFailedSignInsArePaused)
+TEST_F(AuthTest, RepeatedFailedSignInsAreDelayedButTheOwnerIsNeverLockedOut)
 {
+    HttpLimits limits;
+    limits.signInFirstDelayMs = 20;
+    limits.signInLongestDelayMs = 40;
+    restartWith(limits);
     signUp(QStringLiteral("target@example.com"), QStringLiteral("right-password"));
-    signUp(QStringLiteral("bystander@example.com"), QStringLiteral("right-password"));
     const auto signIn = [this](const QString &email, const QString &password) {
         return post("/auth/v1/token?grant_type=password", QJsonObject{{"email", email}, {"password", password}}, nullptr);
     };
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(signIn("target@example.com", "guess-" + QString::number(i)).status, 400);
-    const HttpAnswer paused = signIn("target@example.com", "right-password");
-    EXPECT_EQ(paused.status, 429) << "even the right password waits out the pause";
-    EXPECT_EQ(paused.object().value("error").toString(), "over_request_rate_limit");
-    EXPECT_GT(paused.header("Retry-After").toInt(), 0);
-    EXPECT_EQ(signIn("bystander@example.com", "right-password").status, 200) << "other accounts are not paused";
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(signIn("target@example.com", "guess-" + QString::number(i)).status, 400) << i;
+    const HttpAnswer owner = signIn("target@example.com", "right-password");
+    EXPECT_EQ(owner.status, 200) << "the right password signs in once its turn comes: " << owner.body.toStdString();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(signIn("nobody@example.com", "guess-" + QString::number(i)).status, 400) << "unknown addresses wait alike, revealing nothing";
+}
 
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(signIn("nobody@example.com", "guess-" + QString::number(i)).status, 400);
-    EXPECT_EQ(signIn("nobody@example.com", "guess").status, 429) << "unknown addresses are paused alike, revealing nothing";
+// The workers on their own: sign-ins from ever-new addresses never take every worker, so a read
+// submitted behind a crowd of them is answered while the first of them are still hashing.
+TEST(PasswordHashingCapTest, SignInsLeaveWorkersFreeForEverythingElse)
+{
+    ASSERT_TRUE(PasswordHasher::initialize());
+    QTemporaryDir dir;
+    BackendWorkers workers(dir.path(), TableCatalogue::builtIn());
+    QString error;
+    ASSERT_TRUE(workers.open(4, &error)) << error.toStdString();
+    EXPECT_LT(workers.hashingLimit(), 4);
+
+    QMutex lock;
+    QStringList finished;
+    const auto submit = [&](const QString &label, BackendRequest request) {
+        request.headers.insert("apikey", workers.anonKey());
+        workers.submit(std::move(request), [&lock, &finished, label](const BackendResponse &) {
+            QMutexLocker locker(&lock);
+            finished.append(label);
+        });
+    };
+    for (int i = 0; i < 8; ++i) {
+        BackendRequest signIn;
+        signIn.method = "POST";
+        signIn.path = QStringLiteral("/auth/v1/token");
+        signIn.query = {{QStringLiteral("grant_type"), QStringLiteral("password")}};
+        signIn.body = R"({"email":"guess)" + QByteArray::number(i) + R"(@example.com","password":"nothing-right"})";
+        signIn.client = QStringLiteral("10.0.0.%1").arg(i);
+        submit(QStringLiteral("sign-in"), signIn);
+    }
+    BackendRequest read;
+    read.method = "GET";
+    read.path = QStringLiteral("/rest/v1/angel_investors");
+    read.query = {{QStringLiteral("limit"), QStringLiteral("1")}};
+    submit(QStringLiteral("read"), read);
+    workers.waitForDone();
+
+    ASSERT_EQ(finished.size(), 9);
+    // With every worker hashing, the read would wait for at least four sign-ins to finish.
+    EXPECT_LT(finished.indexOf("read"), 4) << finished.join(' ').toStdString();
+    EXPECT_LE(workers.peakHashing(), workers.hashingLimit());
 }

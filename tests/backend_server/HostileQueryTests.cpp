@@ -35,6 +35,7 @@ TEST_F(HostileQueryTest, RangesThatDoNotFitAreRefused)
         {"0-9223372036854775807", 416},
         {"9223372036854775807-9223372036854775807", 416},
         {"99999999999999999999-", 416},
+        {"5-2", 416},
         {"0-0", 200},
     };
     for (const auto &[range, status] : ranges) {
@@ -59,6 +60,9 @@ TEST_F(HostileQueryTest, DeepOrLongQueriesAreClientErrors)
         // SQLite's own limits: a LIKE pattern over its length limit, an AND chain deeper than it takes.
         "name=like." + QStringLiteral("*").repeated(50001),
         QStringLiteral("name=neq.x&").repeated(1200) + "select=name",
+        // A NUL would end the text in the middle for SQLite and the search index.
+        "name=ilike.*ab%00cd*",
+        "or=(name.ilike.*ab%00cd*,name.eq.x)",
     };
     for (const QString &query : queries) {
         const HttpAnswer answer = get("/rest/v1/angel_investors?" + query, &user);
@@ -74,4 +78,33 @@ TEST_F(HostileQueryTest, ReasonableNestingStillWorks)
     EXPECT_EQ(tree.rows().size(), 1);
     const HttpAnswer list = get("/rest/v1/angel_investors?select=" + QStringLiteral("name,").repeated(100) + "id", &user);
     EXPECT_EQ(list.status, 200) << list.body.left(300).toStdString();
+}
+
+TEST_F(HostileQueryTest, AnswersThatWouldGrowHugeAreRefusedWithAMessage)
+{
+    // Each embedding copies related rows into every row of the answer.
+    const auto embeddings = [](int count) {
+        QStringList items{QStringLiteral("similarity_score")};
+        for (int i = 0; i < count; ++i)
+            items.append(QStringLiteral("a%1:angel_investors(name)").arg(i));
+        return "/rest/v1/matched_investors?select=" + items.join(',');
+    };
+    EXPECT_EQ(get(embeddings(20), &user).status, 200);
+    const HttpAnswer tooMany = get(embeddings(21), &user);
+    EXPECT_EQ(tooMany.status, 400);
+    EXPECT_TRUE(tooMany.object().value("message").toString().contains("at most 20")) << tooMany.body.toStdString();
+
+    HttpLimits limits;
+    limits.maxAnswerBytes = 16 * 1024;
+    restartWith(limits);
+    QList<QJsonObject> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append(QJsonObject{{"name", "Wide " + QString::number(i)}, {"link", "l"}, {"description", QString(1024, 'b')}});
+    addInvestors(rows);
+
+    const HttpAnswer whole = get("/rest/v1/angel_investors?select=*", &user);
+    EXPECT_EQ(whole.status, 400);
+    EXPECT_TRUE(whole.object().value("message").toString().contains("would pass")) << whole.body.left(300).toStdString();
+    EXPECT_EQ(get("/rest/v1/angel_investors?select=*&limit=5", &user).status, 200);
+    EXPECT_EQ(get("/rest/v1/angel_investors?select=name", &user).rows().size(), 41) << "narrow columns fit";
 }

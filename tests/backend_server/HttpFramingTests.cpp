@@ -5,6 +5,7 @@
 #include "BackendFixture.h"
 #include "BackendHttpServer.h"
 #include "BackendWorkers.h"
+#include "HttpRequestReader.h"
 #include "RawHttpClient.h"
 #include "TableCatalogue.h"
 
@@ -184,6 +185,31 @@ TEST_F(HttpFramingTest, ConnectionsBeyondTheCapMakeRoomOrAreTurnedAway)
     RawHttpClient turnedAway(m_backend.port());
     turnedAway.send(readRequest());
     EXPECT_EQ(turnedAway.readAnswer().status, 503);
+}
+
+// The reader on its own: repeated header lines are one list, in the order sent, however many.
+TEST(HttpRequestReaderTest, RepeatedHeaderLinesJoinInOrder)
+{
+    HttpLimits limits;
+    const QList<QPair<const char *, QByteArray>> cases = {
+        {"thousands of repeats", "X-Tag: t\r\n"},
+        {"repeats with bare line ends", "X-Tag: t\n"},
+    };
+    for (const auto &[label, line] : cases) {
+        QByteArray head = "GET / HTTP/1.1\r\nX-Tag: first\r\n" + line.repeated(5000) + "X-Tag: last\r\n\r\n";
+        HttpRequestReader reader(limits);
+        reader.read(head);
+        ASSERT_EQ(reader.state(), HttpRequestReader::State::HeadRead) << label << ' ' << reader.failure().toStdString();
+        const QList<QByteArray> values = reader.request().header("x-tag").split(',');
+        ASSERT_EQ(values.size(), 5002) << label;
+        EXPECT_EQ(values.first(), "first") << label;
+        EXPECT_EQ(values.last().trimmed(), "last") << label;
+    }
+    QByteArray conflicting = "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n";
+    HttpRequestReader reader(limits);
+    reader.read(conflicting);
+    EXPECT_EQ(reader.state(), HttpRequestReader::State::Failed);
+    EXPECT_EQ(reader.failureStatus(), 400);
 }
 
 namespace {

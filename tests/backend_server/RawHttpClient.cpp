@@ -2,22 +2,29 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QTest>
 
+// Every wait runs this thread's events, so the client also works against a server on this thread.
 RawHttpClient::RawHttpClient(quint16 port)
 {
     m_socket.connectToHost(QHostAddress::LocalHost, port);
-    m_socket.waitForConnected(10000);
+    static_cast<void>(QTest::qWaitFor([this] { return m_socket.state() != QAbstractSocket::ConnectingState
+                                                     && m_socket.state() != QAbstractSocket::HostLookupState; }, 10000));
 }
 
 void RawHttpClient::send(const QByteArray &bytes)
 {
     m_socket.write(bytes);
-    m_socket.waitForBytesWritten(10000);
+    static_cast<void>(QTest::qWaitFor([this] { return m_socket.bytesToWrite() == 0 || !isConnected(); }, 10000));
 }
 
 bool RawHttpClient::readMore(const QDeadlineTimer &deadline)
 {
-    if (m_socket.bytesAvailable() == 0 && (!isConnected() || !m_socket.waitForReadyRead(int(deadline.remainingTime()))))
+    if (m_socket.bytesAvailable() == 0
+        && (!isConnected()
+            || !QTest::qWaitFor([this] { return m_socket.bytesAvailable() > 0 || !isConnected(); },
+                                int(qMax<qint64>(0, deadline.remainingTime())))
+            || m_socket.bytesAvailable() == 0))
         return false;
     m_buffer += m_socket.readAll();
     return true;

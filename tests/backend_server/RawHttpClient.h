@@ -14,6 +14,8 @@ public:
 
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     void send(const QByteArray &bytes);
+    // Sending bytes without waiting for them to leave, for clients that never read.
+    void sendWithoutWaiting(const QByteArray &bytes) { m_socket.write(bytes); }
     // The next answer on the connection (status 0 when none arrived in time).
     HttpAnswer readAnswer(int waitMs = 20000);
     // Whether the server closed the connection within the wait; what it sent is kept for readAnswer().

@@ -201,6 +201,8 @@ TEST_F(RestTest, RemoteProcedures)
     const auto count = [&](const TestUser &who) {
         return get("/rest/v1/onboarding_profiles?select=investors_researched_today", &who).rows().first().toObject().value("investors_researched_today").toInt();
     };
+    const HttpAnswer read = get("/rest/v1/rpc/increment_daily_researched_count", &user);
+    EXPECT_EQ(read.status, 405) << "a GET never writes";
     EXPECT_EQ(count(user), 3);
     EXPECT_EQ(count(other), 0);
     EXPECT_EQ(post("/rest/v1/rpc/increment_daily_researched_count", QJsonObject{{"p_user_id", user.id}}, nullptr).status, 401);
@@ -265,4 +267,27 @@ TEST(EmbeddedBackendStart, FreshFolderGetsTheDemoDirectoryOnce)
         count.setRawHeader("Authorization", "Bearer " + QJsonDocument::fromJson(session).object().value("access_token").toString().toLatin1());
         EXPECT_EQ(wait(network.get(count))->rawHeader("Content-Range"), "0-0/2000") << "start " << start;
     }
+}
+
+TEST_F(RestTest, LoneSurrogatesAreRefusedAndPairsStoredWhole)
+{
+    const QList<QPair<const char *, QByteArray>> refused = {
+        {"insert value", R"({"sequence_order":1,"message_title":"a\ud800b"})"},
+        {"low half alone", R"({"sequence_order":1,"message_title":"\udc00"})"},
+        {"key", R"({"sequence_order":1,"message_title":"x","\ud800":1})"},
+        {"in an array", R"([{"sequence_order":1,"message_title":"\ud83d"}])"},
+    };
+    for (const auto &[label, body] : refused) {
+        const HttpAnswer answer = send("POST", "/rest/v1/outreach_sequences", body, {}, &user);
+        EXPECT_EQ(answer.status, 400) << label << ": " << answer.body.toStdString();
+    }
+    const HttpAnswer signUp = send("POST", "/auth/v1/signup",
+                                   R"({"email":"half@example.com","password":"secret-pass","data":{"name":"\ud800"}})");
+    EXPECT_EQ(signUp.status, 400) << signUp.body.toStdString();
+    EXPECT_EQ(get("/rest/v1/outreach_sequences", &user).rows().size(), 0);
+
+    const HttpAnswer pair = send("POST", "/rest/v1/outreach_sequences", R"({"sequence_order":1,"message_title":"\ud83d\ude00"})",
+                                 {{"Prefer", "return=representation"}}, &user);
+    ASSERT_EQ(pair.status, 201) << pair.body.toStdString();
+    EXPECT_EQ(pair.rows().first().toObject().value("message_title").toString(), QString::fromUtf8("\xF0\x9F\x98\x80"));
 }

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QNetworkReply>
 #include <QTcpSocket>
+#include <QTest>
 
 class StorageTest : public BackendFixture
 {
@@ -180,4 +182,67 @@ TEST_F(StorageTest, DataFilesAndFoldersAreOwnerOnly)
     const QDir outbox(data.filePath(QStringLiteral("outbox")));
     for (const QString &message : outbox.entryList(QDir::Files))
         EXPECT_EQ(QFile::permissions(outbox.filePath(message)) & anyone, ownerFile) << message.toStdString();
+}
+
+TEST_F(StorageTest, NamesTheFileSystemCannotHoldAreRefusedWithAMessage)
+{
+    struct Case
+    {
+        const char *label;
+        QString first;
+        QString second;
+        int status;
+    };
+    const QList<Case> cases = {
+        {"a part over 255 bytes", {}, QString(300, 'x') + ".pdf", 400},
+        {"an object where a folder is needed", "f", "f/g", 409},
+        {"a folder where the object would go", "d/e", "d", 409},
+    };
+    for (const Case &test : cases) {
+        if (!test.first.isEmpty()) {
+            ASSERT_EQ(send("POST", own(alice, "pitch-decks", test.first), "first", {}, &alice).status, 200) << test.label;
+        }
+        const HttpAnswer refused = send("POST", own(alice, "pitch-decks", test.second), "second", {}, &alice);
+        EXPECT_EQ(refused.status, test.status) << test.label << ": " << refused.body.toStdString();
+        EXPECT_FALSE(refused.object().value("message").toString().isEmpty()) << test.label;
+        EXPECT_EQ(get(own(alice, "pitch-decks", test.second), &alice).status, 404) << test.label;
+    }
+}
+
+TEST_F(StorageTest, UploadsRacingForOneNameKeepFileAndRowTogether)
+{
+    constexpr int Racers = 8;
+    // Sends every upload at once and waits for all of their answers.
+    const auto race = [this](bool upsert) {
+        std::vector<QNetworkReply *> replies;
+        for (int i = 0; i < Racers; ++i) {
+            QNetworkRequest request(QUrl(m_backend.url().toString() + own(alice, "pitch-decks", "race.bin")));
+            request.setRawHeader("apikey", m_backend.anonKey().toLatin1());
+            request.setRawHeader("Authorization", "Bearer " + alice.accessToken.toLatin1());
+            request.setRawHeader("Content-Type", "application/x-racer-" + QByteArray::number(i));
+            if (upsert)
+                request.setRawHeader("x-upsert", "true");
+            replies.push_back(m_network.post(request, QByteArray(1000 * (i + 1), char('a' + i))));
+        }
+        QList<int> statuses;
+        for (QNetworkReply *reply : replies) {
+            EXPECT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000));
+            statuses.append(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+            reply->deleteLater();
+        }
+        return statuses;
+    };
+    const QList<int> created = race(false);
+    EXPECT_EQ(created.count(200), 1) << "one upload creates the object";
+    EXPECT_EQ(created.count(409), Racers - 1);
+
+    race(true);
+    const HttpAnswer stored = get(own(alice, "pitch-decks", "race.bin"), &alice);
+    ASSERT_EQ(stored.status, 200);
+    const int winner = stored.body.at(0) - 'a';
+    EXPECT_EQ(stored.body.size(), 1000 * (winner + 1));
+    EXPECT_EQ(stored.header("Content-Type"), "application/x-racer-" + QByteArray::number(winner));
+    const HttpAnswer listed = post("/storage/v1/object/list/pitch-decks", QJsonObject{{"prefix", alice.id}}, &alice);
+    ASSERT_EQ(listed.rows().size(), 1);
+    EXPECT_EQ(listed.rows().first().toObject().value("metadata").toObject().value("size").toInt(), stored.body.size());
 }

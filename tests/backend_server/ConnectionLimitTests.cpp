@@ -1,0 +1,252 @@
+// What one client may make the server hold, and who gives way when the server is full: a client
+// that sends without reading is served one request at a time, a connection with an answer still
+// to send is never closed to make room, a head that trickles in gives way before anyone else,
+// requests whose clients have left are dropped unserved, requests beyond the queue's bound
+// are turned away with 503, and sign-ins after repeated failures wait without a worker. The server runs on the test's thread, so the test decides when it
+// works and looks at what it holds in between.
+#include "BackendFixture.h"
+#include "BackendHttpServer.h"
+#include "BackendWorkers.h"
+#include "PasswordHasher.h"
+#include "RawHttpClient.h"
+#include "SqliteDatabase.h"
+#include "TableCatalogue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+constexpr qsizetype LargeObjectBytes = 8 * 1024 * 1024;
+
+} // namespace
+
+class ConnectionLimitTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        // Answers on their way are delivered to a server that still exists.
+        if (workers)
+            workers->waitForDone();
+        server.reset();
+        workers.reset();
+    }
+
+    void start(int workerCount, const HttpLimits &limits)
+    {
+        ASSERT_TRUE(PasswordHasher::initialize());
+        workers = std::make_unique<BackendWorkers>(dir.path(), TableCatalogue::builtIn());
+        QString error;
+        ASSERT_TRUE(workers->open(workerCount, &error)) << error.toStdString();
+        workers->setServiceLimits(limits);
+        server = std::make_unique<BackendHttpServer>(*workers, limits);
+        ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
+        RawHttpClient client(server->serverPort());
+        client.send(request("POST", "/auth/v1/signup", R"({"email":"limits@example.com","password":"secret-pass"})"));
+        const HttpAnswer signedUp = client.readAnswer();
+        ASSERT_EQ(signedUp.status, 200) << signedUp.body.toStdString();
+        userId = signedUp.object().value("user").toObject().value("id").toString().toLatin1();
+        accessToken = signedUp.object().value("access_token").toString().toLatin1();
+    }
+
+    // Serves every request the server may take now and delivers every answer, as often as it
+    // takes for a client that pipelined requests to have all of them served if nothing held them back.
+    void settle(int rounds = 12)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            workers->waitForDone();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QByteArray request(const QByteArray &method, const QByteArray &path, const QByteArray &body = {}) const
+    {
+        QByteArray head = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + workers->anonKey() + "\r\n";
+        if (!accessToken.isEmpty())
+            head += "Authorization: Bearer " + accessToken + "\r\n";
+        if (!body.isEmpty())
+            head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        return head + "\r\n" + body;
+    }
+    QByteArray insert(const QByteArray &title) const
+    {
+        return request("POST", "/rest/v1/outreach_sequences", R"({"sequence_order":1,"message_title":")" + title + "\"}");
+    }
+    QByteArray largeObjectPath() const { return "/storage/v1/object/public/investor-profile-pictures/" + userId + "/large.bin"; }
+    void uploadLargeObject()
+    {
+        RawHttpClient client(server->serverPort());
+        client.send(request("POST", "/storage/v1/object/investor-profile-pictures/" + userId + "/large.bin")
+                        .replace("\r\n\r\n", "\r\nContent-Length: " + QByteArray::number(LargeObjectBytes) + "\r\n\r\n")
+                    + QByteArray(LargeObjectBytes, 'o'));
+        ASSERT_EQ(client.readAnswer().status, 200);
+    }
+    qint64 rowsWritten() const
+    {
+        SqliteDatabase db;
+        EXPECT_TRUE(db.open(QDir(dir.path()).filePath("backend.sqlite")));
+        return db.scalar(QStringLiteral("SELECT count(*) FROM outreach_sequences"));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<BackendWorkers> workers;
+    std::unique_ptr<BackendHttpServer> server;
+    QByteArray userId;
+    QByteArray accessToken;
+};
+
+TEST_F(ConnectionLimitTest, AClientThatSendsWithoutReadingIsServedOneRequestAtATime)
+{
+    start(2, HttpLimits());
+    uploadLargeObject();
+    constexpr int Pipelined = 6;
+    RawHttpClient greedy(server->serverPort());
+    QByteArray requests;
+    for (int i = 0; i < Pipelined; ++i)
+        requests += "GET " + largeObjectPath() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    greedy.sendWithoutWaiting(requests);
+    settle();
+    EXPECT_GT(server->unsentBytes(), 0) << "the client reads nothing, so an answer waits";
+    EXPECT_LE(server->unsentBytes(), LargeObjectBytes + 1024) << "the next request waits until the answer has left";
+
+    for (int i = 0; i < Pipelined; ++i) {
+        const HttpAnswer answer = greedy.readAnswer();
+        EXPECT_EQ(answer.status, 200) << i;
+        EXPECT_EQ(answer.body.size(), LargeObjectBytes) << i;
+    }
+}
+
+TEST_F(ConnectionLimitTest, AConnectionWithAnAnswerToSendIsNeverClosedToMakeRoom)
+{
+    HttpLimits limits;
+    limits.maxConnections = 1;
+    start(2, limits);
+    uploadLargeObject();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; }));
+
+    // Two answers, so that the system's buffers cannot take all of them.
+    RawHttpClient reader(server->serverPort());
+    const QByteArray get = "GET " + largeObjectPath() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    reader.sendWithoutWaiting(get + get);
+    settle();
+    ASSERT_GT(server->unsentBytes(), 0);
+
+    RawHttpClient newcomer(server->serverPort());
+    newcomer.send(request("GET", "/auth/v1/user"));
+    const HttpAnswer turnedAway = newcomer.readAnswer();
+    EXPECT_EQ(turnedAway.status, 503);
+    for (int i = 0; i < 2; ++i) {
+        const HttpAnswer whole = reader.readAnswer();
+        EXPECT_EQ(whole.status, 200) << i;
+        EXPECT_EQ(whole.body.size(), LargeObjectBytes) << "the answer arrives whole";
+    }
+}
+
+TEST_F(ConnectionLimitTest, WhenFullTheOldestUnfinishedHeadMakesRoom)
+{
+    HttpLimits limits;
+    limits.maxConnections = 2;
+    start(2, limits);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; }));
+    RawHttpClient older(server->serverPort());
+    older.send("GET /auth/v1/user HTTP/1.1\r\nHo");
+    settle();
+    RawHttpClient younger(server->serverPort());
+    younger.send("GET /auth/v1/user HTTP/1.1\r\nHo");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 2; }));
+    settle();
+
+    RawHttpClient newcomer(server->serverPort());
+    newcomer.send(request("GET", "/auth/v1/user"));
+    EXPECT_EQ(newcomer.readAnswer().status, 200);
+
+    EXPECT_TRUE(older.waitForClose()) << "the oldest unfinished head gave way";
+    EXPECT_TRUE(younger.isConnected());
+}
+
+TEST_F(ConnectionLimitTest, RequestsWhoseClientsLeftBeforeAWorkerTookThemAreDropped)
+{
+    start(1, HttpLimits());
+    // The one worker waits for this write lock with the first request.
+    SqliteDatabase lock;
+    ASSERT_TRUE(lock.open(QDir(dir.path()).filePath("backend.sqlite")));
+    ASSERT_TRUE(lock.begin());
+    RawHttpClient stays(server->serverPort());
+    stays.send(insert("stays"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requestsInProgress() == 1 && workers->queuedCount() == 0; }));
+
+    std::vector<std::unique_ptr<RawHttpClient>> leaving;
+    for (int i = 0; i < 5; ++i) {
+        leaving.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+        leaving.back()->send(insert("left"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 5; }));
+    leaving.clear();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 1; }));
+    EXPECT_EQ(workers->queuedCount(), 0);
+
+    lock.rollback();
+    EXPECT_EQ(stays.readAnswer().status, 201);
+    settle();
+    EXPECT_EQ(rowsWritten(), 1) << "no request of a client that left was served";
+}
+
+TEST_F(ConnectionLimitTest, RequestsBeyondTheQueueBoundAreTurnedAwayWithRetryAfter)
+{
+    HttpLimits limits;
+    limits.maxQueuedRequests = 2;
+    start(1, limits);
+    SqliteDatabase lock;
+    ASSERT_TRUE(lock.open(QDir(dir.path()).filePath("backend.sqlite")));
+    ASSERT_TRUE(lock.begin());
+    std::vector<std::unique_ptr<RawHttpClient>> admitted;
+    admitted.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+    admitted.back()->send(insert("served"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requestsInProgress() == 1 && workers->queuedCount() == 0; }));
+    for (int i = 0; i < 2; ++i) {
+        admitted.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+        admitted.back()->send(insert("queued"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 2; }));
+
+    RawHttpClient beyond(server->serverPort());
+    beyond.send(insert("beyond"));
+    const HttpAnswer refused = beyond.readAnswer();
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.header("Retry-After"), "1");
+    EXPECT_TRUE(beyond.waitForClose());
+
+    lock.rollback();
+    for (const auto &client : admitted)
+        EXPECT_EQ(client->readAnswer().status, 201);
+    EXPECT_EQ(rowsWritten(), 3);
+}
+
+TEST_F(ConnectionLimitTest, SignInsAfterRepeatedFailuresWaitTheirTurnWithoutAWorker)
+{
+    HttpLimits limits;
+    limits.signInFirstDelayMs = 60 * 60 * 1000;
+    start(2, limits);
+    const auto signIn = [this](const QByteArray &email, const QByteArray &password) {
+        return request("POST", "/auth/v1/token?grant_type=password", R"({"email":")" + email + R"(","password":")" + password + "\"}");
+    };
+    RawHttpClient guesser(server->serverPort());
+    for (int i = 0; i < 5; ++i) {
+        guesser.send(signIn("limits@example.com", "guess-" + QByteArray::number(i)));
+        ASSERT_EQ(guesser.readAnswer().status, 400) << i;
+    }
+    auto owner = std::make_unique<RawHttpClient>(server->serverPort());
+    owner->send(signIn("limits@example.com", "secret-pass"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }));
+    EXPECT_EQ(server->requestsInProgress(), 0) << "the waiting attempt holds no worker";
+
+    RawHttpClient other(server->serverPort());
+    other.send(request("POST", "/auth/v1/signup", R"({"email":"other@example.com","password":"secret-pass"})"));
+    EXPECT_EQ(other.readAnswer().status, 200) << "other accounts do not wait";
+    EXPECT_EQ(server->heldSignIns(), 1) << "the attempt waits its turn rather than being refused";
+
+    owner.reset();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 0; })) << "an attempt whose client left is dropped";
+}
