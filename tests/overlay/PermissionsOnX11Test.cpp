@@ -34,7 +34,7 @@ TEST(PermissionsOnX11, TheListAndTheCheckAgreeWhenADisplayIsReachableButNotUsabl
             qunsetenv("WAYLAND_DISPLAY");
         else
             qputenv("WAYLAND_DISPLAY", c.waylandDisplay);
-        ASSERT_TRUE(Permissions::x11DisplayReachable());
+        ASSERT_TRUE(waitFor([] { return Permissions::x11DisplayReachable(); })) << server.display().toStdString();
         QSignalSpy published(&manager, &PermissionManager::accessibilityPermissionGrantedChanged);
         manager.checkAccessibilityPermission();
         ASSERT_TRUE(waitFor([&] { return !published.isEmpty(); }));
