@@ -210,6 +210,8 @@ QWidget *InvestorOutreachView::buildControlPanel()
     photos->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *caption = TextStyle::label(QStringLiteral("See all mutual connections..."), 10, QFont::Normal, Palette::steelGray(), m_mutualsButton);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The button's style sheet would otherwise give the caption the default text colour.
+    caption->setStyleSheet(QStringLiteral("QLabel { color: #6B7280; }"));
     face->addWidget(photos, 0, Qt::AlignHCenter);
     face->addWidget(caption, 0, Qt::AlignHCenter);
     m_mutualsButton->setFixedSize(std::max(caption->sizeHint().width(), photos->width()), 28 + 4 + caption->sizeHint().height());

@@ -116,10 +116,6 @@ QWidget *SlideLabelingOverlayView::buildLabellingPage()
     m_saveError->setWordWrap(true);
     m_saveError->setContentsMargins(0, 0, 0, 8);
     page->content()->addWidget(m_saveError);
-    OverlayButton *upload = PitchDeckButtons::filled(QStringLiteral("Upload a new deck"), 13, Qt::white, QColor(255, 255, 255, 20), 14, 6, page);
-    upload->setObjectName(QStringLiteral("uploadNewDeckButton"));
-    connect(upload, &QAbstractButton::clicked, this, &SlideLabelingOverlayView::uploadNewDeckRequested);
-    page->content()->addWidget(upload, 0, Qt::AlignLeft);
 
     QHBoxLayout *row = page->bar();
     m_back = PitchDeckButtons::square(QStringLiteral("chevron.left"), 16, QColor(255, 255, 255, 179), QColor(255, 255, 255, 20), 40, page);
@@ -139,6 +135,11 @@ QWidget *SlideLabelingOverlayView::buildLabellingPage()
     connect(m_field, &QLineEdit::textEdited, m_viewModel, &SlideLabelingOverlayViewModel::setSlideDescription);
     connect(m_field, &QLineEdit::returnPressed, m_viewModel, &SlideLabelingOverlayViewModel::nextSlide);
     row->addWidget(m_field, 1);
+
+    OverlayButton *upload = PitchDeckButtons::filled(QStringLiteral("Upload a new deck"), 14, Qt::white, QColor(255, 255, 255, 20), 16, 12, page);
+    upload->setObjectName(QStringLiteral("uploadNewDeckButton"));
+    connect(upload, &QAbstractButton::clicked, this, &SlideLabelingOverlayView::uploadNewDeckRequested);
+    row->addWidget(upload);
 
     m_next = new OverlayButton(labelingNextLook(QStringLiteral("Next"), false), page);
     m_next->setObjectName(QStringLiteral("nextButton"));
