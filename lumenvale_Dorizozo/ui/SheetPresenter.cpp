@@ -1,6 +1,7 @@
 #include "ui/SheetPresenter.h"
 
 #include "services/infra/PopupManager.h"
+#include "ui/SheetDialog.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -12,10 +13,10 @@ namespace {
 // The sheet's dialog: asks the content's guard before a close by the user, tells it of a
 // close from outside. A close event that the window system sends is the user's; one that the
 // program sends (the popup registry) comes from outside.
-class GuardedSheetDialog : public QDialog
+class GuardedSheetDialog : public SheetDialog
 {
 public:
-    using QDialog::QDialog;
+    using SheetDialog::SheetDialog;
 
     void setGuard(SheetCloseGuard *guard) { m_guard = guard; }
 

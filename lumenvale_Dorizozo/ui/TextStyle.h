@@ -1,5 +1,6 @@
 // Labels in the system font at a pixel size, weight and colour, the way every screen of the
-// shell writes its texts.
+// shell writes its texts. A label shows its text as plain text, so names and messages from
+// outside can never render as markup; a screen that draws its own markup sets rich text itself.
 #pragma once
 
 #include <QColor>

@@ -1,21 +1,26 @@
 // The board's runs with the real automation scripts against the embedded backend: a LinkedIn
 // source folder of the founder's researched investors (and their mutual connections), the cold
-// run with its count, end, return and stop, the warm run with the popup's send, and both runs
-// without a source folder.
+// run with its count, end, return and stop, the warm run with the popup's send, a warm run that
+// goes on while the founder looks at other screens, and both runs without a source folder.
 #include "OutreachFixture.h"
 
 #include "AutomationTestSupport.h"
+#include "features/outreach/InvestorOutreachView.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
 #include "features/outreach/WarmIntroSummaryViewModel.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
+#include "services/automation/WarmIntroResearchRun.h"
 #include "services/research/ProcessingStateManager.h"
 #include "support/RunTask.h"
+#include "ui/PillButton.h"
+#include "ui/SheetPresenter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QTest>
 
 using automation_test::BridgeFixture;
 
@@ -203,6 +208,70 @@ TEST_F(OutreachRunsTest, WarmRunListsTheMutualsAndThePopupSendsTheMarkedOnes)
     ASSERT_TRUE(waitForRun([&] { return dismissed; }));
     const QList<QJsonObject> sent = automation_test::jsonLines(sentFile(QStringLiteral("warm_intro_requests.jsonl")));
     EXPECT_EQ(sent.size(), 2);
+}
+
+namespace {
+
+// The board as the shell shows it: a screen over the fixture's bridge that owns its model and
+// is deleted when the founder picks another sidebar row.
+std::unique_ptr<InvestorOutreachView> openBoardScreen(PythonBridgeService &bridge)
+{
+    auto *model = new InvestorOutreachViewModel(&bridge, &ProcessingStateManager::shared());
+    auto screen = std::make_unique<InvestorOutreachView>(model);
+    model->setParent(screen.get());
+    screen->resize(1400, 800);
+    screen->show();
+    return screen;
+}
+
+void leaveBoardScreen(std::unique_ptr<InvestorOutreachView> &screen)
+{
+    screen.release()->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST_F(OutreachRunsTest, AWarmRunGoesOnWhileTheFounderIsElsewhereAndEndsOnTheScreenShownThen)
+{
+    prepareBoard(true, 20);
+    model.reset();
+    PythonBridgeService &bridge = bridgeFixture.bridge();
+    WarmIntroResearchRun &run = WarmIntroResearchRun::of(bridge);
+    auto screen = openBoardScreen(bridge);
+    ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
+    QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("warmOutreachTab")), Qt::LeftButton);
+    auto *action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
+    ASSERT_EQ(action->text(), QStringLiteral("Find Mutual Contacts"));
+    action->click();
+    screen->findChild<PillButton *>(QStringLiteral("goButton"))->click();
+    ASSERT_TRUE(waitFor([&] { return run.currentProcess() != nullptr; }, std::chrono::seconds(60)));
+    QPointer<QProcess> child = run.currentProcess();
+
+    // Another sidebar row deletes the board and its model; the research goes on.
+    leaveBoardScreen(screen);
+    EXPECT_TRUE(run.isRunning());
+    ASSERT_TRUE(child && child->state() != QProcess::NotRunning);
+
+    // Back on the board: the progress and Stop show, the start stays out of reach.
+    screen = openBoardScreen(bridge);
+    ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
+    action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
+    EXPECT_EQ(action->text(), QStringLiteral("Stop Processing"));
+    EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("outreachProgressSection"))->isVisible());
+    EXPECT_TRUE(screen->viewModel()->isProcessingOutreach());
+
+    // Away again while it ends; the next visit opens the summary, with the progress at rest.
+    leaveBoardScreen(screen);
+    ASSERT_TRUE(waitFor([&] { return run.state() == WarmIntroResearchRun::State::Completed; }, std::chrono::seconds(60)));
+    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    screen = openBoardScreen(bridge);
+    ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
+    EXPECT_TRUE(screen->viewModel()->showSummaryPopup());
+    EXPECT_EQ(run.state(), WarmIntroResearchRun::State::Idle);
+    action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
+    EXPECT_NE(action->text(), QStringLiteral("Stop Processing"));
+    screen.reset();
 }
 
 TEST_F(OutreachRunsTest, WithoutASourceFolderBothRunsEndWithTheirErrorLines)

@@ -175,6 +175,10 @@ QWidget *PitchDeckAnalysisOverlayView::buildViewerPage()
     m_reanalyze = PitchDeckButtons::filled(QStringLiteral("Re-analyze Deck"), 14, Palette::inkBlack(), Palette::accentOrange(), 18, 8, page);
     m_reanalyze->setObjectName(QStringLiteral("reanalyzeButton"));
     bar->addWidget(m_reanalyze);
+    OverlayButton *upload = PitchDeckButtons::filled(QStringLiteral("Upload a new deck"), 14, Palette::inkBlack(), Palette::paleGray(), 18, 8, page);
+    upload->setObjectName(QStringLiteral("uploadNewDeckButton"));
+    bar->addWidget(upload);
+    connect(upload, &QAbstractButton::clicked, this, &PitchDeckAnalysisOverlayView::uploadNewDeckRequested);
 
     connect(m_previous, &QAbstractButton::clicked, this, [this] {
         if (m_viewModel)

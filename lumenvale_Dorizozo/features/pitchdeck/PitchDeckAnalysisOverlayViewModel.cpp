@@ -220,10 +220,20 @@ void PitchDeckAnalysisOverlayViewModel::triggerNewAnalysis()
 
 QCoro::Task<> PitchDeckAnalysisOverlayViewModel::runNewAnalysis(QUuid userId)
 {
+    QPointer<PitchDeckAnalysisOverlayViewModel> self(this);
     const QPointer<InitialPitchDeckScore> engine = m_engine;
     if (!engine)
         co_return;
     const PitchDeckRunResult result = co_await engine->analyzePitchDeck(userId);
-    if (!result.ok())
-        AiConsole::printLine(QStringLiteral("❌ PitchDeckAnalysisOverlay: Error triggering new analysis: ") + result.failure().description);
+    if (!self)
+        co_return;
+    if (result.ok()) {
+        Q_EMIT reanalysisStored(userId);
+        co_return;
+    }
+    AiConsole::printLine(QStringLiteral("❌ PitchDeckAnalysisOverlay: Error triggering new analysis: ") + result.failure().description);
+    m_errorMessage = QStringLiteral("Analysis failed: ") + result.failure().description;
+    m_isLoading = false;
+    Q_EMIT changed();
+    Q_EMIT showRequested();
 }

@@ -120,10 +120,15 @@ public:
     QCoro::Task<> openLinkedInLoginBrowser();
     void runMessageGenerator(const QString &profileId, const QString &userId, AutomationCompletion completion);
     void runConnectionRequests(const QStringList &urls, AutomationCompletion completion);
+    // A warm-introduction run may go through several children (a browser restart replaces one):
+    // the completion reports each launch, onRunEnded the end of the last child, once, whether
+    // or not it wrote its final signal first.
     void runWarmIntroResearch(const QStringList &urls, AutomationCompletion completion,
-                              std::function<void()> onCompletionSignal = {}, std::function<bool()> isCancelled = {});
+                              std::function<void()> onCompletionSignal = {}, std::function<bool()> isCancelled = {},
+                              std::function<void()> onRunEnded = {});
     void runWarmIntroMessageSending(const QStringList &urls, AutomationCompletion completion,
-                                    std::function<void()> onCompletionSignal = {}, std::function<bool()> isCancelled = {});
+                                    std::function<void()> onCompletionSignal = {}, std::function<bool()> isCancelled = {},
+                                    std::function<void()> onRunEnded = {});
     void runInboxDraftAgent(const QString &userId, bool collectMessages, AutomationCompletion completion);
     void runInboxSendAgent(AutomationCompletion completion);
     void runInboxDraftCreator(const QString &chatId, const QString &userId, bool forceRegenerate,

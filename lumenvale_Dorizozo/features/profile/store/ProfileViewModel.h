@@ -126,6 +126,9 @@ private:
     QString m_errorMessage;
     bool m_isLoading = false;
     bool m_hasUnsavedChanges = false;
+    // Counts the edits, so that a save knows whether any came while it was writing.
+    quint64 m_editCount = 0;
+    quint64 m_editCountWritten = 0;
     bool m_isProcessingCampaignSequence = false;
     QPointer<PythonBridgeService> m_bridge;
 };
