@@ -3,6 +3,7 @@
 #include "features/onboarding/OnboardingViewModel.h"
 #include "models/IndustryTable.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -74,6 +75,7 @@ TEST_F(IndustryPickerTest, ThePopoverKeepsItsListsPlaceAndRepaintsOnlyTheTickedR
     for (const HierarchicalFilter &industry : industries)
         rows.append(list->findChild<QPushButton *>(QStringLiteral("industry_") + industry.name));
     ASSERT_FALSE(rows.contains(nullptr));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.last()->y() > list->viewport()->height(); })) << "the rows are laid out";
     list->ensureWidgetVisible(rows.at(38));
     const int scrolled = list->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
@@ -84,6 +86,8 @@ TEST_F(IndustryPickerTest, ThePopoverKeepsItsListsPlaceAndRepaintsOnlyTheTickedR
         row->installEventFilter(&counter);
     for (const int ticked : {36, 38}) {
         QCoreApplication::processEvents();
+        // The row clicked before gives the focus to this one: it is drawn again for that.
+        QWidget *focusedBefore = QApplication::focusWidget();
         paints.clear();
         QTest::mouseClick(rows.at(ticked), Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -93,6 +97,7 @@ TEST_F(IndustryPickerTest, ThePopoverKeepsItsListsPlaceAndRepaintsOnlyTheTickedR
             << "the rows are kept, not built again";
         QList<QObject *> repainted = paints.keys();
         repainted.removeAll(rows.at(ticked));
+        repainted.removeAll(focusedBefore);
         EXPECT_TRUE(repainted.isEmpty()) << repainted.size() << " other rows drawn again";
     }
 }

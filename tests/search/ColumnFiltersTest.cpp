@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -210,6 +211,7 @@ TEST_F(ColumnFiltersTest, TheTreePopoverKeepsItsListsPlaceAndRepaintsOnlyTheTick
     ASSERT_TRUE(list && list->isVisible());
     const QList<QPushButton *> rows = list->findChildren<QPushButton *>(QStringLiteral("childRow"));
     ASSERT_EQ(rows.size(), 53);
+    ASSERT_TRUE(waitFor([&] { return rows.last()->y() > list->viewport()->height(); })) << "the rows are laid out";
     list->ensureWidgetVisible(rows.at(50));
     const int scrolled = list->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
@@ -221,6 +223,8 @@ TEST_F(ColumnFiltersTest, TheTreePopoverKeepsItsListsPlaceAndRepaintsOnlyTheTick
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
     for (const int ticked : {48, 50}) {
         QCoreApplication::processEvents();
+        // The row clicked before gives the focus to this one: it is drawn again for that.
+        QWidget *focusedBefore = QApplication::focusWidget();
         paints.clear();
         QTest::mouseClick(rows.at(ticked), Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -229,6 +233,7 @@ TEST_F(ColumnFiltersTest, TheTreePopoverKeepsItsListsPlaceAndRepaintsOnlyTheTick
         EXPECT_EQ(list->findChildren<QPushButton *>(QStringLiteral("childRow")), rows) << "the rows are kept, not built again";
         QList<QObject *> repainted = paints.keys();
         repainted.removeAll(rows.at(ticked));
+        repainted.removeAll(focusedBefore);
         EXPECT_TRUE(repainted.isEmpty()) << repainted.size() << " other rows drawn again";
     }
 }

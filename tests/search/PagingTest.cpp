@@ -142,7 +142,8 @@ TEST_F(PagingTest, AFilterAppliedWhileTheNextPageLoadsWins)
         QJsonArray rows;
         for (int index = 0; index < count; ++index)
             rows.append(QJsonObject{{QStringLiteral("id"), UuidText::lower(QUuid::createUuid())},
-                                    {QStringLiteral("name"), QStringLiteral("%1 %2").arg(prefix).arg(index, 3, 10, QLatin1Char('0'))}});
+                                    {QStringLiteral("name"), QStringLiteral("%1 %2").arg(prefix).arg(index, 3, 10, QLatin1Char('0'))},
+                                    {QStringLiteral("link"), QStringLiteral("https://directory.example/%1-%2").arg(prefix).arg(index)}});
         FakeResponse response = FakeResponse::json(200, QJsonDocument(rows).toJson(QJsonDocument::Compact));
         response.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", range));
         return response;

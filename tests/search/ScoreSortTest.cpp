@@ -140,7 +140,10 @@ TEST_F(ScoreSortTest, ClearWhileTheSortPreparesShowsThePlainListAndDropsTheRanki
     const QString rankedId = UuidText::lower(QUuid::createUuid());
     const auto rowsOf = [](const QString &id, const QString &name) {
         FakeResponse response = FakeResponse::json(
-            200, QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}}}).toJson(QJsonDocument::Compact));
+            200, QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("id"), id},
+                                                      {QStringLiteral("name"), name},
+                                                      {QStringLiteral("link"), QStringLiteral("https://directory.example/") + name}}})
+                     .toJson(QJsonDocument::Compact));
         response.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "0-0/1"));
         return response;
     };

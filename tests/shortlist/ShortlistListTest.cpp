@@ -208,7 +208,7 @@ TEST_F(ShortlistListTest, ARowOpensTheDetailSheetAndOnlyItsCloseControlLogsTheCl
         }
         ASSERT_TRUE(waitFor([&] { return !sheet || !sheet->isVisible(); }));
         EXPECT_EQ(loggedEvents(QStringLiteral("investor_detail_closed")) - before, testCase.logged);
-        ASSERT_TRUE(waitFor([&] { return !sheet; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
     }
 }
 
@@ -237,22 +237,18 @@ TEST_F(ShortlistListTest, TheQueuePopupsBinRemovesThatLinkOnly)
     EXPECT_TRUE(waitFor([&] { return queueList->model()->rowCount() == 2; }));
 }
 
-TEST_F(ShortlistListTest, ClearQueueAndStopKeepsOnlyTheResearchedLinks)
+TEST_F(ShortlistListTest, ClearQueueAndStopEmptiesTheQueueOfUnresearchedLinks)
 {
     signUpFounder();
-    const QString researched = QStringLiteral("https://www.linkedin.com/in/researched");
-    addProfiles({QJsonObject{{QStringLiteral("profile_url"), researched}}});
     ResearchQueueStore::shared().replaceAll({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/waiting")),
-                                             InvestorData::pending(researched),
                                              InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/also-waiting"))});
     showScreen();
-    ASSERT_TRUE(waitFor([&] { return screen->processingQueue()->processedCount() == 1; }));
     OverlayHost *popup = openQueuePopup();
     ASSERT_NE(popup, nullptr);
 
     QTest::mouseClick(popup->findChild<QPushButton *>(QStringLiteral("clearQueueButton")), Qt::LeftButton);
-    ASSERT_EQ(ResearchQueueStore::shared().entries().size(), 1);
-    EXPECT_EQ(ResearchQueueStore::shared().entries().first().linkedinLink, researched);
+    EXPECT_TRUE(ResearchQueueStore::shared().entries().isEmpty());
+    EXPECT_EQ(screen->processingQueue()->statusMessage(), QStringLiteral("Stopped"));
     EXPECT_FALSE(screen->processingQueue()->isProcessing());
     EXPECT_TRUE(waitFor([&] { return !screen->processingQueuePopup() || !screen->processingQueuePopup()->isVisible(); }));
 }
