@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -311,6 +312,86 @@ TEST_F(ExploreInvestorsScreenTest, ClicksOnTheShortlistExpandAndLinkActAlone)
     QTest::mouseClick(section->table()->viewport(), Qt::LeftButton, {}, geometry.categories.center().toPoint());
     ASSERT_TRUE(screen->selectedInvestor());
     EXPECT_EQ(screen->selectedInvestor()->id, id);
+}
+
+// A researched investor's "Already processed" button shows the state and does nothing: the link
+// neither goes back into the research queue nor leaves it, and nothing is announced.
+TEST_F(ExploreInvestorsScreenTest, TheAlreadyProcessedButtonIsDisabled)
+{
+    addNamed(1);
+    auto section = showSection();
+    ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
+    ASSERT_TRUE(waitFor([&] { return section->table()->isVisible() && section->tableModel()->rowCount() == 1; }));
+    const QString link = *screen->model().investors().at(0).linkedin;
+    insertRow("linkedin_profiles", {{"profile_url", link}, {"short_reason", "Fits."}});
+    ASSERT_TRUE(runVoidTask(screen->model().checkProcessedInvestors()));
+    ASSERT_EQ(screen->cellsFor(0).shortlist, InvestorRowCells::Shortlist::Processed);
+
+    for (const bool alreadyQueued : {false, true}) {
+        SCOPED_TRACE(alreadyQueued ? "still in the queue" : "not in the queue");
+        queue->replaceAll(alreadyQueued ? QList<InvestorData>{InvestorData::pending(link)} : QList<InvestorData>{});
+        const QList<InvestorData> before = queue->entries();
+        const QRect rowRect = section->table()->visualRect(section->tableModel()->index(0));
+        const InvestorRowGeometry geometry = section->delegate()->geometryFor(0, rowRect);
+        QTest::mouseClick(section->table()->viewport(), Qt::LeftButton, {}, geometry.shortlistButton.center().toPoint());
+        EXPECT_EQ(queue->entries(), before);
+        EXPECT_EQ(longlistPosts, 0);
+        EXPECT_FALSE(screen->isAdding(screen->model().investors().at(0).id));
+        EXPECT_EQ(screen->cellsFor(0).shortlist, InvestorRowCells::Shortlist::Processed);
+    }
+}
+
+// The founder presses "Find Matches" and opens another screen while the run goes on: the run's
+// end, not the search screen, stops the shared "AI Matching" animation.
+TEST_F(ExploreInvestorsScreenTest, AMatchRunThatEndsAfterTheScreenIsGoneStopsTheAnimation)
+{
+    addNamed(2);
+    answerQuestionnaire();
+    enqueueAnalyses(2);
+    auto view = std::make_unique<ExploreInvestorsView>(new ExploreInvestorsScreenViewModel(context()));
+    view->resize(1400, 800);
+    view->show();
+    ASSERT_TRUE(waitFor([&] { return !view->screenModel()->model().isLoading(); }));
+    // Leaving the screen (a sidebar switch deletes it) on the turn after the run starts.
+    QObject::connect(engine.get(), &LLMMatchingService::isRunningMatchingChanged, &observer, [&] {
+        if (engine->isRunningMatching())
+            QMetaObject::invokeMethod(&observer, [&] { view.reset(); }, Qt::QueuedConnection);
+    });
+    QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("matchButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return engine->isRunningMatching(); }));
+    EXPECT_TRUE(GlobalProcessingAnimation::shared().isProcessingActive());
+    ASSERT_TRUE(waitFor([&] { return !view; }));
+    ASSERT_TRUE(engine->isRunningMatching()) << "the run outlives the screen";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->isRunningMatching(); }, 60000));
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(GlobalProcessingAnimation::shared().isProcessingActive());
+}
+
+// Minimising and restoring the window is not navigation: the screen keeps its pages and does not
+// load again; hiding it as navigation does, and it starts afresh when shown again.
+TEST_F(ExploreInvestorsScreenTest, MinimisingAndRestoringTheWindowKeepsTheLoadedPages)
+{
+    addNamed(150);
+    ExploreInvestorsView view(new ExploreInvestorsScreenViewModel(context()));
+    view.resize(1400, 800);
+    view.show();
+    ExploreInvestorsScreenViewModel *shown = view.screenModel();
+    ASSERT_TRUE(waitFor([&] { return !shown->model().isLoading() && shown->model().investors().size() == 100; }));
+    ASSERT_TRUE(shown->loadMoreIfLastRow(99));
+    ASSERT_TRUE(waitFor([&] { return !shown->model().isLoadingMore() && shown->model().investors().size() == 150; }));
+
+    QSignalSpy loads(&shown->model(), &ExploreInvestorsViewModel::isLoadingChanged);
+    view.showMinimized();
+    view.showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads.size(), 0);
+    EXPECT_EQ(shown->model().investors().size(), 150);
+
+    view.hide();
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return loads.size() >= 2 && !shown->model().isLoading(); }));
+    EXPECT_EQ(shown->model().investors().size(), 100);
 }
 
 TEST_F(ExploreInvestorsScreenTest, PagesReadTheirFitsOnTheNextTurnOneRequestAPage)

@@ -288,13 +288,15 @@ void ExploreInvestorsView::refreshDetailSheet()
 void ExploreInvestorsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_screen->screenAppeared();
+    if (m_presence.appears(event))
+        m_screen->screenAppeared();
 }
 
 void ExploreInvestorsView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_screen->screenDisappeared();
+    if (m_presence.disappears(event))
+        m_screen->screenDisappeared();
 }
 
 void ExploreInvestorsView::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,7 @@
 #include "features/search/GlobalProcessingAnimation.h"
 
+#include "services/matching/LLMMatchingService.h"
+
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "ui/AnimationClock.h"
@@ -137,4 +139,18 @@ void GlobalProcessingAnimation::advanceAspect()
     m_hasTickedSinceStart = true;
     m_triggerChangedAtMs = AnimationClock::shared().elapsedMs();
     Q_EMIT changed();
+}
+
+void GlobalProcessingAnimation::followRun(LLMMatchingService &engine)
+{
+    startAnimation();
+    if (m_followedEngine == &engine)
+        return;
+    if (m_followedEngine)
+        disconnect(m_followedEngine, nullptr, this, nullptr);
+    m_followedEngine = &engine;
+    connect(&engine, &LLMMatchingService::isRunningMatchingChanged, this, [this] {
+        if (m_followedEngine && !m_followedEngine->isRunningMatching())
+            stopAnimation();
+    });
 }

@@ -94,10 +94,8 @@ QSize InvestorTableDelegate::sizeHint(const QStyleOptionViewItem &option, const 
     Q_UNUSED(option);
     const int width = ShortlistColumns::rowWidth(ShortlistColumns::headerSelectionWidth);
     switch (m_model.kind(index.row())) {
-    case ShortlistTableModel::RowKind::Investor: {
-        const Investor &investor = m_model.investorAt(index.row());
-        return QSize(width, InvestorRowView::height(investor, m_model.isExpanded(investor.supabaseId())));
-    }
+    case ShortlistTableModel::RowKind::Investor:
+        return QSize(width, m_model.investorRowHeight(index.row()));
     case ShortlistTableModel::RowKind::Queued:
         return QSize(width, ProcessingSkeletonRow::height);
     case ShortlistTableModel::RowKind::Filler:

@@ -586,7 +586,9 @@ void InvestorTableView::stopResearch()
 void InvestorTableView::openInvestor(const Investor &investor)
 {
     const QString profileId = investor.supabaseId();
-    InvestorDetailView::present(this, investor, [profileId] {
+    InvestorDetailView *sheet = InvestorDetailView::present(this, investor, {});
+    // Logged for the close control only, not for the backdrop or Escape.
+    connect(sheet, &InvestorDetailView::closeControlClicked, this, [profileId] {
         AnalyticsService::shared().logEvent(QStringLiteral("investor_detail_closed"), {{QStringLiteral("investor_id"), profileId}});
     });
 }
