@@ -58,8 +58,10 @@ protected:
         // What the shown screen says once the run was stopped, and once it finished.
         std::function<bool(RunNavigationTest &)> showsStopped;
         std::function<bool(RunNavigationTest &)> showsFinished;
-        // What the shown screen says when its start was refused because another run goes on.
-        std::function<bool(RunNavigationTest &)> showsRefusal;
+        // A founder's try to start a run of these links while another run goes on: true when
+        // the screen offers no start (its start button is busy with the run under way) or
+        // refuses it in words.
+        std::function<bool(RunNavigationTest &, const QStringList &)> refusesStart;
     };
 
     void SetUp() override
@@ -67,8 +69,8 @@ protected:
         ResearchRunFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // A quarter of the script's pace: time to look around while a run goes.
-        DelayScale::setFactor(0.25);
+        // Half the script's pace: time to look around while a run goes.
+        DelayScale::setFactor(0.5);
         CSVUploadViewModel::setSessionAutomationBridge(&bridge->bridge());
         writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
                          {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
@@ -100,6 +102,7 @@ protected:
                  CSVUploadView *screen = t.shown<CSVUploadView>();
                  ASSERT_NE(screen, nullptr);
                  screen->controller()->setPythonCheck(pythonFound);
+                 ASSERT_TRUE(waitFor([&] { return t.visible(screen, QStringLiteral("runResearchAgentButton")); }));
                  t.click(screen, QStringLiteral("runResearchAgentButton"));
                  t.acceptBrowserWarning(screen);
              },
@@ -115,23 +118,33 @@ protected:
                      && t.buttonText(screen, QStringLiteral("runResearchAgentButton")) == u"Run Research Agent"
                      && ProcessingStateManager::shared().currentPhase() == u"Stopped";
              },
-             // A finished long list takes the founder to the shortlist.
-             [](RunNavigationTest &t) { return t.shell->shownScreenName() == CSVUploadController::shortlistName; },
+             // A finished long list takes the founder to the shortlist when it ends while shown,
+             // and shows itself idle when it ended while the founder looked elsewhere.
              [](RunNavigationTest &t) {
+                 if (t.shell->shownScreenName() == CSVUploadController::shortlistName)
+                     return true;
                  CSVUploadView *screen = t.shown<CSVUploadView>();
-                 auto *strip = screen ? screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert")) : nullptr;
-                 return strip && strip->isVisible() && strip->message() == CSVUploadViewModel::refusalWhileAnotherRuns();
+                 return screen && !t.visible(screen, QStringLiteral("processingStopButton"))
+                     && t.buttonText(screen, QStringLiteral("runResearchAgentButton")) == u"Run Research Agent"
+                     && ProcessingStateManager::shared().currentPhase() != u"Stopped";
+             },
+             [](RunNavigationTest &t, const QStringList &links) {
+                 t.queue(links);
+                 CSVUploadView *screen = t.shown<CSVUploadView>();
+                 if (!screen || !waitFor([&] { return t.visible(screen, QStringLiteral("runResearchAgentButton")); }))
+                     return false;
+                 auto *run = screen->findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton"));
+                 if (!run->isEnabled())
+                     return run->text() == u"Running...";
+                 screen->controller()->setPythonCheck(pythonFound);
+                 QTest::mouseClick(run, Qt::LeftButton);
+                 t.acceptBrowserWarning(screen);
+                 auto *strip = screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert"));
+                 return waitFor([&] { return strip->isVisible() && strip->message() == CSVUploadViewModel::refusalWhileAnotherRuns(); });
              }},
             {"shortlist queue",
              QStringLiteral("My Investor Shortlist"),
-             [](RunNavigationTest &t, const QStringList &links) {
-                 t.queue(links);
-                 InvestorTableView *screen = t.shown<InvestorTableView>();
-                 ASSERT_NE(screen, nullptr);
-                 ASSERT_TRUE(waitFor([&] { return t.visible(screen, QStringLiteral("researchQueuedButton")); }));
-                 t.click(screen, QStringLiteral("researchQueuedButton"));
-                 t.acceptBrowserWarning(screen);
-             },
+             &RunNavigationTest::startShortlistQueue,
              [](RunNavigationTest &t) {
                  InvestorTableView *screen = t.shown<InvestorTableView>();
                  return screen && t.visible(screen, QStringLiteral("stopButton")) && screen->processingQueue()->isProcessing();
@@ -146,11 +159,23 @@ protected:
                  return screen && !screen->processingQueue()->isProcessing() && !t.visible(screen, QStringLiteral("stopButton"))
                      && screen->processingQueue()->statusMessage() != u"Stopped";
              },
-             [](RunNavigationTest &t) {
+             [](RunNavigationTest &t, const QStringList &links) {
+                 startShortlistQueue(t, links);
                  InvestorTableView *screen = t.shown<InvestorTableView>();
-                 return screen && screen->processingQueue()->statusMessage() == CSVUploadViewModel::refusalWhileAnotherRuns();
+                 return screen && waitFor([&] { return screen->processingQueue()->statusMessage() == CSVUploadViewModel::refusalWhileAnotherRuns(); });
              }},
         };
+    }
+
+    // Queues the links on the shortlist and starts its research after the browser warning.
+    static void startShortlistQueue(RunNavigationTest &t, const QStringList &links)
+    {
+        t.queue(links);
+        InvestorTableView *screen = t.shown<InvestorTableView>();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(waitFor([&] { return t.visible(screen, QStringLiteral("researchQueuedButton")); }));
+        t.click(screen, QStringLiteral("researchQueuedButton"));
+        t.acceptBrowserWarning(screen);
     }
 
     template<typename Screen>
@@ -236,7 +261,7 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
         researchChildren.clear();
         mostAtOnce = 0;
         ASSERT_NO_FATAL_FAILURE(open(kind.screen));
-        ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(3)));
+        ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(8)));
         ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
 
         ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
@@ -248,8 +273,7 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
                 continue;
             ASSERT_NO_FATAL_FAILURE(open(other.screen));
             const QStringList refused = sourceLinks(1);
-            ASSERT_NO_FATAL_FAILURE(other.start(*this, refused));
-            EXPECT_TRUE(waitFor([&] { return other.showsRefusal(*this); })) << "refused on " << other.name;
+            EXPECT_TRUE(other.refusesStart(*this, refused)) << "refused on " << other.name;
             ResearchQueueStore::shared().remove(refused.first());
             ASSERT_NO_FATAL_FAILURE(open(kind.screen));
         }
@@ -285,16 +309,20 @@ TEST_F(RunNavigationTest, AShortlistBatchThatCannotStartSaysWhyOnTheShortlist)
 {
     ASSERT_TRUE(QFile::remove(bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py")));
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
-    ASSERT_NO_FATAL_FAILURE(runKinds().at(1).start(*this, sourceLinks(2)));
+    ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(2)));
     ASSERT_TRUE(waitForRunToSettle());
 
+    const QString why = QStringLiteral("Research failed: Could not find automation script");
     auto *screen = shown<InvestorTableView>();
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitFor([&] { return !screen->processingQueue()->isProcessing(); }));
+    auto *notice = screen->findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(waitFor([&] { return notice->isVisible() && notice->message() == why; })) << notice->message().toStdString();
     click(screen, QStringLiteral("queueStatusButton"));
     ASSERT_TRUE(waitFor([&] { return screen->processingQueuePopup() && screen->processingQueuePopup()->isPresented(); }));
     auto *status = screen->processingQueuePopup()->findChild<QLabel *>(QStringLiteral("queueStatusLine"));
     ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(waitFor([&] { return status->text() == u"Research failed: Could not find automation script"; })) << status->text().toStdString();
+    EXPECT_EQ(status->text(), why) << "the queue's status line says it too, not \"Research agents running\"";
     EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
 }

@@ -309,6 +309,7 @@ void InvestorTableView::connectModel()
     connect(m_processingQueue, &ProcessingQueueManager::stateChanged, this, [this] {
         refreshQueueControls();
         refreshRows();
+        showQueueProblem();
     });
     connect(&ResearchQueueStore::shared(), &ResearchQueueStore::changed, this, &InvestorTableView::refreshRows);
     connect(m_imports, &InvestorTableImports::processingQueuePopupRequested, this, &InvestorTableView::showProcessingQueuePopup);
@@ -386,6 +387,19 @@ void InvestorTableView::refreshQueueControls()
                                                done ? Palette::systemGreen() : Palette::systemOrange()));
     m_queueStatusText->setText(QStringLiteral("%1/%2 processed").arg(processed).arg(total));
     m_queueStatus->setMinimumWidth(m_queueStatus->layout()->sizeHint().width());
+}
+
+void InvestorTableView::showQueueProblem()
+{
+    // A batch that failed or met the day's limit says so on the screen, once per problem.
+    const QString problem = m_processingQueue->batchProblem();
+    if (problem == m_shownQueueProblem)
+        return;
+    m_shownQueueProblem = problem;
+    if (problem.isEmpty() || problem == u"Stopped")
+        return;
+    m_notice->setMessage(problem);
+    m_notice->setVisible(true);
 }
 
 void InvestorTableView::followResearchPulse(bool shown)

@@ -80,6 +80,7 @@ private:
     void refreshRows();
     void refreshTableArea();
     void refreshQueueControls();
+    void showQueueProblem();
     void followResearchPulse(bool shown);
     void presentColumnSelector(bool shown);
     void askBeforeResearch(std::function<void()> action);
@@ -111,6 +112,7 @@ private:
     PulseEffect *m_researchPulse = nullptr;
     bool m_researchPulseStarted = false;
     NoticeStrip *m_notice = nullptr;
+    QString m_shownQueueProblem;
     QStackedWidget *m_area = nullptr;
     InvestorTableList *m_table = nullptr;
     QLabel *m_errorText = nullptr;

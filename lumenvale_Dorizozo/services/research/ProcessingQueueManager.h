@@ -59,6 +59,9 @@ public:
     bool isStopping() const { return m_isStopping; }
     // Normalised links counted as researched.
     const QSet<QString> &processedInvestors() const { return m_processedInvestors; }
+    // Why the last batch ended early ("Stopped", a failure, the day's limit), until the next
+    // start; empty when it did not.
+    QString batchProblem() const { return m_batchProblem; }
     // The view model of the batch started or attached to last, while it lives.
     CSVUploadViewModel *batchViewModel() const { return m_batchViewModel.data(); }
     // The bridge that batches launch their research child through; the shared one unless set.
