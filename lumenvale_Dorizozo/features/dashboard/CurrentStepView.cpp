@@ -114,12 +114,12 @@ void CurrentStepView::buildHeader()
     m_headline->setObjectName(QStringLiteral("stepHeadline"));
     m_headlineDetail = TextStyle::label(QString(), 18, QFont::Bold, Palette::inkBlack(), this);
     m_headlineDetail->setObjectName(QStringLiteral("stepHeadlineDetail"));
-    // While the count is being calculated a faint box stands in for it.
+    // While the count is being calculated a faint box stands in for it (grey: the header is light).
     m_calculatingBadge = new QFrame(this);
     m_calculatingBadge->setObjectName(QStringLiteral("calculatingBadge"));
     m_calculatingBadge->setFixedSize(30, 18);
     m_calculatingBadge->setStyleSheet(QStringLiteral("#calculatingBadge { background: %1; border-radius: 4px; }")
-                                          .arg(Palette::withOpacity(Palette::pureWhite(), 0.3).name(QColor::HexArgb)));
+                                          .arg(Palette::withOpacity(Palette::steelGray(), 0.3).name(QColor::HexArgb)));
     m_calculatingBadge->hide();
     headlineRow->addWidget(m_calculatingBadge);
     headlineRow->addWidget(m_headline);

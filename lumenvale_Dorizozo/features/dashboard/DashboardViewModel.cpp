@@ -307,6 +307,8 @@ void DashboardViewModel::confirmBrowserCloseWarning()
 void DashboardViewModel::enterStep3(bool directJump)
 {
     ++m_reviewLoadGeneration;
+    // Step three is the way forward the notice offered: it has done its work.
+    setSelectionNotice(QString());
     setCurrentStep(2);
     m_isExecuting = false;
     m_isDirectJumpToStep3 = directJump;
