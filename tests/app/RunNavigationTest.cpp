@@ -326,3 +326,32 @@ TEST_F(RunNavigationTest, AShortlistBatchThatCannotStartSaysWhyOnTheShortlist)
     EXPECT_EQ(status->text(), why) << "the queue's status line says it too, not \"Research agents running\"";
     EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
 }
+
+TEST_F(RunNavigationTest, TheDayLimitHaltsAShortlistBatchWithItsPopupAndContinueAnywayGoesOnWithTheSameRun)
+{
+    // The 300 s cooldown after "Continue Anyway" lasts 3 s here.
+    DelayScale::setFactor(0.01);
+    writeFounderRow({{QStringLiteral("daily_limit"), QStringLiteral("1")}});
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
+    ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(2)));
+
+    auto *screen = shown<InvestorTableView>();
+    ASSERT_NE(screen, nullptr);
+    OverlayHost *popup = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            popup = screen->findChild<OverlayHost *>(QStringLiteral("dailyLimitWarningPopup"));
+            return popup && popup->isPresented();
+        },
+        60s));
+    EXPECT_EQ(researchedToday(), 1);
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive()) << "the run waits for the founder's choice";
+    EXPECT_EQ(screen->findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"))->message(), QStringLiteral("Today's research limit is reached"));
+
+    click(popup, QStringLiteral("continueAnywayButton"));
+    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "the paused run holds the flag through its cooldown";
+    EXPECT_TRUE(screen->processingQueue()->isProcessing());
+    ASSERT_TRUE(waitFor([&] { return researchedToday() == 2; }, 60s));
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(researchChildren.size(), 2) << "one child for each batch of the same run";
+}

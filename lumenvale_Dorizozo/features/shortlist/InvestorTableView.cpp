@@ -21,6 +21,7 @@
 #include "services/research/ResearchQueueStore.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/ColumnSelectorPopupView.h"
+#include "ui/DailyLimitWarningPopupView.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/NoticeStrip.h"
@@ -310,6 +311,7 @@ void InvestorTableView::connectModel()
         refreshQueueControls();
         refreshRows();
         showQueueProblem();
+        presentDailyLimitPopup();
     });
     connect(&ResearchQueueStore::shared(), &ResearchQueueStore::changed, this, &InvestorTableView::refreshRows);
     connect(m_imports, &InvestorTableImports::processingQueuePopupRequested, this, &InvestorTableView::showProcessingQueuePopup);
@@ -400,6 +402,21 @@ void InvestorTableView::showQueueProblem()
         return;
     m_notice->setMessage(problem);
     m_notice->setVisible(true);
+}
+
+void InvestorTableView::presentDailyLimitPopup()
+{
+    QPointer<CSVUploadViewModel> batch = m_processingQueue->batchViewModel();
+    if (!batch || !batch->showDailyLimitWarningPopup() || m_dailyLimitPopup)
+        return;
+    auto *popup = new DailyLimitWarningPopupView(
+        this, [batch] { if (batch) batch->stopForToday(); }, [batch] { if (batch) batch->continueAnyway(); });
+    m_dailyLimitPopup = popup;
+    connect(popup, &OverlayHost::isPresentedChanged, popup, [popup](bool presented) {
+        if (!presented)
+            popup->deleteLater();
+    });
+    popup->setPresented(true);
 }
 
 void InvestorTableView::followResearchPulse(bool shown)

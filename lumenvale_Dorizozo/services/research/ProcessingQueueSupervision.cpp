@@ -129,6 +129,14 @@ void ProcessingQueueManager::attachToBatch(CSVUploadViewModel *batch)
     m_batchViewModel = batch;
     connect(batch, &CSVUploadViewModel::runEnded, this, &ProcessingQueueManager::handleBatchEnd);
     connect(batch, &CSVUploadViewModel::popupsChanged, this, &ProcessingQueueManager::stateChanged);
+    // "Continue Anyway" after the day's limit takes the same batch up again.
+    connect(batch, &CSVUploadViewModel::runInProgressChanged, this, [this](bool inProgress) {
+        if (!inProgress || m_isProcessing)
+            return;
+        m_batchProblem.clear();
+        m_isProcessing = true;
+        setStatus(runningStatus());
+    });
 }
 
 void ProcessingQueueManager::handleBatchEnd(CSVUploadViewModel::RunEnd end, const QString &failure)
