@@ -116,12 +116,16 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
     EXPECT_FALSE(findInAnyWindow(QStringLiteral("columnSelectorPopup")));
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("csvWorkingArea"))->isVisible());
 
-    // Every batch limit the run meets shows its card with the countdown running.
+    // Every batch limit the run meets shows its card with the countdown running, and the paused
+    // run keeps the research flag through it.
     QStringList countdowns;
+    bool flagLetGoInCooldown = false;
     QObject::connect(research.get(), &CSVUploadViewModel::popupsChanged, screen, [&] {
         auto *card = screen->findChild<OverlayHost *>(QStringLiteral("batchLimitPopup"));
-        if (research->showBatchLimitPopup() && card->isPresented())
+        if (research->showBatchLimitPopup() && card->isPresented()) {
             countdowns.append(card->findChild<QLabel *>(QStringLiteral("batchCountdown"))->text());
+            flagLetGoInCooldown = flagLetGoInCooldown || !ProcessingStateManager::isResearchRunActive();
+        }
     });
 
     // The screen is left only when the whole run is done: its child ended, its flag cleared and
@@ -150,6 +154,7 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
     EXPECT_EQ(stateAtSwitch.join(QStringLiteral("; ")).toStdString(), "children 0, run flag 0, counted 3");
     ASSERT_FALSE(countdowns.isEmpty()) << "the run never paused between its batches";
     EXPECT_EQ(countdowns.first(), QStringLiteral("Next batch starts in: 00:15"));
+    EXPECT_FALSE(flagLetGoInCooldown);
     EXPECT_EQ(researchedToday(), 3);
     const auto rows = runTask(researchedProfiles());
     ASSERT_TRUE(rows && rows->ok());

@@ -316,18 +316,29 @@ TEST_F(CSVUploadControllerTest, CompletedSwitchesToTheShortlistOnlyWhenTheRunRea
     EXPECT_EQ(selectedName(), QStringLiteral("My Investor Longlist")) << "a destroyed screen switches nothing";
 }
 
-TEST_F(CSVUploadControllerTest, ContinueAnywayStartsTheLongCooldownAndLeavesTheRunFlag)
+TEST_F(CSVUploadControllerTest, ContinueAnywayStartsTheLongCooldownAndTheRunHoldsItsFlagThroughIt)
 {
     CSVUploadController &screen = makeController();
-    ProcessingStateManager::setResearchRunActive(true);
     ProcessingStateManager::shared().setIsProcessing(true);
+    ASSERT_FALSE(ProcessingStateManager::isResearchRunActive());
     screen.continueAfterDailyLimit();
     EXPECT_TRUE(screen.viewModel()->showBatchLimitPopup());
     EXPECT_EQ(screen.viewModel()->batchCooldownRemaining(), 300);
     EXPECT_TRUE(screen.viewModel()->continueProcessing());
     EXPECT_FALSE(ProcessingStateManager::shared().isProcessing()) << "the processing card hides";
-    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_TRUE(screen.viewModel()->isRunInProgress());
+    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "the paused run still holds the research flag";
+
+    // A start elsewhere during the pause is refused with a message that names it.
+    queue({csvTestEntry(QStringLiteral("https://www.linkedin.com/in/elsewhere"), ConnectionStatus::Pending)});
+    CSVUploadViewModel elsewhere;
+    elsewhere.startProcessing();
+    EXPECT_FALSE(elsewhere.isRunInProgress());
+    EXPECT_TRUE(elsewhere.showError());
+    EXPECT_TRUE(elsewhere.errorMessage().contains(QStringLiteral("paused for its cooldown"))) << elsewhere.errorMessage().toStdString();
+
     screen.viewModel()->stopProcessing();
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive()) << "a stop lets the flag go";
 }
 
 TEST_F(CSVUploadControllerTest, StopForTodayEndsTheRunAndShowsTheShortlist)

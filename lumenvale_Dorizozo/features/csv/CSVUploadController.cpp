@@ -15,6 +15,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QCoro::Task<bool> csvUploadPythonInstalled()
@@ -43,9 +45,17 @@ CSVUploadController::~CSVUploadController()
 void CSVUploadController::findOrCreateViewModel()
 {
     CSVUploadViewModel::cleanupInvalidInstances();
+    // Only a view model of this screen's own flow: the queue's batches and the workflow's runs
+    // have their own screens.
     const QList<QPointer<CSVUploadViewModel>> registered = CSVUploadViewModel::activeInstances();
-    if (!registered.isEmpty() && registered.first()) {
-        m_viewModel = registered.first();
+    const auto own = std::find_if(registered.cbegin(), registered.cend(), [](const QPointer<CSVUploadViewModel> &instance) {
+        return instance && instance->origin() == CSVUploadViewModel::Origin::LongList;
+    });
+    if (own != registered.cend()) {
+        m_viewModel = *own;
+        // A run that outlived the screen that started it is kept by this screen once it ends.
+        if (m_viewModel->isRunInProgress())
+            m_viewModel->setKeeper(this);
     } else {
         m_viewModel = new CSVUploadViewModel(this);
         m_ownsViewModel = true;

@@ -104,6 +104,14 @@ public:
     QCoro::Task<QStringList> getAllFilteredInvestorIds();
     // Id keys of the investors whose canonical link has a non-archived researched profile.
     QCoro::Task<QSet<QString>> getProcessedInvestorIds(QUuid userId, QStringList ids);
+    // Of these investors: the id keys of those with a LinkedIn link (only they can be
+    // researched) and of those already researched.
+    struct ResearchState
+    {
+        QSet<QString> linked;
+        QSet<QString> processed;
+    };
+    QCoro::Task<ResearchState> getResearchState(QUuid userId, QStringList ids);
     QCoro::Task<> filterProcessedInvestors(QUuid userId);
     QCoro::Task<> loadInvestorsProgressively(QStringList candidateIds);
 

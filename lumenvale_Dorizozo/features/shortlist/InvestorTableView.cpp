@@ -21,6 +21,7 @@
 #include "services/research/ResearchQueueStore.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/ColumnSelectorPopupView.h"
+#include "ui/DailyLimitWarningPopupView.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/NoticeStrip.h"
@@ -309,6 +310,8 @@ void InvestorTableView::connectModel()
     connect(m_processingQueue, &ProcessingQueueManager::stateChanged, this, [this] {
         refreshQueueControls();
         refreshRows();
+        showQueueProblem();
+        presentDailyLimitPopup();
     });
     connect(&ResearchQueueStore::shared(), &ResearchQueueStore::changed, this, &InvestorTableView::refreshRows);
     connect(m_imports, &InvestorTableImports::processingQueuePopupRequested, this, &InvestorTableView::showProcessingQueuePopup);
@@ -386,6 +389,34 @@ void InvestorTableView::refreshQueueControls()
                                                done ? Palette::systemGreen() : Palette::systemOrange()));
     m_queueStatusText->setText(QStringLiteral("%1/%2 processed").arg(processed).arg(total));
     m_queueStatus->setMinimumWidth(m_queueStatus->layout()->sizeHint().width());
+}
+
+void InvestorTableView::showQueueProblem()
+{
+    // A batch that failed or met the day's limit says so on the screen, once per problem.
+    const QString problem = m_processingQueue->batchProblem();
+    if (problem == m_shownQueueProblem)
+        return;
+    m_shownQueueProblem = problem;
+    if (problem.isEmpty() || problem == u"Stopped")
+        return;
+    m_notice->setMessage(problem);
+    m_notice->setVisible(true);
+}
+
+void InvestorTableView::presentDailyLimitPopup()
+{
+    QPointer<CSVUploadViewModel> batch = m_processingQueue->batchViewModel();
+    if (!batch || !batch->showDailyLimitWarningPopup() || m_dailyLimitPopup)
+        return;
+    auto *popup = new DailyLimitWarningPopupView(
+        this, [batch] { if (batch) batch->stopForToday(); }, [batch] { if (batch) batch->continueAnyway(); });
+    m_dailyLimitPopup = popup;
+    connect(popup, &OverlayHost::isPresentedChanged, popup, [popup](bool presented) {
+        if (!presented)
+            popup->deleteLater();
+    });
+    popup->setPresented(true);
 }
 
 void InvestorTableView::followResearchPulse(bool shown)

@@ -5,6 +5,7 @@
 #include "platform/AppSettings.h"
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
 
@@ -304,7 +305,9 @@ QCoro::Task<BackendResult<void>> AuthService::signOut()
     BackendResult<void> result = co_await m_supabase->signOut();
     if (!result)
         co_return result;
-    // The children of the ended session act with its tokens and for its user: they end too.
+    // The children of the ended session act with its tokens and for its user: they end too, and
+    // so do the runs waiting in a cooldown with no child.
+    NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
     ProcessRegistry::shared().stopAll();
     if (!self)
         co_return result;
