@@ -49,6 +49,8 @@ void LinkedInInboxViewModel::handleLinkedInOnboardingComplete()
     std::cout << "🚀 Starting first message pull and draft generation after LinkedIn onboarding" << std::endl;
     ++m_setupCheckGeneration;
     setInboxSetupState(InboxSetupState::Completed);
-    generateDraft();
+    // The first pull is a "Draft Responses" run: it collects the conversations and drafts the
+    // answers, with the run's progress in the header.
+    runAgent(InboxAgentType::Draft, true);
     std::cout << "✅ First message pull and draft generation initiated" << std::endl;
 }

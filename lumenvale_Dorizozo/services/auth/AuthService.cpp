@@ -369,8 +369,10 @@ QCoro::Task<> AuthService::checkOnboardingStatus()
         printLine(QStringLiteral("✅ Successfully decoded profile for: %1 %2").arg(load.profile->firstName, load.profile->lastName));
         setProfileLoadError({});
         setCurrentProfile(load.profile);
-        setNeedsOnboarding(false);
-        setShowOnboarding(false);
+        // A row alone is not an onboarding: one the questionnaire created, or one whose
+        // completion failed, is offered the onboarding again until it completes.
+        setNeedsOnboarding(!load.profile->onboardingCompleted);
+        setShowOnboarding(!load.profile->onboardingCompleted);
         break;
     case ProfileLoad::Outcome::NoRow:
         printLine(QStringLiteral("❌ No valid profile found or profile is empty"));

@@ -136,6 +136,9 @@ public:
 
     // Stop the tracked processes: SIGTERM now, SIGKILL after the grace period.
     void terminateInboxAgent();
+    // Stops this inbox agent process quietly when its owner goes away: the tracked slot is
+    // released at once when it holds it, and its end is logged as a stop, not as a failure.
+    void endInboxAgent(QProcess *process);
     void terminateConnectionRequestProcess();
 
     // The output protocols' line steps.
@@ -257,6 +260,8 @@ private:
 
     QPointer<QProcess> m_currentPythonProcess;
     qint64 m_currentPythonProcessPID = 0;
+    // Inbox agent processes asked to stop: their end is the stop's, not a failure.
+    QSet<const QProcess *> m_inboxStopsRequested;
     QPointer<QProcess> m_currentConnectionRequestProcess;
     qint64 m_currentConnectionRequestPID = 0;
 };

@@ -3,6 +3,7 @@
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/editors/KeyedCardColumn.h"
 #include "features/profile/editors/ListMoves.h"
+#include "features/profile/editors/SequenceLoadNotice.h"
 #include "features/profile/editors/SequenceStepRow.h"
 #include "models/Palette.h"
 #include "ui/DottedBackgroundView.h"
@@ -191,6 +192,7 @@ QWidget *OutreachCampaignView::buildEditor()
     m_saveFailure->setWordWrap(true);
     m_saveFailure->setVisible(false);
     layout->addWidget(m_saveFailure);
+    layout->addWidget(new SequenceLoadNotice(m_viewModel->store(), column));
 
     m_editorArea = new QStackedWidget(column);
     QLabel *loading = TextStyle::label(QStringLiteral("Loading campaign settings..."), 14, QFont::Normal, colorFromHex(QStringLiteral("6B7280")), m_editorArea);

@@ -152,7 +152,12 @@ QCoro::Task<bool> ProfileViewModel::writeSequenceSteps(QUuid userId, EditablePro
     if (m_sequenceUnavailable) {
         // Its stand-in steps would become second rows of order 0 and 1.
         printConsoleLine(QStringLiteral("⚠️ The outreach sequence could not be loaded; its steps are not saved."));
-        co_return true;
+        if (m_outreachSequenceItems == m_standInSteps)
+            co_return true;
+        // Edited stand-ins would be dropped without a word: the save fails and keeps them.
+        reportError(QStringLiteral("Your outreach sequence was never loaded, so its steps were not saved. Your edits are kept; "
+                                   "load the sequence again with Retry, then save."));
+        co_return false;
     }
     const QList<OutreachSequenceItem> steps = m_outreachSequenceItems;
     for (const OutreachSequenceItem &step : steps) {
