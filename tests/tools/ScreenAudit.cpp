@@ -178,7 +178,7 @@ private:
 };
 
 // The part of the rectangle (in the widget's coordinates) that the widget's holders let show;
-// a scroll area that can scroll in a direction does not cut in that direction.
+// a holder that scrolls in a direction does not cut in that direction.
 QRectF shownPart(const QWidget *widget, QRectF area, QString *cutBy)
 {
     const QWidget *child = widget;
@@ -191,6 +191,10 @@ QRectF shownPart(const QWidget *widget, QRectF area, QString *cutBy)
             if (scroll->verticalScrollBar()->maximum() > 0)
                 bounds.setTop(-1e9), bounds.setBottom(1e9);
         }
+        // A strip wider than its holder is moved sideways with a scroll bar elsewhere (a table's
+        // header row follows the table's scrolling).
+        if (child->width() > holder->width())
+            bounds.setLeft(-1e9), bounds.setRight(1e9);
         const QRectF shown = area.intersected(bounds);
         if (shown.isEmpty())
             return {};
@@ -245,6 +249,21 @@ void auditButton(const QAbstractButton *button, QStringList &faults)
         faults.append(QStringLiteral("%1 %2: text needs %3 px of width, has %4").arg(describe(button), quoted(button->text())).arg(needed.width()).arg(button->width()));
 }
 
+// True when the clip's right edge is that of a viewport the founder can scroll sideways: the
+// text goes on past the edge and comes into view with the scroll bar.
+bool cutByScrolling(QWidget *root, const QRectF &area, const QRectF &clip)
+{
+    for (QWidget *under = root->childAt(area.topLeft().toPoint() + QPoint(1, 1)); under && under != root; under = under->parentWidget()) {
+        const auto *scroll = qobject_cast<const QAbstractScrollArea *>(under->parentWidget());
+        if (!scroll || scroll->viewport() != under)
+            continue;
+        const double viewportRight = under->mapTo(root, QPoint(under->width(), 0)).x();
+        if (scroll->horizontalScrollBar()->maximum() > 0 && std::abs(viewportRight - clip.right()) <= 2)
+            return true;
+    }
+    return false;
+}
+
 void auditPaintedTexts(QWidget *widget, QStringList &faults)
 {
     RecordingDevice device(widget);
@@ -254,7 +273,7 @@ void auditPaintedTexts(QWidget *widget, QStringList &faults)
         if (!missing.isEmpty())
             faults.append(QStringLiteral("%1: no font draws %2").arg(quoted(run.text), quoted(missing)));
         const bool cutAcross = run.clipped && run.area.left() + tolerance >= run.clip.left() && run.area.left() < run.clip.right()
-                               && run.area.right() > run.clip.right() + tolerance;
+                               && run.area.right() > run.clip.right() + tolerance && !cutByScrolling(widget, run.area, run.clip);
         if (cutAcross)
             faults.append(QStringLiteral("%1: painted text cut at its right edge (%2 of %3 px shown)")
                               .arg(quoted(run.text))

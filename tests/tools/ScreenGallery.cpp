@@ -103,9 +103,10 @@ void settle(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-bool save(QWidget *widget, const QDir &folder, const QString &name)
+namespace {
+
+bool grabAndRead(QWidget *widget, const QDir &folder, const QString &name)
 {
-    settle();
     const QString path = folder.filePath(name);
     if (!widget->grab().save(path, "PNG")) {
         std::cerr << "could not write " << path.toStdString() << std::endl;
@@ -115,6 +116,21 @@ bool save(QWidget *widget, const QDir &folder, const QString &name)
     for (const QString &fault : readingFaults(widget))
         foundFaults().append(name + QStringLiteral(": ") + fault);
     return true;
+}
+
+} // namespace
+
+bool save(QWidget *widget, const QDir &folder, const QString &name)
+{
+    settle();
+    return grabAndRead(widget, folder, name);
+}
+
+bool saveAsIs(QWidget *widget, const QDir &folder, const QString &name)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::Polish);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return grabAndRead(widget, folder, name);
 }
 
 bool renderAll(Context &context)

@@ -49,6 +49,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// Grabs the widget as it stands, its layouts settled but no event of the loop run, for the states
+// that last only until the first answer arrives (loading, initializing); reads it as save() does.
+bool saveAsIs(QWidget *widget, const QDir &folder, const QString &name);
+
 // Runs every registered group; false when any failed, when a picture reads badly in a way not
 // on the list of known faults, or when a listed fault is no longer found.
 bool renderAll(Context &context);
