@@ -27,3 +27,10 @@ void TextStyle::apply(QLabel *label, int pixelSize, QFont::Weight weight, QColor
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
+
+void TextStyle::holdWrappedText(QLabel *label, int width)
+{
+    label->setWordWrap(true);
+    label->setFixedWidth(width);
+    label->setMinimumHeight(label->heightForWidth(width));
+}

@@ -418,7 +418,7 @@ TEST_F(AuthServiceTest, ABuiltInBackendThatCannotStartSaysWhyAndWhereItsDataIs)
     AuthService &auth = start();
     EXPECT_FALSE(auth.isAuthenticated());
     EXPECT_EQ(auth.embeddedBackendProblem(),
-              QStringLiteral("The built-in backend could not start: cannot create the data folder %1. Its data folder is %1.").arg(unusable));
+              QStringLiteral("The built-in backend could not start: cannot create the data folder %1.").arg(unusable));
 }
 
 TEST_F(AuthServiceTest, UpdatePasswordWithoutUserFailsAtOnce)

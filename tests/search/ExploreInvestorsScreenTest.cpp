@@ -4,6 +4,8 @@
 #include "SearchFixture.h"
 
 #include "features/search/AngelInvestorRowDelegate.h"
+#include "features/search/ColumnHeaderWithFilter.h"
+#include "features/search/ColumnHeaderWithScoreFilter.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 #include "features/search/GlobalProcessingAnimation.h"
@@ -18,6 +20,7 @@
 #include "ui/PulseEffect.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -151,6 +155,27 @@ TEST_F(ExploreInvestorsScreenTest, MatchFlowChecksSignInAndTheQuestionnaire)
     ASSERT_TRUE(runVoidTask(screen->startMatching()));
     EXPECT_TRUE(screen->showProfileQuestions());
     EXPECT_TRUE(statuses.isEmpty());
+}
+
+TEST_F(ExploreInvestorsScreenTest, AfterTheQuestionnaireTheNextPressMatchesAndClosingTheSheetStartsNothing)
+{
+    addNamed(1);
+    loadScreen();
+    ASSERT_TRUE(runVoidTask(screen->startMatching()));
+    ASSERT_TRUE(screen->showProfileQuestions());
+
+    // The founder completes the questionnaire and the sheet closes: the press that opened it
+    // matched nothing, and closing the sheet starts no run of its own.
+    answerQuestionnaire();
+    screen->setShowProfileQuestions(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(statuses.isEmpty());
+
+    enqueueAnalyses(1);
+    ASSERT_TRUE(runVoidTask(screen->startMatching(), std::chrono::seconds(60)));
+    EXPECT_FALSE(screen->showProfileQuestions());
+    EXPECT_EQ(statuses.count(QStringLiteral("Fetching filtered investors...")), 1);
+    EXPECT_EQ(completions, 1);
 }
 
 TEST_F(ExploreInvestorsScreenTest, ADoublePressStartsOneRun)
@@ -392,6 +417,47 @@ TEST_F(ExploreInvestorsScreenTest, MinimisingAndRestoringTheWindowKeepsTheLoaded
     view.show();
     ASSERT_TRUE(waitFor([&] { return loads.size() >= 2 && !shown->model().isLoading(); }));
     EXPECT_EQ(shown->model().investors().size(), 100);
+}
+
+TEST_F(ExploreInvestorsScreenTest, EachHeaderStandsOverItsColumnOfCellsAlsoWhenScrolled)
+{
+    addNamed(2);
+    auto section = showSection();
+    section->resize(1000, 700);
+    ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
+    ASSERT_TRUE(waitFor([&] { return section->table()->isVisible() && section->tableModel()->rowCount() == 2; }));
+    QTableView *table = section->table();
+    const QList<ColumnHeaderWithFilter *> filters = section->findChildren<ColumnHeaderWithFilter *>();
+    ASSERT_EQ(filters.size(), 4);
+    struct Column
+    {
+        const char *name;
+        QWidget *header;
+        std::function<QRectF(const InvestorRowGeometry &)> cell;
+    };
+    const std::vector<Column> columns{
+        {"name", filters.at(0), [](const InvestorRowGeometry &g) { return g.name; }},
+        {"role", filters.at(1), [](const InvestorRowGeometry &g) { return g.role; }},
+        {"location", filters.at(2), [](const InvestorRowGeometry &g) { return g.location; }},
+        {"categories", filters.at(3), [](const InvestorRowGeometry &g) { return g.categories; }},
+        {"fit", section->findChild<ColumnHeaderWithScoreFilter *>(), [](const InvestorRowGeometry &g) { return g.fit; }},
+        {"reasoning", section->findChild<QLabel *>(QStringLiteral("reasoningHeader")), [](const InvestorRowGeometry &g) { return g.reasoning; }},
+    };
+    for (const int scrolled : {0, 240}) {
+        table->horizontalScrollBar()->setValue(scrolled);
+        QCoreApplication::processEvents();
+        const QRect rowRect = table->visualRect(section->tableModel()->index(0));
+        const InvestorRowGeometry geometry = section->delegate()->geometryFor(0, rowRect);
+        for (const Column &column : columns) {
+            SCOPED_TRACE(std::string(column.name) + " scrolled by " + std::to_string(scrolled));
+            ASSERT_NE(column.header, nullptr);
+            const QRectF cell = column.cell(geometry);
+            const QPoint headerLeft = column.header->mapTo(section.get(), QPoint(0, 0));
+            const QPoint cellLeft = table->viewport()->mapTo(section.get(), cell.topLeft().toPoint());
+            EXPECT_EQ(headerLeft.x(), cellLeft.x());
+            EXPECT_EQ(column.header->width(), int(cell.width()));
+        }
+    }
 }
 
 TEST_F(ExploreInvestorsScreenTest, PagesReadTheirFitsOnTheNextTurnOneRequestAPage)

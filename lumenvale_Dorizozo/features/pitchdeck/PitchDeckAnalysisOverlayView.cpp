@@ -82,7 +82,9 @@ PitchDeckAnalysisOverlayView::PitchDeckAnalysisOverlayView(QWidget *parent)
     auto *grid = new QGridLayout(m_card);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(m_pages, 0, 0);
-    OverlayButton *close = PitchDeckButtons::cornerClose(grid, false, m_card);
+    // The close button stands over the slide, most often dark: a light cross on a dark disc reads
+    // over any slide and over the white of the other pages.
+    OverlayButton *close = PitchDeckButtons::cornerClose(grid, true, m_card);
     connect(close, &QAbstractButton::clicked, this, &PitchDeckAnalysisOverlayView::closeRequested);
     refresh();
 }

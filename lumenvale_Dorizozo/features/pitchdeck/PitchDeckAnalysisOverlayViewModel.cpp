@@ -100,8 +100,11 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
             if (text.isString()) {
                 QJsonParseError error;
                 const QJsonDocument document = QJsonDocument::fromJson(text.toString().toUtf8(), &error);
-                if (error.error != QJsonParseError::NoError)
-                    failure = error.errorString();
+                if (error.error != QJsonParseError::NoError) {
+                    // The parser's words ("illegal value") stay in the log; the founder reads what failed.
+                    printResultsLine(QStringLiteral("❌"), QStringLiteral("Stored analysis is not JSON: ") + error.errorString());
+                    failure = QStringLiteral("the saved review of your deck could not be read.");
+                }
                 else if (document.isObject())
                     stored = document.object();
             }

@@ -145,8 +145,11 @@ void AuthService::connectBackend()
             anonKey = m_embeddedBackend->anonKey();
         } else {
             authLog().error(QStringLiteral("The embedded backend could not start: %1").arg(error));
-            m_embeddedBackendProblem = QStringLiteral("The built-in backend could not start: %1. Its data folder is %2.")
-                                           .arg(error, QDir::toNativeSeparators(settings.dataDirectory()));
+            // The folder is named once: the error often names it already.
+            const QString folder = QDir::toNativeSeparators(settings.dataDirectory());
+            m_embeddedBackendProblem = error.contains(folder)
+                                           ? QStringLiteral("The built-in backend could not start: %1.").arg(error)
+                                           : QStringLiteral("The built-in backend could not start: %1. Its data folder is %2.").arg(error, folder);
         }
     }
     m_anonKey = anonKey;
@@ -340,7 +343,10 @@ QCoro::Task<AuthService::ProfileLoad> AuthService::loadProfile(QString lowerUser
     }
     const Decoded<QList<Profile>> profiles = Profile::listFromBody(response->body);
     if (!profiles) {
-        load.failure = profiles.error().description();
+        // The decoder's words name a field and a row; the founder reads what failed, the log keeps
+        // the detail.
+        printLine(QStringLiteral("❌ Profile row could not be decoded: ") + profiles.error().description());
+        load.failure = QStringLiteral("its stored data is not in the form this version of the app reads.");
         co_return load;
     }
     if (profiles->isEmpty()) {

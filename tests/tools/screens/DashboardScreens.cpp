@@ -49,7 +49,7 @@ bool renderDashboard(screens::Context &context)
     DashboardView view(dashboard, step);
     view.resize(1300, 900);
     view.show();
-    bool saved = screens::save(&view, context.folder, QStringLiteral("dashboard-initializing.png"));
+    bool saved = screens::saveAsIs(&view, context.folder, QStringLiteral("dashboard-initializing.png"));
 
     waitUntilDashboard([&] { return dashboard->isExecuting(); });
     waitUntilDashboard([&] { return step->exploreViewModel().totalCount() > 0; });
