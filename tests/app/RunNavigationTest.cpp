@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -130,8 +131,8 @@ protected:
              },
              [](RunNavigationTest &t, const QStringList &links) {
                  t.queue(links);
-                 CSVUploadView *screen = t.shown<CSVUploadView>();
-                 if (!screen || !waitFor([&] { return t.visible(screen, QStringLiteral("runResearchAgentButton")); }))
+                 QPointer<CSVUploadView> screen = t.shown<CSVUploadView>();
+                 if (!screen || !waitFor([&] { return screen && t.visible(screen, QStringLiteral("runResearchAgentButton")); }) || !screen)
                      return false;
                  auto *run = screen->findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton"));
                  if (!run->isEnabled())
@@ -139,8 +140,8 @@ protected:
                  screen->controller()->setPythonCheck(pythonFound);
                  QTest::mouseClick(run, Qt::LeftButton);
                  t.acceptBrowserWarning(screen);
-                 auto *strip = screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert"));
-                 return waitFor([&] { return strip->isVisible() && strip->message() == CSVUploadViewModel::refusalWhileAnotherRuns(); });
+                 QPointer<NoticeStrip> strip = screen ? screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert")) : nullptr;
+                 return waitFor([&] { return strip && strip->isVisible() && strip->message() == CSVUploadViewModel::refusalWhileAnotherRuns(); });
              }},
             {"shortlist queue",
              QStringLiteral("My Investor Shortlist"),
@@ -161,8 +162,8 @@ protected:
              },
              [](RunNavigationTest &t, const QStringList &links) {
                  startShortlistQueue(t, links);
-                 InvestorTableView *screen = t.shown<InvestorTableView>();
-                 return screen && waitFor([&] { return screen->processingQueue()->statusMessage() == CSVUploadViewModel::refusalWhileAnotherRuns(); });
+                 QPointer<InvestorTableView> screen = t.shown<InvestorTableView>();
+                 return waitFor([&] { return screen && screen->processingQueue()->statusMessage() == CSVUploadViewModel::refusalWhileAnotherRuns(); });
              }},
         };
     }
@@ -214,9 +215,10 @@ protected:
 
     void acceptBrowserWarning(QWidget *screen)
     {
+        QPointer<QWidget> shownScreen = screen;
         OverlayHost *warning = nullptr;
         ASSERT_TRUE(waitFor([&] {
-            warning = screen->findChild<OverlayHost *>(QStringLiteral("browserCloseWarning"));
+            warning = shownScreen ? shownScreen->findChild<OverlayHost *>(QStringLiteral("browserCloseWarning")) : nullptr;
             return warning && warning->isPresented();
         }));
         click(warning, QStringLiteral("goButton"));
@@ -255,6 +257,9 @@ protected:
 
 TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScreen)
 {
+    // The script's own pace, two seconds a profile: the run outlasts the founder's look around
+    // however slow the machine.
+    DelayScale::setFactor(1.0);
     const QList<RunKind> kinds = runKinds();
     for (const RunKind &kind : kinds) {
         SCOPED_TRACE(kind.name);

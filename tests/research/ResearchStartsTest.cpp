@@ -1,9 +1,11 @@
 // The three ways a research run starts (the long list, a shortlist batch, the workflow's run) on
 // the embedded backend with the real research script: each reads today's count from the backend
-// first, so the day's limit holds across them, and a run keeps itself and its flag while it goes.
+// first, so the day's limit holds across them, and a run keeps itself and its flag while it goes;
+// so does a rerun straight over the bridge whose owner goes first.
 #include "ResearchRunFixture.h"
 
 #include "platform/DelayScale.h"
+#include "services/research/BridgeResearchRun.h"
 #include "services/research/PipelineResearchRun.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ProcessingStateManager.h"
@@ -90,4 +92,20 @@ TEST_F(ResearchRunFixture, TheWorkflowsRunMarksItsOwnEntriesAndOutlivesItsOwner)
     EXPECT_EQ(statusOf(links[2]), ConnectionStatus::Pending);
     EXPECT_EQ(researchedToday(), 2);
     EXPECT_EQ(PipelineResearchRun::attach(&again), nullptr) << "nothing left to take up";
+}
+
+TEST_F(ResearchRunFixture, ARerunWhoseOwnerGoesFirstHoldsTheFlagUntilItsChildEnds)
+{
+    DelayScale::setFactor(0.25);
+    const QStringList links = sourceLinks(2);
+    auto owner = std::make_unique<QObject>();
+    auto *rerun = new BridgeResearchRun(bridge->bridge(), owner.get());
+    QSignalSpy started(rerun, &WorkflowResearchRun::started);
+    QString refusal;
+    ASSERT_TRUE(rerun->start(links, &refusal)) << refusal.toStdString();
+    ASSERT_TRUE(waitFor([&] { return started.size() == 1; }, 60s));
+
+    owner.reset();
+    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "its child still runs";
+    ASSERT_TRUE(waitFor([] { return !ProcessingStateManager::isResearchRunActive(); }, 60s));
 }
