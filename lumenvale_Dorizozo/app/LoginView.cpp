@@ -360,6 +360,10 @@ void LoginView::refreshBackendNotice()
 {
     m_backendNotice->setMessage(m_viewModel->backendProblem());
     m_backendNotice->setVisible(!m_viewModel->backendProblem().isEmpty());
+    // The card is centred and so laid out from size hints: the notice's wrapped lines claim their
+    // height here, or the fields below would give it theirs.
+    if (m_backendNotice->hasHeightForWidth())
+        m_backendNotice->setMinimumHeight(m_backendNotice->heightForWidth(cardWidth - 2 * 40));
 }
 
 void LoginView::paintEvent(QPaintEvent *)

@@ -233,7 +233,9 @@ TEST_F(AuthServiceTest, BrokenRowIsAnErrorAndNeverLeadsToTheOnboarding)
     runVoidTask(auth.checkOnboardingStatus());
     EXPECT_FALSE(auth.showOnboarding());
     EXPECT_FALSE(auth.currentProfile().has_value());
-    EXPECT_TRUE(auth.profileLoadError().contains(QStringLiteral("competition")));
+    // Told in words; the decoder's field and row stay in the log.
+    EXPECT_TRUE(auth.profileLoadError().contains(QStringLiteral("its stored data is not in the form"))) << auth.profileLoadError().toStdString();
+    EXPECT_FALSE(auth.profileLoadError().contains(QStringLiteral("competition")));
     EXPECT_EQ(storedRow(), before);
 }
 

@@ -36,7 +36,8 @@ TEST(ShortlistHeaderAlignmentTest, EveryHeaderStandsOnItsColumnsCellRectangle)
         const QRect cell = ShortlistColumns::cellRect(row, column);
         EXPECT_EQ(widget->x(), cell.x());
         EXPECT_EQ(widget->width(), cell.width());
-        if (auto *label = qobject_cast<QLabel *>(widget))
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
             EXPECT_LE(label->sizeHint().width(), cell.width()) << label->text().toStdString() << " fits its column";
+        }
     }
 }

@@ -182,19 +182,21 @@ private:
 QRectF shownPart(const QWidget *widget, QRectF area, QString *cutBy)
 {
     const QWidget *child = widget;
+    bool scrollsSideways = false;
     for (const QWidget *holder = widget->parentWidget(); holder && !child->isWindow(); holder = holder->parentWidget()) {
         area.translate(child->pos());
         QRectF bounds(holder->rect());
+        // A strip wider than its holder is moved sideways with a scroll bar elsewhere (a table's
+        // header row follows the table's scrolling); what it hides, scrolling shows.
+        scrollsSideways = scrollsSideways || child->width() > holder->width();
+        if (scrollsSideways)
+            bounds.setLeft(-1e9), bounds.setRight(1e9);
         if (const auto *scroll = qobject_cast<const QAbstractScrollArea *>(holder->parentWidget()); scroll && scroll->viewport() == holder) {
             if (scroll->horizontalScrollBar()->maximum() > 0)
                 bounds.setLeft(-1e9), bounds.setRight(1e9);
             if (scroll->verticalScrollBar()->maximum() > 0)
                 bounds.setTop(-1e9), bounds.setBottom(1e9);
         }
-        // A strip wider than its holder is moved sideways with a scroll bar elsewhere (a table's
-        // header row follows the table's scrolling).
-        if (child->width() > holder->width())
-            bounds.setLeft(-1e9), bounds.setRight(1e9);
         const QRectF shown = area.intersected(bounds);
         if (shown.isEmpty())
             return {};

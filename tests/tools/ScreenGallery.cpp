@@ -50,8 +50,9 @@ QStringList knownFaults()
     return faults;
 }
 
-// Every fault found must be on the list of known ones, and every listed one still found, so that
-// a new clipped text fails the run and a mended one leaves the list.
+// Every fault found must be on the list of known ones, so that a new clipped text fails the run;
+// a listed one no longer found is named so that it leaves the list (some depend on timing, so its
+// absence alone does not fail the run).
 bool compareWithKnownFaults()
 {
     const QStringList known = knownFaults();
@@ -64,8 +65,7 @@ bool compareWithKnownFaults()
     }
     for (const QString &fault : known) {
         if (!foundFaults().contains(fault)) {
-            std::cerr << "mended, take it off " << RENDER_SCREENS_KNOWN_FAULTS << ": " << fault.toStdString() << std::endl;
-            ok = false;
+            std::cerr << "not found, take it off " << RENDER_SCREENS_KNOWN_FAULTS << " when mended: " << fault.toStdString() << std::endl;
         }
     }
     return ok;

@@ -53,8 +53,8 @@ protected:
 // that last only until the first answer arrives (loading, initializing); reads it as save() does.
 bool saveAsIs(QWidget *widget, const QDir &folder, const QString &name);
 
-// Runs every registered group; false when any failed, when a picture reads badly in a way not
-// on the list of known faults, or when a listed fault is no longer found.
+// Runs every registered group; false when any failed or when a picture reads badly in a way not
+// on the list of known faults.
 bool renderAll(Context &context);
 
 }

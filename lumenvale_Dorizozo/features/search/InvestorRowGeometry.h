@@ -21,14 +21,14 @@ struct InvestorRowGeometry
     // The seven columns from the row's left edge: 16 of padding, 16 more before the button,
     // cells 20 apart. The column headers stand on the same rectangles, so each column is as wide
     // as the wider of its header and its cells.
-    static constexpr Column shortlistColumn{32, 124};
-    static constexpr Column nameColumn{176, 154};
-    static constexpr Column roleColumn{350, 250};
-    static constexpr Column locationColumn{620, 180};
-    static constexpr Column categoriesColumn{820, 250};
-    static constexpr Column fitColumn{1090, 200};
-    static constexpr Column reasoningColumn{1310, 250};
-    static constexpr double rowWidth = 1310 + 250 + 20 + 16;
+    static constexpr Column shortlistColumn{32, 146};
+    static constexpr Column nameColumn{198, 154};
+    static constexpr Column roleColumn{372, 250};
+    static constexpr Column locationColumn{642, 180};
+    static constexpr Column categoriesColumn{842, 250};
+    static constexpr Column fitColumn{1112, 200};
+    static constexpr Column reasoningColumn{1332, 250};
+    static constexpr double rowWidth = 1332 + 250 + 20 + 16;
     static constexpr double verticalPadding = 12;
     static constexpr double expandButtonSide = 24;
 

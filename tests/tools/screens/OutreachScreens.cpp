@@ -85,25 +85,18 @@ QCoro::Task<bool> storeOutreachScreenRows(QString userId)
     co_return profiles.ok() && connections.ok();
 }
 
-// The empty board is drawn before any family has stored investors for the founder, so that it
-// shows the state it is named after.
-bool renderEmptyOutreachBoard(screens::Context &context)
-{
-    if (!AuthService::shared().currentUser())
-        return false;
-    InvestorOutreachView emptyBoard;
-    emptyBoard.resize(1240, 820);
-    emptyBoard.show();
-    QCoro::waitFor(emptyBoard.viewModel()->loadInvestors());
-    return screens::save(&emptyBoard, context.folder, QStringLiteral("outreach-board-empty.png"));
-}
-
 bool renderOutreachBoard(screens::Context &context)
 {
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
     if (!user)
         return false;
-    bool saved = true;
+    auto *emptyBoard = new InvestorOutreachView;
+    emptyBoard->resize(1240, 820);
+    emptyBoard->show();
+    QCoro::waitFor(emptyBoard->viewModel()->loadInvestors());
+    bool saved = screens::save(emptyBoard, context.folder, QStringLiteral("outreach-board-empty.png"));
+    delete emptyBoard;
+
     if (!QCoro::waitFor(storeOutreachScreenRows(user->id.toLower())))
         return false;
     InvestorOutreachView board;
@@ -151,7 +144,6 @@ bool renderFitBadges(screens::Context &context)
     return screens::save(&sheet, context.folder, QStringLiteral("outreach-fit-badges.png"));
 }
 
-const screens::Registration emptyOutreachBoard(100, "outreach-board-empty", renderEmptyOutreachBoard);
 const screens::Registration outreachBoard(150, "outreach-board", renderOutreachBoard);
 const screens::Registration fitBadges(151, "outreach-fit-badges", renderFitBadges);
 
