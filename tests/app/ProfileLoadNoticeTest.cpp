@@ -50,6 +50,7 @@ protected:
         OnboardingProfile profile = OnboardingProfile::emptyProfile();
         profile.userId = AuthService::shared().currentUser()->id;
         profile.firstName = QStringLiteral("Ada");
+        profile.onboardingCompleted = true;
         return profile.toJson();
     }
 

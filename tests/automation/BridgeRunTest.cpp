@@ -316,7 +316,9 @@ TEST_F(BridgeRun, StoppingAnAgentThatIgnoresSigtermEscalatesToSigkill)
     EXPECT_EQ(bridge.currentPythonProcess(), nullptr);
     EXPECT_EQ(bridge.currentPythonProcessPID(), 0);
     ASSERT_TRUE(waitFor([&] { return ended(process); }, 10s));
-    EXPECT_TRUE(logged(QStringLiteral("Inbox Draft Agent failed with status: 9")));
+    // The end of a stopped agent is the stop's, not a failure.
+    EXPECT_TRUE(logged(QStringLiteral("Inbox Draft Agent ended after a stop request (status 9).")));
+    EXPECT_FALSE(logged(QStringLiteral("Inbox Draft Agent failed with status")));
 }
 
 TEST_F(BridgeRun, RunsWaitForOneSharedSetUp)

@@ -442,6 +442,8 @@ TEST_F(InboxEndToEnd, ASendRunMovesRepeatingRemindersOfScheduledConversationsFor
     BridgeFixture fixture;
     ASSERT_TRUE(prepareSetUpDemoAccount(ai, settings, fixture));
     LinkedInInboxViewModel model(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge());
+    model.onAppear();
+    ASSERT_TRUE(waitFor([&] { return model.statusMessage() == QStringLiteral("Sync complete."); }, 30s));
     ASSERT_TRUE(pullFirstDrafts(ai, model));
     const QList<QString> drafted(model.draftChatIDs().cbegin(), model.draftChatIDs().cend());
     const QString repeating = drafted.at(0);

@@ -154,12 +154,15 @@ TEST(LoadingIndicatorsTest, BarsPulseAndTheShimmerSweepsOneWay)
     QPushButton button(QStringLiteral("Stop Processing"));
     button.resize(160, 36);
     auto *band = new ShimmerBand(&button, 18);
+    button.show();
     EXPECT_EQ(band->geometry(), button.rect());
     button.resize(200, 36);
     EXPECT_EQ(band->geometry(), button.rect());
     EXPECT_TRUE(band->testAttribute(Qt::WA_TransparentForMouseEvents));
     AnimationClock::shared().setFixedElapsedForTesting(750);
-    const QImage centred = band->grab().toImage();
+    QImage centred(band->size(), QImage::Format_ARGB32_Premultiplied);
+    centred.fill(Qt::transparent);
+    band->render(&centred, QPoint(), QRegion(), QWidget::RenderFlags());
     AnimationClock::shared().setFixedElapsedForTesting(std::nullopt);
     EXPECT_GT(centred.pixelColor(100, 18).alpha(), 200) << "the band's middle crosses the centre halfway through a pass";
     EXPECT_EQ(centred.pixelColor(2, 2).alpha(), 0) << "clipped to the rounded corners";
