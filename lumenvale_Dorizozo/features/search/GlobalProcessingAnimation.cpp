@@ -1,5 +1,6 @@
 #include "features/search/GlobalProcessingAnimation.h"
 
+#include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "ui/AnimationClock.h"
@@ -7,7 +8,6 @@
 #include <QEasingCurve>
 
 #include <cmath>
-#include <iostream>
 
 namespace GlobalProcessingAnimationTiming {
 constexpr double pulseLegMs = 1500.0;
@@ -127,7 +127,7 @@ void GlobalProcessingAnimation::advanceAspect()
         ++m_currentAspectIndex;
         if (m_currentAspectIndex >= aspectCount) {
             m_hasCompletedFullCycle = true;
-            std::cout << "🎯 Animation completed full cycle - ready to show scores" << std::endl;
+            ConsoleOutput::printLine(QStringLiteral("🎯 Animation completed full cycle - ready to show scores"));
             QMetaObject::invokeMethod(
                 this, [] { NotificationCenter::shared().post(QStringLiteral("AnimationCycleCompleted")); },
                 Qt::QueuedConnection);
