@@ -30,8 +30,9 @@ void printLine(const QString &line)
 
 void printPrivateLine(const QString &line)
 {
+    // Never kept in the log store: it holds what the founder typed and what the service said.
     if (isVerbose())
-        printLine(line);
+        std::cout << line.toStdString() << std::endl;
 }
 
 bool isVerbose()

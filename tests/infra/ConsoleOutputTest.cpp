@@ -24,28 +24,22 @@ protected:
 
 // Started from the desktop, standard output ends in the system journal: without verbose mode a
 // console line reaches only the log viewer, and a line of the AI service (prompts, answers)
-// goes nowhere at all.
+// goes nowhere at all. In verbose mode both reach standard output; the AI line is never kept.
 TEST_F(ConsoleOutputTest, StandardOutputAndTheAiServicesLinesNeedVerboseMode)
 {
-    const struct
-    {
-        bool verbose;
-        bool onStandardOutput;
-        bool aiLineKept;
-    } cases[] = {{false, false, false}, {true, true, true}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.verbose ? "verbose" : "quiet");
-        ConsoleOutput::setVerbose(c.verbose);
-        const QString line = QStringLiteral("🔄 progress %1").arg(c.verbose);
-        const QString prompt = QStringLiteral("PROMPT: the founder's company %1").arg(c.verbose);
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        ConsoleOutput::setVerbose(verbose);
+        const QString line = QStringLiteral("🔄 progress %1").arg(verbose);
+        const QString prompt = QStringLiteral("PROMPT: the founder's company %1").arg(verbose);
         ConsoleCapture capture;
         printConsoleLine(line);
         AiConsole::printLine(prompt);
-        EXPECT_EQ(capture.text().contains(line), c.onStandardOutput);
-        EXPECT_EQ(capture.text().contains(prompt), c.onStandardOutput && c.aiLineKept);
+        EXPECT_EQ(capture.text().contains(line), verbose);
+        EXPECT_EQ(capture.text().contains(prompt), verbose);
         EXPECT_TRUE(waitFor([&] { return viewerShows(line); }));
         QCoreApplication::processEvents();
-        EXPECT_EQ(viewerShows(prompt), c.aiLineKept);
+        EXPECT_FALSE(viewerShows(prompt));
     }
 }
 
