@@ -1,17 +1,16 @@
 #include "ui/FloatingPanel.h"
 
+#include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/X11WindowHints.h"
+#include "ui/WindowTranslucency.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QRegion>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <iostream>
 
 namespace {
 
@@ -19,13 +18,6 @@ QList<FloatingPanel *> &allFloatingPanels()
 {
     static QList<FloatingPanel *> panels;
     return panels;
-}
-
-QRegion roundedRegion(const QRect &rect, int radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect), radius, radius);
-    return QRegion(path.toFillPolygon().toPolygon());
 }
 
 } // namespace
@@ -133,7 +125,7 @@ void FloatingPanel::checkVisibility()
         return;
     if (m_intentionallyHidden || m_withdrawnForCapture)
         return;
-    std::cout << "⚠️ Visibility guard: window not visible, forcing show()" << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("⚠️ Visibility guard: window not visible, forcing show()"));
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     present(false);
@@ -142,7 +134,7 @@ void FloatingPanel::checkVisibility()
 void FloatingPanel::setVisible(bool visible)
 {
     if (!visible && m_defendsVisibility && !m_intentionallyHidden && !m_withdrawnForCapture) {
-        std::cout << "🚫 setIsVisible(false) BLOCKED. Forcing true." << std::endl;
+        ConsoleOutput::printLine(QStringLiteral("🚫 setIsVisible(false) BLOCKED. Forcing true."));
         QWidget::setVisible(true);
         return;
     }
@@ -154,7 +146,7 @@ void FloatingPanel::closeEvent(QCloseEvent *event)
     // Panels live for the whole process: closing one would destroy its state.
     event->ignore();
     if (m_defendsVisibility)
-        std::cout << "🚫 close BLOCKED." << std::endl;
+        ConsoleOutput::printLine(QStringLiteral("🚫 close BLOCKED."));
     else
         withdraw();
 }
@@ -203,7 +195,7 @@ void FloatingPanel::updateMask()
 {
     // With a compositor the clear parts are truly clear and let clicks through on their own;
     // without one they would show black and swallow clicks.
-    if (X11WindowHints::compositorRunning()) {
+    if (WindowTranslucency::available()) {
         clearMask();
         return;
     }
@@ -211,7 +203,7 @@ void FloatingPanel::updateMask()
     for (const Card &card : std::as_const(m_cards)) {
         if (card.widget && card.widget->isVisibleTo(this)) {
             const QRect rect(card.widget->mapTo(this, QPoint(0, 0)), card.widget->size());
-            region += roundedRegion(rect, card.radius);
+            region += WindowTranslucency::roundedRegion(rect, card.radius);
         }
     }
     setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);

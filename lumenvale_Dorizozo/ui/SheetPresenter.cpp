@@ -2,6 +2,7 @@
 
 #include "services/infra/PopupManager.h"
 #include "ui/SheetDialog.h"
+#include "ui/WindowTranslucency.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -106,7 +107,7 @@ void SheetPresenter::open()
     }
     if (m_coversWindow && window) {
         dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        dialog->setAttribute(Qt::WA_TranslucentBackground);
+        WindowTranslucency::prepare(dialog);
         window->installEventFilter(this);
     } else if (m_frameless) {
         dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -121,8 +122,18 @@ void SheetPresenter::open()
 
 void SheetPresenter::followPresenterWindow()
 {
-    if (m_coversWindow && m_dialog && m_presenter)
-        m_dialog->setGeometry(m_presenter->window()->geometry());
+    if (!m_coversWindow || !m_dialog || !m_presenter)
+        return;
+    QWidget *window = m_presenter->window();
+    // Without a compositor the sheet cannot let the window show through: it is opaque and
+    // starts from a picture of the window, over which the content draws its backdrop.
+    if (!WindowTranslucency::available()) {
+        QPalette palette = m_dialog->palette();
+        palette.setBrush(QPalette::Window, QBrush(window->grab()));
+        m_dialog->setPalette(palette);
+        m_dialog->setAutoFillBackground(true);
+    }
+    m_dialog->setGeometry(window->geometry());
 }
 
 bool SheetPresenter::eventFilter(QObject *watched, QEvent *event)

@@ -1,7 +1,6 @@
 #include "ResearchFixture.h"
 
 #include "features/csv/CSVUploadController.h"
-#include "features/csv/CsvFileDrop.h"
 #include "features/csv/ProcessingSectionView.h"
 #include "features/csv/ProfileProgressBar.h"
 #include "models/SidebarSelection.h"
@@ -12,7 +11,6 @@
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 
-#include <QDir>
 #include <QTest>
 
 namespace {
@@ -163,45 +161,6 @@ TEST_F(CSVUploadControllerTest, FooterReadsTheLimitsLikeTheRun)
     screen.viewModel()->setDailyProcessedCount(12);
     EXPECT_EQ(screen.footerProgressText(), QStringLiteral("Current Batch: 3/25  |  Daily Progress: 12/80"));
     EXPECT_EQ(screen.footerCountText(), QStringLiteral("1 LinkedIn profiles found"));
-}
-
-TEST_F(CSVUploadControllerTest, DropsTakeOnlyTheFirstLocalCsvFile)
-{
-    QDir folder(files.path());
-    ASSERT_TRUE(folder.mkdir(QStringLiteral("links.csv")));
-    const QUrl capitals = writeCsv(QStringLiteral("LINKS.CSV"), "LinkedIn_Link\nhttps://www.linkedin.com/in/ada\n");
-    const QUrl text = writeCsv(QStringLiteral("links.txt"), "LinkedIn_Link\n");
-    const QUrl bare = writeCsv(QStringLiteral("links"), "LinkedIn_Link\n");
-    const QUrl second = writeCsv(QStringLiteral("second.csv"), "LinkedIn_Link\n");
-    const struct
-    {
-        QList<QUrl> urls;
-        std::optional<QUrl> taken;
-    } cases[] = {
-        {{capitals}, capitals},
-        {{text}, std::nullopt},
-        {{bare}, std::nullopt},
-        {{QUrl::fromLocalFile(folder.filePath(QStringLiteral("links.csv")))}, std::nullopt},
-        {{QUrl(QStringLiteral("https://example.com/links.csv"))}, std::nullopt},
-        {{text, second}, std::nullopt},
-        {{capitals, second}, capitals},
-        {{}, std::nullopt},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(CsvFileDrop::acceptedFile(c.urls), c.taken) << (c.urls.isEmpty() ? "nothing" : c.urls.first().toString().toStdString());
-
-    CSVUploadController &screen = makeController();
-    EXPECT_TRUE(screen.handleDrop({text}));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(screen.viewModel()->showColumnSelectorPopup());
-    EXPECT_TRUE(screen.handleDrop({capitals, second}));
-    ASSERT_TRUE(waitFor([&] { return screen.viewModel()->showColumnSelectorPopup(); }));
-    EXPECT_EQ(screen.viewModel()->pendingFileURL(), capitals);
-
-    screen.cancelColumnSelection();
-    EXPECT_FALSE(screen.viewModel()->showColumnSelectorPopup());
-    EXPECT_TRUE(screen.viewModel()->pendingFileURL().isEmpty());
-    EXPECT_TRUE(screen.viewModel()->csvHeaders().isEmpty());
 }
 
 TEST_F(CSVUploadControllerTest, StartChecksStopWithTheFlagClearedAndTheRightRepair)

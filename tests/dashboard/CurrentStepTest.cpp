@@ -82,6 +82,16 @@ TEST_F(CurrentStepTest, ANarrowSearchIsWidenedWithTheAcceptedSuggestions)
     EXPECT_EQ(step->exploreViewModel().investors().size(), 2) << "the researched investor is left out";
 }
 
+// The long list's headline sets the matches against the directory the backend really holds.
+TEST_F(CurrentStepTest, TheDirectoryTotalIsCountedFromTheBackend)
+{
+    addBatteryAngels(3);
+    addLinkedInvestor(QStringLiteral("Partner without a category"), QString());
+    EXPECT_EQ(step->directoryTotal(), 0);
+    ASSERT_TRUE(runVoidTask(step->loadDirectoryTotal()));
+    EXPECT_EQ(step->directoryTotal(), 4) << "every investor, whatever the filters";
+}
+
 TEST_F(CurrentStepTest, AnExhaustedSearchArchivesItsFilters)
 {
     addBatteryAngels(2);

@@ -17,15 +17,20 @@
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "support/FileDialogs.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 #include "ui/OverlayButton.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QJsonArray>
 #include <QFile>
+#include <QFileDialog>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -187,6 +192,37 @@ TEST_F(PitchDeckPanelsTest, TheUploadAndProgressPanelsCanBeClosedInEveryState)
     PitchDeckAnalysisProgressOverlay progress;
     progress.show();
     EXPECT_TRUE(panelsClosedBy(progress, "closeButton"));
+}
+
+// The panel steps aside while the founder picks the deck and comes back with it uploading, or
+// as it was when the dialog is cancelled.
+TEST_F(PitchDeckPanelsTest, ADeckAcceptedInTheFileDialogIsUploaded)
+{
+    QTemporaryDir folder;
+    QFile deck(folder.filePath(QStringLiteral("Deck.pdf")));
+    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+    deck.write(DeckFixtures::deck(1));
+    deck.close();
+    PitchDeckUploadOverlay upload;
+    QSignalSpy uploaded(upload.viewModel(), &PitchDeckUploadOverlayViewModel::uploaded);
+    upload.show();
+    const auto pick = [&] {
+        QTest::mouseClick(upload.findChild<QAbstractButton *>(QStringLiteral("selectFileButton")), Qt::LeftButton);
+        return FileDialogs::waitForActive();
+    };
+
+    QPointer<QFileDialog> dialog = pick();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(upload.isVisible());
+    dialog->reject();
+    EXPECT_TRUE(waitFor([&] { return upload.isVisible() && !dialog; }));
+    EXPECT_EQ(uploaded.count(), 0);
+
+    dialog = pick();
+    ASSERT_NE(dialog, nullptr);
+    FileDialogs::accept(dialog, deck.fileName());
+    EXPECT_TRUE(upload.isVisible());
+    ASSERT_TRUE(waitFor([&] { return uploaded.count() == 1; }));
 }
 
 TEST_F(PitchDeckPanelsTest, TheUploadSendsOnlyAPdfFileAndIsReadyAgainAfterASuccess)

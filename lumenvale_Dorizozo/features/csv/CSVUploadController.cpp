@@ -1,7 +1,6 @@
 // The CSV screen's view model, its lifecycle, imports, removals and footer.
 #include "features/csv/CSVUploadController.h"
 
-#include "features/csv/CsvFileDrop.h"
 #include "models/SidebarSelection.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
@@ -189,10 +188,9 @@ void CSVUploadController::handleFileImport(const QUrl &file)
 
 bool CSVUploadController::handleDrop(const QList<QUrl> &urls)
 {
-    const std::optional<QUrl> file = CsvFileDrop::acceptedFile(urls);
-    if (file && m_viewModel)
-        m_viewModel->loadCSVHeaders(*file);
-    // The drop is taken whatever it held; only a local .csv file leads anywhere.
+    // The drop is taken whatever it held; the intake says what is wrong with it.
+    if (m_viewModel)
+        m_viewModel->handleDroppedFiles(urls);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "features/dashboard/ShortListView.h"
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "models/Palette.h"
+#include "models/ShortCount.h"
 #include "services/infra/ConsoleLine.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
@@ -57,6 +58,14 @@ QString shortListBadge(const DashboardViewModel &dashboard)
         return QStringLiteral("Error");
     }
     return {};
+}
+
+// The matches against the size of the directory, once it is counted.
+QString matchesFoundText(qint64 directoryTotal)
+{
+    if (directoryTotal < 1)
+        return QStringLiteral("Initial Investor Matches Found!");
+    return QStringLiteral("out of %1 Initial Investor Matches Found!").arg(ShortCount::text(directoryTotal));
 }
 
 } // namespace
@@ -211,7 +220,7 @@ void CurrentStepView::refreshHeadline()
             TextStyle::apply(m_headline, 18, QFont::Bold, Palette::accentOrange());
             m_headline->setText(QLocale().toString(total));
             TextStyle::apply(m_headlineDetail, 18, QFont::Bold, Palette::inkBlack());
-            m_headlineDetail->setText(QStringLiteral("out of 41K Initial Investor Matches Found!"));
+            m_headlineDetail->setText(matchesFoundText(m_viewModel->directoryTotal()));
             m_headlineDetail->show();
         }
     } else if (m_step.title == WorkflowStep::shortList) {

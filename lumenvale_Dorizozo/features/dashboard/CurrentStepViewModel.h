@@ -69,6 +69,9 @@ public:
     StepThreeControl stepThreeControl(bool isExecuting) const;
 
     // --- Step one ---
+    // The number of investors in the whole directory, for the headline; 0 until counted.
+    qint64 directoryTotal() const { return m_directoryTotal; }
+    QCoro::Task<> loadDirectoryTotal();
     void handleQualifyInvestors();
     QCoro::Task<> checkExistingMatches();
     QCoro::Task<> triggerNewMatching();
@@ -147,6 +150,7 @@ private:
     Services m_services;
     std::unique_ptr<ExploreInvestorsViewModel> m_explore;
     bool m_hasStartedMatching = false;
+    qint64 m_directoryTotal = 0;
     bool m_showProfileQuestions = false;
     // One run of each action at a time; a newer start-up replaces an older one.
     bool m_qualifying = false;

@@ -1,6 +1,7 @@
 #include "features/overlay/ScreenshotService.h"
 
 #include "features/overlay/ScreenSharingConsent.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/Permissions.h"
 #include "services/matching/AsyncSemaphore.h"
@@ -14,13 +15,11 @@
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <iostream>
-
 namespace {
 
 void printScreenshotLine(const QString &line)
 {
-    std::cout << line.toStdString() << std::endl;
+    ConsoleOutput::printLine(line);
 }
 
 // The primary screen as the X server shows it, or a null image.

@@ -1,15 +1,14 @@
 #include "features/search/GlobalProcessingAnimation.h"
 
-#include "services/matching/LLMMatchingService.h"
-
+#include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
+#include "services/matching/LLMMatchingService.h"
 #include "ui/AnimationClock.h"
 
 #include <QEasingCurve>
 
 #include <cmath>
-#include <iostream>
 
 namespace GlobalProcessingAnimationTiming {
 constexpr double pulseLegMs = 1500.0;
@@ -129,7 +128,7 @@ void GlobalProcessingAnimation::advanceAspect()
         ++m_currentAspectIndex;
         if (m_currentAspectIndex >= aspectCount) {
             m_hasCompletedFullCycle = true;
-            std::cout << "🎯 Animation completed full cycle - ready to show scores" << std::endl;
+            ConsoleOutput::printLine(QStringLiteral("🎯 Animation completed full cycle - ready to show scores"));
             QMetaObject::invokeMethod(
                 this, [] { NotificationCenter::shared().post(QStringLiteral("AnimationCycleCompleted")); },
                 Qt::QueuedConnection);

@@ -22,6 +22,7 @@
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/DailyLimitWarningPopupView.h"
+#include "ui/FileChooser.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/NoticeStrip.h"
@@ -492,13 +493,12 @@ void InvestorTableView::showFileImporter()
 {
     if (m_fileImporter)
         return;
-    auto *dialog = new QFileDialog(this, QStringLiteral("Choose a CSV file"), QString(), QStringLiteral("CSV files (*.csv)"));
-    dialog->setObjectName(QStringLiteral("shortlistFileImporter"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::urlSelected, this, &InvestorTableView::handleFileImport);
-    m_fileImporter = dialog;
-    dialog->open();
+    QPointer<InvestorTableView> self(this);
+    m_fileImporter = FileChooser::open(this, QStringLiteral("Choose a CSV file"), QStringLiteral("CSV files (*.csv)"), [self](const QString &path) {
+        if (self)
+            self->handleFileImport(QUrl::fromLocalFile(path));
+    });
+    m_fileImporter->setObjectName(QStringLiteral("shortlistFileImporter"));
 }
 
 void InvestorTableView::handleFileImport(const QUrl &fileURL)

@@ -3,6 +3,7 @@
 #include "EmbeddedBackend.h"
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
@@ -10,8 +11,6 @@
 #include "platform/SystemLog.h"
 
 #include <QDir>
-
-#include <iostream>
 
 using namespace std::chrono_literals;
 
@@ -29,7 +28,7 @@ const Logger &authLog()
 // The service's progress lines go to standard output; none of them carries a token.
 void printLine(const QString &line)
 {
-    std::cout << line.toStdString() << std::endl;
+    ConsoleOutput::printLine(line);
 }
 
 QString upperId(const QString &id)

@@ -186,6 +186,9 @@ private:
     QCoro::Task<QString> runVenvCommand(QStringList arguments);
     QCoro::Task<QString> runCommand(QString program, QStringList arguments, QString venv, QString label);
     QCoro::Task<QStringList> installPackages(QStringList packages);
+    // Installs the listed packages unless the stamp shows this list was tried already; asks the
+    // user once about a failure and tries again only when they say so. The packages that failed.
+    QCoro::Task<QStringList> installRequiredPackages();
     QStringList requiredPackages() const;
     void finishSetup(bool succeeded, const QString &error);
     void openInstallerPage();

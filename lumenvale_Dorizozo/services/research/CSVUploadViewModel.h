@@ -152,14 +152,15 @@ public:
     static void setSessionAutomationBridge(PythonBridgeService *bridge);
 
     // CSV import: the header of a file (after the onboarding check), then its rows for the
-    // column the user chose.
+    // column the user chose. Files are read off the main thread.
     QCoro::Task<> loadCSVHeaders(QUrl fileURL);
-    void processCSVWithSelectedColumn(qint64 columnIndex);
+    QCoro::Task<> processCSVWithSelectedColumn(qint64 columnIndex);
     // The column choice was cancelled: no pending file, no headers, no selector.
     void cancelPendingImport();
     // Appends the links not queued yet, with a row each for the screen's list; returns them.
     QList<InvestorData> appendImportedLinks(const QList<InvestorData> &parsed);
-    // The local files of a drop, each read like a picked file.
+    // A drop: its one file on this computer is read like a picked file. A drop with no such
+    // file, or with several, is refused with a message and changes nothing.
     void handleDroppedFiles(const QList<QUrl> &urls);
 
     // Browser log: a "BrowserLogUpdate" line stamped and appended; addBrowserLog posts a text of
