@@ -10,9 +10,11 @@
 #include "features/csv/CSVUploadView.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "models/SidebarSelection.h"
+#include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/tour/OnboardingTooltipManager.h"
 #include "support/RunTask.h"
 #include "ui/OverlayHost.h"
 
@@ -140,7 +142,10 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
                                  .arg(research->dailyProcessedCount());
     });
 
+    const QString tourStepKey = OnboardingTooltipManager::tooltipKey(OnboardingTooltipManager::OnboardingStep::runResearchAgent);
+    ASSERT_FALSE(Defaults::standard().flag(tourStepKey));
     clickButton(screen, QStringLiteral("runResearchAgentButton"));
+    EXPECT_TRUE(Defaults::standard().flag(tourStepKey)) << "starting the research ends the tour's research step";
     OverlayHost *warning = nullptr;
     ASSERT_TRUE(waitFor([&] {
         warning = screen->findChild<OverlayHost *>(QStringLiteral("browserCloseWarning"));
