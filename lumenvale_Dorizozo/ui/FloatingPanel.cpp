@@ -5,7 +5,6 @@
 #include "platform/X11WindowHints.h"
 #include "ui/WindowTranslucency.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QRegion>
@@ -21,30 +20,6 @@ QList<FloatingPanel *> &allFloatingPanels()
 }
 
 } // namespace
-
-FloatingPanel::CaptureWithdrawal::CaptureWithdrawal()
-    : m_activeWindow(QApplication::activeWindow())
-{
-    for (FloatingPanel *panel : visiblePanels()) {
-        panel->m_withdrawnForCapture = true;
-        panel->QWidget::setVisible(false);
-        m_panels.append(panel);
-    }
-}
-
-FloatingPanel::CaptureWithdrawal::~CaptureWithdrawal()
-{
-    for (const QPointer<FloatingPanel> &panel : std::as_const(m_panels)) {
-        if (!panel)
-            continue;
-        panel->m_withdrawnForCapture = false;
-        if (!panel->m_intentionallyHidden)
-            panel->present(false);
-    }
-    // The panel that had the keyboard before the capture gets it back; no other window is touched.
-    if (auto *panel = qobject_cast<FloatingPanel *>(m_activeWindow.data()); panel && panel->isVisible())
-        panel->activateWindow();
-}
 
 FloatingPanel::FloatingPanel(const QSize &fixedSize, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
@@ -71,6 +46,16 @@ QList<FloatingPanel *> FloatingPanel::visiblePanels()
     return visible;
 }
 
+QRegion FloatingPanel::screenAreaOfVisiblePanels()
+{
+    QRegion area;
+    for (FloatingPanel *panel : visiblePanels()) {
+        const QRegion cards = panel->cardsRegion();
+        area += (cards.isEmpty() ? QRegion(panel->rect()) : cards).translated(panel->mapToGlobal(QPoint(0, 0)));
+    }
+    return area;
+}
+
 void FloatingPanel::present(bool activate)
 {
     const bool wasHidden = m_intentionallyHidden;
@@ -79,9 +64,7 @@ void FloatingPanel::present(bool activate)
         m_placed = true;
         placeForFirstShow();
     }
-    // During a capture the panel stays off screen; the capture's end brings it back.
-    if (!m_withdrawnForCapture)
-        bringToFront(activate);
+    bringToFront(activate);
     if (wasHidden)
         Q_EMIT visibilityChanged(true);
 }
@@ -123,7 +106,7 @@ void FloatingPanel::checkVisibility()
 {
     if (isVisible() && !isMinimized())
         return;
-    if (m_intentionallyHidden || m_withdrawnForCapture)
+    if (m_intentionallyHidden)
         return;
     ConsoleOutput::printLine(QStringLiteral("⚠️ Visibility guard: window not visible, forcing show()"));
     if (isMinimized())
@@ -133,7 +116,7 @@ void FloatingPanel::checkVisibility()
 
 void FloatingPanel::setVisible(bool visible)
 {
-    if (!visible && m_defendsVisibility && !m_intentionallyHidden && !m_withdrawnForCapture) {
+    if (!visible && m_defendsVisibility && !m_intentionallyHidden) {
         ConsoleOutput::printLine(QStringLiteral("🚫 setIsVisible(false) BLOCKED. Forcing true."));
         QWidget::setVisible(true);
         return;
@@ -199,6 +182,12 @@ void FloatingPanel::updateMask()
         clearMask();
         return;
     }
+    const QRegion region = cardsRegion();
+    setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+}
+
+QRegion FloatingPanel::cardsRegion() const
+{
     QRegion region;
     for (const Card &card : std::as_const(m_cards)) {
         if (card.widget && card.widget->isVisibleTo(this)) {
@@ -206,7 +195,7 @@ void FloatingPanel::updateMask()
             region += WindowTranslucency::roundedRegion(rect, card.radius);
         }
     }
-    setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+    return region;
 }
 
 void FloatingPanel::requestFocusSoon()

@@ -1,7 +1,8 @@
 // The board's runs with the real automation scripts against the embedded backend: a LinkedIn
 // source folder of the founder's researched investors (and their mutual connections), the cold
-// run with its count, end, return and stop, the warm run with the popup's send, a warm run that
-// goes on while the founder looks at other screens, and both runs without a source folder.
+// run with its count, end, return and stop, the board's columns after a cold run, the warm run
+// with the popup's send, a warm run that goes on while the founder looks at other screens, and
+// both runs without a source folder.
 #include "OutreachFixture.h"
 
 #include "AutomationTestSupport.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QTest>
 
 using automation_test::BridgeFixture;
@@ -85,7 +87,8 @@ protected:
     // The founder's researched investors, marked for contact, and a board over the fixture's bridge.
     // A script pace other than the tests' short one keeps a run going long enough to watch it
     // (the scripts pause between profiles; the test itself only waits for events).
-    void prepareBoard(bool withSource, std::optional<double> scriptPace = std::nullopt)
+    // `boardColumns` puts the investors, in order, in these board columns.
+    void prepareBoard(bool withSource, std::optional<double> scriptPace = std::nullopt, const QStringList &boardColumns = {})
     {
         if (withSource)
             qputenv("DORIZOZO_LINKEDIN_SOURCE", source.path().toUtf8());
@@ -104,6 +107,8 @@ protected:
                          {QStringLiteral("short_reason"), QStringLiteral("Invests in fintech at seed")},
                          {QStringLiteral("outreach_status"), QStringLiteral("not contacted")},
                          {QStringLiteral("linkedin_connection_request"), QStringLiteral("Hi, I'd love to connect.")}});
+            if (rows.size() <= boardColumns.size())
+                rows.last().insert(QStringLiteral("contacted"), boardColumns.at(rows.size() - 1));
         }
         ids = addBoardRows(rows);
         model = makeModel();
@@ -154,6 +159,30 @@ TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
     for (const QString &id : ids)
         EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), id).value(QStringLiteral("outreach_status")).toString(),
                   QStringLiteral("connection request sent"));
+}
+
+TEST_F(OutreachRunsTest, AColdRunEndsWithEveryCardInTheColumnOfItsNewStatus)
+{
+    prepareBoard(true, std::nullopt, {QStringLiteral("ToBeContacted"), QStringLiteral("ToBeContacted"), QStringLiteral("Pitched")});
+    InvestorOutreachView view(model.get());
+    view.resize(1400, 800);
+    view.show();
+    const auto columnCounts = [&] {
+        QStringList shown;
+        for (const QLabel *count : view.findChildren<QLabel *>(QStringLiteral("kanbanColumnCount")))
+            shown.append(count->text());
+        return shown;
+    };
+    ASSERT_EQ(columnCounts(), (QStringList{"2", "0", "0", "1", "0", "0", "0"}));
+
+    view.findChild<PillButton *>(QStringLiteral("outreachActionButton"))->click();
+    view.findChild<PillButton *>(QStringLiteral("goButton"))->click();
+    ASSERT_TRUE(model->isShowingProgressUI()) << ProcessingStateManager::shared().progressMessage().toStdString();
+    ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI() && !model->isLoading(); }));
+    EXPECT_EQ(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
+    // The two waiting investors are contacted now; the one further along stays in its column.
+    EXPECT_EQ(columnCounts(), (QStringList{"0", "2", "0", "1", "0", "0", "0"}));
+    EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), ids.at(2)).value(QStringLiteral("contacted")).toString(), QStringLiteral("Pitched"));
 }
 
 TEST_F(OutreachRunsTest, StopEndsTheBoardsOwnChild)
