@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,7 +58,6 @@ void MessagePreviewView::setBlocks(const QList<MessageBlock> &blocks, bool isCon
     m_text->setFont(font);
     TextStyle::apply(m_text, 13, QFont::Normal, colorFromHex(preview.isEmpty() ? QStringLiteral("D1D5DB") : QStringLiteral("111827")));
     m_text->setFont(font);
-    holdPreviewLines();
     const QColor border = overLimit ? QColor(Qt::red) : Palette::withOpacity(colorFromHex(QStringLiteral("D1D5DB")), 0.25);
     m_box->setStyleSheet(QStringLiteral("#previewBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                              .arg(Palette::withOpacity(Qt::white, 0.6).name(QColor::HexArgb), border.name(QColor::HexArgb)));
@@ -67,20 +65,6 @@ void MessagePreviewView::setBlocks(const QList<MessageBlock> &blocks, bool isCon
     m_counter->setText(QStringLiteral("%1/%2").arg(total).arg(connectionRequestLimit));
     TextStyle::apply(m_counter, 10, QFont::Normal,
                      overLimit ? QColor(Qt::red) : Palette::withOpacity(colorFromHex(QStringLiteral("6B7280")), 0.7));
-}
-
-void MessagePreviewView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    holdPreviewLines();
-}
-
-void MessagePreviewView::holdPreviewLines()
-{
-    const QMargins margins = m_box->layout()->contentsMargins();
-    const int textWidth = width() - margins.left() - margins.right() - 2 * m_box->frameWidth();
-    if (textWidth > 0)
-        m_text->setMinimumHeight(m_text->heightForWidth(textWidth));
 }
 
 QString MessagePreviewView::combinedPreviewText(const QList<MessageBlock> &blocks, bool isConnectionRequest)

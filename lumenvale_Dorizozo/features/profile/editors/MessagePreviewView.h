@@ -25,14 +25,7 @@ public:
     // The characters of every example, untrimmed, without separators.
     static int totalCharacters(const QList<MessageBlock> &blocks);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    // A wrapped label in this nested layout is not asked its height for the width it gets:
-    // the preview asks it and keeps that much room for every line.
-    void holdPreviewLines();
-
     QLabel *m_text;
     QFrame *m_box;
     QLabel *m_counter;
