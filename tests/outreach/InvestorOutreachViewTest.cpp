@@ -192,6 +192,8 @@ TEST_F(BoardScreenTest, DraggingACardIntoAnotherColumnMarksTheTargetWritesTheSta
     ASSERT_TRUE(runVoidTask(model->loadInvestors()));
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    // Showing the board loads it again: the drag starts once that load has landed.
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }));
     const auto columns = view->findChildren<KanbanColumn *>();
     BoardCardList *source = columns.at(0)->list();
     BoardCardList *target = columns.at(1)->list();
