@@ -3,7 +3,8 @@
 Usage: connection_request_agent.py '[{"linkedin_url": "https://www.linkedin.com/in/..."}]'
 Environment: SUPABASE_URL, SUPABASE_KEY, SUPABASE_AUTH_TOKEN, USER_ID, DORIZOZO_LINKEDIN_SOURCE.
 What would be sent is appended to sent/connection_requests.jsonl of the source folder, and
-the investor's outreach_status becomes "connection request sent".
+the investor's outreach_status becomes "connection request sent"; an investor still in the
+board's "ToBeContacted" column (the "contacted" column) moves to "Contacted".
 """
 
 from __future__ import annotations
@@ -17,6 +18,8 @@ from dorizozo_automation.runs import LinkListScript, Outcome, RunContext, run_sc
 from dorizozo_automation.source import profile_slug
 
 SENT_STATUS = "connection request sent"
+WAITING_BOARD_COLUMN = "ToBeContacted"
+CONTACTED_BOARD_COLUMN = "Contacted"
 COMPLETION_TEXT = "Connection requests completed successfully"
 
 
@@ -31,6 +34,17 @@ def message_text(stored: Any) -> str:
     if isinstance(value, dict) and isinstance(value.get("full_text"), str):
         return value["full_text"].strip()
     return stored.strip()
+
+
+def sent_columns(investor: dict[str, Any]) -> dict[str, str]:
+    """The columns a sent request changes: the outreach status, and the board column of an
+    investor who was still waiting there (one further along the board stays where it is)."""
+    columns = {"outreach_status": SENT_STATUS}
+    board_column = investor.get("contacted")
+    # The board shows a row without a text here in the waiting column too.
+    if not isinstance(board_column, str) or board_column == WAITING_BOARD_COLUMN:
+        columns["contacted"] = CONTACTED_BOARD_COLUMN
+    return columns
 
 
 class ConnectionRequests(LinkListScript):
@@ -48,7 +62,7 @@ class ConnectionRequests(LinkListScript):
         if page.get("connection_degree") == 1:
             return Outcome.skipped("already connected")
         rows = context.backend.select(
-            "linkedin_profiles", "id,name,linkedin_connection_request,outreach_status",
+            "linkedin_profiles", "id,name,linkedin_connection_request,outreach_status,contacted",
             [eq("user_id", context.user), eq("profile_url", link)], limit=1)
         if not rows:
             return Outcome.error("This investor has not been researched yet")
@@ -61,7 +75,7 @@ class ConnectionRequests(LinkListScript):
             "note": note, "user_id": context.user})
         self.out.line(f"Connection request sent to {investor.get('name') or slug}")
         try:
-            context.backend.update("linkedin_profiles", {"outreach_status": SENT_STATUS},
+            context.backend.update("linkedin_profiles", sent_columns(investor),
                                    [eq("id", investor["id"]), eq("user_id", context.user)])
         except BackendError as problem:
             return Outcome.error(f"Request sent but its status was not saved - {problem}")

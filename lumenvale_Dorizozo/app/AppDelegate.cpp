@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "features/overlay/LiveInsightsManager.h"
 #include "features/overlay/OverlayManager.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
@@ -12,8 +13,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-
-#include <iostream>
 
 namespace {
 
@@ -59,12 +58,12 @@ void AppDelegate::maximizeWindow(QWidget *window)
     if (!screen)
         return;
     const QRect target = screen->availableGeometry();
-    std::cout << "🖥️ Maximizing window to full screen space: " << describe(target) << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("🖥️ Maximizing window to full screen space: ") + QString::fromStdString(describe(target)));
     window->setMinimumSize(MainWindow::minimumWindowSize);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window->setGeometry(target);
     window->showMaximized();
-    std::cout << "🖥️ Window maximized to: " << describe(window->frameGeometry()) << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("🖥️ Window maximized to: ") + QString::fromStdString(describe(window->frameGeometry())));
 }
 
 void AppDelegate::applicationDidBecomeActive()
@@ -104,7 +103,7 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminating)
         return;
     m_terminating = true;
-    std::cout << "🚪 App will terminate - Closing all popups first" << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("🚪 App will terminate - Closing all popups first"));
     runTermination();
 }
 
@@ -127,12 +126,12 @@ QCoro::Task<> AppDelegate::runTermination()
 
 void AppDelegate::handleAppWillTerminate()
 {
-    std::cout << "🚪 Received app termination notification" << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("🚪 Received app termination notification"));
     QTimer::singleShot(0, this, [] {
         const auto remaining = PopupManager::shared().registeredPopups().size();
         if (remaining == 0)
             return;
-        std::cout << "🚪 Force closing " << remaining << " remaining popups" << std::endl;
+        ConsoleOutput::printLine(QStringLiteral("🚪 Force closing ") + QString::number(remaining) + QStringLiteral(" remaining popups"));
         PopupManager::shared().closeAllPopups(QStringLiteral("App termination notification"));
     });
 }

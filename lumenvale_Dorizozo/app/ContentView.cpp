@@ -8,12 +8,14 @@
 #include "features/inbox/LinkedInInboxView.h"
 #include "features/onboarding/OnboardingTooltipView.h"
 #include "features/onboarding/OnboardingView.h"
+#include "features/onboarding/OnboardingViewModel.h"
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "models/Palette.h"
 #include "models/SidebarSelection.h"
+#include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
 #include "services/tour/OnboardingTooltipManager.h"
 #include "ui/NoticeStrip.h"
@@ -82,8 +84,33 @@ void ContentView::buildProfileNotice()
     auto *row = new QVBoxLayout;
     row->setContentsMargins(16, 12, 16, 4);
     row->addWidget(m_profileNotice);
+    buildOnboardingNotice(row);
     m_detailLayout->insertLayout(0, row);
     refreshProfileNotice();
+}
+
+void ContentView::buildOnboardingNotice(QVBoxLayout *row)
+{
+    m_onboardingNotice = new NoticeStrip(m_detailArea);
+    m_onboardingNotice->setObjectName(QStringLiteral("onboardingFailureNotice"));
+    m_onboardingNotice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_onboardingNotice->setVisible(false);
+    PillButton *reopen = m_onboardingNotice->action(QStringLiteral("Complete onboarding"));
+    reopen->setObjectName(QStringLiteral("onboardingFailureReopen"));
+    connect(reopen, &QPushButton::clicked, this, [] { AuthService::shared().setShowOnboarding(true); });
+    connect(&AuthService::shared(), &AuthService::showOnboardingChanged, m_onboardingNotice, [this](bool shown) {
+        if (shown)
+            m_onboardingNotice->setVisible(false);
+    });
+    NotificationCenter::shared().observe(OnboardingViewModel::completionFailedNotification, m_onboardingNotice,
+                                         [this](const QVariantMap &info) { showOnboardingFailure(info.value(QStringLiteral("message")).toString()); });
+    row->addWidget(m_onboardingNotice);
+}
+
+void ContentView::showOnboardingFailure(const QString &message)
+{
+    m_onboardingNotice->setMessage(message);
+    m_onboardingNotice->setVisible(!AuthService::shared().showOnboarding());
 }
 
 void ContentView::refreshProfileNotice()

@@ -44,6 +44,8 @@ private:
     void applySidebarVisibility(bool visible);
     void buildProfileNotice();
     void refreshProfileNotice();
+    void buildOnboardingNotice(QVBoxLayout *row);
+    void showOnboardingFailure(const QString &message);
 
     ContentViewModel *m_viewModel;
     QSplitter *m_splitter;
@@ -57,4 +59,6 @@ private:
     SheetPresenter *m_newPasswordSheet = nullptr;
     ProfileLoadNoticeViewModel *m_profileNoticeModel = nullptr;
     NoticeStrip *m_profileNotice = nullptr;
+    // An onboarding completion that failed after its sheet was closed.
+    NoticeStrip *m_onboardingNotice = nullptr;
 };

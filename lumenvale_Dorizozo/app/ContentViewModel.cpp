@@ -2,6 +2,7 @@
 
 #include "models/SidebarSelection.h"
 #include "models/UuidText.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
@@ -11,8 +12,6 @@
 
 #include <QDebug>
 #include <QTimer>
-
-#include <iostream>
 
 namespace {
 
@@ -103,7 +102,7 @@ void ContentViewModel::storeCurrentUserId()
     if (!id)
         return;
     const QString userId = UuidText::upper(*id);
-    std::cout << "Setting CurrentUserId in UserDefaults on ContentView appear: " << userId.toStdString() << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("Setting CurrentUserId in UserDefaults on ContentView appear: ") + userId);
     Defaults::standard().setText(QStringLiteral("CurrentUserId"), userId);
     Defaults::standard().sync();
     QTimer::singleShot(DelayScale::scaledMs(delayedActionMs), this, [] { OnboardingTooltipManager::shared().debugUserIdStatus(); });
@@ -121,8 +120,8 @@ void ContentViewModel::registerObservers()
 
 void ContentViewModel::showExploreInvestors(const QVariantMap &info)
 {
-    std::cout << "\n=== Received ShowExploreInvestorsView Notification in ContentView ===" << std::endl;
-    std::cout << "Notification userInfo: " << contentViewModelDescribe(info).toStdString() << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("\n=== Received ShowExploreInvestorsView Notification in ContentView ==="));
+    ConsoleOutput::printLine(QStringLiteral("Notification userInfo: ") + contentViewModelDescribe(info));
     m_selection->setItem(investorDatabaseItem(QStringLiteral("magnifyingglass")));
     QTimer::singleShot(DelayScale::scaledMs(delayedActionMs), this, [] { OnboardingTooltipManager::shared().startTooltipOnboarding(); });
 }
@@ -138,13 +137,13 @@ void ContentViewModel::endLonglistTourStep()
 
 void ContentViewModel::navigateToInvestorDatabase()
 {
-    std::cout << "\n=== Received NavigateToInvestorDatabase Notification in ContentView ===" << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("\n=== Received NavigateToInvestorDatabase Notification in ContentView ==="));
     m_selection->setItem(investorDatabaseItem(QStringLiteral("magnifyingglass")));
 }
 
 void ContentViewModel::navigateToInvestorOutreach()
 {
-    std::cout << "\n=== Received NavigateToInvestorOutreach Notification in ContentView ===" << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("\n=== Received NavigateToInvestorOutreach Notification in ContentView ==="));
     m_selection->setItem(SidebarItem(QStringLiteral("My Investor CRM"), QStringLiteral("envelope"), ScreenType::InvestorOutreachView));
 }
 

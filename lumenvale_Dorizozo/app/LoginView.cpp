@@ -270,6 +270,9 @@ QWidget *LoginView::buildCard()
     m_confirmPassword = new LoginTextField(QStringLiteral("Confirm your password"), true, card);
     m_confirmPassword->lineEdit()->setObjectName(QStringLiteral("confirmPasswordField"));
 
+    // A long notice above must not squeeze the fields: each keeps the height its text needs.
+    for (LoginTextField *field : {m_email, m_password, m_confirmPassword})
+        field->setMinimumHeight(field->sizeHint().height());
     auto *fields = new QVBoxLayout;
     fields->setContentsMargins(0, 20, 0, 0);
     fields->setSpacing(20);
@@ -357,6 +360,10 @@ void LoginView::refreshBackendNotice()
 {
     m_backendNotice->setMessage(m_viewModel->backendProblem());
     m_backendNotice->setVisible(!m_viewModel->backendProblem().isEmpty());
+    // The card is centred and so laid out from size hints: the notice's wrapped lines claim their
+    // height here, or the fields below would give it theirs.
+    if (m_backendNotice->hasHeightForWidth())
+        m_backendNotice->setMinimumHeight(m_backendNotice->heightForWidth(cardWidth - 2 * 40));
 }
 
 void LoginView::paintEvent(QPaintEvent *)

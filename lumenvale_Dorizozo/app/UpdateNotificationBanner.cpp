@@ -1,9 +1,8 @@
 #include "app/UpdateNotificationBanner.h"
 
 #include "app/FlagBinding.h"
+#include "platform/ConsoleOutput.h"
 #include "services/infra/UpdateManager.h"
-
-#include <iostream>
 
 UpdateNotificationBanner::UpdateNotificationBanner(UpdateManager *updateManager, FlagBinding *isVisible, QWidget *parent)
     : BannerCard(isVisible, parent)
@@ -21,7 +20,7 @@ BannerCard::Look UpdateNotificationBanner::currentLook() const
 void UpdateNotificationBanner::activate()
 {
     if (m_updateManager->isUpdateAvailable()) {
-        std::cout << "Update banner tapped - Installing update" << std::endl;
+        ConsoleOutput::printLine(QStringLiteral("Update banner tapped - Installing update"));
         m_updateManager->installUpdate();
     }
     if (FlagBinding *flag = visibility())

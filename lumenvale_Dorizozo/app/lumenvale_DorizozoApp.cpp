@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/UpToDateBannerView.h"
 #include "app/UpdateNotificationBanner.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/ProcessRegistry.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ScreenSizeManager.h"
@@ -14,8 +15,6 @@
 
 #include <QAction>
 #include <QGuiApplication>
-
-#include <iostream>
 
 namespace {
 
@@ -104,7 +103,7 @@ void lumenvale_DorizozoApp::requestQuit()
 void lumenvale_DorizozoApp::handleOpenedUrl(const QString &link)
 {
     // The fragment of a recovery link carries its tokens: it never reaches the console.
-    std::cout << "App: Received URL: " << QUrl(link).toEncoded(QUrl::RemoveFragment).toStdString() << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("App: Received URL: ") + QString::fromLatin1(QUrl(link).toEncoded(QUrl::RemoveFragment)));
     AuthService::shared().handleIncomingURL(link);
 }
 
@@ -124,7 +123,7 @@ void lumenvale_DorizozoApp::updateAvailabilityChanged(bool available)
     if (available == m_lastUpdateAvailable)
         return;
     m_lastUpdateAvailable = available;
-    std::cout << "App: isUpdateAvailable changed to " << boolText(available) << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("App: isUpdateAvailable changed to ") + QString::fromLatin1(boolText(available)));
     m_showUpdateBanner->setValue(available);
     if (available)
         m_showUpToDateBanner->setValue(false);
@@ -135,7 +134,7 @@ void lumenvale_DorizozoApp::upToDateMessageChanged(bool show)
     if (show == m_lastShowUpToDate)
         return;
     m_lastShowUpToDate = show;
-    std::cout << "App: showUpToDateMessage changed to " << boolText(show) << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("App: showUpToDateMessage changed to ") + QString::fromLatin1(boolText(show)));
     m_showUpToDateBanner->setValue(show);
     if (show)
         m_showUpdateBanner->setValue(false);
@@ -147,7 +146,7 @@ void lumenvale_DorizozoApp::latestVersionChanged(const std::optional<QString> &v
         return;
     m_lastLatestVersion = version;
     const QString shown = version ? QStringLiteral("\"%1\"").arg(*version) : QStringLiteral("nil");
-    std::cout << "App: latestVersion changed to " << shown.toStdString() << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("App: latestVersion changed to ") + shown);
 }
 
 void lumenvale_DorizozoApp::refreshBanners()

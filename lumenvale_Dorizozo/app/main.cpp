@@ -6,6 +6,7 @@
 #include "app/TerminationSignals.h"
 #include "app/lumenvale_DorizozoApp.h"
 #include "platform/AppSettings.h"
+#include "platform/ConsoleOutput.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -66,8 +67,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
                                             QStringLiteral("Print the settings in force (secrets masked) and exit."));
     parser.addOption(settingsOption);
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+                                           QStringLiteral("Print console lines, AI prompts and answers included, to standard output."));
+    parser.addOption(verboseOption);
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("Links to open, such as a password-recovery link."), QStringLiteral("[url...]"));
     parser.process(*app);
+
+    if (parser.isSet(verboseOption))
+        ConsoleOutput::setVerbose(true);
 
     if (parser.isSet(settingsOption)) {
         std::cout << AppSettings::shared().printable().toStdString() << std::endl;

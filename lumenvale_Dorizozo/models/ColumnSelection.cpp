@@ -1,6 +1,6 @@
 #include "models/ColumnSelection.h"
 
-#include <iostream>
+#include "platform/ConsoleOutput.h"
 
 ColumnSelection::ColumnSelection(QStringList headers, bool skipResearchOffered)
     : m_headers(std::move(headers))
@@ -90,7 +90,7 @@ ColumnSelection::Choice ColumnSelection::confirmSelection()
         return {};
     }
     if (!m_linkedinColumnIndex || !m_nameColumnIndex || !m_connectionMessageColumnIndex || !m_coldMessageColumnIndex) {
-        std::cout << "❌ Missing required column indices" << std::endl;
+        ConsoleOutput::printLine(QStringLiteral("❌ Missing required column indices"));
         return {};
     }
     printSkipFlowColumns();
@@ -100,12 +100,14 @@ ColumnSelection::Choice ColumnSelection::confirmSelection()
 
 void ColumnSelection::printSkipFlowColumns() const
 {
-    std::cout << "🔍 DEBUG: Selected column indices - LinkedIn: " << *m_linkedinColumnIndex << ", Name: " << *m_nameColumnIndex
-              << ", Connection: " << *m_connectionMessageColumnIndex << ", Cold: " << *m_coldMessageColumnIndex << std::endl;
-    std::cout << "🔍 DEBUG: Column headers - LinkedIn: '" << m_headers.value(*m_linkedinColumnIndex).toStdString() << "', Name: '"
-              << m_headers.value(*m_nameColumnIndex).toStdString() << "', Connection: '"
-              << m_headers.value(*m_connectionMessageColumnIndex).toStdString() << "', Cold: '"
-              << m_headers.value(*m_coldMessageColumnIndex).toStdString() << "'" << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("🔍 DEBUG: Selected column indices - LinkedIn: %1, Name: %2, Connection: %3, Cold: %4")
+                                 .arg(*m_linkedinColumnIndex)
+                                 .arg(*m_nameColumnIndex)
+                                 .arg(*m_connectionMessageColumnIndex)
+                                 .arg(*m_coldMessageColumnIndex));
+    ConsoleOutput::printLine(QStringLiteral("🔍 DEBUG: Column headers - LinkedIn: '%1', Name: '%2', Connection: '%3', Cold: '%4'")
+                                 .arg(m_headers.value(*m_linkedinColumnIndex), m_headers.value(*m_nameColumnIndex),
+                                      m_headers.value(*m_connectionMessageColumnIndex), m_headers.value(*m_coldMessageColumnIndex)));
 }
 
 void ColumnSelection::goBack()

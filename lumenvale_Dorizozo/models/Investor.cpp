@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <tuple>
+
 namespace {
 
 // Empty, "N/A" and "-" stand for a missing value; the comparison is exact.
@@ -94,6 +96,23 @@ bool Investor::hasApolloData() const
 {
     return (rawApolloPeopleData && !rawApolloPeopleData->isEmpty())
         || (rawApolloCompanyData && !rawApolloCompanyData->isEmpty());
+}
+
+bool Investor::hasSameValues(const Investor &other) const
+{
+    const auto values = [](const Investor &investor) {
+        return std::tie(investor.name, investor.company, investor.linkedInUrl, investor.status, investor.feedback, investor.reasonToInvest,
+                        investor.shortReason, investor.website, investor.pocFirstName, investor.pocLastName, investor.pocEmail, investor.pocReason,
+                        investor.pocLinkedIn, investor.linkedinConnectionMessage, investor.linkedinColdMessage, investor.emailColdMessage,
+                        investor.linkedinFollowup1, investor.emailFollowup1, investor.linkedinFollowup2, investor.emailFollowup2,
+                        investor.linkedinFollowup3, investor.emailFollowup3, investor.dealCompanyName, investor.dealCompanyWebsite,
+                        investor.dealContinent, investor.dealCountry, investor.investorImage, investor.reachedOut, investor.experiences,
+                        investor.education, investor.headline, investor.currentPosition, investor.location, investor.summary,
+                        investor.profileSummary, investor.detailedExperienceEducationSummary, investor.rawApolloPeopleData,
+                        investor.rawApolloCompanyData, investor.displayHeadline, investor.displayLocation, investor.displayCurrentPosition,
+                        investor.matchingKeywords, investor.apolloPhotoUrl, investor.m_supabaseId, investor.m_finalSimilarityScore);
+    };
+    return values(*this) == values(other);
 }
 
 QString Investor::normalizePythonLiterals(const QString &text)

@@ -66,6 +66,8 @@ public:
 
     // True when either raw enrichment text is present and not empty.
     bool hasApolloData() const;
+    // Every value equal; the per-instance id is not a value.
+    bool hasSameValues(const Investor &other) const;
 
     QString name;
     QString company;

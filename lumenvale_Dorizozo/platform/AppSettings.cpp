@@ -39,7 +39,7 @@ QString AppSettings::configFilePath()
 QStringList AppSettings::knownKeys()
 {
     return {BackendUrl, BackendAnonKey, OpenAiApiKey, OpenAiBaseUrl, OpenAiModel, OpenAiSmallModel, AppcastUrl, DataDir, LinkedInSource,
-            HotkeyAsk, HotkeyClear, LogAccessCode};
+            HotkeyAsk, HotkeyClear, PrivacyContactEmail, PrivacyContactAddress, LogAccessCode};
 }
 
 bool AppSettings::isSecret(const QString &key)

@@ -22,6 +22,9 @@ public:
     static inline const QString LinkedInSource = QStringLiteral("DORIZOZO_LINKEDIN_SOURCE");
     static inline const QString HotkeyAsk = QStringLiteral("DORIZOZO_HOTKEY_ASK");
     static inline const QString HotkeyClear = QStringLiteral("DORIZOZO_HOTKEY_CLEAR");
+    // The operator's privacy contact, shown in the privacy policy.
+    static inline const QString PrivacyContactEmail = QStringLiteral("DORIZOZO_PRIVACY_EMAIL");
+    static inline const QString PrivacyContactAddress = QStringLiteral("DORIZOZO_PRIVACY_ADDRESS");
     // The code that opens the system-log view of the settings window; none is built in.
     static inline const QString LogAccessCode = QStringLiteral("DORIZOZO_LOG_ACCESS_CODE");
 

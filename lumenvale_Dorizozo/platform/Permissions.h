@@ -22,6 +22,9 @@ public:
     // Why global hot keys and screen capture cannot work in this session (a Wayland session,
     // a Qt platform other than xcb, no display), or empty when they can.
     static QString x11SessionProblem();
+    // Whether screen capture and global hot keys work here: the one answer the settings'
+    // permission list and the assistant's checks share.
+    static bool screenCaptureAvailable() { return x11SessionProblem().isEmpty(); }
     // The user's Downloads folder, empty when the system names none.
     static QString downloadsFolder();
     static bool downloadsFolderWritable();

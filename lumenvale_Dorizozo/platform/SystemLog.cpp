@@ -49,18 +49,26 @@ SystemLog::SystemLog()
 
 void SystemLog::write(LogLevel level, const QString &subsystem, const QString &category, const QString &message)
 {
-    const LogEntry entry{QDateTime::currentDateTime(), level, subsystem, category, message};
     bool toSyslog = false;
     {
         QMutexLocker lock(&m_mutex);
-        m_entries.append(entry);
-        if (m_entries.size() > m_capacity)
-            m_entries.remove(0, m_entries.size() - m_capacity);
         toSyslog = m_syslogEnabled;
     }
     if (toSyslog) {
         const QByteArray line = QStringLiteral("[%1:%2] %3").arg(subsystem, category, message).toUtf8();
         syslog(syslogPriority(level), "%s", line.constData());
+    }
+    keep(level, subsystem, category, message);
+}
+
+void SystemLog::keep(LogLevel level, const QString &subsystem, const QString &category, const QString &message)
+{
+    const LogEntry entry{QDateTime::currentDateTime(), level, subsystem, category, message};
+    {
+        QMutexLocker lock(&m_mutex);
+        m_entries.append(entry);
+        if (m_entries.size() > m_capacity)
+            m_entries.remove(0, m_entries.size() - m_capacity);
     }
     QMetaObject::invokeMethod(this, [this, entry] { Q_EMIT entryAdded(entry); }, Qt::AutoConnection);
 }

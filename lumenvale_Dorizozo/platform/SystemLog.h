@@ -30,6 +30,8 @@ public:
     static SystemLog &shared();
 
     void write(LogLevel level, const QString &subsystem, const QString &category, const QString &message);
+    // Into the in-process store (and so the log viewer) only, never to syslog.
+    void keep(LogLevel level, const QString &subsystem, const QString &category, const QString &message);
 
     QList<LogEntry> entries() const;
     void clear();

@@ -1,6 +1,8 @@
 #include "ui/ArrowPopover.h"
 
 #include "models/Palette.h"
+#include "ui/PopoverPlacement.h"
+#include "ui/WindowTranslucency.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -18,7 +20,7 @@ ArrowPopover::ArrowPopover(QWidget *parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , m_layout(new QVBoxLayout(this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowTranslucency::prepare(this);
     m_layout->setSpacing(0);
     applyMargins();
 }
@@ -52,57 +54,63 @@ void ArrowPopover::showFor(QWidget *anchor, ArrowEdge preferred)
 {
     if (!anchor)
         return;
-    m_edge = preferred;
-    const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    // The card's edge sits just past the anchor: the shadow margin overlaps it.
+    const int overlap = shadowMargin - 2;
+    const QRect anchorRect = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()).adjusted(0, overlap, 0, -overlap);
     const QScreen *screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(anchorRect.center() - QPoint(2000, 2000), QSize(4000, 4000));
+    const auto sideOf = [](ArrowEdge edge) { return edge == ArrowEdge::Top ? PopoverPlacement::Side::Below : PopoverPlacement::Side::Above; };
+    m_edge = preferred;
     applyMargins();
     fitContent(available);
-    if (m_edge == ArrowEdge::Top && anchorRect.bottom() + height() > available.bottom())
-        m_edge = ArrowEdge::Bottom;
-    else if (m_edge == ArrowEdge::Bottom && anchorRect.top() - height() < available.top())
-        m_edge = ArrowEdge::Top;
+    const PopoverPlacement::Side side = PopoverPlacement::place(anchorRect, size(), available, sideOf(preferred)).side;
+    m_edge = side == PopoverPlacement::Side::Below ? ArrowEdge::Top : ArrowEdge::Bottom;
     applyMargins();
     fitContent(available);
-
-    int x = anchorRect.center().x() - width() / 2;
-    x = std::clamp(x, available.left(), std::max(available.left(), available.right() - width()));
-    const int y = m_edge == ArrowEdge::Top ? anchorRect.bottom() + 1 - shadowMargin + 2 : anchorRect.top() - height() + shadowMargin - 2;
+    const QRect placed = PopoverPlacement::place(anchorRect, size(), available, side).geometry;
     const int minTip = shadowMargin + cornerRadius + arrowWidth / 2;
-    m_arrowTipX = std::clamp(anchorRect.center().x() - x, minTip, std::max(minTip, width() - minTip));
-    move(x, y);
+    m_arrowTipX = std::clamp(anchorRect.center().x() - placed.x(), minTip, std::max(minTip, placed.width() - minTip));
+    setGeometry(placed);
+    WindowTranslucency::shapeTo(this, shape());
     show();
+}
+
+QPainterPath ArrowPopover::shape() const
+{
+    const QRectF cardRect = QRectF(rect()).adjusted(shadowMargin, shadowMargin + (m_edge == ArrowEdge::Top ? arrowHeight : 0),
+                                                    -shadowMargin, -shadowMargin - (m_edge == ArrowEdge::Bottom ? arrowHeight : 0));
+    QPainterPath card;
+    card.addRoundedRect(cardRect, cornerRadius, cornerRadius);
+    QPainterPath arrow;
+    const double tip = m_arrowTipX;
+    if (m_edge == ArrowEdge::Top) {
+        arrow.moveTo(tip - arrowWidth / 2.0, cardRect.top() + 1);
+        arrow.lineTo(tip, cardRect.top() - arrowHeight);
+        arrow.lineTo(tip + arrowWidth / 2.0, cardRect.top() + 1);
+    } else {
+        arrow.moveTo(tip - arrowWidth / 2.0, cardRect.bottom() - 1);
+        arrow.lineTo(tip, cardRect.bottom() + arrowHeight);
+        arrow.lineTo(tip + arrowWidth / 2.0, cardRect.bottom() - 1);
+    }
+    arrow.closeSubpath();
+    return card.united(arrow);
 }
 
 void ArrowPopover::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(shadowMargin, shadowMargin + (m_edge == ArrowEdge::Top ? arrowHeight : 0),
-                                                -shadowMargin, -shadowMargin - (m_edge == ArrowEdge::Bottom ? arrowHeight : 0));
-    QPainterPath shape;
-    shape.addRoundedRect(card, cornerRadius, cornerRadius);
-    QPainterPath arrow;
-    const double tip = m_arrowTipX;
-    if (m_edge == ArrowEdge::Top) {
-        arrow.moveTo(tip - arrowWidth / 2.0, card.top() + 1);
-        arrow.lineTo(tip, card.top() - arrowHeight);
-        arrow.lineTo(tip + arrowWidth / 2.0, card.top() + 1);
-    } else {
-        arrow.moveTo(tip - arrowWidth / 2.0, card.bottom() - 1);
-        arrow.lineTo(tip, card.bottom() + arrowHeight);
-        arrow.lineTo(tip + arrowWidth / 2.0, card.bottom() - 1);
-    }
-    arrow.closeSubpath();
-    shape = shape.united(arrow);
-
-    for (int i = shadowMargin; i > 0; --i) {
-        painter.setPen(QPen(QColor(0, 0, 0, 6), i * 1.5));
-        painter.drawPath(shape.translated(0, 1));
+    const QPainterPath outline = shape();
+    // The soft shadow needs a compositor; an opaque window shaped to the card has no room for it.
+    if (WindowTranslucency::available()) {
+        for (int i = shadowMargin; i > 0; --i) {
+            painter.setPen(QPen(QColor(0, 0, 0, 6), i * 1.5));
+            painter.drawPath(outline.translated(0, 1));
+        }
     }
     painter.setPen(QPen(Palette::silverGray(), 1));
     painter.setBrush(Palette::pureWhite());
-    painter.drawPath(shape);
+    painter.drawPath(outline);
 }
 
 void ArrowPopover::hideEvent(QHideEvent *event)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,7 +23,8 @@ public:
     void setContentWidget(QWidget *content);
     QWidget *contentWidget() const { return m_content; }
 
-    // Shows the popover under the anchor (above it when there is no room below).
+    // Shows the popover under the anchor (above it when only there is room), inside the
+    // screen's available geometry.
     void showFor(QWidget *anchor, ArrowEdge preferred = ArrowEdge::Top);
     ArrowEdge arrowEdge() const { return m_edge; }
     // The arrow tip's x offset inside the popover.
@@ -38,6 +40,8 @@ protected:
 
 private:
     void applyMargins();
+    // The card with its arrow, as painted.
+    QPainterPath shape() const;
     // As tall as the content at its width, wrapped lines included, within the screen's height.
     void fitContent(const QRect &available);
 

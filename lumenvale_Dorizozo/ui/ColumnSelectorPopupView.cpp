@@ -1,6 +1,7 @@
 #include "ui/ColumnSelectorPopupView.h"
 
 #include "models/Palette.h"
+#include "platform/ConsoleOutput.h"
 #include "ui/ButtonText.h"
 #include "ui/ColumnSelectorButtons.h"
 #include "ui/Icons.h"
@@ -12,8 +13,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
-
-#include <iostream>
 
 namespace {
 
@@ -308,5 +307,5 @@ void ColumnSelectorPopupView::showEvent(QShowEvent *event)
     if (event->spontaneous() || m_appearanceLogged)
         return;
     m_appearanceLogged = true;
-    std::cout << m_selection.appearanceLogLine().toStdString() << std::endl;
+    ConsoleOutput::printLine(m_selection.appearanceLogLine());
 }

@@ -1,10 +1,14 @@
 #include "ui/CompatiblePopover.h"
 
+#include "ui/PopoverPlacement.h"
+#include "ui/WindowTranslucency.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -24,7 +28,7 @@ public:
         , m_edge(physicalEdge)
     {
         setObjectName(QStringLiteral("compatiblePopover"));
-        setAttribute(Qt::WA_TranslucentBackground);
+        WindowTranslucency::prepare(this);
         auto *layout = new QVBoxLayout(this);
         QMargins margins(contentPadding, contentPadding, contentPadding, contentPadding);
         // The arrow sits on the side facing the anchor, which is opposite the anchor edge.
@@ -59,6 +63,21 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawPath(shape());
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        WindowTranslucency::shapeTo(this, shape());
+    }
+
+private:
+    // The rounded panel with the arrow on the side facing the anchor.
+    QPainterPath shape() const
+    {
         QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPolygonF arrow;
         const QPointF center = body.center();
@@ -87,15 +106,34 @@ protected:
         QPainterPath path;
         path.addRoundedRect(body, compatiblePopoverCornerRadius, compatiblePopoverCornerRadius);
         path.addPolygon(arrow);
-        path = path.simplified();
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawPath(path);
+        return path.simplified();
     }
 
-private:
     CompatiblePopover::ArrowEdge m_edge;
 };
+
+// The side of the anchor a popover with this arrow edge sits on, and back.
+PopoverPlacement::Side sideOf(CompatiblePopover::ArrowEdge physicalEdge)
+{
+    switch (physicalEdge) {
+    case CompatiblePopover::ArrowEdge::Top: return PopoverPlacement::Side::Above;
+    case CompatiblePopover::ArrowEdge::Bottom: return PopoverPlacement::Side::Below;
+    case CompatiblePopover::ArrowEdge::Leading: return PopoverPlacement::Side::Left;
+    case CompatiblePopover::ArrowEdge::Trailing: return PopoverPlacement::Side::Right;
+    }
+    return PopoverPlacement::Side::Below;
+}
+
+CompatiblePopover::ArrowEdge edgeOf(PopoverPlacement::Side side)
+{
+    switch (side) {
+    case PopoverPlacement::Side::Above: return CompatiblePopover::ArrowEdge::Top;
+    case PopoverPlacement::Side::Below: return CompatiblePopover::ArrowEdge::Bottom;
+    case PopoverPlacement::Side::Left: return CompatiblePopover::ArrowEdge::Leading;
+    case PopoverPlacement::Side::Right: return CompatiblePopover::ArrowEdge::Trailing;
+    }
+    return CompatiblePopover::ArrowEdge::Bottom;
+}
 
 } // namespace
 
@@ -155,13 +193,17 @@ void CompatiblePopover::present()
         return edge;
     };
 
-    PopoverFrame *frame = build(physical(m_arrowEdge.value_or(ArrowEdge::Bottom)));
-    m_presentedEdge = m_arrowEdge ? *m_arrowEdge : chooseEdge(anchorRect, frame->size(), available);
-    if (physical(m_presentedEdge) != physical(m_arrowEdge.value_or(ArrowEdge::Bottom))) {
+    const ArrowEdge asked = physical(m_arrowEdge.value_or(ArrowEdge::Bottom));
+    PopoverFrame *frame = build(asked);
+    PopoverPlacement::Placement placement = PopoverPlacement::place(anchorRect, frame->size(), available, sideOf(asked));
+    // The arrow's side changes which margin holds it: the frame is built again for the side taken.
+    if (edgeOf(placement.side) != asked) {
         delete frame;
-        frame = build(physical(m_presentedEdge));
+        frame = build(edgeOf(placement.side));
+        placement = PopoverPlacement::place(anchorRect, frame->size(), available, placement.side);
     }
-    frame->move(positionFor(physical(m_presentedEdge), anchorRect, frame->size(), available));
+    m_presentedEdge = physical(edgeOf(placement.side));
+    frame->setGeometry(placement.geometry);
     frame->onHidden = [this] { onFrameHidden(); };
     m_frame = frame;
     frame->show();
@@ -190,44 +232,4 @@ void CompatiblePopover::onFrameHidden()
         m_shown = false;
         Q_EMIT shownChanged(false);
     }
-}
-
-CompatiblePopover::ArrowEdge CompatiblePopover::chooseEdge(const QRect &anchorRect, const QSize &size,
-                                                           const QRect &screen) const
-{
-    if (screen.isEmpty())
-        return ArrowEdge::Bottom;
-    const int roomBelow = screen.bottom() - anchorRect.bottom();
-    const int roomAbove = anchorRect.top() - screen.top();
-    if (roomBelow >= size.height() || roomBelow >= roomAbove)
-        return ArrowEdge::Bottom;
-    return ArrowEdge::Top;
-}
-
-QPoint CompatiblePopover::positionFor(ArrowEdge physicalEdge, const QRect &anchorRect, const QSize &size,
-                                      const QRect &screen) const
-{
-    QPoint position;
-    switch (physicalEdge) {
-    case ArrowEdge::Top:
-        position = QPoint(anchorRect.center().x() - size.width() / 2, anchorRect.top() - size.height());
-        break;
-    case ArrowEdge::Bottom:
-        position = QPoint(anchorRect.center().x() - size.width() / 2, anchorRect.bottom() + 1);
-        break;
-    case ArrowEdge::Leading:
-        position = QPoint(anchorRect.left() - size.width(), anchorRect.center().y() - size.height() / 2);
-        break;
-    case ArrowEdge::Trailing:
-        position = QPoint(anchorRect.right() + 1, anchorRect.center().y() - size.height() / 2);
-        break;
-    }
-    if (screen.isEmpty())
-        return position;
-    // Slide along the anchor's side to stay on screen; the side itself is kept.
-    if (physicalEdge == ArrowEdge::Top || physicalEdge == ArrowEdge::Bottom)
-        position.setX(std::clamp(position.x(), screen.left(), std::max(screen.left(), screen.right() - size.width() + 1)));
-    else
-        position.setY(std::clamp(position.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height() + 1)));
-    return position;
 }

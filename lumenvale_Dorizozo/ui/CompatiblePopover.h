@@ -26,7 +26,8 @@ public:
     using ContentBuilder = std::function<QWidget *()>;
 
     // Parented to the anchor, so it ends with it. Without an arrow edge the popover goes
-    // below the anchor, or above it when the screen has more room there.
+    // below the anchor. It takes the other side when only that one has room, and stays inside
+    // the screen's available geometry.
     CompatiblePopover(QWidget *anchor, std::optional<ArrowEdge> arrowEdge, ContentBuilder content);
     ~CompatiblePopover() override;
 
@@ -45,8 +46,6 @@ private:
     void present();
     void dismiss();
     void onFrameHidden();
-    ArrowEdge chooseEdge(const QRect &anchorRect, const QSize &size, const QRect &screen) const;
-    QPoint positionFor(ArrowEdge edge, const QRect &anchorRect, const QSize &size, const QRect &screen) const;
 
     QPointer<QWidget> m_anchor;
     std::optional<ArrowEdge> m_arrowEdge;

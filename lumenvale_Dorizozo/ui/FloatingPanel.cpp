@@ -1,17 +1,15 @@
 #include "ui/FloatingPanel.h"
 
+#include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/X11WindowHints.h"
+#include "ui/WindowTranslucency.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QRegion>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <iostream>
 
 namespace {
 
@@ -21,38 +19,7 @@ QList<FloatingPanel *> &allFloatingPanels()
     return panels;
 }
 
-QRegion roundedRegion(const QRect &rect, int radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect), radius, radius);
-    return QRegion(path.toFillPolygon().toPolygon());
-}
-
 } // namespace
-
-FloatingPanel::CaptureWithdrawal::CaptureWithdrawal()
-    : m_activeWindow(QApplication::activeWindow())
-{
-    for (FloatingPanel *panel : visiblePanels()) {
-        panel->m_withdrawnForCapture = true;
-        panel->QWidget::setVisible(false);
-        m_panels.append(panel);
-    }
-}
-
-FloatingPanel::CaptureWithdrawal::~CaptureWithdrawal()
-{
-    for (const QPointer<FloatingPanel> &panel : std::as_const(m_panels)) {
-        if (!panel)
-            continue;
-        panel->m_withdrawnForCapture = false;
-        if (!panel->m_intentionallyHidden)
-            panel->present(false);
-    }
-    // The panel that had the keyboard before the capture gets it back; no other window is touched.
-    if (auto *panel = qobject_cast<FloatingPanel *>(m_activeWindow.data()); panel && panel->isVisible())
-        panel->activateWindow();
-}
 
 FloatingPanel::FloatingPanel(const QSize &fixedSize, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
@@ -79,6 +46,16 @@ QList<FloatingPanel *> FloatingPanel::visiblePanels()
     return visible;
 }
 
+QRegion FloatingPanel::screenAreaOfVisiblePanels()
+{
+    QRegion area;
+    for (FloatingPanel *panel : visiblePanels()) {
+        const QRegion cards = panel->cardsRegion();
+        area += (cards.isEmpty() ? QRegion(panel->rect()) : cards).translated(panel->mapToGlobal(QPoint(0, 0)));
+    }
+    return area;
+}
+
 void FloatingPanel::present(bool activate)
 {
     const bool wasHidden = m_intentionallyHidden;
@@ -87,9 +64,7 @@ void FloatingPanel::present(bool activate)
         m_placed = true;
         placeForFirstShow();
     }
-    // During a capture the panel stays off screen; the capture's end brings it back.
-    if (!m_withdrawnForCapture)
-        bringToFront(activate);
+    bringToFront(activate);
     if (wasHidden)
         Q_EMIT visibilityChanged(true);
 }
@@ -131,9 +106,9 @@ void FloatingPanel::checkVisibility()
 {
     if (isVisible() && !isMinimized())
         return;
-    if (m_intentionallyHidden || m_withdrawnForCapture)
+    if (m_intentionallyHidden)
         return;
-    std::cout << "⚠️ Visibility guard: window not visible, forcing show()" << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("⚠️ Visibility guard: window not visible, forcing show()"));
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     present(false);
@@ -141,8 +116,8 @@ void FloatingPanel::checkVisibility()
 
 void FloatingPanel::setVisible(bool visible)
 {
-    if (!visible && m_defendsVisibility && !m_intentionallyHidden && !m_withdrawnForCapture) {
-        std::cout << "🚫 setIsVisible(false) BLOCKED. Forcing true." << std::endl;
+    if (!visible && m_defendsVisibility && !m_intentionallyHidden) {
+        ConsoleOutput::printLine(QStringLiteral("🚫 setIsVisible(false) BLOCKED. Forcing true."));
         QWidget::setVisible(true);
         return;
     }
@@ -154,7 +129,7 @@ void FloatingPanel::closeEvent(QCloseEvent *event)
     // Panels live for the whole process: closing one would destroy its state.
     event->ignore();
     if (m_defendsVisibility)
-        std::cout << "🚫 close BLOCKED." << std::endl;
+        ConsoleOutput::printLine(QStringLiteral("🚫 close BLOCKED."));
     else
         withdraw();
 }
@@ -203,18 +178,24 @@ void FloatingPanel::updateMask()
 {
     // With a compositor the clear parts are truly clear and let clicks through on their own;
     // without one they would show black and swallow clicks.
-    if (X11WindowHints::compositorRunning()) {
+    if (WindowTranslucency::available()) {
         clearMask();
         return;
     }
+    const QRegion region = cardsRegion();
+    setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+}
+
+QRegion FloatingPanel::cardsRegion() const
+{
     QRegion region;
     for (const Card &card : std::as_const(m_cards)) {
         if (card.widget && card.widget->isVisibleTo(this)) {
             const QRect rect(card.widget->mapTo(this, QPoint(0, 0)), card.widget->size());
-            region += roundedRegion(rect, card.radius);
+            region += WindowTranslucency::roundedRegion(rect, card.radius);
         }
     }
-    setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+    return region;
 }
 
 void FloatingPanel::requestFocusSoon()

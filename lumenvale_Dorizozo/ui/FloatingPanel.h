@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <chrono>
@@ -16,21 +17,6 @@ class FloatingPanel : public QWidget
 {
     Q_OBJECT
 public:
-    // Hides every visible panel while a screen capture is taken and shows them again, without
-    // activating any, when it ends; the panels' guards stand by meanwhile.
-    class CaptureWithdrawal
-    {
-    public:
-        CaptureWithdrawal();
-        ~CaptureWithdrawal();
-        CaptureWithdrawal(const CaptureWithdrawal &) = delete;
-        CaptureWithdrawal &operator=(const CaptureWithdrawal &) = delete;
-
-    private:
-        QList<QPointer<FloatingPanel>> m_panels;
-        QPointer<QWidget> m_activeWindow;
-    };
-
     FloatingPanel(const QSize &fixedSize, QWidget *parent = nullptr);
     ~FloatingPanel() override;
 
@@ -54,11 +40,14 @@ public:
 
     // The panels on screen now, in creation order.
     static QList<FloatingPanel *> visiblePanels();
+    // Where the visible panels draw on the screen, in global coordinates: their cards, or the
+    // whole panel for one without cards.
+    static QRegion screenAreaOfVisiblePanels();
 
     void setVisible(bool visible) override;
 
 Q_SIGNALS:
-    // The program showed the panel or hid it on purpose (not a capture's brief withdrawal).
+    // The program showed the panel or hid it on purpose.
     void visibilityChanged(bool visible);
 
 protected:
@@ -79,13 +68,14 @@ private:
 
     void bringToFront(bool activate);
     void updateMask();
+    // The rounded rectangles of the visible cards, in the panel's coordinates.
+    QRegion cardsRegion() const;
     void requestFocusSoon();
 
     QList<Card> m_cards;
     QTimer *m_guard = nullptr;
     QPoint m_dragOffset;
     bool m_intentionallyHidden = true;
-    bool m_withdrawnForCapture = false;
     bool m_defendsVisibility = false;
     bool m_placed = false;
 };

@@ -194,12 +194,12 @@ void InvestorScoreView::buildLabels()
 
 QColor InvestorScoreView::scoreColor(qint64 score)
 {
-    return ScoreBands::badgeColor(score);
+    return ScoreBands::fitBadgeColor(score);
 }
 
 QString InvestorScoreView::bandSymbol(qint64 score)
 {
-    switch (ScoreBands::bandFor(score)) {
+    switch (ScoreBands::fitBadgeBandFor(score)) {
     case ScoreBand::Excellent:
         return QStringLiteral("star.fill");
     case ScoreBand::Good:
@@ -218,7 +218,7 @@ QString InvestorScoreView::bandSymbol(qint64 score)
 
 QString InvestorScoreView::bandLabel(qint64 score)
 {
-    return ScoreBands::ratingWord(score);
+    return ScoreBands::ratingWord(ScoreBands::fitBadgeBandFor(score));
 }
 
 QString InvestorScoreView::matchText(bool isMatch)

@@ -3,6 +3,7 @@
 #include "models/Palette.h"
 #include "ui/AnimationClock.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -105,4 +106,69 @@ void SkeletonView::paintEvent(QPaintEvent *)
     sweep.setColorAt(0.5, Palette::withOpacity(Palette::pureWhite(), 0.7));
     sweep.setColorAt(1, Palette::withOpacity(Palette::pureWhite(), 0));
     painter.fillPath(shape, sweep);
+}
+
+PulsingBar::PulsingBar(QWidget *parent, int cornerRadius, QColor fill)
+    : QWidget(parent)
+    , m_cornerRadius(cornerRadius)
+    , m_fill(std::move(fill))
+{
+    setMinimumSize(8, 8);
+    new AnimatedWidgetHelper(this);
+}
+
+double PulsingBar::opacityAt(qint64 elapsedMs)
+{
+    const double phase = double(elapsedMs % 2000) / 1000.0; // 0 to 2: out and back
+    const double travelled = phase <= 1.0 ? phase : 2.0 - phase;
+    return 1.0 - 0.5 * travelled;
+}
+
+void PulsingBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    painter.fillPath(shape, Palette::withOpacity(m_fill, opacityAt(AnimationClock::shared().elapsedMs())));
+}
+
+ShimmerBand::ShimmerBand(QWidget *parent, int cornerRadius)
+    : QWidget(parent)
+    , m_cornerRadius(cornerRadius)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(parent->rect());
+    parent->installEventFilter(this);
+    new AnimatedWidgetHelper(this);
+}
+
+double ShimmerBand::offsetAt(qint64 elapsedMs)
+{
+    return -200.0 + 400.0 * double(elapsedMs % 1500) / 1500.0;
+}
+
+bool ShimmerBand::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShimmerBand::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    painter.setClipPath(clip);
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre.x() + offsetAt(AnimationClock::shared().elapsedMs()), centre.y());
+    painter.rotate(30);
+    const QRectF band(-width() / 2.0, -width(), width(), 2.0 * width());
+    QLinearGradient fill(band.left(), 0, band.right(), 0);
+    fill.setColorAt(0, QColor(0xD1, 0xD5, 0xDB, 0));
+    fill.setColorAt(0.5, QColor(0xD1, 0xD5, 0xDB));
+    fill.setColorAt(1, QColor(0xD1, 0xD5, 0xDB, 0));
+    painter.fillRect(band, fill);
 }

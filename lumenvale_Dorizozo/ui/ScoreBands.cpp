@@ -2,6 +2,8 @@
 
 #include "models/Palette.h"
 
+#include <algorithm>
+
 namespace ScoreBands {
 
 ScoreBand bandFor(qint64 score)
@@ -17,6 +19,11 @@ ScoreBand bandFor(qint64 score)
     if (score >= 20)
         return ScoreBand::Poor;
     return ScoreBand::VeryPoor;
+}
+
+ScoreBand fitBadgeBandFor(qint64 score)
+{
+    return bandFor(std::clamp<qint64>(score, 0, 100));
 }
 
 QString ratingWord(ScoreBand band)
@@ -78,6 +85,11 @@ QColor badgeColor(qint64 score)
         break;
     }
     return Palette::systemRed();
+}
+
+QColor fitBadgeColor(qint64 score)
+{
+    return badgeColor(std::clamp<qint64>(score, 0, 100));
 }
 
 } // namespace ScoreBands

@@ -12,6 +12,10 @@ namespace ScoreBands {
 // 80-100 Excellent, 65-79 Good, 40-64 Fair, 20-39 Poor, 0-19 Very Poor, anything else Unknown.
 ScoreBand bandFor(qint64 score);
 
+// The fit badge's band: the same bounds, open at both ends, so a stored score above 100 is
+// "Excellent" and a negative one "Very Poor".
+ScoreBand fitBadgeBandFor(qint64 score);
+
 // "Excellent", "Good", "Fair", "Poor", "Very Poor" or "Unknown".
 QString ratingWord(ScoreBand band);
 QString ratingWord(qint64 score);
@@ -23,5 +27,8 @@ QColor detailColor(qint64 score);
 // The badges' and cards' colour: "Good" as an opaque light green, and red for any score
 // outside 0-100 (a stored score above 100 is a fault worth seeing).
 QColor badgeColor(qint64 score);
+
+// The fit badge's colour, by its open bands: green from 80 up, red below 20.
+QColor fitBadgeColor(qint64 score);
 
 } // namespace ScoreBands

@@ -1,6 +1,8 @@
 #include "ui/SheetPresenter.h"
 
 #include "services/infra/PopupManager.h"
+#include "ui/SheetDialog.h"
+#include "ui/WindowTranslucency.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -12,10 +14,10 @@ namespace {
 // The sheet's dialog: asks the content's guard before a close by the user, tells it of a
 // close from outside. A close event that the window system sends is the user's; one that the
 // program sends (the popup registry) comes from outside.
-class GuardedSheetDialog : public QDialog
+class GuardedSheetDialog : public SheetDialog
 {
 public:
-    using QDialog::QDialog;
+    using SheetDialog::SheetDialog;
 
     void setGuard(SheetCloseGuard *guard) { m_guard = guard; }
 
@@ -105,7 +107,7 @@ void SheetPresenter::open()
     }
     if (m_coversWindow && window) {
         dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        dialog->setAttribute(Qt::WA_TranslucentBackground);
+        WindowTranslucency::prepare(dialog);
         window->installEventFilter(this);
     } else if (m_frameless) {
         dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -120,8 +122,18 @@ void SheetPresenter::open()
 
 void SheetPresenter::followPresenterWindow()
 {
-    if (m_coversWindow && m_dialog && m_presenter)
-        m_dialog->setGeometry(m_presenter->window()->geometry());
+    if (!m_coversWindow || !m_dialog || !m_presenter)
+        return;
+    QWidget *window = m_presenter->window();
+    // Without a compositor the sheet cannot let the window show through: it is opaque and
+    // starts from a picture of the window, over which the content draws its backdrop.
+    if (!WindowTranslucency::available()) {
+        QPalette palette = m_dialog->palette();
+        palette.setBrush(QPalette::Window, QBrush(window->grab()));
+        m_dialog->setPalette(palette);
+        m_dialog->setAutoFillBackground(true);
+    }
+    m_dialog->setGeometry(window->geometry());
 }
 
 bool SheetPresenter::eventFilter(QObject *watched, QEvent *event)

@@ -47,7 +47,8 @@ public:
     QDialog *dialog() const { return m_dialog; }
 
     // The sheet covers the presenting window without a frame of its own and follows its moves
-    // and resizes; the content draws the backdrop.
+    // and resizes; the content draws the backdrop (over a picture of the window when no
+    // compositor lets the window show through).
     void setCoversWindow(bool covers) { m_coversWindow = covers; }
     // The sheet has no window frame; its content draws its own edges and drag areas.
     void setFrameless(bool frameless) { m_frameless = frameless; }

@@ -13,7 +13,9 @@ QFont TextStyle::font(int pixelSize, QFont::Weight weight)
 
 QLabel *TextStyle::label(const QString &text, int pixelSize, QFont::Weight weight, QColor color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     apply(label, pixelSize, weight, color);
     return label;
 }
@@ -24,4 +26,11 @@ void TextStyle::apply(QLabel *label, int pixelSize, QFont::Weight weight, QColor
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+}
+
+void TextStyle::holdWrappedText(QLabel *label, int width)
+{
+    label->setWordWrap(true);
+    label->setFixedWidth(width);
+    label->setMinimumHeight(label->heightForWidth(width));
 }

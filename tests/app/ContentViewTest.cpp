@@ -1,21 +1,28 @@
 #include "app/ContentView.h"
+
+#include "EmbeddedBackend.h"
 #include "app/SidebarRow.h"
 #include "app/SidebarView.h"
+#include "features/onboarding/OnboardingView.h"
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "models/SidebarSelection.h"
 
+#include "platform/AppSettings.h"
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "ui/NoticeStrip.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -187,3 +194,37 @@ TEST_F(ContentViewTest, TheOutreachCampaignRowShowsTheCampaignEditor)
     EXPECT_NE(qobject_cast<OutreachCampaignView *>(view.detailWidget()), nullptr);
     EXPECT_EQ(highlightedRows(view), QStringList{QStringLiteral("Outreach Campaign")});
 }
+
+namespace {
+
+// The founder closes the onboarding sheet while "Complete" still saves; the save then fails:
+// the main window says so and offers the onboarding again.
+TEST_F(ContentViewTest, ACompletionFailingAfterTheSheetClosedIsSaidOnTheMainWindow)
+{
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    ContentView view;
+    view.show();
+    auto *notice = view.findChild<NoticeStrip *>(QStringLiteral("onboardingFailureNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isHidden());
+    AuthService::shared().setShowOnboarding(true);
+    auto *sheet = view.findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"));
+    ASSERT_TRUE(waitFor([sheet] { return sheet->isVisible(); }));
+    OnboardingViewModel *model = sheet->findChild<OnboardingView *>()->viewModel();
+
+    EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
+    const quint16 port = backend->port();
+    backend->stop();
+    model->runCompletionFlow();
+    sheet->close();
+    const bool said = waitFor([notice] { return !notice->isHidden(); });
+    ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(notice->message().startsWith(QStringLiteral("Your onboarding could not be completed: "))) << notice->message().toStdString();
+
+    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("onboardingFailureReopen")), Qt::LeftButton);
+    EXPECT_TRUE(AuthService::shared().showOnboarding());
+    EXPECT_TRUE(notice->isHidden());
+}
+
+} // namespace

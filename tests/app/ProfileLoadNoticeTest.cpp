@@ -50,6 +50,7 @@ protected:
         OnboardingProfile profile = OnboardingProfile::emptyProfile();
         profile.userId = AuthService::shared().currentUser()->id;
         profile.firstName = QStringLiteral("Ada");
+        profile.onboardingCompleted = true;
         return profile.toJson();
     }
 
@@ -90,7 +91,7 @@ TEST_F(ProfileLoadNoticeTest, NamesTheCauseAndTryAgainLoadsTheRowOnceItCan)
     const QList<Case> cases = {
         {"backend stopped", [this] { stopBackend(); }, [this] { startBackend(); }, QStringLiteral("The backend refused the connection")},
         {"undecodable row", [] { setCompetition(QJsonValue::Null); }, [] { setCompetition(QStringLiteral("")); },
-         QStringLiteral("competition")},
+         QStringLiteral("its stored data is not in the form")},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -107,6 +108,7 @@ TEST_F(ProfileLoadNoticeTest, NamesTheCauseAndTryAgainLoadsTheRowOnceItCan)
         EXPECT_TRUE(notice->isVisible());
         EXPECT_TRUE(notice->message().startsWith(QStringLiteral("Your profile could not be loaded: ")));
         EXPECT_TRUE(notice->message().contains(test.cause)) << notice->message().toStdString();
+        EXPECT_FALSE(notice->message().contains(QStringLiteral("(row "))) << "no decoder detail on screen";
         EXPECT_FALSE(AuthService::shared().showOnboarding());
         auto *onboarding = view.window()->findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"));
         EXPECT_TRUE(onboarding == nullptr || !onboarding->isVisible());

@@ -101,6 +101,7 @@ protected:
         profile.firstName = QStringLiteral("Ada");
         profile.lastName = QStringLiteral("Quill");
         profile.companyName = QStringLiteral("Quill Labs");
+        profile.onboardingCompleted = true;
         return profile.toJson();
     }
 
@@ -187,7 +188,7 @@ TEST_F(AuthServiceTest, SignOutClearsTheAccountButNotTheOnboardingFlags)
     EXPECT_FALSE(restarted.isAuthenticated());
 }
 
-TEST_F(AuthServiceTest, OnboardingShownOnlyWhenTheFounderHasNoRow)
+TEST_F(AuthServiceTest, OnboardingShownUntilTheFounderCompletedIt)
 {
     AuthService &auth = start();
     signUpFounder();
@@ -198,15 +199,25 @@ TEST_F(AuthServiceTest, OnboardingShownOnlyWhenTheFounderHasNoRow)
     EXPECT_FALSE(auth.currentProfile().has_value());
     EXPECT_TRUE(output().contains(QStringLiteral("❌ No valid profile found or profile is empty")));
 
+    // A row that exists but never completed (the questionnaire's, or a failed completion's) is
+    // offered the onboarding again; its data is loaded.
     QJsonObject row = founderRow();
     row.insert(QStringLiteral("onboarding_completed"), false);
     insertRow(row);
     ASSERT_TRUE(runTask(auth.signIn(email, password))->ok());
-    EXPECT_FALSE(auth.needsOnboarding());
-    EXPECT_FALSE(auth.showOnboarding());
+    EXPECT_TRUE(auth.needsOnboarding());
+    EXPECT_TRUE(auth.showOnboarding());
     ASSERT_TRUE(auth.currentProfile().has_value());
     EXPECT_EQ(auth.currentProfile()->companyName, QStringLiteral("Quill Labs"));
     EXPECT_TRUE(auth.profileLoadError().isEmpty());
+
+    BackendQuery complete = auth.supabase()->from(QStringLiteral("onboarding_profiles"));
+    complete.update(QJsonObject{{QStringLiteral("onboarding_completed"), true}}).eq(QStringLiteral("user_id"), userId());
+    ASSERT_TRUE(runTask(complete.execute())->ok());
+    auth.setShowOnboarding(false);
+    runVoidTask(auth.checkOnboardingStatus());
+    EXPECT_FALSE(auth.needsOnboarding());
+    EXPECT_FALSE(auth.showOnboarding());
 }
 
 TEST_F(AuthServiceTest, BrokenRowIsAnErrorAndNeverLeadsToTheOnboarding)
@@ -222,7 +233,9 @@ TEST_F(AuthServiceTest, BrokenRowIsAnErrorAndNeverLeadsToTheOnboarding)
     runVoidTask(auth.checkOnboardingStatus());
     EXPECT_FALSE(auth.showOnboarding());
     EXPECT_FALSE(auth.currentProfile().has_value());
-    EXPECT_TRUE(auth.profileLoadError().contains(QStringLiteral("competition")));
+    // Told in words; the decoder's field and row stay in the log.
+    EXPECT_TRUE(auth.profileLoadError().contains(QStringLiteral("its stored data is not in the form"))) << auth.profileLoadError().toStdString();
+    EXPECT_FALSE(auth.profileLoadError().contains(QStringLiteral("competition")));
     EXPECT_EQ(storedRow(), before);
 }
 
@@ -407,7 +420,7 @@ TEST_F(AuthServiceTest, ABuiltInBackendThatCannotStartSaysWhyAndWhereItsDataIs)
     AuthService &auth = start();
     EXPECT_FALSE(auth.isAuthenticated());
     EXPECT_EQ(auth.embeddedBackendProblem(),
-              QStringLiteral("The built-in backend could not start: cannot create the data folder %1. Its data folder is %1.").arg(unusable));
+              QStringLiteral("The built-in backend could not start: cannot create the data folder %1.").arg(unusable));
 }
 
 TEST_F(AuthServiceTest, UpdatePasswordWithoutUserFailsAtOnce)

@@ -58,16 +58,23 @@ public:
         setupErrors.append(description);
         return false;
     }
+    bool offerPackageRetry(const QString &description) override
+    {
+        packageFailures.append(description);
+        return packageFailures.size() <= retryTimes;
+    }
     bool confirmBrowserClosed() override { return ++browserWarnings, confirmBrowser; }
     void openUrl(const QUrl &url) override { openedUrls.append(url); }
 
     bool acceptInstall = false;
     bool confirmBrowser = true;
     int checkAgainTimes = 0;
+    int retryTimes = 0;
     int installOffers = 0;
     int checkAgainQuestions = 0;
     int browserWarnings = 0;
     QStringList setupErrors;
+    QStringList packageFailures;
     QList<QUrl> openedUrls;
 };
 

@@ -247,6 +247,21 @@ TEST_F(BridgeRun, WarmIntroSendingRelaysProgressAndTheFinalSignal)
     EXPECT_EQ(recorder.progress().last().value("message").toString(), QStringLiteral("Process ended without its completion signal"));
 }
 
+TEST_F(BridgeRun, AWarmIntroRunEndsOnceWithItsLastChildNotWithTheOneABrowserRestartReplaced)
+{
+    fixture.config.maxBrowserRestarts = 1;
+    fixture.installScript(QStringLiteral("browser_restart_then_final.py"), QStringLiteral("Send_Warm_Intro_Request"));
+    QStringList events;
+    fixture.bridge().runWarmIntroMessageSending({ana}, fixture.recordLaunch(), [&events] { events.append(QStringLiteral("final")); }, {},
+                                                [&events] { events.append(QStringLiteral("end")); });
+    ASSERT_TRUE(fixture.waitForLaunches(2, 120000));
+    ASSERT_TRUE(waitFor([&] { return ended(fixture.launches[0].process); }, 20s));
+    ASSERT_TRUE(waitFor([&] { return events.contains(QStringLiteral("end")); }, 20s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.prompts->browserWarnings, 1);
+    EXPECT_EQ(events, QStringList({"final", "end"})) << "the replaced child's end is no end of the run";
+}
+
 TEST_F(BridgeRun, InboxAgentsReadBothStreamsAndAnOldAgentNeverClearsANewerOne)
 {
     fixture.installScript(QStringLiteral("inbox_agent.py"), QStringLiteral("inbox_draft_agent"));
@@ -301,7 +316,9 @@ TEST_F(BridgeRun, StoppingAnAgentThatIgnoresSigtermEscalatesToSigkill)
     EXPECT_EQ(bridge.currentPythonProcess(), nullptr);
     EXPECT_EQ(bridge.currentPythonProcessPID(), 0);
     ASSERT_TRUE(waitFor([&] { return ended(process); }, 10s));
-    EXPECT_TRUE(logged(QStringLiteral("Inbox Draft Agent failed with status: 9")));
+    // The end of a stopped agent is the stop's, not a failure.
+    EXPECT_TRUE(logged(QStringLiteral("Inbox Draft Agent ended after a stop request (status 9).")));
+    EXPECT_FALSE(logged(QStringLiteral("Inbox Draft Agent failed with status")));
 }
 
 TEST_F(BridgeRun, RunsWaitForOneSharedSetUp)

@@ -22,6 +22,14 @@ bool anyLogStartsWith(const QString &prefix)
     return std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) { return entry.message.startsWith(prefix); });
 }
 
+int installAttempts(const QString &package)
+{
+    const QList<LogEntry> entries = SystemLog::shared().entries();
+    return static_cast<int>(std::count_if(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) {
+        return entry.message == QStringLiteral("📦 Installing package: ") + package;
+    }));
+}
+
 // A port on 127.0.0.1 that nothing listens on.
 quint16 closedPort()
 {
@@ -84,30 +92,59 @@ TEST_F(BridgeSetup, PreparesTheAgentFolderAndKeepsTheScriptsCopyCurrent)
     EXPECT_TRUE(recorder.all.isEmpty());
 }
 
-TEST_F(BridgeSetup, WithoutAPackageIndexItReportsTheFailedPackagesAndScriptsStillRun)
+// Offline, a failed install is shown once in words, tried again only when the user asks, and
+// not tried or shown again by the next start; the scripts still run.
+TEST_F(BridgeSetup, WithoutAPackageIndexTheFailureIsShownOnceAndRetriedOnlyWhenAsked)
 {
     const QString index = QStringLiteral("http://127.0.0.1:%1/simple").arg(closedPort());
+    const QString package = QStringLiteral("dorizozo-no-such-package==1.0");
     fixture.config.applicationEnvironment.insert(QStringLiteral("PIP_INDEX_URL"), index);
     fixture.config.applicationEnvironment.insert(QStringLiteral("PIP_TIMEOUT"), QStringLiteral("2"));
     fixture.config.applicationEnvironment.insert(QStringLiteral("PIP_RETRIES"), QStringLiteral("0"));
-    fixture.writeSourceFile(QStringLiteral("requirements.txt"), "# packages of the scripts\ndorizozo-no-such-package==1.0\n");
+    fixture.writeSourceFile(QStringLiteral("requirements.txt"), "# packages of the scripts\n" + package.toUtf8() + "\n");
     fixture.installScript(QStringLiteral("env_dump.py"), QStringLiteral("linkedin_automation"));
+    fixture.prompts->retryTimes = 1;
     NotificationRecorder recorder({PythonBridgeService::PythonEnvironmentSetupComplete, PythonBridgeService::BrowserLogUpdate});
 
     ASSERT_TRUE(fixture.setUp());
     PythonBridgeService &bridge = fixture.bridge();
-    EXPECT_EQ(bridge.failedPackages(), QStringList({"dorizozo-no-such-package==1.0"}));
+    EXPECT_EQ(installAttempts(package), 2) << "the first attempt and the one the user asked for";
+    ASSERT_EQ(fixture.prompts->packageFailures.size(), 2);
+    EXPECT_TRUE(fixture.prompts->packageFailures[1].contains(package));
+    EXPECT_TRUE(fixture.prompts->packageFailures[1].contains(QStringLiteral("still work")));
+    EXPECT_EQ(bridge.failedPackages(), QStringList{package});
     const auto setups = recorder.infos(PythonBridgeService::PythonEnvironmentSetupComplete);
     ASSERT_EQ(setups.size(), 1);
-    EXPECT_EQ(setups[0].value("failedPackages").toStringList(), QStringList({"dorizozo-no-such-package==1.0"}));
-    EXPECT_FALSE(QFileInfo::exists(sharedVenvFolder() + QStringLiteral("/.dorizozo-packages")) &&
-                 readFile(sharedVenvFolder() + QStringLiteral("/.dorizozo-packages")).trimmed()
-                     == QString::fromLatin1(QCryptographicHash::hash("dorizozo-no-such-package==1.0", QCryptographicHash::Sha256).toHex()));
+    EXPECT_TRUE(setups[0].value("success").toBool());
+    EXPECT_EQ(setups[0].value("failedPackages").toStringList(), QStringList{package});
 
     bridge.runLinkedInAutomation({QStringLiteral("https://www.linkedin.com/in/ana-example")}, fixture.recordLaunch());
     ASSERT_TRUE(fixture.waitForLaunches(1));
     EXPECT_TRUE(fixture.launches[0].result.succeeded);
     EXPECT_TRUE(waitFor([&] { return !recorder.infos(PythonBridgeService::BrowserLogUpdate).isEmpty(); }, 20s));
+
+    SystemLog::shared().clear();
+    BridgeFixture nextStart;
+    nextStart.config.scriptsSource = fixture.config.scriptsSource;
+    nextStart.config.applicationEnvironment = fixture.config.applicationEnvironment;
+    ASSERT_TRUE(nextStart.setUp());
+    EXPECT_EQ(installAttempts(package), 0);
+    EXPECT_TRUE(nextStart.prompts->packageFailures.isEmpty());
+    EXPECT_EQ(nextStart.bridge().failedPackages(), QStringList{package}) << "still known, not shown again";
+}
+
+// Scripts that need nothing beyond the standard library: no pip, no install, and the stamp of
+// the empty list written, so the next start skips the step at once.
+TEST_F(BridgeSetup, AnEmptyRequirementsFileInstallsNothingAndWritesItsStamp)
+{
+    QFile::remove(sharedVenvFolder() + QStringLiteral("/.dorizozo-packages"));
+    fixture.writeSourceFile(QStringLiteral("requirements.txt"), "# the standard library only\n");
+    ASSERT_TRUE(fixture.setUp());
+    EXPECT_FALSE(anyLogStartsWith(QStringLiteral("📦 Installing")));
+    EXPECT_TRUE(fixture.bridge().failedPackages().isEmpty());
+    EXPECT_TRUE(fixture.prompts->packageFailures.isEmpty());
+    EXPECT_EQ(readFile(sharedVenvFolder() + QStringLiteral("/.dorizozo-packages")),
+              QString::fromLatin1(QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex() + '\n'));
 }
 
 TEST_F(BridgeSetup, AStampOfTheSamePackageListSkipsInstallation)

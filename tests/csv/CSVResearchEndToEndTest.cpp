@@ -10,9 +10,11 @@
 #include "features/csv/CSVUploadView.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "models/SidebarSelection.h"
+#include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/tour/OnboardingTooltipManager.h"
 #include "support/RunTask.h"
 #include "ui/OverlayHost.h"
 
@@ -116,12 +118,16 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
     EXPECT_FALSE(findInAnyWindow(QStringLiteral("columnSelectorPopup")));
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("csvWorkingArea"))->isVisible());
 
-    // Every batch limit the run meets shows its card with the countdown running.
+    // Every batch limit the run meets shows its card with the countdown running, and the paused
+    // run keeps the research flag through it.
     QStringList countdowns;
+    bool flagLetGoInCooldown = false;
     QObject::connect(research.get(), &CSVUploadViewModel::popupsChanged, screen, [&] {
         auto *card = screen->findChild<OverlayHost *>(QStringLiteral("batchLimitPopup"));
-        if (research->showBatchLimitPopup() && card->isPresented())
+        if (research->showBatchLimitPopup() && card->isPresented()) {
             countdowns.append(card->findChild<QLabel *>(QStringLiteral("batchCountdown"))->text());
+            flagLetGoInCooldown = flagLetGoInCooldown || !ProcessingStateManager::isResearchRunActive();
+        }
     });
 
     // The screen is left only when the whole run is done: its child ended, its flag cleared and
@@ -136,7 +142,10 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
                                  .arg(research->dailyProcessedCount());
     });
 
+    const QString tourStepKey = OnboardingTooltipManager::tooltipKey(OnboardingTooltipManager::OnboardingStep::runResearchAgent);
+    ASSERT_FALSE(Defaults::standard().flag(tourStepKey));
     clickButton(screen, QStringLiteral("runResearchAgentButton"));
+    EXPECT_TRUE(Defaults::standard().flag(tourStepKey)) << "starting the research ends the tour's research step";
     OverlayHost *warning = nullptr;
     ASSERT_TRUE(waitFor([&] {
         warning = screen->findChild<OverlayHost *>(QStringLiteral("browserCloseWarning"));
@@ -150,6 +159,7 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
     EXPECT_EQ(stateAtSwitch.join(QStringLiteral("; ")).toStdString(), "children 0, run flag 0, counted 3");
     ASSERT_FALSE(countdowns.isEmpty()) << "the run never paused between its batches";
     EXPECT_EQ(countdowns.first(), QStringLiteral("Next batch starts in: 00:15"));
+    EXPECT_FALSE(flagLetGoInCooldown);
     EXPECT_EQ(researchedToday(), 3);
     const auto rows = runTask(researchedProfiles());
     ASSERT_TRUE(rows && rows->ok());

@@ -1,7 +1,6 @@
 #include "ResearchFixture.h"
 
 #include "features/csv/CSVUploadController.h"
-#include "features/csv/CsvFileDrop.h"
 #include "features/csv/ProcessingSectionView.h"
 #include "features/csv/ProfileProgressBar.h"
 #include "models/SidebarSelection.h"
@@ -12,7 +11,6 @@
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 
-#include <QDir>
 #include <QTest>
 
 namespace {
@@ -165,45 +163,6 @@ TEST_F(CSVUploadControllerTest, FooterReadsTheLimitsLikeTheRun)
     EXPECT_EQ(screen.footerCountText(), QStringLiteral("1 LinkedIn profiles found"));
 }
 
-TEST_F(CSVUploadControllerTest, DropsTakeOnlyTheFirstLocalCsvFile)
-{
-    QDir folder(files.path());
-    ASSERT_TRUE(folder.mkdir(QStringLiteral("links.csv")));
-    const QUrl capitals = writeCsv(QStringLiteral("LINKS.CSV"), "LinkedIn_Link\nhttps://www.linkedin.com/in/ada\n");
-    const QUrl text = writeCsv(QStringLiteral("links.txt"), "LinkedIn_Link\n");
-    const QUrl bare = writeCsv(QStringLiteral("links"), "LinkedIn_Link\n");
-    const QUrl second = writeCsv(QStringLiteral("second.csv"), "LinkedIn_Link\n");
-    const struct
-    {
-        QList<QUrl> urls;
-        std::optional<QUrl> taken;
-    } cases[] = {
-        {{capitals}, capitals},
-        {{text}, std::nullopt},
-        {{bare}, std::nullopt},
-        {{QUrl::fromLocalFile(folder.filePath(QStringLiteral("links.csv")))}, std::nullopt},
-        {{QUrl(QStringLiteral("https://example.com/links.csv"))}, std::nullopt},
-        {{text, second}, std::nullopt},
-        {{capitals, second}, capitals},
-        {{}, std::nullopt},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(CsvFileDrop::acceptedFile(c.urls), c.taken) << (c.urls.isEmpty() ? "nothing" : c.urls.first().toString().toStdString());
-
-    CSVUploadController &screen = makeController();
-    EXPECT_TRUE(screen.handleDrop({text}));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(screen.viewModel()->showColumnSelectorPopup());
-    EXPECT_TRUE(screen.handleDrop({capitals, second}));
-    ASSERT_TRUE(waitFor([&] { return screen.viewModel()->showColumnSelectorPopup(); }));
-    EXPECT_EQ(screen.viewModel()->pendingFileURL(), capitals);
-
-    screen.cancelColumnSelection();
-    EXPECT_FALSE(screen.viewModel()->showColumnSelectorPopup());
-    EXPECT_TRUE(screen.viewModel()->pendingFileURL().isEmpty());
-    EXPECT_TRUE(screen.viewModel()->csvHeaders().isEmpty());
-}
-
 TEST_F(CSVUploadControllerTest, StartChecksStopWithTheFlagClearedAndTheRightRepair)
 {
     const struct
@@ -316,18 +275,29 @@ TEST_F(CSVUploadControllerTest, CompletedSwitchesToTheShortlistOnlyWhenTheRunRea
     EXPECT_EQ(selectedName(), QStringLiteral("My Investor Longlist")) << "a destroyed screen switches nothing";
 }
 
-TEST_F(CSVUploadControllerTest, ContinueAnywayStartsTheLongCooldownAndLeavesTheRunFlag)
+TEST_F(CSVUploadControllerTest, ContinueAnywayStartsTheLongCooldownAndTheRunHoldsItsFlagThroughIt)
 {
     CSVUploadController &screen = makeController();
-    ProcessingStateManager::setResearchRunActive(true);
     ProcessingStateManager::shared().setIsProcessing(true);
+    ASSERT_FALSE(ProcessingStateManager::isResearchRunActive());
     screen.continueAfterDailyLimit();
     EXPECT_TRUE(screen.viewModel()->showBatchLimitPopup());
     EXPECT_EQ(screen.viewModel()->batchCooldownRemaining(), 300);
     EXPECT_TRUE(screen.viewModel()->continueProcessing());
     EXPECT_FALSE(ProcessingStateManager::shared().isProcessing()) << "the processing card hides";
-    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_TRUE(screen.viewModel()->isRunInProgress());
+    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "the paused run still holds the research flag";
+
+    // A start elsewhere during the pause is refused with a message that names it.
+    queue({csvTestEntry(QStringLiteral("https://www.linkedin.com/in/elsewhere"), ConnectionStatus::Pending)});
+    CSVUploadViewModel elsewhere;
+    elsewhere.startProcessing();
+    EXPECT_FALSE(elsewhere.isRunInProgress());
+    EXPECT_TRUE(elsewhere.showError());
+    EXPECT_TRUE(elsewhere.errorMessage().contains(QStringLiteral("paused for its cooldown"))) << elsewhere.errorMessage().toStdString();
+
     screen.viewModel()->stopProcessing();
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive()) << "a stop lets the flag go";
 }
 
 TEST_F(CSVUploadControllerTest, StopForTodayEndsTheRunAndShowsTheShortlist)

@@ -7,9 +7,16 @@
 #include "models/SidebarSelection.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
+#include "support/FileDialogs.h"
 #include "support/RunTask.h"
 
+#include "platform/Defaults.h"
+#include "ui/FileChooser.h"
+
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QMimeData>
 #include <QHideEvent>
 #include <QLabel>
 #include <QSignalSpy>
@@ -114,6 +121,19 @@ TEST_F(CSVUploadViewTest, MinimisingTheWindowLeavesTheRunGoing)
     EXPECT_FALSE(view.controller()->isShown());
 }
 
+// The limits the founder saves in the settings are the ones the run checks; the footer shows
+// them as soon as the profile changes, not at the next batch.
+TEST_F(CSVUploadViewTest, TheFooterFollowsTheLimitsSavedInTheProfile)
+{
+    ASSERT_TRUE(ResearchQueueStore::shared().replaceAll({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ada"))}));
+    CSVUploadView &view = showScreen();
+    auto *progress = view.findChild<QLabel *>(QStringLiteral("csvFooterProgress"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->text(), QStringLiteral("Current Batch: 0/50  |  Daily Progress: 0/100"));
+    writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("10")}, {QStringLiteral("daily_limit"), QStringLiteral("40")}});
+    EXPECT_EQ(progress->text(), QStringLiteral("Current Batch: 0/10  |  Daily Progress: 0/40"));
+}
+
 TEST_F(CSVUploadViewTest, ImportErrorsShowUntilDismissed)
 {
     CSVUploadView &view = showScreen();
@@ -122,6 +142,60 @@ TEST_F(CSVUploadViewTest, ImportErrorsShowUntilDismissed)
     QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("csvErrorDismissButton")), Qt::LeftButton);
     EXPECT_FALSE(shown("csvErrorAlert"));
     EXPECT_FALSE(view.controller()->viewModel()->showError());
+}
+
+// Both buttons that pick a file open the dialog where the last file came from (the home folder
+// at first), and the accepted file goes on to the column chooser.
+TEST_F(CSVUploadViewTest, AFileAcceptedInTheDialogOpensTheColumnChooser)
+{
+    Defaults::standard().remove(FileChooser::lastFolderKey);
+    QDir(files.path()).mkdir(QStringLiteral("exports"));
+    const QUrl file = writeCsv(QStringLiteral("exports/links.csv"), "Name,Profile\nAda,https://linkedin.com/in/ada\n");
+    CSVUploadView &view = showScreen();
+    QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("selectCsvFileButton")), Qt::LeftButton);
+    QFileDialog *dialog = FileDialogs::waitForActive();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir::home().absolutePath());
+    FileDialogs::accept(dialog, file.toLocalFile());
+    ASSERT_TRUE(waitFor([&] { return view.controller()->viewModel()->showColumnSelectorPopup(); }));
+    EXPECT_EQ(view.controller()->viewModel()->csvHeaders(), (QStringList{"Name", "Profile"}));
+    EXPECT_EQ(view.controller()->viewModel()->pendingFileURL(), file);
+    view.controller()->cancelColumnSelection();
+
+    ASSERT_TRUE(ResearchQueueStore::shared().replaceAll({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/bo"))}));
+    QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("addMoreInvestorsButton")), Qt::LeftButton);
+    dialog = FileDialogs::waitForActive();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(files.filePath(QStringLiteral("exports"))).absolutePath());
+    FileDialogs::accept(dialog, file.toLocalFile());
+    EXPECT_TRUE(waitFor([&] { return view.controller()->viewModel()->showColumnSelectorPopup(); }));
+}
+
+// A drop on the upload area goes through the import's intake: a local file is read whatever
+// its name, and a file that is not text is refused in words.
+TEST_F(CSVUploadViewTest, ADropGoesThroughTheIntake)
+{
+    CSVUploadView &view = showScreen();
+    auto *area = view.findChild<QWidget *>(QStringLiteral("uploadInterface"));
+    const auto drop = [&](const QList<QUrl> &urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPointF at = QRectF(area->rect()).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &dropped);
+    };
+    drop({writeCsv(QStringLiteral("picture.csv"), QByteArray("\x89PNG\r\n\x1a\n\0\0", 10))});
+    ASSERT_TRUE(waitFor([&] { return shown("csvErrorAlert"); }));
+    EXPECT_EQ(view.controller()->viewModel()->errorMessage(), QStringLiteral("The file “picture.csv” isn’t a text file and can’t be imported."));
+    QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("csvErrorDismissButton")), Qt::LeftButton);
+
+    const QUrl exported = writeCsv(QStringLiteral("export.txt"), "Profile\nhttps://linkedin.com/in/ada\n");
+    drop({QUrl(QStringLiteral("https://example.com/links.csv")), exported});
+    ASSERT_TRUE(waitFor([&] { return view.controller()->viewModel()->showColumnSelectorPopup(); }));
+    EXPECT_EQ(view.controller()->viewModel()->pendingFileURL(), exported);
+    EXPECT_FALSE(shown("csvErrorAlert"));
 }
 
 TEST(CSVInvestorTableTest, CellsShowResearchOrWhatIsMissing)

@@ -1,6 +1,6 @@
 #include "features/csv/BatchLimitPopupView.h"
-#include "features/csv/DailyLimitWarningPopupView.h"
 #include "platform/DelayScale.h"
+#include "ui/DailyLimitWarningPopupView.h"
 
 #include <QAbstractButton>
 #include <QLabel>

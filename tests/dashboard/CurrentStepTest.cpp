@@ -82,6 +82,16 @@ TEST_F(CurrentStepTest, ANarrowSearchIsWidenedWithTheAcceptedSuggestions)
     EXPECT_EQ(step->exploreViewModel().investors().size(), 2) << "the researched investor is left out";
 }
 
+// The long list's headline sets the matches against the directory the backend really holds.
+TEST_F(CurrentStepTest, TheDirectoryTotalIsCountedFromTheBackend)
+{
+    addBatteryAngels(3);
+    addLinkedInvestor(QStringLiteral("Partner without a category"), QString());
+    EXPECT_EQ(step->directoryTotal(), 0);
+    ASSERT_TRUE(runVoidTask(step->loadDirectoryTotal()));
+    EXPECT_EQ(step->directoryTotal(), 4) << "every investor, whatever the filters";
+}
+
 TEST_F(CurrentStepTest, AnExhaustedSearchArchivesItsFilters)
 {
     addBatteryAngels(2);
@@ -156,15 +166,15 @@ TEST_F(CurrentStepTest, QualifyingWithUnresearchedMatchesSelectsThemForStepTwo)
     EXPECT_TRUE(step->hasStartedMatching());
     EXPECT_EQ(tracked, QStringList{QStringLiteral("qualify_investor_clicked")});
     EXPECT_EQ(dashboard->currentStep(), 1);
+    // The match without a LinkedIn link cannot be researched and is left out.
     QStringList expected = {WorkflowLists::idKey(ids[0]), WorkflowLists::idKey(ids[2])};
     expected.sort();
-    expected.append(WorkflowLists::idKey(noLink));
     QStringList selected;
     for (const QString &id : dashboard->step2InvestorsToResearch())
         selected.append(WorkflowLists::idKey(id));
     EXPECT_EQ(selected, expected);
-    EXPECT_EQ(dashboard->step2FinalCount(), 3);
-    EXPECT_EQ(dashboard->step2ProgressiveInvestors().size(), 3);
+    EXPECT_EQ(dashboard->step2FinalCount(), 2);
+    EXPECT_EQ(dashboard->step2ProgressiveInvestors().size(), 2);
     EXPECT_TRUE(fake->requests().isEmpty()) << "no new matching ran";
 }
 
@@ -206,4 +216,71 @@ TEST_F(CurrentStepTest, OutreachStartRecordsTheFirstRunBeforeTellingTheCrm)
     step->handleOutreachPlayStop();
     EXPECT_FALSE(dashboard->isLoadingOutreach());
     EXPECT_EQ(starts, 1);
+}
+
+TEST_F(CurrentStepTest, MatchesWithoutALinkedInLinkLeadToAWayForwardNotToAnEmptyResearch)
+{
+    for (int index = 0; index < 2; ++index)
+        addMatch(*UuidText::parse(addLinkedInvestor(QStringLiteral("No link %1").arg(index), QString())), 0.9);
+    updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
+                   {QStringLiteral("achievements"), QStringLiteral("Pilots")}});
+
+    step->handleQualifyInvestors();
+    ASSERT_TRUE(waitFor([&] { return !dashboard->selectionNotice().isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(dashboard->currentStep(), 0) << "back where new matching starts";
+    EXPECT_TRUE(dashboard->selectionNotice().contains(QStringLiteral("no LinkedIn profile"))) << dashboard->selectionNotice().toStdString();
+    EXPECT_TRUE(dashboard->selectionNotice().contains(QStringLiteral("Qualify more investors"))) << dashboard->selectionNotice().toStdString();
+
+    // Step two opened anyway (a tap on the timeline) offers no research that would do nothing.
+    dashboard->setCurrentStep(1);
+    step->handleRefineSelection();
+    ASSERT_TRUE(waitFor([&] { return dashboard->currentStep() == 0; }));
+    EXPECT_FALSE(dashboard->showBrowserCloseWarning());
+    EXPECT_TRUE(runs.isEmpty());
+}
+
+TEST_F(CurrentStepTest, ASecondQualificationResearchesItsOwnNewCandidates)
+{
+    for (const QString &id : addBatteryAngels(2, QStringLiteral("first")))
+        addMatch(*UuidText::parse(id), 0.9);
+    ASSERT_TRUE(runVoidTask(step->performSmartInvestorSelection()));
+    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    ASSERT_EQ(runs.size(), 1);
+    finishLatestRun(runs.last()->links);
+    ASSERT_TRUE(waitFor([&] { return dashboard->step2ResearchCompleted(); }));
+
+    const QStringList second = addBatteryAngels(2, QStringLiteral("second"));
+    for (const QString &id : second)
+        addMatch(*UuidText::parse(id), 0.9);
+    ASSERT_TRUE(runVoidTask(step->performSmartInvestorSelection()));
+    EXPECT_FALSE(dashboard->step2ResearchCompleted()) << "the new candidates are not researched yet";
+    EXPECT_EQ(WorkflowLists::idKeys(dashboard->step2InvestorsToResearch()), WorkflowLists::idKeys(second));
+    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    ASSERT_EQ(runs.size(), 2);
+    QStringList researched = runs.last()->links;
+    researched.sort();
+    EXPECT_EQ(researched, QStringList({QStringLiteral("https://www.linkedin.com/in/second-0/"), QStringLiteral("https://www.linkedin.com/in/second-1/")}));
+}
+
+TEST_F(CurrentStepTest, CheckInstallationThatFindsPythonGoesOnToTheWarningAndTheResearch)
+{
+    for (const QString &id : addBatteryAngels(1))
+        addMatch(*UuidText::parse(id), 0.9);
+    updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
+                   {QStringLiteral("achievements"), QStringLiteral("Pilots")}});
+    bool pythonInstalled = false;
+    CurrentStepViewModel::Services services;
+    services.isPythonInstalled = [&pythonInstalled] { return pythonInstalled; };
+    step = std::make_unique<CurrentStepViewModel>(dashboard.get(), context(), services);
+    ASSERT_TRUE(runVoidTask(step->performSmartInvestorSelection()));
+
+    step->handleRefineSelection();
+    ASSERT_TRUE(waitFor([&] { return dashboard->showPythonInstallationWarning(); }));
+    pythonInstalled = true;
+    step->recheckPythonInstallation();
+    ASSERT_TRUE(waitFor([&] { return dashboard->showBrowserCloseWarning(); }));
+    EXPECT_FALSE(dashboard->showPythonInstallationWarning());
+    dashboard->confirmBrowserCloseWarning();
+    ASSERT_TRUE(waitFor([&] { return runs.size() == 1; }));
+    EXPECT_EQ(runs.first()->links, QStringList{QStringLiteral("https://www.linkedin.com/in/angel-0/")});
 }

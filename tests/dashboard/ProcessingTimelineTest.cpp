@@ -1,6 +1,7 @@
 #include "DashboardFixture.h"
 
 #include "features/dashboard/ProcessingAnimationPieces.h"
+#include "features/dashboard/ProcessingProgressView.h"
 #include "features/dashboard/ProcessingTimelineViewModel.h"
 #include "platform/NotificationCenter.h"
 #include "support/ConsoleCapture.h"
@@ -77,6 +78,29 @@ TEST_F(ProcessingTimelineTest, TimersFollowTheClockAndStopWhenMatchingEnds)
     EXPECT_FALSE(timeline->isTicking());
     QTest::qWait(50);
     EXPECT_EQ(timeline->currentStep(), frozen);
+}
+
+// Only navigation shows the waiting screen again: a minimised and restored window keeps the step
+// reached, a hide and show as a screen switch starts from the first step.
+TEST_F(ProcessingTimelineTest, MinimisingAndRestoringKeepsTheStepReachedAndNavigationStartsAgain)
+{
+    engine->setIsRunningMatching(true);
+    MatchingProcessingView view(engine.get());
+    view.resize(800, 600);
+    view.show();
+    auto *timeline = view.findChild<ProcessingTimelineViewModel *>();
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_TRUE(waitFor([&] { return timeline->currentStep() >= 2; }));
+
+    const int reached = timeline->currentStep();
+    view.showMinimized();
+    view.showNormal();
+    EXPECT_GE(timeline->currentStep(), reached);
+
+    view.hide();
+    view.show();
+    EXPECT_EQ(timeline->currentStep(), 0);
+    engine->setIsRunningMatching(false);
 }
 
 TEST_F(ProcessingTimelineTest, ResearchWaitsForTheLoginAndTheRedirectStartsTheVerification)

@@ -192,3 +192,19 @@ TEST_F(ShortListTest, EndOfRunLinesArmOneCompletionCheck)
     shortList.disappear();
     EXPECT_FALSE(shortList.isCompletionCheckArmed());
 }
+
+TEST_F(ShortListTest, AShortListShownAfterTheResearchMarksTheInvestorsItCouldNotResearchUnavailable)
+{
+    const QList<QUuid> ids = addInvestors({{{QStringLiteral("name"), QStringLiteral("Ada")}, {QStringLiteral("linkedin"), QStringLiteral("linkedin.com/in/angel-a")}},
+                                           {{QStringLiteral("name"), QStringLiteral("Bo")}, {QStringLiteral("linkedin"), QStringLiteral("linkedin.com/in/angel-b")}}});
+    addProfile(QStringLiteral("linkedin.com/in/angel-a"), {{QStringLiteral("name"), QStringLiteral("Ada")}, {QStringLiteral("short_reason"), QStringLiteral("Fits.")}});
+    auto dashboard = makeDashboard();
+    dashboard->setStep2InvestorsToResearch({UuidText::upper(ids[0]), UuidText::upper(ids[1])});
+    dashboard->finalizeResearch();
+
+    // The list appears once the run has ended: no end-of-run line will come any more.
+    ShortListViewModel shortList(dashboard.get());
+    shortList.appear();
+    ASSERT_TRUE(waitFor([&] { return shortList.isProcessingComplete(); }));
+    EXPECT_EQ(shortList.missingProfilesAfterCompletion(), QSet<QString>{QStringLiteral("linkedin.com/in/angel-b")});
+}

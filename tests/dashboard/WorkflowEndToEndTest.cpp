@@ -7,8 +7,11 @@
 #include "DemoInvestorGenerator.h"
 #include "automation/AutomationTestSupport.h"
 #include "features/dashboard/DashboardView.h"
+#include "features/dashboard/WorkflowLists.h"
+#include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
-#include "services/research/BridgeResearchRun.h"
+#include "services/research/CSVUploadViewModel.h"
+#include "services/research/PipelineResearchRun.h"
 #include "services/research/ProcessingStateManager.h"
 #include "support/RunTask.h"
 #include "ui/OverlayHost.h"
@@ -18,6 +21,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 
 #include <gmock/gmock.h>
@@ -70,8 +74,9 @@ protected:
         PythonBridgeService *automation = &bridge->bridge();
         workflow.makeResearchRun = [this, automation](QObject *parent) -> WorkflowResearchRun * {
             ++researchRuns;
-            return new BridgeResearchRun(*automation, parent);
+            return new PipelineResearchRun(*queue, automation, parent);
         };
+        workflow.attachResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return PipelineResearchRun::attach(parent); };
         showDashboardOn(workflow);
     }
 
@@ -167,4 +172,28 @@ TEST_F(WorkflowEndToEndTest, SigningOutDuringTheRunEndsStepTwoWithAFailureStatus
     EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Could not verify the research: nobody is signed in."));
     EXPECT_EQ(researchRuns, 1);
     EXPECT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Refine Selection")); }));
+}
+
+TEST_F(WorkflowEndToEndTest, LeavingTheScreenDuringTheRunLeavesItGoingAndTheScreenShownAgainFollowsItToTheEnd)
+{
+    // A quarter of the script's pace: time to leave while it researches.
+    DelayScale::setFactor(0.25);
+    ASSERT_NO_FATAL_FAILURE(qualifyRefineAndStartResearch());
+    ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    const QList<QProcess *> children = CSVUploadViewModel::runningResearchChildren();
+
+    screen.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "the run holds its flag without its screen";
+    EXPECT_EQ(CSVUploadViewModel::runningResearchChildren(), children) << "and its child goes on";
+
+    showDashboard();
+    EXPECT_EQ(model().currentStep(), 1);
+    EXPECT_TRUE(model().step2IsResearching());
+    EXPECT_EQ(WorkflowLists::idKeys(model().step2InvestorsToResearch()), WorkflowLists::idKeys(selected));
+    ASSERT_TRUE(researchEnds()) << model().step2ResearchStatus().toStdString();
+    EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
+    EXPECT_EQ(researchRuns, 1);
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Next")); }));
 }

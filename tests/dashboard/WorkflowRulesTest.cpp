@@ -128,8 +128,11 @@ TEST(WorkflowListsTest, OrderingsAndMembershipFilters)
     EXPECT_EQ(relevant[1].investor_id, QStringLiteral("e"));
 
     const QString upper = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
-    const QList<WorkflowRows::MatchedInvestor> idRows = {{upper, 0.8}, {"other", 0.8}};
-    EXPECT_EQ(WorkflowLists::unprocessedMatches(idRows, WorkflowLists::idKeys({upper.toLower()})).size(), 1);
+    const QList<WorkflowRows::MatchedInvestor> idRows = {{upper, 0.8}, {"other", 0.8}, {"no-link", 0.9}};
+    const QSet<QString> linked = WorkflowLists::idKeys({upper, QStringLiteral("other")});
+    const auto researchable = WorkflowLists::researchableMatches(idRows, linked, WorkflowLists::idKeys({upper.toLower()}));
+    ASSERT_EQ(researchable.size(), 1) << "a researched investor and one without a LinkedIn link are left out";
+    EXPECT_EQ(researchable[0].investor_id, QStringLiteral("other"));
 }
 
 TEST(WorkflowListsTest, ReviewSuitabilityFollowsTheMarkers)

@@ -79,3 +79,31 @@ TEST_F(DetailSheetTest, TheCloseButtonAndTheBackdropEachCloseOnce)
                                                           : QStringLiteral("🔍 Close button tapped")));
     }
 }
+
+TEST_F(DetailSheetTest, TheHeadlineShowsOnceAndTheDerivedOneOnlyWhenItSaysSomethingElse)
+{
+    struct HeadlineCase
+    {
+        QString stored;
+        QString derived;
+        QStringList shown;
+    };
+    const QList<HeadlineCase> cases{
+        {QStringLiteral("Partner at Kavi"), QStringLiteral("Partner at Kavi"), {QStringLiteral("Partner at Kavi")}},
+        {QStringLiteral("Partner at Kavi"), QStringLiteral("Partner at Kavi "), {QStringLiteral("Partner at Kavi")}},
+        {QStringLiteral("N/A"), QStringLiteral("Angel investor"), {QStringLiteral("Angel investor"), QStringLiteral("N/A")}},
+    };
+    for (const HeadlineCase &entry : cases) {
+        SCOPED_TRACE(entry.derived.toStdString());
+        Investor investor = investorFor(QStringLiteral("row-3"), false);
+        investor.headline = entry.stored;
+        investor.displayHeadline = entry.derived;
+        InvestorDetailView sheet(investor, {}, offlineContext());
+        QStringList shown;
+        for (const QLabel *label : sheet.findChildren<QLabel *>()) {
+            if (label->text().trimmed() == entry.stored.trimmed() || label->text().trimmed() == entry.derived.trimmed())
+                shown.append(label->text().trimmed());
+        }
+        EXPECT_EQ(shown, entry.shown);
+    }
+}

@@ -14,6 +14,7 @@
 #include "features/inbox/LinkedInURLInputPopupView.h"
 #include "features/inbox/MessageBubbleView.h"
 #include "features/inbox/MessageComposer.h"
+#include "models/DateText.h"
 #include "models/OnboardingProfile.h"
 #include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
@@ -108,7 +109,7 @@ protected:
 
     // The demo source folder of three investors, the founder's row without a link, the fake AI
     // service and the bridge over the repository's scripts, set up.
-    ::testing::AssertionResult prepareDemoAccount(FakeAiService &ai, ScopedSettings &settings, BridgeFixture &fixture)
+    ::testing::AssertionResult prepareDemoAccount(FakeAiService &ai, ScopedSettings &settings, BridgeFixture &fixture, int aiReplies = 6)
     {
         BackendQuery investorsQuery = client()->from(QStringLiteral("angel_investors"));
         investorsQuery.select(QStringLiteral("*")).order(QStringLiteral("name")).limit(3);
@@ -119,7 +120,7 @@ protected:
         if (!writeDemoSource(investors->value().rows(), source, scratch))
             return ::testing::AssertionFailure() << "the demo source folder was not written";
         writeFounderRow();
-        for (int n = 0; n < 6; ++n)
+        for (int n = 0; n < aiReplies; ++n)
             ai.enqueue(FakeAiService::chatText(QStringLiteral("Thanks for writing - shall we talk on Thursday?")));
         settings.set(AppSettings::LinkedInSource, source);
         settings.set(AppSettings::OpenAiApiKey, QString::fromLatin1(FakeAiService::testApiKey));
@@ -138,6 +139,53 @@ protected:
         return sent.readAll().trimmed().split('\n');
     }
 
+    void writeFounderLink()
+    {
+        BackendQuery link = client()->from(QStringLiteral("onboarding_profiles"));
+        link.update(QJsonObject{{"linkedin_profile_url", founderLink}}).eq(QStringLiteral("user_id"), user.toLower());
+        const auto answer = runTask(link.execute());
+        ASSERT_TRUE(answer && answer->ok());
+    }
+
+    // The demo account with its link on file and the inbox set up, for the draft run of
+    // pullFirstDrafts to draft every conversation with the fake AI service's replies.
+    ::testing::AssertionResult prepareSetUpDemoAccount(FakeAiService &ai, ScopedSettings &settings, BridgeFixture &fixture)
+    {
+        const ::testing::AssertionResult prepared = prepareDemoAccount(ai, settings, fixture, demoDrafts);
+        if (!prepared)
+            return prepared;
+        BackendQuery update = client()->from(QStringLiteral("onboarding_profiles"));
+        update.update(QJsonObject{{"linkedin_profile_url", founderLink}, {"linkedin_onboarding_completed", true}}).eq(QStringLiteral("user_id"), user.toLower());
+        const auto answer = runTask(update.execute());
+        if (!answer || !answer->ok())
+            return ::testing::AssertionFailure() << "the founder's row was not updated";
+        return ::testing::AssertionSuccess();
+    }
+
+    // After it the conversations whose last message is the investor's have an AI draft, and
+    // the fake AI service has no reply left.
+    ::testing::AssertionResult pullFirstDrafts(FakeAiService &ai, LinkedInInboxViewModel &model)
+    {
+        awaitedVoid(model.runAgent(InboxAgentType::Draft, true));
+        if (const ::testing::AssertionResult synced = runEndedAndSynced(model); !synced)
+            return synced;
+        if (model.chatThreads().size() != demoConversations || model.draftChatIDs().size() != demoDrafts || ai.pendingReplies() != 0)
+            return ::testing::AssertionFailure() << model.chatThreads().size() << " conversations, " << model.draftChatIDs().size() << " drafts, "
+                                                 << ai.pendingReplies() << " replies left";
+        return ::testing::AssertionSuccess();
+    }
+
+    QJsonObject threadRow(const QString &chatId)
+    {
+        for (const QJsonValue &row : select(QStringLiteral("chat_threads")))
+            if (row[QStringLiteral("id")].toString() == chatId)
+                return row.toObject();
+        return {};
+    }
+
+    // The demo source's three conversations; the second ends with the founder's line.
+    static constexpr int demoConversations = 3;
+    static constexpr int demoDrafts = 2;
     QString user;
     QTemporaryDir scratch;
     QString source;
@@ -221,16 +269,19 @@ TEST_F(InboxEndToEnd, SetUpDraftEditApproveAndSendThroughTheScreen)
     next->click();
     ASSERT_TRUE(waitFor([&] { return model->inboxSetupState() == LinkedInInboxViewModel::InboxSetupState::Completed; }, 30s));
     EXPECT_TRUE(select(QStringLiteral("onboarding_profiles"), QStringLiteral("linkedin_onboarding_completed")).at(0)[QStringLiteral("linkedin_onboarding_completed")].toBool());
-    ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }, 30s));
 
-    // "Draft Responses" asks for the profile link first; saving it starts the run.
-    InboxAgentControls *controls = screen.agentControls();
-    EXPECT_EQ(controls->runButton()->text(), QStringLiteral("Draft Responses"));
-    controls->runButton()->click();
+    // Finishing the wizard starts the first pull, a "Draft Responses" run: without a profile
+    // link on file it asks for it first; saving it starts the run, shown in the header.
     ASSERT_TRUE(waitFor([&] { return screen.linkPopupHost()->isPresented(); }, 30s));
+    EXPECT_EQ(model->pendingAgentType(), InboxAgentType::Draft);
+    EXPECT_EQ(model->lastError(), std::nullopt);
+    InboxAgentControls *controls = screen.agentControls();
     QTest::keyClicks(screen.linkPopup()->field(), founderLink);
     screen.linkPopup()->findChild<QPushButton *>(QStringLiteral("linkedInURLSave"))->click();
+    ASSERT_TRUE(waitFor([&] { return model->currentAgentType() == InboxAgentType::Draft; }, 30s));
+    EXPECT_EQ(controls->runButton()->text(), QStringLiteral("Stop Processing"));
     ASSERT_TRUE(runEndedAndSynced(*model));
+    EXPECT_EQ(controls->runButton()->text(), QStringLiteral("Draft Responses"));
     EXPECT_EQ(select(QStringLiteral("onboarding_profiles"), QStringLiteral("linkedin_profile_url")).at(0)[QStringLiteral("linkedin_profile_url")].toString(), founderLink);
 
     // The list shows the collected conversations; open one with an AI draft.
@@ -278,9 +329,7 @@ TEST_F(InboxEndToEnd, SetUpDraftEditApproveAndSendThroughTheScreen)
 TEST_F(InboxEndToEnd, StoppingDuringSetUpAndWhileRunning)
 {
     writeFounderRow();
-    BackendQuery link = client()->from(QStringLiteral("onboarding_profiles"));
-    link.update(QJsonObject{{"linkedin_profile_url", founderLink}}).eq(QStringLiteral("user_id"), user.toLower());
-    ASSERT_TRUE(runTask(link.execute())->ok());
+    writeFounderLink();
 
     BridgeFixture fixture;
     fixture.useAccountSession = true;
@@ -307,6 +356,138 @@ TEST_F(InboxEndToEnd, StoppingDuringSetUpAndWhileRunning)
     ASSERT_TRUE(waitFor([&] { return model.statusMessage() == QStringLiteral("Agent stopped."); }, 20s));
     EXPECT_EQ(model.lastError(), std::nullopt);
     EXPECT_EQ(model.currentPythonProcess(), nullptr);
+}
+
+// "Regenerate AI Response" and "Generate AI Response" in the pane, with the draft creator
+// script: the markers and the placeholder while it runs, the reload after it, and a failure
+// that clears the markers and keeps the draft.
+TEST_F(InboxEndToEnd, GeneratingAndRegeneratingAResponseWithTheDraftCreator)
+{
+    FakeAiService ai;
+    ScopedSettings settings;
+    BridgeFixture fixture;
+    ASSERT_TRUE(prepareSetUpDemoAccount(ai, settings, fixture));
+    LinkedInInboxView screen(new LinkedInInboxViewModel(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge()));
+    LinkedInInboxViewModel *model = screen.viewModel();
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Sync complete."); }, 30s));
+    ASSERT_TRUE(pullFirstDrafts(ai, *model));
+    ConversationPane *pane = screen.pane();
+    auto *aiButton = pane->findChild<QPushButton *>(QStringLiteral("aiResponseButton"));
+    auto *newDraftPlaceholder = pane->findChild<QWidget *>(QStringLiteral("skeleton-new-draft"));
+    const QString chatId = *model->draftChatIDs().cbegin();
+    QString undrafted;
+    for (const ChatThreadInfo &thread : model->chatThreads())
+        if (!model->draftChatIDs().contains(thread.id))
+            undrafted = thread.id;
+    ASSERT_FALSE(undrafted.isEmpty());
+    model->setSelectedChatID(chatId);
+    const auto draftLine = [&]() -> std::optional<LinkedInMessage> {
+        for (const LinkedInMessage &line : model->messages())
+            if (line.status == MessageStatus::Draft)
+                return line;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading() && draftLine(); }, 30s));
+    const LinkedInMessage firstDraft = *draftLine();
+
+    // Regenerate: the draft's own line carries the marker until the new text is loaded.
+    const QString regenerated = QStringLiteral("Happy to - does Friday morning work?");
+    ai.enqueue(FakeAiService::chatText(regenerated));
+    EXPECT_EQ(aiButton->text(), QStringLiteral("Regenerate AI Response"));
+    QTest::mouseClick(aiButton, Qt::LeftButton);
+    EXPECT_EQ(model->regeneratingMessageId(), firstDraft.id);
+    EXPECT_TRUE(newDraftPlaceholder->isHidden()) << "a draft is there: its own line shows the work";
+    ASSERT_TRUE(waitFor([&] { return draftLine() && draftLine()->content == regenerated; }, 60s));
+    ASSERT_TRUE(waitFor([&] { return !model->regeneratingMessageId(); }, 30s));
+    EXPECT_EQ(model->isGeneratingDraftForChatId(), std::nullopt);
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Messages refreshed."));
+    EXPECT_EQ(model->lastError(), std::nullopt);
+
+    // A failing script: the markers clear, the error shows and the draft stays as it was.
+    ai.enqueue(FakeAiService::error(500, R"({"error":{"message":"overloaded"}})"));
+    QTest::mouseClick(aiButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage().startsWith(QStringLiteral("Error: Draft generation script failed")); }, 60s));
+    EXPECT_EQ(model->regeneratingMessageId(), std::nullopt);
+    EXPECT_EQ(model->isGeneratingDraftForChatId(), std::nullopt);
+    EXPECT_EQ(draftLine()->content, regenerated);
+
+    // The conversation that ends with the founder's line has no draft: "Generate AI Response"
+    // shows the new-draft placeholder until the draft the script wrote is loaded.
+    model->setSelectedChatID(undrafted);
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading() && !model->messages().isEmpty() && !draftLine(); }, 30s));
+    EXPECT_EQ(aiButton->text(), QStringLiteral("Generate AI Response"));
+    const QString generated = QStringLiteral("Thank you - I will send the deck today.");
+    ai.enqueue(FakeAiService::chatText(generated));
+    bool placeholderShown = false;
+    const auto notePlaceholder = [&] { placeholderShown = placeholderShown || !newDraftPlaceholder->isHidden(); };
+    QObject::connect(model, &LinkedInInboxViewModel::isGeneratingDraftForChatIdChanged, pane, notePlaceholder);
+    QObject::connect(model, &LinkedInInboxViewModel::regeneratingMessageIdChanged, pane, notePlaceholder);
+    QTest::mouseClick(aiButton, Qt::LeftButton);
+    ASSERT_TRUE(model->regeneratingMessageId());
+    EXPECT_TRUE(placeholderShown);
+    ASSERT_TRUE(waitFor([&] { return draftLine() && draftLine()->content == generated; }, 60s));
+    ASSERT_TRUE(waitFor([&] { return !model->regeneratingMessageId(); }, 30s));
+    EXPECT_TRUE(newDraftPlaceholder->isHidden());
+    EXPECT_EQ(aiButton->text(), QStringLiteral("Regenerate AI Response"));
+}
+
+// Before a send run, a scheduled conversation with a repeating reminder has its reminder moved
+// one interval forward from now; others keep theirs.
+TEST_F(InboxEndToEnd, ASendRunMovesRepeatingRemindersOfScheduledConversationsForward)
+{
+    FakeAiService ai;
+    ScopedSettings settings;
+    BridgeFixture fixture;
+    ASSERT_TRUE(prepareSetUpDemoAccount(ai, settings, fixture));
+    LinkedInInboxViewModel model(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge());
+    model.onAppear();
+    ASSERT_TRUE(waitFor([&] { return model.statusMessage() == QStringLiteral("Sync complete."); }, 30s));
+    ASSERT_TRUE(pullFirstDrafts(ai, model));
+    const QList<QString> drafted(model.draftChatIDs().cbegin(), model.draftChatIDs().cend());
+    const QString repeating = drafted.at(0);
+    const QString once = drafted.at(1);
+    QString unscheduled;
+    for (const ChatThreadInfo &thread : model.chatThreads())
+        if (!drafted.contains(thread.id))
+            unscheduled = thread.id;
+    ASSERT_FALSE(unscheduled.isEmpty());
+    ASSERT_TRUE(awaited(model.setReminder(repeating, 3, true, QStringLiteral("Ask about the term sheet"))));
+    ASSERT_TRUE(awaited(model.setReminder(once, 2, false, std::nullopt)));
+    ASSERT_TRUE(awaited(model.setReminder(unscheduled, 4, true, std::nullopt)));
+    for (const QString &chatId : {repeating, once}) {
+        model.setSelectedChatID(chatId);
+        ASSERT_TRUE(waitFor([&] { return !model.isLoading() && !model.messages().isEmpty() && model.messages().last().status == MessageStatus::Draft; }, 30s));
+        ASSERT_TRUE(awaited(model.scheduleSingleMessage(model.messages().last())));
+    }
+    // The reminders fell due a week ago; the list reads them so.
+    const QString weekAgo = DateText::format(QDateTime::currentDateTimeUtc().addDays(-7));
+    for (const QString &chatId : {repeating, once, unscheduled}) {
+        BackendQuery due = client()->from(QStringLiteral("chat_threads"));
+        due.update(QJsonObject{{"reminder_due_date", weekAgo}}).eq(QStringLiteral("id"), chatId).eq(QStringLiteral("user_id"), user.toLower()).returningNothing();
+        ASSERT_TRUE(runTask(due.execute())->ok());
+    }
+    model.manualSync();
+    ASSERT_TRUE(waitFor([&] { return model.statusMessage() == QStringLiteral("Sync complete."); }, 30s));
+
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    awaitedVoid(model.runAgent(InboxAgentType::Send));
+    ASSERT_TRUE(runEndedAndSynced(model));
+    const auto dueOf = [&](const QString &chatId) {
+        return DateText::parseInternetDateTime(threadRow(chatId)[QStringLiteral("reminder_due_date")].toString(), DateText::Fraction::Optional);
+    };
+    const std::optional<QDateTime> moved = dueOf(repeating);
+    ASSERT_TRUE(moved);
+    EXPECT_GE(*moved, before.addDays(3).addSecs(-60));
+    EXPECT_LE(*moved, QDateTime::currentDateTimeUtc().addDays(3).addSecs(60));
+    const QJsonObject repeatingRow = threadRow(repeating);
+    EXPECT_TRUE(repeatingRow[QStringLiteral("reminder_repeat")].toBool());
+    EXPECT_EQ(repeatingRow[QStringLiteral("reminder_interval_days")].toInt(), 3);
+    EXPECT_EQ(repeatingRow[QStringLiteral("reminder_task_text")].toString(), QStringLiteral("Ask about the term sheet"));
+    for (const QString &chatId : {once, unscheduled})
+        EXPECT_LT(dueOf(chatId).value_or(QDateTime::currentDateTimeUtc()), before) << chatId.toStdString() << ": not moved";
+    EXPECT_EQ(sentRecords().size(), 2);
 }
 
 } // namespace

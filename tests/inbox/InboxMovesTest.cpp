@@ -2,7 +2,13 @@
 // unscheduling, bulk actions and the card review, on the embedded backend.
 #include "InboxTestSupport.h"
 
+#include "features/inbox/InboxAgentControls.h"
 #include "models/UuidText.h"
+#include "platform/SystemLog.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
 
 using namespace inbox_test;
 using namespace std::chrono_literals;
@@ -266,6 +272,88 @@ TEST_F(InboxMoves, RemindersAreWrittenMirroredAndCleared)
     row = runTask(read.execute())->value().rows().at(0).toObject();
     EXPECT_TRUE(row.value(QStringLiteral("reminder_due_date")).isNull());
     EXPECT_FALSE(row.value(QStringLiteral("reminder_repeat")).toBool());
+}
+
+} // namespace
+
+namespace {
+
+// Approving while the draft agent collects messages is the normal way to work: the run keeps
+// its busy state, and the header its Stop button, until the run's process ends.
+TEST_F(InboxMoves, ShortActionsDuringAnAgentRunLeaveTheRunsBusyStateAlone)
+{
+    addDraft(c1, QStringLiteral("to Jane"), QStringLiteral("AI"));
+    addDraft(c2, QStringLiteral("to Bob"), QStringLiteral("AI"));
+    m_bridge.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));
+    ASSERT_TRUE(m_bridge.setUp());
+    const auto model = this->model();
+    const std::optional<LinkedInMessage> draft = lineOf(*model, c1, MessageStatus::Draft);
+    ASSERT_TRUE(draft);
+    InboxAgentControls header(model.get());
+
+    awaitedVoid(model->executeAgentRun(InboxAgentType::Draft, false));
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Draft Responses running..."); }, 20s));
+    QPointer<QProcess> agent = model->currentPythonProcess();
+    ASSERT_TRUE(agent);
+    const auto runStillShown = [&](const char *after) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(model->isAgentRunBusy()) << after;
+        EXPECT_TRUE(model->isLoading()) << after;
+        EXPECT_EQ(header.runButton()->text(), QStringLiteral("Stop Processing")) << after;
+        EXPECT_FALSE(header.shimmer()->isHidden()) << after;
+        EXPECT_TRUE(agent && agent->state() != QProcess::NotRunning) << after;
+    };
+
+    ASSERT_TRUE(awaited(model->scheduleSingleMessage(*draft)));
+    runStillShown("an approval");
+    LinkedInMessage scheduled = *draft;
+    scheduled.id = QUuid::fromString(rows(QStringLiteral("scheduled_messages"), c1).at(0)[QStringLiteral("id")].toString());
+    scheduled.status = MessageStatus::Scheduled;
+    ASSERT_TRUE(awaited(model->unscheduleSingleMessage(scheduled)));
+    runStillShown("an unschedule");
+    model->setSelectedChatID(std::nullopt);
+    model->generateDraft();
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Error: Select a chat to generate a draft."); }));
+    runStillShown("a failure mirrored into the status");
+    model->toggleBulkSelectionMode();
+    model->setSelectedContactIDs({c2});
+    model->performBulkAction();
+    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("scheduled_messages"), c2) == 1 && !model->isContactSelectionModeActive(); }));
+    runStillShown("a bulk approval");
+
+    // A second start is refused while the run lives; it does not end the run in progress.
+    awaitedVoid(model->executeAgentRun(InboxAgentType::Send));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Agent or sync already in progress."));
+    runStillShown("a refused second start");
+
+    model->stopAgent();
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Agent stopped."); }, 20s));
+    EXPECT_FALSE(model->isAgentRunBusy());
+    EXPECT_EQ(header.runButton()->text(), QStringLiteral("Draft Responses"));
+    EXPECT_TRUE(header.shimmer()->isHidden());
+}
+
+// The screen going away in the middle of a run ends the run's script; the bridge's slot of the
+// agent is free at once and the end is a stop, not a failure.
+TEST_F(InboxMoves, TeardownDuringARunEndsTheScriptCleanly)
+{
+    m_bridge.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));
+    ASSERT_TRUE(m_bridge.setUp());
+    auto model = this->model();
+    awaitedVoid(model->executeAgentRun(InboxAgentType::Draft, false));
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Draft Responses running..."); }, 20s));
+    QPointer<QProcess> agent = model->currentPythonProcess();
+    ASSERT_TRUE(agent);
+    ASSERT_EQ(m_bridge.bridge().currentPythonProcess(), agent.data());
+    SystemLog::shared().clear();
+
+    model.reset();
+    EXPECT_EQ(m_bridge.bridge().currentPythonProcess(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !agent || agent->state() == QProcess::NotRunning; }, 20s));
+    QCoreApplication::processEvents();
+    const QList<LogEntry> entries = SystemLog::shared().entries();
+    for (const LogEntry &entry : entries)
+        EXPECT_FALSE(entry.level >= LogLevel::Error && entry.message.contains(QStringLiteral("failed"))) << entry.message.toStdString();
 }
 
 } // namespace

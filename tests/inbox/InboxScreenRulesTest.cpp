@@ -4,6 +4,11 @@
 #include "features/inbox/LinkedInURLInputPopupView.h"
 #include "models/Palette.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,14 +154,54 @@ TEST(InboxScreenRules, ProfileLinksOpenOnlyOverTheWeb)
     }
 }
 
-TEST(InboxScreenRules, ProfileLinkPopupAcceptsWebAddressesWithADot)
+TEST(InboxScreenRules, ProfileLinkPopupAcceptsOnlyLinkedInWebAddresses)
 {
-    EXPECT_TRUE(LinkedInURLInputPopupView::isValidURL(QStringLiteral("https://linkedin.com/in/ada")));
-    EXPECT_TRUE(LinkedInURLInputPopupView::isValidURL(QStringLiteral("HTTP://a.b")));
-    EXPECT_FALSE(LinkedInURLInputPopupView::isValidURL(QStringLiteral("  https://linkedin.com/in/ada"))) << "the text as typed must start with the scheme";
-    EXPECT_FALSE(LinkedInURLInputPopupView::isValidURL(QStringLiteral("https://localhost")));
-    EXPECT_FALSE(LinkedInURLInputPopupView::isValidURL(QStringLiteral("linkedin.com/in/ada")));
-    EXPECT_FALSE(LinkedInURLInputPopupView::isValidURL(QStringLiteral("   ")));
+    const QString schemeProblem = QStringLiteral("Please enter a valid URL starting with http:// or https://");
+    const QString siteProblem = QStringLiteral("Please enter your LinkedIn profile URL: the address must be on linkedin.com");
+    struct Case
+    {
+        const char *typed;
+        QString problem; // empty: accepted
+    };
+    const Case cases[] = {
+        {"https://linkedin.com/in/ada", {}},
+        {"HTTP://WWW.LinkedIn.com/in/ada", {}},
+        {"  https://linkedin.com/in/ada", schemeProblem}, // the text as typed must start with the scheme
+        {"https://localhost", schemeProblem},
+        {"linkedin.com/in/ada", schemeProblem},
+        {"   ", schemeProblem},
+        {"HTTP://a.b", siteProblem},
+        {"https://example.com/in/ada", siteProblem},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        EXPECT_EQ(inboxRules::ownProfileLinkProblem(typed).value_or(QString()), c.problem) << c.typed;
+        EXPECT_EQ(LinkedInURLInputPopupView::isValidURL(typed), c.problem.isEmpty()) << c.typed;
+    }
+}
+
+// A link the view model would refuse never reaches it: the popup says what is wrong and stays.
+TEST(InboxScreenRules, ProfileLinkPopupSaysWhatIsWrongAndConfirmsOnlyALinkedInLink)
+{
+    QString input;
+    int confirmed = 0;
+    LinkedInURLInputPopupView popup([&] { return input; }, [&](const QString &text) { input = text; }, [] {}, [&] { ++confirmed; });
+    popup.show();
+    auto *save = popup.findChild<QPushButton *>(QStringLiteral("linkedInURLSave"));
+    auto *error = popup.findChild<QLabel *>(QStringLiteral("linkedInURLError"));
+
+    QTest::keyClicks(popup.field(), QStringLiteral("https://example.com/in/ada"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(confirmed, 0);
+    EXPECT_TRUE(popup.showsValidationError());
+    EXPECT_TRUE(error->text().contains(QStringLiteral("linkedin.com"))) << error->text().toStdString();
+
+    popup.field()->clear();
+    QTest::keyClicks(popup.field(), QStringLiteral("https://www.linkedin.com/in/ada"));
+    EXPECT_FALSE(popup.showsValidationError()) << "typing hides the error line";
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_FALSE(popup.showsValidationError());
 }
 
 } // namespace

@@ -78,6 +78,39 @@ TEST_F(InboxScreen, ListShowsItsStatesAndTheBulkBarFollowsTheConversations)
     EXPECT_EQ(list->list()->currentIndex().row(), list->model()->rowOf(bob));
 }
 
+// The arrow keys move through the list as a click would: the pane follows the highlight.
+TEST_F(InboxScreen, ArrowKeysOpenTheHighlightedConversation)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString jane = unique(QStringLiteral("jane"));
+    const QString bob = unique(QStringLiteral("bob"));
+    const QString cy = unique(QStringLiteral("cy"));
+    addConversation(jane, QStringLiteral("Jane Doe"), now.addDays(-1));
+    addConversation(bob, QStringLiteral("Bob Ray"), now.addDays(-2));
+    addConversation(cy, QStringLiteral("Cy Twombly"), now.addDays(-3));
+    addDraft(cy, QStringLiteral("to Cy"));
+    const auto view = screen();
+    LinkedInInboxViewModel *model = view->viewModel();
+    QListView *list = view->listColumn()->list();
+    const auto idAt = [&](int row) { return view->listColumn()->model()->index(row).data(ConversationListModel::ThreadIdRole).toString(); };
+    ASSERT_EQ(model->selectedChatID(), idAt(0));
+    list->setFocus();
+
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(model->selectedChatID(), idAt(1));
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(model->selectedChatID(), idAt(2));
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(model->selectedChatID(), idAt(1));
+    EXPECT_EQ(list->currentIndex().row(), 1);
+
+    // In bulk mode the keys move the highlight only; the open conversation stays.
+    model->toggleBulkSelectionMode();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(model->selectedChatID(), idAt(1));
+}
+
 TEST_F(InboxScreen, DraftEditingThroughThePaneAndTheComposer)
 {
     const QString jane = unique(QStringLiteral("jane"));
@@ -160,6 +193,21 @@ TEST_F(InboxScreen, ReminderPopoverFiltersDigitsValidatesAndClosesOnlyOnSuccess)
     ASSERT_TRUE(waitFor([&] { return !failing.validationMessage().isEmpty(); }));
     EXPECT_EQ(failing.validationMessage(), QStringLiteral("Failed to clear reminder."));
     EXPECT_EQ(stayed.count(), 0);
+}
+
+TEST_F(InboxScreen, ReminderPopoverShowsTheCurrentReminderInTheMediumFormat)
+{
+    LinkedInInboxViewModel model(std::make_unique<TestInboxAccount>(m_client.get(), std::nullopt), m_bridge.bridge());
+    ChatThreadInfo chat;
+    chat.id = QStringLiteral("chat-with-reminder");
+    chat.partnerName = QStringLiteral("Jane Doe");
+    chat.reminderDueDate = QDateTime(QDate(2026, 12, 18), QTime(12, 0));
+    ReminderSettingsPopover editor(&model, chat);
+    editor.show();
+    QStringList texts;
+    for (const QLabel *label : editor.findChild<QWidget *>(QStringLiteral("currentReminder"))->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Dec 18, 2026"))) << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "services/infra/ScreenSizeManager.h"
 #include "ui/ResponsiveFrameModifier.h"
 
+#include <QApplication>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QWidget>

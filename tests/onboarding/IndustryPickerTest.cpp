@@ -1,8 +1,14 @@
 #include "features/onboarding/IndustryPicker.h"
+#include "features/onboarding/IndustryPickerPopover.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "models/IndustryTable.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +37,70 @@ protected:
     OnboardingViewModel m_model;
     IndustryPicker m_picker{&m_model};
 };
+
+// Counts the paint events each watched widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QHash<QObject *, int> &counts)
+        : m_counts(counts)
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject *, int> &m_counts;
+};
+
+// Ticking industries far down a long group keeps the list where the founder scrolled it, and
+// only the ticked row is drawn again.
+TEST_F(IndustryPickerTest, ThePopoverKeepsItsListsPlaceAndRepaintsOnlyTheTickedRow)
+{
+    QList<HierarchicalFilter> industries;
+    for (int index = 0; index < 40; ++index)
+        industries.append(HierarchicalFilter(QStringLiteral("Industry %1").arg(index, 2, 10, QLatin1Char('0')), false));
+    m_model.setIndustryFilters({HierarchicalFilter(QStringLiteral("Long"), false, industries)});
+    IndustryPickerPopover popover(QStringLiteral("Industries"), &m_picker);
+    popover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+    QTest::mouseClick(popover.findChild<QPushButton *>(QStringLiteral("industryGroup_Long")), Qt::LeftButton);
+    auto *list = popover.findChild<QScrollArea *>(QStringLiteral("industryList"));
+    ASSERT_TRUE(list && list->isVisible());
+    QList<QPushButton *> rows;
+    for (const HierarchicalFilter &industry : industries)
+        rows.append(list->findChild<QPushButton *>(QStringLiteral("industry_") + industry.name));
+    ASSERT_FALSE(rows.contains(nullptr));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.last()->y() > list->viewport()->height(); })) << "the rows are laid out";
+    list->ensureWidgetVisible(rows.at(38));
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    QHash<QObject *, int> paints;
+    PaintCounter counter(paints);
+    for (QPushButton *row : rows)
+        row->installEventFilter(&counter);
+    for (const int ticked : {36, 38}) {
+        QCoreApplication::processEvents();
+        // The row clicked before gives the focus to this one: it is drawn again for that.
+        QWidget *focusedBefore = QApplication::focusWidget();
+        paints.clear();
+        QTest::mouseClick(rows.at(ticked), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_picker.tree().at(0).children->at(ticked).isSelected);
+        EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+        EXPECT_EQ(list->findChild<QPushButton *>(QStringLiteral("industry_") + industries.at(ticked).name), rows.at(ticked))
+            << "the rows are kept, not built again";
+        QList<QObject *> repainted = paints.keys();
+        repainted.removeAll(rows.at(ticked));
+        repainted.removeAll(focusedBefore);
+        EXPECT_TRUE(repainted.isEmpty()) << repainted.size() << " other rows drawn again";
+    }
+}
 
 TEST_F(IndustryPickerTest, RefusesASixthIndustryAndShakesButAlwaysDeselects)
 {

@@ -1,4 +1,6 @@
+#include "features/onboarding/OnboardingDocuments.h"
 #include "features/onboarding/OnboardingViewModel.h"
+#include "platform/AppSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,47 @@ TEST(OnboardingFormTest, TheIndustryTreeHoldsEveryGroupInOrderWithNothingSelecte
         }
         EXPECT_TRUE(std::none_of(tree[index].children->cbegin(), tree[index].children->cend(), [](const HierarchicalFilter &node) { return node.isSelected; }));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The privacy policy names the operator's contact from the settings, or says it was not given;
+// it never points the founder at an agreement that may not exist.
+TEST(OnboardingFormTest, PrivacyPolicyContactComesFromTheOperatorsSettings)
+{
+    struct Case
+    {
+        OnboardingDocuments::PrivacyContact contact;
+        QStringList shown;
+    };
+    const QString none = QStringLiteral("none given by the operator of this installation");
+    const Case cases[] = {
+        {{QStringLiteral("privacy@example.org"), QStringLiteral("1 Harbour Road, Leith")},
+         {QStringLiteral("• Email: privacy@example.org"), QStringLiteral("• Address: 1 Harbour Road, Leith")}},
+        {{QStringLiteral("privacy@example.org"), {}}, {QStringLiteral("• Email: privacy@example.org"), QStringLiteral("• Address: ") + none}},
+        {{{}, QStringLiteral("1 Harbour Road, Leith")}, {QStringLiteral("• Email: ") + none, QStringLiteral("• Address: 1 Harbour Road, Leith")}},
+        {{}, {QStringLiteral("• The operator of this installation has not given a privacy contact.")}},
+    };
+    for (const Case &c : cases) {
+        const QString policy = OnboardingDocuments::privacyPolicy(c.contact);
+        const QString contactSection = policy.mid(policy.lastIndexOf(QStringLiteral("Contact Information")));
+        for (const QString &line : c.shown)
+            EXPECT_TRUE(contactSection.contains(line)) << contactSection.toStdString();
+        EXPECT_FALSE(policy.contains(QStringLiteral("service agreement")));
+    }
+
+    qputenv("DORIZOZO_PRIVACY_EMAIL", "  privacy@example.org ");
+    qputenv("DORIZOZO_PRIVACY_ADDRESS", "1 Harbour Road, Leith");
+    AppSettings::shared().reload();
+    const OnboardingDocuments::PrivacyContact read = OnboardingDocuments::privacyContactFromSettings();
+    qunsetenv("DORIZOZO_PRIVACY_EMAIL");
+    qunsetenv("DORIZOZO_PRIVACY_ADDRESS");
+    AppSettings::shared().reload();
+    EXPECT_EQ(read.email, QStringLiteral("privacy@example.org"));
+    EXPECT_EQ(read.address, QStringLiteral("1 Harbour Road, Leith"));
+    EXPECT_TRUE(OnboardingDocuments::privacyContactFromSettings().email.isEmpty());
 }
 
 } // namespace

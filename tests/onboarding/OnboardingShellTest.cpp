@@ -4,12 +4,14 @@
 #include "features/onboarding/OnboardingTooltipView.h"
 #include "features/onboarding/OnboardingView.h"
 #include "features/onboarding/OnboardingViewModel.h"
+#include "features/onboarding/PitchDeckUploaderView.h"
 #include "models/SidebarSelection.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
+#include "support/FileDialogs.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 
@@ -107,8 +109,12 @@ TEST_F(OnboardingShellTest, ANewFounderCompletesTheOnboardingAndEndsTheTourAtThe
     model->setIndustry(QStringLiteral("Archiving Service"));
     model->setCompanyLocation(QStringLiteral("London"));
     model->setCompanyDescription(QStringLiteral("Computing"));
-    model->setFileChooser([deckPath] { return std::optional<QString>(deckPath); });
-    model->selectPitchDeck();
+    // The deck is picked in the file dialog that a click on the upload area opens.
+    auto *uploader = onboarding->findChild<PitchDeckUploaderView *>();
+    ASSERT_NE(uploader, nullptr);
+    FileDialogs::acceptWhenOpened(deckPath);
+    QTest::mouseClick(uploader, Qt::LeftButton);
+    ASSERT_TRUE(model->pitchDeckUploadState().is(PitchDeckUploadState::Kind::Selected));
     next->click();
     ASSERT_EQ(model->step(), OnboardingViewModel::Step::Terms);
     model->toggleTermsAccepted();

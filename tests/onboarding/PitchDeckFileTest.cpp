@@ -1,8 +1,14 @@
 #include "features/onboarding/OnboardingViewModel.h"
+#include "features/onboarding/PitchDeckUploaderView.h"
 #include "services/infra/PitchDeckFile.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QLabel>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -97,6 +103,60 @@ TEST(PitchDeckFileTest, CancellingTheChooserKeepsTheEarlierChoice)
     model.selectPitchDeck();
     EXPECT_EQ(model.pitchDeckUploadState().kind, PitchDeckUploadState::Kind::Selected);
     EXPECT_EQ(model.pitchDeckUploadState().value, path);
+}
+
+// A refused file dropped on the uploader says why and leaves the deck chosen before in place.
+TEST(PitchDeckFileTest, ARefusedDropKeepsTheChosenDeckAndSaysWhy)
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QString deck = writeDeckFile(dir, "deck.pdf", smallPdf);
+    OnboardingViewModel model;
+    model.setFileChooser([deck] { return std::optional<QString>(deck); });
+    model.selectPitchDeck();
+    PitchDeckUploaderView uploader(&model);
+    uploader.resize(480, 150);
+    uploader.show();
+    const auto drop = [&](const QString &path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(240, 75), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&uploader, &enter);
+        QDropEvent dropped(QPointF(240, 75), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&uploader, &dropped);
+    };
+    auto *title = uploader.findChild<QLabel *>(QStringLiteral("uploaderText"));
+    auto *subtext = uploader.findChild<QLabel *>(QStringLiteral("uploaderSubtext"));
+
+    const struct
+    {
+        const char *label;
+        QString path;
+        const char *reason;
+    } refused[] = {
+        {"notes", writeDeckFile(dir, "notes.txt", "text"), "Only PDF files are supported"},
+        {"a folder", [&] { dir.mkdir("slides.pdf"); return dir.filePath("slides.pdf"); }(), "Please choose a PDF file, not a folder or another kind of item"},
+        {"51 MB", [&] {
+             const QString path = writeDeckFile(dir, "huge.pdf", smallPdf);
+             QFile(path).resize(51LL * 1024 * 1024);
+             return path;
+         }(), "The pitch deck is larger than 50 MB"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.label);
+        drop(c.path);
+        EXPECT_EQ(model.pitchDeckUploadState().kind, PitchDeckUploadState::Kind::Selected);
+        EXPECT_EQ(model.pitchDeckUploadState().value, deck);
+        EXPECT_EQ(title->text(), QStringLiteral("deck.pdf"));
+        EXPECT_TRUE(subtext->text().contains(QString::fromUtf8(c.reason))) << subtext->text().toStdString();
+        EXPECT_TRUE(subtext->text().contains(QStringLiteral("kept"))) << subtext->text().toStdString();
+    }
+
+    // A good file dropped next is taken, and the refusal is gone.
+    const QString better = writeDeckFile(dir, "better.pdf", smallPdf);
+    drop(better);
+    EXPECT_EQ(model.pitchDeckUploadState().value, better);
+    EXPECT_EQ(subtext->text(), QStringLiteral("Ready to upload"));
 }
 
 TEST(PitchDeckFileTest, DropsAreRefusedWhileUploadingOrWithoutALocalFile)

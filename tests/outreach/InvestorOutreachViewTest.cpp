@@ -1,19 +1,31 @@
-// The board screen offscreen: the empty guide, the columns with their counts, and the start
-// button's two steps (prepared behind the browser warning, taken back by its cancel).
+// The board screen offscreen: the empty guide, the columns with their counts, the start
+// button's two steps (prepared behind the browser warning, taken back by its cancel), and the
+// cards as the founder handles them with the mouse: a click opens the detail sheet or the
+// LinkedIn link, a drag moves the card into another column.
 #include "OutreachFixture.h"
 
+#include "features/outreach/BoardCardList.h"
 #include "features/outreach/BoardColumnModel.h"
+#include "features/outreach/InvestorCardDelegate.h"
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
 #include "features/detail/InvestorDetailView.h"
 #include "features/outreach/KanbanColumn.h"
+#include "features/outreach/MutualConnectionRow.h"
+#include "features/outreach/OutreachAddresses.h"
+#include "platform/ProcessRegistry.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/research/ProcessingStateManager.h"
 #include "support/RunTask.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/PillButton.h"
+#include "ui/SheetPresenter.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QListView>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -88,16 +100,152 @@ TEST_F(BoardScreenTest, ColumnsCountTheirCardsAndStartWaitsForTheBrowserWarning)
     EXPECT_EQ(action->text(), QStringLiteral("Find Mutual Contacts"));
 }
 
-TEST_F(BoardScreenTest, AChosenCardOpensTheInvestorsDetailSheet)
+TEST_F(BoardScreenTest, ARunThatDoesNotStartSaysWhyOnTheBoard)
+{
+    signUpFounder();
+    // Everybody has had a request already: a cold run has nobody to contact.
+    addBoardRows({QJsonObject{{QStringLiteral("outreach_status"), QStringLiteral("connection request sent")}}});
+    ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+    view->show();
+    auto *action = view->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
+    auto *outcome = view->findChild<QLabel *>(QStringLiteral("outreachRunOutcome"));
+    EXPECT_FALSE(outcome->isVisible());
+    action->click();
+    view->findChild<PillButton *>(QStringLiteral("goButton"))->click();
+    ASSERT_TRUE(waitFor([&] { return !model->isShowingProgressUI(); }));
+    EXPECT_TRUE(outcome->isVisible());
+    EXPECT_EQ(outcome->text(), QStringLiteral("No eligible investors found"));
+    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("outreachProgressSection"))->isVisible());
+    EXPECT_EQ(action->text(), QStringLiteral("Start Outreach"));
+
+    // The next start clears it.
+    action->click();
+    EXPECT_FALSE(outcome->isVisible());
+    view->findChild<PillButton *>(QStringLiteral("cancelButton"))->click();
+}
+
+TEST_F(BoardScreenTest, OpeningTheSummaryWhileAnotherRunGoesOnKeepsItsProgress)
 {
     signUpFounder();
     addBoardRows({QJsonObject{}});
     ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+    view->show();
+    // Research started on another screen: its child runs and the shared progress ticks.
+    QProcess research;
+    research.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(research.waitForStarted());
+    ProcessRegistry::shared().track(&research);
+    ProcessingStateManager &state = ProcessingStateManager::shared();
+    state.startEstimatedProgress(4);
+    state.setIsProcessing(true);
+
+    QTest::mouseClick(view->findChild<QWidget *>(QStringLiteral("warmOutreachTab")), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("mutualsSummaryButton")), Qt::LeftButton);
+    auto *sheet = view->findChild<SheetPresenter *>();
+    ASSERT_TRUE(waitFor([&] { return sheet->isPresented(); }));
+    EXPECT_TRUE(state.isProcessing());
+    EXPECT_TRUE(state.isEstimating());
+    sheet->setPresented(false);
+
+    research.kill();
+    research.waitForFinished();
+    QCoreApplication::processEvents();
+    // With nothing running any more, the summary leaves the progress at rest.
+    QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("mutualsSummaryButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return sheet->isPresented(); }));
+    EXPECT_FALSE(state.isEstimating());
+    sheet->setPresented(false);
+}
+
+TEST_F(BoardScreenTest, AClickOnACardOpensItsSheetAndOneOnItsLinkedInMarkOnlyTheLink)
+{
+    signUpFounder();
+    addBoardRows({QJsonObject{{QStringLiteral("name"), QStringLiteral("Ada Quill")}}});
+    ASSERT_TRUE(runVoidTask(model->loadInvestors()));
     ASSERT_EQ(model->investors().size(), 1);
-    Q_EMIT view->findChild<KanbanColumn *>()->investorSelected(model->investors().first());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    BoardCardList *list = view->findChild<KanbanColumn *>()->list();
+    QList<QUrl> opened;
+    view->findChild<InvestorCardDelegate *>()->setLinkOpener([&](const QUrl &url) { opened.append(url); });
+    const QRect item = list->visualRect(list->model()->index(0, 0));
+    const QRect mark = InvestorCardDelegate::linkRect(InvestorCardDelegate::cardRect(item), model->investors().first(), list->font());
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center());
+    EXPECT_EQ(opened, (QList<QUrl>{OutreachAddresses::linkedIn(model->investors().first().linkedinProfileUrl)}));
+    EXPECT_EQ(view->findChild<InvestorDetailView *>(), nullptr);
+    EXPECT_FALSE(view->selectedInvestor().has_value());
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(item.center().x(), item.bottom() - 30));
+    EXPECT_EQ(opened.size(), 1);
     auto *sheet = view->findChild<InvestorDetailView *>();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(view->selectedInvestor()->name, model->investors().first().toInvestor().name);
+    EXPECT_EQ(view->selectedInvestor()->name, QStringLiteral("Ada Quill"));
     sheet->dismissSheet();
     EXPECT_FALSE(view->selectedInvestor().has_value());
+}
+
+TEST_F(BoardScreenTest, DraggingACardIntoAnotherColumnMarksTheTargetWritesTheStatusAndMovesTheCard)
+{
+    signUpFounder();
+    const QStringList ids = addBoardRows({QJsonObject{}, QJsonObject{}, QJsonObject{{QStringLiteral("contacted"), QStringLiteral("Contacted")}}});
+    ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    // Showing the board loads it again: the drag starts once that load has landed.
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }));
+    const auto columns = view->findChildren<KanbanColumn *>();
+    BoardCardList *source = columns.at(0)->list();
+    BoardCardList *target = columns.at(1)->list();
+    ASSERT_EQ(source->model()->rowCount(), 2);
+    const QString dragged = source->model()->index(0, 0).data(BoardColumnModel::InvestorIdRole).toString();
+    // Points of the target column, in the source list's coordinates: the pointer stays with
+    // the list that took the press while the button is held.
+    const auto inSource = [&](const QPoint &targetPoint) { return source->viewport()->mapFromGlobal(target->viewport()->mapToGlobal(targetPoint)); };
+    const QRect targetCard = target->visualRect(target->model()->index(0, 0));
+    const QPoint endZone(targetCard.center().x(), targetCard.bottom() + BoardCardList::endZoneHeight / 2);
+
+    const QPoint press = source->visualRect(source->model()->index(0, 0)).center() + QPoint(0, 30);
+    QTest::mousePress(source->viewport(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(source->viewport(), press + QPoint(1, 0));
+    EXPECT_FALSE(source->draggingRow().has_value()) << "a move inside the drag distance is still a click";
+    QTest::mouseMove(source->viewport(), press + QPoint(QApplication::startDragDistance() + 4, 0));
+    EXPECT_EQ(source->draggingRow(), 0);
+
+    QTest::mouseMove(source->viewport(), inSource(targetCard.center()));
+    EXPECT_EQ(target->targetRow(), 0);
+    EXPECT_FALSE(target->isEndZoneTargeted());
+    QTest::mouseMove(source->viewport(), inSource(endZone));
+    EXPECT_FALSE(target->targetRow().has_value());
+    EXPECT_TRUE(target->isEndZoneTargeted());
+    EXPECT_FALSE(source->isEndZoneTargeted());
+
+    QTest::mouseRelease(source->viewport(), Qt::LeftButton, {}, inSource(endZone));
+    EXPECT_FALSE(target->isEndZoneTargeted());
+    ASSERT_TRUE(waitFor([&] { return target->model()->rowCount() == 2; }));
+    EXPECT_EQ(target->model()->index(1, 0).data(BoardColumnModel::InvestorIdRole).toString(), dragged);
+    EXPECT_EQ(source->model()->rowCount(), 1);
+    EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), dragged).value(QStringLiteral("contacted")).toString(), QStringLiteral("Contacted"));
+    EXPECT_EQ(view->findChild<InvestorDetailView *>(), nullptr) << "a drag is no click";
+    // The picked-up look lasts only a moment.
+    EXPECT_TRUE(waitFor([&] { return !source->draggingRow().has_value(); }));
+}
+
+// Names and messages come from LinkedIn and the scripts: they show as typed, never as markup.
+TEST_F(BoardScreenTest, ScrapedNamesAndScriptMessagesShowAsPlainText)
+{
+    const QString markup = QStringLiteral("<b>Eve</b> <img src=\"file:///etc/hosts\"> &amp; Co");
+    MutualConnectionProfile person;
+    person.name = markup;
+    person.position = markup;
+    MutualConnectionRow row(person, false);
+    ProcessingStateManager::shared().setProgressMessage(QStringLiteral("Error: ") + markup);
+    const QList<QLabel *> labels{row.findChild<QLabel *>(QStringLiteral("mutualConnectionName")),
+                                 view->findChild<QLabel *>(QStringLiteral("outreachProgressMessage"))};
+    for (const QLabel *label : labels) {
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(label->text().endsWith(markup));
+    }
 }

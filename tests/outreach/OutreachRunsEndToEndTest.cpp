@@ -1,21 +1,28 @@
 // The board's runs with the real automation scripts against the embedded backend: a LinkedIn
 // source folder of the founder's researched investors (and their mutual connections), the cold
-// run with its count, end, return and stop, the warm run with the popup's send, and both runs
-// without a source folder.
+// run with its count, end, return and stop, the board's columns after a cold run, the warm run
+// with the popup's send, a warm run that goes on while the founder looks at other screens, and
+// both runs without a source folder.
 #include "OutreachFixture.h"
 
 #include "AutomationTestSupport.h"
+#include "features/outreach/InvestorOutreachView.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
 #include "features/outreach/WarmIntroSummaryViewModel.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
+#include "services/automation/WarmIntroResearchRun.h"
 #include "services/research/ProcessingStateManager.h"
 #include "support/RunTask.h"
+#include "ui/PillButton.h"
+#include "ui/SheetPresenter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QTest>
 
 using automation_test::BridgeFixture;
 
@@ -80,7 +87,8 @@ protected:
     // The founder's researched investors, marked for contact, and a board over the fixture's bridge.
     // A script pace other than the tests' short one keeps a run going long enough to watch it
     // (the scripts pause between profiles; the test itself only waits for events).
-    void prepareBoard(bool withSource, std::optional<double> scriptPace = std::nullopt)
+    // `boardColumns` puts the investors, in order, in these board columns.
+    void prepareBoard(bool withSource, std::optional<double> scriptPace = std::nullopt, const QStringList &boardColumns = {})
     {
         if (withSource)
             qputenv("DORIZOZO_LINKEDIN_SOURCE", source.path().toUtf8());
@@ -99,6 +107,8 @@ protected:
                          {QStringLiteral("short_reason"), QStringLiteral("Invests in fintech at seed")},
                          {QStringLiteral("outreach_status"), QStringLiteral("not contacted")},
                          {QStringLiteral("linkedin_connection_request"), QStringLiteral("Hi, I'd love to connect.")}});
+            if (rows.size() <= boardColumns.size())
+                rows.last().insert(QStringLiteral("contacted"), boardColumns.at(rows.size() - 1));
         }
         ids = addBoardRows(rows);
         model = makeModel();
@@ -149,6 +159,30 @@ TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
     for (const QString &id : ids)
         EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), id).value(QStringLiteral("outreach_status")).toString(),
                   QStringLiteral("connection request sent"));
+}
+
+TEST_F(OutreachRunsTest, AColdRunEndsWithEveryCardInTheColumnOfItsNewStatus)
+{
+    prepareBoard(true, std::nullopt, {QStringLiteral("ToBeContacted"), QStringLiteral("ToBeContacted"), QStringLiteral("Pitched")});
+    InvestorOutreachView view(model.get());
+    view.resize(1400, 800);
+    view.show();
+    const auto columnCounts = [&] {
+        QStringList shown;
+        for (const QLabel *count : view.findChildren<QLabel *>(QStringLiteral("kanbanColumnCount")))
+            shown.append(count->text());
+        return shown;
+    };
+    ASSERT_EQ(columnCounts(), (QStringList{"2", "0", "0", "1", "0", "0", "0"}));
+
+    view.findChild<PillButton *>(QStringLiteral("outreachActionButton"))->click();
+    view.findChild<PillButton *>(QStringLiteral("goButton"))->click();
+    ASSERT_TRUE(model->isShowingProgressUI()) << ProcessingStateManager::shared().progressMessage().toStdString();
+    ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI() && !model->isLoading(); }));
+    EXPECT_EQ(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
+    // The two waiting investors are contacted now; the one further along stays in its column.
+    EXPECT_EQ(columnCounts(), (QStringList{"0", "2", "0", "1", "0", "0", "0"}));
+    EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), ids.at(2)).value(QStringLiteral("contacted")).toString(), QStringLiteral("Pitched"));
 }
 
 TEST_F(OutreachRunsTest, StopEndsTheBoardsOwnChild)
@@ -203,6 +237,70 @@ TEST_F(OutreachRunsTest, WarmRunListsTheMutualsAndThePopupSendsTheMarkedOnes)
     ASSERT_TRUE(waitForRun([&] { return dismissed; }));
     const QList<QJsonObject> sent = automation_test::jsonLines(sentFile(QStringLiteral("warm_intro_requests.jsonl")));
     EXPECT_EQ(sent.size(), 2);
+}
+
+namespace {
+
+// The board as the shell shows it: a screen over the fixture's bridge that owns its model and
+// is deleted when the founder picks another sidebar row.
+std::unique_ptr<InvestorOutreachView> openBoardScreen(PythonBridgeService &bridge)
+{
+    auto *model = new InvestorOutreachViewModel(&bridge, &ProcessingStateManager::shared());
+    auto screen = std::make_unique<InvestorOutreachView>(model);
+    model->setParent(screen.get());
+    screen->resize(1400, 800);
+    screen->show();
+    return screen;
+}
+
+void leaveBoardScreen(std::unique_ptr<InvestorOutreachView> &screen)
+{
+    screen.release()->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST_F(OutreachRunsTest, AWarmRunGoesOnWhileTheFounderIsElsewhereAndEndsOnTheScreenShownThen)
+{
+    prepareBoard(true, 20);
+    model.reset();
+    PythonBridgeService &bridge = bridgeFixture.bridge();
+    WarmIntroResearchRun &run = WarmIntroResearchRun::of(bridge);
+    auto screen = openBoardScreen(bridge);
+    ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
+    QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("warmOutreachTab")), Qt::LeftButton);
+    auto *action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
+    ASSERT_EQ(action->text(), QStringLiteral("Find Mutual Contacts"));
+    action->click();
+    screen->findChild<PillButton *>(QStringLiteral("goButton"))->click();
+    ASSERT_TRUE(waitFor([&] { return run.currentProcess() != nullptr; }, std::chrono::seconds(60)));
+    QPointer<QProcess> child = run.currentProcess();
+
+    // Another sidebar row deletes the board and its model; the research goes on.
+    leaveBoardScreen(screen);
+    EXPECT_TRUE(run.isRunning());
+    ASSERT_TRUE(child && child->state() != QProcess::NotRunning);
+
+    // Back on the board: the progress and Stop show, the start stays out of reach.
+    screen = openBoardScreen(bridge);
+    ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
+    action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
+    EXPECT_EQ(action->text(), QStringLiteral("Stop Processing"));
+    EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("outreachProgressSection"))->isVisible());
+    EXPECT_TRUE(screen->viewModel()->isProcessingOutreach());
+
+    // Away again while it ends; the next visit opens the summary, with the progress at rest.
+    leaveBoardScreen(screen);
+    ASSERT_TRUE(waitFor([&] { return run.state() == WarmIntroResearchRun::State::Completed; }, std::chrono::seconds(60)));
+    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    screen = openBoardScreen(bridge);
+    ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
+    EXPECT_TRUE(screen->viewModel()->showSummaryPopup());
+    EXPECT_EQ(run.state(), WarmIntroResearchRun::State::Idle);
+    action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
+    EXPECT_NE(action->text(), QStringLiteral("Stop Processing"));
+    screen.reset();
 }
 
 TEST_F(OutreachRunsTest, WithoutASourceFolderBothRunsEndWithTheirErrorLines)

@@ -174,14 +174,14 @@ TEST_F(CommandBarEngineTest, TheGeneralChatFallsBackToAChatCompletionAndThenToAn
     m_fake.enqueue({verdict(false), FakeAiService::error(500, "{}"), FakeAiService::chatText(QStringLiteral("From the fallback"))});
     ask(*engine, QStringLiteral("Hello?"));
     EXPECT_EQ(engine->responseText(), QStringLiteral("From the fallback\n\n📚 Knowledge Sources:\n• General AI Assistant (Fallback)\n\n"
-                                                     "🤖 Answered by: General_chat_fallback (Confidence: 80%)"));
+                                                     "🤖 Answered by: General Assistant (Confidence: 80%)"));
     EXPECT_FALSE(engine->currentResponseId()) << "a fallback answer has no thread to join";
     const qsizetype requestsBefore = m_fake.requests().size();
 
     m_fake.enqueue({verdict(false), FakeAiService::error(500, "{}"), FakeAiService::error(500, "{}")});
     ask(*engine, QStringLiteral("Again?"));
     EXPECT_EQ(engine->responseText(), QStringLiteral("I apologize, but I encountered an error while processing your question. Please try again."
-                                                     "\n\n🤖 Answered by: General_chat_error (Confidence: 10%)"));
+                                                     "\n\n🤖 Answered by: General Assistant (Confidence: 10%)"));
     EXPECT_EQ(m_fake.requests().size(), requestsBefore + 3) << "no integration request without a thread";
 }
 
@@ -219,12 +219,14 @@ TEST_P(AnswerDecorationTest, ShowsSourcesAgentAndConfidence)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerDecorationTest,
-    ::testing::Values(DecorationCase{{}, 0.1, "general_chat_error", "Answer\n\n🤖 Answered by: General_chat_error (Confidence: 10%)"},
+    ::testing::Values(DecorationCase{{}, 0.1, "general_chat_error", "Answer\n\n🤖 Answered by: General Assistant (Confidence: 10%)"},
                       DecorationCase{{QStringLiteral("A"), QStringLiteral("B")}, 0.876, "pitch deck EXPERT",
                                      "Answer\n\n📚 Knowledge Sources:\n• A\n• B\n\n🤖 Answered by: Pitch Deck Expert (Confidence: 88%)"},
                       DecorationCase{{QStringLiteral("Guide")}, 0.9, "slide_expert_cover_responses_api",
-                                     "Answer\n\n📚 Knowledge Sources:\n• Guide\n\n🤖 Answered by: Slide_expert_cover_responses_api (Confidence: 90%)"},
-                      DecorationCase{{}, 1.0, "a\tb", "Answer\n\n🤖 Answered by: A\tB (Confidence: 100%)"}),
+                                     "Answer\n\n📚 Knowledge Sources:\n• Guide\n\n🤖 Answered by: Slide Expert Cover (Confidence: 90%)"},
+                      DecorationCase{{}, 1.0, "a\tb", "Answer\n\n🤖 Answered by: A\tB (Confidence: 100%)"},
+                      DecorationCase{{}, 0.1, "general_fallback", "Answer\n\n🤖 Answered by: General Assistant (Confidence: 10%)"},
+                      DecorationCase{{}, 0.85, "slide_expert_problem_fallback", "Answer\n\n🤖 Answered by: Slide Expert Problem (Confidence: 85%)"}),
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(CommandBarEngineTest, AnAnswerIsRecordedPlainAndTheQuestionShortened)

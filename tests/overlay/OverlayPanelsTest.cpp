@@ -1,5 +1,6 @@
-// The floating panels offscreen: the visibility guard, the placements, the withdrawal of our
-// panels around a screen capture, and the command bar's reaction to its notifications.
+// The floating panels offscreen: the visibility guard, the placements, our panels' blank area
+// in a screen capture, and the command bar's reaction to its notifications.
+#include "overlay/HideCounter.h"
 #include "support/RunTask.h"
 
 #include "features/overlay/ChatOverlayWindow.h"
@@ -12,7 +13,9 @@
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -73,31 +76,42 @@ TEST(OverlayPlacementTest, PanelsSitAtTheTopCentreAndTheCentreRight)
     EXPECT_EQ(ChatOverlayWindow::topCenterOrigin(QRect(1920, 0, 1280, 800)), QPoint(2260, 10));
 }
 
-TEST_F(OverlayPanelsTest, OurPanelsAreWithdrawnForTheCaptureAndComeBackWithoutTheFocus)
+TEST_F(OverlayPanelsTest, OurPanelsStayOnScreenAndTheirAreaIsBlankInThePicture)
 {
     ScreenSharingConsent::setGranted(true);
     ChatOverlayWindow panel(quietBar());
     panel.show(false);
     LiveInsightsWindow hidden;
+    const HideCounter blinks(&panel);
+    // A screen of two pixels per point, all light.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     int grabs = 0;
     qsizetype visibleAtGrab = -1;
     const ScreenshotService service([&] {
         ++grabs;
         visibleAtGrab = FloatingPanel::visiblePanels().size();
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
+        QImage image(screen.size() * 2, QImage::Format_RGB32);
+        image.fill(Qt::white);
         return image;
     });
     const auto text = runTask(service.captureScreenshot());
     ASSERT_TRUE(text && *text);
     EXPECT_EQ(grabs, 1);
-    EXPECT_EQ(visibleAtGrab, 0);
-    EXPECT_TRUE(panel.isVisible()) << "restored after the grab";
-    EXPECT_FALSE(panel.isIntentionallyHidden());
+    EXPECT_EQ(visibleAtGrab, 1) << "our panel stays on screen for the grab";
+    EXPECT_EQ(blinks.hides(), 0) << "and never blinks";
     EXPECT_FALSE(hidden.isVisible()) << "a hidden panel stays hidden";
     const QByteArray jpeg = QByteArray::fromBase64(text->value().toLatin1());
     EXPECT_TRUE(jpeg.startsWith("\xFF\xD8")) << "a JPEG";
     EXPECT_EQ(text->value().size() % 4, 0);
+
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(jpeg, "JPG"));
+    const auto *inputBar = panel.findChild<QWidget *>(QStringLiteral("inputBar"));
+    ASSERT_TRUE(inputBar);
+    const QPoint onTheBar = inputBar->mapToGlobal(inputBar->rect().center()) - screen.topLeft();
+    EXPECT_LT(qGray(picture.pixel(onTheBar * 2)), 40) << "the command bar is blank in the picture";
+    const QPoint besideThePanel(screen.width() / 10, screen.height() - 10);
+    EXPECT_GT(qGray(picture.pixel(besideThePanel * 2)), 215) << "the rest of the screen is as grabbed";
 }
 
 TEST_F(OverlayPanelsTest, NothingIsCapturedWithoutConsent)

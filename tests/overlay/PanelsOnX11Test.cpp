@@ -1,10 +1,20 @@
 // Our panels on a real X server: a panel of a known colour that is on screen is absent from the
-// captured picture, and the visibility guard re-shows a panel without taking the active window.
+// captured picture, Ask gives the question field the keyboard while Live Insights captures the
+// screen, and the visibility guard re-shows a panel without taking the active window.
 // The checks run in a child copy of this test binary on a private Xvfb, because this process
 // draws offscreen (where every window shown becomes the active one).
+#include "fakes/FakeAiService.h"
+#include "overlay/HideCounter.h"
 #include "overlay/XvfbServer.h"
 #include "support/RunTask.h"
 
+#include "features/overlay/ChatOverlayWindow.h"
+#include "features/overlay/CommandBarAnswerPanel.h"
+#include "features/overlay/FrostedCommandBar.h"
+#include "features/overlay/FrostedCommandBarViewModel.h"
+#include "features/overlay/LiveInsightsOverlay.h"
+#include "features/overlay/LiveInsightsViewModel.h"
+#include "features/overlay/LiveInsightsWindow.h"
 #include "features/overlay/ScreenSharingConsent.h"
 #include "features/overlay/ScreenshotService.h"
 #include "platform/DelayScale.h"
@@ -14,6 +24,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -49,7 +60,7 @@ TEST(PanelsOnX11, PassInAChildOnAPrivateServer)
     ASSERT_TRUE(child.waitForFinished(60000)) << "the child finished";
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << output.toStdString();
 }
 
 TEST(PanelsOnX11Child, ThePictureHoldsTheScreenWithoutOurPanel)
@@ -79,7 +90,49 @@ TEST(PanelsOnX11Child, ThePictureHoldsTheScreenWithoutOurPanel)
     ASSERT_TRUE(picture.loadFromData(QByteArray::fromBase64(text->value().toLatin1()), "JPG"));
     EXPECT_EQ(picture.size(), QGuiApplication::primaryScreen()->geometry().size());
     EXPECT_FALSE(looksLikePanelColour(picture.pixelColor(middle))) << "our panel is not in the picture";
-    EXPECT_TRUE(panel.isVisible()) << "and it is back on screen";
+    EXPECT_TRUE(panel.isVisible()) << "and it stayed on screen";
+    ScreenSharingConsent::setGranted(false);
+}
+
+TEST(PanelsOnX11Child, AskGivesTheEmptyFieldTheKeyboardWhileLiveInsightsLooksAtTheScreen)
+{
+    if (qEnvironmentVariableIsEmpty(captureChildVariable))
+        GTEST_SKIP() << "runs only in the child on Xvfb";
+    DelayScale::setFactor(1.0);
+    ScreenSharingConsent::setGranted(true);
+    FakeAiService fake;
+    fake.enqueue(FakeAiService::chatToolCall(QStringLiteral("generate_live_suggestions"), QStringLiteral(R"({"suggestions": [
+        {"id": "1", "icon": "lightbulb", "title": "What is missing on this slide?", "type": "question"}]})")));
+    LiveInsightsViewModel suggestions{LiveInsightsAgent(fake.serviceFactory())};
+    LiveInsightsWindow insights(new LiveInsightsOverlay(&suggestions));
+    ChatOverlayWindow *chat = nullptr;
+    FrostedCommandBarViewModel::Environment environment;
+    environment.showPanel = [&chat](bool activate) { chat->show(activate); };
+    environment.showLiveInsights = [&insights](bool shown) { shown ? insights.show() : insights.hide(); };
+    auto *bar = new FrostedCommandBar(new FrostedCommandBarViewModel(environment));
+    ChatOverlayWindow window(bar);
+    chat = &window;
+
+    // The hot key brings the bar up with the keyboard; the founder clicks Ask.
+    window.show(true);
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; })) << "the bar has the keyboard";
+    const HideCounter barBlinks(&window);
+    const HideCounter insightsBlinks(&insights);
+    auto *ask = window.findChild<QWidget *>(QStringLiteral("askButton"));
+    ASSERT_TRUE(ask);
+    QTest::mouseClick(ask, Qt::LeftButton);
+
+    ASSERT_TRUE(waitFor([&] { return !fake.requests().isEmpty(); })) << "Live Insights sent the screen";
+    ASSERT_TRUE(waitFor([&] { return !suggestions.isAnalyzing(); }));
+    QPlainTextEdit *field = bar->answerPanel()->questionField();
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == field; })) << "the question field has the keyboard";
+    EXPECT_TRUE(field->toPlainText().isEmpty());
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_TRUE(insights.isVisible());
+    EXPECT_EQ(barBlinks.hides(), 0) << "the command bar never left the screen";
+    EXPECT_EQ(insightsBlinks.hides(), 0) << "nor did Live Insights";
+    ASSERT_EQ(suggestions.suggestions().size(), 1);
+    EXPECT_EQ(suggestions.suggestions().constFirst().title, QStringLiteral("What is missing on this slide?"));
     ScreenSharingConsent::setGranted(false);
 }
 

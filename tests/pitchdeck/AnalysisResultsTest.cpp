@@ -70,7 +70,7 @@ TEST_F(AnalysisResultsTest, AStoredTextThatIsNotJsonIsAnErrorThatTryAgainClears)
     insertFounderRow({{QStringLiteral("pitch_deck_analysis"), QStringLiteral("plain words")}});
     PitchDeckAnalysisOverlayViewModel model(m_engine.get());
     load(model);
-    EXPECT_TRUE(model.errorMessage().startsWith("Failed to load analysis: ")) << model.errorMessage().toStdString();
+    EXPECT_EQ(model.errorMessage(), "Failed to load analysis: the saved review of your deck could not be read.");
     EXPECT_EQ(PitchDeckAnalysisOverlayView::pageFor(model), PitchDeckAnalysisOverlayView::Page::Error);
 
     updateFounderRow({{QStringLiteral("pitch_deck_analysis"), QJsonValue()}});

@@ -17,15 +17,20 @@
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "support/FileDialogs.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 #include "ui/OverlayButton.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QJsonArray>
 #include <QFile>
+#include <QFileDialog>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -121,7 +126,7 @@ TEST_F(PitchDeckPanelsTest, EveryStateOfTheResultsPanelCanBeClosed)
     EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
 }
 
-TEST_F(PitchDeckPanelsTest, AFinishedReviewOpensTheResultsAndReanalysingRunsItAgainHidden)
+TEST_F(PitchDeckPanelsTest, AFinishedReviewOpensTheResultsAndReanalysingEndsOnTheNewResultsOrItsError)
 {
     insertFounderRow();
     storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
@@ -147,7 +152,20 @@ TEST_F(PitchDeckPanelsTest, AFinishedReviewOpensTheResultsAndReanalysingRunsItAg
     EXPECT_TRUE(m_engine->isRunning(userId()));
     ASSERT_TRUE(waitFor([&] { return !m_engine->isRunning(userId()); }, std::chrono::seconds(20)));
     EXPECT_EQ(storedAnalysis().value("slide_1").toObject().value("feedback").toObject().value("positives").toArray(), QJsonArray{"second"});
-    EXPECT_FALSE(results.isVisible());
+    // The panel comes back on the new review.
+    ASSERT_TRUE(waitFor([&] { return results.isVisible() && !results.viewModel()->isLoading(); }));
+    ASSERT_TRUE(results.viewModel()->currentAnalysis().has_value());
+    EXPECT_EQ(results.viewModel()->currentAnalysis()->positives, QStringList{"second"});
+
+    // A run that fails comes back on its error.
+    const auto removed = runTask(AuthService::shared().supabase()->storage().remove(
+        PitchDeckStorage::bucket, {PitchDeckStorage::userFolder(userId()) + QStringLiteral("/deck.pdf")}));
+    ASSERT_TRUE(removed && *removed);
+    EXPECT_TRUE(panelsClosedBy(results, "reanalyzeButton"));
+    ASSERT_TRUE(waitFor([&] { return results.isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(results.view()->page(), PitchDeckAnalysisOverlayView::Page::Error);
+    EXPECT_TRUE(results.viewModel()->errorMessage().startsWith(QStringLiteral("Analysis failed: No PDF pitch deck found")))
+        << results.viewModel()->errorMessage().toStdString();
 }
 
 TEST_F(PitchDeckPanelsTest, TheUploadAndProgressPanelsCanBeClosedInEveryState)
@@ -174,6 +192,37 @@ TEST_F(PitchDeckPanelsTest, TheUploadAndProgressPanelsCanBeClosedInEveryState)
     PitchDeckAnalysisProgressOverlay progress;
     progress.show();
     EXPECT_TRUE(panelsClosedBy(progress, "closeButton"));
+}
+
+// The panel steps aside while the founder picks the deck and comes back with it uploading, or
+// as it was when the dialog is cancelled.
+TEST_F(PitchDeckPanelsTest, ADeckAcceptedInTheFileDialogIsUploaded)
+{
+    QTemporaryDir folder;
+    QFile deck(folder.filePath(QStringLiteral("Deck.pdf")));
+    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+    deck.write(DeckFixtures::deck(1));
+    deck.close();
+    PitchDeckUploadOverlay upload;
+    QSignalSpy uploaded(upload.viewModel(), &PitchDeckUploadOverlayViewModel::uploaded);
+    upload.show();
+    const auto pick = [&] {
+        QTest::mouseClick(upload.findChild<QAbstractButton *>(QStringLiteral("selectFileButton")), Qt::LeftButton);
+        return FileDialogs::waitForActive();
+    };
+
+    QPointer<QFileDialog> dialog = pick();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(upload.isVisible());
+    dialog->reject();
+    EXPECT_TRUE(waitFor([&] { return upload.isVisible() && !dialog; }));
+    EXPECT_EQ(uploaded.count(), 0);
+
+    dialog = pick();
+    ASSERT_NE(dialog, nullptr);
+    FileDialogs::accept(dialog, deck.fileName());
+    EXPECT_TRUE(upload.isVisible());
+    ASSERT_TRUE(waitFor([&] { return uploaded.count() == 1; }));
 }
 
 TEST_F(PitchDeckPanelsTest, TheUploadSendsOnlyAPdfFileAndIsReadyAgainAfterASuccess)
@@ -237,4 +286,51 @@ TEST_F(PitchDeckPanelsTest, TheReviewOpensOnTheUploadPanelUntilADeckIsStored)
     ASSERT_TRUE(runVoidTask(opener.openForSignedInUser()));
     EXPECT_EQ(labelling.count(), 1);
     EXPECT_EQ(upload.count(), 1);
+}
+
+TEST_F(PitchDeckPanelsTest, AStoredReviewOpensTheResultsAndEitherPanelLeadsToANewUpload)
+{
+    PitchDeckReviewOpener opener;
+    QSignalSpy results(&opener, &PitchDeckReviewOpener::resultsRequested);
+    QSignalSpy labelling(&opener, &PitchDeckReviewOpener::labellingRequested);
+    storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
+    struct Case
+    {
+        const char *name;
+        QString storedReview;
+        bool opensResults;
+    };
+    const Case cases[] = {
+        {"no review", QString(), false},
+        {"a review without a usable slide", QStringLiteral("{}"), false},
+        {"a review", QStringLiteral(R"({"slide_1": {"slide_type": "cover", "feedback": {"positives": ["clear"], "negatives": []}}})"), true},
+    };
+    insertFounderRow();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        updateFounderRow({{QStringLiteral("pitch_deck_analysis"), c.storedReview.isNull() ? QJsonValue() : QJsonValue(c.storedReview)}});
+        results.clear();
+        labelling.clear();
+        ASSERT_TRUE(runVoidTask(opener.openForSignedInUser()));
+        EXPECT_EQ(results.count(), c.opensResults ? 1 : 0);
+        EXPECT_EQ(labelling.count(), c.opensResults ? 0 : 1);
+    }
+
+    // "Upload a new deck" leads from the results and from the labelling to the upload panel.
+    PitchDeckUploadOverlay &upload = PitchDeckUploadOverlay::shared();
+    PitchDeckAnalysisOverlay resultsPanel(m_engine.get());
+    storeSlides(QStringLiteral("slides_2025-02-01_09-30-00"), {1});
+    resultsPanel.show(userId());
+    ASSERT_TRUE(waitFor([&] { return !resultsPanel.viewModel()->isLoading(); }));
+    EXPECT_TRUE(panelsClosedBy(resultsPanel, "uploadNewDeckButton"));
+    EXPECT_TRUE(upload.isVisible());
+    upload.hide();
+
+    SlideLabelingOverlay labellingPanel(m_engine.get());
+    labellingPanel.show(userId());
+    ASSERT_TRUE(waitFor([&] { return !labellingPanel.viewModel()->isLoading(); }));
+    ASSERT_EQ(labellingPanel.view()->page(), SlideLabelingOverlayView::Page::Labelling);
+    EXPECT_TRUE(panelsClosedBy(labellingPanel, "uploadNewDeckButton"));
+    EXPECT_TRUE(upload.isVisible());
+    upload.hide();
 }

@@ -2,6 +2,7 @@
 // the fake AI service: the row its completion writes, what it keeps, and how it fails.
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
+#include "features/profile/questionnaire/QuestionnaireInputs.h"
 #include "fakes/FakeAiService.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
@@ -67,13 +68,13 @@ TEST_F(ProfileQuestionsTest, AFounderWithoutARowGetsOneWithTheAnswersAndTemplate
     EXPECT_EQ(row.value(QStringLiteral("business_details")).toString(), QStringLiteral("We insure bikes"));
     EXPECT_EQ(row.value(QStringLiteral("funding_amount")).toString(), QStringLiteral("5.000.000"));
     EXPECT_EQ(row.value(QStringLiteral("billboard")).toString(), QStringLiteral("Claims paid in minutes"));
-    EXPECT_TRUE(row.value(QStringLiteral("onboarding_completed")).toBool());
+    EXPECT_FALSE(row.value(QStringLiteral("onboarding_completed")).toBool()) << "the questionnaire is not the onboarding";
     EXPECT_EQ(row.value(QStringLiteral("linkedin_connection_request_template")).toString(), generatedConnectionTemplate);
     EXPECT_EQ(row.value(QStringLiteral("linkedin_cold_outreach_template")).toString(), OnboardingProfile::defaultColdOutreachTemplate)
         << "an answer that is no block list keeps the current template";
     EXPECT_TRUE(Defaults::standard().flag(ProfileQuestionsViewModel::completedKey(userId())));
     ASSERT_TRUE(AuthService::shared().currentProfile().has_value());
-    EXPECT_TRUE(AuthService::shared().currentProfile()->onboardingCompleted);
+    EXPECT_FALSE(AuthService::shared().currentProfile()->onboardingCompleted);
 }
 
 TEST_F(ProfileQuestionsTest, CompletingKeepsEveryColumnTheQuestionnaireDoesNotEdit)
@@ -87,6 +88,7 @@ TEST_F(ProfileQuestionsTest, CompletingKeepsEveryColumnTheQuestionnaireDoesNotEd
         {QStringLiteral("crm_investors_processed"), 12},
         {QStringLiteral("hide_browser_processing"), true},
         {QStringLiteral("linkedin_onboarding_completed"), true},
+        {QStringLiteral("onboarding_completed"), true},
         {QStringLiteral("knowledge_base_qa"), QStringLiteral("[]")},
         {QStringLiteral("current_active_filters"), QStringLiteral("Fintech,Banking")},
         {QStringLiteral("batch_size"), QStringLiteral("25")},
@@ -172,3 +174,34 @@ TEST_F(ProfileQuestionsTest, TheSheetValidatesEachAnswerBeforeGoingOn)
     EXPECT_EQ(sheet.viewModel()->currentStep(), 1);
     EXPECT_TRUE(area->toPlainText().isEmpty()) << "the second question starts empty";
 }
+
+namespace {
+
+// The funding amount is stored as the field formats it: digits only, grouped by threes with ".".
+TEST(CustomTextFieldFormat, FundingAmountKeepsDigitsAndGroupsThem)
+{
+    struct Case
+    {
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("5000000"), QStringLiteral("5.000.000")},
+        {QStringLiteral("007"), QStringLiteral("7")},
+        {QStringLiteral("000"), QStringLiteral("0")},
+        {QStringLiteral("999"), QStringLiteral("999")},
+        {QStringLiteral("1000"), QStringLiteral("1.000")},
+        {QStringLiteral("5.000.0001"), QStringLiteral("50.000.001")}, // a stored value edited again regroups
+        {QStringLiteral("€ 1,234.5 abc"), QStringLiteral("12.345")},
+        {QStringLiteral("-250"), QStringLiteral("250")},
+        {QStringLiteral("9223372036854775807"), QStringLiteral("9.223.372.036.854.775.807")}, // the largest that fits
+        {QStringLiteral("12345678901234567890"), QStringLiteral("12345678901234567890")},     // 20 digits: kept as typed
+        {QStringLiteral("1٣"), QStringLiteral("1٣")}, // a digit of another script: kept, not read
+        {QStringLiteral("abc"), QString()},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CustomTextField::formatNumber(c.typed), c.stored) << c.typed.toStdString();
+}
+
+} // namespace

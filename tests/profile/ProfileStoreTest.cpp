@@ -2,9 +2,20 @@
 // the first two steps, saving steps, removals and the row, and the regeneration baseline.
 #include "ProfileStoreFixture.h"
 
+#include "EmbeddedBackend.h"
+#include "features/profile/campaign/OutreachCampaignView.h"
+#include "features/profile/campaign/OutreachCampaignViewModel.h"
+#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
+#include "platform/AppSettings.h"
+#include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "support/ConsoleCapture.h"
 #include "support/RunTask.h"
+#include "ui/NoticeStrip.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -176,3 +187,49 @@ TEST_F(ProfileStoreTest, TheBaselineDecidesWhetherMessagesAreRegenerated)
     EXPECT_TRUE(console.text().contains(QStringLiteral("ProfileViewModel: First sequence item was removed.")));
     EXPECT_TRUE(console.text().contains(QStringLiteral("ProfileViewModel: Second sequence item was removed.")));
 }
+
+namespace {
+
+// A sequence that failed to load shows its cause with Retry on "Outreach Campaign"; a save of
+// the edited stand-in steps fails in words and keeps the edits, and Retry loads the real steps.
+TEST_F(ProfileStoreTest, CampaignShowsASequenceLoadFailureAndNeverDropsEditsOfItsStandIns)
+{
+    Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), true);
+    OutreachCampaignView view;
+    view.resize(1100, 900);
+    view.show();
+    ProfileViewModel *store = view.viewModel()->store();
+    ASSERT_TRUE(waitFor([&] { return !store->isLoading() && store->outreachSequenceItems().size() == 2; }));
+    const QList<OutreachSequenceItem> storedSteps = store->outreachSequenceItems();
+    auto *notice = view.findChild<NoticeStrip *>(QStringLiteral("sequenceLoadNotice"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isHidden());
+
+    EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
+    const quint16 port = backend->port();
+    backend->stop();
+    runVoidTask(store->initializeOutreachSequenceItemsFromProfile());
+    ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(notice->message().startsWith(QStringLiteral("Your outreach sequence could not be loaded: "))) << notice->message().toStdString();
+    ASSERT_EQ(store->outreachSequenceItems().size(), 2);
+    EXPECT_NE(store->outreachSequenceItems().first().id, storedSteps.first().id) << "stand-ins, never stored";
+
+    OutreachSequenceItem edited = store->outreachSequenceItems().first();
+    edited.title = QStringLiteral("Warm opener");
+    store->updateSequenceStep(edited);
+    QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("saveCampaignSequence")), Qt::LeftButton);
+    auto *failure = view.findChild<QLabel *>(QStringLiteral("campaignSaveFailure"));
+    ASSERT_TRUE(waitFor([&] { return !failure->isHidden(); }));
+    EXPECT_TRUE(failure->text().contains(QStringLiteral("never loaded"))) << failure->text().toStdString();
+    EXPECT_TRUE(failure->text().contains(QStringLiteral("edits are kept"))) << failure->text().toStdString();
+    EXPECT_EQ(store->outreachSequenceItems().first().title, QStringLiteral("Warm opener"));
+    EXPECT_EQ(stepRows().size(), 2) << "no stand-in became a second row";
+
+    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("sequenceLoadRetry")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return notice->isHidden(); }));
+    EXPECT_EQ(store->outreachSequenceItems().first().id, storedSteps.first().id);
+    Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), false);
+}
+
+} // namespace

@@ -73,7 +73,7 @@ TEST_F(CsvImportTest, AFileWithCrLfQuotesABlankFirstLineAndHostileCellsQueuesEac
     EXPECT_TRUE(viewModel->showColumnSelectorPopup());
     EXPECT_EQ(viewModel->pendingFileURL(), file);
 
-    viewModel->processCSVWithSelectedColumn(1);
+    ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(1)));
     EXPECT_EQ(queuedLinks(), QStringList({"https://www.linkedin.com/in/already", "https://www.linkedin.com/in/ada",
                                           "https://linkedin.com/in/bo", "linkedin.com/in/hu"}));
     QStringList listed;
@@ -111,23 +111,62 @@ TEST_F(CsvImportTest, TheImportRefusesWithoutOnboardingAndReportsEmptyAndMissing
     EXPECT_TRUE(viewModel->errorMessage().contains(QStringLiteral("UTF-8")));
 
     ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(good)));
-    viewModel->processCSVWithSelectedColumn(3);
+    ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(3)));
     EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("Internal error: Invalid column selected."));
     EXPECT_TRUE(viewModel->showColumnSelectorPopup()) << "a bad column leaves the choice open";
     QFile::remove(good.toLocalFile());
-    viewModel->processCSVWithSelectedColumn(0);
+    ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(0)));
     EXPECT_TRUE(viewModel->errorMessage().startsWith(QStringLiteral("Failed to process CSV file: ")));
     EXPECT_FALSE(viewModel->showColumnSelectorPopup());
     EXPECT_TRUE(queuedLinks().isEmpty());
 }
 
-TEST_F(CsvImportTest, DroppedLocalFilesAreReadLikePickedOnes)
+TEST_F(CsvImportTest, ADropImportsItsOneLocalFileWhateverElseItCarries)
 {
     signUpFounder();
     const auto viewModel = makeViewModel();
-    const QUrl file = writeCsv(QStringLiteral("dropped.csv"), "Profile\nhttps://linkedin.com/in/dropped\n");
+    const QUrl file = writeCsv(QStringLiteral("dropped.txt"), "Profile\nhttps://linkedin.com/in/dropped\n");
     viewModel->handleDroppedFiles({QUrl(QStringLiteral("https://example.com/remote.csv")), file});
     ASSERT_TRUE(waitFor([&] { return viewModel->showColumnSelectorPopup(); }));
     EXPECT_EQ(viewModel->pendingFileURL(), file);
     EXPECT_EQ(viewModel->csvHeaders(), QStringList{"Profile"});
+    EXPECT_FALSE(viewModel->showError());
+}
+
+// What the intake refuses, with the words the founder reads; nothing is queued or pending.
+TEST_F(CsvImportTest, TheIntakeRefusesWhatItCannotImportAndChangesNothing)
+{
+    signUpFounder();
+    QDir(files.path()).mkdir(QStringLiteral("folder.csv"));
+    const QUrl tooLarge = writeCsv(QStringLiteral("large.csv"), "link\n");
+    QFile large(tooLarge.toLocalFile());
+    ASSERT_TRUE(large.resize(CsvLinkFile::maxFileBytes + 1));
+    const QUrl atTheLimit = writeCsv(QStringLiteral("limit.csv"), "link\n");
+    ASSERT_TRUE(QFile(atTheLimit.toLocalFile()).resize(CsvLinkFile::maxFileBytes));
+    const QUrl binary = writeCsv(QStringLiteral("sheet.csv"), QByteArray("PK\x03\x04\0\0link", 10));
+    const QUrl first = writeCsv(QStringLiteral("first.csv"), "link\n");
+    const QUrl second = writeCsv(QStringLiteral("second.csv"), "link\n");
+    const struct
+    {
+        const char *what;
+        QList<QUrl> dropped;
+        QString message;
+    } cases[] = {
+        {"over 20 MB", {tooLarge}, QStringLiteral("The file “large.csv” is larger than 20 MB and can’t be imported.")},
+        {"20 MB of NUL bytes", {atTheLimit}, QStringLiteral("The file “limit.csv” isn’t a text file and can’t be imported.")},
+        {"not text", {binary}, QStringLiteral("The file “sheet.csv” isn’t a text file and can’t be imported.")},
+        {"a folder", {QUrl::fromLocalFile(files.filePath(QStringLiteral("folder.csv")))}, QStringLiteral("“folder.csv” is a folder, not a CSV file.")},
+        {"only a remote link", {QUrl(QStringLiteral("https://example.com/links.csv"))}, QStringLiteral("Only a CSV file on this computer can be imported.")},
+        {"two files", {first, second}, QStringLiteral("Please drop one CSV file at a time.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto viewModel = makeViewModel();
+        viewModel->handleDroppedFiles(c.dropped);
+        ASSERT_TRUE(waitFor([&] { return viewModel->showError(); }));
+        EXPECT_EQ(viewModel->errorMessage(), c.message);
+        EXPECT_FALSE(viewModel->showColumnSelectorPopup());
+        EXPECT_TRUE(viewModel->pendingFileURL().isEmpty());
+        EXPECT_TRUE(queuedLinks().isEmpty());
+    }
 }

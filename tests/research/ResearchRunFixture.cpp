@@ -3,6 +3,7 @@
 #include "DemoInvestorGenerator.h"
 
 #include "platform/AppSettings.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingStateManager.h"
@@ -45,6 +46,8 @@ void ResearchRunFixture::SetUp()
 
 void ResearchRunFixture::TearDown()
 {
+    // A run a failed test left going ends here, so that the next test starts with none.
+    NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
     for (QProcess *child : CSVUploadViewModel::runningResearchChildren())
         child->kill();
     waitFor([] { return CSVUploadViewModel::runningResearchChildren().isEmpty(); });

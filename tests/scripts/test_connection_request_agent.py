@@ -35,6 +35,10 @@ class ConnectionRequestTest(ScriptTestCase):
                     for row in self.backend.rows("linkedin_profiles")}
         self.assertEqual({(USER, self.jane): "connection request sent", (USER, self.friend): "not contacted",
                           ("someone-else", self.jane): "not contacted"}, statuses)
+        board_columns = {(row["user_id"], row["profile_url"]): row.get("contacted")
+                         for row in self.backend.rows("linkedin_profiles")}
+        self.assertEqual({(USER, self.jane): "Contacted", (USER, self.friend): None, ("someone-else", self.jane): None},
+                         board_columns, "the investor with a request moves to the board's Contacted column")
 
     def test_run_ends_with_the_results_and_the_completion_line(self) -> None:
         result = self.run_script("connection_request_agent", links_argument(self.jane, self.friend))

@@ -104,6 +104,22 @@ TEST_F(CategorySaveTest, ANameHoldingCommasSurvivesTheStoredText)
     EXPECT_EQ(*next->pendingIndustryFilters(), (QStringList{QStringLiteral("FinTech"), hvacName}));
 }
 
+// The directory lists some industries under several groups; ticking both groups is still one
+// category each in the stored text.
+TEST_F(CategorySaveTest, AnIndustryUnderTwoGroupsIsStoredOnce)
+{
+    auto model = makeModel();
+    const auto member = [](const char *name) { return HierarchicalFilter(QString::fromLatin1(name), true); };
+    SavedFilterState filters = model->filters();
+    filters.industryFilters = {HierarchicalFilter(QStringLiteral("Media"), false, QList<HierarchicalFilter>{member("Advertising")}),
+                               HierarchicalFilter(QStringLiteral("Marketing"), false,
+                                                  QList<HierarchicalFilter>{member("Advertising"), member("SEO")})};
+    model->setFilters(filters);
+    EXPECT_EQ(model->selectedCategories(), (QStringList{QStringLiteral("Advertising"), QStringLiteral("SEO")}));
+    ASSERT_TRUE(runVoidTask(model->syncCategoriesToBackend()));
+    EXPECT_EQ(storedFilters(profileRow()), QStringLiteral("Advertising,SEO"));
+}
+
 TEST_F(CategorySaveTest, AnEmptySelectionKeepsTheFoundersIndustry)
 {
     updateProfile({{QStringLiteral("industry"), QStringLiteral("Energy")},

@@ -13,7 +13,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <functional>
 
@@ -53,6 +57,26 @@ protected:
     std::unique_ptr<ExploreInvestorsViewModel> model;
     QObject observer;
 };
+
+// Counts the paint events each watched widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QHash<QObject *, int> &counts)
+        : m_counts(counts)
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject *, int> &m_counts;
+};
+
 
 struct PopoverCase
 {
@@ -168,6 +192,50 @@ TEST_F(ColumnFiltersTest, SelectAllFollowsTheDrawnChildrenAndStaleTapsAreIgnored
     toggleChildlessParent(*model, locationColumn, 4);
     EXPECT_EQ(HierarchicalFilter::listToJson(model->filters().locationFilters).size(), HierarchicalFilter::listToJson(before).size());
     EXPECT_EQ(selectedLeafCount(model->filters().locationFilters), 0);
+}
+
+// Ticking countries far down a long group keeps the list where the founder scrolled it, and only
+// the ticked row is drawn again.
+TEST_F(ColumnFiltersTest, TheTreePopoverKeepsItsListsPlaceAndRepaintsOnlyTheTickedRow)
+{
+    QList<HierarchicalFilter> countries;
+    for (int index = 0; index < 53; ++index)
+        countries.append(HierarchicalFilter(QStringLiteral("Country %1").arg(index, 2, 10, QLatin1Char('0')), false));
+    SavedFilterState filters = model->filters();
+    filters.locationFilters = {HierarchicalFilter(QStringLiteral("Europe"), false, countries)};
+    model->setFilters(filters);
+    HierarchicalFilterPopover popover(ColumnFilterActions::locationColumn, model.get(), [] {});
+    popover.show();
+    QTest::mouseClick(popover.findChild<QPushButton *>(QStringLiteral("parentRow")), Qt::LeftButton);
+    auto *list = popover.findChild<QScrollArea *>(QStringLiteral("childList"));
+    ASSERT_TRUE(list && list->isVisible());
+    const QList<QPushButton *> rows = list->findChildren<QPushButton *>(QStringLiteral("childRow"));
+    ASSERT_EQ(rows.size(), 53);
+    ASSERT_TRUE(waitFor([&] { return rows.last()->y() > list->viewport()->height(); })) << "the rows are laid out";
+    list->ensureWidgetVisible(rows.at(50));
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    QHash<QObject *, int> paints;
+    PaintCounter counter(paints);
+    for (QPushButton *row : rows)
+        row->installEventFilter(&counter);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+    for (const int ticked : {48, 50}) {
+        QCoreApplication::processEvents();
+        // The row clicked before gives the focus to this one: it is drawn again for that.
+        QWidget *focusedBefore = QApplication::focusWidget();
+        paints.clear();
+        QTest::mouseClick(rows.at(ticked), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(model->filters().locationFilters.at(0).children->at(ticked).isSelected);
+        EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+        EXPECT_EQ(list->findChildren<QPushButton *>(QStringLiteral("childRow")), rows) << "the rows are kept, not built again";
+        QList<QObject *> repainted = paints.keys();
+        repainted.removeAll(rows.at(ticked));
+        repainted.removeAll(focusedBefore);
+        EXPECT_TRUE(repainted.isEmpty()) << repainted.size() << " other rows drawn again";
+    }
 }
 
 TEST_F(ColumnFiltersTest, TreeApplyPostsForLocationOnlyAndCategoriesReload)

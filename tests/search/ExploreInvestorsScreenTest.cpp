@@ -4,6 +4,8 @@
 #include "SearchFixture.h"
 
 #include "features/search/AngelInvestorRowDelegate.h"
+#include "features/search/ColumnHeaderWithFilter.h"
+#include "features/search/ColumnHeaderWithScoreFilter.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 #include "features/search/GlobalProcessingAnimation.h"
@@ -18,16 +20,19 @@
 #include "ui/PulseEffect.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -150,6 +155,27 @@ TEST_F(ExploreInvestorsScreenTest, MatchFlowChecksSignInAndTheQuestionnaire)
     ASSERT_TRUE(runVoidTask(screen->startMatching()));
     EXPECT_TRUE(screen->showProfileQuestions());
     EXPECT_TRUE(statuses.isEmpty());
+}
+
+TEST_F(ExploreInvestorsScreenTest, AfterTheQuestionnaireTheNextPressMatchesAndClosingTheSheetStartsNothing)
+{
+    addNamed(1);
+    loadScreen();
+    ASSERT_TRUE(runVoidTask(screen->startMatching()));
+    ASSERT_TRUE(screen->showProfileQuestions());
+
+    // The founder completes the questionnaire and the sheet closes: the press that opened it
+    // matched nothing, and closing the sheet starts no run of its own.
+    answerQuestionnaire();
+    screen->setShowProfileQuestions(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(statuses.isEmpty());
+
+    enqueueAnalyses(1);
+    ASSERT_TRUE(runVoidTask(screen->startMatching(), std::chrono::seconds(60)));
+    EXPECT_FALSE(screen->showProfileQuestions());
+    EXPECT_EQ(statuses.count(QStringLiteral("Fetching filtered investors...")), 1);
+    EXPECT_EQ(completions, 1);
 }
 
 TEST_F(ExploreInvestorsScreenTest, ADoublePressStartsOneRun)
@@ -311,6 +337,127 @@ TEST_F(ExploreInvestorsScreenTest, ClicksOnTheShortlistExpandAndLinkActAlone)
     QTest::mouseClick(section->table()->viewport(), Qt::LeftButton, {}, geometry.categories.center().toPoint());
     ASSERT_TRUE(screen->selectedInvestor());
     EXPECT_EQ(screen->selectedInvestor()->id, id);
+}
+
+// A researched investor's "Already processed" button shows the state and does nothing: the link
+// neither goes back into the research queue nor leaves it, and nothing is announced.
+TEST_F(ExploreInvestorsScreenTest, TheAlreadyProcessedButtonIsDisabled)
+{
+    addNamed(1);
+    auto section = showSection();
+    ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
+    ASSERT_TRUE(waitFor([&] { return section->table()->isVisible() && section->tableModel()->rowCount() == 1; }));
+    const QString link = *screen->model().investors().at(0).linkedin;
+    insertRow("linkedin_profiles", {{"profile_url", link}, {"short_reason", "Fits."}});
+    ASSERT_TRUE(runVoidTask(screen->model().checkProcessedInvestors()));
+    ASSERT_EQ(screen->cellsFor(0).shortlist, InvestorRowCells::Shortlist::Processed);
+
+    for (const bool alreadyQueued : {false, true}) {
+        SCOPED_TRACE(alreadyQueued ? "still in the queue" : "not in the queue");
+        queue->replaceAll(alreadyQueued ? QList<InvestorData>{InvestorData::pending(link)} : QList<InvestorData>{});
+        const QList<InvestorData> before = queue->entries();
+        const QRect rowRect = section->table()->visualRect(section->tableModel()->index(0));
+        const InvestorRowGeometry geometry = section->delegate()->geometryFor(0, rowRect);
+        QTest::mouseClick(section->table()->viewport(), Qt::LeftButton, {}, geometry.shortlistButton.center().toPoint());
+        EXPECT_EQ(queue->entries(), before);
+        EXPECT_EQ(longlistPosts, 0);
+        EXPECT_FALSE(screen->isAdding(screen->model().investors().at(0).id));
+        EXPECT_EQ(screen->cellsFor(0).shortlist, InvestorRowCells::Shortlist::Processed);
+    }
+}
+
+// The founder presses "Find Matches" and opens another screen while the run goes on: the run's
+// end, not the search screen, stops the shared "AI Matching" animation.
+TEST_F(ExploreInvestorsScreenTest, AMatchRunThatEndsAfterTheScreenIsGoneStopsTheAnimation)
+{
+    addNamed(2);
+    answerQuestionnaire();
+    enqueueAnalyses(2);
+    auto view = std::make_unique<ExploreInvestorsView>(new ExploreInvestorsScreenViewModel(context()));
+    view->resize(1400, 800);
+    view->show();
+    ASSERT_TRUE(waitFor([&] { return !view->screenModel()->model().isLoading(); }));
+    // Leaving the screen (a sidebar switch deletes it) on the turn after the run starts.
+    QObject::connect(engine.get(), &LLMMatchingService::isRunningMatchingChanged, &observer, [&] {
+        if (engine->isRunningMatching())
+            QMetaObject::invokeMethod(&observer, [&] { view.reset(); }, Qt::QueuedConnection);
+    });
+    QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("matchButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return engine->isRunningMatching(); }));
+    EXPECT_TRUE(GlobalProcessingAnimation::shared().isProcessingActive());
+    ASSERT_TRUE(waitFor([&] { return !view; }));
+    ASSERT_TRUE(engine->isRunningMatching()) << "the run outlives the screen";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->isRunningMatching(); }, 60000));
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(GlobalProcessingAnimation::shared().isProcessingActive());
+}
+
+// Minimising and restoring the window is not navigation: the screen keeps its pages and does not
+// load again; hiding it as navigation does, and it starts afresh when shown again.
+TEST_F(ExploreInvestorsScreenTest, MinimisingAndRestoringTheWindowKeepsTheLoadedPages)
+{
+    addNamed(150);
+    ExploreInvestorsView view(new ExploreInvestorsScreenViewModel(context()));
+    view.resize(1400, 800);
+    view.show();
+    ExploreInvestorsScreenViewModel *shown = view.screenModel();
+    ASSERT_TRUE(waitFor([&] { return !shown->model().isLoading() && shown->model().investors().size() == 100; }));
+    ASSERT_TRUE(shown->loadMoreIfLastRow(99));
+    ASSERT_TRUE(waitFor([&] { return !shown->model().isLoadingMore() && shown->model().investors().size() == 150; }));
+
+    QSignalSpy loads(&shown->model(), &ExploreInvestorsViewModel::isLoadingChanged);
+    view.showMinimized();
+    view.showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads.size(), 0);
+    EXPECT_EQ(shown->model().investors().size(), 150);
+
+    view.hide();
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return loads.size() >= 2 && !shown->model().isLoading(); }));
+    EXPECT_EQ(shown->model().investors().size(), 100);
+}
+
+TEST_F(ExploreInvestorsScreenTest, EachHeaderStandsOverItsColumnOfCellsAlsoWhenScrolled)
+{
+    addNamed(2);
+    auto section = showSection();
+    section->resize(1000, 700);
+    ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
+    ASSERT_TRUE(waitFor([&] { return section->table()->isVisible() && section->tableModel()->rowCount() == 2; }));
+    QTableView *table = section->table();
+    const QList<ColumnHeaderWithFilter *> filters = section->findChildren<ColumnHeaderWithFilter *>();
+    ASSERT_EQ(filters.size(), 4);
+    struct Column
+    {
+        const char *name;
+        QWidget *header;
+        std::function<QRectF(const InvestorRowGeometry &)> cell;
+    };
+    const std::vector<Column> columns{
+        {"name", filters.at(0), [](const InvestorRowGeometry &g) { return g.name; }},
+        {"role", filters.at(1), [](const InvestorRowGeometry &g) { return g.role; }},
+        {"location", filters.at(2), [](const InvestorRowGeometry &g) { return g.location; }},
+        {"categories", filters.at(3), [](const InvestorRowGeometry &g) { return g.categories; }},
+        {"fit", section->findChild<ColumnHeaderWithScoreFilter *>(), [](const InvestorRowGeometry &g) { return g.fit; }},
+        {"reasoning", section->findChild<QLabel *>(QStringLiteral("reasoningHeader")), [](const InvestorRowGeometry &g) { return g.reasoning; }},
+    };
+    for (const int scrolled : {0, 240}) {
+        table->horizontalScrollBar()->setValue(scrolled);
+        QCoreApplication::processEvents();
+        const QRect rowRect = table->visualRect(section->tableModel()->index(0));
+        const InvestorRowGeometry geometry = section->delegate()->geometryFor(0, rowRect);
+        for (const Column &column : columns) {
+            SCOPED_TRACE(std::string(column.name) + " scrolled by " + std::to_string(scrolled));
+            ASSERT_NE(column.header, nullptr);
+            const QRectF cell = column.cell(geometry);
+            const QPoint headerLeft = column.header->mapTo(section.get(), QPoint(0, 0));
+            const QPoint cellLeft = table->viewport()->mapTo(section.get(), cell.topLeft().toPoint());
+            EXPECT_EQ(headerLeft.x(), cellLeft.x());
+            EXPECT_EQ(column.header->width(), int(cell.width()));
+        }
+    }
 }
 
 TEST_F(ExploreInvestorsScreenTest, PagesReadTheirFitsOnTheNextTurnOneRequestAPage)

@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "support/RunTask.h"
 
+#include <QJsonDocument>
 #include <QUrlQuery>
 
 namespace {
@@ -132,6 +133,70 @@ TEST_F(PagingTest, ASupersededLoadPublishesNothing)
     ASSERT_EQ(model.investors().size(), 1);
     EXPECT_EQ(model.investors().first().name, QStringLiteral("Newer"));
     EXPECT_FALSE(model.error());
+    EXPECT_FALSE(model.isLoading());
+}
+
+TEST_F(PagingTest, AFilterAppliedWhileTheNextPageLoadsWins)
+{
+    const auto pageOf = [](const QString &prefix, int count, const QByteArray &range) {
+        QJsonArray rows;
+        for (int index = 0; index < count; ++index)
+            rows.append(QJsonObject{{QStringLiteral("id"), UuidText::lower(QUuid::createUuid())},
+                                    {QStringLiteral("name"), QStringLiteral("%1 %2").arg(prefix).arg(index, 3, 10, QLatin1Char('0'))},
+                                    {QStringLiteral("link"), QStringLiteral("https://directory.example/%1-%2").arg(prefix).arg(index)}});
+        FakeResponse response = FakeResponse::json(200, QJsonDocument(rows).toJson(QJsonDocument::Compact));
+        response.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", range));
+        return response;
+    };
+    int pageRequests = 0;
+    qsizetype requestIndex = -1;
+    qsizetype heldRequest = -1;
+    FakeHttpServer server([&](const FakeRequest &request) {
+        ++requestIndex;
+        if (!request.path().endsWith(QStringLiteral("/angel_investors")))
+            return FakeResponse::json(200, "[]");
+        switch (++pageRequests) {
+        case 1:
+            return pageOf(QStringLiteral("Unfiltered"), 100, "0-99/250");
+        case 2:
+            heldRequest = requestIndex;
+            return FakeResponse::hold();
+        default:
+            return pageOf(QStringLiteral("Filtered"), 37, "0-36/37");
+        }
+    });
+    BackendClient fakeClient(server.url(), QStringLiteral("anon"));
+    fakeClient.setSessionFilePath(dir.filePath(QStringLiteral("fake-session.json")));
+    SearchContext held = context();
+    held.session.client = &fakeClient;
+    ExploreInvestorsViewModel model(held);
+    SavedFilterState modified = model.filters();
+    modified.hasUserModifiedFilters = true;
+    model.setFilters(modified);
+    ASSERT_TRUE(runVoidTask(model.loadInvestors()));
+    ASSERT_EQ(model.investors().size(), 100);
+
+    auto nextPageLanded = std::make_shared<bool>(false);
+    [](ExploreInvestorsViewModel *onModel, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        co_await onModel->loadMoreInvestors();
+        *done = true;
+    }(&model, nextPageLanded);
+    ASSERT_TRUE(waitFor([&] { return pageRequests == 2; }));
+    ASSERT_TRUE(model.isLoadingMore());
+
+    model.setSearchQuery(QStringLiteral("filtered"));
+    ASSERT_TRUE(runVoidTask(model.loadInvestors()));
+    EXPECT_EQ(pageRequests, 3);
+    ASSERT_EQ(model.investors().size(), 37);
+    EXPECT_EQ(model.totalCount(), 37);
+
+    // The overtaken page lands late and is dropped.
+    server.respond(heldRequest, pageOf(QStringLiteral("Unfiltered"), 100, "100-199/250"));
+    ASSERT_TRUE(waitFor([&] { return *nextPageLanded; }));
+    ASSERT_EQ(model.investors().size(), 37);
+    EXPECT_EQ(model.investors().first().name, QStringLiteral("Filtered 000"));
+    EXPECT_EQ(model.totalCount(), 37);
+    EXPECT_FALSE(model.isLoadingMore());
     EXPECT_FALSE(model.isLoading());
 }
 

@@ -1,8 +1,10 @@
 #include "SearchFixture.h"
 
+#include "FakeHttpServer.h"
 #include "models/UuidText.h"
 #include "support/RunTask.h"
 
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace {
@@ -129,6 +131,78 @@ TEST_F(ScoreSortTest, AFailedRankingTurnsTheSortOffWithTheError)
     EXPECT_FALSE(model->isScoreSortActive());
     EXPECT_FALSE(model->sortedMatchedInvestorIDs());
     EXPECT_TRUE(model->investors().isEmpty());
+}
+
+// Clear while the ranking or its first page is still on its way: the plain list shows, the
+// preparation is over (paging works again) and the ranked rows that land late are dropped.
+TEST_F(ScoreSortTest, ClearWhileTheSortPreparesShowsThePlainListAndDropsTheRanking)
+{
+    const QString rankedId = UuidText::lower(QUuid::createUuid());
+    const auto rowsOf = [](const QString &id, const QString &name) {
+        FakeResponse response = FakeResponse::json(
+            200, QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("id"), id},
+                                                      {QStringLiteral("name"), name},
+                                                      {QStringLiteral("link"), QStringLiteral("https://directory.example/") + name}}})
+                     .toJson(QJsonDocument::Compact));
+        response.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "0-0/1"));
+        return response;
+    };
+    const auto ranking = [&] {
+        return FakeResponse::json(200, QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("investor_id"), rankedId},
+                                                                            {QStringLiteral("similarity_score"), 0.9},
+                                                                            {QStringLiteral("is_match"), true}}})
+                                           .toJson(QJsonDocument::Compact));
+    };
+    enum class Held { Ranking, RankedPage };
+    for (const Held held : {Held::Ranking, Held::RankedPage}) {
+        SCOPED_TRACE(held == Held::Ranking ? "ranking held" : "ranked page held");
+        qsizetype requestIndex = -1;
+        qsizetype heldRequest = -1;
+        FakeHttpServer server([&](const FakeRequest &request) {
+            ++requestIndex;
+            const bool isRanking = request.path().endsWith(QStringLiteral("/matched_investors"));
+            const bool isRankedPage = request.path().endsWith(QStringLiteral("/angel_investors")) && request.target.contains("id=in.");
+            if ((isRanking && held == Held::Ranking) || (isRankedPage && held == Held::RankedPage)) {
+                heldRequest = requestIndex;
+                return FakeResponse::hold();
+            }
+            if (isRanking)
+                return ranking();
+            if (request.path().endsWith(QStringLiteral("/angel_investors")))
+                return rowsOf(UuidText::lower(QUuid::createUuid()), QStringLiteral("Plain"));
+            return FakeResponse::json(200, "[]");
+        });
+        BackendClient fakeClient(server.url(), QStringLiteral("anon"));
+        fakeClient.setSessionFilePath(dir.filePath(QStringLiteral("fake-session.json")));
+        SearchContext onServer = context();
+        onServer.session.client = &fakeClient;
+        ExploreInvestorsViewModel model(onServer);
+        SavedFilterState modified = model.filters();
+        modified.hasUserModifiedFilters = true;
+        model.setFilters(modified);
+
+        model.setScoreSort(Order::Descending, Mode::None, std::nullopt);
+        auto sortEnded = std::make_shared<bool>(false);
+        [](ExploreInvestorsViewModel *onModel, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            co_await onModel->prepareAndLoadScoreSortedInvestors();
+            *done = true;
+        }(&model, sortEnded);
+        ASSERT_TRUE(waitFor([&] { return heldRequest >= 0; }));
+
+        model.clearScoreSort();
+        ASSERT_TRUE(waitFor([&] { return !model.isLoading() && model.investors().size() == 1; }));
+        EXPECT_EQ(model.investors().first().name, QStringLiteral("Plain"));
+        EXPECT_FALSE(model.isPreparingScoreSort());
+        EXPECT_FALSE(model.isScoreSortActive());
+
+        server.respond(heldRequest, held == Held::Ranking ? ranking() : rowsOf(rankedId, QStringLiteral("Ranked")));
+        ASSERT_TRUE(waitFor([&] { return *sortEnded; }));
+        ASSERT_EQ(model.investors().size(), 1);
+        EXPECT_EQ(model.investors().first().name, QStringLiteral("Plain"));
+        EXPECT_FALSE(model.isPreparingScoreSort());
+        EXPECT_FALSE(model.isLoadingMore());
+        EXPECT_EQ(model.totalCount(), 1);
+    }
 }
 
 TEST_F(ScoreSortTest, RawValuesAreCaseSensitive)

@@ -1,8 +1,10 @@
 // The settings window over a signed-in founder: every way of closing it keeps the edits, a
-// failed save keeps the window, the inbox page's steps survive as edited.
+// failed save keeps the window, the inbox page's steps survive as edited, and Return in a
+// field of its sheets presses none of their buttons.
 #include "SettingsTestSupport.h"
 
 #include "features/profile/editors/CollapsibleMessageGroupView.h"
+#include "features/settings/PasswordChangeView.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SettingsMenuView.h"
 #include "services/auth/AuthService.h"
@@ -11,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -167,6 +170,69 @@ TEST_F(SettingsWindowTest, InboxStepsAddedAndDeletedStayThatWayAfterReopening)
     for (const OutreachSequenceItem &step : store(reopened)->outreachSequenceItems())
         orders.append(step.sequenceOrder);
     EXPECT_EQ(orders, (QList<qint64>{0, 1, 3, 4}));
+}
+
+TEST_F(SettingsWindowTest, TypingWhileTheClosingSaveRunsIsSavedToo)
+{
+    ProfileView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    ProfileViewModel *steps = store(view);
+    QSignalSpy refreshed(steps, &ProfileViewModel::outreachSequenceItemsChanged);
+    view->viewModel()->setSelectedSection(SettingsSection::inboxSettings);
+    ASSERT_TRUE(waitFor([&] { return !refreshed.isEmpty(); }));
+    QTest::mouseClick(view->currentPage()->findChild<QPushButton *>(QStringLiteral("addSequenceStep")), Qt::LeftButton);
+    auto *context = view->currentPage()->findChild<QTextEdit *>(QStringLiteral("inboxDraftContext"));
+    ASSERT_NE(context, nullptr);
+
+    view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+    ASSERT_TRUE(steps->isLoading()) << "the closing save is under way";
+    ASSERT_TRUE(context->isVisible());
+    QTest::mouseClick(context->viewport(), Qt::LeftButton);
+    QTest::keyClicks(context, QStringLiteral("Typed while saving."));
+    ASSERT_TRUE(waitUntilClosed());
+    EXPECT_EQ(profileRow().value(QStringLiteral("inbox_draft_context")).toString(), QStringLiteral("Typed while saving."));
+    EXPECT_EQ(stepRows().size(), 3);
+}
+
+TEST_F(SettingsWindowTest, ReturnInAFieldPressesNoButtonOfEitherSheet)
+{
+    ProfileView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    ProfileViewModel *steps = store(view);
+    QSignalSpy refreshed(steps, &ProfileViewModel::outreachSequenceItemsChanged);
+    view->viewModel()->setSelectedSection(SettingsSection::inboxSettings);
+    ASSERT_TRUE(waitFor([&] { return !refreshed.isEmpty(); }));
+    const qsizetype before = steps->outreachSequenceItems().size();
+    // The pill clicked last would be the dialog's default button.
+    auto *add = view->currentPage()->findChild<QPushButton *>(QStringLiteral("addSequenceStep"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(steps->outreachSequenceItems().size(), before + 1);
+    auto *title = view->currentPage()->findChildren<QLineEdit *>().value(0);
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::keyClick(title, Qt::Key_Return);
+    QTest::keyClick(title, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(steps->outreachSequenceItems().size(), before + 1);
+    EXPECT_TRUE(m_sheet->isPresented());
+
+    // The password sheet in its own dialog over the settings.
+    auto *passwordSheet = new SheetPresenter(QStringLiteral("ProfileView_PasswordChange"), view, [] { return new PasswordChangeView; });
+    passwordSheet->setPresented(true);
+    ASSERT_TRUE(passwordSheet->isPresented());
+    auto *sheet = passwordSheet->dialog()->findChild<PasswordChangeView *>();
+    ASSERT_NE(sheet, nullptr);
+    const QStringList fields{QStringLiteral("currentPasswordField"), QStringLiteral("newPasswordField"), QStringLiteral("confirmPasswordField")};
+    for (const QString &name : fields) {
+        auto *field = sheet->findChild<QLineEdit *>(name);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("typed-") + name);
+        // Return ends nothing: "Cancel" stays unpressed and the typing stays.
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(passwordSheet->isPresented()) << name.toStdString();
+    }
+    for (const QString &name : fields)
+        EXPECT_EQ(sheet->findChild<QLineEdit *>(name)->text(), QStringLiteral("typed-") + name);
+    passwordSheet->setPresented(false);
 }
 
 TEST_F(SettingsWindowTest, MenuShowsTheSignedInAddressAndOpensEachSection)

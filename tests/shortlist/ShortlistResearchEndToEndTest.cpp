@@ -18,10 +18,12 @@
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
+#include "support/FileDialogs.h"
 #include "support/RunTask.h"
 #include "ui/OverlayHost.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -82,7 +84,7 @@ void clickContactTag(InvestorTableView &screen, const QString &link)
         if (rows->kind(row) != ShortlistTableModel::RowKind::Investor || rows->investorAt(row).linkedInUrl != link)
             continue;
         const QRect cell = list->visualRect(rows->index(row));
-        const QRect drawn(cell.topLeft(), QSize(ShortlistColumns::rowWidth(ShortlistColumns::rowSelectionWidth), cell.height()));
+        const QRect drawn(cell.topLeft(), QSize(ShortlistColumns::rowWidth(), cell.height()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, InvestorRowView::contactRect(drawn).center());
         return;
     }
@@ -187,7 +189,13 @@ TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAr
     screen.show();
     ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }));
 
-    screen.handleFileImport(file);
+    clickButton(&screen, QStringLiteral("addInvestorsButton"));
+    ASSERT_TRUE(presented(screen.addInvestorsTriagePopup()));
+    clickButton(screen.addInvestorsTriagePopup(), QStringLiteral("uploadCsvOption"));
+    QFileDialog *dialog = FileDialogs::waitForActive();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("shortlistFileImporter"));
+    FileDialogs::accept(dialog, file.toLocalFile());
     ASSERT_TRUE(waitFor([&] { return presented(screen.columnSelector()); }));
     OverlayHost *chooser = screen.columnSelector();
     clickButton(chooser, QStringLiteral("skipResearchToggle"));

@@ -1,6 +1,7 @@
 // main() of every test binary: an offscreen QApplication whose settings, data and cache
 // folders live in a temporary home that is removed at the end.
 #include "platform/AppSettings.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/SystemLog.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("lumenvale"));
     QApplication::setApplicationName(QStringLiteral("Dorizozo"));
     SystemLog::shared().setSyslogEnabled(false);
+    // The tests read the console lines the app promises, which standard output shows in verbose mode.
+    ConsoleOutput::setVerbose(true);
     AppSettings::shared().reload();
 
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,7 +1,10 @@
 #include "ScreenGallery.h"
 
+#include "ScreenAudit.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -26,6 +29,46 @@ std::vector<RegisteredGroup> &registeredGroups()
 {
     static std::vector<RegisteredGroup> groups;
     return groups;
+}
+
+QStringList &foundFaults()
+{
+    static QStringList faults;
+    return faults;
+}
+
+QStringList knownFaults()
+{
+    QFile file(QStringLiteral(RENDER_SCREENS_KNOWN_FAULTS));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList faults;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            faults.append(line);
+    }
+    return faults;
+}
+
+// Every fault found must be on the list of known ones, so that a new clipped text fails the run;
+// a listed one no longer found is named so that it leaves the list (some depend on timing, so its
+// absence alone does not fail the run).
+bool compareWithKnownFaults()
+{
+    const QStringList known = knownFaults();
+    bool ok = true;
+    for (const QString &fault : std::as_const(foundFaults())) {
+        if (!known.contains(fault)) {
+            std::cerr << "reads badly: " << fault.toStdString() << std::endl;
+            ok = false;
+        }
+    }
+    for (const QString &fault : known) {
+        if (!foundFaults().contains(fault)) {
+            std::cerr << "not found, take it off " << RENDER_SCREENS_KNOWN_FAULTS << " when mended: " << fault.toStdString() << std::endl;
+        }
+    }
+    return ok;
 }
 
 } // namespace
@@ -60,16 +103,34 @@ void settle(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-bool save(QWidget *widget, const QDir &folder, const QString &name)
+namespace {
+
+bool grabAndRead(QWidget *widget, const QDir &folder, const QString &name)
 {
-    settle();
     const QString path = folder.filePath(name);
     if (!widget->grab().save(path, "PNG")) {
         std::cerr << "could not write " << path.toStdString() << std::endl;
         return false;
     }
     std::cout << path.toStdString() << std::endl;
+    for (const QString &fault : readingFaults(widget))
+        foundFaults().append(name + QStringLiteral(": ") + fault);
     return true;
+}
+
+} // namespace
+
+bool save(QWidget *widget, const QDir &folder, const QString &name)
+{
+    settle();
+    return grabAndRead(widget, folder, name);
+}
+
+bool saveAsIs(QWidget *widget, const QDir &folder, const QString &name)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::Polish);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return grabAndRead(widget, folder, name);
 }
 
 bool renderAll(Context &context)
@@ -85,7 +146,7 @@ bool renderAll(Context &context)
             ok = false;
         }
     }
-    return ok;
+    return compareWithKnownFaults() && ok;
 }
 
 }

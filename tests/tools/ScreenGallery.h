@@ -34,7 +34,8 @@ struct Registration
 // Lets layouts, animations and deferred deletions settle before a picture is taken.
 void settle(int milliseconds = 200);
 
-// Grabs the widget into folder/name after settling; reports the path or the failure.
+// Grabs the widget into folder/name after settling; reports the path or the failure, and reads
+// the drawn widget for texts that do not read cleanly (ScreenAudit.h).
 bool save(QWidget *widget, const QDir &folder, const QString &name);
 
 // A desktop-like gradient behind a floating panel's content, which is clear around its cards:
@@ -48,7 +49,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// Runs every registered group; false when any failed.
+// Grabs the widget as it stands, its layouts settled but no event of the loop run, for the states
+// that last only until the first answer arrives (loading, initializing); reads it as save() does.
+bool saveAsIs(QWidget *widget, const QDir &folder, const QString &name);
+
+// Runs every registered group; false when any failed or when a picture reads badly in a way not
+// on the list of known faults.
 bool renderAll(Context &context);
 
 }

@@ -31,14 +31,35 @@ TEST(InvestorScoreViewTest, ColourSymbolAndLabelFollowTheSameBands)
     EXPECT_EQ(InvestorScoreView::scoreColor(10), Palette::systemRed());
 }
 
-TEST(InvestorScoreViewTest, ArcIsLimitedAndOutOfRangeScoresStandOut)
+TEST(InvestorScoreViewTest, ArcIsLimitedAndOutOfRangeScoresTakeTheOuterBands)
 {
     EXPECT_DOUBLE_EQ(InvestorScoreView::arcFraction(-5), 0.0);
     EXPECT_DOUBLE_EQ(InvestorScoreView::arcFraction(42), 0.42);
     EXPECT_DOUBLE_EQ(InvestorScoreView::arcFraction(120), 1.0);
-    // A stored score above 100 is a fault: it shows as such rather than as "Excellent".
-    EXPECT_EQ(InvestorScoreView::bandLabel(120), QStringLiteral("Unknown"));
-    EXPECT_EQ(InvestorScoreView::scoreColor(120), Palette::systemRed());
+    // The badge's bands are open: above 100 is the top band, below 0 the bottom one.
+    struct Case
+    {
+        qint64 score;
+        const char *label;
+        const char *symbol;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {120, "Excellent", "star.fill", Palette::systemGreen()},
+        {101, "Excellent", "star.fill", Palette::systemGreen()},
+        {-1, "Very Poor", "xmark.circle.fill", Palette::systemRed()},
+        {-40, "Very Poor", "xmark.circle.fill", Palette::systemRed()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.score);
+        EXPECT_EQ(InvestorScoreView::bandLabel(c.score), QString::fromLatin1(c.label));
+        EXPECT_EQ(InvestorScoreView::bandSymbol(c.score), QString::fromLatin1(c.symbol));
+        EXPECT_EQ(InvestorScoreView::scoreColor(c.score), c.colour);
+    }
+    InvestorScoreView labelled(120, true, true);
+    const auto *band = labelled.findChild<QLabel *>(QStringLiteral("scoreBandLabel"));
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->text(), QStringLiteral("Excellent"));
 }
 
 TEST(InvestorScoreViewTest, LabelsShowTheBandAndTheVerdictIndependently)

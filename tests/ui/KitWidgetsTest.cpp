@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -128,6 +129,43 @@ TEST(LoadingIndicatorsTest, AllMoveWithTheSharedClock)
 
     row.hide();
     EXPECT_FALSE(AnimationClock::shared().isRunning()) << "stops when nobody watches";
+}
+
+// Skeleton bars pulse (out and back, one second each way); the shimmer band sweeps one way and
+// starts again from the left after each 1.5 s pass.
+TEST(LoadingIndicatorsTest, BarsPulseAndTheShimmerSweepsOneWay)
+{
+    struct Case
+    {
+        qint64 ms;
+        double opacity;
+        double offset;
+    };
+    const Case cases[] = {
+        {0, 1.0, -200.0}, {500, 0.75, -200.0 + 400.0 / 3}, {750, 0.625, 0.0}, {1000, 0.5, -200.0 + 800.0 / 3},
+        {1500, 0.75, -200.0}, {2000, 1.0, -200.0 + 400.0 / 3}, {3000, 0.5, -200.0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_DOUBLE_EQ(PulsingBar::opacityAt(c.ms), c.opacity) << c.ms;
+        EXPECT_NEAR(ShimmerBand::offsetAt(c.ms), c.offset, 1e-9) << c.ms;
+    }
+
+    // The band covers the surface it lies on, follows its size and lets clicks through.
+    QPushButton button(QStringLiteral("Stop Processing"));
+    button.resize(160, 36);
+    auto *band = new ShimmerBand(&button, 18);
+    button.show();
+    EXPECT_EQ(band->geometry(), button.rect());
+    button.resize(200, 36);
+    EXPECT_EQ(band->geometry(), button.rect());
+    EXPECT_TRUE(band->testAttribute(Qt::WA_TransparentForMouseEvents));
+    AnimationClock::shared().setFixedElapsedForTesting(750);
+    QImage centred(band->size(), QImage::Format_ARGB32_Premultiplied);
+    centred.fill(Qt::transparent);
+    band->render(&centred, QPoint(), QRegion(), QWidget::RenderFlags());
+    AnimationClock::shared().setFixedElapsedForTesting(std::nullopt);
+    EXPECT_GT(centred.pixelColor(100, 18).alpha(), 200) << "the band's middle crosses the centre halfway through a pass";
+    EXPECT_EQ(centred.pixelColor(2, 2).alpha(), 0) << "clipped to the rounded corners";
 }
 
 TEST(FlowLayoutTest, WrapsItemsOntoNewLines)

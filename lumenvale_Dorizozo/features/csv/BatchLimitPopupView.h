@@ -2,7 +2,7 @@
 // presenter's cooldown down once a second and, when it has run out, closes and lets the run go on.
 #pragma once
 
-#include "features/csv/LimitPopupParts.h"
+#include "ui/LimitPopupParts.h"
 
 #include <QTimer>
 

@@ -1,7 +1,6 @@
 // The CSV screen's view model, its lifecycle, imports, removals and footer.
 #include "features/csv/CSVUploadController.h"
 
-#include "features/csv/CsvFileDrop.h"
 #include "models/SidebarSelection.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
@@ -14,6 +13,8 @@
 #include "services/research/ResearchLimits.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,9 +44,17 @@ CSVUploadController::~CSVUploadController()
 void CSVUploadController::findOrCreateViewModel()
 {
     CSVUploadViewModel::cleanupInvalidInstances();
+    // Only a view model of this screen's own flow: the queue's batches and the workflow's runs
+    // have their own screens.
     const QList<QPointer<CSVUploadViewModel>> registered = CSVUploadViewModel::activeInstances();
-    if (!registered.isEmpty() && registered.first()) {
-        m_viewModel = registered.first();
+    const auto own = std::find_if(registered.cbegin(), registered.cend(), [](const QPointer<CSVUploadViewModel> &instance) {
+        return instance && instance->origin() == CSVUploadViewModel::Origin::LongList;
+    });
+    if (own != registered.cend()) {
+        m_viewModel = *own;
+        // A run that outlived the screen that started it is kept by this screen once it ends.
+        if (m_viewModel->isRunInProgress())
+            m_viewModel->setKeeper(this);
     } else {
         m_viewModel = new CSVUploadViewModel(this);
         m_ownsViewModel = true;
@@ -179,10 +188,9 @@ void CSVUploadController::handleFileImport(const QUrl &file)
 
 bool CSVUploadController::handleDrop(const QList<QUrl> &urls)
 {
-    const std::optional<QUrl> file = CsvFileDrop::acceptedFile(urls);
-    if (file && m_viewModel)
-        m_viewModel->loadCSVHeaders(*file);
-    // The drop is taken whatever it held; only a local .csv file leads anywhere.
+    // The drop is taken whatever it held; the intake says what is wrong with it.
+    if (m_viewModel)
+        m_viewModel->handleDroppedFiles(urls);
     return true;
 }
 

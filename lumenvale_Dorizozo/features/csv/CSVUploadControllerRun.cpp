@@ -11,6 +11,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/ProcessingStateManager.h"
+#include "services/tour/OnboardingTooltipManager.h"
 #include "ui/WebLinks.h"
 
 #include <QJsonObject>
@@ -39,6 +40,7 @@ QCoro::Task<> CSVUploadController::startResearchFlow()
 {
     QPointer<CSVUploadController> self(this);
     stateManager().setIsProcessing(true);
+    OnboardingTooltipManager::shared().markTooltipAsShown(OnboardingTooltipManager::OnboardingStep::runResearchAgent);
     const bool pythonInstalled = co_await m_pythonCheck();
     if (!self)
         co_return;

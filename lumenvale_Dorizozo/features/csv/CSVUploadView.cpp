@@ -4,19 +4,21 @@
 #include "features/csv/CSVInvestorTableView.h"
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CsvFileDrop.h"
-#include "features/csv/DailyLimitWarningPopupView.h"
 #include "features/csv/ProcessingSectionView.h"
 #include "features/csv/TopButtonSectionView.h"
 #include "features/csv/UploadInterfaceView.h"
 #include "features/onboarding/OnboardingView.h"
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "models/Palette.h"
+#include "services/auth/AuthService.h"
 #include "services/infra/ScreenSizeManager.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/ProcessingStateManager.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/CardFrame.h"
 #include "ui/ColumnSelectorPopupView.h"
+#include "ui/DailyLimitWarningPopupView.h"
+#include "ui/FileChooser.h"
 #include "ui/Icons.h"
 #include "ui/LoadingPopupView.h"
 #include "ui/NoticeStrip.h"
@@ -221,6 +223,9 @@ void CSVUploadView::connectViewModel()
         refreshSheets();
     });
     connect(&m_controller->stateManager(), &ProcessingStateManager::isProcessingChanged, this, &CSVUploadView::refreshLayout);
+    // The footer shows the limits the run reads from the founder's profile, so a change saved in
+    // the settings shows at once.
+    connect(&AuthService::shared(), &AuthService::currentProfileChanged, this, &CSVUploadView::refreshFooter);
     CSVUploadViewModel *viewModel = m_controller->viewModel();
     if (!viewModel)
         return;
@@ -299,13 +304,12 @@ void CSVUploadView::selectFile()
 {
     if (m_fileDialog)
         return;
-    m_fileDialog = new QFileDialog(this, QStringLiteral("Select CSV File"), QString(), QStringLiteral("CSV files (*.csv *.CSV)"));
+    QPointer<CSVUploadController> controller = m_controller;
+    m_fileDialog = FileChooser::open(this, QStringLiteral("Select CSV File"), QStringLiteral("CSV files (*.csv *.CSV)"), [controller](const QString &path) {
+        if (controller)
+            controller->handleFileImport(QUrl::fromLocalFile(path));
+    });
     m_fileDialog->setObjectName(QStringLiteral("csvFileImporter"));
-    m_fileDialog->setFileMode(QFileDialog::ExistingFile);
-    m_fileDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    m_fileDialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_fileDialog, &QFileDialog::urlSelected, m_controller, &CSVUploadController::handleFileImport);
-    m_fileDialog->open();
 }
 
 void CSVUploadView::showEvent(QShowEvent *event)

@@ -114,7 +114,9 @@ void CRMTableView::openDetail(int row)
         return;
     const Investor selected = *investor;
     QPointer<CRMTableViewModel> viewModel = m_viewModel;
-    InvestorDetailView::present(this, selected, [viewModel, selected] {
+    InvestorDetailView *sheet = InvestorDetailView::present(this, selected, {});
+    // The close action is the close control: the backdrop and Escape only dismiss.
+    connect(sheet, &InvestorDetailView::closeControlClicked, this, [viewModel, selected] {
         if (viewModel)
             viewModel->closeInvestorDetail(selected);
     });

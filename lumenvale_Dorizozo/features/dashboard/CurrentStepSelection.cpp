@@ -21,7 +21,7 @@ QCoro::Task<> CurrentStepViewModel::performSmartInvestorSelection()
     printConsoleLine(QStringLiteral("🎯 [SMART_SELECTION] Starting smart investor selection for Step 2..."));
     m_dashboard->setShouldStopBackgroundLoading(false);
     m_dashboard->setStep2InvestorsToResearch({});
-    m_dashboard->setStep2IsResearching(false);
+    m_dashboard->startNewSelection();
     m_dashboard->setStep2LoadingState(Step2LoadingState::Calculating);
 
     // Both reads run at once; the ids are awaited first.
@@ -42,14 +42,17 @@ QCoro::Task<> CurrentStepViewModel::performSmartInvestorSelection()
     QStringList relevantIds;
     for (const auto &match : relevant)
         relevantIds.append(match.investor_id);
-    const QSet<QString> processed = co_await getProcessedInvestorIds(*user, relevantIds);
+    const ResearchState state = co_await getResearchState(*user, relevantIds);
     if (!self || !m_dashboard)
         co_return;
-    QList<WorkflowRows::MatchedInvestor> candidates = WorkflowLists::unprocessedMatches(relevant, processed);
+    // Only investors with a LinkedIn link can be researched.
+    QList<WorkflowRows::MatchedInvestor> candidates = WorkflowLists::researchableMatches(relevant, state.linked, state.processed);
     WorkflowLists::sortMatchesByScoreThenId(candidates);
     printConsoleLine(QStringLiteral("🎯 [SMART_SELECTION] Step 5: Final result - %1 unprocessed investors with scores ≥50%").arg(candidates.size()));
     if (candidates.isEmpty()) {
         printConsoleLine(QStringLiteral("⚠️ [SMART_SELECTION] No unprocessed investors found with ≥50% score"));
+        m_dashboard->reportNothingToResearch(
+            QStringLiteral("No investor is left to research: every match of 50% or more is researched already or has no LinkedIn profile."));
         m_dashboard->setStep2LoadingState(Step2LoadingState::Completed);
         m_selecting = false;
         co_return;
@@ -106,6 +109,12 @@ QCoro::Task<QStringList> CurrentStepViewModel::getAllFilteredInvestorIds()
 
 QCoro::Task<QSet<QString>> CurrentStepViewModel::getProcessedInvestorIds(QUuid userId, QStringList ids)
 {
+    const ResearchState state = co_await getResearchState(userId, std::move(ids));
+    co_return state.processed;
+}
+
+QCoro::Task<CurrentStepViewModel::ResearchState> CurrentStepViewModel::getResearchState(QUuid userId, QStringList ids)
+{
     printConsoleLine(QStringLiteral("🔍 [GET_PROCESSED] Checking processed status for %1 investors").arg(ids.size()));
     if (!client())
         co_return {};
@@ -125,9 +134,12 @@ QCoro::Task<QSet<QString>> CurrentStepViewModel::getProcessedInvestorIds(QUuid u
                 idKeyByLink.insert(canonicalLinkedInURL(*row.linkedin), WorkflowLists::idKey(row.id));
         }
     }
+    ResearchState state;
+    for (const QString &key : std::as_const(idKeyByLink))
+        state.linked.insert(key);
     if (idKeyByLink.isEmpty()) {
         printConsoleLine(QStringLiteral("📊 [SMART_SELECTION] No LinkedIn URLs found for investors"));
-        co_return {};
+        co_return state;
     }
     BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
     query.select(QStringLiteral("profile_url")).eq(QStringLiteral("user_id"), userId).eq(QStringLiteral("archived"), false).order(QStringLiteral("id"));
@@ -136,16 +148,15 @@ QCoro::Task<QSet<QString>> CurrentStepViewModel::getProcessedInvestorIds(QUuid u
                                : Decoded<QList<WorkflowRows::ProcessedProfile>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, rows.error().description()});
     if (!profiles) {
         printConsoleLine(QStringLiteral("❌ [SMART_SELECTION] Error getting processed investors: %1").arg(profiles.error().description()));
-        co_return {};
+        co_return state;
     }
-    QSet<QString> processed;
     for (const WorkflowRows::ProcessedProfile &profile : profiles.value()) {
         const auto id = idKeyByLink.constFind(canonicalLinkedInURL(profile.profile_url));
         if (id != idKeyByLink.constEnd())
-            processed.insert(*id);
+            state.processed.insert(*id);
     }
-    printConsoleLine(QStringLiteral("📊 [SMART_SELECTION] Found %1 already processed investors").arg(processed.size()));
-    co_return processed;
+    printConsoleLine(QStringLiteral("📊 [SMART_SELECTION] Found %1 already processed investors").arg(state.processed.size()));
+    co_return state;
 }
 
 QCoro::Task<> CurrentStepViewModel::filterProcessedInvestors(QUuid userId)

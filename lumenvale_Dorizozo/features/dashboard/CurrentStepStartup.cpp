@@ -67,6 +67,8 @@ QCoro::Task<> CurrentStepViewModel::checkInitialRunStatus()
     }
     const quint64 generation = ++m_startupGeneration;
     auto replaced = [&] { return !self || isStartupReplaced(generation); };
+    if (m_directoryTotal == 0)
+        loadDirectoryTotal();
     printConsoleLine(QStringLiteral("🔍 [DASHBOARD_INIT] Checking for app updates..."));
     if (m_services.forceUpdateCheck)
         m_services.forceUpdateCheck();
@@ -251,6 +253,25 @@ QCoro::Task<std::optional<qint64>> CurrentStepViewModel::countUnresearchedFilter
             unresearched.insert(canonicalLinkedInURL(*row.linkedin));
     }
     co_return unresearched.size();
+}
+
+QCoro::Task<> CurrentStepViewModel::loadDirectoryTotal()
+{
+    if (!client())
+        co_return;
+    QPointer<CurrentStepViewModel> self(this);
+    BackendQuery query = client()->from(QStringLiteral("angel_investors"));
+    query.select(QStringLiteral("id")).exactCount().limit(1);
+    const BackendResult<QueryResponse> response = co_await query.execute();
+    if (!self)
+        co_return;
+    if (!response || !response->count) {
+        printConsoleLine(QStringLiteral("❌ [DASHBOARD_INIT] Error counting the investor directory: %1")
+                             .arg(response ? QStringLiteral("no count in the answer") : response.error().description()));
+        co_return;
+    }
+    m_directoryTotal = *response->count;
+    Q_EMIT stateChanged();
 }
 
 QCoro::Task<qint64> CurrentStepViewModel::countProcessedProfiles(QUuid userId)

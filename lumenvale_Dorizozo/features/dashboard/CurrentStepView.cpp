@@ -3,15 +3,18 @@
 #include "features/dashboard/CRMOutreachView.h"
 #include "features/dashboard/CurrentStepViewModel.h"
 #include "features/dashboard/ProcessingProgressView.h"
+#include "features/dashboard/ReadyToStartView.h"
 #include "features/dashboard/RealTimeInvestorTableView.h"
 #include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "features/dashboard/ShortListView.h"
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "models/Palette.h"
+#include "models/ShortCount.h"
 #include "services/infra/ConsoleLine.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
+#include "ui/PulseEffect.h"
 #include "ui/PythonInstallationWarningView.h"
 #include "ui/SheetPresenter.h"
 #include "ui/TextStyle.h"
@@ -33,13 +36,21 @@ PillButton::Style stepButtonStyle()
     return style;
 }
 
+// The outreach control while outreach runs: red at 0.8 opacity.
+PillButton::Style stopButtonStyle()
+{
+    PillButton::Style style = stepButtonStyle();
+    style.fill = Palette::withOpacity(Palette::systemRed(), 0.8);
+    return style;
+}
+
 QString shortListBadge(const DashboardViewModel &dashboard)
 {
     switch (dashboard.step2LoadingState()) {
     case Step2LoadingState::Idle:
         return QStringLiteral("0");
     case Step2LoadingState::Calculating:
-        return QStringLiteral("…");
+        return QString();
     case Step2LoadingState::LoadingRows:
     case Step2LoadingState::Completed:
         return QString::number(dashboard.step2FinalCount());
@@ -47,6 +58,14 @@ QString shortListBadge(const DashboardViewModel &dashboard)
         return QStringLiteral("Error");
     }
     return {};
+}
+
+// The matches against the size of the directory, once it is counted.
+QString matchesFoundText(qint64 directoryTotal)
+{
+    if (directoryTotal < 1)
+        return QStringLiteral("Initial Investor Matches Found!");
+    return QStringLiteral("out of %1 Initial Investor Matches Found!").arg(ShortCount::text(directoryTotal));
 }
 
 } // namespace
@@ -104,6 +123,14 @@ void CurrentStepView::buildHeader()
     m_headline->setObjectName(QStringLiteral("stepHeadline"));
     m_headlineDetail = TextStyle::label(QString(), 18, QFont::Bold, Palette::inkBlack(), this);
     m_headlineDetail->setObjectName(QStringLiteral("stepHeadlineDetail"));
+    // While the count is being calculated a faint box stands in for it (grey: the header is light).
+    m_calculatingBadge = new QFrame(this);
+    m_calculatingBadge->setObjectName(QStringLiteral("calculatingBadge"));
+    m_calculatingBadge->setFixedSize(30, 18);
+    m_calculatingBadge->setStyleSheet(QStringLiteral("#calculatingBadge { background: %1; border-radius: 4px; }")
+                                          .arg(Palette::withOpacity(Palette::steelGray(), 0.3).name(QColor::HexArgb)));
+    m_calculatingBadge->hide();
+    headlineRow->addWidget(m_calculatingBadge);
     headlineRow->addWidget(m_headline);
     headlineRow->addWidget(m_headlineDetail);
     headlineRow->addStretch();
@@ -112,6 +139,11 @@ void CurrentStepView::buildHeader()
     m_description->setObjectName(QStringLiteral("stepDescription"));
     m_description->setWordWrap(true);
     titles->addWidget(m_description);
+    m_notice = TextStyle::label(QString(), 14, QFont::DemiBold, Palette::accentOrange(), this);
+    m_notice->setObjectName(QStringLiteral("stepNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+    titles->addWidget(m_notice);
     row->addLayout(titles, 1);
 
     m_controlSpinner = new Spinner(this, 18, Palette::accentOrange());
@@ -124,6 +156,7 @@ void CurrentStepView::buildHeader()
     m_control->setObjectName(QStringLiteral("stepControl"));
     m_control->setMinimumWidth(180);
     connect(m_control, &QPushButton::clicked, this, &CurrentStepView::stepControlClicked);
+    m_pulse = new PulseEffect(m_control);
     row->addWidget(m_control, 0, Qt::AlignVCenter);
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
 }
@@ -159,12 +192,18 @@ void CurrentStepView::refresh()
     refreshHeadline();
     refreshControl();
     refreshPanel();
+    const QString notice = m_viewModel->dashboard()->selectionNotice();
+    m_notice->setText(notice);
+    m_notice->setVisible(!notice.isEmpty());
 }
 
 void CurrentStepView::refreshHeadline()
 {
     const DashboardViewModel &dashboard = *m_viewModel->dashboard();
     m_headlineDetail->hide();
+    const bool calculating = m_step.title == WorkflowStep::shortList && dashboard.step2LoadingState() == Step2LoadingState::Calculating;
+    m_calculatingBadge->setVisible(calculating);
+    m_headline->setVisible(!calculating);
     if (m_step.title == WorkflowStep::crmOutreach && dashboard.isInvestorReviewActive()) {
         const auto [position, total] = m_viewModel->reviewProgress();
         TextStyle::apply(m_headline, 24, QFont::Bold, Palette::inkBlack());
@@ -181,7 +220,7 @@ void CurrentStepView::refreshHeadline()
             TextStyle::apply(m_headline, 18, QFont::Bold, Palette::accentOrange());
             m_headline->setText(QLocale().toString(total));
             TextStyle::apply(m_headlineDetail, 18, QFont::Bold, Palette::inkBlack());
-            m_headlineDetail->setText(QStringLiteral("out of 41K Initial Investor Matches Found!"));
+            m_headlineDetail->setText(matchesFoundText(m_viewModel->directoryTotal()));
             m_headlineDetail->show();
         }
     } else if (m_step.title == WorkflowStep::shortList) {
@@ -202,6 +241,7 @@ void CurrentStepView::refreshControl()
     const DashboardViewModel &dashboard = *m_viewModel->dashboard();
     bool busy = false;
     bool processing = false;
+    bool stopping = false;
     QString label;
     if (m_step.title == WorkflowStep::longList) {
         busy = m_viewModel->isRunningMatching();
@@ -217,6 +257,7 @@ void CurrentStepView::refreshControl()
         case CurrentStepViewModel::StepThreeControl::Outreach:
             label = dashboard.isLoadingOutreach() ? QStringLiteral("Stop") : QStringLiteral("Start Outreach");
             busy = false;
+            stopping = dashboard.isLoadingOutreach();
             break;
         case CurrentStepViewModel::StepThreeControl::Processing:
             processing = true;
@@ -226,10 +267,23 @@ void CurrentStepView::refreshControl()
         }
     }
     m_control->setText(label);
+    m_control->setStyle(stopping ? stopButtonStyle() : stepButtonStyle());
     m_control->setVisible(!label.isEmpty());
     m_control->setEnabled(!busy);
-    m_controlSpinner->setVisible(busy || processing);
+    m_controlSpinner->setVisible(busy || processing || stopping);
     m_processing->setVisible(processing);
+    refreshPulse(busy);
+}
+
+void CurrentStepView::refreshPulse(bool busy)
+{
+    bool pulsing = false;
+    if (m_step.title == WorkflowStep::longList)
+        pulsing = !busy && !m_stepOneActionRan;
+    else if (m_step.title == WorkflowStep::shortList)
+        pulsing = !busy;
+    if (pulsing != m_pulse->isPulsing())
+        m_pulse->setPulsing(pulsing);
 }
 
 CurrentStepView::PanelContent CurrentStepView::wantedPanelContent() const
@@ -241,7 +295,7 @@ CurrentStepView::PanelContent CurrentStepView::wantedPanelContent() const
         return dashboard.step2IsResearching() ? PanelContent::researchProgress : PanelContent::shortList;
     if (m_step.title == WorkflowStep::crmOutreach)
         return PanelContent::crmOutreach;
-    return PanelContent::none;
+    return PanelContent::readyToStart;
 }
 
 QWidget *CurrentStepView::makePanelWidget(PanelContent content)
@@ -260,6 +314,8 @@ QWidget *CurrentStepView::makePanelWidget(PanelContent content)
     case PanelContent::crmOutreach:
         printConsoleLine(QStringLiteral("🚀 [STEP_CONTENT] About to instantiate CRMOutreachView"));
         return new CRMOutreachView(dashboard, m_panel);
+    case PanelContent::readyToStart:
+        return new ReadyToStartView(m_step, m_panel);
     case PanelContent::none:
         break;
     }
@@ -296,6 +352,9 @@ void CurrentStepView::refreshPanel()
 void CurrentStepView::stepControlClicked()
 {
     if (m_step.title == WorkflowStep::longList) {
+        // The step-one action ends the pulse.
+        m_stepOneActionRan = true;
+        refreshPulse(false);
         m_viewModel->handleQualifyInvestors();
     } else if (m_step.title == WorkflowStep::shortList) {
         m_viewModel->handleRefineSelection();

@@ -12,6 +12,7 @@
 
 class CurrentStepViewModel;
 class PillButton;
+class PulseEffect;
 class PythonInstallationWarningView;
 class QHBoxLayout;
 class QLabel;
@@ -31,7 +32,7 @@ public:
     const WorkflowStep &step() const { return m_step; }
 
     // What the panel shows.
-    enum class PanelContent { none, liveTable, matchingProgress, shortList, researchProgress, crmOutreach };
+    enum class PanelContent { none, liveTable, matchingProgress, shortList, researchProgress, crmOutreach, readyToStart };
     PanelContent panelContent() const { return m_panelContent; }
     QWidget *panelWidget() const { return m_panelWidget; }
 
@@ -43,6 +44,9 @@ private:
     void refreshControl();
     void refreshPanel();
     void stepControlClicked();
+    // The step control's idle pulse: on step one until its action has run, on step two while no
+    // research runs.
+    void refreshPulse(bool busy);
     PanelContent wantedPanelContent() const;
     QWidget *makePanelWidget(PanelContent content);
 
@@ -55,7 +59,11 @@ private:
     QLabel *m_headline = nullptr;
     QLabel *m_headlineDetail = nullptr;
     QLabel *m_description = nullptr;
+    QLabel *m_notice = nullptr;
     PillButton *m_control = nullptr;
+    PulseEffect *m_pulse = nullptr;
+    bool m_stepOneActionRan = false;
+    QWidget *m_calculatingBadge = nullptr;
     Spinner *m_controlSpinner = nullptr;
     QLabel *m_processing = nullptr;
     QWidget *m_panel = nullptr;

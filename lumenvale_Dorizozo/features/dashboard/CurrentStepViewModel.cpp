@@ -157,10 +157,11 @@ QCoro::Task<> CurrentStepViewModel::checkExistingMatches()
         ids.append(match.investor_id);
     qsizetype unprocessed = 0;
     if (!ids.isEmpty()) {
-        const QSet<QString> processed = co_await getProcessedInvestorIds(*user, ids);
+        // Matches without a LinkedIn link cannot be researched: they do not count here.
+        const ResearchState state = co_await getResearchState(*user, ids);
         if (!self)
             co_return;
-        unprocessed = WorkflowLists::unprocessedMatches(matches, processed).size();
+        unprocessed = WorkflowLists::researchableMatches(matches, state.linked, state.processed).size();
     } else {
         printConsoleLine(QStringLiteral("⚠️ [CHECK_EXISTING] No high-score matches found - triggering new matching"));
     }
@@ -284,6 +285,12 @@ QCoro::Task<> CurrentStepViewModel::runRefineSelectionValidation()
     if (!self || !m_dashboard)
         co_return;
     m_validating = false;
+    if (m_dashboard->step2InvestorsToResearch().isEmpty()) {
+        // No warning for a research that would have nothing to do.
+        m_dashboard->reportNothingToResearch(
+            QStringLiteral("Nothing in this selection can be researched now: today's research limit is reached, or no investor left in it has a LinkedIn profile."));
+        co_return;
+    }
     printConsoleLine(QStringLiteral("🔬 VALIDATION: Daily limit applied, storing pending action"));
     storePendingResearch(QStringLiteral("🚀 Executing pending research action"));
     printConsoleLine(QStringLiteral("⚠️ Showing browser close warning before starting research"));
@@ -362,7 +369,9 @@ void CurrentStepViewModel::recheckPythonInstallation()
     }
     m_dashboard->setShowPythonInstallationWarning(false);
     printConsoleLine(QStringLiteral("✅ Python installation verified - proceeding to browser warning"));
-    m_dashboard->setShowBrowserCloseWarning(true);
+    // On to what the founder asked for: the selection within the day's limit, the browser
+    // warning, then the research.
+    runRefineSelectionValidation();
 }
 
 // --- step three ---

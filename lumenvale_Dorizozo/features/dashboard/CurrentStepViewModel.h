@@ -69,6 +69,9 @@ public:
     StepThreeControl stepThreeControl(bool isExecuting) const;
 
     // --- Step one ---
+    // The number of investors in the whole directory, for the headline; 0 until counted.
+    qint64 directoryTotal() const { return m_directoryTotal; }
+    QCoro::Task<> loadDirectoryTotal();
     void handleQualifyInvestors();
     QCoro::Task<> checkExistingMatches();
     QCoro::Task<> triggerNewMatching();
@@ -104,6 +107,14 @@ public:
     QCoro::Task<QStringList> getAllFilteredInvestorIds();
     // Id keys of the investors whose canonical link has a non-archived researched profile.
     QCoro::Task<QSet<QString>> getProcessedInvestorIds(QUuid userId, QStringList ids);
+    // Of these investors: the id keys of those with a LinkedIn link (only they can be
+    // researched) and of those already researched.
+    struct ResearchState
+    {
+        QSet<QString> linked;
+        QSet<QString> processed;
+    };
+    QCoro::Task<ResearchState> getResearchState(QUuid userId, QStringList ids);
     QCoro::Task<> filterProcessedInvestors(QUuid userId);
     QCoro::Task<> loadInvestorsProgressively(QStringList candidateIds);
 
@@ -139,6 +150,7 @@ private:
     Services m_services;
     std::unique_ptr<ExploreInvestorsViewModel> m_explore;
     bool m_hasStartedMatching = false;
+    qint64 m_directoryTotal = 0;
     bool m_showProfileQuestions = false;
     // One run of each action at a time; a newer start-up replaces an older one.
     bool m_qualifying = false;

@@ -44,8 +44,8 @@ QCoro::Task<> DashboardViewModel::researchInvestors(QStringList ids, bool isRetr
     setResearchOutcome(true, false, QStringLiteral("Checking for unprocessed investors..."));
     if (ids.isEmpty()) {
         printConsoleLine(QStringLiteral("❌ VALIDATION FAILED: step2InvestorsToResearch is empty, returning early"));
-        setStep2IsResearching(false);
         m_researchStarting = false;
+        reportNothingToResearch(QStringLiteral("There is no investor to research in this selection."));
         co_return;
     }
     if (!currentUser()) {
@@ -169,6 +169,7 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
         co_return;
     }
     watchResearchRun(run);
+    run->setInvestorIds(m_step2InvestorsToResearch);
     QStringList linkTexts;
     for (const InvestorData &record : std::as_const(records))
         linkTexts.append(record.linkedinLink);
@@ -202,6 +203,19 @@ void DashboardViewModel::watchResearchRun(WorkflowResearchRun *run)
             printConsoleLine(QStringLiteral("✅ [DashboardViewModel] Python process completed. ShortListView will continue polling until all profiles have complete data."));
         }
     }));
+}
+
+void DashboardViewModel::takeUpResearchRunInProgress()
+{
+    WorkflowResearchRun *run = m_context.attachResearchRun ? m_context.attachResearchRun(this) : nullptr;
+    if (!run)
+        return;
+    printConsoleLine(QStringLiteral("🔄 Taking up the research run still in progress"));
+    m_step2InvestorsToResearch = run->investorIds();
+    m_currentStep = 1;
+    watchResearchRun(run);
+    m_researchRunStarted = true;
+    setResearchOutcome(true, false, QStringLiteral("Research agents running..."));
 }
 
 void DashboardViewModel::removeResearchObservers()

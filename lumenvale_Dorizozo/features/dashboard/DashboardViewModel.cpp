@@ -18,6 +18,7 @@ DashboardViewModel::DashboardViewModel(WorkflowContext context, QObject *parent)
     , m_context(std::move(context))
 {
     setupNotificationObservers();
+    takeUpResearchRunInProgress();
 }
 
 DashboardViewModel::~DashboardViewModel()
@@ -84,6 +85,31 @@ void DashboardViewModel::setStep2IsResearching(bool researching)
     m_step2IsResearching = researching;
     Q_EMIT step2IsResearchingChanged(researching);
     Q_EMIT step2Changed();
+}
+
+void DashboardViewModel::setSelectionNotice(const QString &notice)
+{
+    if (m_selectionNotice == notice)
+        return;
+    m_selectionNotice = notice;
+    Q_EMIT step2Changed();
+}
+
+void DashboardViewModel::reportNothingToResearch(const QString &why)
+{
+    const QString wayForward = m_hasUncontactedInvestors ? QStringLiteral(" Go on to step three to contact the researched investors, or qualify more investors.")
+                                                         : QStringLiteral(" Qualify more investors to find new matches.");
+    setResearchOutcome(false, false, QString());
+    setSelectionNotice(why + wayForward);
+    setCurrentStep(0);
+}
+
+void DashboardViewModel::startNewSelection()
+{
+    m_researchAttempts.clear();
+    m_unresearchedKeys.clear();
+    m_selectionNotice.clear();
+    setResearchOutcome(false, false, QString());
 }
 
 void DashboardViewModel::setResearchOutcome(bool researching, bool completed, const QString &status)
@@ -281,6 +307,8 @@ void DashboardViewModel::confirmBrowserCloseWarning()
 void DashboardViewModel::enterStep3(bool directJump)
 {
     ++m_reviewLoadGeneration;
+    // Step three is the way forward the notice offered: it has done its work.
+    setSelectionNotice(QString());
     setCurrentStep(2);
     m_isExecuting = false;
     m_isDirectJumpToStep3 = directJump;

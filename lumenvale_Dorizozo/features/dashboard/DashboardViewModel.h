@@ -82,6 +82,15 @@ public:
     bool shouldStopBackgroundLoading() const { return m_shouldStopBackgroundLoading; }
     void setShouldStopBackgroundLoading(bool stop);
     const QList<Investor> &step2CompletedProfiles() const { return m_step2CompletedProfiles; }
+    // Why the workflow has nothing to research now and what the founder can do instead; empty
+    // while there is something to research.
+    QString selectionNotice() const { return m_selectionNotice; }
+    void setSelectionNotice(const QString &notice);
+    // Nothing can be researched now: the step says why and what to do instead (qualify more
+    // investors, or go on to step three when researched investors wait there), back on step one.
+    void reportNothingToResearch(const QString &why);
+    // A new step-two selection begins: the research state of the previous one is let go.
+    void startNewSelection();
     void setStep2CompletedProfiles(const QList<Investor> &profiles);
 
     const QList<Investor> &investorsForReview() const { return m_investorsForReview; }
@@ -187,6 +196,8 @@ private:
     void queueDecisionWrite(const QString &investorId, bool decision);
     QCoro::Task<> writeDecisions(QString investorId, bool decision);
     void watchResearchRun(WorkflowResearchRun *run);
+    // A run this workflow started before its screen was left goes on: the step follows it again.
+    void takeUpResearchRunInProgress();
     void researchRunEnded(WorkflowResearchRun *run, const QString &failure);
     void stopResearchRun();
     void removeResearchObservers();
@@ -206,6 +217,7 @@ private:
     QList<WorkflowStep> m_steps;
     QStringList m_step2InvestorsToResearch;
     QString m_step2ResearchStatus;
+    QString m_selectionNotice;
     bool m_step2IsResearching = false;
     bool m_step2ResearchCompleted = false;
     bool m_hasStartedInvestorReview = false;

@@ -38,13 +38,15 @@ ProcessingProgressView::ProcessingProgressView(ProcessingTimelineViewModel *view
 void ProcessingProgressView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_viewModel->appear();
+    if (m_presence.appears(event))
+        m_viewModel->appear();
 }
 
 void ProcessingProgressView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_viewModel->disappear();
+    if (m_presence.disappears(event))
+        m_viewModel->disappear();
 }
 
 void ProcessingProgressView::resizeEvent(QResizeEvent *event)

@@ -3,6 +3,8 @@
 // matching runs; RefineSelectionProcessingView for the short list while research runs.
 #pragma once
 
+#include "ui/NavigationPresence.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -31,6 +33,7 @@ private:
     ProcessingTimelineViewModel *m_viewModel;
     QWidget *m_background = nullptr;
     QList<ProcessingItemView *> m_lines;
+    NavigationPresence m_presence;
 };
 
 class MatchingProcessingView : public ProcessingProgressView

@@ -168,7 +168,9 @@ void ShortListViewModel::appear()
     m_processedProfileIds.clear();
     m_isProcessingComplete = false;
     m_missingProfilesAfterCompletion.clear();
-    if (!m_dashboard->step2IsResearching())
+    if (m_dashboard->step2ResearchCompleted())
+        loadAfterResearchCompleted();
+    else if (!m_dashboard->step2IsResearching())
         loadOnAppear();
     printConsoleLine(QStringLiteral("👁️ OnAppear complete, letting onChange handler manage progressive loading"));
     Q_EMIT changed();
@@ -506,8 +508,12 @@ QCoro::Task<> ShortListViewModel::loadAfterResearchCompleted()
     if (!self)
         co_return;
     co_await loadExistingDataImmediately();
-    if (self)
-        printConsoleLine(QStringLiteral("🔄 COMPLETED: %1 researched rows").arg(m_progressiveInvestors.size()));
+    if (!self)
+        co_return;
+    printConsoleLine(QStringLiteral("🔄 COMPLETED: %1 researched rows").arg(m_progressiveInvestors.size()));
+    // The run has ended: an investor of the step still without a researched row could not be
+    // researched and shows as no longer available.
+    checkForMissingProfilesAfterCompletion();
 }
 
 void ShortListViewModel::onBrowserLogUpdate(const QString &line)

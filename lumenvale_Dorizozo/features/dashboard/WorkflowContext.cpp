@@ -4,7 +4,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/matching/LLMMatchingService.h"
-#include "services/research/BridgeResearchRun.h"
+#include "services/research/PipelineResearchRun.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ WorkflowContext WorkflowContext::fromAuthService()
     context.client = AuthService::shared().supabase();
     context.currentUserId = &workflowUserOfAuthService;
     context.queue = &ResearchQueueStore::shared();
-    context.makeResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return new BridgeResearchRun(parent); };
+    context.makeResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return new PipelineResearchRun(parent); };
+    context.attachResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return PipelineResearchRun::attach(parent); };
     context.refreshProfile = &refreshProfileOfAuthService;
     context.runConnectionRequests = [](const QStringList &links, AutomationCompletion completion) {
         PythonBridgeService::shared().runConnectionRequests(links, std::move(completion));

@@ -27,6 +27,9 @@ struct WorkflowContext
     QPointer<ResearchQueueStore> queue;
     // A fresh research run owned by parent.
     std::function<WorkflowResearchRun *(QObject *parent)> makeResearchRun;
+    // The workflow's research run still in progress, taken up by a run owned by parent; none
+    // when none runs.
+    std::function<WorkflowResearchRun *(QObject *parent)> attachResearchRun;
     // Reloads the founder's published profile row.
     std::function<QCoro::Task<>()> refreshProfile;
     // Sends connection requests to these profile links; the completion reports the start.

@@ -66,12 +66,13 @@ QList<WorkflowRows::MatchedInvestor> relevantMatches(const QList<WorkflowRows::M
     return kept;
 }
 
-QList<WorkflowRows::MatchedInvestor> unprocessedMatches(const QList<WorkflowRows::MatchedInvestor> &rows,
-                                                        const QSet<QString> &processedIdKeys)
+QList<WorkflowRows::MatchedInvestor> researchableMatches(const QList<WorkflowRows::MatchedInvestor> &rows, const QSet<QString> &linkedIdKeys,
+                                                         const QSet<QString> &processedIdKeys)
 {
     QList<WorkflowRows::MatchedInvestor> kept;
     for (const auto &row : rows) {
-        if (!processedIdKeys.contains(idKey(row.investor_id)))
+        const QString key = idKey(row.investor_id);
+        if (linkedIdKeys.contains(key) && !processedIdKeys.contains(key))
             kept.append(row);
     }
     return kept;

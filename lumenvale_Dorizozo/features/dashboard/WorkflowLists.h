@@ -29,9 +29,9 @@ void sortMatchesByScoreThenId(QList<WorkflowRows::MatchedInvestor> &rows);
 // The rows whose investor is among the ids and whose score is at least the threshold.
 QList<WorkflowRows::MatchedInvestor> relevantMatches(const QList<WorkflowRows::MatchedInvestor> &rows, const QSet<QString> &idKeys,
                                                      double threshold);
-// The rows whose investor is not among the processed ids.
-QList<WorkflowRows::MatchedInvestor> unprocessedMatches(const QList<WorkflowRows::MatchedInvestor> &rows,
-                                                        const QSet<QString> &processedIdKeys);
+// The rows whose investor has a LinkedIn link and is not researched yet, in their order.
+QList<WorkflowRows::MatchedInvestor> researchableMatches(const QList<WorkflowRows::MatchedInvestor> &rows, const QSet<QString> &linkedIdKeys,
+                                                         const QSet<QString> &processedIdKeys);
 
 // Filter names of a list that are not excluded (exact text).
 QStringList availableFilters(const QStringList &names, const QStringList &excluded);

@@ -59,7 +59,9 @@ QWidget *InvestorDetailHeader::informationColumn(InvestorDetailViewModel *viewMo
     auto *name = DetailParts::wrappedText(investor.name, 29, QFont::Bold, Palette::inkBlack(), column);
     name->setObjectName(QStringLiteral("investorName"));
     stack->addWidget(name);
-    if (!investor.displayHeadline.isEmpty())
+    // The headline derived from the profile data is most often the stored one itself: a second
+    // line only when it says something else.
+    if (!investor.displayHeadline.isEmpty() && investor.displayHeadline.trimmed() != investor.headline.trimmed())
         stack->addWidget(DetailParts::wrappedText(investor.displayHeadline, 16, QFont::Medium, Palette::steelGray(), column));
     stack->addWidget(DetailParts::wrappedText(investor.headline, 18, QFont::Medium, Palette::steelGray(), column));
     stack->addWidget(placeAndLinks(investor));

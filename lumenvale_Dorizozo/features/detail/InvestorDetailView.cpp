@@ -83,6 +83,7 @@ InvestorDetailView::InvestorDetailView(const Investor &investor, std::function<v
     m_closeButton->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-radius: 16px; }"));
     connect(m_closeButton, &QPushButton::clicked, this, [this] {
         printConsoleLine(QStringLiteral("🔍 Close button tapped"));
+        Q_EMIT closeControlClicked();
         dismissSheet();
     });
 }

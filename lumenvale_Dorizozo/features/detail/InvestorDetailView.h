@@ -31,7 +31,8 @@ public:
     InvestorDetailView(const Investor &investor, std::function<void()> onClose, InvestorDetailContext context, QWidget *parent = nullptr);
 
     // Shows the sheet over host's window on a 40 % black backdrop. The close button, a click on
-    // the backdrop and Escape each close it: onClose runs once, then the sheet goes away.
+    // the backdrop and Escape each close it: onClose runs once, then the sheet goes away. Only the
+    // close button also sends closeControlClicked first.
     static InvestorDetailView *present(QWidget *host, const Investor &investor, std::function<void()> onClose);
     static InvestorDetailView *present(QWidget *host, const Investor &investor, std::function<void()> onClose,
                                        InvestorDetailContext context);
@@ -43,6 +44,7 @@ public:
     void dismissSheet();
 
 Q_SIGNALS:
+    void closeControlClicked();
     void dismissed();
 
 protected:

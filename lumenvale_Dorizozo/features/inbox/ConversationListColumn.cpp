@@ -10,6 +10,7 @@
 #include "ui/LoadingIndicators.h"
 #include "ui/TextStyle.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -49,6 +50,7 @@ ConversationListColumn::ConversationListColumn(LinkedInInboxViewModel *viewModel
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setStyleSheet(QStringLiteral("QListView { background: #F4F4F4; }"));
     connect(m_list, &QListView::clicked, this, &ConversationListColumn::clickRow);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &ConversationListColumn::followCurrentRow);
     m_states->insertWidget(PlaceholderRows, buildPlaceholderRows());
     m_states->insertWidget(EmptyState, buildEmptyState());
     m_states->insertWidget(Rows, m_list);
@@ -194,6 +196,17 @@ void ConversationListColumn::clickRow(const QModelIndex &index)
         selected.insert(chatId);
     m_viewModel->setSelectedContactIDs(selected);
     showSelection();
+}
+
+// The arrow keys move the current row: the pane follows it. A press of the mouse moves it too,
+// and the click that follows selects the row, so only a move without a button opens it here.
+void ConversationListColumn::followCurrentRow(const QModelIndex &current)
+{
+    if (QGuiApplication::mouseButtons() != Qt::NoButton || m_viewModel->isContactSelectionModeActive())
+        return;
+    const QString chatId = current.data(ConversationListModel::ThreadIdRole).toString();
+    if (!chatId.isEmpty() && m_viewModel->selectedChatID() != chatId)
+        m_viewModel->setSelectedChatID(chatId);
 }
 
 void ConversationListColumn::showThreads()

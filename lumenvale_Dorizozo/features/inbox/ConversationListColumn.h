@@ -45,6 +45,7 @@ private:
     void showStapleButton();
     void showBulkBar();
     void showSelection();
+    void followCurrentRow(const QModelIndex &current);
 
     LinkedInInboxViewModel *m_viewModel;
     ConversationListModel *m_model;

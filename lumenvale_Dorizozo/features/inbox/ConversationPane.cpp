@@ -197,7 +197,7 @@ QWidget *ConversationPane::buildMessageArea()
     m_loadingBubbles = buildPlaceholderBubbles(content);
     m_loadingBubbles->setObjectName(QStringLiteral("loadingBubbles"));
     m_noMessages = buildNoMessages(content);
-    m_newDraftPlaceholder = InboxPlaceholders::skeletonBubble(true, content);
+    m_newDraftPlaceholder = InboxPlaceholders::skeletonNewDraft(content);
     m_newDraftPlaceholder->setObjectName(QStringLiteral("skeleton-new-draft"));
     m_linesLayout->addWidget(m_loadingBubbles);
     m_linesLayout->addWidget(m_noMessages, 1);

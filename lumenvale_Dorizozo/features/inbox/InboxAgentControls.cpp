@@ -4,6 +4,7 @@
 #include "models/Palette.h"
 #include "services/auth/AuthService.h"
 #include "ui/Icons.h"
+#include "ui/LoadingIndicators.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -76,6 +77,9 @@ InboxAgentControls::InboxAgentControls(LinkedInInboxViewModel *viewModel, QWidge
                                               " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #E4865E, stop:1 #D97550); }"
                                               "QPushButton:disabled { color: rgba(17,24,39,0.5); }"));
     connect(m_runButton, &QPushButton::clicked, this, &InboxAgentControls::pressRunButton);
+    // Over the busy button's gradient, inside its rounded shape.
+    m_shimmer = new ShimmerBand(m_runButton, 18);
+    m_shimmer->setObjectName(QStringLiteral("agentRunShimmer"));
     m_warning->setObjectName(QStringLiteral("browserWarning"));
     m_warning->setWordWrap(true);
     m_warning->setContentsMargins(16, 0, 0, 0);
@@ -145,6 +149,7 @@ void InboxAgentControls::refresh()
     m_runButton->setEnabled(AuthService::shared().currentUser().has_value());
     m_warning->setText(warningText(m_selected));
     m_warning->setVisible(busy);
+    m_shimmer->setVisible(busy);
     m_status->setText(m_viewModel->statusMessage());
 }
 

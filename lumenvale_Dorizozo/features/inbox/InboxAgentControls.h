@@ -21,6 +21,8 @@ public:
     InboxAgentType selectedAgentType() const { return m_selected; }
     void selectAgentType(InboxAgentType type);
     QPushButton *runButton() const { return m_runButton; }
+    // The band sweeping over the button while busy.
+    QWidget *shimmer() const { return m_shimmer; }
     // Starts the selected agent, or stops the work in progress.
     void pressRunButton();
 
@@ -37,6 +39,7 @@ private:
     QPushButton *m_sendTab;
     QWidget *m_panel;
     QPushButton *m_runButton;
+    QWidget *m_shimmer = nullptr;
     QLabel *m_warning;
     QLabel *m_status;
 };

@@ -159,6 +159,11 @@ QString reminderLabelText(const QDateTime &due, const QDate &today)
     return QLocale().toString(day, QStringLiteral("MMM dd"));
 }
 
+QString reminderDueDateText(const QDate &day)
+{
+    return QLocale().toString(day, QStringLiteral("MMM d, yyyy"));
+}
+
 QColor reminderColor(bool due)
 {
     return due ? Palette::systemRed() : Palette::accentOrange();
@@ -200,3 +205,20 @@ std::optional<QUrl> profileLinkUrl(const QString &link)
 }
 
 } // namespace InboxScreenRules
+
+bool InboxScreenRules::isLinkedInProfileLink(const QString &link)
+{
+    const QString trimmed = link.trimmed();
+    return !trimmed.isEmpty() && trimmed.toLower().contains(QStringLiteral("linkedin.com"));
+}
+
+std::optional<QString> InboxScreenRules::ownProfileLinkProblem(const QString &text)
+{
+    const QString lower = text.toLower();
+    const bool hasScheme = lower.startsWith(QStringLiteral("http://")) || lower.startsWith(QStringLiteral("https://"));
+    if (text.trimmed().isEmpty() || !hasScheme || !text.contains(QLatin1Char('.')))
+        return QStringLiteral("Please enter a valid URL starting with http:// or https://");
+    if (!isLinkedInProfileLink(text))
+        return QStringLiteral("Please enter your LinkedIn profile URL: the address must be on linkedin.com");
+    return std::nullopt;
+}

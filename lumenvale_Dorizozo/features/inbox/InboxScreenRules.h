@@ -68,12 +68,20 @@ bool sendButtonEnabled(const QString &input, const std::optional<QString> &selec
 // "Today", "Yesterday", "N days ago" or the month and day, against the local day `today`.
 QString reminderLabelText(const QDateTime &due, const QDate &today);
 QColor reminderColor(bool due);
+// The current reminder's day in the reminder popover, the medium format: "Dec 18, 2026".
+QString reminderDueDateText(const QDate &day);
 
 // The reminder popover's day field keeps only the digits 0 to 9.
 QString daysDigitsOnly(const QString &text);
 // The day count to set, or none (then "Please enter a valid number of days (greater than 0)"):
 // a whole number of at least 1 whose due date the calendar can still reach.
 std::optional<int> reminderDays(const QString &text, const QDateTime &now);
+
+// What is wrong with the founder's own profile link as typed in the link popup, or none: it
+// starts with http:// or https://, has a dot and lies on linkedin.com (the view model's rule).
+std::optional<QString> ownProfileLinkProblem(const QString &text);
+// The view model's rule before it saves a link and runs an agent.
+bool isLinkedInProfileLink(const QString &link);
 
 // The link a profile name opens: http or https as given, a LinkedIn address without a scheme
 // with "https://" put before it; nothing for anything else.

@@ -5,6 +5,7 @@
 
 #include "features/inbox/InboxPayloads.h"
 #include "features/inbox/InboxQueries.h"
+#include "features/inbox/InboxScreenRules.h"
 #include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
@@ -58,7 +59,7 @@ void LinkedInInboxViewModel::saveLinkedInURLAndRunAgent()
         return;
     }
     const QString link = m_linkedInURLInput.trimmed();
-    if (link.isEmpty() || !link.toLower().contains(QStringLiteral("linkedin.com"))) {
+    if (!InboxScreenRules::isLinkedInProfileLink(link)) {
         m_logger.error(QStringLiteral("Error: URL input is empty or invalid."));
         return;
     }
@@ -132,7 +133,7 @@ QCoro::Task<> LinkedInInboxViewModel::executeAgentRun(InboxAgentType type, std::
     m_logger.info(QStringLiteral("Preparing to actually run agent: %1").arg(name));
     if (!m_bridge.environmentSetupDone()) {
         m_logger.info(QStringLiteral("Python environment not ready. Triggering setup for agent: %1.").arg(name));
-        setIsLoading(true);
+        setAgentRunBusy(true);
         setStatusMessage(QStringLiteral("Initializing Python environment..."));
         withdrawSetupObserver();
         m_setupObserverId = NotificationCenter::shared().observe(
@@ -145,7 +146,7 @@ QCoro::Task<> LinkedInInboxViewModel::executeAgentRun(InboxAgentType type, std::
         m_bridge.triggerSetupIfNeeded();
         co_return;
     }
-    if (m_isLoading) {
+    if (isLoading()) {
         m_logger.error(QStringLiteral("Cannot run agent: Another process is already running."));
         setStatusMessage(QStringLiteral("Agent or sync already in progress."));
         co_return;
@@ -153,7 +154,7 @@ QCoro::Task<> LinkedInInboxViewModel::executeAgentRun(InboxAgentType type, std::
     m_logger.info(QStringLiteral("Running Inbox Agent: %1 after checks.").arg(name));
     const quint64 run = ++m_agentRun;
     setCurrentAgentType(type);
-    setIsLoading(true);
+    setAgentRunBusy(true);
     setLastError(std::nullopt);
     setStatusMessage(QStringLiteral("Starting %1...").arg(name));
     terminateCurrentProcess();
@@ -168,7 +169,7 @@ QCoro::Task<> LinkedInInboxViewModel::executeAgentRun(InboxAgentType type, std::
     if (!userId) {
         m_logger.error(QStringLiteral("User ID not available, cannot run Draft Agent."));
         setLastError(QStringLiteral("User not authenticated. Cannot run Draft Agent."));
-        setIsLoading(false);
+        setAgentRunBusy(false);
         setStatusMessage(QStringLiteral("Error: Not authenticated."));
         handleAgentStarted(run, type, AutomationResult::failure(QStringLiteral("User not authenticated. Cannot run Draft Agent."), 401), nullptr);
         co_return;
@@ -192,13 +193,13 @@ void LinkedInInboxViewModel::retryAgentRunAfterPythonSetup(InboxAgentType type, 
         const QString text = QStringLiteral("Python environment setup failed. Cannot run agent.");
         m_logger.error(text);
         setLastError(text);
-        setIsLoading(false);
+        setAgentRunBusy(false);
         setStatusMessage(QStringLiteral("Error: Setup failed."));
         setCurrentAgentType(std::nullopt);
         return;
     }
     m_logger.info(QStringLiteral("Python environment setup complete. Retrying agent run: %1.").arg(inboxAgentName(type)));
-    setIsLoading(false);
+    setAgentRunBusy(false);
     setStatusMessage(QStringLiteral("Ready."));
     executeAgentRun(type, collectMessages);
 }
@@ -226,7 +227,7 @@ void LinkedInInboxViewModel::handleAgentStarted(quint64 run, InboxAgentType type
         m_logger.error(QStringLiteral("Failed to start %1: %2").arg(name, description));
         setLastError(QStringLiteral("Failed to start agent: ") + description);
         m_currentPythonProcess = nullptr;
-        setIsLoading(false);
+        setAgentRunBusy(false);
         setStatusMessage(QStringLiteral("Error starting agent."));
         setCurrentAgentType(std::nullopt);
         stopPolling();
@@ -243,7 +244,7 @@ void LinkedInInboxViewModel::monitorProcess(quint64 run, QProcess *process, Inbo
 {
     if (!process) {
         m_logger.error(QStringLiteral("Attempted to monitor a nil process for %1.").arg(inboxAgentName(type)));
-        setIsLoading(false);
+        setAgentRunBusy(false);
         stopPolling();
         return;
     }
@@ -269,12 +270,12 @@ void LinkedInInboxViewModel::handleAgentEnded(quint64 run, InboxAgentType type, 
     stopPolling();
     if (run == m_stoppedRun) {
         m_logger.info(QStringLiteral("%1 ended after the stop request.").arg(name));
-        setIsLoading(false);
+        setAgentRunBusy(false);
         setCurrentAgentType(std::nullopt);
         setStatusMessage(QStringLiteral("Agent stopped."));
         return;
     }
-    setIsLoading(false);
+    setAgentRunBusy(false);
     if (status != 0) {
         const QString text = QStringLiteral("%1 failed. Status: %2, Reason: %3. Check logs.")
                                  .arg(name)
@@ -322,8 +323,8 @@ void LinkedInInboxViewModel::terminateCurrentProcess()
     m_currentPythonProcess = nullptr;
     stopPolling();
     // A run that is starting now keeps its busy flag; only the process's own run ends here.
-    if (ownRun && m_isLoading) {
-        setIsLoading(false);
+    if (ownRun && m_agentRunBusy) {
+        setAgentRunBusy(false);
         setCurrentAgentType(std::nullopt);
     }
 }
@@ -335,6 +336,7 @@ void LinkedInInboxViewModel::stopAgent()
     m_stoppedRun = m_agentRun;
     m_bridge.terminateInboxAgent();
     stopPolling();
+    setAgentRunBusy(false);
     setIsLoading(false);
     setStatusMessage(QStringLiteral("Agent stopping..."));
     setCurrentAgentType(std::nullopt);
@@ -486,11 +488,11 @@ void LinkedInInboxViewModel::manualSync()
 {
     m_logger.debug(QStringLiteral("manualSync() called. isReadyForDisplay: %1, isLoading: %2, isStapleViewActive: %3")
                        .arg(m_isReadyForDisplay)
-                       .arg(m_isLoading)
+                       .arg(isLoading())
                        .arg(m_isStapleViewActive));
-    if (!m_isReadyForDisplay || m_isLoading) {
+    if (!m_isReadyForDisplay || isLoading()) {
         m_logger.error(QStringLiteral("Cannot sync: the inbox is not ready or already busy."));
-        if (m_isLoading)
+        if (isLoading())
             setStatusMessage(QStringLiteral("Agent or sync already in progress."));
         return;
     }

@@ -50,9 +50,9 @@ void LinkedInInboxViewModel::sendOrUpdateMessage()
     }
     if (m_draftMessageBeingEdited) {
         const std::optional<QString> chatId = m_draftMessageBeingEdited->chatId;
-        if (!chatId || m_messageInput.isEmpty() || m_isLoading || m_sendInFlight) {
+        if (!chatId || m_messageInput.isEmpty() || isLoading() || m_sendInFlight) {
             m_logger.error(QStringLiteral("Cannot update draft: Missing chat ID, empty input, or already loading."));
-            if (m_isLoading || m_sendInFlight)
+            if (isLoading() || m_sendInFlight)
                 setStatusMessage(QStringLiteral("Cannot update draft while loading."));
             return;
         }
@@ -64,9 +64,9 @@ void LinkedInInboxViewModel::sendOrUpdateMessage()
         return;
     }
     const std::optional<QUuid> userId = m_account->userId();
-    if (!m_selectedChatID || !userId || m_messageInput.isEmpty() || m_isLoading || m_sendInFlight) {
+    if (!m_selectedChatID || !userId || m_messageInput.isEmpty() || isLoading() || m_sendInFlight) {
         m_logger.error(QStringLiteral("Cannot schedule new message: Missing chat ID, user ID, empty input, or already loading."));
-        if (m_isLoading || m_sendInFlight)
+        if (isLoading() || m_sendInFlight)
             setStatusMessage(QStringLiteral("Cannot send while loading."));
         return;
     }

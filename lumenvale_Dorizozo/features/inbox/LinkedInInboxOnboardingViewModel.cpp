@@ -2,6 +2,7 @@
 
 #include "features/inbox/InboxAccount.h"
 #include "features/inbox/InboxQueries.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
 #include "services/automation/PythonBridgeService.h"
@@ -10,8 +11,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
-
-#include <iostream>
 
 LinkedInInboxOnboardingViewModel::LinkedInInboxOnboardingViewModel(std::shared_ptr<InboxAccount> account, PythonBridgeService &bridge, QObject *parent)
     : QObject(parent)
@@ -190,7 +189,7 @@ void LinkedInInboxOnboardingViewModel::fail(const QString &description)
     m_errorMessage = description;
     m_showError = true;
     Q_EMIT errorChanged();
-    std::cout << "❌ Error completing LinkedIn onboarding: " << description.toStdString() << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("❌ Error completing LinkedIn onboarding: ") + description);
     setIsLoading(false);
 }
 
@@ -242,7 +241,7 @@ QCoro::Task<> LinkedInInboxOnboardingViewModel::completeOnboarding()
         fail(*settingsFailure);
         co_return;
     }
-    std::cout << "✅ Saved LinkedIn inbox settings to profile" << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("✅ Saved LinkedIn inbox settings to profile"));
     const std::optional<QString> flagFailure = co_await updateProfile(*userId, completedFlagRow());
     if (!self)
         co_return;
@@ -250,7 +249,7 @@ QCoro::Task<> LinkedInInboxOnboardingViewModel::completeOnboarding()
         fail(*flagFailure);
         co_return;
     }
-    std::cout << "✅ Marked LinkedIn onboarding as completed" << std::endl;
-    std::cout << "✅ LinkedIn inbox onboarding completed successfully" << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("✅ Marked LinkedIn onboarding as completed"));
+    ConsoleOutput::printLine(QStringLiteral("✅ LinkedIn inbox onboarding completed successfully"));
     setIsLoading(false);
 }

@@ -4,11 +4,10 @@
 #include "features/inbox/LinkedInInboxViewModel.h"
 
 #include "features/inbox/InboxQueries.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/backend/BackendClient.h"
 
 #include <QJsonObject>
-
-#include <iostream>
 
 void LinkedInInboxViewModel::setInboxSetupState(InboxSetupState state, const QString &error)
 {
@@ -34,21 +33,23 @@ QCoro::Task<> LinkedInInboxViewModel::checkLinkedInOnboardingStatus()
         co_return;
     if (!answer) {
         const QString description = answer.error().description();
-        std::cout << "❌ Error checking LinkedIn onboarding status: " << description.toStdString() << std::endl;
+        ConsoleOutput::printLine(QStringLiteral("❌ Error checking LinkedIn onboarding status: ") + description);
         setInboxSetupState(InboxSetupState::CheckFailed, description);
         co_return;
     }
     const QJsonArray rows = answer->rows();
     const bool completed = !rows.isEmpty() && rows.first().toObject().value(QStringLiteral("linkedin_onboarding_completed")).toBool(false);
-    std::cout << "📋 LinkedIn onboarding status: " << (completed ? "completed" : "pending") << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("📋 LinkedIn onboarding status: ") + (completed ? QStringLiteral("completed") : QStringLiteral("pending")));
     setInboxSetupState(completed ? InboxSetupState::Completed : InboxSetupState::Pending);
 }
 
 void LinkedInInboxViewModel::handleLinkedInOnboardingComplete()
 {
-    std::cout << "🚀 Starting first message pull and draft generation after LinkedIn onboarding" << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("🚀 Starting first message pull and draft generation after LinkedIn onboarding"));
     ++m_setupCheckGeneration;
     setInboxSetupState(InboxSetupState::Completed);
-    generateDraft();
-    std::cout << "✅ First message pull and draft generation initiated" << std::endl;
+    // The first pull is a "Draft Responses" run: it collects the conversations and drafts the
+    // answers, with the run's progress in the header.
+    runAgent(InboxAgentType::Draft, true);
+    ConsoleOutput::printLine(QStringLiteral("✅ First message pull and draft generation initiated"));
 }

@@ -35,7 +35,9 @@ LinkedInInboxViewModel::~LinkedInInboxViewModel()
     if (m_currentPythonProcess && m_currentPythonProcess->state() != QProcess::NotRunning) {
         m_logger.error(QStringLiteral("Terminating previous Python process (PID: %1).").arg(m_currentPythonProcess->processId()));
         m_currentPythonProcess->disconnect(this);
-        m_currentPythonProcess->terminate();
+        // Through the bridge: it releases its slot of the agent and logs the end as a stop.
+        m_bridge.endInboxAgent(m_currentPythonProcess);
+        m_currentPythonProcess = nullptr;
     }
 }
 
@@ -63,9 +65,22 @@ void LinkedInInboxViewModel::setStatusMessage(const QString &text)
 
 void LinkedInInboxViewModel::setIsLoading(bool loading)
 {
-    const bool previous = m_isLoading;
-    assign(m_isLoading, loading, &LinkedInInboxViewModel::isLoadingChanged);
-    m_logger.info(QStringLiteral("isLoading changed from %1 to %2. Simplified log.").arg(previous).arg(loading));
+    const bool previous = isLoading();
+    m_actionBusy = loading;
+    publishBusy(previous);
+}
+
+void LinkedInInboxViewModel::setAgentRunBusy(bool busy)
+{
+    const bool previous = isLoading();
+    m_agentRunBusy = busy;
+    publishBusy(previous);
+}
+
+void LinkedInInboxViewModel::publishBusy(bool previous)
+{
+    Q_EMIT isLoadingChanged();
+    m_logger.info(QStringLiteral("isLoading changed from %1 to %2. Simplified log.").arg(previous).arg(isLoading()));
 }
 
 void LinkedInInboxViewModel::setIsReadyForDisplay(bool ready)

@@ -90,7 +90,11 @@ public:
     QString messageInput() const { return m_messageInput; }
     void setMessageInput(const QString &text);
     QString statusMessage() const { return m_statusMessage; }
-    bool isLoading() const { return m_isLoading; }
+    // Busy while an agent run is under way or a short action (a load, a save, an approval) works;
+    // a short action ending never ends the run's part.
+    bool isLoading() const { return m_agentRunBusy || m_actionBusy; }
+    // From the start of an agent run until its process ended, it failed to start or was stopped.
+    bool isAgentRunBusy() const { return m_agentRunBusy; }
     bool isReadyForDisplay() const { return m_isReadyForDisplay; }
     std::optional<QString> lastError() const { return m_lastError; }
     const QList<ChatThreadInfo> &chatThreads() const { return m_chatThreads; }
@@ -189,7 +193,7 @@ public:
     // --- Inbox set-up ---
     // Reads linkedin_onboarding_completed of the founder's profile row.
     QCoro::Task<> checkLinkedInOnboardingStatus();
-    // The wizard finished: the set-up counts as done and a first AI draft starts.
+    // The wizard finished: the set-up counts as done and the first pull, a draft run, starts.
     void handleLinkedInOnboardingComplete();
     // The account and bridge the set-up wizard works with.
     const std::shared_ptr<InboxAccount> &account() const { return m_account; }
@@ -231,7 +235,11 @@ private:
     void assign(T &member, const T &value, Signal signal);
     void setMessages(const QList<LinkedInMessage> &messages);
     void setStatusMessage(const QString &text);
+    // The short actions' busy state.
     void setIsLoading(bool loading);
+    // The agent run's own busy state.
+    void setAgentRunBusy(bool busy);
+    void publishBusy(bool previous);
     void setIsReadyForDisplay(bool ready);
     void setLastError(const std::optional<QString> &error);
     void setChatThreads(const QList<ChatThreadInfo> &threads);
@@ -317,7 +325,8 @@ private:
     QList<LinkedInMessage> m_messages;
     QString m_messageInput;
     QString m_statusMessage = QStringLiteral("Ready");
-    bool m_isLoading = false;
+    bool m_actionBusy = false;
+    bool m_agentRunBusy = false;
     bool m_isReadyForDisplay = true;
     std::optional<QString> m_lastError;
     QList<ChatThreadInfo> m_chatThreads;

@@ -1,5 +1,6 @@
 #include "features/inbox/LinkedInURLInputPopupView.h"
 
+#include "features/inbox/InboxScreenRules.h"
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
 #include "ui/ButtonText.h"
@@ -67,6 +68,7 @@ LinkedInURLInputPopupView::LinkedInURLInputPopupView(std::function<QString()> re
     stack->addLayout(group);
 
     m_error->setObjectName(QStringLiteral("linkedInURLError"));
+    m_error->setWordWrap(true);
     m_error->setVisible(false);
     stack->addWidget(m_error);
 
@@ -94,17 +96,17 @@ LinkedInURLInputPopupView::LinkedInURLInputPopupView(std::function<QString()> re
 
 bool LinkedInURLInputPopupView::isValidURL(const QString &text)
 {
-    const QString lower = text.toLower();
-    return !text.trimmed().isEmpty() && (lower.startsWith(QStringLiteral("http://")) || lower.startsWith(QStringLiteral("https://")))
-           && text.contains(QLatin1Char('.'));
+    return !InboxScreenRules::ownProfileLinkProblem(text);
 }
 
 void LinkedInURLInputPopupView::handleSave()
 {
-    if (isValidURL(m_readInput())) {
+    const std::optional<QString> problem = InboxScreenRules::ownProfileLinkProblem(m_readInput());
+    if (!problem) {
         m_onConfirm();
         return;
     }
+    m_error->setText(*problem);
     m_error->setVisible(true);
 }
 

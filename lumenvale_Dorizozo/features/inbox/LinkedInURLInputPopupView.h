@@ -1,7 +1,7 @@
 // The card that asks for the founder's own LinkedIn profile address before an inbox agent may
 // run. It edits the view model's linkedInURLInput, checks that the text starts with http:// or
-// https:// and has a dot, and reports "Cancel" or "Save & Run Agent"; saving and running are
-// the view model's.
+// https://, has a dot and lies on linkedin.com (saying which is wrong), and reports "Cancel" or
+// "Save & Run Agent"; saving and running are the view model's.
 #pragma once
 
 #include <QWidget>
@@ -19,7 +19,7 @@ public:
                               std::function<void()> onConfirm, QWidget *parent = nullptr);
 
     static bool isValidURL(const QString &text);
-    // Runs onConfirm for a valid link; otherwise shows the error line.
+    // Runs onConfirm for a valid link; otherwise shows the error line saying what is wrong.
     void handleSave();
     // Shows the bound text again, the error line hidden; the field takes the focus shortly after.
     void present();

@@ -1,12 +1,12 @@
 #include "features/inbox/MessageBubbleView.h"
 
 #include "features/inbox/InboxLabels.h"
+#include "features/inbox/InboxPlaceholders.h"
 #include "features/inbox/InboxScreenRules.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
-#include "ui/LoadingIndicators.h"
 #include "ui/TextStyle.h"
 
 #include <QClipboard>
@@ -17,29 +17,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// The bars that stand for a draft being written: paragraphs of four and three lines.
-QWidget *regenerationBars(QWidget *parent)
-{
-    auto *bars = new QWidget(parent);
-    bars->setObjectName(QStringLiteral("regenerationBars"));
-    auto *layout = new QVBoxLayout(bars);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    const int widths[] = {480, 450, 460, 320, 440, 410, 280};
-    for (int index = 0; index < 7; ++index) {
-        auto *bar = new SkeletonView(bars, 4);
-        bar->setFixedSize(widths[index] / 2, 16);
-        layout->addWidget(bar);
-        if (index == 3)
-            layout->addSpacing(10);
-    }
-    return bars;
-}
-
-} // namespace
 
 MessageBubbleView::MessageBubbleView(const LinkedInMessage &line, LinkedInInboxViewModel *viewModel,
                                      std::function<void(const LinkedInMessage &)> onEdit, QWidget *parent)
@@ -85,7 +62,8 @@ QWidget *MessageBubbleView::buildBubble()
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_text);
-    m_bars = regenerationBars(bubble);
+    m_bars = InboxPlaceholders::skeletonDraftText(0.5, bubble);
+    m_bars->setObjectName(QStringLiteral("regenerationBars"));
     layout->addWidget(m_bars);
     return bubble;
 }

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -149,7 +148,7 @@ QWidget *ReminderSettingsPopover::buildCurrentReminder()
     auto *row = new QHBoxLayout;
     auto *details = new QVBoxLayout;
     details->setSpacing(4);
-    details->addWidget(TextStyle::label(QLocale().toString(m_chat.reminderDueDate->toLocalTime().date(), QLocale::ShortFormat), 13, QFont::Medium,
+    details->addWidget(TextStyle::label(InboxScreenRules::reminderDueDateText(m_chat.reminderDueDate->toLocalTime().date()), 13, QFont::Medium,
                                         Palette::inkBlack(), section));
     if (m_chat.reminderRepeat)
         details->addWidget(reminderSectionTitle(QStringLiteral("repeat"), QStringLiteral("Repeating"), Palette::accentOrange(), section));

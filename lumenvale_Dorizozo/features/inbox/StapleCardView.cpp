@@ -4,6 +4,7 @@
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "features/inbox/MessageBubbleView.h"
 #include "models/Palette.h"
+#include "platform/ConsoleOutput.h"
 #include "ui/AsyncImage.h"
 #include "ui/ButtonText.h"
 #include "ui/Icons.h"
@@ -20,8 +21,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <iostream>
 
 namespace {
 
@@ -365,7 +364,7 @@ QCoro::Task<> StapleCardView::saveEditedMessage(QUuid messageId, QString text)
         }
     }
     if (index < 0 || !m_stapleMessages.at(index).chatId) {
-        std::cout << "Could not find message with ID " << stapleMessageIdText(messageId).toStdString() << " or chat ID is missing" << std::endl;
+        ConsoleOutput::printLine(QStringLiteral("Could not find message with ID ") + stapleMessageIdText(messageId) + QStringLiteral(" or chat ID is missing"));
         exitEditMode();
         Q_EMIT saveFinished(false);
         co_return;
@@ -379,14 +378,14 @@ QCoro::Task<> StapleCardView::saveEditedMessage(QUuid messageId, QString text)
         co_return;
     if (!saved) {
         const QString error = m_viewModel->lastError().value_or(QStringLiteral("Unknown error"));
-        std::cout << "Failed to update message " << stapleMessageIdText(messageId).toStdString() << " in database: " << error.toStdString() << std::endl;
+        ConsoleOutput::printLine(QStringLiteral("Failed to update message ") + stapleMessageIdText(messageId) + QStringLiteral(" in database: ") + error);
         // The bubble shows the stored text again; the editor keeps what the founder typed.
         loadStapleMessages();
         Q_EMIT saveFinished(false);
         co_return;
     }
-    std::cout << "Successfully updated message " << stapleMessageIdText(messageId).toStdString() << " with new content in database" << std::endl;
-    std::cout << "Reloading staple messages after successful update" << std::endl;
+    ConsoleOutput::printLine(QStringLiteral("Successfully updated message ") + stapleMessageIdText(messageId) + QStringLiteral(" with new content in database"));
+    ConsoleOutput::printLine(QStringLiteral("Reloading staple messages after successful update"));
     exitEditMode();
     loadStapleMessages();
     Q_EMIT saveFinished(true);

@@ -3,14 +3,13 @@
 #include "features/onboarding/IndustryPicker.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "models/Palette.h"
-#include "ui/ButtonText.h"
 #include "ui/Icons.h"
+#include "ui/TickList.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -31,48 +30,32 @@ QString pickerButtonStyle(const QColor &background)
         .arg(background.name(QColor::HexArgb), Palette::inkBlack().name());
 }
 
-QScrollArea *pickerScrollArea(QWidget *content, QWidget *parent)
+TickList *pickerList(QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedSize(pickerColumnWidth, pickerListHeight);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    return scroll;
+    TickList::Look look;
+    look.rowStyleSheet = QStringLiteral("QPushButton { text-align: left; background: transparent; color: %1; border: none; border-radius: 6px; padding: 8px; font-size: 13px; }"
+                                        "QPushButton[highlighted=\"true\"] { background: %2; }")
+                             .arg(Palette::inkBlack().name(), Palette::lightGray().name());
+    look.emptyBoxColor = Palette::steelGray();
+    look.chevronColor = Palette::steelGray();
+    look.nameWidth = pickerColumnWidth - pickerRowReserve;
+    look.chevronReserve = pickerChevronReserve;
+    auto *list = new TickList(look, parent);
+    list->setFixedSize(pickerColumnWidth, pickerListHeight);
+    return list;
 }
 
-QString checkIcon(IndustryPicker::GroupSelectionState state)
+TickList::Tick tickOf(IndustryPicker::GroupSelectionState state)
 {
     switch (state) {
-    case IndustryPicker::GroupSelectionState::all: return QStringLiteral("checkmark.square.fill");
-    case IndustryPicker::GroupSelectionState::partial: return QStringLiteral("minus.square.fill");
-    case IndustryPicker::GroupSelectionState::none: break;
+    case IndustryPicker::GroupSelectionState::all:
+        return TickList::Tick::All;
+    case IndustryPicker::GroupSelectionState::partial:
+        return TickList::Tick::Partial;
+    case IndustryPicker::GroupSelectionState::none:
+        break;
     }
-    return QStringLiteral("square");
-}
-
-QColor checkColor(IndustryPicker::GroupSelectionState state)
-{
-    switch (state) {
-    case IndustryPicker::GroupSelectionState::all: return Palette::accentOrange();
-    case IndustryPicker::GroupSelectionState::partial: return Palette::withOpacity(Palette::accentOrange(), 0.7);
-    case IndustryPicker::GroupSelectionState::none: break;
-    }
-    return Palette::steelGray();
-}
-
-void clearPickerLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // Hidden at once: the clicked row may still be on the stack, so it goes later.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    return TickList::Tick::None;
 }
 
 } // namespace
@@ -81,10 +64,7 @@ IndustryPickerPopover::IndustryPickerPopover(const QString &title, IndustryPicke
     : QWidget(parent)
     , m_picker(picker)
     , m_limitLabel(TextStyle::label(QStringLiteral(" (Select Up to 5)"), 13, QFont::Normal, Palette::steelGray(), this))
-    , m_groupList(new QWidget)
-    , m_groupLayout(new QVBoxLayout(m_groupList))
-    , m_industryColumn(new QWidget(this))
-    , m_industryLayout(new QVBoxLayout(m_industryColumn))
+    , m_groupList(pickerList(this))
     , m_shake(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("industryPickerPopover"));
@@ -109,20 +89,15 @@ IndustryPickerPopover::IndustryPickerPopover(const QString &title, IndustryPicke
     auto *left = new QVBoxLayout;
     left->setSpacing(8);
     left->addWidget(TextStyle::label(QStringLiteral("Main Categories"), 13, QFont::Normal, Palette::steelGray(), this));
-    m_groupLayout->setContentsMargins(0, 0, 0, 0);
-    m_groupLayout->setSpacing(4);
-    left->addWidget(pickerScrollArea(m_groupList, this));
+    left->addWidget(m_groupList);
     auto *divider = new QFrame(this);
     divider->setFixedWidth(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(Palette::silverGray().name()));
-    m_industryColumn->setFixedWidth(pickerColumnWidth);
-    m_industryLayout->setContentsMargins(0, 0, 0, 0);
-    m_industryLayout->setSpacing(8);
     auto *middle = new QHBoxLayout;
     middle->setSpacing(12);
     middle->addLayout(left);
     middle->addWidget(divider);
-    middle->addWidget(m_industryColumn);
+    middle->addWidget(industryColumn());
 
     auto *footer = new QHBoxLayout;
     auto *clear = new QPushButton(QStringLiteral("Clear"), this);
@@ -154,6 +129,9 @@ IndustryPickerPopover::IndustryPickerPopover(const QString &title, IndustryPicke
     });
     m_limitLabel->setContentsMargins(8, 0, 8, 0);
     connect(picker, &IndustryPicker::shakeHeader, this, &IndustryPickerPopover::shake);
+    connect(m_groupList, &TickList::rowClicked, picker, [picker](qsizetype group) { picker->toggleParent(int(group)); });
+    connect(m_industryList, &TickList::rowClicked, this, &IndustryPickerPopover::toggleIndustry);
+    connect(m_selectAll, &QPushButton::clicked, this, &IndustryPickerPopover::toggleAllIndustries);
     connect(picker, &IndustryPicker::changed, this, &IndustryPickerPopover::rebuild);
     picker->begin();
 }
@@ -164,82 +142,77 @@ void IndustryPickerPopover::shake()
     m_shake->start();
 }
 
-QPushButton *IndustryPickerPopover::row(const QString &name, const QString &icon, const QColor &iconColor, bool highlighted, bool chevron)
-{
-    auto *button = new QPushButton;
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: %1; color: %2; border: none; border-radius: 6px; padding: 8px; font-size: 13px; }")
-                              .arg(highlighted ? Palette::lightGray().name() : QStringLiteral("transparent"), Palette::inkBlack().name()));
-    button->setIcon(Icons::named(icon, iconColor));
-    // A long name ends in an ellipsis rather than pushing the row past its list.
-    button->ensurePolished();
-    const int nameWidth = pickerColumnWidth - pickerRowReserve - (chevron ? pickerChevronReserve : 0);
-    const QString shownName = button->fontMetrics().elidedText(name, Qt::ElideRight, nameWidth);
-    button->setText(ButtonText::literal(shownName));
-    if (shownName != name)
-        button->setToolTip(name);
-    if (chevron) {
-        auto *layout = new QHBoxLayout(button);
-        layout->setContentsMargins(0, 0, 8, 0);
-        layout->addStretch(1);
-        auto *arrow = new QLabel(button);
-        arrow->setPixmap(Icons::pixmap(QStringLiteral("chevron.right"), {12, 12}, Palette::steelGray(), devicePixelRatioF()));
-        layout->addWidget(arrow);
-    }
-    return button;
-}
-
 void IndustryPickerPopover::rebuild()
 {
     rebuildGroups();
     rebuildIndustries();
 }
 
+QWidget *IndustryPickerPopover::industryColumn()
+{
+    auto *column = new QWidget(this);
+    column->setFixedWidth(pickerColumnWidth);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_groupCaption = TextStyle::label(QString(), 13, QFont::Normal, Palette::steelGray(), column);
+    layout->addWidget(m_groupCaption);
+    m_selectAll = new QPushButton(QStringLiteral("Select All"), column);
+    m_selectAll->setObjectName(QStringLiteral("industrySelectAll"));
+    m_selectAll->setStyleSheet(pickerButtonStyle(Palette::lightGray()));
+    layout->addWidget(m_selectAll, 0, Qt::AlignLeft);
+    m_industryList = pickerList(column);
+    m_industryList->setObjectName(QStringLiteral("industryList"));
+    layout->addWidget(m_industryList);
+    m_selectCategoryHint = TextStyle::label(QStringLiteral("Select a category"), 13, QFont::Normal, Palette::steelGray(), column);
+    m_selectCategoryHint->setObjectName(QStringLiteral("industrySelectCategory"));
+    m_selectCategoryHint->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_selectCategoryHint, 1);
+    return column;
+}
+
 void IndustryPickerPopover::rebuildGroups()
 {
-    clearPickerLayout(m_groupLayout);
     const QList<HierarchicalFilter> &tree = m_picker->tree();
-    for (int group = 0; group < tree.size(); ++group) {
-        const IndustryPicker::GroupSelectionState state = m_picker->selectionState(group);
-        QPushButton *button = row(tree.at(group).name, checkIcon(state), checkColor(state), m_picker->selectedParent() == group, tree.at(group).children.has_value());
-        button->setObjectName(QStringLiteral("industryGroup_") + tree.at(group).name);
-        connect(button, &QPushButton::clicked, m_picker, [picker = m_picker, group] { picker->toggleParent(group); });
-        m_groupLayout->addWidget(button);
-    }
-    m_groupLayout->addStretch(1);
+    QList<TickList::Row> rows;
+    rows.reserve(tree.size());
+    for (int group = 0; group < tree.size(); ++group)
+        rows.append({tree.at(group).name, QStringLiteral("industryGroup_") + tree.at(group).name, tickOf(m_picker->selectionState(group)),
+                     m_picker->selectedParent() == group, tree.at(group).children.has_value()});
+    m_groupList->setRows(rows);
 }
 
 void IndustryPickerPopover::rebuildIndustries()
 {
-    clearPickerLayout(m_industryLayout);
     const QList<HierarchicalFilter> &tree = m_picker->tree();
     const std::optional<int> group = m_picker->selectedParent();
-    if (!group || *group >= tree.size() || !tree.at(*group).children) {
-        QLabel *hint = TextStyle::label(QStringLiteral("Select a category"), 13, QFont::Normal, Palette::steelGray(), m_industryColumn);
-        hint->setObjectName(QStringLiteral("industrySelectCategory"));
-        hint->setAlignment(Qt::AlignCenter);
-        m_industryLayout->addWidget(hint, 1);
+    const bool listed = group && *group < tree.size() && tree.at(*group).children;
+    m_groupCaption->setVisible(listed);
+    m_selectAll->setVisible(listed);
+    m_industryList->setVisible(listed);
+    m_selectCategoryHint->setVisible(!listed);
+    if (!listed) {
+        m_industryList->setRows({});
         return;
     }
-    m_industryLayout->addWidget(TextStyle::label(tree.at(*group).name, 13, QFont::Normal, Palette::steelGray(), m_industryColumn));
-    auto *selectAll = new QPushButton(m_picker->allChildrenSelected(*group) ? QStringLiteral("Deselect All") : QStringLiteral("Select All"), m_industryColumn);
-    selectAll->setObjectName(QStringLiteral("industrySelectAll"));
-    selectAll->setStyleSheet(pickerButtonStyle(Palette::lightGray()));
-    connect(selectAll, &QPushButton::clicked, m_picker, [picker = m_picker, group = *group] { picker->toggleAllChildren(group); });
-    m_industryLayout->addWidget(selectAll, 0, Qt::AlignLeft);
-    auto *list = new QWidget;
-    auto *listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(4);
+    m_groupCaption->setText(tree.at(*group).name);
+    m_selectAll->setText(m_picker->allChildrenSelected(*group) ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
     const QList<HierarchicalFilter> &industries = *tree.at(*group).children;
-    for (int child = 0; child < industries.size(); ++child) {
-        const bool selected = industries.at(child).isSelected;
-        QPushButton *button = row(industries.at(child).name, selected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
-                                  selected ? Palette::accentOrange() : Palette::steelGray(), false, false);
-        button->setObjectName(QStringLiteral("industry_") + industries.at(child).name);
-        connect(button, &QPushButton::clicked, m_picker, [picker = m_picker, group = *group, child] { picker->toggleChild(group, child); });
-        listLayout->addWidget(button);
-    }
-    listLayout->addStretch(1);
-    m_industryLayout->addWidget(pickerScrollArea(list, m_industryColumn));
+    QList<TickList::Row> rows;
+    rows.reserve(industries.size());
+    for (const HierarchicalFilter &industry : industries)
+        rows.append({industry.name, QStringLiteral("industry_") + industry.name, industry.isSelected ? TickList::Tick::All : TickList::Tick::None});
+    m_industryList->setRows(rows);
+}
+
+void IndustryPickerPopover::toggleIndustry(qsizetype position)
+{
+    if (const std::optional<int> group = m_picker->selectedParent())
+        m_picker->toggleChild(*group, int(position));
+}
+
+void IndustryPickerPopover::toggleAllIndustries()
+{
+    if (const std::optional<int> group = m_picker->selectedParent())
+        m_picker->toggleAllChildren(*group);
 }

@@ -7,8 +7,8 @@
 class IndustryPicker;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 class QVariantAnimation;
+class TickList;
 
 class IndustryPickerPopover : public QWidget
 {
@@ -17,17 +17,20 @@ public:
     IndustryPickerPopover(const QString &title, IndustryPicker *picker, QWidget *parent = nullptr);
 
 private:
+    QWidget *industryColumn();
     void rebuild();
     void rebuildGroups();
     void rebuildIndustries();
-    QPushButton *row(const QString &name, const QString &icon, const QColor &iconColor, bool highlighted, bool chevron);
+    void toggleIndustry(qsizetype position);
+    void toggleAllIndustries();
     void shake();
 
     IndustryPicker *m_picker;
     QLabel *m_limitLabel;
-    QWidget *m_groupList;
-    QVBoxLayout *m_groupLayout;
-    QWidget *m_industryColumn;
-    QVBoxLayout *m_industryLayout;
+    TickList *m_groupList;
+    TickList *m_industryList = nullptr;
+    QLabel *m_groupCaption = nullptr;
+    QPushButton *m_selectAll = nullptr;
+    QLabel *m_selectCategoryHint = nullptr;
     QVariantAnimation *m_shake;
 };

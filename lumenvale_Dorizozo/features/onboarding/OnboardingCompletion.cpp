@@ -153,6 +153,11 @@ QCoro::Task<> OnboardingViewModel::runCompletionFlow()
         co_return;
     printConsoleLine(QStringLiteral("=== Onboarding Completion Finished ===\n"));
     if (!saved) {
+        if (m_sheetClosed) {
+            NotificationCenter::shared().post(completionFailedNotification,
+                                              {{QStringLiteral("message"), QStringLiteral("Your onboarding could not be completed: %1. It is offered again "
+                                                                                          "until it completes.").arg(m_completionError)}});
+        }
         // Back to the terms step with the message; Complete tries again.
         m_isCompleting = false;
         m_privacyTermsCompleted = false;

@@ -74,8 +74,14 @@ bool OnboardingViewModel::acceptChosenDeck(const QString &path, bool fromDrop)
     const QString fileName = QFileInfo(path).fileName();
     if (!problem.isEmpty()) {
         printConsoleLine(QStringLiteral("ERROR: ") + problem + QStringLiteral(": ") + path);
-        m_chosenDeckPath.clear();
-        setPitchDeckUploadState(PitchDeckUploadState::failure(problem));
+        if (hasChosenDeck()) {
+            // The refused file replaces nothing: the deck chosen before stays, and the founder
+            // reads why the new one was not taken.
+            m_deckRefusal = QStringLiteral("%1 was not taken: %2. Your chosen deck is kept.").arg(fileName.isEmpty() ? path : fileName, problem);
+            Q_EMIT changed();
+        } else {
+            setPitchDeckUploadState(PitchDeckUploadState::failure(problem));
+        }
         track(QStringLiteral("next_button_clicked"), 2,
               {{QStringLiteral("action"), QStringLiteral("pitch_deck_upload_failed")}, {QStringLiteral("reason"), QStringLiteral("file_check_failed")}, {QStringLiteral("error"), problem}});
         return false;
@@ -85,6 +91,7 @@ bool OnboardingViewModel::acceptChosenDeck(const QString &path, bool fromDrop)
     if (fromDrop)
         printConsoleLine(QStringLiteral("PitchDeckUploaderView: Successfully loaded dropped file: ") + fileName);
     m_chosenDeckPath = path;
+    m_deckRefusal.clear();
     setPitchDeckUploadState(PitchDeckUploadState::selected(path));
     printConsoleLine(QStringLiteral("SUCCESS: File selected and validated"));
     track(QStringLiteral("next_button_clicked"), 2,

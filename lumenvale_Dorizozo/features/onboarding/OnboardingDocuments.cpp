@@ -1,5 +1,7 @@
 #include "features/onboarding/OnboardingDocuments.h"
 
+#include "platform/AppSettings.h"
+
 #include <QStringList>
 
 namespace {
@@ -33,6 +35,15 @@ QString documentText(const QString &opening, const QList<DocumentSection> &secti
         blocks << lines.join(QLatin1Char('\n'));
     }
     return blocks.join(QStringLiteral("\n\n"));
+}
+
+QStringList contactLines(const OnboardingDocuments::PrivacyContact &contact)
+{
+    if (contact.email.isEmpty() && contact.address.isEmpty())
+        return {QStringLiteral("The operator of this installation has not given a privacy contact.")};
+    return {QStringLiteral("Email: ") + (contact.email.isEmpty() ? QStringLiteral("none given by the operator of this installation") : contact.email),
+            QStringLiteral("Address: ")
+                + (contact.address.isEmpty() ? QStringLiteral("none given by the operator of this installation") : contact.address)};
 }
 
 } // namespace
@@ -103,7 +114,13 @@ QString termsOfService()
     });
 }
 
-QString privacyPolicy()
+PrivacyContact privacyContactFromSettings()
+{
+    const AppSettings &settings = AppSettings::shared();
+    return {settings.value(AppSettings::PrivacyContactEmail).trimmed(), settings.value(AppSettings::PrivacyContactAddress).trimmed()};
+}
+
+QString privacyPolicy(const PrivacyContact &contact)
 {
     return documentText(QStringLiteral("Privacy Policy\n\nlumenvale takes your privacy seriously. This policy explains how we collect, use and safeguard "
                                        "your information when you use our service."),
@@ -159,8 +176,7 @@ QString privacyPolicy()
             "We document the case"}},
           {"Parents/guardians can:",
            {"Request a review", "Demand deletion", "File complaints", "Request information", "Contact our data protection officer"}}}},
-        {"Contact Information",
-         {{"For privacy matters:", {"Email: the privacy contact named in your service agreement", "Address: the postal address named in your service agreement"}}}},
+        {"Contact Information", {{"For privacy matters:", contactLines(contact)}}},
     });
 }
 

@@ -100,8 +100,10 @@ OnboardingView::~OnboardingView()
 {
     if (!m_model)
         return;
-    if (m_model->isCompleting())
+    if (m_model->isCompleting()) {
+        m_model->sheetClosed();
         connect(m_model, &OnboardingViewModel::completionFinished, m_model, &QObject::deleteLater);
+    }
     else
         delete m_model;
 }

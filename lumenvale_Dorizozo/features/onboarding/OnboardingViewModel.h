@@ -94,6 +94,9 @@ public:
     void selectPitchDeck();
     // Takes the first local file of a drop; false when the drop is refused.
     bool dropPitchDeck(const QList<QUrl> &urls);
+    // Why the last file dropped or chosen was refused while an earlier deck stayed chosen;
+    // empty once a deck is taken.
+    QString deckRefusal() const { return m_deckRefusal; }
     // Stores the deck at path under the user's folder; the outcome is the state it leaves.
     QCoro::Task<> uploadPitchDeck(QString path, QString userId);
 
@@ -107,6 +110,11 @@ public:
     // The Complete button's flow: completeOnboarding, then the events, the notification and
     // the refreshed profile; completed() on success, back to the terms step on failure.
     QCoro::Task<> runCompletionFlow();
+
+    // The sheet closed while a completion still runs: its failure is then said on the main
+    // window (the OnboardingCompletionFailed notification) instead of on the gone sheet.
+    void sheetClosed() { m_sheetClosed = true; }
+    static inline const QString completionFailedNotification = QStringLiteral("OnboardingCompletionFailed");
 
     // The columns the completion writes; an existing row keeps all others.
     QJsonObject completionRow(const QString &userId) const;
@@ -142,7 +150,9 @@ private:
     QList<HierarchicalFilter> m_industryFilters;
     // The deck the founder chose, kept after a failed upload so Complete can try again.
     QString m_chosenDeckPath;
+    QString m_deckRefusal;
     QString m_completionError;
     bool m_isCompleting = false;
+    bool m_sheetClosed = false;
     FileChooser m_fileChooser;
 };

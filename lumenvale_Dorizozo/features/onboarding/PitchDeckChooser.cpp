@@ -1,6 +1,7 @@
 #include "features/onboarding/PitchDeckChooser.h"
 
-#include <QFileDialog>
+#include "ui/FileChooser.h"
+
 #include <QPointer>
 
 namespace PitchDeckChooser {
@@ -8,10 +9,8 @@ namespace PitchDeckChooser {
 OnboardingViewModel::FileChooser dialog(QWidget *parent)
 {
     return [parent = QPointer<QWidget>(parent)]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(parent, {}, {}, QStringLiteral("PDF (*.pdf *.PDF)"));
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
+        return FileChooser::choose(parent, QStringLiteral("Select Your Pitch Deck"), QStringLiteral("PDF (*.pdf *.PDF)"),
+                                   QStringLiteral("onboardingPitchDeckChooser"));
     };
 }
 

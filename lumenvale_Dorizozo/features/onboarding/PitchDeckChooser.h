@@ -1,4 +1,4 @@
-// The system file dialog that picks a pitch-deck PDF for the onboarding model.
+// The file chooser that picks a pitch-deck PDF for the onboarding model.
 #pragma once
 
 #include "features/onboarding/OnboardingViewModel.h"

@@ -83,7 +83,10 @@ void PitchDeckUploaderView::showState(const QString &icon, const QString &text, 
     const QFontMetrics metrics(m_text->font());
     m_text->setText(metrics.elidedText(text, Qt::ElideMiddle, qMax(80, width() - 40)));
     m_text->setToolTip(text);
-    m_subtext->setText(subtext);
+    // A refused file is said under the deck that stays chosen.
+    const QString refusal = m_model->deckRefusal();
+    m_subtext->setText(refusal.isEmpty() ? subtext : refusal);
+    TextStyle::apply(m_subtext, 11, QFont::Normal, refusal.isEmpty() ? Palette::steelGray() : Palette::systemRed());
     m_stack->setCurrentIndex(0);
 }
 

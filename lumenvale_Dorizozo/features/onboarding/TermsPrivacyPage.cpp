@@ -72,7 +72,7 @@ TermsPrivacyPage::TermsPrivacyPage(OnboardingViewModel *model, QWidget *parent)
     documents->setSpacing(24);
     documents->addWidget(documentColumn(QStringLiteral("Terms of Service"), OnboardingDocuments::termsOfService(),
                                         QStringLiteral("I have read and agree to the Terms of Service"), QStringLiteral("terms")), 1);
-    documents->addWidget(documentColumn(QStringLiteral("Privacy Policy"), OnboardingDocuments::privacyPolicy(),
+    documents->addWidget(documentColumn(QStringLiteral("Privacy Policy"), OnboardingDocuments::privacyPolicy(OnboardingDocuments::privacyContactFromSettings()),
                                         QStringLiteral("I have read and agree to the Privacy Policy"), QStringLiteral("privacy")), 1);
     column->addLayout(documents);
 

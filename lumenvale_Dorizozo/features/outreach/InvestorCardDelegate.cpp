@@ -1,5 +1,6 @@
 #include "features/outreach/InvestorCardDelegate.h"
 
+#include "features/outreach/BoardCardList.h"
 #include "features/outreach/BoardColumnModel.h"
 #include "features/outreach/BoardPhotoCache.h"
 #include "features/outreach/OutreachAddresses.h"
@@ -7,7 +8,6 @@
 #include "ui/Icons.h"
 
 #include <QDesktopServices>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -85,12 +85,22 @@ void InvestorCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (!model)
         return;
     const InvestorProfile &investor = model->investorAt(index.row());
-    const QRect card = cardRect(option.rect);
+    const auto *list = qobject_cast<const BoardCardList *>(option.widget);
+    const bool dragging = list && list->draggingRow() == index.row();
+    const bool targeted = list && list->targetRow() == index.row();
+    const QRect card = cardRect(option.rect).translated(0, targeted ? BoardCardList::targetShift : 0);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    if (dragging) {
+        // Picked up: dimmed and a little larger around its centre, on a deeper shadow.
+        painter->setOpacity(0.5);
+        painter->translate(QRectF(card).center());
+        painter->scale(1.02, 1.02);
+        painter->translate(-QRectF(card).center());
+    }
     QPainterPath outline;
     outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter->fillPath(outline.translated(0, 4), Palette::withOpacity(Palette::coolGray(), 0.2));
+    painter->fillPath(outline.translated(0, dragging ? 8 : 4), Palette::withOpacity(Palette::coolGray(), dragging ? 0.3 : 0.2));
     painter->fillPath(outline, Palette::pureWhite());
     painter->setPen(QPen(Palette::coolGray(), 1));
     painter->drawPath(outline);
@@ -186,17 +196,11 @@ void InvestorCardDelegate::paintStatusRow(QPainter *painter, const QRect &card, 
     }
 }
 
-bool InvestorCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)
+bool InvestorCardDelegate::openLinkAt(const QRect &itemRect, const InvestorProfile &investor, const QFont &font, const QPoint &point) const
 {
-    const BoardColumnModel *board = qobject_cast<const BoardColumnModel *>(model);
-    if (board && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const InvestorProfile &investor = board->investorAt(index.row());
-        const QUrl link = OutreachAddresses::linkedIn(investor.linkedinProfileUrl);
-        if (!link.isEmpty() && linkRect(cardRect(option.rect), investor, option.font).contains(mouse->position().toPoint())) {
-            m_openLink(link);
-            return true;
-        }
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const QUrl link = OutreachAddresses::linkedIn(investor.linkedinProfileUrl);
+    if (link.isEmpty() || !linkRect(cardRect(itemRect), investor, font).contains(point))
+        return false;
+    m_openLink(link);
+    return true;
 }

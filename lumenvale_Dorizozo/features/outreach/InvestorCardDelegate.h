@@ -1,6 +1,7 @@
 // Paints one investor card of the outreach board: photo, name with its LinkedIn link, position,
-// location, the outreach status dot and the three placeholder avatars. A click on the LinkedIn
-// mark opens the link (http and https only); a click elsewhere selects the card.
+// location, the outreach status dot and the three placeholder avatars. In a board list a card
+// that was just picked up is dimmed and enlarged, and the card marked as drop target is drawn
+// lower by the list's shift. A click on the LinkedIn mark opens the link (http and https only).
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -26,7 +27,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override;
+    // A click at a point of an item: opens the card's LinkedIn link when the point is on its
+    // mark and says whether it did.
+    bool openLinkAt(const QRect &itemRect, const InvestorProfile &investor, const QFont &font, const QPoint &point) const;
 
     // The card's frame inside an item rectangle, and its LinkedIn mark inside the card.
     static QRect cardRect(const QRect &itemRect);

@@ -6,6 +6,7 @@
 #include "platform/ProcessRegistry.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/automation/WarmIntroResearchRun.h"
 #include "services/research/ProcessingStateManager.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ void InvestorOutreachViewModel::prepareForOutreach(OutreachType type)
     m_logger.info(QStringLiteral("Preparing for outreach type: %1").arg(OutreachTypes::rawValue(type)));
     m_shouldCancelExecution = false;
     m_pendingOutreachType = type;
+    setRunOutcome(QString());
     setIsShowingProgressUI(true);
     const qint64 count = type == OutreachType::Warm ? warmCandidateLinks(m_investors).size() : coldCandidateLinks(m_investors).size();
     setQueueCounts(0, count);
@@ -30,6 +32,7 @@ QCoro::Task<> InvestorOutreachViewModel::executePendingOutreach()
     if (m_shouldCancelExecution) {
         m_logger.info(QStringLiteral("executePendingOutreach cancelled - stop was requested"));
         abandonRun(QStringLiteral("Process cancelled by user"));
+        setRunOutcome(QStringLiteral("Process cancelled by user"));
         co_return;
     }
     if (!m_pendingOutreachType) {
@@ -40,9 +43,11 @@ QCoro::Task<> InvestorOutreachViewModel::executePendingOutreach()
     const OutreachType type = *std::exchange(m_pendingOutreachType, std::nullopt);
     const QStringList links = type == OutreachType::Warm ? warmCandidateLinks(m_investors) : coldCandidateLinks(m_investors);
     if (links.isEmpty()) {
-        m_logger.error(type == OutreachType::Warm ? QStringLiteral("No investors found for warm intro research")
-                                                  : QStringLiteral("No eligible investors found"));
-        abandonRun(QString());
+        const QString reason = type == OutreachType::Warm ? QStringLiteral("No investors found for warm intro research")
+                                                          : QStringLiteral("No eligible investors found");
+        m_logger.error(reason);
+        abandonRun(reason);
+        setRunOutcome(reason);
         co_return;
     }
     if (type == OutreachType::Warm) {
@@ -58,25 +63,18 @@ QCoro::Task<> InvestorOutreachViewModel::executePendingOutreach()
 
 void InvestorOutreachViewModel::startRun(OutreachType type, const QStringList &links)
 {
-    QPointer<InvestorOutreachViewModel> self(this);
     m_runningType = type;
     setIsProcessingOutreach(true);
-    auto started = [self, type](const AutomationResult &result, QProcess *process) {
-        if (self)
-            self->handleRunStarted(type, result, process);
-    };
-    if (type == OutreachType::Cold) {
-        m_bridge->runConnectionRequests(links, started);
+    if (type == OutreachType::Warm) {
+        // The research is held for the session: leaving the screen does not end or lose it.
+        WarmIntroResearchRun::of(*m_bridge).start(links, m_stateManager);
         return;
     }
-    m_bridge->runWarmIntroResearch(
-        links, started,
-        [self] {
-            if (self)
-                self->handleWarmIntroCompletion();
-        },
-        // A stop must not be undone by the bridge's restart after the browser warning.
-        [self] { return !self || self->m_shouldCancelExecution; });
+    QPointer<InvestorOutreachViewModel> self(this);
+    m_bridge->runConnectionRequests(links, [self, type](const AutomationResult &result, QProcess *process) {
+        if (self)
+            self->handleRunStarted(type, result, process);
+    });
 }
 
 void InvestorOutreachViewModel::handleRunStarted(OutreachType type, const AutomationResult &result, QProcess *process)
@@ -88,33 +86,23 @@ void InvestorOutreachViewModel::handleRunStarted(OutreachType type, const Automa
         return;
     }
     if (!result.succeeded) {
-        m_logger.error(type == OutreachType::Warm ? QStringLiteral("Error running warm intro research: %1").arg(result.error.description)
-                                                  : QStringLiteral("Error running connection requests: %1").arg(result.error.description));
-        abandonRun(QStringLiteral("Error starting process: ") + result.error.description);
+        m_logger.error(QStringLiteral("Error running connection requests: %1").arg(result.error.description));
+        const QString reason = QStringLiteral("Error starting process: ") + result.error.description;
+        abandonRun(reason);
+        setRunOutcome(reason);
         return;
     }
-    m_logger.info(type == OutreachType::Warm ? QStringLiteral("Warm intro research started successfully: %1").arg(result.message)
-                                             : QStringLiteral("Started connection request process"));
+    m_logger.info(QStringLiteral("Started connection request process"));
     if (process)
-        followOwnProcess(type, process);
+        followOwnProcess(process);
 }
 
-void InvestorOutreachViewModel::followOwnProcess(OutreachType type, QProcess *process)
+void InvestorOutreachViewModel::followOwnProcess(QProcess *process)
 {
+    // The bridge reports the end of every child that no restart replaces ("OutreachProcessComplete",
+    // with "success" false when the script died): the run ends there, in its own words. A child
+    // after a browser restart becomes the one Stop ends.
     m_currentProcess = process;
-    connect(process, &QProcess::finished, this, [this, type, process] {
-        if (m_currentProcess != process || m_runningType != type)
-            return;
-        if (type == OutreachType::Warm) {
-            // The research ended without its completion line; its error lines say why.
-            finishRun(m_stateManager->progressMessage().startsWith(QStringLiteral("Error")) ? m_stateManager->progressMessage()
-                                                                                            : QStringLiteral("Warm intro research ended"));
-            return;
-        }
-        // A connection-request child always ends with "OutreachProcessComplete" from the bridge;
-        // this is the fallback when it came before we followed the child.
-        finishRun(QStringLiteral("Outreach completed. Reloading..."));
-    });
 }
 
 void InvestorOutreachViewModel::followBridgeCounts()
@@ -136,14 +124,38 @@ void InvestorOutreachViewModel::handleWarmIntroCompletion()
     if (m_runningType != OutreachType::Warm)
         return;
     m_logger.info(QStringLiteral("PythonBridgeService reported WarmIntroCompletion signal via direct handler."));
+    WarmIntroResearchRun::of(*m_bridge).acknowledgeEnd();
     m_runningType.reset();
     m_currentProcess = nullptr;
     setIsProcessingOutreach(false);
     stopTimers();
+    setIsShowingProgressUI(false);
+    m_stateManager->reset();
     m_currentlyProcessedInvestorName = QStringLiteral("Mutual Connections");
     Q_EMIT mutualsChanged();
     setShowSummaryPopup(true);
     m_logger.info(QStringLiteral("WarmIntroCompletion Handler: Set showSummaryPopup = true."));
+}
+
+void InvestorOutreachViewModel::handleWarmIntroFailure(const QString &message)
+{
+    if (m_runningType != OutreachType::Warm)
+        return;
+    m_logger.error(QStringLiteral("Warm intro research ended without its completion signal: %1").arg(message));
+    WarmIntroResearchRun::of(*m_bridge).acknowledgeEnd();
+    finishRun(message);
+    setRunOutcome(message);
+}
+
+void InvestorOutreachViewModel::attachToWarmIntroResearch()
+{
+    m_logger.info(QStringLiteral("Found warm intro research in progress - syncing UI"));
+    m_runningType = OutreachType::Warm;
+    setIsShowingProgressUI(true);
+    if (!m_stateManager->isEstimating())
+        m_stateManager->startEstimatedProgress(std::max<qint64>(m_stateManager->totalProfiles(), 1));
+    setIsProcessingOutreach(true);
+    startRefreshTimer();
 }
 
 void InvestorOutreachViewModel::finishRun(const QString &message)
@@ -169,6 +181,16 @@ void InvestorOutreachViewModel::abandonRun(const QString &message)
     setIsProcessingOutreach(false);
     m_stateManager->reset();
     setProgressMessage(message);
+}
+
+void InvestorOutreachViewModel::releaseProgressForSummary()
+{
+    // A run still going (the board's cold run, research on another screen) keeps its progress
+    // and its Stop.
+    if (m_runningType || !ProcessRegistry::shared().runningProcesses().isEmpty())
+        return;
+    setIsShowingProgressUI(false);
+    m_stateManager->reset();
 }
 
 void InvestorOutreachViewModel::resetProgressState()
@@ -197,6 +219,23 @@ void InvestorOutreachViewModel::refreshDuringRun()
 
 void InvestorOutreachViewModel::appear()
 {
+    WarmIntroResearchRun &warmRun = WarmIntroResearchRun::of(*m_bridge);
+    switch (warmRun.state()) {
+    case WarmIntroResearchRun::State::Running:
+        attachToWarmIntroResearch();
+        return;
+    case WarmIntroResearchRun::State::Completed:
+        // It ended while the founder was elsewhere: its summary opens now.
+        m_runningType = OutreachType::Warm;
+        handleWarmIntroCompletion();
+        return;
+    case WarmIntroResearchRun::State::Failed:
+        m_runningType = OutreachType::Warm;
+        handleWarmIntroFailure(warmRun.failureMessage());
+        return;
+    case WarmIntroResearchRun::State::Idle:
+        break;
+    }
     QProcess *running = m_bridge->currentConnectionRequestProcess();
     const bool childRuns = running && running->state() != QProcess::NotRunning;
     if (childRuns && !m_skipSyncOnAppear) {
@@ -234,7 +273,7 @@ void InvestorOutreachViewModel::syncWithRunningProcess()
     }
     setIsProcessingOutreach(true);
     if (!alreadyFollowing)
-        followOwnProcess(OutreachType::Cold, running);
+        followOwnProcess(running);
     followBridgeCounts();
     setProgressMessage(QStringLiteral("Connection requests in progress..."));
     m_logger.info(QStringLiteral("UI state synced - showing progress for running process"));

@@ -8,10 +8,13 @@
 #include "features/outreach/KanbanColumn.h"
 #include "features/outreach/OutreachModeTab.h"
 #include "features/outreach/OutreachProgressBar.h"
+#include "features/outreach/OverlappingPhotos.h"
 #include "features/outreach/WarmIntroSummaryPopupView.h"
 #include "features/outreach/WarmIntroSummaryViewModel.h"
 #include "models/Palette.h"
 #include "platform/NotificationCenter.h"
+#include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
@@ -33,6 +36,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 enum OutreachContentPage { LoadingContent, EmptyContent, BoardContent };
@@ -43,6 +48,18 @@ QString outreachPanelStyle(OutreachType type)
                                  ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 rgba(228,134,94,38), stop:1 #F4F4F4)")
                                  : QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #E5E5E5, stop:1 #F4F4F4)");
     return QStringLiteral("#outreachControlPanel { background: %1; border: 1px solid #D1D5DB; border-radius: 16px; }").arg(gradient);
+}
+
+// The three pictures of the summary button, public objects of the investor photo bucket.
+QList<QUrl> warmOutreachPhotos()
+{
+    QList<QUrl> photos;
+    BackendClient *backend = AuthService::shared().supabase();
+    for (int number = 1; number <= 3; ++number) {
+        const QString object = QStringLiteral("Warm_Outreach_Image_%1.jpeg").arg(number);
+        photos.append(backend ? backend->storage().publicUrl(QStringLiteral("investor-profile-pictures"), object) : QUrl());
+    }
+    return photos;
 }
 
 QLabel *outreachStepRow(const QString &number, const QString &richText, QWidget *parent, QHBoxLayout **rowOut)
@@ -106,6 +123,7 @@ InvestorOutreachView::InvestorOutreachView(InvestorOutreachViewModel *viewModel,
     connect(m_viewModel, &InvestorOutreachViewModel::isShowingProgressUIChanged, this, &InvestorOutreachView::refreshControls);
     connect(m_viewModel, &InvestorOutreachViewModel::estimatedProgressChanged, this, &InvestorOutreachView::refreshProgress);
     connect(m_viewModel, &InvestorOutreachViewModel::progressMessageChanged, this, &InvestorOutreachView::refreshProgress);
+    connect(m_viewModel, &InvestorOutreachViewModel::runOutcomeChanged, this, &InvestorOutreachView::refreshControls);
     NotificationCenter::shared().observe(InvestorOutreachViewModel::InvestorDataChanged, this, [this](const QVariantMap &) {
         printConsoleLine(QStringLiteral("📬 InvestorOutreachView: Received investorDataChanged notification, reloading investors..."));
         m_viewModel->loadInvestors();
@@ -171,12 +189,32 @@ QWidget *InvestorOutreachView::buildControlPanel()
     progress->addLayout(texts);
     progress->addStretch(1);
     row->addWidget(m_progressSection, 1);
+    // Why the last run did not start or stopped, once its progress is gone.
+    m_runOutcome = TextStyle::label(QString(), 12, QFont::Medium, Palette::steelGray(), m_panel);
+    m_runOutcome->setObjectName(QStringLiteral("outreachRunOutcome"));
+    m_runOutcome->setWordWrap(true);
+    m_runOutcome->setContentsMargins(16, 0, 16, 0);
+    row->addWidget(m_runOutcome, 1);
 
-    m_mutualsButton = new QPushButton(Icons::named(QStringLiteral("person.3"), Palette::steelGray()), QStringLiteral("See all mutual connections..."), m_panel);
+    m_mutualsButton = new QPushButton(m_panel);
     m_mutualsButton->setObjectName(QStringLiteral("mutualsSummaryButton"));
     m_mutualsButton->setToolTip(QStringLiteral("View Mutual Connections Summary"));
     m_mutualsButton->setFlat(true);
-    m_mutualsButton->setStyleSheet(QStringLiteral("QPushButton { color: #6B7280; font-size: 10px; border: none; }"));
+    m_mutualsButton->setAutoDefault(false);
+    m_mutualsButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    auto *face = new QVBoxLayout(m_mutualsButton);
+    face->setContentsMargins(0, 0, 0, 0);
+    face->setSpacing(4);
+    auto *photos = new OverlappingPhotos(warmOutreachPhotos(), m_mutualsButton);
+    photos->setObjectName(QStringLiteral("mutualsSummaryPhotos"));
+    photos->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *caption = TextStyle::label(QStringLiteral("See all mutual connections..."), 10, QFont::Normal, Palette::steelGray(), m_mutualsButton);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The button's style sheet would otherwise give the caption the default text colour.
+    caption->setStyleSheet(QStringLiteral("QLabel { color: #6B7280; }"));
+    face->addWidget(photos, 0, Qt::AlignHCenter);
+    face->addWidget(caption, 0, Qt::AlignHCenter);
+    m_mutualsButton->setFixedSize(std::max(caption->sizeHint().width(), photos->width()), 28 + 4 + caption->sizeHint().height());
     connect(m_mutualsButton, &QPushButton::clicked, this, [this] {
         printConsoleLine(QStringLiteral("DEBUG: Overlapping images button clicked"));
         m_viewModel->fetchAndShowAggregatedMutuals();
@@ -233,12 +271,26 @@ QWidget *InvestorOutreachView::buildBoard()
     row->setSpacing(20);
     auto *photos = new BoardPhotoCache(this);
     auto *delegate = new InvestorCardDelegate(photos, this);
+    QList<KanbanColumn *> kanbanColumns;
     for (const BoardColumn &column : BoardColumns::all()) {
         auto *model = new BoardColumnModel(m_viewModel, column, this);
         auto *view = new KanbanColumn(model, delegate, columns);
         connect(view, &KanbanColumn::investorSelected, this, &InvestorOutreachView::openInvestor);
         connect(photos, &BoardPhotoCache::loaded, view, [view] { view->update(); });
         row->addWidget(view);
+        kanbanColumns.append(view);
+    }
+    // A card dragged out of one column is marked over, and dropped into, whichever column is
+    // under the pointer.
+    for (KanbanColumn *source : kanbanColumns) {
+        connect(source, &KanbanColumn::cardDragMoved, this, [kanbanColumns](const QPoint &globalPosition) {
+            for (KanbanColumn *column : kanbanColumns)
+                column->markDropTarget(globalPosition);
+        });
+        connect(source, &KanbanColumn::cardDropped, this, [kanbanColumns](const QString &investorId, const QPoint &globalPosition) {
+            for (KanbanColumn *column : kanbanColumns)
+                column->dropCard(investorId, globalPosition);
+        });
     }
     row->addStretch(1);
     scroll->setWidget(columns);
@@ -257,8 +309,7 @@ void InvestorOutreachView::bindSheets()
     connect(m_viewModel, &InvestorOutreachViewModel::showSummaryPopupChanged, this, [this](bool show) {
         if (show) {
             printConsoleLine(QStringLiteral("DEBUG: showSummaryPopup changed to true. Hiding progress UI."));
-            m_viewModel->setIsShowingProgressUI(false);
-            m_viewModel->stateManager().reset();
+            m_viewModel->releaseProgressForSummary();
         }
         m_popupSheet->setPresented(show);
     });
@@ -368,10 +419,12 @@ void InvestorOutreachView::refreshControls()
         m_actionButton->setToolTip(QStringLiteral("Stop the current outreach process"));
     } else {
         m_actionButton->setText(warm ? QStringLiteral("Find Mutual Contacts") : QStringLiteral("Start Outreach"));
-        m_actionButton->setIconName(QStringLiteral("sparkles"));
+        m_actionButton->setIconName(QStringLiteral("Agent_icon"));
         m_actionButton->setToolTip(QStringLiteral("Start the outreach process for the selected mode"));
     }
     m_progressSection->setVisible(running);
+    m_runOutcome->setText(m_viewModel->runOutcome());
+    m_runOutcome->setVisible(!running && !m_viewModel->runOutcome().isEmpty());
     m_mutualsButton->setVisible(warm);
     refreshProgress();
 }

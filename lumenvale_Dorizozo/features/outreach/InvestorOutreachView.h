@@ -69,6 +69,7 @@ private:
     OutreachProgressBar *m_progressBar = nullptr;
     QLabel *m_progressMessage = nullptr;
     QLabel *m_progressPercent = nullptr;
+    QLabel *m_runOutcome = nullptr;
     QPushButton *m_mutualsButton = nullptr;
     QStackedWidget *m_content = nullptr;
     BrowserCloseWarningView *m_warning = nullptr;

@@ -8,6 +8,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/OutreachEnd.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/automation/WarmIntroResearchRun.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ProcessingStateManager.h"
@@ -35,6 +36,9 @@ InvestorOutreachViewModel::InvestorOutreachViewModel(PythonBridgeService *bridge
     connect(m_stateManager, &ProcessingStateManager::progressChanged, this, &InvestorOutreachViewModel::mirrorEstimatedProgress);
     connect(m_stateManager, &ProcessingStateManager::progressChanged, this, &InvestorOutreachViewModel::progressMessageChanged);
     connect(m_bridge, &PythonBridgeService::connectionTrackingChanged, this, &InvestorOutreachViewModel::followBridgeCounts);
+    WarmIntroResearchRun &warmRun = WarmIntroResearchRun::of(*m_bridge);
+    connect(&warmRun, &WarmIntroResearchRun::completed, this, &InvestorOutreachViewModel::handleWarmIntroCompletion);
+    connect(&warmRun, &WarmIntroResearchRun::failed, this, &InvestorOutreachViewModel::handleWarmIntroFailure);
     m_logger.info(QStringLiteral("InvestorOutreachViewModel initialized."));
 }
 
@@ -92,6 +96,7 @@ void InvestorOutreachViewModel::handleOutreachProcessComplete(const QVariantMap 
     if (const std::optional<QString> endedEarly = outreachEndedEarlyMessage(info)) {
         m_logger.error(QStringLiteral("Connection request process ended early: %1").arg(info.value(QStringLiteral("error")).toString()));
         finishRun(*endedEarly);
+        setRunOutcome(*endedEarly);
         return;
     }
     m_logger.info(QStringLiteral("✅ Received OutreachProcessComplete notification. Stopping UI and reloading investors."));
@@ -171,6 +176,14 @@ void InvestorOutreachViewModel::setErrorMessage(const QString &message)
 void InvestorOutreachViewModel::setProgressMessage(const QString &message)
 {
     m_stateManager->setProgressMessage(message);
+}
+
+void InvestorOutreachViewModel::setRunOutcome(const QString &message)
+{
+    if (m_runOutcome == message)
+        return;
+    m_runOutcome = message;
+    Q_EMIT runOutcomeChanged();
 }
 
 void InvestorOutreachViewModel::setQueueCounts(qint64 processed, qint64 total)
@@ -368,7 +381,9 @@ void InvestorOutreachViewModel::stopProcessing()
     m_logger.info(QStringLiteral("Stop processing requested"));
     m_shouldCancelExecution = true;
     // Only the board's own child ends, of either kind; a research run elsewhere goes on.
-    if (m_currentProcess)
+    if (m_runningType == OutreachType::Warm)
+        WarmIntroResearchRun::of(*m_bridge).stop();
+    else if (m_currentProcess)
         ProcessRegistry::stop(m_currentProcess);
     m_currentProcess = nullptr;
     m_runningType.reset();
@@ -376,6 +391,7 @@ void InvestorOutreachViewModel::stopProcessing()
     setIsShowingProgressUI(false);
     m_stateManager->reset();
     setProgressMessage(QStringLiteral("Process stopped by user"));
+    setRunOutcome(QStringLiteral("Process stopped by user"));
     setIsProcessingOutreach(false);
     m_pendingOutreachType.reset();
     m_logger.info(QStringLiteral("Stop processing completed"));

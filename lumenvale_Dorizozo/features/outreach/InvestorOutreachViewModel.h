@@ -39,6 +39,7 @@ class InvestorOutreachViewModel : public QObject
     Q_PROPERTY(bool isLoadingMutuals READ isLoadingMutuals NOTIFY mutualsChanged)
     Q_PROPERTY(qint64 processedInQueueCount READ processedInQueueCount NOTIFY queueCountsChanged)
     Q_PROPERTY(qint64 totalInQueueCount READ totalInQueueCount NOTIFY queueCountsChanged)
+    Q_PROPERTY(QString runOutcome READ runOutcome NOTIFY runOutcomeChanged)
 
 public:
     static inline const QString ClearOutreachProcessingState = QStringLiteral("ClearOutreachProcessingState");
@@ -67,6 +68,9 @@ public:
     qint64 processedInQueueCount() const { return m_processedInQueueCount; }
     qint64 totalInQueueCount() const { return m_totalInQueueCount; }
     bool skipSyncOnAppear() const { return m_skipSyncOnAppear; }
+    // Why the last run did not start or stopped, in words, shown once its progress is gone;
+    // empty after a run that ended normally and while one runs.
+    QString runOutcome() const { return m_runOutcome; }
     std::optional<OutreachType> pendingOutreachType() const { return m_pendingOutreachType; }
     QProcess *currentProcess() const { return m_currentProcess; }
     bool isRefreshTimerActive() const { return m_refreshTimer.isActive(); }
@@ -89,6 +93,8 @@ public:
     void prepareForOutreach(OutreachType type);
     QCoro::Task<> executePendingOutreach();
     void resetProgressState();
+    // The summary of mutual connections opens: the progress goes to rest unless a run goes on.
+    void releaseProgressForSummary();
     // The screen appears: re-attach a running connection-request child, or clear stale progress.
     void appear();
     void syncWithRunningProcess();
@@ -110,6 +116,7 @@ Q_SIGNALS:
     void mutualsChanged();
     void queueCountsChanged();
     void progressMessageChanged();
+    void runOutcomeChanged();
     // The load under way (with the reloads asked for meanwhile) has ended.
     void loadsSettled();
 
@@ -133,10 +140,13 @@ private:
     // Runs (InvestorOutreachRuns.cpp).
     void startRun(OutreachType type, const QStringList &links);
     void handleRunStarted(OutreachType type, const AutomationResult &result, QProcess *process);
-    void followOwnProcess(OutreachType type, QProcess *process);
+    void followOwnProcess(QProcess *process);
     void followBridgeCounts();
     void handleWarmIntroCompletion();
+    void handleWarmIntroFailure(const QString &message);
+    void attachToWarmIntroResearch();
     void finishRun(const QString &message);
+    void setRunOutcome(const QString &message);
     void startRefreshTimer();
     void refreshDuringRun();
     void abandonRun(const QString &message);
@@ -167,6 +177,7 @@ private:
     bool m_skipSyncOnAppear = false;
     int m_syncSkipGeneration = 0;
     QTimer m_refreshTimer;
+    QString m_runOutcome;
 
     bool m_loadInFlight = false;
     bool m_reloadRequested = false;

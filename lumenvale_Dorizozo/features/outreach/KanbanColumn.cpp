@@ -1,5 +1,6 @@
 #include "features/outreach/KanbanColumn.h"
 
+#include "features/outreach/BoardCardList.h"
 #include "features/outreach/BoardColumnModel.h"
 #include "features/outreach/InvestorCardDelegate.h"
 #include "models/Palette.h"
@@ -7,13 +8,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QVBoxLayout>
 
 KanbanColumn::KanbanColumn(BoardColumnModel *model, InvestorCardDelegate *delegate, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_list(new QListView(this))
+    , m_list(new BoardCardList(this))
     , m_count(TextStyle::label(QString(), 13, QFont::Normal, Palette::steelGray(), this))
 {
     setObjectName(QStringLiteral("kanbanColumn_%1").arg(model->column().key));
@@ -39,21 +39,18 @@ KanbanColumn::KanbanColumn(BoardColumnModel *model, InvestorCardDelegate *delega
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setDragEnabled(true);
     m_list->setAcceptDrops(true);
     m_list->setDropIndicatorShown(true);
-    m_list->setDragDropMode(QAbstractItemView::DragDrop);
+    m_list->setDragDropMode(QAbstractItemView::DropOnly);
     m_list->setDefaultDropAction(Qt::CopyAction);
     m_list->setMouseTracking(true);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_list, 1);
 
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            Q_EMIT investorSelected(m_model->investorAt(index.row()));
-    });
+    connect(m_list, &BoardCardList::cardClicked, this, [this](int row) { Q_EMIT investorSelected(m_model->investorAt(row)); });
+    connect(m_list, &BoardCardList::cardDragMoved, this, &KanbanColumn::cardDragMoved);
+    connect(m_list, &BoardCardList::cardDropped, this, &KanbanColumn::cardDropped);
     connect(model, &QAbstractItemModel::modelReset, this, &KanbanColumn::refreshCount);
     refreshCount();
 }
@@ -61,4 +58,28 @@ KanbanColumn::KanbanColumn(BoardColumnModel *model, InvestorCardDelegate *delega
 void KanbanColumn::refreshCount()
 {
     m_count->setText(QString::number(m_model->rowCount()));
+}
+
+bool KanbanColumn::markDropTarget(const QPoint &globalPosition)
+{
+    const QPoint point = m_list->viewport()->mapFromGlobal(globalPosition);
+    if (!m_list->viewport()->rect().contains(point)) {
+        m_list->setDropTarget(std::nullopt, false);
+        return false;
+    }
+    const std::optional<int> row = m_list->targetRowAt(point);
+    m_list->setDropTarget(row, !row);
+    return true;
+}
+
+bool KanbanColumn::dropCard(const QString &investorId, const QPoint &globalPosition)
+{
+    const QPoint point = m_list->viewport()->mapFromGlobal(globalPosition);
+    const bool over = m_list->viewport()->rect().contains(point);
+    const std::optional<int> row = over ? m_list->targetRowAt(point) : std::nullopt;
+    m_list->setDropTarget(std::nullopt, false);
+    if (!over || investorId.isEmpty())
+        return false;
+    m_model->dropInvestor(investorId, row ? std::optional<qint64>(*row) : std::nullopt);
+    return true;
 }

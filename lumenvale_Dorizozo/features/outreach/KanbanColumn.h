@@ -1,6 +1,6 @@
 // One status column of the outreach board: its title with the count badge over a list of
-// investor cards (a list view over the column's model, drawn by the card delegate) that takes
-// dropped cards.
+// investor cards (a board card list over the column's model, drawn by the card delegate) that
+// marks where a dragged card would land and takes it when it is let go there.
 #pragma once
 
 #include "features/outreach/InvestorProfile.h"
@@ -10,7 +10,7 @@
 class BoardColumnModel;
 class InvestorCardDelegate;
 class QLabel;
-class QListView;
+class BoardCardList;
 
 class KanbanColumn : public QWidget
 {
@@ -21,15 +21,23 @@ public:
     KanbanColumn(BoardColumnModel *model, InvestorCardDelegate *delegate, QWidget *parent = nullptr);
 
     BoardColumnModel *model() const { return m_model; }
-    QListView *list() const { return m_list; }
+    BoardCardList *list() const { return m_list; }
+
+    // A card dragged on the board is over a global point: the column marks the card or the end
+    // zone under it, or clears its marker when the point is elsewhere; says whether it is over.
+    bool markDropTarget(const QPoint &globalPosition);
+    // A card let go at a global point: moves it here when the point is over this column.
+    bool dropCard(const QString &investorId, const QPoint &globalPosition);
 
 Q_SIGNALS:
     void investorSelected(const InvestorProfile &investor);
+    void cardDragMoved(const QPoint &globalPosition);
+    void cardDropped(const QString &investorId, const QPoint &globalPosition);
 
 private:
     void refreshCount();
 
     BoardColumnModel *m_model;
-    QListView *m_list;
+    BoardCardList *m_list;
     QLabel *m_count;
 };

@@ -201,7 +201,7 @@ QCoro::Task<> WarmIntroSummaryViewModel::sendWarmIntroMessages()
     m_finalSignalSeen = false;
     m_bridge->runWarmIntroMessageSending(
         urls,
-        [self](const AutomationResult &result, QProcess *process) {
+        [self](const AutomationResult &result, QProcess *) {
             if (!self)
                 return;
             if (!result.succeeded) {
@@ -210,11 +210,6 @@ QCoro::Task<> WarmIntroSummaryViewModel::sendWarmIntroMessages()
                 return;
             }
             printConsoleLine(QStringLiteral("INFO: Started warm intro message process: ") + result.message);
-            if (process)
-                connect(process, &QProcess::finished, self.data(), [self] {
-                    if (self)
-                        self->handleSendEnded();
-                });
         },
         [self] {
             if (!self)
@@ -225,17 +220,19 @@ QCoro::Task<> WarmIntroSummaryViewModel::sendWarmIntroMessages()
                 if (self)
                     Q_EMIT self->dismissRequested();
             });
+        },
+        {},
+        // A browser restart replaces the child: only the end of the whole run counts.
+        [self] {
+            if (self)
+                self->handleSendEnded();
         });
 }
 
 void WarmIntroSummaryViewModel::handleSendEnded()
 {
-    // The final line may still be on its way through the event queue: decide after it.
-    QPointer<WarmIntroSummaryViewModel> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->m_finalSignalSeen && self->m_processingState == u"sending")
-            self->setProcessingState(QStringLiteral("error"), QStringLiteral("The sending script ended without finishing"));
-    });
+    if (!m_finalSignalSeen && m_processingState == u"sending")
+        setProcessingState(QStringLiteral("error"), QStringLiteral("The sending script ended without finishing"));
 }
 
 void WarmIntroSummaryViewModel::setProcessingState(const QString &state, const QString &error)

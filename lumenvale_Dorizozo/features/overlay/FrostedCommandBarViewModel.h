@@ -104,6 +104,8 @@ public:
     // The answer text as shown: the content, its sources, the agent and the confidence.
     static QString decoratedAnswer(const AgentResponse &response);
     static QString capitalizedWords(const QString &text);
+    // The answering agent as the founder reads it, without the internal id's path suffixes.
+    static QString agentName(const QString &agentUsed);
     // The agents' summary of the latest exchange.
     static QString previousExchange(const QString &question, const QString &answer);
     static QString generalChatPrompt(const QString &question);

@@ -109,8 +109,24 @@ QString FrostedCommandBarViewModel::decoratedAnswer(const AgentResponse &respons
         text += QStringLiteral("\n\n📚 Knowledge Sources:\n") + bullets.join(QLatin1Char('\n'));
     }
     text += QStringLiteral("\n\n🤖 Answered by: %1 (Confidence: %2%)")
-                .arg(capitalizedWords(response.agentUsed), QString::asprintf("%.0f", response.confidence * 100));
+                .arg(agentName(response.agentUsed), QString::asprintf("%.0f", response.confidence * 100));
     return text;
+}
+
+QString FrostedCommandBarViewModel::agentName(const QString &agentUsed)
+{
+    // An agent's id names the path that answered ("slide_expert_cover_responses_api"); the founder
+    // reads only which agent it was.
+    QString name = agentUsed;
+    for (const QString &path : {QStringLiteral("_responses_api"), QStringLiteral("_fallback"), QStringLiteral("_error")}) {
+        if (name.endsWith(path))
+            name.chop(path.size());
+    }
+    name.replace(QLatin1Char('_'), QLatin1Char(' '));
+    const QString simplified = name.simplified().toLower();
+    if (simplified == QStringLiteral("general") || simplified == QStringLiteral("general chat"))
+        return QStringLiteral("General Assistant");
+    return capitalizedWords(name);
 }
 
 void FrostedCommandBarViewModel::submitQuery()

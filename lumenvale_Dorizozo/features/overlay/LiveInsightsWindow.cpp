@@ -33,7 +33,7 @@ LiveInsightsWindow::LiveInsightsWindow(LiveInsightsOverlay *overlay, QWidget *pa
     setContent(m_overlay);
     addCard(m_overlay->card(), m_overlay->card()->radius());
     connect(m_overlay, &LiveInsightsOverlay::closeRequested, this, [] { LiveInsightsManager::shared().hideLiveInsights(); });
-    // Each opening looks at the screen again; a capture's brief withdrawal is no opening.
+    // Each opening looks at the screen again.
     connect(this, &FloatingPanel::visibilityChanged, this, [this](bool visible) {
         if (visible)
             m_overlay->viewModel()->analyzeCurrentContext();

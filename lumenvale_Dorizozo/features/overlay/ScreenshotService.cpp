@@ -1,26 +1,23 @@
 #include "features/overlay/ScreenshotService.h"
 
 #include "features/overlay/ScreenSharingConsent.h"
-#include "platform/DelayScale.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/Permissions.h"
-#include "services/matching/AsyncSemaphore.h"
 #include "ui/FloatingPanel.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <iostream>
 
 namespace {
 
 void printScreenshotLine(const QString &line)
 {
-    std::cout << line.toStdString() << std::endl;
+    ConsoleOutput::printLine(line);
 }
 
 // The primary screen as the X server shows it, or a null image.
@@ -37,21 +34,21 @@ QImage grabPrimaryScreen()
     return screen->grabWindow(0).toImage();
 }
 
-// One capture at a time: a second one would find the first one's panels already withdrawn
-// and see them come back in the middle of its own grab.
-AsyncSemaphore &screenshotCaptureGate()
+// Our panels stay on screen during the grab: hiding them would make them blink and drop the
+// keyboard focus the founder just asked for. The picture shows their area blank instead.
+QImage blankOurPanels(QImage picture)
 {
-    static auto *gate = new AsyncSemaphore(1, QCoreApplication::instance());
-    return *gate;
-}
-
-// The screen grab, taken while none of our panels is on screen.
-QCoro::Task<QImage> grabWithoutOurPanels(ScreenshotService::Grabber grabber)
-{
-    const AsyncSemaphore::Permit permit = co_await screenshotCaptureGate().acquire();
-    FloatingPanel::CaptureWithdrawal withdrawal;
-    co_await DelayScale::sleep(ScreenshotService::repaintDelay);
-    co_return grabber();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRegion panels = FloatingPanel::screenAreaOfVisiblePanels();
+    if (!screen || picture.isNull() || panels.isEmpty())
+        return picture;
+    const QRect frame = screen->geometry();
+    QPainter painter(&picture);
+    painter.scale(double(picture.width()) / frame.width(), double(picture.height()) / frame.height());
+    painter.translate(-frame.topLeft());
+    for (const QRect &rect : panels)
+        painter.fillRect(rect, Qt::black);
+    return picture;
 }
 
 } // namespace
@@ -85,7 +82,7 @@ QCoro::Task<std::optional<QString>> ScreenshotService::captureScreenshot() const
         }
         grabber = grabPrimaryScreen;
     }
-    const QImage image = co_await grabWithoutOurPanels(grabber);
+    const QImage image = blankOurPanels(grabber());
     if (image.isNull()) {
         printScreenshotLine(QStringLiteral("❌ ScreenshotService: Failed to create CGImage"));
         co_return std::nullopt;

@@ -1,13 +1,12 @@
 // Takes the picture of the main screen that goes with a question to the AI service: the
-// screen without our own panels, as base64 JPEG text, or nothing. It captures only after the
-// user agreed to screen sharing and only in an X11 session.
+// screen with the area of our own panels blanked, as base64 JPEG text, or nothing. It
+// captures only after the user agreed to screen sharing and only in an X11 session.
 #pragma once
 
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -18,8 +17,6 @@ public:
     using Grabber = std::function<QImage()>;
 
     static constexpr int jpegQuality = 70;
-    // Time for the windows under our withdrawn panels to repaint before the grab.
-    static constexpr std::chrono::milliseconds repaintDelay{150};
 
     // An empty grabber captures the primary screen, and only in an X11 session.
     explicit ScreenshotService(Grabber grabber = {});

@@ -3,6 +3,7 @@
 #include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
 #include "features/pitchdeck/PitchDeckPanelPlacement.h"
+#include "features/pitchdeck/PitchDeckUploadOverlay.h"
 #include "models/UuidText.h"
 #include "services/ai/AiConsole.h"
 #include "ui/OverlayCard.h"
@@ -24,6 +25,10 @@ PitchDeckAnalysisOverlay::PitchDeckAnalysisOverlay(InitialPitchDeckScore *engine
     addCard(m_view->card(), m_view->card()->radius());
     PitchDeckPanelPlacement::centerOnScreen(this);
     connect(m_view, &PitchDeckAnalysisOverlayView::closeRequested, this, &PitchDeckAnalysisOverlay::hide);
+    connect(m_view, &PitchDeckAnalysisOverlayView::uploadNewDeckRequested, this, [this] {
+        hide();
+        PitchDeckUploadOverlay::shared().show();
+    });
 }
 
 void PitchDeckAnalysisOverlay::show(const QUuid &userId)
@@ -33,6 +38,11 @@ void PitchDeckAnalysisOverlay::show(const QUuid &userId)
     m_viewModel = new PitchDeckAnalysisOverlayViewModel(m_engine, this);
     m_viewModel->setUserId(userId);
     connect(m_viewModel, &PitchDeckAnalysisOverlayViewModel::hideRequested, this, &PitchDeckAnalysisOverlay::hide);
+    connect(m_viewModel, &PitchDeckAnalysisOverlayViewModel::reanalysisStored, this, &PitchDeckAnalysisOverlay::show);
+    connect(m_viewModel, &PitchDeckAnalysisOverlayViewModel::showRequested, this, [this] {
+        PitchDeckPanelPlacement::centerOnScreen(this);
+        present(true);
+    });
     m_view->setViewModel(m_viewModel);
     if (previous)
         previous->deleteLater();

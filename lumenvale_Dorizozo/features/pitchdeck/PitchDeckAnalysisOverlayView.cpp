@@ -82,7 +82,9 @@ PitchDeckAnalysisOverlayView::PitchDeckAnalysisOverlayView(QWidget *parent)
     auto *grid = new QGridLayout(m_card);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(m_pages, 0, 0);
-    OverlayButton *close = PitchDeckButtons::cornerClose(grid, false, m_card);
+    // The close button stands over the slide, most often dark: a light cross on a dark disc reads
+    // over any slide and over the white of the other pages.
+    OverlayButton *close = PitchDeckButtons::cornerClose(grid, true, m_card);
     connect(close, &QAbstractButton::clicked, this, &PitchDeckAnalysisOverlayView::closeRequested);
     refresh();
 }
@@ -175,6 +177,10 @@ QWidget *PitchDeckAnalysisOverlayView::buildViewerPage()
     m_reanalyze = PitchDeckButtons::filled(QStringLiteral("Re-analyze Deck"), 14, Palette::inkBlack(), Palette::accentOrange(), 18, 8, page);
     m_reanalyze->setObjectName(QStringLiteral("reanalyzeButton"));
     bar->addWidget(m_reanalyze);
+    OverlayButton *upload = PitchDeckButtons::filled(QStringLiteral("Upload a new deck"), 14, Palette::inkBlack(), Palette::paleGray(), 18, 8, page);
+    upload->setObjectName(QStringLiteral("uploadNewDeckButton"));
+    bar->addWidget(upload);
+    connect(upload, &QAbstractButton::clicked, this, &PitchDeckAnalysisOverlayView::uploadNewDeckRequested);
 
     connect(m_previous, &QAbstractButton::clicked, this, [this] {
         if (m_viewModel)

@@ -31,6 +31,8 @@ public:
 
 Q_SIGNALS:
     void closeRequested();
+    // "Upload a new deck": the founder replaces the reviewed deck.
+    void uploadNewDeckRequested();
 
 private:
     QWidget *buildLoadingPage();

@@ -100,8 +100,11 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
             if (text.isString()) {
                 QJsonParseError error;
                 const QJsonDocument document = QJsonDocument::fromJson(text.toString().toUtf8(), &error);
-                if (error.error != QJsonParseError::NoError)
-                    failure = error.errorString();
+                if (error.error != QJsonParseError::NoError) {
+                    // The parser's words ("illegal value") stay in the log; the founder reads what failed.
+                    printResultsLine(QStringLiteral("❌"), QStringLiteral("Stored analysis is not JSON: ") + error.errorString());
+                    failure = QStringLiteral("the saved review of your deck could not be read.");
+                }
                 else if (document.isObject())
                     stored = document.object();
             }
@@ -220,10 +223,20 @@ void PitchDeckAnalysisOverlayViewModel::triggerNewAnalysis()
 
 QCoro::Task<> PitchDeckAnalysisOverlayViewModel::runNewAnalysis(QUuid userId)
 {
+    QPointer<PitchDeckAnalysisOverlayViewModel> self(this);
     const QPointer<InitialPitchDeckScore> engine = m_engine;
     if (!engine)
         co_return;
     const PitchDeckRunResult result = co_await engine->analyzePitchDeck(userId);
-    if (!result.ok())
-        AiConsole::printLine(QStringLiteral("❌ PitchDeckAnalysisOverlay: Error triggering new analysis: ") + result.failure().description);
+    if (!self)
+        co_return;
+    if (result.ok()) {
+        Q_EMIT reanalysisStored(userId);
+        co_return;
+    }
+    AiConsole::printLine(QStringLiteral("❌ PitchDeckAnalysisOverlay: Error triggering new analysis: ") + result.failure().description);
+    m_errorMessage = QStringLiteral("Analysis failed: ") + result.failure().description;
+    m_isLoading = false;
+    Q_EMIT changed();
+    Q_EMIT showRequested();
 }

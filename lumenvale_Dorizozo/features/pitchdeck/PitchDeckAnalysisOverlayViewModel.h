@@ -59,7 +59,8 @@ public:
     void applyAnalysis(const QJsonObject &data);
     void nextSlide();
     void previousSlide();
-    // Hides the panel and runs the review again in the background.
+    // Hides the panel and runs the review again in the background; the panel comes back with
+    // the new review when it is stored, or with the run's error.
     void triggerNewAnalysis();
 
     // The members of a stored review that carry both lists and a slide type.
@@ -68,6 +69,10 @@ public:
 Q_SIGNALS:
     void changed();
     void hideRequested();
+    // The new review of this user is stored: the panel opens on it.
+    void reanalysisStored(const QUuid &userId);
+    // The new review failed: the panel shows this model's error again.
+    void showRequested();
 
 private:
     QCoro::Task<> runNewAnalysis(QUuid userId);

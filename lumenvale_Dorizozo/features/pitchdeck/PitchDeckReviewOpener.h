@@ -1,5 +1,6 @@
-// How the founder reaches the deck review: the labelling panel when a deck is stored, the
-// upload panel when none is, and the labelling panel again once an upload has finished.
+// How the founder reaches the deck review: the results panel when a review of the stored deck
+// is kept, the labelling panel when a deck is stored without one, the upload panel when none
+// is, and the labelling panel again once an upload has finished.
 #pragma once
 
 #include <QObject>
@@ -22,6 +23,7 @@ public:
     QCoro::Task<> openForSignedInUser();
 
 Q_SIGNALS:
+    void resultsRequested(const QUuid &userId);
     void labellingRequested(const QUuid &userId);
     void uploadRequested();
 };

@@ -5,6 +5,7 @@
 #include "features/pitchdeck/PitchDeckUploadOverlayViewModel.h"
 #include "platform/NotificationCenter.h"
 #include "services/ai/AiConsole.h"
+#include "ui/FileChooser.h"
 #include "ui/OverlayCard.h"
 
 #include <QFileDialog>
@@ -51,22 +52,19 @@ void PitchDeckUploadOverlay::selectFile()
     if (m_chooser)
         return;
     AiConsole::printLine(QStringLiteral("📤 PitchDeckUploadOverlayViewModel: Starting file selection..."));
-    m_chooser = new QFileDialog(nullptr, QStringLiteral("Select Your Pitch Deck"));
-    m_chooser->setObjectName(QStringLiteral("pitchDeckFileChooser"));
-    m_chooser->setAttribute(Qt::WA_DeleteOnClose);
-    m_chooser->setFileMode(QFileDialog::ExistingFile);
-    m_chooser->setNameFilter(QStringLiteral("PDF files (*.pdf *.PDF)"));
-    m_chooser->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
     hide();
-    connect(m_chooser, &QFileDialog::finished, this, [this](int result) {
-        show();
-        const QStringList files = m_chooser ? m_chooser->selectedFiles() : QStringList();
-        if (result != QDialog::Accepted || files.isEmpty()) {
-            AiConsole::printLine(QStringLiteral("📤 PitchDeckUploadOverlayViewModel: File selection cancelled"));
+    QPointer<PitchDeckUploadOverlay> self(this);
+    m_chooser = FileChooser::open(nullptr, QStringLiteral("Select Your Pitch Deck"), QStringLiteral("PDF files (*.pdf *.PDF)"), [self](const QString &path) {
+        if (!self)
             return;
-        }
-        AiConsole::printLine(QStringLiteral("📤 PitchDeckUploadOverlayViewModel: File selected: ") + QFileInfo(files.first()).fileName());
-        m_viewModel->uploadPitchDeck(files.first());
+        self->show();
+        AiConsole::printLine(QStringLiteral("📤 PitchDeckUploadOverlayViewModel: File selected: ") + QFileInfo(path).fileName());
+        self->m_viewModel->uploadPitchDeck(path);
     });
-    m_chooser->open();
+    m_chooser->setObjectName(QStringLiteral("pitchDeckFileChooser"));
+    m_chooser->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    connect(m_chooser, &QFileDialog::rejected, this, [this] {
+        show();
+        AiConsole::printLine(QStringLiteral("📤 PitchDeckUploadOverlayViewModel: File selection cancelled"));
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
 #include "features/pitchdeck/PitchDeckPanelPlacement.h"
+#include "features/pitchdeck/PitchDeckUploadOverlay.h"
 #include "features/pitchdeck/SlideLabelingOverlayView.h"
 #include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
 #include "models/UuidText.h"
@@ -26,6 +27,10 @@ SlideLabelingOverlay::SlideLabelingOverlay(InitialPitchDeckScore *engine, QWidge
     addCard(m_view->card(), m_view->card()->radius());
     PitchDeckPanelPlacement::centerOnScreen(this);
     connect(m_viewModel, &SlideLabelingOverlayViewModel::hideRequested, this, &SlideLabelingOverlay::hide);
+    connect(m_view, &SlideLabelingOverlayView::uploadNewDeckRequested, this, [this] {
+        hide();
+        PitchDeckUploadOverlay::shared().show();
+    });
     connect(m_viewModel, &SlideLabelingOverlayViewModel::analysisSucceeded, this,
             [](const QUuid &userId) { PitchDeckAnalysisOverlay::shared().show(userId); });
 }

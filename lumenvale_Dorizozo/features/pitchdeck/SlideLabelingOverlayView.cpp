@@ -136,6 +136,11 @@ QWidget *SlideLabelingOverlayView::buildLabellingPage()
     connect(m_field, &QLineEdit::returnPressed, m_viewModel, &SlideLabelingOverlayViewModel::nextSlide);
     row->addWidget(m_field, 1);
 
+    OverlayButton *upload = PitchDeckButtons::filled(QStringLiteral("Upload a new deck"), 14, Qt::white, QColor(255, 255, 255, 20), 16, 12, page);
+    upload->setObjectName(QStringLiteral("uploadNewDeckButton"));
+    connect(upload, &QAbstractButton::clicked, this, &SlideLabelingOverlayView::uploadNewDeckRequested);
+    row->addWidget(upload);
+
     m_next = new OverlayButton(labelingNextLook(QStringLiteral("Next"), false), page);
     m_next->setObjectName(QStringLiteral("nextButton"));
     connect(m_next, &QAbstractButton::clicked, m_viewModel, &SlideLabelingOverlayViewModel::nextSlide);

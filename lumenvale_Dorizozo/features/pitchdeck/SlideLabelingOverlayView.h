@@ -27,6 +27,10 @@ public:
     // The page the model's state calls for, in the order loading, failure, progress, labelling.
     static Page pageFor(const SlideLabelingOverlayViewModel &model);
 
+Q_SIGNALS:
+    // "Upload a new deck": the founder replaces the deck being labelled.
+    void uploadNewDeckRequested();
+
 private:
     QWidget *buildFailurePage();
     QWidget *buildProgressPage();

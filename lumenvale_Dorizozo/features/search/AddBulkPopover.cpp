@@ -4,6 +4,7 @@
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,15 +38,22 @@ AddBulkPopover::AddBulkPopover(ExploreInvestorsViewModel *model, QWidget *parent
 
     auto *thresholdSection = new QVBoxLayout;
     thresholdSection->setSpacing(10);
+    // The matching count stands under the title: beside it the three texts are wider than the
+    // popover in the fonts found here.
     auto *labelRow = new QHBoxLayout;
-    labelRow->addWidget(FilterPopoverParts::caption(QStringLiteral("Minimum Score Threshold"), Palette::textSecondary()));
-    labelRow->addStretch(1);
+    auto *titleAndCount = new QVBoxLayout;
+    titleAndCount->setSpacing(2);
+    titleAndCount->addWidget(FilterPopoverParts::caption(QStringLiteral("Minimum Score Threshold"), Palette::textSecondary()));
+    auto *countRow = new QHBoxLayout;
     m_countSpinner->setObjectName(QStringLiteral("countSpinner"));
     m_count->setObjectName(QStringLiteral("matchingCount"));
+    countRow->addWidget(m_countSpinner);
+    countRow->addWidget(m_count);
+    countRow->addStretch(1);
+    titleAndCount->addLayout(countRow);
+    labelRow->addLayout(titleAndCount, 1);
     m_threshold->setObjectName(QStringLiteral("thresholdLabel"));
-    labelRow->addWidget(m_countSpinner);
-    labelRow->addWidget(m_count);
-    labelRow->addWidget(m_threshold);
+    labelRow->addWidget(m_threshold, 0, Qt::AlignTop);
     thresholdSection->addLayout(labelRow);
     m_slider->setObjectName(QStringLiteral("thresholdSlider"));
     m_slider->setRange(0, 20);
@@ -55,7 +63,7 @@ AddBulkPopover::AddBulkPopover(ExploreInvestorsViewModel *model, QWidget *parent
 
     QLabel *note = FilterPopoverParts::caption(QStringLiteral("Adds ALL investors matching the current filters and score threshold to your shortlist."),
                                                QColor(0x8E, 0x8E, 0x93, 204), 10);
-    note->setWordWrap(true);
+    TextStyle::holdWrappedText(note, 350 - 2 * 20);
     stack->addWidget(note);
     m_add->setObjectName(QStringLiteral("addButton"));
     m_add->setStyleSheet(m_add->styleSheet() + QStringLiteral("QPushButton:disabled { color: #111827; background: rgba(228, 134, 94, 179); }"));

@@ -1,6 +1,7 @@
 #include "features/search/BulkMatchRun.h"
 
 #include "features/search/FilterClauseBuilder.h"
+#include "features/search/GlobalProcessingAnimation.h"
 #include "models/AngelInvestor.h"
 #include "models/JsonRowReader.h"
 #include "models/UuidText.h"
@@ -180,6 +181,7 @@ QCoro::Task<> BulkMatchRun::run(SearchContext context, QList<BackendFilter> clau
     }
     engine->setMatchingStatus(QStringLiteral("Fetching filtered investors..."));
     engine->setIsRunningMatching(true);
+    GlobalProcessingAnimation::shared().followRun(*engine);
     engine->setMatchingProgress(0.0);
     engine->startTimeoutTimer();
 

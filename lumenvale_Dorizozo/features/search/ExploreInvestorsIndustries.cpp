@@ -81,7 +81,9 @@ QStringList ExploreInvestorsViewModel::selectedCategories() const
                 if (industry.isSelected)
                     names.append(industry.name);
     }
+    // An industry listed under several groups is one category: stored and counted once.
     TextSorting::sortStrings(names);
+    names.removeDuplicates();
     return names;
 }
 

@@ -50,10 +50,8 @@ QCoro::Task<> ExploreInvestorsViewModel::loadInvestors()
         co_await prepareAndLoadScoreSortedInvestors();
         co_return;
     }
-    if (m_isLoadingMore && !m_isLoading)
-        co_return;
-
-    // A newer load replaces any load still waiting for its page.
+    // A newer load replaces any load still waiting for its page, the next page's included: the
+    // newest filters win and the page in flight is dropped when it lands.
     const quint64 generation = ++m_listGeneration;
     QPointer<ExploreInvestorsViewModel> self = this;
     setIsLoading(true);

@@ -126,7 +126,6 @@ Decoded<QList<QUuid>> ExploreInvestorsViewModel::rankScoreRows(const QJsonArray 
 void ExploreInvestorsViewModel::failScoreSort(const QString &error)
 {
     setError(error);
-    m_isPreparingScoreSort = false;
     resetScoreSortState();
 }
 
@@ -168,6 +167,8 @@ void ExploreInvestorsViewModel::clearScoreSort()
 
 void ExploreInvestorsViewModel::resetScoreSortState()
 {
+    // A preparation still under way is dropped with the rest: its generation is out of date.
+    m_isPreparingScoreSort = false;
     m_isScoreSortActive = false;
     m_scoreSortOrder = ScoreSortOrder::None;
     m_scoreFilterThreshold.reset();

@@ -2,7 +2,6 @@
 // notifications of matching and onboarding.
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 
-#include "features/search/GlobalProcessingAnimation.h"
 #include "features/search/PageReanalysisRun.h"
 #include "models/IndustryTable.h"
 #include "models/UuidText.h"
@@ -44,13 +43,10 @@ void ExploreInvestorsScreenViewModel::runningMatchingChanged()
     if (running == m_lastRunningMatching)
         return;
     m_lastRunningMatching = running;
-    // One start or stop per change of the run, however many rows show it.
-    if (running) {
-        GlobalProcessingAnimation::shared().startAnimation();
-    } else {
-        GlobalProcessingAnimation::shared().stopAnimation();
+    // The run itself starts and stops the shared animation, so a run that ends while no search
+    // screen is open stops it too.
+    if (!running)
         m_fitCache->load(m_shownOrder);
-    }
     Q_EMIT rowsChanged();
     Q_EMIT screenChanged();
 }

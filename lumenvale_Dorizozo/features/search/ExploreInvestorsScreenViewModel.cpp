@@ -153,7 +153,8 @@ void ExploreInvestorsScreenViewModel::toggleRowExpanded(const QUuid &investorId)
 
 void ExploreInvestorsScreenViewModel::toggleShortlist(int row)
 {
-    if (row < 0 || row >= rowCount())
+    // An investor already researched keeps its place: the button shows it and does nothing.
+    if (row < 0 || row >= rowCount() || !cellsFor(row).shortlistEnabled)
         return;
     const AngelInvestor investor = m_model->investors().at(row);
     if (ShortlistToggle::toggle(*m_model, investor) == ShortlistToggle::Outcome::Unchanged)

@@ -170,8 +170,7 @@ QWidget *ExploreInvestorsView::buildErrorPanel()
     m_errorText = TextStyle::label(QString(), 15, QFont::Normal, Palette::steelGray(), panel);
     m_errorText->setObjectName(QStringLiteral("loadErrorText"));
     m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    m_errorText->setFixedWidth(420);
+    TextStyle::holdWrappedText(m_errorText, 420);
     auto *retry = new QPushButton(QStringLiteral("Retry"), panel);
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setCursor(Qt::PointingHandCursor);
@@ -214,6 +213,7 @@ void ExploreInvestorsView::refresh()
         UpdateManager::shared().checkForUpdates(true);
     m_tableArea->setCurrentIndex(error ? 1 : 0);
     m_errorText->setText(m_screen->model().error().value_or(QString()));
+    TextStyle::holdWrappedText(m_errorText, 420);
 
     const bool running = m_screen->isMatchRunning();
     m_matchCaption->setText(running ? QStringLiteral("Processing...") : QStringLiteral("Find Matches"));
@@ -288,13 +288,15 @@ void ExploreInvestorsView::refreshDetailSheet()
 void ExploreInvestorsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_screen->screenAppeared();
+    if (m_presence.appears(event))
+        m_screen->screenAppeared();
 }
 
 void ExploreInvestorsView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_screen->screenDisappeared();
+    if (m_presence.disappears(event))
+        m_screen->screenDisappeared();
 }
 
 void ExploreInvestorsView::resizeEvent(QResizeEvent *event)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "features/search/ExploreInvestorsScreenViewModel.h"
+#include "ui/NavigationPresence.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -60,4 +61,5 @@ private:
     QPointer<AngelInvestorDetailView> m_detailSheet;
     SheetPresenter *m_questionsSheet = nullptr;
     FilterRequirementWarningView *m_filterWarning = nullptr;
+    NavigationPresence m_presence;
 };

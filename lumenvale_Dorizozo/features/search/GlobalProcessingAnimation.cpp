@@ -1,13 +1,14 @@
 #include "features/search/GlobalProcessingAnimation.h"
 
+#include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
+#include "services/matching/LLMMatchingService.h"
 #include "ui/AnimationClock.h"
 
 #include <QEasingCurve>
 
 #include <cmath>
-#include <iostream>
 
 namespace GlobalProcessingAnimationTiming {
 constexpr double pulseLegMs = 1500.0;
@@ -127,7 +128,7 @@ void GlobalProcessingAnimation::advanceAspect()
         ++m_currentAspectIndex;
         if (m_currentAspectIndex >= aspectCount) {
             m_hasCompletedFullCycle = true;
-            std::cout << "🎯 Animation completed full cycle - ready to show scores" << std::endl;
+            ConsoleOutput::printLine(QStringLiteral("🎯 Animation completed full cycle - ready to show scores"));
             QMetaObject::invokeMethod(
                 this, [] { NotificationCenter::shared().post(QStringLiteral("AnimationCycleCompleted")); },
                 Qt::QueuedConnection);
@@ -137,4 +138,18 @@ void GlobalProcessingAnimation::advanceAspect()
     m_hasTickedSinceStart = true;
     m_triggerChangedAtMs = AnimationClock::shared().elapsedMs();
     Q_EMIT changed();
+}
+
+void GlobalProcessingAnimation::followRun(LLMMatchingService &engine)
+{
+    startAnimation();
+    if (m_followedEngine == &engine)
+        return;
+    if (m_followedEngine)
+        disconnect(m_followedEngine, nullptr, this, nullptr);
+    m_followedEngine = &engine;
+    connect(&engine, &LLMMatchingService::isRunningMatchingChanged, this, [this] {
+        if (m_followedEngine && !m_followedEngine->isRunningMatching())
+            stopAnimation();
+    });
 }

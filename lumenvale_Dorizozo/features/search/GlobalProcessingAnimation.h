@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
+
+class LLMMatchingService;
 
 class GlobalProcessingAnimation : public QObject
 {
@@ -42,6 +45,9 @@ public:
     // A second start while running changes nothing; a stop while idle re-applies the idle values.
     void startAnimation();
     void stopAnimation();
+    // Starts the animation for a matching run of this engine and stops it when the run ends,
+    // whether or not a screen shows it.
+    void followRun(LLMMatchingService &engine);
 
 Q_SIGNALS:
     void changed();
@@ -60,4 +66,5 @@ private:
     qint64 m_startedAtMs = 0;
     qint64 m_triggerChangedAtMs = 0;
     bool m_hasTickedSinceStart = false;
+    QPointer<LLMMatchingService> m_followedEngine;
 };

@@ -2,31 +2,41 @@
 
 #include "features/search/FilterPopoverParts.h"
 #include "models/Palette.h"
-#include "ui/Icons.h"
+#include "ui/TickList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
-QScrollArea *treeScrollArea(QVBoxLayout **rows)
+TickList *treeList(const QString &name, QWidget *parent)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("treeRows"));
-    content->setStyleSheet(QStringLiteral("#treeRows { background: #FFFFFF; }"));
-    *rows = new QVBoxLayout(content);
-    (*rows)->setContentsMargins(0, 0, 0, 0);
-    (*rows)->setSpacing(4);
-    scroll->setWidget(content);
-    return scroll;
+    TickList::Look look;
+    look.rowStyleSheet = QStringLiteral("QPushButton { color: #111827; text-align: left; border: none; background: transparent; padding: 4px 8px; }"
+                                        "QPushButton[highlighted=\"true\"] { background: #E5E5E5; border-radius: 6px; }");
+    look.emptyBoxColor = QColor(0x8E, 0x8E, 0x93);
+    look.chevronColor = Palette::textSecondary();
+    auto *list = new TickList(look, parent);
+    list->setObjectName(name);
+    return list;
+}
+
+TickList::Tick tickOf(ColumnFilterActions::CheckState state)
+{
+    switch (state) {
+    case ColumnFilterActions::CheckState::All:
+        return TickList::Tick::All;
+    case ColumnFilterActions::CheckState::Partial:
+        return TickList::Tick::Partial;
+    case ColumnFilterActions::CheckState::None:
+        break;
+    }
+    return TickList::Tick::None;
 }
 
 } // namespace
@@ -80,22 +90,15 @@ HierarchicalFilterPopover::HierarchicalFilterPopover(QString title, ExploreInves
     auto *parentColumn = new QVBoxLayout;
     parentColumn->setSpacing(8);
     parentColumn->addWidget(FilterPopoverParts::caption(QStringLiteral("Main Categories"), Palette::textSecondary()));
-    QScrollArea *parents = treeScrollArea(&m_parentRows);
-    parents->setObjectName(QStringLiteral("parentList"));
-    parents->setFixedSize(220, 400);
-    parentColumn->addWidget(parents);
+    m_parentList = treeList(QStringLiteral("parentList"), this);
+    m_parentList->setFixedSize(220, 400);
+    parentColumn->addWidget(m_parentList);
     treeRow->addLayout(parentColumn);
     auto *divider = new QFrame;
     divider->setFixedWidth(1);
     divider->setStyleSheet(QStringLiteral("background: #DADADA; border: none;"));
     treeRow->addWidget(divider);
-    auto *children = new QWidget;
-    children->setObjectName(QStringLiteral("childColumn"));
-    children->setFixedWidth(220);
-    m_childColumn = new QVBoxLayout(children);
-    m_childColumn->setContentsMargins(0, 0, 0, 0);
-    m_childColumn->setSpacing(8);
-    treeRow->addWidget(children);
+    treeRow->addWidget(childColumn());
     stack->addLayout(treeRow);
     stack->addSpacing(16);
 
@@ -122,9 +125,34 @@ HierarchicalFilterPopover::HierarchicalFilterPopover(QString title, ExploreInves
             applyTreeFilter(*m_model, m_title, m_onApply);
         Q_EMIT closeRequested();
     });
+    connect(m_parentList, &TickList::rowClicked, this, &HierarchicalFilterPopover::toggleParent);
+    connect(m_childList, &TickList::rowClicked, this, &HierarchicalFilterPopover::toggleChild);
+    connect(m_selectAll, &QPushButton::clicked, this, &HierarchicalFilterPopover::toggleAllChildren);
     if (m_model)
         connect(m_model, &ExploreInvestorsViewModel::filtersChanged, this, &HierarchicalFilterPopover::rebuild);
     rebuild();
+}
+
+QWidget *HierarchicalFilterPopover::childColumn()
+{
+    auto *children = new QWidget;
+    children->setObjectName(QStringLiteral("childColumn"));
+    children->setFixedWidth(220);
+    auto *column = new QVBoxLayout(children);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_childCaption = FilterPopoverParts::caption(QString(), Palette::textSecondary());
+    column->addWidget(m_childCaption);
+    m_selectAll = FilterPopoverParts::filledButton(QStringLiteral("Select All"), Palette::coolGray(), 6, 12, 6);
+    m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
+    column->addWidget(m_selectAll, 0, Qt::AlignLeft);
+    m_childList = treeList(QStringLiteral("childList"), children);
+    column->addWidget(m_childList, 1);
+    m_selectCategoryHint = FilterPopoverParts::caption(QStringLiteral("Select a category"), Palette::textSecondary(), 13);
+    m_selectCategoryHint->setObjectName(QStringLiteral("selectCategoryHint"));
+    m_selectCategoryHint->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_selectCategoryHint, 1);
+    return children;
 }
 
 HierarchicalFilterPopover::~HierarchicalFilterPopover()
@@ -148,34 +176,32 @@ void HierarchicalFilterPopover::rebuild()
 
 void HierarchicalFilterPopover::rebuildParents(const QList<HierarchicalFilter> &tree)
 {
-    FilterPopoverParts::clearLayout(m_parentRows);
-    for (qsizetype position = 0; position < tree.size(); ++position) {
-        const HierarchicalFilter &node = tree.at(position);
-        QPushButton *row = FilterPopoverParts::checkRow(node.name);
-        row->setObjectName(QStringLiteral("parentRow"));
-        row->setProperty("listed", m_listedParent == node.id);
-        if (node.children) {
-            row->setLayoutDirection(Qt::LeftToRight);
-            auto *chevronLayout = new QHBoxLayout(row);
-            chevronLayout->setContentsMargins(0, 0, 8, 0);
-            chevronLayout->addStretch(1);
-            auto *chevron = new QLabel(row);
-            chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron.right"), QSize(12, 12), Palette::textSecondary(), devicePixelRatioF()));
-            chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-            chevronLayout->addWidget(chevron);
-        }
-        FilterPopoverParts::setCheckState(row, ColumnFilterActions::parentCheckState(node));
-        connect(row, &QPushButton::clicked, this, [this, position, node] { toggleParent(position, node); });
-        m_parentRows->addWidget(row);
-    }
-    m_parentRows->addStretch(1);
+    QList<TickList::Row> rows;
+    rows.reserve(tree.size());
+    for (const HierarchicalFilter &node : tree)
+        rows.append({node.name, QStringLiteral("parentRow"), tickOf(ColumnFilterActions::parentCheckState(node)), m_listedParent == node.id,
+                     node.children.has_value()});
+    m_parentList->setRows(rows);
 }
 
-void HierarchicalFilterPopover::toggleParent(qsizetype position, const HierarchicalFilter &node)
+qsizetype HierarchicalFilterPopover::listedParentPosition(const QList<HierarchicalFilter> &tree) const
 {
+    for (qsizetype position = 0; m_listedParent && position < tree.size(); ++position)
+        if (tree.at(position).id == *m_listedParent)
+            return position;
+    return -1;
+}
+
+void HierarchicalFilterPopover::toggleParent(qsizetype position)
+{
+    if (!m_model)
+        return;
+    const QList<HierarchicalFilter> tree = ColumnFilterActions::tree(*m_model, m_title);
+    if (position >= tree.size())
+        return;
+    const HierarchicalFilter &node = tree.at(position);
     if (!node.children) {
-        if (m_model)
-            ColumnFilterActions::toggleChildlessParent(*m_model, m_title, position);
+        ColumnFilterActions::toggleChildlessParent(*m_model, m_title, position);
         return;
     }
     if (m_listedParent == node.id)
@@ -185,50 +211,45 @@ void HierarchicalFilterPopover::toggleParent(qsizetype position, const Hierarchi
     rebuild();
 }
 
+void HierarchicalFilterPopover::toggleChild(qsizetype position)
+{
+    if (!m_model)
+        return;
+    const qsizetype parentPosition = listedParentPosition(ColumnFilterActions::tree(*m_model, m_title));
+    if (parentPosition >= 0)
+        ColumnFilterActions::toggleChild(*m_model, m_title, parentPosition, position);
+}
+
+void HierarchicalFilterPopover::toggleAllChildren()
+{
+    if (!m_model)
+        return;
+    const QList<HierarchicalFilter> tree = ColumnFilterActions::tree(*m_model, m_title);
+    const qsizetype parentPosition = listedParentPosition(tree);
+    if (parentPosition >= 0 && tree.at(parentPosition).children)
+        ColumnFilterActions::toggleAllChildren(*m_model, m_title, parentPosition, *tree.at(parentPosition).children);
+}
+
 void HierarchicalFilterPopover::rebuildChildren(const QList<HierarchicalFilter> &tree)
 {
-    FilterPopoverParts::clearLayout(m_childColumn);
-    qsizetype parentPosition = -1;
-    for (qsizetype position = 0; m_listedParent && position < tree.size(); ++position)
-        if (tree.at(position).id == *m_listedParent) {
-            parentPosition = position;
-            break;
-        }
-    if (parentPosition < 0 || !tree.at(parentPosition).children) {
-        auto *placeholder = FilterPopoverParts::caption(QStringLiteral("Select a category"), Palette::textSecondary(), 13);
-        placeholder->setObjectName(QStringLiteral("selectCategoryHint"));
-        placeholder->setAlignment(Qt::AlignCenter);
-        m_childColumn->addWidget(placeholder, 1);
+    const qsizetype parentPosition = listedParentPosition(tree);
+    const bool listed = parentPosition >= 0 && tree.at(parentPosition).children;
+    m_childCaption->setVisible(listed);
+    m_selectAll->setVisible(listed);
+    m_childList->setVisible(listed);
+    m_selectCategoryHint->setVisible(!listed);
+    if (!listed) {
+        m_childList->setRows({});
         return;
     }
     const HierarchicalFilter &parent = tree.at(parentPosition);
-    const QList<HierarchicalFilter> children = *parent.children;
-    m_childColumn->addWidget(FilterPopoverParts::caption(parent.name, Palette::textSecondary()));
+    const QList<HierarchicalFilter> &children = *parent.children;
+    m_childCaption->setText(parent.name);
     const bool allSelected = std::all_of(children.cbegin(), children.cend(), [](const HierarchicalFilter &child) { return child.isSelected; });
-    QPushButton *selectAll = FilterPopoverParts::filledButton(allSelected ? QStringLiteral("Deselect All") : QStringLiteral("Select All"), Palette::coolGray(), 6, 12, 6);
-    selectAll->setObjectName(QStringLiteral("selectAllButton"));
-    connect(selectAll, &QPushButton::clicked, this, [this, parentPosition, children] {
-        if (m_model)
-            ColumnFilterActions::toggleAllChildren(*m_model, m_title, parentPosition, children);
-    });
-    auto *selectAllRow = new QHBoxLayout;
-    selectAllRow->addWidget(selectAll);
-    selectAllRow->addStretch(1);
-    m_childColumn->addLayout(selectAllRow);
-    QVBoxLayout *rows = nullptr;
-    QScrollArea *scroll = treeScrollArea(&rows);
-    scroll->setObjectName(QStringLiteral("childList"));
-    for (qsizetype position = 0; position < children.size(); ++position) {
-        QPushButton *row = FilterPopoverParts::checkRow(children.at(position).name);
-        row->setObjectName(QStringLiteral("childRow"));
-        FilterPopoverParts::setCheckState(row, children.at(position).isSelected ? ColumnFilterActions::CheckState::All
-                                                                                : ColumnFilterActions::CheckState::None);
-        connect(row, &QPushButton::clicked, this, [this, parentPosition, position] {
-            if (m_model)
-                ColumnFilterActions::toggleChild(*m_model, m_title, parentPosition, position);
-        });
-        rows->addWidget(row);
-    }
-    rows->addStretch(1);
-    m_childColumn->addWidget(scroll, 1);
+    m_selectAll->setText(allSelected ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
+    QList<TickList::Row> rows;
+    rows.reserve(children.size());
+    for (const HierarchicalFilter &child : children)
+        rows.append({child.name, QStringLiteral("childRow"), child.isSelected ? TickList::Tick::All : TickList::Tick::None});
+    m_childList->setRows(rows);
 }

@@ -12,9 +12,11 @@
 
 #include <optional>
 
-class QVBoxLayout;
+class QLabel;
+class QPushButton;
 class TermChipStrip;
 class TermSearchRow;
+class TickList;
 
 class HierarchicalFilterPopover : public QWidget
 {
@@ -33,7 +35,12 @@ private:
     void rebuild();
     void rebuildParents(const QList<HierarchicalFilter> &tree);
     void rebuildChildren(const QList<HierarchicalFilter> &tree);
-    void toggleParent(qsizetype position, const HierarchicalFilter &node);
+    QWidget *childColumn();
+    // Where the listed group stands in the tree, or -1.
+    qsizetype listedParentPosition(const QList<HierarchicalFilter> &tree) const;
+    void toggleParent(qsizetype position);
+    void toggleChild(qsizetype position);
+    void toggleAllChildren();
 
     QString m_title;
     QPointer<ExploreInvestorsViewModel> m_model;
@@ -41,6 +48,9 @@ private:
     std::optional<QUuid> m_listedParent;
     TermSearchRow *m_search = nullptr;
     TermChipStrip *m_chips = nullptr;
-    QVBoxLayout *m_parentRows;
-    QVBoxLayout *m_childColumn;
+    TickList *m_parentList;
+    TickList *m_childList;
+    QLabel *m_childCaption;
+    QPushButton *m_selectAll;
+    QLabel *m_selectCategoryHint;
 };

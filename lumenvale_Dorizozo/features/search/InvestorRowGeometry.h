@@ -19,15 +19,16 @@ struct InvestorRowGeometry
         double width;
     };
     // The seven columns from the row's left edge: 16 of padding, 16 more before the button,
-    // cells 20 apart.
-    static constexpr Column shortlistColumn{32, 80};
-    static constexpr Column nameColumn{132, 130};
-    static constexpr Column roleColumn{282, 250};
-    static constexpr Column locationColumn{552, 180};
-    static constexpr Column categoriesColumn{752, 250};
-    static constexpr Column fitColumn{1022, 200};
-    static constexpr Column reasoningColumn{1242, 250};
-    static constexpr double rowWidth = 1242 + 250 + 20 + 16;
+    // cells 20 apart. The column headers stand on the same rectangles, so each column is as wide
+    // as the wider of its header and its cells.
+    static constexpr Column shortlistColumn{32, 146};
+    static constexpr Column nameColumn{198, 154};
+    static constexpr Column roleColumn{372, 250};
+    static constexpr Column locationColumn{642, 180};
+    static constexpr Column categoriesColumn{842, 250};
+    static constexpr Column fitColumn{1112, 200};
+    static constexpr Column reasoningColumn{1332, 250};
+    static constexpr double rowWidth = 1332 + 250 + 20 + 16;
     static constexpr double verticalPadding = 12;
     static constexpr double expandButtonSide = 24;
 

@@ -190,13 +190,21 @@ QWidget *InvestorTableSection::buildHeaderRow()
     background.setColor(QPalette::Window, Palette::withOpacity(Palette::pureWhite(), 0.98));
     header->setPalette(background);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(16);
+    row->setContentsMargins(0, 8, 0, 8);
+    row->setSpacing(0);
+    // Each header stands on its column's rectangle, the one the rows draw their cells in.
+    double columnEnd = 0;
+    const auto place = [&](const InvestorRowGeometry::Column &column, QWidget *cell) {
+        row->addSpacing(int(column.left - columnEnd));
+        cell->setFixedWidth(int(column.width));
+        row->addWidget(cell);
+        columnEnd = column.left + column.width;
+    };
 
     m_bulkAddCell = new QWidget(header);
-    m_bulkAddCell->setMinimumWidth(120 + 16);
+    m_bulkAddCell->setObjectName(QStringLiteral("bulkAddHeader"));
     auto *bulk = new QHBoxLayout(m_bulkAddCell);
-    bulk->setContentsMargins(16, 0, 0, 0);
+    bulk->setContentsMargins(0, 0, 0, 0);
     bulk->setSpacing(4);
     bulk->addWidget(capsText(QStringLiteral("Add to Shortlist"), Palette::steelGray(), m_bulkAddCell));
     m_addBulkButton = new QPushButton(m_bulkAddCell);
@@ -209,28 +217,33 @@ QWidget *InvestorTableSection::buildHeaderRow()
     connect(m_addBulkButton, &QPushButton::clicked, m_screen, [this] { m_screen->setShowAddBulkPopover(!m_screen->showAddBulkPopover()); });
     bulk->addWidget(m_addBulkButton);
     bulk->addStretch(1);
-    row->addWidget(m_bulkAddCell);
+    place(InvestorRowGeometry::shortlistColumn, m_bulkAddCell);
 
     const auto reload = [screen = QPointer<ExploreInvestorsScreenViewModel>(m_screen)] {
         if (screen)
             screen->reload();
     };
-    row->addWidget(new ColumnHeaderWithFilter(nameColumn, 154, Qt::AlignLeading, FilterType::InvestorType, model, reload, header));
-    row->addWidget(new ColumnHeaderWithFilter(roleColumn, 250, Qt::AlignLeading, FilterType::Standard, model, reload, header));
-    row->addWidget(new ColumnHeaderWithFilter(locationColumn, 180, Qt::AlignLeading, FilterType::Hierarchical, model, reload, header));
-    row->addWidget(new ColumnHeaderWithFilter(categoriesColumn, 250, Qt::AlignLeading, FilterType::Hierarchical, model,
-                                              [screen = QPointer<ExploreInvestorsScreenViewModel>(m_screen)] {
-                                                  if (screen)
-                                                      screen->applyCategoriesFilter();
-                                              },
-                                              header));
-    row->addWidget(new ColumnHeaderWithScoreFilter(model, QStringLiteral("Investor Fit"), 200, Qt::AlignCenter, header));
+    const auto width = [](const InvestorRowGeometry::Column &column) { return int(column.width); };
+    place(InvestorRowGeometry::nameColumn, new ColumnHeaderWithFilter(nameColumn, width(InvestorRowGeometry::nameColumn), Qt::AlignLeading,
+                                                                      FilterType::InvestorType, model, reload, header));
+    place(InvestorRowGeometry::roleColumn, new ColumnHeaderWithFilter(roleColumn, width(InvestorRowGeometry::roleColumn), Qt::AlignLeading,
+                                                                      FilterType::Standard, model, reload, header));
+    place(InvestorRowGeometry::locationColumn, new ColumnHeaderWithFilter(locationColumn, width(InvestorRowGeometry::locationColumn),
+                                                                          Qt::AlignLeading, FilterType::Hierarchical, model, reload, header));
+    place(InvestorRowGeometry::categoriesColumn,
+          new ColumnHeaderWithFilter(categoriesColumn, width(InvestorRowGeometry::categoriesColumn), Qt::AlignLeading, FilterType::Hierarchical, model,
+                                     [screen = QPointer<ExploreInvestorsScreenViewModel>(m_screen)] {
+                                         if (screen)
+                                             screen->applyCategoriesFilter();
+                                     },
+                                     header));
+    place(InvestorRowGeometry::fitColumn,
+          new ColumnHeaderWithScoreFilter(model, QStringLiteral("Investor Fit"), width(InvestorRowGeometry::fitColumn), Qt::AlignCenter, header));
     m_reasoningHeader = capsText(QStringLiteral("Reasoning"), SystemColors::gray(), header);
     m_reasoningHeader->setObjectName(QStringLiteral("reasoningHeader"));
-    m_reasoningHeader->setFixedWidth(250);
     m_reasoningHeader->setAlignment(Qt::AlignCenter);
-    row->addWidget(m_reasoningHeader);
-    row->addSpacing(20 - 16);
+    place(InvestorRowGeometry::reasoningColumn, m_reasoningHeader);
+    row->addSpacing(int(InvestorRowGeometry::rowWidth - columnEnd));
     return header;
 }
 

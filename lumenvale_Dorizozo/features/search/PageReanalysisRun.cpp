@@ -1,5 +1,6 @@
 #include "features/search/PageReanalysisRun.h"
 
+#include "features/search/GlobalProcessingAnimation.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendQuery.h"
@@ -96,6 +97,7 @@ QCoro::Task<> PageReanalysisRun::run(SearchContext context, QList<AngelInvestor>
         co_return;
     engine->setMatchingStatus(QStringLiteral("Processing investors on current page..."));
     engine->setIsRunningMatching(true);
+    GlobalProcessingAnimation::shared().followRun(*engine);
     engine->startTimeoutTimer();
     const qsizetype listed = page.size();
     if (listed == 0) {

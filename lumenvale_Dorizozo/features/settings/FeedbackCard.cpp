@@ -3,6 +3,7 @@
 #include "features/settings/FeedbackView.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/SheetDialog.h"
 #include "ui/TextStyle.h"
 
 #include <QDialog>
@@ -48,7 +49,7 @@ void FeedbackCard::openForm()
 {
     if (m_sheet)
         return;
-    auto *dialog = new QDialog(window());
+    auto *dialog = new SheetDialog(window());
     dialog->setObjectName(QStringLiteral("feedbackSheet"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);

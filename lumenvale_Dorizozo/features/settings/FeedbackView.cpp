@@ -56,17 +56,23 @@ FeedbackView::FeedbackView(std::function<void()> onClose, QWidget *parent)
     connect(m_submit, &QPushButton::clicked, this, &FeedbackView::submit);
     column->addWidget(m_submit);
 
-    m_thanks = new CardFrame(this, colorFromHex(QStringLiteral("F4F4F4")), Qt::transparent, 20);
+    // The thank-you card sits centred on a veil over the whole form, so that it reads as the
+    // form's answer and not as a card dropped over its fields.
+    m_thanks = new QWidget(this);
     m_thanks->setObjectName(QStringLiteral("feedbackThanks"));
-    auto *thanksColumn = new QVBoxLayout(m_thanks);
+    m_thanks->setAttribute(Qt::WA_StyledBackground);
+    m_thanks->setStyleSheet(QStringLiteral("#feedbackThanks { background: rgba(255, 255, 255, 0.85); }"));
+    auto *veil = new QVBoxLayout(m_thanks);
+    auto *thanksCard = new CardFrame(m_thanks, colorFromHex(QStringLiteral("F4F4F4")), Qt::transparent, 20);
+    auto *thanksColumn = new QVBoxLayout(thanksCard);
     thanksColumn->setContentsMargins(32, 32, 32, 32);
     thanksColumn->setSpacing(16);
-    auto *check = new QLabel(m_thanks);
+    auto *check = new QLabel(thanksCard);
     check->setPixmap(Icons::pixmap(QStringLiteral("checkmark.circle.fill"), {48, 48}, Palette::accentOrange(), devicePixelRatioF()));
     thanksColumn->addWidget(check, 0, Qt::AlignHCenter);
-    thanksColumn->addWidget(TextStyle::label(QStringLiteral("Thank you for your feedback"), 16, QFont::Medium, colorFromHex(QStringLiteral("111827")), m_thanks));
-    m_thanks->adjustSize();
-    m_thanks->move((width() - m_thanks->width()) / 2, (height() - m_thanks->height()) / 2);
+    thanksColumn->addWidget(TextStyle::label(QStringLiteral("Thank you for your feedback"), 16, QFont::Medium, colorFromHex(QStringLiteral("111827")), thanksCard));
+    veil->addWidget(thanksCard, 0, Qt::AlignCenter);
+    m_thanks->setGeometry(rect());
 
     connect(m_viewModel, &FeedbackViewModel::changed, this, &FeedbackView::refresh);
     refresh();
@@ -199,4 +205,10 @@ QCoro::Task<> FeedbackView::submit()
     if (!self || !stored)
         co_return;
     QTimer::singleShot(DelayScale::scaledMs(closeDelayMs), this, &FeedbackView::dismissRequested);
+}
+
+void FeedbackView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_thanks->setGeometry(rect());
 }

@@ -32,6 +32,9 @@ Q_SIGNALS:
     // After a stored submission, once the thank-you card has been seen.
     void dismissRequested();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *buildHeader();
     QWidget *buildBody();

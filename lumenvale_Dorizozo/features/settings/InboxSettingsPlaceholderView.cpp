@@ -2,6 +2,7 @@
 
 #include "features/profile/editors/KeyedCardColumn.h"
 #include "features/profile/editors/ListMoves.h"
+#include "features/profile/editors/SequenceLoadNotice.h"
 #include "features/profile/editors/SequenceStepRow.h"
 #include "features/settings/ProfileField.h"
 #include "features/settings/ProfileWindowViewModel.h"
@@ -62,6 +63,7 @@ QWidget *InboxSettingsPlaceholderView::buildSequence()
     auto *layout = new QVBoxLayout(sequence);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(new SequenceLoadNotice(m_window->store(), sequence));
     m_steps = new KeyedCardColumn(0, [this](const QUuid &id, qsizetype) { return makeStepRow(id); }, sequence);
     m_steps->setObjectName(QStringLiteral("inboxSequenceSteps"));
     layout->addWidget(m_steps);

@@ -92,8 +92,9 @@ QCoro::Task<bool> ProfileWindowViewModel::closeByUser()
     // A load still running would drop the save; the edits wait for it.
     while (store && store->isLoading())
         co_await qCoro(store.data(), &ProfileViewModel::isLoadingChanged);
+    // Edits typed while a save runs are saved too before the window goes.
     bool saved = true;
-    if (store && storeNeedsSave(*store))
+    while (saved && store && storeNeedsSave(*store))
         saved = co_await store->saveProfile();
     if (!self)
         co_return false;

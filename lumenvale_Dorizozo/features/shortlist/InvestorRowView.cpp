@@ -32,7 +32,7 @@ QFont investorRowBodyFont(bool inactive, QFont::Weight weight = QFont::Normal)
 
 QRect investorRowCell(const QRect &row, Column column)
 {
-    return ShortlistColumns::cellRect(row, column, ShortlistColumns::rowSelectionWidth)
+    return ShortlistColumns::cellRect(row, column)
         .adjusted(0, InvestorRowView::verticalPadding, 0, -InvestorRowView::verticalPadding);
 }
 
@@ -259,7 +259,7 @@ void InvestorRowView::paint(QPainter *painter, const QRect &row, const Investor 
 
 InvestorRowView::Hit InvestorRowView::hitTest(const QRect &row, const Investor &investor, bool expanded, const QPoint &point)
 {
-    if (ShortlistColumns::cellRect(row, Column::Selection, ShortlistColumns::rowSelectionWidth).contains(point))
+    if (ShortlistColumns::cellRect(row, Column::Selection).contains(point))
         return Hit::Selection;
     if (contactRect(row).contains(point))
         return Hit::Contact;
@@ -271,7 +271,7 @@ InvestorRowView::Hit InvestorRowView::hitTest(const QRect &row, const Investor &
         || ExpandableText::chevronRect(expandableRect(row, Column::Summary, summary, expanded), summary, expanded, investorRowTextSize).contains(point))
         return Hit::Expand;
     for (int column = Column::Contact; column < Column::Count; ++column) {
-        if (ShortlistColumns::cellRect(row, static_cast<Column>(column), ShortlistColumns::rowSelectionWidth).contains(point))
+        if (ShortlistColumns::cellRect(row, static_cast<Column>(column)).contains(point))
             return Hit::Select;
     }
     return Hit::None;

@@ -42,13 +42,13 @@ InvestorTableHeaderRow::InvestorTableHeaderRow(InvestorTableViewModel *viewModel
     QPalette background = palette();
     background.setColor(QPalette::Window, Palette::lightGray());
     setPalette(background);
-    setFixedWidth(ShortlistColumns::rowWidth(ShortlistColumns::headerSelectionWidth));
+    setFixedWidth(ShortlistColumns::rowWidth());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(ShortlistColumns::sidePadding, 8, ShortlistColumns::sidePadding, 8);
     row->setSpacing(ShortlistColumns::spacing);
 
     m_menuButton->setObjectName(QStringLiteral("selectionMenuButton"));
-    m_menuButton->setFixedSize(ShortlistColumns::headerSelectionWidth, 24);
+    m_menuButton->setFixedSize(ShortlistColumns::widths[ShortlistColumns::Selection], 24);
     m_menuButton->setAutoRaise(true);
     m_menuButton->setIconSize(QSize(32, 24));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);

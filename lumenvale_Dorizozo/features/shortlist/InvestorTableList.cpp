@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int listLayoutBatchSize = 100;
-
 QLabel *shortlistStateText(const QString &html, int pixelSize, QFont::Weight weight, QWidget *parent)
 {
     auto *label = TextStyle::label(QString(), pixelSize, weight, Palette::steelGray(), parent);
@@ -90,11 +88,14 @@ InvestorTableList::InvestorTableList(InvestorTableViewModel *viewModel, Shortlis
     m_stack->addWidget(readyToResearchView());
     m_stack->addWidget(emptyStateView());
     connect(&m_names, &QueuedInvestorNames::namesChanged, m_list->viewport(), qOverload<>(&QWidget::update));
-    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+    const auto rowsCameOrWent = [this] {
         followQueuedRows();
         // The rows in sight are known once the view has laid them out.
         QTimer::singleShot(0, this, &InvestorTableList::requestVisibleNames);
-    });
+    };
+    connect(&m_model, &QAbstractItemModel::modelReset, this, rowsCameOrWent);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, rowsCameOrWent);
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, rowsCameOrWent);
     setContent(ShortlistStates::TableContent::Empty);
 }
 
@@ -129,16 +130,17 @@ QWidget *InvestorTableList::listPage()
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
-    // Rows are measured a batch per turn of the event loop: a long shortlist never holds the
-    // window up while every row's height is worked out.
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(listLayoutBatchSize);
+    // The model measures each row once, when it arrives or changes, so laying out the whole list
+    // in one pass is cheap, and a pass keeps the scroll position where a batched one would clamp it
+    // to the first batch.
+    m_list->setLayoutMode(QListView::SinglePass);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setStyleSheet(QStringLiteral("QListView { background: %1; }").arg(Palette::lightGray().name()));
     connect(m_delegate, &InvestorTableDelegate::photoLoaded, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(&m_model, &ShortlistTableModel::rowHeightChanged, m_delegate, &QAbstractItemDelegate::sizeHintChanged);
     connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, m_headerScroll->horizontalScrollBar(), &QScrollBar::setValue);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &InvestorTableList::requestVisibleNames);
     stack->addWidget(m_list, 1);

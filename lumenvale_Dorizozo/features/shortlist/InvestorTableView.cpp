@@ -21,6 +21,8 @@
 #include "services/research/ResearchQueueStore.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/ColumnSelectorPopupView.h"
+#include "ui/DailyLimitWarningPopupView.h"
+#include "ui/FileChooser.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/NoticeStrip.h"
@@ -309,6 +311,8 @@ void InvestorTableView::connectModel()
     connect(m_processingQueue, &ProcessingQueueManager::stateChanged, this, [this] {
         refreshQueueControls();
         refreshRows();
+        showQueueProblem();
+        presentDailyLimitPopup();
     });
     connect(&ResearchQueueStore::shared(), &ResearchQueueStore::changed, this, &InvestorTableView::refreshRows);
     connect(m_imports, &InvestorTableImports::processingQueuePopupRequested, this, &InvestorTableView::showProcessingQueuePopup);
@@ -388,6 +392,34 @@ void InvestorTableView::refreshQueueControls()
     m_queueStatus->setMinimumWidth(m_queueStatus->layout()->sizeHint().width());
 }
 
+void InvestorTableView::showQueueProblem()
+{
+    // A batch that failed or met the day's limit says so on the screen, once per problem.
+    const QString problem = m_processingQueue->batchProblem();
+    if (problem == m_shownQueueProblem)
+        return;
+    m_shownQueueProblem = problem;
+    if (problem.isEmpty() || problem == u"Stopped")
+        return;
+    m_notice->setMessage(problem);
+    m_notice->setVisible(true);
+}
+
+void InvestorTableView::presentDailyLimitPopup()
+{
+    QPointer<CSVUploadViewModel> batch = m_processingQueue->batchViewModel();
+    if (!batch || !batch->showDailyLimitWarningPopup() || m_dailyLimitPopup)
+        return;
+    auto *popup = new DailyLimitWarningPopupView(
+        this, [batch] { if (batch) batch->stopForToday(); }, [batch] { if (batch) batch->continueAnyway(); });
+    m_dailyLimitPopup = popup;
+    connect(popup, &OverlayHost::isPresentedChanged, popup, [popup](bool presented) {
+        if (!presented)
+            popup->deleteLater();
+    });
+    popup->setPresented(true);
+}
+
 void InvestorTableView::followResearchPulse(bool shown)
 {
     // The start button swells from the first time it shows; shown again later in this screen's
@@ -461,13 +493,12 @@ void InvestorTableView::showFileImporter()
 {
     if (m_fileImporter)
         return;
-    auto *dialog = new QFileDialog(this, QStringLiteral("Choose a CSV file"), QString(), QStringLiteral("CSV files (*.csv)"));
-    dialog->setObjectName(QStringLiteral("shortlistFileImporter"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::urlSelected, this, &InvestorTableView::handleFileImport);
-    m_fileImporter = dialog;
-    dialog->open();
+    QPointer<InvestorTableView> self(this);
+    m_fileImporter = FileChooser::open(this, QStringLiteral("Choose a CSV file"), QStringLiteral("CSV files (*.csv)"), [self](const QString &path) {
+        if (self)
+            self->handleFileImport(QUrl::fromLocalFile(path));
+    });
+    m_fileImporter->setObjectName(QStringLiteral("shortlistFileImporter"));
 }
 
 void InvestorTableView::handleFileImport(const QUrl &fileURL)
@@ -586,7 +617,9 @@ void InvestorTableView::stopResearch()
 void InvestorTableView::openInvestor(const Investor &investor)
 {
     const QString profileId = investor.supabaseId();
-    InvestorDetailView::present(this, investor, [profileId] {
+    InvestorDetailView *sheet = InvestorDetailView::present(this, investor, {});
+    // Logged for the close control only, not for the backdrop or Escape.
+    connect(sheet, &InvestorDetailView::closeControlClicked, this, [profileId] {
         AnalyticsService::shared().logEvent(QStringLiteral("investor_detail_closed"), {{QStringLiteral("investor_id"), profileId}});
     });
 }

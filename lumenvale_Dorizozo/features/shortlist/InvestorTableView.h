@@ -80,6 +80,9 @@ private:
     void refreshRows();
     void refreshTableArea();
     void refreshQueueControls();
+    void showQueueProblem();
+    // The day's limit halted the queue's batch: the founder chooses to stop or go on.
+    void presentDailyLimitPopup();
     void followResearchPulse(bool shown);
     void presentColumnSelector(bool shown);
     void askBeforeResearch(std::function<void()> action);
@@ -111,6 +114,8 @@ private:
     PulseEffect *m_researchPulse = nullptr;
     bool m_researchPulseStarted = false;
     NoticeStrip *m_notice = nullptr;
+    QString m_shownQueueProblem;
+    QPointer<OverlayHost> m_dailyLimitPopup;
     QStackedWidget *m_area = nullptr;
     InvestorTableList *m_table = nullptr;
     QLabel *m_errorText = nullptr;

@@ -248,6 +248,10 @@ void ProcessingQueuePopupView::refresh()
     if (processing) {
         m_status->setText(QStringLiteral("Research agents are running..."));
         m_status->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::steelGray().name()));
+    } else if (!m_queue->batchProblem().isEmpty()) {
+        // How the last batch ended, until the next start.
+        m_status->setText(m_queue->batchProblem());
+        m_status->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::systemRed().name()));
     } else if (!queued.isEmpty()) {
         m_status->setText(QStringLiteral("Queue ready to start"));
         m_status->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::accentOrange().name()));

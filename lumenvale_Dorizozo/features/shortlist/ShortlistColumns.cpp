@@ -2,21 +2,20 @@
 
 namespace ShortlistColumns {
 
-int rowWidth(int selectionWidth)
+int rowWidth()
 {
-    int width = 2 * sidePadding + selectionWidth + (Count - 1) * spacing;
-    for (int column = Contact; column < Count; ++column)
+    int width = 2 * sidePadding + (Count - 1) * spacing;
+    for (int column = Selection; column < Count; ++column)
         width += widths[column];
     return width;
 }
 
-QRect cellRect(const QRect &row, Column column, int selectionWidth)
+QRect cellRect(const QRect &row, Column column)
 {
     int x = row.left() + sidePadding;
     for (int before = Selection; before < column; ++before)
-        x += (before == Selection ? selectionWidth : widths[before]) + spacing;
-    const int width = column == Selection ? selectionWidth : widths[column];
-    return QRect(x, row.top(), width, row.height());
+        x += widths[before] + spacing;
+    return QRect(x, row.top(), widths[column], row.height());
 }
 
 } // namespace ShortlistColumns

@@ -1,6 +1,8 @@
 // The shortlist's rows as one list model: the shown investors, then (while research runs) the
 // queued investors' placeholders, then invisible filler rows up to ten. It also keeps which rows
 // are ticked and expanded, so that the delegate paints them and expanding changes one row's height.
+// New rows are worked into the old ones in place (rows changed, inserted, removed), so the list
+// keeps its place and a refresh that changes nothing tells the view nothing.
 #pragma once
 
 #include "models/Investor.h"
@@ -18,7 +20,7 @@ public:
 
     explicit ShortlistTableModel(QObject *parent = nullptr);
 
-    // Replaces every row; the filler rows follow from the counts.
+    // Takes these rows, announcing only what differs; the filler rows follow from the counts.
     void setRows(const QList<Investor> &investors, const QList<InvestorData> &queued);
     const QList<Investor> &investors() const { return m_investors; }
     const QList<InvestorData> &queued() const { return m_queued; }
@@ -34,17 +36,28 @@ public:
     const QSet<QString> &expanded() const { return m_expanded; }
     bool isExpanded(const QString &profileId) const { return m_expanded.contains(profileId); }
     void toggleExpanded(const QString &profileId);
+    int investorRowHeight(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 Q_SIGNALS:
     void expandedChanged();
+    // This row is now taller or shorter; its neighbours keep their heights.
+    void rowHeightChanged(const QModelIndex &index);
 
 private:
-    void announceInvestorRows();
+    template<typename Row, typename Same>
+    void mergeRows(QList<Row> &rows, const QList<Row> &wanted, int offset, Same same);
+    void resetRows(const QList<Investor> &investors, const QList<InvestorData> &queued);
+    void setFillerCount(qsizetype fillers);
+    void announceInvestorRows(const QSet<QString> &profileIds);
+    int investorRow(const QString &profileId) const;
+    int investorHeight(const Investor &investor) const;
 
     QList<Investor> m_investors;
+    // Each investor row's height, measured when the row arrives or changes.
+    QList<int> m_investorHeights;
     QList<InvestorData> m_queued;
     qsizetype m_fillers = 0;
     QSet<QString> m_selected;

@@ -1,12 +1,12 @@
 #include "services/ai/AiConsole.h"
 
-#include <QLocale>
+#include "platform/ConsoleOutput.h"
 
-#include <iostream>
+#include <QLocale>
 
 void AiConsole::printLine(const QString &line)
 {
-    std::cout << line.toStdString() << std::endl;
+    ConsoleOutput::printPrivateLine(line);
 }
 
 QString AiConsole::formatScore(double value)

@@ -1,5 +1,5 @@
-// Console output of the AI client and the agents: lines for whoever runs the app from a
-// terminal, and the number format those lines use for scores.
+// Console output of the AI client and the agents, and the number format those lines use for
+// scores. The lines carry prompts and answers, so they are printed in verbose mode only.
 #pragma once
 
 #include <QString>

@@ -3,14 +3,14 @@
 #include "EmbeddedBackend.h"
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
 
 #include <QDir>
-
-#include <iostream>
 
 using namespace std::chrono_literals;
 
@@ -28,7 +28,7 @@ const Logger &authLog()
 // The service's progress lines go to standard output; none of them carries a token.
 void printLine(const QString &line)
 {
-    std::cout << line.toStdString() << std::endl;
+    ConsoleOutput::printLine(line);
 }
 
 QString upperId(const QString &id)
@@ -144,8 +144,11 @@ void AuthService::connectBackend()
             anonKey = m_embeddedBackend->anonKey();
         } else {
             authLog().error(QStringLiteral("The embedded backend could not start: %1").arg(error));
-            m_embeddedBackendProblem = QStringLiteral("The built-in backend could not start: %1. Its data folder is %2.")
-                                           .arg(error, QDir::toNativeSeparators(settings.dataDirectory()));
+            // The folder is named once: the error often names it already.
+            const QString folder = QDir::toNativeSeparators(settings.dataDirectory());
+            m_embeddedBackendProblem = error.contains(folder)
+                                           ? QStringLiteral("The built-in backend could not start: %1.").arg(error)
+                                           : QStringLiteral("The built-in backend could not start: %1. Its data folder is %2.").arg(error, folder);
         }
     }
     m_anonKey = anonKey;
@@ -304,7 +307,9 @@ QCoro::Task<BackendResult<void>> AuthService::signOut()
     BackendResult<void> result = co_await m_supabase->signOut();
     if (!result)
         co_return result;
-    // The children of the ended session act with its tokens and for its user: they end too.
+    // The children of the ended session act with its tokens and for its user: they end too, and
+    // so do the runs waiting in a cooldown with no child.
+    NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
     ProcessRegistry::shared().stopAll();
     if (!self)
         co_return result;
@@ -337,7 +342,10 @@ QCoro::Task<AuthService::ProfileLoad> AuthService::loadProfile(QString lowerUser
     }
     const Decoded<QList<Profile>> profiles = Profile::listFromBody(response->body);
     if (!profiles) {
-        load.failure = profiles.error().description();
+        // The decoder's words name a field and a row; the founder reads what failed, the log keeps
+        // the detail.
+        printLine(QStringLiteral("❌ Profile row could not be decoded: ") + profiles.error().description());
+        load.failure = QStringLiteral("its stored data is not in the form this version of the app reads.");
         co_return load;
     }
     if (profiles->isEmpty()) {
@@ -366,8 +374,10 @@ QCoro::Task<> AuthService::checkOnboardingStatus()
         printLine(QStringLiteral("✅ Successfully decoded profile for: %1 %2").arg(load.profile->firstName, load.profile->lastName));
         setProfileLoadError({});
         setCurrentProfile(load.profile);
-        setNeedsOnboarding(false);
-        setShowOnboarding(false);
+        // A row alone is not an onboarding: one the questionnaire created, or one whose
+        // completion failed, is offered the onboarding again until it completes.
+        setNeedsOnboarding(!load.profile->onboardingCompleted);
+        setShowOnboarding(!load.profile->onboardingCompleted);
         break;
     case ProfileLoad::Outcome::NoRow:
         printLine(QStringLiteral("❌ No valid profile found or profile is empty"));

@@ -64,6 +64,12 @@ bool MessageBoxPrompts::showSetupError(const QString &description, bool pythonMi
     return false;
 }
 
+bool MessageBoxPrompts::offerPackageRetry(const QString &description)
+{
+    return firstButtonChosen(QMessageBox::Warning, QStringLiteral("Python Packages Not Installed"), description, QStringLiteral("Try Again"),
+                             QStringLiteral("OK"));
+}
+
 bool MessageBoxPrompts::confirmBrowserClosed()
 {
     return firstButtonChosen(QMessageBox::Warning, QStringLiteral("Please Close Chrome"),

@@ -20,6 +20,9 @@ public:
     // "Python Setup Error": true when the user chose "Download Python" (offered only when
     // Python is missing).
     virtual bool showSetupError(const QString &description, bool pythonMissing) = 0;
+    // "Python Packages Not Installed", with the packages that failed and what still works:
+    // true when the user chose "Try Again".
+    virtual bool offerPackageRetry(const QString &description) = 0;
     // "Please Close Chrome": true when the user confirmed with "OK".
     virtual bool confirmBrowserClosed() = 0;
     virtual void openUrl(const QUrl &url) = 0;
@@ -32,6 +35,7 @@ public:
     bool offerPythonInstallation() override;
     bool askToCheckPythonAgain() override;
     bool showSetupError(const QString &description, bool pythonMissing) override;
+    bool offerPackageRetry(const QString &description) override;
     bool confirmBrowserClosed() override;
     void openUrl(const QUrl &url) override;
 };

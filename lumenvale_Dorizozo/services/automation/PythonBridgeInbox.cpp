@@ -139,8 +139,11 @@ QCoro::Task<> PythonBridgeService::launchInbox(InboxRequest request, QString scr
     QProcess *process = child->process();
     const bool tracked = !draftCreator;
     child->onEnd([this, label, process, tracked](int status, bool) {
+        const bool stopped = m_inboxStopsRequested.remove(process);
         if (status == 0)
             m_logger.info(QStringLiteral("%1 completed successfully.").arg(label));
+        else if (stopped)
+            m_logger.info(QStringLiteral("%1 ended after a stop request (status %2).").arg(label).arg(status));
         else
             m_logger.error(QStringLiteral("%1 failed with status: %2").arg(label).arg(status));
         // A newer agent may hold the slot by now; only this agent's own entry is cleared.

@@ -74,6 +74,7 @@ struct PythonBridgeService::OutreachRun
     AutomationCompletion completion;
     std::function<void()> onCompletionSignal;
     std::function<bool()> isCancelled;
+    std::function<void()> onRunEnded;
     QString script;
     QPointer<QProcess> current;
     bool endReported = false; // the current child wrote its end line
@@ -140,7 +141,8 @@ void PythonBridgeService::runConnectionRequests(const QStringList &urls, Automat
 }
 
 void PythonBridgeService::runWarmIntroResearch(const QStringList &urls, AutomationCompletion completion,
-                                               std::function<void()> onCompletionSignal, std::function<bool()> isCancelled)
+                                               std::function<void()> onCompletionSignal, std::function<bool()> isCancelled,
+                                               std::function<void()> onRunEnded)
 {
     auto run = std::make_shared<OutreachRun>();
     run->kind = OutreachKind::WarmIntroResearch;
@@ -148,11 +150,13 @@ void PythonBridgeService::runWarmIntroResearch(const QStringList &urls, Automati
     run->completion = std::move(completion);
     run->onCompletionSignal = std::move(onCompletionSignal);
     run->isCancelled = std::move(isCancelled);
+    run->onRunEnded = std::move(onRunEnded);
     runOutreach(run);
 }
 
 void PythonBridgeService::runWarmIntroMessageSending(const QStringList &urls, AutomationCompletion completion,
-                                                     std::function<void()> onCompletionSignal, std::function<bool()> isCancelled)
+                                                     std::function<void()> onCompletionSignal, std::function<bool()> isCancelled,
+                                                     std::function<void()> onRunEnded)
 {
     auto run = std::make_shared<OutreachRun>();
     run->kind = OutreachKind::WarmIntroSending;
@@ -160,6 +164,7 @@ void PythonBridgeService::runWarmIntroMessageSending(const QStringList &urls, Au
     run->completion = std::move(completion);
     run->onCompletionSignal = std::move(onCompletionSignal);
     run->isCancelled = std::move(isCancelled);
+    run->onRunEnded = std::move(onRunEnded);
     runOutreach(run);
 }
 
@@ -334,15 +339,18 @@ void PythonBridgeService::reportOutreachEnd(const std::shared_ptr<OutreachRun> &
             postProgress({{QStringLiteral("phase"), QStringLiteral("ERROR")},
                           {QStringLiteral("message"), QStringLiteral("Process ended without its completion signal")}},
                          textsFor(run->kind).script);
-        return;
+    } else {
+        m_logger.error(QStringLiteral("%1 process terminated unexpectedly with status %2, reason: %3.")
+                           .arg(name)
+                           .arg(status)
+                           .arg(bySignal ? QStringLiteral("uncaught signal") : QStringLiteral("exit")));
+        postProgress({{QStringLiteral("phase"), QStringLiteral("ERROR")},
+                      {QStringLiteral("message"), QStringLiteral("Process terminated unexpectedly (Status: %1)").arg(status)}},
+                     textsFor(run->kind).script);
     }
-    m_logger.error(QStringLiteral("%1 process terminated unexpectedly with status %2, reason: %3.")
-                       .arg(name)
-                       .arg(status)
-                       .arg(bySignal ? QStringLiteral("uncaught signal") : QStringLiteral("exit")));
-    postProgress({{QStringLiteral("phase"), QStringLiteral("ERROR")},
-                  {QStringLiteral("message"), QStringLiteral("Process terminated unexpectedly (Status: %1)").arg(status)}},
-                 textsFor(run->kind).script);
+    // The final signal is handed on through the event queue: the end follows it.
+    if (run->onRunEnded)
+        QTimer::singleShot(0, this, [run] { run->onRunEnded(); });
 }
 
 void PythonBridgeService::handleWarmIntroLine(const std::shared_ptr<OutreachRun> &run, const QString &rawLine)

@@ -168,6 +168,7 @@ void PythonBridgeService::terminateInboxAgent()
     const qint64 pid = m_currentPythonProcessPID;
     if (process && process->state() != QProcess::NotRunning) {
         m_logger.error(QStringLiteral("‼️ Terminating current Python inbox agent process using PID: %1.").arg(pid));
+        m_inboxStopsRequested.insert(process);
         stopTracked(process);
         m_logger.info(QStringLiteral("Sent SIGTERM to PID %1; SIGKILL follows if it has not ended in time.").arg(pid));
     } else {
@@ -175,6 +176,17 @@ void PythonBridgeService::terminateInboxAgent()
         m_logger.info(QStringLiteral("Request to terminate inbox agent, but no process object is running or tracked."));
     }
     setCurrentPythonProcess(nullptr);
+}
+
+void PythonBridgeService::endInboxAgent(QProcess *process)
+{
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    m_logger.info(QStringLiteral("Ending inbox agent process PID %1: its owner went away.").arg(process->processId()));
+    m_inboxStopsRequested.insert(process);
+    stopTracked(process);
+    if (m_currentPythonProcess == process)
+        setCurrentPythonProcess(nullptr);
 }
 
 void PythonBridgeService::terminateConnectionRequestProcess()

@@ -120,10 +120,15 @@ public:
     QCoro::Task<> openLinkedInLoginBrowser();
     void runMessageGenerator(const QString &profileId, const QString &userId, AutomationCompletion completion);
     void runConnectionRequests(const QStringList &urls, AutomationCompletion completion);
+    // A warm-introduction run may go through several children (a browser restart replaces one):
+    // the completion reports each launch, onRunEnded the end of the last child, once, whether
+    // or not it wrote its final signal first.
     void runWarmIntroResearch(const QStringList &urls, AutomationCompletion completion,
-                              std::function<void()> onCompletionSignal = {}, std::function<bool()> isCancelled = {});
+                              std::function<void()> onCompletionSignal = {}, std::function<bool()> isCancelled = {},
+                              std::function<void()> onRunEnded = {});
     void runWarmIntroMessageSending(const QStringList &urls, AutomationCompletion completion,
-                                    std::function<void()> onCompletionSignal = {}, std::function<bool()> isCancelled = {});
+                                    std::function<void()> onCompletionSignal = {}, std::function<bool()> isCancelled = {},
+                                    std::function<void()> onRunEnded = {});
     void runInboxDraftAgent(const QString &userId, bool collectMessages, AutomationCompletion completion);
     void runInboxSendAgent(AutomationCompletion completion);
     void runInboxDraftCreator(const QString &chatId, const QString &userId, bool forceRegenerate,
@@ -131,6 +136,9 @@ public:
 
     // Stop the tracked processes: SIGTERM now, SIGKILL after the grace period.
     void terminateInboxAgent();
+    // Stops this inbox agent process quietly when its owner goes away: the tracked slot is
+    // released at once when it holds it, and its end is logged as a stop, not as a failure.
+    void endInboxAgent(QProcess *process);
     void terminateConnectionRequestProcess();
 
     // The output protocols' line steps.
@@ -178,6 +186,9 @@ private:
     QCoro::Task<QString> runVenvCommand(QStringList arguments);
     QCoro::Task<QString> runCommand(QString program, QStringList arguments, QString venv, QString label);
     QCoro::Task<QStringList> installPackages(QStringList packages);
+    // Installs the listed packages unless the stamp shows this list was tried already; asks the
+    // user once about a failure and tries again only when they say so. The packages that failed.
+    QCoro::Task<QStringList> installRequiredPackages();
     QStringList requiredPackages() const;
     void finishSetup(bool succeeded, const QString &error);
     void openInstallerPage();
@@ -252,6 +263,8 @@ private:
 
     QPointer<QProcess> m_currentPythonProcess;
     qint64 m_currentPythonProcessPID = 0;
+    // Inbox agent processes asked to stop: their end is the stop's, not a failure.
+    QSet<const QProcess *> m_inboxStopsRequested;
     QPointer<QProcess> m_currentConnectionRequestProcess;
     qint64 m_currentConnectionRequestPID = 0;
 };

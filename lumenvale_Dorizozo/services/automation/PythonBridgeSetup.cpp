@@ -17,10 +17,12 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 const QString stampFileName = QStringLiteral(".dorizozo-packages");
+const QByteArray failedLinePrefix = "failed: ";
 
 bool isCacheFile(const QString &relativePath)
 {
@@ -76,6 +78,47 @@ bool syncFolder(const QString &source, const QString &target, QString *error)
 QByteArray packagesDigest(const QStringList &packages)
 {
     return QCryptographicHash::hash(packages.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+// The outcome of the last installation of a package list: the list's digest on the first line,
+// then one line per package that failed. An attempt that failed is not repeated on its own.
+struct PackageStamp
+{
+    QByteArray digest;
+    QStringList failed;
+
+    static std::optional<PackageStamp> read(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        PackageStamp stamp{lines.value(0).trimmed(), {}};
+        for (const QByteArray &line : lines.mid(1))
+            if (line.startsWith(failedLinePrefix))
+                stamp.failed.append(QString::fromUtf8(line.mid(failedLinePrefix.size()).trimmed()));
+        return stamp;
+    }
+
+    bool write(const QString &path) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        QByteArray text = digest + '\n';
+        for (const QString &package : failed)
+            text += failedLinePrefix + package.toUtf8() + '\n';
+        return file.write(text) == text.size();
+    }
+};
+
+QString packageFailureText(const QStringList &failed)
+{
+    return QStringLiteral("These Python packages could not be installed: %1.\n\n"
+                          "Research, outreach and the inbox still work: the scripts run on Python's standard library, "
+                          "and only what needs these packages is missing. Dorizozo will not try again on its own; "
+                          "choose Try Again when you are connected to the internet.")
+        .arg(failed.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -152,21 +195,9 @@ QCoro::Task<> PythonBridgeService::runSetup()
     setVenvPythonPath(venvPython);
     m_logger.info(QStringLiteral("🐍 Virtual environment Python path: %1").arg(venvPython));
 
-    const QStringList packages = requiredPackages();
-    const QString stampPath = venv + QLatin1Char('/') + stampFileName;
-    QFile stamp(stampPath);
-    const bool alreadyInstalled = stamp.open(QIODevice::ReadOnly) && stamp.readAll().trimmed() == packagesDigest(packages);
-    stamp.close();
-    QStringList failed;
-    if (packages.isEmpty() || alreadyInstalled) {
-        m_logger.info(QStringLiteral("✅ Packages already installed, skipping package installation"));
-    } else {
-        failed = co_await installPackages(packages);
-        if (!self)
-            co_return;
-        if (failed.isEmpty() && stamp.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            stamp.write(packagesDigest(packages) + '\n');
-    }
+    const QStringList failed = co_await installRequiredPackages();
+    if (!self)
+        co_return;
     setFailedPackages(failed);
     if (!failed.isEmpty())
         m_logger.error(QStringLiteral("⚠️ Packages that could not be installed: %1; the scripts run without them")
@@ -175,6 +206,37 @@ QCoro::Task<> PythonBridgeService::runSetup()
     setIsVerifyingPackages(false);
     m_logger.info(QStringLiteral("🎉 Core Python environment setup completed successfully"));
     finishSetup(true, {});
+}
+
+QCoro::Task<QStringList> PythonBridgeService::installRequiredPackages()
+{
+    QPointer<PythonBridgeService> self(this);
+    const QStringList packages = requiredPackages();
+    const QString stampPath = venvFolder() + QLatin1Char('/') + stampFileName;
+    const QByteArray digest = packagesDigest(packages);
+    const std::optional<PackageStamp> previous = PackageStamp::read(stampPath);
+    if (previous && previous->digest == digest) {
+        m_logger.info(QStringLiteral("✅ Packages already installed, skipping package installation"));
+        co_return previous->failed;
+    }
+    const auto stampWith = [this, &stampPath, &digest](const QStringList &failed) {
+        if (!PackageStamp{digest, failed}.write(stampPath))
+            m_logger.error(QStringLiteral("⚠️ Could not write the package stamp %1").arg(stampPath));
+    };
+    if (packages.isEmpty()) {
+        m_logger.info(QStringLiteral("✅ Packages already installed, skipping package installation"));
+        stampWith({});
+        co_return {};
+    }
+    while (true) {
+        const QStringList failed = co_await installPackages(packages);
+        if (!self)
+            co_return packages;
+        stampWith(failed);
+        if (failed.isEmpty() || !m_prompts->offerPackageRetry(packageFailureText(failed)))
+            co_return failed;
+        m_logger.info(QStringLiteral("🔄 Trying the package installation again, as asked"));
+    }
 }
 
 QCoro::Task<std::optional<QString>> PythonBridgeService::findPythonWithHelp(QString *cancelText)

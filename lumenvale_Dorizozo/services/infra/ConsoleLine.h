@@ -1,11 +1,9 @@
-// One line of console output, flushed at once so it interleaves correctly with child output.
+// One console line: to the in-app log viewer, and to standard output in verbose mode.
 #pragma once
 
-#include <QString>
-
-#include <iostream>
+#include "platform/ConsoleOutput.h"
 
 inline void printConsoleLine(const QString &line)
 {
-    std::cout << line.toStdString() << std::endl;
+    ConsoleOutput::printLine(line);
 }

@@ -18,7 +18,7 @@ PermissionManager::PermissionManager()
 
 void PermissionManager::checkAccessibilityPermission()
 {
-    const bool granted = Permissions::x11DisplayReachable();
+    const bool granted = Permissions::screenCaptureAvailable();
     QMetaObject::invokeMethod(
         this,
         [this, granted] {

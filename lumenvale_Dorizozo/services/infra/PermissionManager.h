@@ -14,7 +14,7 @@ class PermissionManager : public QObject
 public:
     static PermissionManager &shared();
 
-    // On Linux this is whether the X11 display that capture and hot keys use is reachable.
+    // On Linux this is whether screen capture and global hot keys work in this session.
     bool accessibilityPermissionGranted() const { return m_accessibilityPermissionGranted; }
     bool fileAccessPermissionGranted() const { return m_fileAccessPermissionGranted; }
 

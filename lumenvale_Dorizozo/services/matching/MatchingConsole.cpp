@@ -1,6 +1,6 @@
 #include "services/matching/MatchingConsole.h"
 
-#include <iostream>
+#include "platform/ConsoleOutput.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ void MatchingConsole::print(const QString &line)
         sink(line);
         return;
     }
-    std::cout << line.toStdString() << std::endl;
+    ConsoleOutput::printPrivateLine(line);
 }
 
 void MatchingConsole::setSink(Sink sink)

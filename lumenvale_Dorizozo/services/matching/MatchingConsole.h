@@ -1,4 +1,5 @@
-// The matching engine's console: its progress lines go to standard output, one per call.
+// The matching engine's console: its lines (which quote the AI service's answers) are printed
+// in verbose mode only, one per call.
 // Tests and benchmarks can route the lines elsewhere.
 #pragma once
 

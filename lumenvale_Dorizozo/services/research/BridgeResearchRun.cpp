@@ -17,8 +17,14 @@ BridgeResearchRun::BridgeResearchRun(PythonBridgeService &bridge, QObject *paren
 
 BridgeResearchRun::~BridgeResearchRun()
 {
-    if (m_active)
-        ProcessingStateManager::setResearchRunActive(false);
+    if (!m_active)
+        return;
+    // The child goes on without its owner: the flag is let go when it ends.
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        QObject::connect(m_process, &QProcess::finished, m_process, [] { ProcessingStateManager::setResearchRunActive(false); });
+        return;
+    }
+    ProcessingStateManager::setResearchRunActive(false);
 }
 
 bool BridgeResearchRun::start(const QStringList &links, QString *refusal)

@@ -1,6 +1,8 @@
-// The workflow's research run over the automation bridge's research script: one run at a time
-// in the whole process (the research pipeline's flag), ended when the script's process ends.
-// It launches through the application's bridge unless given another.
+// A research run straight over the automation bridge's research script, for profiles researched
+// again (the shortlist's rerun): one run at a time in the whole process (the research pipeline's
+// flag), ended when the script's process ends. The flag stays held while that process lives,
+// also when the run's owner goes first. It launches through the application's bridge unless
+// given another.
 #pragma once
 
 #include "services/research/WorkflowResearchRun.h"

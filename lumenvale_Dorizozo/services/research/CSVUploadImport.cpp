@@ -9,18 +9,21 @@
 
 void CSVUploadViewModel::handleDroppedFiles(const QList<QUrl> &urls)
 {
-    QPointer<CSVUploadViewModel> self(this);
-    for (const QUrl &url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        QMetaObject::invokeMethod(
-            this,
-            [self, url] {
-                if (self)
-                    self->loadCSVHeaders(url);
-            },
-            Qt::QueuedConnection);
+    QList<QUrl> localFiles;
+    for (const QUrl &url : urls)
+        if (url.isLocalFile())
+            localFiles.append(url);
+    if (localFiles.isEmpty()) {
+        reportImportFailure(QStringLiteral("drop without a local file"), QStringLiteral("Only a CSV file on this computer can be imported."),
+                            QStringLiteral("Dropped items held no local file"));
+        return;
     }
+    if (localFiles.size() > 1) {
+        reportImportFailure(QStringLiteral("several files dropped"), QStringLiteral("Please drop one CSV file at a time."),
+                            QStringLiteral("Dropped %1 files; one is imported at a time").arg(localFiles.size()));
+        return;
+    }
+    loadCSVHeaders(localFiles.first());
 }
 
 void CSVUploadViewModel::reportImportFailure(const QString &analyticsError, const QString &shownMessage, const QString &logLine)
@@ -44,7 +47,9 @@ QCoro::Task<> CSVUploadViewModel::loadCSVHeaders(QUrl fileURL)
         co_return;
     }
 
-    const CsvLinkFile::Text file = CsvLinkFile::read(fileURL);
+    const CsvLinkFile::Text file = co_await CsvLinkFile::readInBackground(fileURL);
+    if (!self)
+        co_return;
     const std::optional<QString> header = file.text ? CsvLinkFile::headerLine(*file.text) : std::nullopt;
     if (!header) {
         const QString failure = file.text ? QStringLiteral("CSV file is empty or contains only empty lines") : file.failure;
@@ -60,25 +65,29 @@ QCoro::Task<> CSVUploadViewModel::loadCSVHeaders(QUrl fileURL)
     m_logger.info(QStringLiteral("Parsed headers: [%1]. Ready for column selection.").arg(quoted.join(QStringLiteral(", "))));
 }
 
-void CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnIndex)
+QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnIndex)
 {
     if (m_pendingFileURL.isEmpty()) {
         m_logger.error(QStringLiteral("No pending file URL found."));
         presentError(QStringLiteral("Internal error: Could not find the file to process."));
-        return;
+        co_return;
     }
     if (columnIndex < 0 || columnIndex >= m_csvHeaders.size()) {
         m_logger.error(QStringLiteral("Invalid column index selected: %1").arg(columnIndex));
         presentError(QStringLiteral("Internal error: Invalid column selected."));
-        return;
+        co_return;
     }
 
-    const CsvLinkFile::Text file = CsvLinkFile::read(m_pendingFileURL);
+    QPointer<CSVUploadViewModel> self(this);
+    const QString chosenHeader = m_csvHeaders[columnIndex];
+    const CsvLinkFile::Text file = co_await CsvLinkFile::readInBackground(m_pendingFileURL);
+    if (!self)
+        co_return;
     if (!file.text) {
         reportImportFailure(file.failure, QStringLiteral("Failed to process CSV file: ") + file.failure,
                             QStringLiteral("Failed to process CSV file: %1").arg(file.failure));
         setImportState({}, {}, false);
-        return;
+        co_return;
     }
 
     const CsvLinkFile::ColumnLinks links = CsvLinkFile::linksInColumn(*file.text, columnIndex);
@@ -91,7 +100,7 @@ void CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnIndex)
 
     AnalyticsService::shared().logEvent(QStringLiteral("csv_import_success"),
                                         {{QStringLiteral("row_count"), links.dataRowCount},
-                                         {QStringLiteral("selected_column_header"), m_csvHeaders[columnIndex]},
+                                         {QStringLiteral("selected_column_header"), chosenHeader},
                                          {QStringLiteral("parsed_count"), links.entries.size()},
                                          {QStringLiteral("unique_added_count"), added.size()}});
     setImportState({}, {}, false);

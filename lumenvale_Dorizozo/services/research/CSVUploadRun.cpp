@@ -15,6 +15,7 @@
 #include "services/research/ResearchQueueStore.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoreApplication>
 #include <QProcess>
 
 #include <algorithm>
@@ -39,7 +40,91 @@ bool hasResearchText(const std::optional<QString> &value)
     return value && !value->isEmpty();
 }
 
+QPointer<PythonBridgeService> &sessionBridge()
+{
+    static QPointer<PythonBridgeService> bridge;
+    return bridge;
+}
+
+// Keeps the view models whose run is in progress for the session, whatever screen comes and goes.
+QObject &runKeeper()
+{
+    static QPointer<QObject> keeper;
+    if (!keeper) {
+        keeper = new QObject(QCoreApplication::instance());
+        keeper->setObjectName(QStringLiteral("researchRunKeeper"));
+    }
+    return *keeper;
+}
+
+bool isStopDescription(const QString &description)
+{
+    return description.contains(QLatin1String("terminated with status 15")) || description.contains(QLatin1String("Processing stopped by user"));
+}
+
 } // namespace
+
+CSVUploadViewModel *CSVUploadViewModel::runInProgress(Origin origin)
+{
+    for (const QPointer<CSVUploadViewModel> &instance : activeInstances()) {
+        if (instance && instance->origin() == origin && instance->isRunInProgress())
+            return instance.data();
+    }
+    return nullptr;
+}
+
+QString CSVUploadViewModel::refusalWhileAnotherRuns()
+{
+    for (const QPointer<CSVUploadViewModel> &instance : activeInstances()) {
+        if (instance && instance->isRunPaused())
+            return QStringLiteral("Another research run is paused for its cooldown and goes on by itself. Wait until it has finished.");
+    }
+    return QStringLiteral("Another research run is in progress. Wait until it has finished.");
+}
+
+void CSVUploadViewModel::setKeeper(QObject *keeper)
+{
+    m_keeper = keeper;
+    if (!m_holdsActiveRun && parent() && keeper)
+        setParent(keeper);
+}
+
+bool CSVUploadViewModel::holdRun()
+{
+    if (m_holdsActiveRun)
+        return true;
+    if (ProcessingStateManager::isResearchRunActive())
+        return false;
+    ProcessingStateManager::setResearchRunActive(true);
+    m_holdsActiveRun = true;
+    // A view model owned by an object (a screen, the queue, the workflow's run) is kept for the
+    // run meanwhile; one without a parent is owned by its creator in another way and stays so.
+    if (parent() && parent() != &runKeeper()) {
+        if (!m_keeper)
+            m_keeper = parent();
+        setParent(&runKeeper());
+    }
+    Q_EMIT runInProgressChanged(true);
+    return true;
+}
+
+void CSVUploadViewModel::releaseRun(RunEnd end, const QString &failure)
+{
+    if (!m_holdsActiveRun)
+        return;
+    m_holdsActiveRun = false;
+    ProcessingStateManager::setResearchRunActive(false);
+    if (parent() == &runKeeper()) {
+        if (m_keeper) {
+            setParent(m_keeper);
+        } else {
+            setParent(nullptr);
+            deleteLater();
+        }
+    }
+    Q_EMIT runInProgressChanged(false);
+    Q_EMIT runEnded(end, failure);
+}
 
 QList<QProcess *> CSVUploadViewModel::runningResearchChildren()
 {
@@ -61,26 +146,31 @@ void CSVUploadViewModel::setAutomationBridge(PythonBridgeService *bridge)
     m_bridge = bridge;
 }
 
+void CSVUploadViewModel::setSessionAutomationBridge(PythonBridgeService *bridge)
+{
+    sessionBridge() = bridge;
+}
+
 PythonBridgeService &CSVUploadViewModel::automationBridge() const
 {
-    auto *bridge = qobject_cast<PythonBridgeService *>(m_bridge.data());
-    return bridge ? *bridge : PythonBridgeService::shared();
+    if (auto *bridge = qobject_cast<PythonBridgeService *>(m_bridge.data()))
+        return *bridge;
+    return sessionBridge() ? *sessionBridge() : PythonBridgeService::shared();
 }
 
 void CSVUploadViewModel::startProcessing()
 {
     if (investors().isEmpty())
         return;
-    if (ProcessingStateManager::isResearchRunActive()) {
+    // Taken before the task runs, so that a second start in the same turn is refused.
+    if (!holdRun()) {
         m_logger.info(QStringLiteral("Processing already in progress, ignoring duplicate start request"));
+        presentError(refusalWhileAnotherRuns());
         return;
     }
     printConsoleLine(QStringLiteral("🚀 START PROCESSING: Daily Count=%1, Continue Flag=%2, Popup=%3")
                          .arg(m_dailyProcessedCount)
                          .arg(runFlagText(m_continueProcessing), runFlagText(m_showDailyLimitWarningPopup)));
-    // Taken before the task runs, so that a second start in the same turn is refused.
-    ProcessingStateManager::setResearchRunActive(true);
-    m_holdsActiveRun = true;
     m_runState = RunState::Running;
     m_completedThisRun = 0;
     m_batchLinks.clear();
@@ -91,6 +181,10 @@ QCoro::Task<> CSVUploadViewModel::runStartedProcessing()
 {
     QPointer<CSVUploadViewModel> self(this);
     co_await resetDailyCounterIfNeeded();
+    if (!self || m_runState != RunState::Running)
+        co_return;
+    // Today's count as the backend has it: every path's runs count there, not in this instance.
+    co_await syncDailyCountFromBackend();
     if (!self || m_runState != RunState::Running)
         co_return;
     m_stateManager->setIsProcessing(true);
@@ -166,13 +260,14 @@ QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles()
 
     QStringList pending;
     for (const InvestorData &entry : investors())
-        if (entry.status == ConnectionStatus::Pending)
+        if (entry.status == ConnectionStatus::Pending && inRunScope(entry.linkedinLink))
             pending.append(entry.linkedinLink);
     if (pending.isEmpty()) {
         m_logger.info(QStringLiteral("No pending profiles to process"));
         NotificationCenter::shared().post(PythonBridgeService::BrowserLogUpdate, {{QStringLiteral("log"), QStringLiteral("No pending profiles to process")}});
         m_stateManager->setIsProcessing(false);
-        pauseRun();
+        m_runState = RunState::Closed;
+        releaseRun(RunEnd::Finished);
         co_return;
     }
 
@@ -194,7 +289,7 @@ QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles()
         printConsoleLine(QStringLiteral("⚠️ DAILY LIMIT POPUP: Showing confirmation popup."));
         printConsoleLine(QStringLiteral("⚠️ DAILY LIMIT POPUP: Current flags - continueProcessing=") + runFlagText(m_continueProcessing));
         m_stateManager->setIsProcessing(false);
-        pauseRun();
+        releaseRun(RunEnd::DailyLimit);
         setDailyLimitWarningPopup(false);
         QTimer::singleShot(DelayScale::scaled(100ms), this, [this] {
             printConsoleLine(QStringLiteral("⚠️ DAILY LIMIT POPUP: About to set popup flag to true"));
@@ -218,7 +313,10 @@ QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles()
     if (length == 0) {
         m_logger.error(QStringLiteral("No profiles can be processed due to limits (batch: %1, daily remaining: %2).").arg(remainingInBatch).arg(dailyRemaining));
         m_stateManager->setIsProcessing(false);
-        pauseRun();
+        if (dailyRemaining == 0)
+            releaseRun(RunEnd::DailyLimit);
+        else
+            releaseRun(RunEnd::Failed, QStringLiteral("No profiles can be processed within the batch limit."));
         co_return;
     }
 
@@ -241,7 +339,11 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
     // Only the last batch's REDIRECT takes the founder to the shortlist.
     m_shortlistSwitchRequested = false;
     m_shortlistSwitchDue = false;
+    // The waiter stays for the batch: a browser restart reports the successor child through it.
+    if (m_launchWaiter)
+        m_launchWaiter->deleteLater();
     QPointer<AutomationLaunchWaiter> waiter = new AutomationLaunchWaiter(this);
+    m_launchWaiter = waiter;
     automationBridge().runLinkedInAutomation(batch, [self, waiter](const AutomationResult &result, QProcess *process) {
         if (!self || !waiter)
             return;
@@ -263,7 +365,6 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
         co_return;
     const AutomationResult result = *waiter->result;
     const bool launched = result.succeeded && waiter->process;
-    waiter->deleteLater();
     if (!result.succeeded) {
         handleProcessError(result.error.description);
         co_return;
@@ -280,6 +381,7 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
     m_stateManager->setIsProcessing(true);
     setContinueProcessing(false);
     setBatchLimitPopup(false, m_batchCooldownRemaining);
+    Q_EMIT batchLaunched();
     m_store->update([&batch](QList<InvestorData> &entries) {
         QSet<QString> open(batch.cbegin(), batch.cend());
         for (InvestorData &entry : entries) {
@@ -331,7 +433,6 @@ void CSVUploadViewModel::handleBatchTermination(QProcess *process, int exitCode,
     handleProcessError(QStringLiteral("Process terminated with status %1").arg(status));
     markBatchEntriesError(QStringLiteral("Marked pending/processing investor with URL: %1 as error due to process failure"));
     m_stateManager->reset();
-    pauseRun();
     m_stateManager->setIsProcessing(false);
 }
 
@@ -384,19 +485,26 @@ QCoro::Task<> CSVUploadViewModel::handleBatchCompletion()
     if (!self || m_runState != RunState::Running)
         co_return;
     m_stateManager->setIsProcessing(false);
-    pauseRun();
     if (!check.allowed && check.reason == u"DailyLimitWarning") {
         m_logger.error(QStringLiteral("Daily limit reached. Showing daily limit warning popup."));
+        releaseRun(RunEnd::DailyLimit);
         setDailyLimitWarningPopup(true);
         co_return;
     }
+    // The run pauses for its cooldown and keeps holding the flag: it resumes by itself.
     m_logger.info(QStringLiteral("Batch limit reached or daily limit bypassed. Showing batch cooldown popup."));
     setBatchLimitPopup(true, batchCooldownSeconds);
 }
 
 bool CSVUploadViewModel::hasPendingInvestors() const
 {
-    return std::any_of(investors().cbegin(), investors().cend(), [](const InvestorData &entry) { return entry.status == ConnectionStatus::Pending; });
+    return std::any_of(investors().cbegin(), investors().cend(),
+                       [this](const InvestorData &entry) { return entry.status == ConnectionStatus::Pending && inRunScope(entry.linkedinLink); });
+}
+
+bool CSVUploadViewModel::inRunScope(const QString &link) const
+{
+    return m_runScope.isEmpty() || m_runScope.contains(link);
 }
 
 void CSVUploadViewModel::handleProcessCompletion(bool signalReceived)
@@ -423,9 +531,9 @@ void CSVUploadViewModel::closeRun()
     m_messageTimer.stop();
     m_stateManager->reset();
     m_stateManager->setProgressMessage(QStringLiteral("All investors processed successfully"));
-    pauseRun();
     if (m_completedThisRun > 0)
         trackResearchedInvestors(m_completedThisRun);
+    releaseRun(RunEnd::Finished);
     leaveForShortlistWhenRunDone();
 }
 
@@ -435,10 +543,10 @@ void CSVUploadViewModel::handleProcessError(const QString &description)
     m_messageTimer.stop();
     m_stateManager->stopEstimatedProgress();
     m_stateManager->setIsProcessing(false);
-    pauseRun();
     m_runState = RunState::Idle;
-    if (description.contains(QLatin1String("terminated with status 15")) || description.contains(QLatin1String("Processing stopped by user"))) {
+    if (isStopDescription(description)) {
         m_logger.info(QStringLiteral("Processing stopped by user"));
+        releaseRun(RunEnd::Stopped);
         return;
     }
     m_store->update([this](QList<InvestorData> &entries) {
@@ -451,14 +559,7 @@ void CSVUploadViewModel::handleProcessError(const QString &description)
     });
     handleError(description);
     presentError(description);
-}
-
-void CSVUploadViewModel::pauseRun()
-{
-    if (!m_holdsActiveRun)
-        return;
-    m_holdsActiveRun = false;
-    ProcessingStateManager::setResearchRunActive(false);
+    releaseRun(RunEnd::Failed, description);
 }
 
 void CSVUploadViewModel::setBatchLimitPopup(bool show, qint64 cooldown)
@@ -493,7 +594,7 @@ void CSVUploadViewModel::tickCooldown()
 void CSVUploadViewModel::resumeAfterCooldown()
 {
     m_cooldownTimer.stop();
-    if (ProcessingStateManager::isResearchRunActive() && !m_holdsActiveRun) {
+    if (!holdRun()) {
         m_logger.info(QStringLiteral("Processing already in progress, ignoring duplicate start request"));
         setBatchLimitPopup(true, batchCooldownSeconds);
         return;
@@ -501,26 +602,28 @@ void CSVUploadViewModel::resumeAfterCooldown()
     setBatchLimitPopup(false, 0);
     setCurrentBatchCount(0);
     m_stateManager->setIsProcessing(true);
-    ProcessingStateManager::setResearchRunActive(true);
-    m_holdsActiveRun = true;
     m_runState = RunState::Running;
     processAllPendingProfiles();
 }
 
 void CSVUploadViewModel::continueAnyway()
 {
-    setContinueProcessing(true);
     setDailyLimitWarningPopup(false);
+    // The same run goes on after its cooldown, holding the flag meanwhile.
+    if (!holdRun()) {
+        presentError(refusalWhileAnotherRuns());
+        return;
+    }
+    m_runState = RunState::Running;
+    setContinueProcessing(true);
     setBatchLimitPopup(true, continueAnywayCooldownSeconds);
     m_stateManager->setIsProcessing(false);
-    pauseRun();
 }
 
 void CSVUploadViewModel::stopForToday()
 {
     setContinueProcessing(false);
     setDailyLimitWarningPopup(false);
-    pauseRun();
     stopProcessing();
 }
 

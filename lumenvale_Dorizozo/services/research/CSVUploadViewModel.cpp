@@ -11,6 +11,8 @@
 
 #include <QProcess>
 
+#include <utility>
+
 namespace {
 
 QList<QPointer<CSVUploadViewModel>> &csvUploadRegistry()
@@ -75,7 +77,8 @@ CSVUploadViewModel::~CSVUploadViewModel()
     printConsoleLine(QStringLiteral("🗑️ Starting deinit for CSVUploadViewModel instance #%1").arg(m_instanceId));
     // A research child never outlives the view model that follows it, nor does its run's flag.
     endOwnChild();
-    pauseRun();
+    if (std::exchange(m_holdsActiveRun, false))
+        ProcessingStateManager::setResearchRunActive(false);
     QList<QPointer<CSVUploadViewModel>> &registry = csvUploadRegistry();
     const qsizetype remainingBefore = registry.size();
     registry.removeIf([this](const QPointer<CSVUploadViewModel> &entry) { return entry.data() == this; });
@@ -264,6 +267,12 @@ void CSVUploadViewModel::cleanupObservers()
 void CSVUploadViewModel::prepareForDismissal()
 {
     const QString tag = instanceTag();
+    if (m_holdsActiveRun) {
+        // The run goes on without the screen, and the next screen attaches to it.
+        printConsoleLine(QStringLiteral("ℹ️ %1 Screen gone while the run goes on; the run keeps the view model").arg(tag));
+        m_selection = nullptr;
+        return;
+    }
     printConsoleLine(QStringLiteral("🧹 %1 Preparing for dismissal").arg(tag));
     const QString selectionBefore = describeCsvUploadSelection(m_selection);
     cleanupObservers();
@@ -273,7 +282,6 @@ void CSVUploadViewModel::prepareForDismissal()
         printConsoleLine(QStringLiteral("✅ %1 Current process set to nil").arg(tag));
     }
     setBatchLimitPopup(false, 0);
-    pauseRun();
     m_runState = RunState::Idle;
     m_stateManager->reset();
     printConsoleLine(QStringLiteral("✅ %1 State manager reset").arg(tag));
@@ -313,7 +321,6 @@ void CSVUploadViewModel::stopProcessing()
     m_stateManager->setIsProcessing(false);
     m_stateManager->setCurrentPhase(QStringLiteral("Stopped"));
     m_stateManager->setProgressMessage(QStringLiteral("Processing stopped by user"));
-    pauseRun();
     m_runState = RunState::Idle;
     setBatchLimitPopup(false, 0);
     setDailyLimitWarningPopup(false);
@@ -325,12 +332,18 @@ void CSVUploadViewModel::stopProcessing()
             entry.status = ConnectionStatus::Pending;
         }
     });
-    // Only the child this view model started ends; its end no longer counts as the batch's end.
-    if (QProcess *process = m_currentProcess.data()) {
+    // Only the child this view model started ends; its end no longer counts as the batch's end,
+    // and the run lets the flag go once that child is gone.
+    QProcess *stoppedChild = m_currentProcess.data();
+    if (stoppedChild) {
         m_currentProcess = nullptr;
-        process->disconnect(this);
-        connect(process, &QProcess::finished, this, [this](int exitCode) { handleStoppedTermination(exitCode); });
-        ProcessRegistry::stop(process);
+        stoppedChild->disconnect(this);
+        connect(stoppedChild, &QProcess::finished, this, [this](int exitCode) {
+            handleStoppedTermination(exitCode);
+            releaseRun(RunEnd::Stopped);
+        });
+        connect(stoppedChild, &QObject::destroyed, this, [this] { releaseRun(RunEnd::Stopped); });
+        ProcessRegistry::stop(stoppedChild);
     }
     m_stateManager->setCurrentProgress(0.0);
     m_stateManager->setTotalProfiles(0);
@@ -344,6 +357,8 @@ void CSVUploadViewModel::stopProcessing()
                 self->addBrowserLog(QStringLiteral("Processing stopped by user"));
         },
         Qt::QueuedConnection);
+    if (!stoppedChild)
+        releaseRun(RunEnd::Stopped);
 }
 
 void CSVUploadViewModel::navigateToShortlist(const QString &successText, const QString &failureText)

@@ -3,6 +3,10 @@
 // log, the batch and daily limits, the reconciliation with the profiles already researched and
 // the daily counter. Several instances may live at once (the screen, the workflow, the queue's
 // batches); a class-wide registry numbers them and lets the screen reuse a live one.
+// A run holds its view model from its start until it ends (its last research child gone, or a
+// stop, failure or daily-limit halt): meanwhile the view model is kept by the session's run
+// keeper, so leaving the screen that started it never ends it, and a screen that appears
+// attaches to it through runInProgress().
 // The research run itself (start, batches within the limits, the automation's progress lines,
 // cooldown and daily-limit pauses, the end) is in CSVUploadRun.cpp and CSVUploadRunOutput.cpp.
 #pragma once
@@ -59,6 +63,13 @@ public:
     static constexpr qint64 batchCooldownSeconds = 15;
     static constexpr qint64 continueAnywayCooldownSeconds = 300;
 
+    // Which flow starts this view model's runs; a screen attaches only to a run of its own flow.
+    enum class Origin { LongList, ShortlistQueue, Workflow };
+
+    // How a run ended: its queue is done, the founder stopped it, it failed (the text says why),
+    // or the day's limit halted it (the daily-limit popup asks what next).
+    enum class RunEnd { Finished, Stopped, Failed, DailyLimit };
+
     // Whether a batch may start, and why not.
     struct LimitCheck
     {
@@ -78,6 +89,26 @@ public:
     static const QStringList &initializationMessages();
     // The research children of every view model that still run, also of dismissed ones.
     static QList<QProcess *> runningResearchChildren();
+    // The live view model of this origin whose run is in progress (paused ones included).
+    static CSVUploadViewModel *runInProgress(Origin origin);
+    // Why a research start is refused while another run is in progress, in words.
+    static QString refusalWhileAnotherRuns();
+
+    Origin origin() const { return m_origin; }
+    void setOrigin(Origin origin) { m_origin = origin; }
+    // Only these links of the queue are researched by this view model's runs; all when empty.
+    void setRunScope(const QStringList &links) { m_runScope = links; }
+    // Whether a run of this view model is in progress, paused in a cooldown included.
+    bool isRunInProgress() const { return m_holdsActiveRun; }
+    // Whether that run waits in a cooldown with no research child.
+    bool isRunPaused() const { return m_holdsActiveRun && m_showBatchLimitPopup; }
+    // The workflow's investor ids behind the links of its run, for a workflow screen that takes
+    // the run up again.
+    QStringList workflowInvestorIds() const { return m_workflowInvestorIds; }
+    void setWorkflowInvestorIds(const QStringList &ids) { m_workflowInvestorIds = ids; }
+    // The object that keeps this view model whenever no run of its own does (a screen, the
+    // queue, the workflow's run); without one, the view model goes when its run ends.
+    void setKeeper(QObject *keeper);
 
     qint64 instanceId() const { return m_instanceId; }
     QPointer<SidebarSelection> selection() const { return m_selection; }
@@ -114,18 +145,22 @@ public:
     qint64 batchCooldownRemaining() const { return m_batchCooldownRemaining; }
     // The research child of this view model's batch, while it runs.
     QProcess *currentProcess() const;
-    // The bridge that launches the research script; PythonBridgeService::shared() unless set.
+    // The bridge that launches the research script; the session's research bridge unless set.
     void setAutomationBridge(PythonBridgeService *bridge);
+    // The bridge every research run of the session launches through unless given its own;
+    // PythonBridgeService::shared() until replaced (tests give theirs).
+    static void setSessionAutomationBridge(PythonBridgeService *bridge);
 
     // CSV import: the header of a file (after the onboarding check), then its rows for the
-    // column the user chose.
+    // column the user chose. Files are read off the main thread.
     QCoro::Task<> loadCSVHeaders(QUrl fileURL);
-    void processCSVWithSelectedColumn(qint64 columnIndex);
+    QCoro::Task<> processCSVWithSelectedColumn(qint64 columnIndex);
     // The column choice was cancelled: no pending file, no headers, no selector.
     void cancelPendingImport();
     // Appends the links not queued yet, with a row each for the screen's list; returns them.
     QList<InvestorData> appendImportedLinks(const QList<InvestorData> &parsed);
-    // The local files of a drop, each read like a picked file.
+    // A drop: its one file on this computer is read like a picked file. A drop with no such
+    // file, or with several, is refused with a message and changes nothing.
     void handleDroppedFiles(const QList<QUrl> &urls);
 
     // Browser log: a "BrowserLogUpdate" line stamped and appended; addBrowserLog posts a text of
@@ -190,6 +225,12 @@ Q_SIGNALS:
     void popupsChanged();
     // The last daily-count write in flight has been answered.
     void countWritesSettled();
+    // A batch's research child has started.
+    void batchLaunched();
+    // A run took the one-research-at-a-time flag, or let it go.
+    void runInProgressChanged(bool inProgress);
+    // The run ended; failure says why when it failed.
+    void runEnded(CSVUploadViewModel::RunEnd end, const QString &failure);
 
 private:
     void registerInstance();
@@ -216,7 +257,10 @@ private:
     void handleBatchTermination(QProcess *process, int exitCode, bool crashed);
     void handleStoppedTermination(int exitCode);
     void endOwnChild();
-    void pauseRun();
+    // Takes the one-research-at-a-time flag for this run; false when another run holds it.
+    bool holdRun();
+    // Lets the flag go once the run has ended, and the view model back to its keeper.
+    void releaseRun(RunEnd end, const QString &failure = {});
     void closeRun();
     void markBatchConnected(const QString &why);
     // The switch to the shortlist that the last batch's REDIRECT asked for: it comes once its
@@ -225,6 +269,7 @@ private:
     void leaveForShortlistWhenRunDone();
     // Whether an entry of the queue still waits for a batch of this run.
     bool hasPendingInvestors() const;
+    bool inRunScope(const QString &link) const;
     void markBatchEntriesError(const QString &logText);
     bool appliesProgressLine(const QVariantMap &info) const;
     void handleCompletedProfile(const QString &line);
@@ -262,7 +307,12 @@ private:
     qint64 m_batchCooldownRemaining = 0;
     QTimer m_cooldownTimer;
     QPointer<QObject> m_bridge; // a PythonBridgeService
+    Origin m_origin = Origin::LongList;
+    QStringList m_runScope;
+    QStringList m_workflowInvestorIds;
+    QPointer<QObject> m_keeper;
     QPointer<QProcess> m_currentProcess;
+    QPointer<QObject> m_launchWaiter; // an AutomationLaunchWaiter
     // A browser restart ends the child; its successor continues the batch.
     bool m_restartExpected = false;
     RunState m_runState = RunState::Idle;

@@ -1,8 +1,12 @@
 #include "services/research/CsvLinkFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -82,15 +86,28 @@ bool isCsvRecordBlank(const QStringList &cells)
 
 CsvLinkFile::Text CsvLinkFile::read(const QUrl &fileURL)
 {
+    const QString name = fileURL.fileName();
+    if (QFileInfo(fileURL.toLocalFile()).isDir())
+        return {std::nullopt, QStringLiteral("“%1” is a folder, not a CSV file.").arg(name)};
     QFile file(fileURL.toLocalFile());
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("The file “%1” couldn’t be opened: %2").arg(fileURL.fileName(), file.errorString())};
-    const QByteArray bytes = file.readAll();
+        return {std::nullopt, QStringLiteral("The file “%1” couldn’t be opened: %2").arg(name, file.errorString())};
+    // One byte past the limit tells a file that is too large without reading all of it.
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes)
+        return {std::nullopt, QStringLiteral("The file “%1” is larger than 20 MB and can’t be imported.").arg(name)};
+    if (bytes.contains('\0'))
+        return {std::nullopt, QStringLiteral("The file “%1” isn’t a text file and can’t be imported.").arg(name)};
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder(bytes);
     if (decoder.hasError())
         return {std::nullopt, QStringLiteral("The file “%1” couldn’t be opened because it isn’t in the correct format (UTF-8).").arg(fileURL.fileName())};
     return {std::move(text), {}};
+}
+
+QCoro::Task<CsvLinkFile::Text> CsvLinkFile::readInBackground(QUrl fileURL)
+{
+    co_return co_await QtConcurrent::run(&CsvLinkFile::read, fileURL);
 }
 
 std::optional<QString> CsvLinkFile::headerLine(const QString &text)

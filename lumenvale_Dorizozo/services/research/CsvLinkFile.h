@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
 class CsvLinkFile
@@ -32,8 +34,13 @@ public:
         qsizetype rowErrors = 0;
     };
 
-    // A file that is not valid UTF-8 fails like one that cannot be opened.
+    static constexpr qint64 maxFileBytes = 20 * 1024 * 1024;
+
+    // A folder, a file over maxFileBytes, one holding NUL bytes (not text) or one that is not
+    // valid UTF-8 fails like one that cannot be opened, with a sentence that says which.
     static Text read(const QUrl &fileURL);
+    // read() on a worker thread, so a large file never blocks the window.
+    static QCoro::Task<Text> readInBackground(QUrl fileURL);
     // The first line with more than white space in it.
     static std::optional<QString> headerLine(const QString &text);
     static ColumnLinks linksInColumn(const QString &text, qsizetype columnIndex);

@@ -153,8 +153,15 @@ void ProcessingQueueManager::updateQueueCounts()
     else if (m_isProcessing)
         setStatus(runningStatus());
     else
-        setStatus(QStringLiteral("Ready to process %1 investors").arg(pending.size()));
+        setStatus(idleStatus(pending.size()));
     saveState();
+}
+
+QString ProcessingQueueManager::idleStatus(qsizetype pending) const
+{
+    if (!m_batchProblem.isEmpty())
+        return m_batchProblem;
+    return QStringLiteral("Ready to process %1 investors").arg(pending);
 }
 
 QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
@@ -203,6 +210,7 @@ QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
     }
     if (ProcessingStateManager::isResearchRunActive()) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: A research run is already active - no new batch"));
+        setStatus(CSVUploadViewModel::refusalWhileAnotherRuns());
         co_return;
     }
     setProcessing(true);
@@ -223,16 +231,26 @@ void ProcessingQueueManager::startBatch(const QStringList &links)
         entries.append(InvestorData::pending(link));
 
     // The batch's view model works on its own copy of the links: the stored queue stays as it is.
-    if (m_batchViewModel)
+    // Its run keeps it until it ends, whether or not this queue (and its screen) is still there.
+    if (m_batchViewModel && !m_batchViewModel->isRunInProgress())
         m_batchViewModel->deleteLater();
+    m_batchProblem.clear();
     const std::optional<QUuid> user = m_store->user();
     auto *batchStore = new ResearchQueueStore([user] { return user; }, nullptr, ResearchQueueStore::Lists::InMemory);
     batchStore->replaceAll(entries);
-    m_batchViewModel = new CSVUploadViewModel(*batchStore, this);
-    batchStore->setParent(m_batchViewModel);
+    auto *batch = new CSVUploadViewModel(*batchStore, this);
+    batchStore->setParent(batch);
+    batch->setOrigin(CSVUploadViewModel::Origin::ShortlistQueue);
     if (auto *bridge = qobject_cast<PythonBridgeService *>(m_bridge.data()))
-        m_batchViewModel->setAutomationBridge(bridge);
-    m_batchViewModel->startProcessing();
+        batch->setAutomationBridge(bridge);
+    attachToBatch(batch);
+    batch->startProcessing();
+    if (!batch->isRunInProgress()) {
+        printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: The batch was refused: ") + batch->errorMessage());
+        setProcessing(false);
+        setStatus(batch->errorMessage());
+        return;
+    }
 
     setStatus(runningStatus());
     printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Batch started successfully"));
@@ -258,6 +276,13 @@ QCoro::Task<> ProcessingQueueManager::handleInvestorAddedToLonglist()
 QCoro::Task<> ProcessingQueueManager::checkForExistingProcessing()
 {
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Checking for existing processing..."));
+    if (CSVUploadViewModel *batch = CSVUploadViewModel::runInProgress(CSVUploadViewModel::Origin::ShortlistQueue)) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: A batch is still running - following it"));
+        attachToBatch(batch);
+        m_isProcessing = true;
+        updateQueueCounts();
+        co_return;
+    }
     updateQueueCounts();
     if (!m_isProcessing) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No active processing found, waiting for manual start"));

@@ -1,7 +1,8 @@
 // The research processing queue behind the shortlist screen: it counts the stored research queue
 // against the profiles researched in the backend, starts batches of the pending links (each one
-// run of a CSVUploadViewModel it owns until the next batch), follows the research script's
-// reports to the end of a batch and stops runs. Its "ProcessingQueue_" keys are per user.
+// run of a CSVUploadViewModel, which its run keeps until it ends), follows the research script's
+// reports to the end of a batch and stops runs. A queue made while a batch runs attaches to that
+// batch. Its "ProcessingQueue_" keys are per user.
 // Implemented in ProcessingQueueManager.cpp (state, lists), ProcessingQueueBatches.cpp (counts,
 // sync, batch start) and ProcessingQueueSupervision.cpp (reports, stop, refresh).
 #pragma once
@@ -58,7 +59,10 @@ public:
     bool isStopping() const { return m_isStopping; }
     // Normalised links counted as researched.
     const QSet<QString> &processedInvestors() const { return m_processedInvestors; }
-    // The view model of the batch started last, while the queue keeps it.
+    // Why the last batch ended early ("Stopped", a failure, the day's limit), until the next
+    // start; empty when it did not.
+    QString batchProblem() const { return m_batchProblem; }
+    // The view model of the batch started or attached to last, while it lives.
     CSVUploadViewModel *batchViewModel() const { return m_batchViewModel.data(); }
     // The bridge that batches launch their research child through; the shared one unless set.
     void setAutomationBridge(PythonBridgeService *bridge);
@@ -110,6 +114,11 @@ private:
     void scheduleQueueUpdate(const QString &logLine);
     void postTableReload();
     void waitForStoppedChildren();
+    // Follows a batch's run: how it ends shows in the status line.
+    void attachToBatch(CSVUploadViewModel *batch);
+    void handleBatchEnd(CSVUploadViewModel::RunEnd end, const QString &failure);
+    // The status while nothing runs and links wait: why the last batch stopped, if it failed.
+    QString idleStatus(qsizetype pending) const;
     QCoro::Task<> finishAfterCompletion();
 
     ResearchQueueStore *m_store;
@@ -129,4 +138,5 @@ private:
     QTimer m_refreshDebounceTimer;
     QTimer m_syncRestartTimer;
     QPointer<CSVUploadViewModel> m_batchViewModel;
+    QString m_batchProblem;
 };

@@ -100,6 +100,11 @@ void ProcessingQueueManager::handleAutomationProgress(const QString &phase, cons
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Research of %1 failed - %2").arg(profileLink, message));
         return;
     }
+    if (!m_isProcessing) {
+        // The end of a child that was stopped, or of a run that is not this queue's batch.
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Automation error after the batch ended - ") + message);
+        return;
+    }
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Automation error - ") + message);
     m_isProcessing = false;
     setStatus(QStringLiteral("Processing error occurred"));
@@ -117,6 +122,47 @@ QCoro::Task<> ProcessingQueueManager::scheduleTimeoutCheck()
     co_await updateQueueAndStartIfNeeded();
 }
 
+void ProcessingQueueManager::attachToBatch(CSVUploadViewModel *batch)
+{
+    if (m_batchViewModel)
+        disconnect(m_batchViewModel, nullptr, this, nullptr);
+    m_batchViewModel = batch;
+    connect(batch, &CSVUploadViewModel::runEnded, this, &ProcessingQueueManager::handleBatchEnd);
+    connect(batch, &CSVUploadViewModel::popupsChanged, this, &ProcessingQueueManager::stateChanged);
+    // "Continue Anyway" after the day's limit takes the same batch up again.
+    connect(batch, &CSVUploadViewModel::runInProgressChanged, this, [this](bool inProgress) {
+        if (!inProgress || m_isProcessing)
+            return;
+        m_batchProblem.clear();
+        m_isProcessing = true;
+        setStatus(runningStatus());
+    });
+}
+
+void ProcessingQueueManager::handleBatchEnd(CSVUploadViewModel::RunEnd end, const QString &failure)
+{
+    switch (end) {
+    case CSVUploadViewModel::RunEnd::Finished:
+        return;
+    case CSVUploadViewModel::RunEnd::Stopped:
+        m_batchProblem = QStringLiteral("Stopped");
+        m_isProcessing = false;
+        setStatus(m_batchProblem);
+        return;
+    case CSVUploadViewModel::RunEnd::Failed:
+        m_batchProblem = QStringLiteral("Research failed: %1").arg(failure);
+        break;
+    case CSVUploadViewModel::RunEnd::DailyLimit:
+        m_batchProblem = QStringLiteral("Today's research limit is reached");
+        break;
+    }
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: ") + m_batchProblem);
+    m_isProcessing = false;
+    setStatus(m_batchProblem);
+    saveState();
+    postTableReload();
+}
+
 void ProcessingQueueManager::stopProcessing()
 {
     printConsoleLine(QStringLiteral("🛑 STOP: Simple stop requested"));
@@ -125,8 +171,9 @@ void ProcessingQueueManager::stopProcessing()
     // No batch starts until the sync timer is back.
     m_isStopping = true;
     m_isProcessing = false;
-    setStatus(QStringLiteral("Stopped"));
-    ProcessingStateManager::setResearchRunActive(false);
+    // The status line says so until the next start, whatever the counts do meanwhile.
+    m_batchProblem = QStringLiteral("Stopped");
+    setStatus(m_batchProblem);
     ProcessingStateManager::shared().setIsProcessing(false);
     // The research children of the view models, dismissed ones too; inbox, outreach and login
     // children are never touched.
@@ -219,7 +266,7 @@ QCoro::Task<> ProcessingQueueManager::refreshProcessedCount()
     } else if (m_isProcessing) {
         setStatus(QStringLiteral("Processing investor %1 of %2").arg(m_processedCount).arg(m_totalCount));
     } else {
-        setStatus(QStringLiteral("Ready to process %1 investors").arg(m_totalCount - m_processedCount));
+        setStatus(idleStatus(m_totalCount - m_processedCount));
     }
     saveState();
     scheduleTableReload();

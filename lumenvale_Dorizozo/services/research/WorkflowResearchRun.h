@@ -1,6 +1,7 @@
 // One research run of the workflow's step two: the links go to the automation, started() says
 // the run is under way and ended() that it stopped, whether it finished, failed or was stopped.
-// The workflow makes a fresh run for every start and lets it go after ended().
+// The workflow makes a fresh run for every start and lets it go after ended(); a workflow screen
+// that appears while a run it started goes on takes that run up with the investor ids it gave.
 #pragma once
 
 #include <QObject>
@@ -17,8 +18,14 @@ public:
     virtual bool start(const QStringList &links, QString *refusal) = 0;
     // Ends a started run; ended() follows.
     virtual void stop() = 0;
+    // The workflow's investor ids behind the run's links.
+    virtual QStringList investorIds() const { return m_investorIds; }
+    virtual void setInvestorIds(const QStringList &ids) { m_investorIds = ids; }
 
 Q_SIGNALS:
     void started();
     void ended(const QString &failure);
+
+private:
+    QStringList m_investorIds;
 };

@@ -5,13 +5,13 @@
 
 #include "features/csv/BatchLimitPopupView.h"
 #include "features/csv/CSVUploadView.h"
-#include "features/csv/DailyLimitWarningPopupView.h"
 #include "models/SidebarSelection.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "ui/ColumnSelectorPopupView.h"
+#include "ui/DailyLimitWarningPopupView.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>

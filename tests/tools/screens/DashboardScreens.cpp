@@ -49,7 +49,7 @@ bool renderDashboard(screens::Context &context)
     DashboardView view(dashboard, step);
     view.resize(1300, 900);
     view.show();
-    bool saved = screens::save(&view, context.folder, QStringLiteral("dashboard-initializing.png"));
+    bool saved = screens::saveAsIs(&view, context.folder, QStringLiteral("dashboard-initializing.png"));
 
     waitUntilDashboard([&] { return dashboard->isExecuting(); });
     waitUntilDashboard([&] { return step->exploreViewModel().totalCount() > 0; });
@@ -61,10 +61,17 @@ bool renderDashboard(screens::Context &context)
     dashboard->setStep2ResearchStatus(QStringLiteral("Ready to research top 12 investors (sorted by score, limited by daily quota). "
                                                      "Click 'Research Investors' to begin."));
     saved = screens::save(&view, context.folder, QStringLiteral("dashboard-short-list.png")) && saved;
+    dashboard->setStep2LoadingState(Step2LoadingState::Calculating);
+    saved = screens::save(&view, context.folder, QStringLiteral("dashboard-short-list-calculating.png")) && saved;
+    dashboard->setStep2LoadingState(Step2LoadingState::Completed);
 
     dashboard->setShowBrowserCloseWarning(true);
     saved = screens::save(&view, context.folder, QStringLiteral("dashboard-browser-warning.png")) && saved;
     dashboard->cancelBrowserCloseWarning();
+
+    dashboard->reportNothingToResearch(
+        QStringLiteral("No investor is left to research: every match of 50% or more is researched already or has no LinkedIn profile."));
+    saved = screens::save(&view, context.folder, QStringLiteral("dashboard-nothing-to-research.png")) && saved;
 
     dashboard->setStep2CompletedProfiles({reviewCard(QStringLiteral("a"), QStringLiteral("Ada Lane")), reviewCard(QStringLiteral("b"), QStringLiteral("Bo Tan"))});
     dashboard->moveToStep3();

@@ -7,9 +7,11 @@
 
 #include "app/MainWindow.h"
 #include "features/inbox/ConversationPane.h"
+#include "features/inbox/InboxPlaceholders.h"
 #include "features/inbox/LinkedInInboxOnboardingView.h"
 #include "features/inbox/LinkedInInboxView.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
+#include "features/inbox/LinkedInURLInputPopupView.h"
 #include "features/inbox/ReminderButton.h"
 #include "features/inbox/StapleCardView.h"
 #include "features/inbox/StapleView.h"
@@ -21,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
 
@@ -185,7 +189,24 @@ bool renderInbox(screens::Context &context)
     QCoro::waitFor(model->runAgent(InboxAgentType::Draft, true));
     screens::settle(400);
     saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-profile-link-popup.png")) && saved;
+    // An address off linkedin.com: the popup says what is wrong.
+    if (LinkedInURLInputPopupView *popup = inbox->linkPopup()) {
+        popup->field()->setText(QStringLiteral("https://example.com/in/ada"));
+        model->setLinkedInURLInput(popup->field()->text());
+        popup->handleSave();
+        screens::settle(200);
+        saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-profile-link-error.png")) && saved;
+    }
     model->cancelLinkedInURLInput();
+
+    // The placeholder of a first draft still being written, as the pane's last row shows it.
+    QWidget draftRow;
+    draftRow.setStyleSheet(QStringLiteral("background: white;"));
+    draftRow.resize(820, 300);
+    auto *draftLayout = new QVBoxLayout(&draftRow);
+    draftLayout->addWidget(InboxPlaceholders::skeletonNewDraft(&draftRow));
+    draftLayout->addStretch(1);
+    saved = screens::save(&draftRow, context.folder, QStringLiteral("inbox-new-draft-placeholder.png")) && saved;
     return saved;
 }
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,7 +96,21 @@ bool renderUploaderStates(screens::Context &context)
         column->addWidget(new QLabel(name, &sheet));
         column->addWidget(new PitchDeckUploaderView(model, &sheet));
     }
-    sheet.resize(420, 1100);
+    // A refused drop over a chosen deck: the deck stays, the reason shows under it.
+    QTemporaryDir files;
+    const QString deck = files.filePath(QStringLiteral("Nimbus Seed Deck.pdf"));
+    const QString notes = files.filePath(QStringLiteral("meeting notes.txt"));
+    for (const auto &[path, bytes] : {std::pair{deck, QByteArrayLiteral("%PDF-1.4\n%%EOF\n")}, std::pair{notes, QByteArrayLiteral("notes")}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    auto *refusing = new OnboardingViewModel(&sheet);
+    refusing->dropPitchDeck({QUrl::fromLocalFile(deck)});
+    refusing->dropPitchDeck({QUrl::fromLocalFile(notes)});
+    column->addWidget(new QLabel(QStringLiteral("selected, a refused drop"), &sheet));
+    column->addWidget(new PitchDeckUploaderView(refusing, &sheet));
+    sheet.resize(420, 1290);
     sheet.show();
     return screens::save(&sheet, context.folder, QStringLiteral("onboarding-uploader-states.png"));
 }

@@ -24,7 +24,7 @@ bool renderSignInWithoutBackend(screens::Context &context)
     context.window.setRoot(login);
     login->viewModel()->setIsRegistering(false);
     login->viewModel()->setBackendProblem(
-        QStringLiteral("The built-in backend could not start: cannot create the data folder %1. Its data folder is %1.")
+        QStringLiteral("The built-in backend could not start: cannot create the data folder %1.")
             .arg(AppSettings::shared().dataDirectory() + QStringLiteral("/backend")));
     return screens::save(&context.window, context.folder, QStringLiteral("sign-in-backend-problem.png"));
 }

@@ -3,6 +3,7 @@
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/editors/KeyedCardColumn.h"
 #include "features/profile/editors/ListMoves.h"
+#include "features/profile/editors/SequenceLoadNotice.h"
 #include "features/profile/editors/SequenceStepRow.h"
 #include "models/Palette.h"
 #include "ui/DottedBackgroundView.h"
@@ -83,16 +84,22 @@ QWidget *OutreachCampaignView::buildEmptyState()
     page->setObjectName(QStringLiteral("campaignEmptyState"));
     auto *outer = new QVBoxLayout(page);
     outer->setAlignment(Qt::AlignCenter);
+    // The column is 400 wide inside its 40 of padding; a centred widget only gets its size hint, so
+    // the width is fixed and the wrapped texts take the height they need at that width.
     auto *column = new QWidget(page);
-    column->setMaximumWidth(400);
+    column->setObjectName(QStringLiteral("campaignEmptyColumn"));
+    column->setFixedWidth(400 + 2 * 40);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(40, 40, 40, 40);
     layout->setSpacing(32);
     auto *heading = new QVBoxLayout;
     heading->setSpacing(8);
-    heading->addWidget(TextStyle::label(QStringLiteral("No outreach campaign yet"), 28, QFont::Bold, colorFromHex(QStringLiteral("6B7280")), column));
-    heading->addWidget(TextStyle::label(QStringLiteral("To create your personalized outreach campaign:"), 18, QFont::Medium,
-                                        colorFromHex(QStringLiteral("6B7280")), column));
+    for (QLabel *text : {TextStyle::label(QStringLiteral("No outreach campaign yet"), 28, QFont::Bold, colorFromHex(QStringLiteral("6B7280")), column),
+                         TextStyle::label(QStringLiteral("To create your personalized outreach campaign:"), 18, QFont::Medium,
+                                          colorFromHex(QStringLiteral("6B7280")), column)}) {
+        text->setWordWrap(true);
+        heading->addWidget(text);
+    }
     layout->addLayout(heading);
     const QStringList steps{QStringLiteral("Go to **Investor Database**"), QStringLiteral("Click on **Find Matches**"),
                             QStringLiteral("Complete the onboarding questions to see your personalized campaign")};
@@ -191,6 +198,7 @@ QWidget *OutreachCampaignView::buildEditor()
     m_saveFailure->setWordWrap(true);
     m_saveFailure->setVisible(false);
     layout->addWidget(m_saveFailure);
+    layout->addWidget(new SequenceLoadNotice(m_viewModel->store(), column));
 
     m_editorArea = new QStackedWidget(column);
     QLabel *loading = TextStyle::label(QStringLiteral("Loading campaign settings..."), 14, QFont::Normal, colorFromHex(QStringLiteral("6B7280")), m_editorArea);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,14 +47,14 @@ QWidget *questionnaireFeatureCard(const QString &icon, const QString &title, con
     card->setStyleSheet(QStringLiteral("#featureCard { background: #F4F4F4; border: 1px solid rgba(255,255,255,0.1); border-radius: 16px; }"
                                        "#featureCard:hover { border: 1px solid rgba(228,134,94,0.3); }"));
     auto *layout = new QHBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(20, 14, 20, 14);
     layout->setSpacing(20);
     auto *badge = new QLabel(card);
     badge->setFixedSize(48, 48);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("QLabel { background: #F4F4F4; border: 1px solid rgba(228,134,94,0.4); border-radius: 24px; }"));
     badge->setPixmap(Icons::pixmap(icon, {20, 20}, Palette::accentOrange(), card->devicePixelRatioF()));
-    layout->addWidget(badge);
+    layout->addWidget(badge, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(TextStyle::label(title, 16, QFont::DemiBold, colorFromHex(QStringLiteral("111827")), card));
@@ -137,12 +138,20 @@ QDialog *ProfileQuestionsView::present(QWidget *opener, std::function<void()> co
 
 QWidget *ProfileQuestionsView::buildIntroduction()
 {
-    auto *page = new QWidget(this);
+    // The page scrolls only when the sheet is made smaller than its own size: at 1000 by 800 every
+    // group shows whole, the wrapped texts at their full height.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("introductionScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("introductionPage"));
+    page->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(60, 20, 60, 20);
-    layout->setSpacing(36);
-    layout->setAlignment(Qt::AlignHCenter);
+    layout->setContentsMargins(60, 0, 60, 8);
+    layout->setSpacing(0);
 
     auto *badge = new QLabel(page);
     badge->setPixmap(Icons::pixmap(QStringLiteral("brain.head.profile"), {36, 36}, Palette::accentOrange(), devicePixelRatioF()));
@@ -151,43 +160,53 @@ QWidget *ProfileQuestionsView::buildIntroduction()
     badge->setStyleSheet(QStringLiteral("QLabel { border-radius: 50px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
                                         " stop:0 rgba(228,134,94,0.2), stop:1 rgba(228,134,94,0)); }"));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
     QLabel *title = TextStyle::label(QStringLiteral("Tell Us About Your Company in Your Own Words"), 28, QFont::Bold,
                                      colorFromHex(QStringLiteral("111827")), page);
+    title->setObjectName(QStringLiteral("introductionTitle"));
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignCenter);
-    title->setMaximumWidth(480);
+    TextStyle::holdWrappedText(title, 480);
     layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
     QLabel *subtitle = TextStyle::label(QStringLiteral("Help us understand what you do by explaining your business in your own words. This allows us "
                                                        "to find your perfect investors and personalize the messages."),
                                         16, QFont::Normal, colorFromHex(QStringLiteral("6B7280")), page);
+    subtitle->setObjectName(QStringLiteral("introductionSubtitle"));
     subtitle->setWordWrap(true);
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setMaximumWidth(400);
+    subtitle->setContentsMargins(32, 0, 32, 0);
+    TextStyle::holdWrappedText(subtitle, 400 + 2 * 32);
     layout->addWidget(subtitle, 0, Qt::AlignHCenter);
+    layout->addSpacing(20);
 
-    auto *cards = new QVBoxLayout;
-    cards->setSpacing(20);
+    auto *cardColumn = new QWidget(page);
+    auto *cards = new QVBoxLayout(cardColumn);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(10);
     cards->addWidget(questionnaireFeatureCard(QStringLiteral("magnifyingglass.circle.fill"), QStringLiteral("Deep Research"),
-                                 QStringLiteral("We'll analyze each investor's background, interests, and investment history to find strong connection points"), page));
+                                 QStringLiteral("We'll analyze each investor's background, interests, and investment history to find strong connection points"), cardColumn));
     cards->addWidget(questionnaireFeatureCard(QStringLiteral("person.2.circle.fill"), QStringLiteral("Perfect Match Analysis"),
                                  QStringLiteral("Your profile details help us identify investors who have the highest probability to be interested in your specific venture"),
-                                 page));
+                                 cardColumn));
     cards->addWidget(questionnaireFeatureCard(QStringLiteral("message.and.waveform.fill"), QStringLiteral("Personalized Messages"),
-                                 QStringLiteral("Get highly personalized outreach messages that resonate with each investor's specific interests and experience"), page));
-    auto *cardColumn = new QWidget(page);
-    cardColumn->setLayout(cards);
-    cardColumn->setMaximumWidth(640);
+                                 QStringLiteral("Get highly personalized outreach messages that resonate with each investor's specific interests and experience"), cardColumn));
+    cardColumn->setFixedWidth(640);
     layout->addWidget(cardColumn, 0, Qt::AlignHCenter);
+    layout->addSpacing(20);
 
     QPushButton *startButton = questionnaireButton(QStringLiteral("Complete Your Profile"), QStringLiteral("arrow.right"), true, page);
     startButton->setObjectName(QStringLiteral("startQuestionnaire"));
     startButton->setFont(TextStyle::font(16, QFont::Medium));
     layout->addWidget(startButton, 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
     QLabel *caption = TextStyle::label(QStringLiteral("This will take about 2-3 minutes"), 14, QFont::Normal, colorFromHex(QStringLiteral("6B7280")), page);
     layout->addWidget(caption, 0, Qt::AlignHCenter);
     layout->addStretch();
+    scroll->setWidget(page);
+    page->setAutoFillBackground(false);
     connect(startButton, &QPushButton::clicked, this, &ProfileQuestionsView::start);
-    return page;
+    return scroll;
 }
 
 QWidget *ProfileQuestionsView::buildQuestionPage()

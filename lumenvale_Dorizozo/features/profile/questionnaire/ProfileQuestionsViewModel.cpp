@@ -221,7 +221,6 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     }
     m_profile.linkedinConnectionRequestTemplate = templates.connectionRequest;
     m_profile.linkedinColdOutreachTemplate = templates.coldOutreach;
-    m_profile.onboardingCompleted = true;
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     Defaults::standard().setFlag(completedKey(userId), true);
     printConsoleLine(QStringLiteral("✅ Marked profile questions as completed in UserDefaults"));
@@ -256,7 +255,6 @@ QJsonObject ProfileQuestionsViewModel::completionRow(const QString &userId, cons
         {QStringLiteral("user_id"), userId},
         {QStringLiteral("linkedin_connection_request_template"), templates.connectionRequest},
         {QStringLiteral("linkedin_cold_outreach_template"), templates.coldOutreach},
-        {QStringLiteral("onboarding_completed"), true},
         {QStringLiteral("updated_at"), DateText::format(Clock::now())},
     };
     static const QList<std::pair<QString, AnswerField>> answerColumns{

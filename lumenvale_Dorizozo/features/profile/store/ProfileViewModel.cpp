@@ -147,6 +147,8 @@ void ProfileViewModel::setIsLoading(bool loading)
 
 void ProfileViewModel::setHasUnsavedChanges(bool changed)
 {
+    if (changed)
+        ++m_editCount;
     if (m_hasUnsavedChanges == changed)
         return;
     m_hasUnsavedChanges = changed;

@@ -84,6 +84,10 @@ public:
     // publishes the sorted list. One run per user at a time, across stores.
     QCoro::Task<> initializeOutreachSequenceItemsFromProfile();
 
+    // Why the last sequence load failed; empty once it loaded. While set, the list holds two
+    // stand-in steps that were never stored, and a save of edited stand-ins fails in words.
+    QString sequenceLoadError() const { return m_sequenceLoadError; }
+
     void captureInitialSequenceItems();
     bool didFirstTwoSequenceItemsChange() const;
     // Starts the message generator when the first two steps changed; otherwise, and whenever
@@ -99,6 +103,7 @@ Q_SIGNALS:
     void isLoadingChanged(bool isLoading);
     void hasUnsavedChangesChanged(bool hasUnsavedChanges);
     void isProcessingCampaignSequenceChanged(bool isProcessingCampaignSequence);
+    void sequenceLoadErrorChanged(const QString &error);
 
 private:
     void setIsLoading(bool loading);
@@ -110,6 +115,7 @@ private:
     QCoro::Task<bool> writeProfile();
     QCoro::Task<bool> writeSequenceSteps(QUuid userId, EditableProfile *working);
     void publishSequence(QList<OutreachSequenceItem> items);
+    void setSequenceLoadError(const QString &error);
     void onMessageGeneratorStarted(const AutomationResult &result, QProcess *process);
     PythonBridgeService &messageGeneratorBridge() const;
 
@@ -122,10 +128,16 @@ private:
     QList<QUuid> m_removedStepIds;
     // The last sequence initialisation failed: its list holds unsaved stand-in steps.
     bool m_sequenceUnavailable = false;
+    QString m_sequenceLoadError;
+    // The stand-in steps as published, to tell whether the founder edited them.
+    QList<OutreachSequenceItem> m_standInSteps;
     bool m_showError = false;
     QString m_errorMessage;
     bool m_isLoading = false;
     bool m_hasUnsavedChanges = false;
+    // Counts the edits, so that a save knows whether any came while it was writing.
+    quint64 m_editCount = 0;
+    quint64 m_editCountWritten = 0;
     bool m_isProcessingCampaignSequence = false;
     QPointer<PythonBridgeService> m_bridge;
 };

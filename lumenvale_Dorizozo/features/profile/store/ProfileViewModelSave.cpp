@@ -87,7 +87,8 @@ QCoro::Task<bool> ProfileViewModel::saveProfile()
     const bool saved = co_await writeProfile();
     if (!self)
         co_return false;
-    if (saved)
+    // Edits made while the save was writing were not in what it wrote: they stay unsaved.
+    if (saved && m_editCount == m_editCountWritten)
         setHasUnsavedChanges(false);
     setIsLoading(false);
     co_return saved;
@@ -112,8 +113,18 @@ QCoro::Task<bool> ProfileViewModel::writeProfile()
     if (!self || !stepsWritten)
         co_return false;
 
+    // What was typed while the steps were written is kept and goes into the row; the save
+    // adds only what it derives (the time stamp, the step templates).
+    if (m_profile) {
+        EditableProfile current = *m_profile;
+        current.updatedAt = working.updatedAt;
+        current.linkedinConnectionRequestTemplate = working.linkedinConnectionRequestTemplate;
+        current.linkedinColdOutreachTemplate = working.linkedinColdOutreachTemplate;
+        working = current;
+    }
     working.knowledgeBaseQABlocks = m_knowledgeBaseQABlocks;
     working.validateNumbers();
+    m_editCountWritten = m_editCount;
     setProfile(working);
     const QJsonObject row = working.toProfile().toJson();
     printSavedRow(row);
@@ -141,7 +152,12 @@ QCoro::Task<bool> ProfileViewModel::writeSequenceSteps(QUuid userId, EditablePro
     if (m_sequenceUnavailable) {
         // Its stand-in steps would become second rows of order 0 and 1.
         printConsoleLine(QStringLiteral("⚠️ The outreach sequence could not be loaded; its steps are not saved."));
-        co_return true;
+        if (m_outreachSequenceItems == m_standInSteps)
+            co_return true;
+        // Edited stand-ins would be dropped without a word: the save fails and keeps them.
+        reportError(QStringLiteral("Your outreach sequence was never loaded, so its steps were not saved. Your edits are kept; "
+                                   "load the sequence again with Retry, then save."));
+        co_return false;
     }
     const QList<OutreachSequenceItem> steps = m_outreachSequenceItems;
     for (const OutreachSequenceItem &step : steps) {

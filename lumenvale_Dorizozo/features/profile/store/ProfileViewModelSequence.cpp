@@ -189,12 +189,24 @@ QCoro::Task<> ProfileViewModel::initializeOutreachSequenceItemsFromProfile()
         co_return;
     m_sequenceUnavailable = !gathering.failure.isEmpty();
     if (!m_sequenceUnavailable) {
+        m_standInSteps.clear();
+        setSequenceLoadError({});
         publishSequence(gathering.items);
         co_return;
     }
     printConsoleLine(QStringLiteral("❌ Error during initializeOutreachSequenceItemsFromProfile: ") + gathering.failure);
     reportError(QStringLiteral("Failed to load the outreach sequence: ") + gathering.failure);
+    setSequenceLoadError(QStringLiteral("Your outreach sequence could not be loaded: ") + gathering.failure);
     publishSequence({templateStep(*profile, structureStep(0)), templateStep(*profile, structureStep(1))});
+    m_standInSteps = m_outreachSequenceItems;
+}
+
+void ProfileViewModel::setSequenceLoadError(const QString &error)
+{
+    if (m_sequenceLoadError == error)
+        return;
+    m_sequenceLoadError = error;
+    Q_EMIT sequenceLoadErrorChanged(error);
 }
 
 void ProfileViewModel::publishSequence(QList<OutreachSequenceItem> items)

@@ -1,4 +1,4 @@
-#include "features/csv/LimitPopupParts.h"
+#include "ui/LimitPopupParts.h"
 
 #include "models/Palette.h"
 #include "ui/CardFrame.h"

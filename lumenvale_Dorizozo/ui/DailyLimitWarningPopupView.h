@@ -1,7 +1,7 @@
 // "Daily Limit Reached": asks whether a research run may go on past the founder's daily limit.
 #pragma once
 
-#include "features/csv/LimitPopupParts.h"
+#include "ui/LimitPopupParts.h"
 
 class DailyLimitWarningPopupView : public LimitPopupView
 {

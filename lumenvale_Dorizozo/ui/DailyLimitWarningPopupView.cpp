@@ -1,4 +1,4 @@
-#include "features/csv/DailyLimitWarningPopupView.h"
+#include "ui/DailyLimitWarningPopupView.h"
 
 #include "ui/PillButton.h"
 

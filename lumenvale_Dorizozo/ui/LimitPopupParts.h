@@ -1,5 +1,6 @@
-// What the two research-limit popups share: the dark 450-point card with its accent badge and
-// texts, the filled and muted full-width buttons, and closing before the chosen action runs.
+// What the research-limit popups share (the CSV screen's two, the shortlist's daily one): the
+// dark 450-point card with its accent badge and texts, the filled and muted full-width buttons,
+// and closing before the chosen action runs.
 #pragma once
 
 #include "ui/OverlayHost.h"

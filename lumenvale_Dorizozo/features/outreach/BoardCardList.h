@@ -1,0 +1,57 @@
+// The card list of one board column. A press on a card and a move past the drag distance pick
+// the card up: it takes its brief dragging look and the list reports where the pointer goes
+// and where it is let go, so that the board can mark and fill the column under it. A press
+// and release without a move is a click: on the card's LinkedIn mark it opens the link, on
+// the rest of the card it selects the card. Texts dropped in from other applications still
+// arrive through the column's model.
+#pragma once
+
+#include <QListView>
+
+#include <optional>
+
+class BoardCardList : public QListView
+{
+    Q_OBJECT
+public:
+    static constexpr int endZoneHeight = 100;
+    static constexpr int targetShift = 40;
+    static constexpr int draggingLookMs = 300;
+
+    explicit BoardCardList(QWidget *parent = nullptr);
+
+    // The card shown picked up, for the brief moment after its drag begins.
+    std::optional<int> draggingRow() const { return m_draggingRow; }
+    // The drop-target marker: the card a drag hovers over, or the end zone below the cards.
+    std::optional<int> targetRow() const { return m_targetRow; }
+    bool isEndZoneTargeted() const { return m_endZoneTargeted; }
+    void setDropTarget(std::optional<int> row, bool endZone);
+    // Where a drag over this list at a viewport point would land: a card's row, or none for
+    // the end zone.
+    std::optional<int> targetRowAt(const QPoint &viewportPoint) const;
+
+Q_SIGNALS:
+    void cardClicked(int row);
+    void cardDragMoved(const QPoint &globalPosition);
+    void cardDropped(const QString &investorId, const QPoint &globalPosition);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void beginDrag();
+    void paintEndZone(QPainter &painter);
+    bool clickOpensLink(int row, const QPoint &point);
+
+    std::optional<int> m_pressedRow;
+    QPoint m_pressPoint;
+    QString m_draggedId;
+    bool m_dragging = false;
+    std::optional<int> m_draggingRow;
+    int m_dragGeneration = 0;
+    std::optional<int> m_targetRow;
+    bool m_endZoneTargeted = false;
+};

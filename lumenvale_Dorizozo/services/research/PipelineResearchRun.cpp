@@ -1,0 +1,89 @@
+#include "services/research/PipelineResearchRun.h"
+
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchQueueStore.h"
+
+PipelineResearchRun::PipelineResearchRun(QObject *parent)
+    : PipelineResearchRun(ResearchQueueStore::shared(), nullptr, parent)
+{
+}
+
+PipelineResearchRun::PipelineResearchRun(ResearchQueueStore &queue, PythonBridgeService *bridge, QObject *parent)
+    : WorkflowResearchRun(parent)
+{
+    auto *viewModel = new CSVUploadViewModel(queue, this);
+    viewModel->setOrigin(CSVUploadViewModel::Origin::Workflow);
+    if (bridge)
+        viewModel->setAutomationBridge(bridge);
+    follow(viewModel);
+}
+
+PipelineResearchRun::PipelineResearchRun(CSVUploadViewModel *running, QObject *parent)
+    : WorkflowResearchRun(parent)
+{
+    running->setKeeper(this);
+    follow(running);
+}
+
+PipelineResearchRun *PipelineResearchRun::attach(QObject *parent)
+{
+    CSVUploadViewModel *running = CSVUploadViewModel::runInProgress(CSVUploadViewModel::Origin::Workflow);
+    return running ? new PipelineResearchRun(running, parent) : nullptr;
+}
+
+void PipelineResearchRun::follow(CSVUploadViewModel *viewModel)
+{
+    m_viewModel = viewModel;
+    connect(viewModel, &CSVUploadViewModel::batchLaunched, this, &WorkflowResearchRun::started);
+    connect(viewModel, &CSVUploadViewModel::runEnded, this, &PipelineResearchRun::handleEnd);
+}
+
+bool PipelineResearchRun::start(const QStringList &links, QString *refusal)
+{
+    if (!m_viewModel || ProcessingStateManager::isResearchRunActive()) {
+        *refusal = CSVUploadViewModel::refusalWhileAnotherRuns();
+        return false;
+    }
+    m_viewModel->setRunScope(links);
+    m_viewModel->startProcessing();
+    if (!m_viewModel->isRunInProgress()) {
+        *refusal = CSVUploadViewModel::refusalWhileAnotherRuns();
+        return false;
+    }
+    return true;
+}
+
+void PipelineResearchRun::stop()
+{
+    if (m_viewModel && m_viewModel->isRunInProgress())
+        m_viewModel->stopProcessing();
+    else
+        Q_EMIT ended(QStringLiteral("The research run was stopped."));
+}
+
+QStringList PipelineResearchRun::investorIds() const
+{
+    return m_viewModel ? m_viewModel->workflowInvestorIds() : QStringList();
+}
+
+void PipelineResearchRun::setInvestorIds(const QStringList &ids)
+{
+    if (m_viewModel)
+        m_viewModel->setWorkflowInvestorIds(ids);
+}
+
+void PipelineResearchRun::handleEnd(CSVUploadViewModel::RunEnd end, const QString &failure)
+{
+    switch (end) {
+    case CSVUploadViewModel::RunEnd::Finished:
+    case CSVUploadViewModel::RunEnd::Stopped:
+        Q_EMIT ended({});
+        return;
+    case CSVUploadViewModel::RunEnd::Failed:
+        Q_EMIT ended(failure);
+        return;
+    case CSVUploadViewModel::RunEnd::DailyLimit:
+        Q_EMIT ended(QStringLiteral("today's research limit is reached."));
+        return;
+    }
+}

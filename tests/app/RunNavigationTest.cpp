@@ -1,0 +1,362 @@
+// Runs and navigation through the application's shell: a founder starts a run on its screen,
+// looks at another screen, minimises and restores the window and comes back; the run went on,
+// its screen shows it again with its Stop, a start elsewhere meanwhile is refused in words, and
+// the run ends as it should (finished, or "Stopped") with exactly one automation process. Each
+// kind of run is a row of the table below: a new kind adds a row.
+#include "ResearchRunFixture.h"
+
+#include "app/ContentView.h"
+#include "app/SidebarRow.h"
+#include "features/csv/CSVUploadController.h"
+#include "features/csv/CSVUploadView.h"
+#include "features/shortlist/InvestorTableView.h"
+#include "services/auth/AuthService.h"
+#include "services/research/ProcessingQueueManager.h"
+#include "services/research/ProcessingStateManager.h"
+#include "services/research/ResearchQueueStore.h"
+#include "ui/NoticeStrip.h"
+#include "ui/OverlayHost.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace run_navigation {
+
+QCoro::Task<bool> pythonFound()
+{
+    co_return true;
+}
+
+} // namespace run_navigation
+
+using namespace run_navigation;
+
+class RunNavigationTest : public ResearchRunFixture
+{
+protected:
+    // One kind of run as the founder meets it on the screen that starts and shows it.
+    struct RunKind
+    {
+        const char *name;
+        QString screen; // the sidebar row of that screen
+        // The founder's clicks that start a run of these links on the shown screen.
+        std::function<void(RunNavigationTest &, const QStringList &)> start;
+        // The shown screen shows the run going, with a Stop to end it.
+        std::function<bool(RunNavigationTest &)> showsRun;
+        std::function<void(RunNavigationTest &)> clickStop;
+        // What the shown screen says once the run was stopped, and once it finished.
+        std::function<bool(RunNavigationTest &)> showsStopped;
+        std::function<bool(RunNavigationTest &)> showsFinished;
+        // A founder's try to start a run of these links while another run goes on: true when
+        // the screen offers no start (its start button is busy with the run under way) or
+        // refuses it in words.
+        std::function<bool(RunNavigationTest &, const QStringList &)> refusesStart;
+    };
+
+    void SetUp() override
+    {
+        ResearchRunFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Half the script's pace: time to look around while a run goes.
+        DelayScale::setFactor(0.5);
+        CSVUploadViewModel::setSessionAutomationBridge(&bridge->bridge());
+        writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
+                         {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
+                         {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
+                         {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")},
+                         {QStringLiteral("batch_size"), QStringLiteral("10")},
+                         {QStringLiteral("daily_limit"), QStringLiteral("50")}});
+        AuthService::shared().setShowOnboarding(false);
+        shell = std::make_unique<ContentView>();
+        shell->resize(1400, 900);
+        shell->show();
+        watchResearchChildren();
+    }
+
+    void TearDown() override
+    {
+        shell.reset();
+        CSVUploadViewModel::setSessionAutomationBridge(nullptr);
+        ResearchRunFixture::TearDown();
+    }
+
+    static QList<RunKind> runKinds()
+    {
+        return {
+            {"long list",
+             QStringLiteral("My Investor Longlist"),
+             [](RunNavigationTest &t, const QStringList &links) {
+                 t.queue(links);
+                 CSVUploadView *screen = t.shown<CSVUploadView>();
+                 ASSERT_NE(screen, nullptr);
+                 screen->controller()->setPythonCheck(pythonFound);
+                 ASSERT_TRUE(waitFor([&] { return t.visible(screen, QStringLiteral("runResearchAgentButton")); }));
+                 t.click(screen, QStringLiteral("runResearchAgentButton"));
+                 t.acceptBrowserWarning(screen);
+             },
+             [](RunNavigationTest &t) {
+                 CSVUploadView *screen = t.shown<CSVUploadView>();
+                 return screen && t.visible(screen, QStringLiteral("processingStopButton"))
+                     && t.buttonText(screen, QStringLiteral("runResearchAgentButton")) == u"Running...";
+             },
+             [](RunNavigationTest &t) { t.click(t.shown<CSVUploadView>(), QStringLiteral("processingStopButton")); },
+             [](RunNavigationTest &t) {
+                 CSVUploadView *screen = t.shown<CSVUploadView>();
+                 return screen && !t.visible(screen, QStringLiteral("processingStopButton"))
+                     && t.buttonText(screen, QStringLiteral("runResearchAgentButton")) == u"Run Research Agent"
+                     && ProcessingStateManager::shared().currentPhase() == u"Stopped";
+             },
+             // A finished long list takes the founder to the shortlist when it ends while shown,
+             // and shows itself idle when it ended while the founder looked elsewhere.
+             [](RunNavigationTest &t) {
+                 if (t.shell->shownScreenName() == CSVUploadController::shortlistName)
+                     return true;
+                 CSVUploadView *screen = t.shown<CSVUploadView>();
+                 return screen && !t.visible(screen, QStringLiteral("processingStopButton"))
+                     && t.buttonText(screen, QStringLiteral("runResearchAgentButton")) == u"Run Research Agent"
+                     && ProcessingStateManager::shared().currentPhase() != u"Stopped";
+             },
+             [](RunNavigationTest &t, const QStringList &links) {
+                 t.queue(links);
+                 QPointer<CSVUploadView> screen = t.shown<CSVUploadView>();
+                 if (!screen || !waitFor([&] { return screen && t.visible(screen, QStringLiteral("runResearchAgentButton")); }) || !screen)
+                     return false;
+                 auto *run = screen->findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton"));
+                 if (!run->isEnabled())
+                     return run->text() == u"Running...";
+                 screen->controller()->setPythonCheck(pythonFound);
+                 QTest::mouseClick(run, Qt::LeftButton);
+                 t.acceptBrowserWarning(screen);
+                 QPointer<NoticeStrip> strip = screen ? screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert")) : nullptr;
+                 return waitFor([&] { return strip && strip->isVisible() && strip->message() == CSVUploadViewModel::refusalWhileAnotherRuns(); });
+             }},
+            {"shortlist queue",
+             QStringLiteral("My Investor Shortlist"),
+             &RunNavigationTest::startShortlistQueue,
+             [](RunNavigationTest &t) {
+                 InvestorTableView *screen = t.shown<InvestorTableView>();
+                 return screen && t.visible(screen, QStringLiteral("stopButton")) && screen->processingQueue()->isProcessing();
+             },
+             [](RunNavigationTest &t) { t.click(t.shown<InvestorTableView>(), QStringLiteral("stopButton")); },
+             [](RunNavigationTest &t) {
+                 InvestorTableView *screen = t.shown<InvestorTableView>();
+                 return screen && screen->processingQueue()->statusMessage() == u"Stopped" && !t.visible(screen, QStringLiteral("stopButton"));
+             },
+             [](RunNavigationTest &t) {
+                 InvestorTableView *screen = t.shown<InvestorTableView>();
+                 return screen && !screen->processingQueue()->isProcessing() && !t.visible(screen, QStringLiteral("stopButton"))
+                     && screen->processingQueue()->statusMessage() != u"Stopped";
+             },
+             [](RunNavigationTest &t, const QStringList &links) {
+                 startShortlistQueue(t, links);
+                 QPointer<InvestorTableView> screen = t.shown<InvestorTableView>();
+                 return waitFor([&] { return screen && screen->processingQueue()->statusMessage() == CSVUploadViewModel::refusalWhileAnotherRuns(); });
+             }},
+        };
+    }
+
+    // Queues the links on the shortlist and starts its research after the browser warning.
+    static void startShortlistQueue(RunNavigationTest &t, const QStringList &links)
+    {
+        t.queue(links);
+        InvestorTableView *screen = t.shown<InvestorTableView>();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(waitFor([&] { return t.visible(screen, QStringLiteral("researchQueuedButton")); }));
+        t.click(screen, QStringLiteral("researchQueuedButton"));
+        t.acceptBrowserWarning(screen);
+    }
+
+    template<typename Screen>
+    Screen *shown() const
+    {
+        return qobject_cast<Screen *>(shell->detailWidget());
+    }
+
+    void open(const QString &row)
+    {
+        auto *sidebarRow = shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row);
+        ASSERT_NE(sidebarRow, nullptr) << row.toStdString();
+        QTest::mouseClick(sidebarRow, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return shell->shownScreenName() == row; })) << row.toStdString();
+    }
+
+    static void click(QWidget *screen, const QString &name)
+    {
+        auto *button = screen ? screen->findChild<QAbstractButton *>(name) : nullptr;
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    static bool visible(QWidget *screen, const QString &name)
+    {
+        auto *widget = screen ? screen->findChild<QWidget *>(name) : nullptr;
+        return widget && widget->isVisible();
+    }
+
+    static QString buttonText(QWidget *screen, const QString &name)
+    {
+        auto *button = screen ? screen->findChild<QAbstractButton *>(name) : nullptr;
+        return button ? button->text() : QString();
+    }
+
+    void acceptBrowserWarning(QWidget *screen)
+    {
+        QPointer<QWidget> shownScreen = screen;
+        OverlayHost *warning = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            warning = shownScreen ? shownScreen->findChild<OverlayHost *>(QStringLiteral("browserCloseWarning")) : nullptr;
+            return warning && warning->isPresented();
+        }));
+        click(warning, QStringLiteral("goButton"));
+    }
+
+    // Looks at another screen, minimises and restores the window, and comes back.
+    void lookAwayAndBack(const QString &home)
+    {
+        open(QStringLiteral("Investor Database"));
+        QWidget *away = shell->detailWidget();
+        shell->showMinimized();
+        QCoreApplication::processEvents();
+        shell->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell->detailWidget(), away) << "a minimise is not navigation";
+        open(home);
+    }
+
+    // Every research child that runs, sampled as the tests wait.
+    void watchResearchChildren()
+    {
+        auto *sampler = new QTimer(shell.get());
+        QObject::connect(sampler, &QTimer::timeout, [this] {
+            const QList<QProcess *> running = CSVUploadViewModel::runningResearchChildren();
+            mostAtOnce = std::max<qsizetype>(mostAtOnce, running.size());
+            for (QProcess *child : running)
+                researchChildren.insert(child->processId());
+        });
+        sampler->start(5);
+    }
+
+    std::unique_ptr<ContentView> shell;
+    QSet<qint64> researchChildren;
+    qsizetype mostAtOnce = 0;
+};
+
+TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScreen)
+{
+    // The script's own pace, two seconds a profile: the run outlasts the founder's look around
+    // however slow the machine.
+    DelayScale::setFactor(1.0);
+    const QList<RunKind> kinds = runKinds();
+    for (const RunKind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        researchChildren.clear();
+        mostAtOnce = 0;
+        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+        ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(8)));
+        ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
+        EXPECT_TRUE(waitFor([&] { return kind.showsRun(*this); })) << "the screen shows the run again";
+
+        // Another research start meanwhile is refused, in words, on the screen it came from.
+        for (const RunKind &other : kinds) {
+            if (other.screen == kind.screen)
+                continue;
+            ASSERT_NO_FATAL_FAILURE(open(other.screen));
+            const QStringList refused = sourceLinks(1);
+            EXPECT_TRUE(other.refusesStart(*this, refused)) << "refused on " << other.name;
+            ResearchQueueStore::shared().remove(refused.first());
+            ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+        }
+
+        ASSERT_TRUE(waitForRunToSettle(120s));
+        EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }));
+        EXPECT_EQ(researchChildren.size(), 1) << "exactly one automation process ran";
+        EXPECT_EQ(mostAtOnce, 1);
+        ResearchQueueStore::shared().clear();
+    }
+}
+
+TEST_F(RunNavigationTest, StopOnTheScreenShownAgainEndsTheRunAsStopped)
+{
+    for (const RunKind &kind : runKinds()) {
+        SCOPED_TRACE(kind.name);
+        researchChildren.clear();
+        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+        ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(6)));
+        ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
+        ASSERT_TRUE(waitFor([&] { return kind.showsRun(*this); }));
+
+        ASSERT_NO_FATAL_FAILURE(kind.clickStop(*this));
+        ASSERT_TRUE(waitForRunToSettle(30s));
+        EXPECT_TRUE(waitFor([&] { return kind.showsStopped(*this); })) << "the run ends as stopped, not as an error";
+        EXPECT_EQ(researchChildren.size(), 1);
+        ResearchQueueStore::shared().clear();
+    }
+}
+
+TEST_F(RunNavigationTest, AShortlistBatchThatCannotStartSaysWhyOnTheShortlist)
+{
+    ASSERT_TRUE(QFile::remove(bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py")));
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
+    ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(2)));
+    ASSERT_TRUE(waitForRunToSettle());
+
+    const QString why = QStringLiteral("Research failed: Could not find automation script");
+    auto *screen = shown<InvestorTableView>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !screen->processingQueue()->isProcessing(); }));
+    auto *notice = screen->findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(waitFor([&] { return notice->isVisible() && notice->message() == why; })) << notice->message().toStdString();
+    click(screen, QStringLiteral("queueStatusButton"));
+    ASSERT_TRUE(waitFor([&] { return screen->processingQueuePopup() && screen->processingQueuePopup()->isPresented(); }));
+    auto *status = screen->processingQueuePopup()->findChild<QLabel *>(QStringLiteral("queueStatusLine"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), why) << "the queue's status line says it too, not \"Research agents running\"";
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+}
+
+TEST_F(RunNavigationTest, TheDayLimitHaltsAShortlistBatchWithItsPopupAndContinueAnywayGoesOnWithTheSameRun)
+{
+    // The 300 s cooldown after "Continue Anyway" lasts 3 s here.
+    DelayScale::setFactor(0.01);
+    writeFounderRow({{QStringLiteral("daily_limit"), QStringLiteral("1")}});
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
+    ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(2)));
+
+    auto *screen = shown<InvestorTableView>();
+    ASSERT_NE(screen, nullptr);
+    OverlayHost *popup = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            popup = screen->findChild<OverlayHost *>(QStringLiteral("dailyLimitWarningPopup"));
+            return popup && popup->isPresented();
+        },
+        60s));
+    EXPECT_EQ(researchedToday(), 1);
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive()) << "the run waits for the founder's choice";
+    EXPECT_EQ(screen->findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"))->message(), QStringLiteral("Today's research limit is reached"));
+
+    click(popup, QStringLiteral("continueAnywayButton"));
+    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "the paused run holds the flag through its cooldown";
+    EXPECT_TRUE(screen->processingQueue()->isProcessing());
+    ASSERT_TRUE(waitFor([&] { return researchedToday() == 2; }, 60s));
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(researchChildren.size(), 2) << "one child for each batch of the same run";
+}

@@ -1,0 +1,317 @@
+#include "ScreenAudit.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
+#include <QLabel>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRawFont>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <cmath>
+
+namespace screens {
+
+namespace {
+
+// A pixel of rounding either way is not a cut.
+constexpr double tolerance = 1.5;
+
+QString describe(const QWidget *widget)
+{
+    const QString name = widget->objectName();
+    return QString::fromUtf8(widget->metaObject()->className()) + (name.isEmpty() ? QString() : QLatin1Char('#') + name);
+}
+
+QString quoted(const QString &text)
+{
+    QString flat = text.simplified();
+    if (flat.size() > 60)
+        flat = flat.left(57) + QStringLiteral("...");
+    return QLatin1Char('"') + flat + QLatin1Char('"');
+}
+
+bool drawsNothing(char32_t character)
+{
+    return QChar::isSpace(character) || QChar::category(character) == QChar::Other_Control
+        || QChar::category(character) == QChar::Other_Format || QChar::category(character) == QChar::Mark_NonSpacing
+        || (character >= 0xFE00 && character <= 0xFE0F);
+}
+
+// True when some installed font, the font's own fallbacks included, has a glyph for the character.
+bool drawable(char32_t character, const QFont &font)
+{
+    static QHash<QPair<QString, char32_t>, bool> known;
+    const QPair<QString, char32_t> key(font.family(), character);
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    bool result = QRawFont::fromFont(font).supportsCharacter(character);
+    if (!result) {
+        QTextLayout layout(QString::fromUcs4(&character, 1), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        result = true;
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            for (quint32 glyph : run.glyphIndexes())
+                result = result && glyph != 0;
+        }
+    }
+    known.insert(key, result);
+    return result;
+}
+
+// Records the texts a widget paints, where they stand and what clips them, by painting the
+// widget onto a device that draws nothing.
+class TextRecorder : public QPaintEngine
+{
+public:
+    struct Run
+    {
+        QString text;
+        QFont font;
+        QRectF area;
+        QRectF clip;
+        bool clipped;
+    };
+
+    TextRecorder()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+    void drawLines(const QLineF *, int) override {}
+    void drawLines(const QLine *, int) override {}
+    void drawRects(const QRectF *, int) override {}
+    void drawRects(const QRect *, int) override {}
+    void drawEllipse(const QRectF &) override {}
+    void drawPoints(const QPointF *, int) override {}
+
+    void drawTextItem(const QPointF &origin, const QTextItem &item) override
+    {
+        if (item.text().trimmed().isEmpty())
+            return;
+        QPainter *painter = this->painter();
+        const QTransform toDevice = painter->combinedTransform();
+        const QRectF area = toDevice.mapRect(QRectF(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+        QRegion clip = systemClip();
+        bool clipped = !clip.isEmpty();
+        if (painter->hasClipping()) {
+            const QRegion painterClip(toDevice.map(painter->clipPath()).boundingRect().toAlignedRect());
+            clip = clipped ? clip.intersected(painterClip) : painterClip;
+            clipped = true;
+        }
+        runs.append({item.text(), item.font(), area, QRectF(clip.boundingRect()), clipped});
+    }
+
+    QList<Run> runs;
+};
+
+class RecordingDevice : public QPaintDevice
+{
+public:
+    explicit RecordingDevice(const QWidget *widget)
+        : m_size(widget->size())
+        , m_dpiX(widget->logicalDpiX())
+        , m_dpiY(widget->logicalDpiY())
+    {
+    }
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    TextRecorder &recorder() { return m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return int(m_size.width() * 25.4 / m_dpiX);
+        case PdmHeightMM:
+            return int(m_size.height() * 25.4 / m_dpiY);
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return m_dpiX;
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return m_dpiY;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSize m_size;
+    int m_dpiX;
+    int m_dpiY;
+    mutable TextRecorder m_engine;
+};
+
+// The part of the rectangle (in the widget's coordinates) that the widget's holders let show;
+// a holder that scrolls in a direction does not cut in that direction.
+QRectF shownPart(const QWidget *widget, QRectF area, QString *cutBy)
+{
+    const QWidget *child = widget;
+    bool scrollsSideways = false;
+    for (const QWidget *holder = widget->parentWidget(); holder && !child->isWindow(); holder = holder->parentWidget()) {
+        area.translate(child->pos());
+        QRectF bounds(holder->rect());
+        // A strip wider than its holder is moved sideways with a scroll bar elsewhere (a table's
+        // header row follows the table's scrolling); what it hides, scrolling shows.
+        scrollsSideways = scrollsSideways || child->width() > holder->width();
+        if (scrollsSideways)
+            bounds.setLeft(-1e9), bounds.setRight(1e9);
+        if (const auto *scroll = qobject_cast<const QAbstractScrollArea *>(holder->parentWidget()); scroll && scroll->viewport() == holder) {
+            if (scroll->horizontalScrollBar()->maximum() > 0)
+                bounds.setLeft(-1e9), bounds.setRight(1e9);
+            if (scroll->verticalScrollBar()->maximum() > 0)
+                bounds.setTop(-1e9), bounds.setBottom(1e9);
+        }
+        const QRectF shown = area.intersected(bounds);
+        if (shown.isEmpty())
+            return {};
+        if (cutBy->isEmpty() && (shown.width() + tolerance < area.width() || shown.height() + tolerance < area.height()))
+            *cutBy = describe(holder);
+        area = shown;
+        child = holder;
+    }
+    return area;
+}
+
+// Where the label's text lies in the label.
+QRectF labelTextArea(const QLabel *label)
+{
+    const QRect contents = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    if (label->wordWrap() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+        return QRectF(contents.left(), contents.top(), contents.width(), std::max(contents.height(), label->heightForWidth(label->width()) - 2 * label->margin()));
+    const QRect text = label->fontMetrics().boundingRect(contents, int(label->alignment()) | Qt::TextShowMnemonic, label->text());
+    return QRectF(text);
+}
+
+void auditLabel(const QLabel *label, QStringList &faults)
+{
+    if (label->text().trimmed().isEmpty())
+        return;
+    const QString what = describe(label) + QLatin1Char(' ') + quoted(label->text());
+    if (label->wordWrap()) {
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height() + tolerance)
+            faults.append(QStringLiteral("%1: wrapped text needs %2 px of height, has %3").arg(what).arg(needed).arg(label->height()));
+    } else {
+        const QSize needed = label->sizeHint();
+        if (needed.width() > label->width() + tolerance || needed.height() > label->height() + tolerance)
+            faults.append(QStringLiteral("%1: text needs %2x%3 px, has %4x%5")
+                              .arg(what)
+                              .arg(needed.width())
+                              .arg(needed.height())
+                              .arg(label->width())
+                              .arg(label->height()));
+    }
+    QString cutBy;
+    if (!shownPart(label, labelTextArea(label).intersected(QRectF(label->rect())), &cutBy).isEmpty() && !cutBy.isEmpty())
+        faults.append(QStringLiteral("%1: cut by %2").arg(what, cutBy));
+}
+
+void auditButton(const QAbstractButton *button, QStringList &faults)
+{
+    if (button->text().trimmed().isEmpty() || !qobject_cast<const QPushButton *>(button))
+        return;
+    const QSize needed = button->sizeHint();
+    if (needed.width() > button->width() + tolerance)
+        faults.append(QStringLiteral("%1 %2: text needs %3 px of width, has %4").arg(describe(button), quoted(button->text())).arg(needed.width()).arg(button->width()));
+}
+
+// True when the clip's right edge is that of a viewport the founder can scroll sideways: the
+// text goes on past the edge and comes into view with the scroll bar.
+bool cutByScrolling(QWidget *root, const QRectF &area, const QRectF &clip)
+{
+    for (QWidget *under = root->childAt(area.topLeft().toPoint() + QPoint(1, 1)); under && under != root; under = under->parentWidget()) {
+        const auto *scroll = qobject_cast<const QAbstractScrollArea *>(under->parentWidget());
+        if (!scroll || scroll->viewport() != under)
+            continue;
+        const double viewportRight = under->mapTo(root, QPoint(under->width(), 0)).x();
+        if (scroll->horizontalScrollBar()->maximum() > 0 && std::abs(viewportRight - clip.right()) <= 2)
+            return true;
+    }
+    return false;
+}
+
+void auditPaintedTexts(QWidget *widget, QStringList &faults)
+{
+    RecordingDevice device(widget);
+    widget->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (const TextRecorder::Run &run : device.recorder().runs) {
+        const QString missing = missingGlyphs(run.text, run.font);
+        if (!missing.isEmpty())
+            faults.append(QStringLiteral("%1: no font draws %2").arg(quoted(run.text), quoted(missing)));
+        const bool cutAcross = run.clipped && run.area.left() + tolerance >= run.clip.left() && run.area.left() < run.clip.right()
+                               && run.area.right() > run.clip.right() + tolerance && !cutByScrolling(widget, run.area, run.clip);
+        if (cutAcross)
+            faults.append(QStringLiteral("%1: painted text cut at its right edge (%2 of %3 px shown)")
+                              .arg(quoted(run.text))
+                              .arg(std::lround(run.clip.right() - run.area.left()))
+                              .arg(std::lround(run.area.width())));
+    }
+}
+
+} // namespace
+
+QString missingGlyphs(const QString &text, const QFont &font)
+{
+    QString missing;
+    for (char32_t character : text.toUcs4()) {
+        if (!drawsNothing(character) && !drawable(character, font))
+            missing += QString::fromUcs4(&character, 1);
+    }
+    return missing;
+}
+
+QStringList readingFaults(QWidget *widget)
+{
+    QStringList faults;
+    QList<QWidget *> widgets{widget};
+    widgets += widget->findChildren<QWidget *>();
+    for (const QWidget *child : std::as_const(widgets)) {
+        if (child != widget && (!child->isVisibleTo(widget) || child->window() != widget->window()))
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(child))
+            auditLabel(label, faults);
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(child))
+            auditButton(button, faults);
+    }
+    auditPaintedTexts(widget, faults);
+    faults.removeDuplicates();
+    return faults;
+}
+
+}

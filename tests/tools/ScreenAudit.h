@@ -1,0 +1,20 @@
+// Reads a drawn screen the way a careful reader would and lists what does not read cleanly: a
+// label or button whose text does not fit its rectangle, a text cut by the widget that holds it,
+// a painted text cut by its clip, and a character that no installed font can draw.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QFont;
+class QWidget;
+
+namespace screens {
+
+// The faults of the widget and everything drawn inside it, one line each, in drawing order.
+QStringList readingFaults(QWidget *widget);
+
+// The characters of the text that the font, with the fonts it falls back on, has no glyph for.
+QString missingGlyphs(const QString &text, const QFont &font);
+
+}

@@ -1,0 +1,111 @@
+#include "ScreenAudit.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A widget that paints one text into a rectangle of its own, as item delegates do.
+class PaintedText : public QWidget
+{
+public:
+    PaintedText(const QString &text, const QRect &box)
+        : m_text(text)
+        , m_box(box)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawText(m_box, Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QRect m_box;
+};
+
+QWidget *holderWith(const std::function<void(QWidget *)> &fill)
+{
+    auto *holder = new QWidget;
+    holder->resize(400, 200);
+    fill(holder);
+    holder->show();
+    return holder;
+}
+
+QLabel *placedLabel(QWidget *holder, const QString &text, const QRect &geometry, bool wrap = false)
+{
+    auto *label = new QLabel(text, holder);
+    label->setWordWrap(wrap);
+    label->setGeometry(geometry);
+    return label;
+}
+
+struct AuditCase
+{
+    const char *name;
+    std::function<QWidget *()> screen;
+    // Empty when the screen reads cleanly.
+    QString fault;
+};
+
+TEST(ScreenAuditTest, ReportsEachWayATextFailsToReadAndNothingOnACleanScreen)
+{
+    const QString sentence = QStringLiteral("Your profile details help us identify investors for your venture");
+    const std::vector<AuditCase> cases{
+        {"a label that holds its text", [] { return holderWith([](QWidget *h) { placedLabel(h, QStringLiteral("Find Matches"), {10, 10, 200, 30}); }); }, {}},
+        {"a wrapped label as tall as its lines",
+         [&] { return holderWith([&](QWidget *h) { placedLabel(h, sentence, {10, 10, 200, 120}, true); }); }, {}},
+        {"emoji of the answer's lines",
+         [] { return holderWith([](QWidget *h) { placedLabel(h, QStringLiteral("🤖 Answered by"), {10, 10, 300, 40}); }); }, {}},
+        {"a label narrower than its text",
+         [] { return holderWith([](QWidget *h) { placedLabel(h, QStringLiteral("No outreach campaign yet"), {10, 10, 60, 30}); }); },
+         QStringLiteral("text needs")},
+        {"a wrapped label squashed below its lines",
+         [&] { return holderWith([&](QWidget *h) { placedLabel(h, sentence, {10, 10, 200, 12}, true); }); },
+         QStringLiteral("wrapped text needs")},
+        {"a label hanging out of the card that holds it",
+         [] {
+             return holderWith([](QWidget *h) {
+                 auto *card = new QWidget(h);
+                 card->setObjectName(QStringLiteral("card"));
+                 card->setGeometry(0, 0, 300, 30);
+                 placedLabel(card, QStringLiteral("YOUR THOUGHTS"), {10, 15, 200, 30});
+             });
+         },
+         QStringLiteral("cut by QWidget#card")},
+        {"a painted text wider than its cell",
+         [] {
+             auto *painted = new PaintedText(QStringLiteral("Summary unavailable for this investor"), {10, 10, 60, 20});
+             painted->resize(400, 100);
+             painted->show();
+             return static_cast<QWidget *>(painted);
+         },
+         QStringLiteral("painted text cut at its right edge")},
+        {"a character no font has",
+         [] { return holderWith([](QWidget *h) { placedLabel(h, QStringLiteral("Sources \U0010FFFD"), {10, 10, 300, 40}); }); },
+         QStringLiteral("no font draws")},
+    };
+    for (const AuditCase &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::unique_ptr<QWidget> screen(entry.screen());
+        const QStringList faults = screens::readingFaults(screen.get());
+        if (entry.fault.isEmpty()) {
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_FALSE(faults.isEmpty());
+            EXPECT_TRUE(faults.first().contains(entry.fault)) << faults.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+} // namespace
