@@ -182,21 +182,24 @@ private:
 QRectF shownPart(const QWidget *widget, QRectF area, QString *cutBy)
 {
     const QWidget *child = widget;
+    // Once a viewport that scrolls in a direction holds the text, what lies past its edges in that
+    // direction comes into view by scrolling: neither it nor any holder above it cuts there.
     bool scrollsSideways = false;
+    bool scrollsUpAndDown = false;
     for (const QWidget *holder = widget->parentWidget(); holder && !child->isWindow(); holder = holder->parentWidget()) {
         area.translate(child->pos());
         QRectF bounds(holder->rect());
         // A strip wider than its holder is moved sideways with a scroll bar elsewhere (a table's
         // header row follows the table's scrolling); what it hides, scrolling shows.
         scrollsSideways = scrollsSideways || child->width() > holder->width();
+        if (const auto *scroll = qobject_cast<const QAbstractScrollArea *>(holder->parentWidget()); scroll && scroll->viewport() == holder) {
+            scrollsSideways = scrollsSideways || scroll->horizontalScrollBar()->maximum() > 0;
+            scrollsUpAndDown = scrollsUpAndDown || scroll->verticalScrollBar()->maximum() > 0;
+        }
         if (scrollsSideways)
             bounds.setLeft(-1e9), bounds.setRight(1e9);
-        if (const auto *scroll = qobject_cast<const QAbstractScrollArea *>(holder->parentWidget()); scroll && scroll->viewport() == holder) {
-            if (scroll->horizontalScrollBar()->maximum() > 0)
-                bounds.setLeft(-1e9), bounds.setRight(1e9);
-            if (scroll->verticalScrollBar()->maximum() > 0)
-                bounds.setTop(-1e9), bounds.setBottom(1e9);
-        }
+        if (scrollsUpAndDown)
+            bounds.setTop(-1e9), bounds.setBottom(1e9);
         const QRectF shown = area.intersected(bounds);
         if (shown.isEmpty())
             return {};

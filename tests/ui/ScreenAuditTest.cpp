@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
@@ -83,6 +84,18 @@ TEST(ScreenAuditTest, ReportsEachWayATextFailsToReadAndNothingOnACleanScreen)
              });
          },
          QStringLiteral("cut by QWidget#card")},
+        {"a label at the edge of a page that scrolls, inside a card",
+         [] {
+             return holderWith([](QWidget *h) {
+                 auto *scroll = new QScrollArea(h);
+                 scroll->setGeometry(0, 0, 400, 200);
+                 auto *page = new QWidget;
+                 page->resize(380, 400);
+                 placedLabel(page, QStringLiteral("Further down the page"), {10, 190, 200, 30});
+                 scroll->setWidget(page);
+             });
+         },
+         {}},
         {"a painted text wider than its cell",
          [] {
              auto *painted = new PaintedText(QStringLiteral("Summary unavailable for this investor"), {10, 10, 60, 20});

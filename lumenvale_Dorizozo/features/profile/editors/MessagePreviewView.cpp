@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@ MessagePreviewView::MessagePreviewView(QWidget *parent)
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->installEventFilter(this);
     boxLayout->addWidget(m_text, 1);
     layout->addWidget(m_box);
 
@@ -58,6 +60,7 @@ void MessagePreviewView::setBlocks(const QList<MessageBlock> &blocks, bool isCon
     m_text->setFont(font);
     TextStyle::apply(m_text, 13, QFont::Normal, colorFromHex(preview.isEmpty() ? QStringLiteral("D1D5DB") : QStringLiteral("111827")));
     m_text->setFont(font);
+    holdPreviewLines();
     const QColor border = overLimit ? QColor(Qt::red) : Palette::withOpacity(colorFromHex(QStringLiteral("D1D5DB")), 0.25);
     m_box->setStyleSheet(QStringLiteral("#previewBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                              .arg(Palette::withOpacity(Qt::white, 0.6).name(QColor::HexArgb), border.name(QColor::HexArgb)));
@@ -65,6 +68,23 @@ void MessagePreviewView::setBlocks(const QList<MessageBlock> &blocks, bool isCon
     m_counter->setText(QStringLiteral("%1/%2").arg(total).arg(connectionRequestLimit));
     TextStyle::apply(m_counter, 10, QFont::Normal,
                      overLimit ? QColor(Qt::red) : Palette::withOpacity(colorFromHex(QStringLiteral("6B7280")), 0.7));
+}
+
+bool MessagePreviewView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent *>(event)->oldSize().width() != m_text->width())
+        holdPreviewLines();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MessagePreviewView::holdPreviewLines()
+{
+    if (m_text->width() <= 0)
+        return;
+    // A label's height for a width is never less than its minimum height: ask it without one.
+    m_text->setMinimumHeight(0);
+    m_text->setMinimumHeight(m_text->heightForWidth(m_text->width()));
 }
 
 QString MessagePreviewView::combinedPreviewText(const QList<MessageBlock> &blocks, bool isConnectionRequest)

@@ -25,7 +25,14 @@ public:
     // The characters of every example, untrimmed, without separators.
     static int totalCharacters(const QList<MessageBlock> &blocks);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // In this nested layout a wrapped label is not asked its height for the width it gets: the
+    // preview asks it whenever that width changes and keeps that much room for its lines.
+    void holdPreviewLines();
+
     QLabel *m_text;
     QFrame *m_box;
     QLabel *m_counter;
