@@ -310,6 +310,30 @@ TEST_F(RunNavigationTest, StopOnTheScreenShownAgainEndsTheRunAsStopped)
     }
 }
 
+// "Force Stop" in the queue popup ends the batch as stopped and keeps the queue: the links not
+// yet researched wait for the next start ("Clear Queue & Stop" is the one that empties it).
+TEST_F(RunNavigationTest, ForceStopInTheQueuePopupStopsTheBatchAndKeepsTheQueue)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
+    ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(6)));
+    ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    auto *screen = shown<InvestorTableView>();
+    ASSERT_NE(screen, nullptr);
+    const qsizetype queued = ResearchQueueStore::shared().entries().size();
+    ASSERT_GT(queued, 0);
+
+    click(screen, QStringLiteral("queueStatusButton"));
+    ASSERT_TRUE(waitFor([&] { return screen->processingQueuePopup() && screen->processingQueuePopup()->isPresented(); }));
+    click(screen->processingQueuePopup(), QStringLiteral("forceStopButton"));
+    ASSERT_TRUE(waitForRunToSettle(30s));
+    EXPECT_TRUE(waitFor([&] { return screen->processingQueue()->statusMessage() == u"Stopped"; }))
+        << screen->processingQueue()->statusMessage().toStdString();
+    EXPECT_TRUE(CSVUploadViewModel::runningResearchChildren().isEmpty());
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_FALSE(ResearchQueueStore::shared().entries().isEmpty()) << "the queue is kept for the next start";
+    ResearchQueueStore::shared().clear();
+}
+
 TEST_F(RunNavigationTest, AShortlistBatchThatCannotStartSaysWhyOnTheShortlist)
 {
     ASSERT_TRUE(QFile::remove(bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py")));
