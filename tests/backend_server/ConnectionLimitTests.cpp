@@ -53,6 +53,15 @@ protected:
 
     // Serves every request the server may take now and delivers every answer, as often as it
     // takes for a client that pipelined requests to have all of them served if nothing held them back.
+    // Serves until an answer waits unsent for its client (true), or gives up after ten seconds.
+    bool answerWaits()
+    {
+        return QTest::qWaitFor([this] {
+            workers->waitForDone();
+            return server->unsentBytes() > 0;
+        }, 10000);
+    }
+
     void settle(int rounds = 12)
     {
         for (int i = 0; i < rounds; ++i) {
@@ -107,8 +116,8 @@ TEST_F(ConnectionLimitTest, AClientThatSendsWithoutReadingIsServedOneRequestAtAT
     for (int i = 0; i < Pipelined; ++i)
         requests += "GET " + largeObjectPath() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     greedy.sendWithoutWaiting(requests);
+    EXPECT_TRUE(answerWaits()) << "the client reads nothing, so an answer waits";
     settle();
-    EXPECT_GT(server->unsentBytes(), 0) << "the client reads nothing, so an answer waits";
     EXPECT_LE(server->unsentBytes(), LargeObjectBytes + 1024) << "the next request waits until the answer has left";
 
     for (int i = 0; i < Pipelined; ++i) {
@@ -130,8 +139,7 @@ TEST_F(ConnectionLimitTest, AConnectionWithAnAnswerToSendIsNeverClosedToMakeRoom
     RawHttpClient reader(server->serverPort());
     const QByteArray get = "GET " + largeObjectPath() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     reader.sendWithoutWaiting(get + get);
-    settle();
-    ASSERT_GT(server->unsentBytes(), 0);
+    ASSERT_TRUE(answerWaits());
 
     RawHttpClient newcomer(server->serverPort());
     newcomer.send(request("GET", "/auth/v1/user"));
