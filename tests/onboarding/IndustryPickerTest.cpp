@@ -2,6 +2,7 @@
 #include "features/onboarding/IndustryPickerPopover.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "models/IndustryTable.h"
+#include "support/PaintCounter.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -36,25 +37,6 @@ protected:
 
     OnboardingViewModel m_model;
     IndustryPicker m_picker{&m_model};
-};
-
-// Counts the paint events each watched widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QHash<QObject *, int> &counts)
-        : m_counts(counts)
-    {
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_counts[watched];
-        return false;
-    }
-
-private:
-    QHash<QObject *, int> &m_counts;
 };
 
 // Ticking industries far down a long group keeps the list where the founder scrolled it, and

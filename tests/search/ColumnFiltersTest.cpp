@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "support/RunTask.h"
 #include "ui/CompatiblePopover.h"
+#include "support/PaintCounter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -56,25 +57,6 @@ protected:
 
     std::unique_ptr<ExploreInvestorsViewModel> model;
     QObject observer;
-};
-
-// Counts the paint events each watched widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QHash<QObject *, int> &counts)
-        : m_counts(counts)
-    {
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_counts[watched];
-        return false;
-    }
-
-private:
-    QHash<QObject *, int> &m_counts;
 };
 
 
