@@ -29,6 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+
+#include <signal.h>
 
 using namespace std::chrono_literals;
 
@@ -38,6 +41,32 @@ QCoro::Task<bool> pythonFound()
 {
     co_return true;
 }
+
+// Holds every running research child still while the founder looks around, so that a run
+// cannot end before the test has seen it go on however slow the machine; lets them go on when
+// it goes out of scope.
+class HeldResearchChildren
+{
+public:
+    HeldResearchChildren()
+    {
+        for (QProcess *child : CSVUploadViewModel::runningResearchChildren())
+            if (::kill(static_cast<pid_t>(child->processId()), SIGSTOP) == 0)
+                m_held.append(child->processId());
+    }
+    ~HeldResearchChildren() { release(); }
+    HeldResearchChildren(const HeldResearchChildren &) = delete;
+    HeldResearchChildren &operator=(const HeldResearchChildren &) = delete;
+
+    void release()
+    {
+        for (qint64 pid : std::exchange(m_held, {}))
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+    }
+
+private:
+    QList<qint64> m_held;
+};
 
 } // namespace run_navigation
 
@@ -70,7 +99,7 @@ protected:
         ResearchRunFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // Half the script's pace: time to look around while a run goes.
+        // Half the script's pace; a run's child is held still while the founder looks around.
         DelayScale::setFactor(0.5);
         CSVUploadViewModel::setSessionAutomationBridge(&bridge->bridge());
         writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
@@ -233,10 +262,7 @@ protected:
         QCoreApplication::processEvents();
         shell->showNormal();
         QCoreApplication::processEvents();
-        // A run that ended meanwhile may take the shell to its screen; while it goes on, nothing moves.
-        if (!CSVUploadViewModel::runningResearchChildren().isEmpty()) {
-            EXPECT_EQ(shell->detailWidget(), away) << "a minimise is not navigation";
-        }
+        EXPECT_EQ(shell->detailWidget(), away) << "a minimise is not navigation";
         open(home);
     }
 
@@ -260,9 +286,6 @@ protected:
 
 TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScreen)
 {
-    // The script's own pace, two seconds a profile: the run outlasts the founder's look around
-    // however slow the machine.
-    DelayScale::setFactor(1.0);
     const QList<RunKind> kinds = runKinds();
     for (const RunKind &kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -271,6 +294,7 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
         ASSERT_NO_FATAL_FAILURE(open(kind.screen));
         ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(8)));
         ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+        HeldResearchChildren held;
 
         ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
         EXPECT_TRUE(waitFor([&] { return kind.showsRun(*this); })) << "the screen shows the run again";
@@ -286,6 +310,7 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
             ASSERT_NO_FATAL_FAILURE(open(kind.screen));
         }
 
+        held.release();
         ASSERT_TRUE(waitForRunToSettle(120s));
         EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }));
         EXPECT_EQ(researchChildren.size(), 1) << "exactly one automation process ran";
@@ -302,9 +327,11 @@ TEST_F(RunNavigationTest, StopOnTheScreenShownAgainEndsTheRunAsStopped)
         ASSERT_NO_FATAL_FAILURE(open(kind.screen));
         ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(6)));
         ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+        HeldResearchChildren held;
         ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
         ASSERT_TRUE(waitFor([&] { return kind.showsRun(*this); }));
 
+        held.release();
         ASSERT_NO_FATAL_FAILURE(kind.clickStop(*this));
         ASSERT_TRUE(waitForRunToSettle(30s));
         EXPECT_TRUE(waitFor([&] { return kind.showsStopped(*this); })) << "the run ends as stopped, not as an error";
