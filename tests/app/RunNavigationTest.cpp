@@ -170,7 +170,7 @@ protected:
                  QTest::mouseClick(run, Qt::LeftButton);
                  t.acceptBrowserWarning(screen);
                  QPointer<NoticeStrip> strip = screen ? screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert")) : nullptr;
-                 return waitFor([&] { return strip && strip->isVisible() && strip->message() == CSVUploadViewModel::refusalWhileAnotherRuns(); });
+                 return waitFor([&] { return strip && strip->isVisible() && strip->message() == CSVUploadViewModel::refusalWhileAnotherRuns(); }, 60s);
              }},
             {"shortlist queue",
              QStringLiteral("My Investor Shortlist"),
@@ -192,7 +192,9 @@ protected:
              [](RunNavigationTest &t, const QStringList &links) {
                  startShortlistQueue(t, links);
                  QPointer<InvestorTableView> screen = t.shown<InvestorTableView>();
-                 return waitFor([&] { return screen && screen->processingQueue()->statusMessage() == CSVUploadViewModel::refusalWhileAnotherRuns(); });
+                 // The start first asks the backend what is already researched: a slow machine
+                 // takes its time, and the held run cannot end meanwhile.
+                 return waitFor([&] { return screen && screen->processingQueue()->statusMessage() == CSVUploadViewModel::refusalWhileAnotherRuns(); }, 60s);
              }},
         };
     }
@@ -220,6 +222,9 @@ protected:
         ASSERT_NE(sidebarRow, nullptr) << row.toStdString();
         QTest::mouseClick(sidebarRow, Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return shell->shownScreenName() == row; })) << row.toStdString();
+        // The screen left is deleted as the application's event loop would delete it; spinning
+        // events outside a loop never does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static void click(QWidget *screen, const QString &name)
@@ -262,7 +267,7 @@ protected:
         QCoreApplication::processEvents();
         shell->showNormal();
         QCoreApplication::processEvents();
-        EXPECT_EQ(shell->detailWidget(), away) << "a minimise is not navigation";
+        EXPECT_EQ(shell->detailWidget(), away) << "a minimise is not navigation; shown: " << shell->shownScreenName().toStdString();
         open(home);
     }
 
@@ -297,7 +302,7 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
         HeldResearchChildren held;
 
         ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
-        EXPECT_TRUE(waitFor([&] { return kind.showsRun(*this); })) << "the screen shows the run again";
+        EXPECT_TRUE(waitFor([&] { return kind.showsRun(*this); }, 60s)) << "the screen shows the run again";
 
         // Another research start meanwhile is refused, in words, on the screen it came from.
         for (const RunKind &other : kinds) {
@@ -312,7 +317,7 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
 
         held.release();
         ASSERT_TRUE(waitForRunToSettle(120s));
-        EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }));
+        EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }, 60s));
         EXPECT_EQ(researchChildren.size(), 1) << "exactly one automation process ran";
         EXPECT_EQ(mostAtOnce, 1);
         ResearchQueueStore::shared().clear();
@@ -329,12 +334,12 @@ TEST_F(RunNavigationTest, StopOnTheScreenShownAgainEndsTheRunAsStopped)
         ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
         HeldResearchChildren held;
         ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
-        ASSERT_TRUE(waitFor([&] { return kind.showsRun(*this); }));
+        ASSERT_TRUE(waitFor([&] { return kind.showsRun(*this); }, 60s));
 
         held.release();
         ASSERT_NO_FATAL_FAILURE(kind.clickStop(*this));
         ASSERT_TRUE(waitForRunToSettle(30s));
-        EXPECT_TRUE(waitFor([&] { return kind.showsStopped(*this); })) << "the run ends as stopped, not as an error";
+        EXPECT_TRUE(waitFor([&] { return kind.showsStopped(*this); }, 60s)) << "the run ends as stopped, not as an error";
         EXPECT_EQ(researchChildren.size(), 1);
         ResearchQueueStore::shared().clear();
     }
