@@ -14,13 +14,15 @@
 #include "platform/NotificationCenter.h"
 #include "ui/OverlayButton.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -186,13 +188,15 @@ QStringList shownTexts(QWidget *root)
 TEST_F(OverlayPanelsTest, TheBarNamesOnlyKeysThatWorkHereAndSaysWhatItIsDoingOnce)
 {
     ScreenSharingConsent::setGranted(true);
+    // The screenshot is taken when this timer, set far off, is restarted to fire at once.
     QTimer captureDone;
     captureDone.setSingleShot(true);
+    captureDone.start(std::chrono::hours(1));
     FrostedCommandBarViewModel::Environment environment;
     environment.showPanel = [](bool) {};
     environment.showLiveInsights = [](bool) {};
     environment.captureScreenshot = [&captureDone]() -> QCoro::Task<std::optional<QString>> {
-        co_await qCoro(&captureDone, &QTimer::timeout);
+        co_await qCoro(captureDone).waitForTimeout();
         co_return std::nullopt;
     };
     auto *bar = new FrostedCommandBar(new FrostedCommandBarViewModel(environment));

@@ -174,7 +174,9 @@ TEST_F(DetailSheetTest, EverySectionTitleIsWhollyInsideTheOpenedPanel)
     sheet.resize(1440, 900);
     sheet.show();
     ASSERT_TRUE(waitFor([&] { return !sheet.viewModel()->isLoading() && !sheet.viewModel()->isLoadingExperiences(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
     auto *panel = sheet.findChild<QAbstractScrollArea *>(QStringLiteral("detailPanel"));
     ASSERT_NE(panel, nullptr);
     const QRect shown(panel->viewport()->mapTo(&sheet, QPoint()), panel->viewport()->size());
