@@ -56,8 +56,9 @@ TEST_F(ProcessingTimelineTest, MatchingWindowAtZeroFortyFiftyAndAHundredTenSecon
                                                 QStringLiteral("Scanning social signals for recent activity:pending")}));
     advanceMatchingTo(*timeline, 40);
     // The aspects start under their own step's line, which stays under way until the last aspect.
-    EXPECT_EQ(windowOf(*timeline), (QStringList{QStringLiteral("Identifying ideal \"reason to connect\":current"), QStringLiteral("Industry overlap:current"),
-                                                QStringLiteral("Technical background:pending"), QStringLiteral("Problem familiarity:pending")}));
+    EXPECT_EQ(windowOf(*timeline), (QStringList{QStringLiteral("Identifying ideal \"reason to connect\":current"),
+                                                QStringLiteral("Industry overlap:current"), QStringLiteral("Technical background:pending"),
+                                                QStringLiteral("Problem familiarity:pending")}));
     advanceMatchingTo(*timeline, 10);
     EXPECT_EQ(windowOf(*timeline), (QStringList{QStringLiteral("Industry overlap:done"), QStringLiteral("Technical background:current"),
                                                 QStringLiteral("Problem familiarity:pending"), QStringLiteral("Market exposure:pending")}));
@@ -152,7 +153,8 @@ TEST_F(ProcessingTimelineTest, AnimationPiecesFollowTheClock)
     EXPECT_EQ(ProcessingItems::stateOf(aspect, 4, 2, flags), ProcessingLineState::done);
     EXPECT_TRUE(ProcessingItems::isCurrent(aspect, 4, 2));
     // One line is highlighted at a time: the aspect under way, not the step line heading it.
-    const ProcessingItem heading{QStringLiteral("step_4"), QStringLiteral("Identifying ideal \"reason to connect\""), ProcessingItemType::mainStep, 4, std::nullopt};
+    const ProcessingItem heading{QStringLiteral("step_4"), QStringLiteral("Identifying ideal \"reason to connect\""),
+                                 ProcessingItemType::mainStep, 4, std::nullopt};
     EXPECT_FALSE(ProcessingItems::isCurrent(heading, 4, 2));
     EXPECT_EQ(ProcessingItems::stateOf(heading, 4, 2, flags), ProcessingLineState::current);
     EXPECT_EQ(ProcessingItems::stateOf(heading, 5, 0, flags), ProcessingLineState::done);

@@ -169,7 +169,8 @@ TEST_F(DetailSheetTest, EverySectionTitleIsWhollyInsideTheOpenedPanel)
     insertRow(QStringLiteral("matched_investors"),
               {{QStringLiteral("investor_id"), id.toString(QUuid::WithoutBraces)},
                {QStringLiteral("similarity_score"), 0.86},
-               {QStringLiteral("reasoning"), QStringLiteral("Backs early climate hardware.\n- Led two seed rounds\n- Sits on a board\n- Prefers B2B")}});
+               {QStringLiteral("reasoning"),
+                QStringLiteral("Backs early climate hardware.\n- Led two seed rounds\n- Sits on a board\n- Prefers B2B")}});
     AngelInvestorDetailView sheet(investorRow(id), [] {}, context().session);
     sheet.resize(1440, 900);
     sheet.show();

@@ -278,8 +278,9 @@ void auditPaintedTexts(QWidget *widget, QStringList &faults)
         if (!missing.isEmpty())
             faults.append(QStringLiteral("%1: no font draws %2").arg(quoted(run.text), quoted(missing)));
         // A clip that shows nothing of the text hides it whole; there is no cut text to read.
-        const bool cutAcross = run.clipped && !run.clip.isEmpty() && run.area.left() + tolerance >= run.clip.left() && run.area.left() < run.clip.right()
-                               && run.area.right() > run.clip.right() + tolerance && !cutByScrolling(widget, run.area, run.clip);
+        const bool cutAcross = run.clipped && !run.clip.isEmpty() && run.area.left() + tolerance >= run.clip.left()
+                               && run.area.left() < run.clip.right() && run.area.right() > run.clip.right() + tolerance
+                               && !cutByScrolling(widget, run.area, run.clip);
         if (cutAcross)
             faults.append(QStringLiteral("%1: painted text cut at its right edge (%2 of %3 px shown)")
                               .arg(quoted(run.text))
