@@ -1,6 +1,7 @@
 #include "app/LightAppearance.h"
 
 #include "models/Palette.h"
+#include "ui/ThinScrollBarStyle.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -8,7 +9,7 @@
 
 void LightAppearance::apply()
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ThinScrollBarStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     const QColor &white = Palette::pureWhite();
     const QColor &ink = Palette::inkBlack();
     QPalette light;

@@ -47,15 +47,18 @@ TEST_F(ProcessingTimelineTest, MatchingWindowAtZeroFortyFiftyAndAHundredTenSecon
 {
     std::unique_ptr<ProcessingTimelineViewModel> timeline(ProcessingTimelineViewModel::matching(engine.get()));
     timeline->appear();
-    ASSERT_EQ(timeline->allItems().size(), 12);
-    EXPECT_EQ(timeline->allItems()[4].id, QStringLiteral("aspect_0"));
+    ASSERT_EQ(timeline->allItems().size(), 13);
+    EXPECT_EQ(timeline->allItems()[4].id, QStringLiteral("step_4"));
+    EXPECT_EQ(timeline->allItems()[5].id, QStringLiteral("aspect_0"));
     EXPECT_EQ(windowOf(*timeline), (QStringList{QStringLiteral("Parsing Company Profile & Funding Needs:current"),
                                                 QStringLiteral("Cross-referencing investor's declared thesis:pending"),
                                                 QStringLiteral("Analyzing portfolio for competitive or synergistic overlaps:pending"),
                                                 QStringLiteral("Scanning social signals for recent activity:pending")}));
     advanceMatchingTo(*timeline, 40);
-    EXPECT_EQ(windowOf(*timeline), (QStringList{QStringLiteral("Scanning social signals for recent activity:done"), QStringLiteral("Industry overlap:current"),
-                                                QStringLiteral("Technical background:pending"), QStringLiteral("Problem familiarity:pending")}));
+    // The aspects start under their own step's line, which stays under way until the last aspect.
+    EXPECT_EQ(windowOf(*timeline), (QStringList{QStringLiteral("Identifying ideal \"reason to connect\":current"),
+                                                QStringLiteral("Industry overlap:current"), QStringLiteral("Technical background:pending"),
+                                                QStringLiteral("Problem familiarity:pending")}));
     advanceMatchingTo(*timeline, 10);
     EXPECT_EQ(windowOf(*timeline), (QStringList{QStringLiteral("Industry overlap:done"), QStringLiteral("Technical background:current"),
                                                 QStringLiteral("Problem familiarity:pending"), QStringLiteral("Market exposure:pending")}));
@@ -108,7 +111,7 @@ TEST_F(ProcessingTimelineTest, ResearchWaitsForTheLoginAndTheRedirectStartsTheVe
     auto dashboard = makeDashboard();
     std::unique_ptr<ProcessingTimelineViewModel> timeline(ProcessingTimelineViewModel::research(dashboard.get()));
     timeline->appear();
-    ASSERT_EQ(timeline->allItems().size(), 13);
+    ASSERT_EQ(timeline->allItems().size(), 14);
     EXPECT_EQ(timeline->allItems().last().id, QStringLiteral("step2_step_6"));
     EXPECT_FALSE(timeline->isTicking());
     EXPECT_EQ(windowOf(*timeline).first(), QStringLiteral("Check if user is logged into LinkedIn:current"));
@@ -149,4 +152,10 @@ TEST_F(ProcessingTimelineTest, AnimationPiecesFollowTheClock)
     const QList<bool> flags = {true, true, true, false, false, false, false};
     EXPECT_EQ(ProcessingItems::stateOf(aspect, 4, 2, flags), ProcessingLineState::done);
     EXPECT_TRUE(ProcessingItems::isCurrent(aspect, 4, 2));
+    // One line is highlighted at a time: the aspect under way, not the step line heading it.
+    const ProcessingItem heading{QStringLiteral("step_4"), QStringLiteral("Identifying ideal \"reason to connect\""),
+                                 ProcessingItemType::mainStep, 4, std::nullopt};
+    EXPECT_FALSE(ProcessingItems::isCurrent(heading, 4, 2));
+    EXPECT_EQ(ProcessingItems::stateOf(heading, 4, 2, flags), ProcessingLineState::current);
+    EXPECT_EQ(ProcessingItems::stateOf(heading, 5, 0, flags), ProcessingLineState::done);
 }

@@ -204,6 +204,21 @@ TEST(InboxScreenRules, ProfileLinkPopupSaysWhatIsWrongAndConfirmsOnlyALinkedInLi
     EXPECT_FALSE(popup.showsValidationError());
 }
 
+TEST(InboxScreenRules, ProfileLinkPopupNamesItsFieldAboveIt)
+{
+    QString input;
+    LinkedInURLInputPopupView popup([&] { return input; }, [&](const QString &text) { input = text; }, [] {}, [] {});
+    popup.show();
+    auto *caption = popup.findChild<QLabel *>(QStringLiteral("linkedInURLCaption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Profile Link"));
+    EXPECT_EQ(caption->buddy(), popup.field());
+    const QRect captionArea(caption->mapTo(&popup, QPoint()), caption->size());
+    const QRect fieldArea(popup.field()->mapTo(&popup, QPoint()), popup.field()->size());
+    EXPECT_LE(captionArea.bottom(), fieldArea.top()) << "the caption reads before the field";
+    EXPECT_LT(captionArea.left(), fieldArea.right());
+}
+
 } // namespace
 
 TEST(InboxScreenRules, StapleSwipeThresholdIsAThirdOfTheCardAndABit)

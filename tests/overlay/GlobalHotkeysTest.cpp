@@ -4,8 +4,13 @@
 #include "overlay/XvfbServer.h"
 #include "support/ConsoleCapture.h"
 
+#include "features/overlay/FrostedCommandBar.h"
 #include "features/overlay/GlobalHotkeyService.h"
+#include "platform/AppSettings.h"
 #include "platform/GlobalHotkeys.h"
+#include "ui/OverlayButton.h"
+
+#include <QKeySequence>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +168,37 @@ TEST_F(HotkeyGrabTest, AKeyHeldElsewhereIsReportedByNameAndTheServiceLives)
         << console.text().toStdString();
     service.setCommandBarShown(true);
     EXPECT_FALSE(freeForOthers(service.clearSequence())) << "the clear key still works";
+}
+
+// The Ask button names the ask key the service holds, as the desktop writes it; the founder's
+// own setting included, and nothing when another program holds the key.
+TEST_F(HotkeyGrabTest, TheAskButtonNamesTheKeyTheServiceHolds)
+{
+    struct Case
+    {
+        const char *setting;
+        const char *shown;
+    };
+    for (const Case &keys : {Case{"", "Meta+Shift+A"}, Case{"ctrl+alt+f5", "Ctrl+Alt+F5"}}) {
+        qputenv(AppSettings::HotkeyAsk.toUtf8().constData(), keys.setting);
+        AppSettings::shared().reload();
+        GlobalHotkeyService service(new GlobalHotkeys(m_server.display()));
+        FrostedCommandBar bar;
+        bar.setAskKeyHint(service.askKeyText());
+        const auto *ask = bar.findChild<OverlayButton *>(QStringLiteral("askButton"));
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->look().hint, QString::fromUtf8(keys.shown));
+        EXPECT_EQ(ask->look().hint, QKeySequence::fromString(service.askSequence()).toString(QKeySequence::NativeText));
+        EXPECT_FALSE(freeForOthers(service.askSequence())) << "the key named is the key held";
+    }
+    qunsetenv(AppSettings::HotkeyAsk.toUtf8().constData());
+    AppSettings::shared().reload();
+
+    GlobalHotkeys squatter(m_server.display());
+    QString problem;
+    ASSERT_EQ(squatter.grab(1, GlobalHotkeyService::defaultAskSequence, &problem), GlobalHotkeys::Outcome::Grabbed);
+    GlobalHotkeyService refused(new GlobalHotkeys(m_server.display()));
+    EXPECT_TRUE(refused.askKeyText().isEmpty());
 }
 
 TEST(HotkeyServiceTest, OutsideX11NothingIsGrabbedAndOneLineSaysWhy)

@@ -12,11 +12,17 @@
 #include "features/overlay/ScreenshotService.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
+#include "ui/OverlayButton.h"
 
+#include <QCoro/QCoroTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +170,53 @@ TEST_F(OverlayPanelsTest, HideKeepsTheAnswerForTheNextShow)
     panel.show(true);
     EXPECT_TRUE(bar->viewModel()->showInputInResponse());
     EXPECT_EQ(bar->answerPanel()->questionField()->toPlainText(), QStringLiteral("Draft question"));
+}
+
+// The texts the founder reads on the bar and its card, from every shown button and label.
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    for (const auto *button : root->findChildren<OverlayButton *>())
+        if (button->isVisibleTo(root))
+            texts << button->look().text << button->look().hint;
+    for (const auto *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root))
+            texts << label->text();
+    return texts;
+}
+
+TEST_F(OverlayPanelsTest, TheBarNamesOnlyKeysThatWorkHereAndSaysWhatItIsDoingOnce)
+{
+    ScreenSharingConsent::setGranted(true);
+    // The screenshot is taken when this timer, set far off, is restarted to fire at once.
+    QTimer captureDone;
+    captureDone.setSingleShot(true);
+    captureDone.start(std::chrono::hours(1));
+    FrostedCommandBarViewModel::Environment environment;
+    environment.showPanel = [](bool) {};
+    environment.showLiveInsights = [](bool) {};
+    environment.captureScreenshot = [&captureDone]() -> QCoro::Task<std::optional<QString>> {
+        co_await qCoro(captureDone).waitForTimeout();
+        co_return std::nullopt;
+    };
+    auto *bar = new FrostedCommandBar(new FrostedCommandBarViewModel(environment));
+    ChatOverlayWindow panel(bar);
+    panel.show(false);
+    for (const QString &text : shownTexts(bar))
+        EXPECT_FALSE(text.contains(QChar(0x2318))) << "no Command key on Linux: " << text.toStdString();
+    auto *ask = bar->findChild<OverlayButton *>(QStringLiteral("askButton"));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(ask->look().hint.isEmpty()) << "no key is named while none is held";
+
+    QTest::mouseClick(ask, Qt::LeftButton);
+    QTest::keyClicks(bar->answerPanel()->questionField(), QStringLiteral("How strong is the traction slide?"));
+    QTest::keyClick(bar->answerPanel()->questionField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return bar->viewModel()->loadingText() == QStringLiteral("Capturing screenshot..."); }));
+    EXPECT_EQ(shownTexts(bar).count(QStringLiteral("Capturing screenshot...")), 1);
+    EXPECT_FALSE(ask->isEnabled());
+
+    captureDone.start(0);
+    ASSERT_TRUE(waitFor([&] { return !bar->viewModel()->isLoading(); }));
 }
 
 } // namespace

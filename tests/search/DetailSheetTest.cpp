@@ -5,10 +5,13 @@
 #include "models/Palette.h"
 #include "support/RunTask.h"
 
+#include <QAbstractScrollArea>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -152,6 +155,40 @@ TEST_F(DetailSheetTest, TheSheetLoadsMatchAndExperiencesAndClosesThroughOnClose)
     sheet.findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
     QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(closedAtDismiss, (QList<int>{1, 2}));
+}
+
+// A founder opening the sheet over the main window sees every section start without scrolling.
+TEST_F(DetailSheetTest, EverySectionTitleIsWhollyInsideTheOpenedPanel)
+{
+    const QUuid id = addInvestor(QStringLiteral("Bribel Gartabel"),
+                                 {{QStringLiteral("primary_job_title"), QStringLiteral("Board Member")},
+                                  {QStringLiteral("location_identifiers"), QStringLiteral("Stockholm, Sweden")},
+                                  {QStringLiteral("linkedin"), QStringLiteral("linkedin.com/in/bribel")},
+                                  {QStringLiteral("description"), QStringLiteral("A board member backing billing founders in Stockholm, who "
+                                                                                 "answers every founder who writes with a clear question.")}});
+    insertRow(QStringLiteral("matched_investors"),
+              {{QStringLiteral("investor_id"), id.toString(QUuid::WithoutBraces)},
+               {QStringLiteral("similarity_score"), 0.86},
+               {QStringLiteral("reasoning"),
+                QStringLiteral("Backs early climate hardware.\n- Led two seed rounds\n- Sits on a board\n- Prefers B2B")}});
+    AngelInvestorDetailView sheet(investorRow(id), [] {}, context().session);
+    sheet.resize(1440, 900);
+    sheet.show();
+    ASSERT_TRUE(waitFor([&] { return !sheet.viewModel()->isLoading() && !sheet.viewModel()->isLoadingExperiences(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    auto *panel = sheet.findChild<QAbstractScrollArea *>(QStringLiteral("detailPanel"));
+    ASSERT_NE(panel, nullptr);
+    const QRect shown(panel->viewport()->mapTo(&sheet, QPoint()), panel->viewport()->size());
+    for (const QString &title : {QStringLiteral("About"), QStringLiteral("AI Analysis"), QStringLiteral("Relevant Experiences")}) {
+        const QList<QLabel *> labels = sheet.findChildren<QLabel *>();
+        const auto found = std::find_if(labels.begin(), labels.end(), [&](const QLabel *label) { return label->text() == title; });
+        ASSERT_NE(found, labels.end()) << title.toStdString();
+        const QRect area((*found)->mapTo(&sheet, QPoint()), (*found)->size());
+        EXPECT_TRUE(shown.contains(area)) << title.toStdString() << " lies at y " << area.top() << " to " << area.bottom() << ", the panel ends at "
+                                          << shown.bottom();
+    }
 }
 
 TEST_F(DetailSheetTest, SignedOutShowsTheEmptyStateAndALoadEndingAfterCloseChangesNothing)

@@ -277,8 +277,10 @@ void auditPaintedTexts(QWidget *widget, QStringList &faults)
         const QString missing = missingGlyphs(run.text, run.font);
         if (!missing.isEmpty())
             faults.append(QStringLiteral("%1: no font draws %2").arg(quoted(run.text), quoted(missing)));
-        const bool cutAcross = run.clipped && run.area.left() + tolerance >= run.clip.left() && run.area.left() < run.clip.right()
-                               && run.area.right() > run.clip.right() + tolerance && !cutByScrolling(widget, run.area, run.clip);
+        // A clip that shows nothing of the text hides it whole; there is no cut text to read.
+        const bool cutAcross = run.clipped && !run.clip.isEmpty() && run.area.left() + tolerance >= run.clip.left()
+                               && run.area.left() < run.clip.right() && run.area.right() > run.clip.right() + tolerance
+                               && !cutByScrolling(widget, run.area, run.clip);
         if (cutAcross)
             faults.append(QStringLiteral("%1: painted text cut at its right edge (%2 of %3 px shown)")
                               .arg(quoted(run.text))

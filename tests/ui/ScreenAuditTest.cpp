@@ -7,18 +7,21 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A widget that paints one text into a rectangle of its own, as item delegates do.
+// A widget that paints one text into a rectangle of its own, as item delegates do, under a clip
+// of its own when given one.
 class PaintedText : public QWidget
 {
 public:
-    PaintedText(const QString &text, const QRect &box)
+    PaintedText(const QString &text, const QRect &box, std::optional<QRect> clip = std::nullopt)
         : m_text(text)
         , m_box(box)
+        , m_clip(clip)
     {
     }
 
@@ -26,12 +29,15 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        if (m_clip)
+            painter.setClipRect(*m_clip);
         painter.drawText(m_box, Qt::AlignLeft | Qt::AlignVCenter, m_text);
     }
 
 private:
     QString m_text;
     QRect m_box;
+    std::optional<QRect> m_clip;
 };
 
 QWidget *holderWith(const std::function<void(QWidget *)> &fill)
@@ -104,6 +110,14 @@ TEST(ScreenAuditTest, ReportsEachWayATextFailsToReadAndNothingOnACleanScreen)
              return static_cast<QWidget *>(painted);
          },
          QStringLiteral("painted text cut at its right edge")},
+        {"a painted text under a clip that shows nothing of it, as an effect's measuring pass paints",
+         [] {
+             auto *painted = new PaintedText(QStringLiteral("LinkedIn Profile URL Required"), {-1, 10, 300, 20}, QRect());
+             painted->resize(400, 100);
+             painted->show();
+             return static_cast<QWidget *>(painted);
+         },
+         {}},
         {"a character no font has",
          [] { return holderWith([](QWidget *h) { placedLabel(h, QStringLiteral("Sources \U0010FFFD"), {10, 10, 300, 40}); }); },
          QStringLiteral("no font draws")},

@@ -20,7 +20,8 @@ QList<ProcessingItem> allItems(const QStringList &steps, const QString &idPrefix
         return ProcessingItem{idPrefix + QStringLiteral("step_") + QString::number(index), steps.value(index), ProcessingItemType::mainStep, index,
                               std::nullopt};
     };
-    for (int index = 0; index < aspectStep && index < steps.size(); ++index)
+    // The aspect step's own line heads its aspects, which are indented under it.
+    for (int index = 0; index <= aspectStep && index < steps.size(); ++index)
         items.append(stepLine(index));
     const QStringList &aspects = reasonToConnectAspects();
     for (int index = 0; index < aspects.size(); ++index)
@@ -35,8 +36,8 @@ int currentPosition(int currentStep, int currentAspectIndex)
     if (currentStep < aspectStep)
         return currentStep;
     if (currentStep == aspectStep)
-        return aspectStep + currentAspectIndex;
-    return aspectStep + static_cast<int>(reasonToConnectAspects().size()) + (currentStep - aspectStep - 1);
+        return aspectStep + 1 + currentAspectIndex;
+    return aspectStep + 1 + static_cast<int>(reasonToConnectAspects().size()) + (currentStep - aspectStep - 1);
 }
 
 QList<ProcessingItem> visibleItems(const QList<ProcessingItem> &items, int currentStep, int currentAspectIndex)
@@ -53,8 +54,9 @@ QList<ProcessingItem> visibleItems(const QList<ProcessingItem> &items, int curre
 
 bool isCurrent(const ProcessingItem &item, int currentStep, int currentAspectIndex)
 {
+    // While the aspects run, the aspect under way is the current line, not their heading.
     if (item.type == ProcessingItemType::mainStep)
-        return item.stepIndex == currentStep;
+        return item.stepIndex == currentStep && currentStep != aspectStep;
     return currentStep == aspectStep && item.aspectIndex && *item.aspectIndex == currentAspectIndex;
 }
 

@@ -24,14 +24,14 @@ enum class ProcessingLineState { pending, current, done };
 
 namespace ProcessingItems {
 
-// The step shown only through its aspects.
+// The step whose aspects are listed, indented, under its own line.
 static constexpr int aspectStep = 4;
 static constexpr int maxVisibleItems = 4;
 static constexpr int itemHeight = 60;
 
 const QStringList &reasonToConnectAspects();
 
-// Steps 0-3, then the aspects, then the steps after the aspect step; ids are the prefix with
+// Steps 0-4, then the aspects of step 4, then the steps after it; ids are the prefix with
 // "step_" or "aspect_" and the index.
 QList<ProcessingItem> allItems(const QStringList &steps, const QString &idPrefix);
 // The position of the current line in allItems.

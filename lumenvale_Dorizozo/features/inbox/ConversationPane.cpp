@@ -188,7 +188,6 @@ QWidget *ConversationPane::buildMessageArea()
     m_scroll->setObjectName(QStringLiteral("messageList"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *content = new QWidget(m_scroll);
     content->setAutoFillBackground(false);
     m_linesLayout = new QVBoxLayout(content);

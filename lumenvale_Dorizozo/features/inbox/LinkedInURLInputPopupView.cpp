@@ -60,11 +60,12 @@ LinkedInURLInputPopupView::LinkedInURLInputPopupView(std::function<QString()> re
     // Dark text: the card is light, where white text could not be read.
     m_field->setStyleSheet(QStringLiteral("QLineEdit { color: #111827; background: transparent; padding: 8px 0; }"));
     m_field->installEventFilter(this);
+    QLabel *caption = TextStyle::label(QStringLiteral("Profile Link"), 12, QFont::Medium, Palette::steelGray(), card);
+    caption->setObjectName(QStringLiteral("linkedInURLCaption"));
+    caption->setBuddy(m_field);
+    group->addWidget(caption);
     group->addWidget(m_field);
     group->addWidget(m_underline);
-    QLabel *caption = TextStyle::label(QStringLiteral("Profile Link"), 12, QFont::Medium, Palette::steelGray(), card);
-    caption->setContentsMargins(0, 2, 0, 0);
-    group->addWidget(caption);
     stack->addLayout(group);
 
     m_error->setObjectName(QStringLiteral("linkedInURLError"));

@@ -141,7 +141,6 @@ QWidget *StapleCardView::buildHistory()
     m_scroll->setObjectName(QStringLiteral("stapleHistory"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget(m_scroll);
     m_rowsLayout = new QVBoxLayout(content);

@@ -101,7 +101,6 @@ QWidget *TermsPrivacyPage::documentColumn(const QString &heading, const QString 
     document->setObjectName(name + QStringLiteral("Document"));
     document->setReadOnly(true);
     document->setFixedHeight(340);
-    document->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     document->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 12px; font-size: 14px; }")
                                 .arg(Palette::lightGray().name(), Palette::steelGray().name(), Palette::silverGray().name()));
     layout->addWidget(document);

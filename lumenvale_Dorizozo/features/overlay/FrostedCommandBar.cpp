@@ -67,7 +67,6 @@ FrostedCommandBar::FrostedCommandBar(FrostedCommandBarViewModel *viewModel, QWid
                               &FrostedCommandBarViewModel::isLoadingChanged})
         connect(m_viewModel, change, this, &FrostedCommandBar::refreshAnswerArea);
     connect(m_viewModel, &FrostedCommandBarViewModel::isLoadingChanged, this, &FrostedCommandBar::refreshAskButton);
-    connect(m_viewModel, &FrostedCommandBarViewModel::loadingTextChanged, this, &FrostedCommandBar::refreshAskButton);
     connect(m_viewModel, &FrostedCommandBarViewModel::isListeningChanged, this, &FrostedCommandBar::refreshListenButton);
     connect(m_viewModel, &FrostedCommandBarViewModel::shouldFocusInputChanged, this, [this] {
         if (!m_viewModel->shouldFocusInput())
@@ -102,7 +101,8 @@ QWidget *FrostedCommandBar::buildInputBar()
     connect(m_ask, &QAbstractButton::clicked, m_viewModel, &FrostedCommandBarViewModel::showAskInput);
     row->addWidget(m_ask);
 
-    auto *hide = new OverlayButton(OverlayButton::Look{QString(), 12, QStringLiteral("Hide"), 13, QStringLiteral("⌘\\"), false, Qt::white,
+    // No key hides the panel: the button shows no key hint.
+    auto *hide = new OverlayButton(OverlayButton::Look{QString(), 12, QStringLiteral("Hide"), 13, QString(), false, Qt::white,
                                                        Qt::transparent, Qt::transparent, 0, QMargins(12, 8, 12, 8), 4},
                                    m_inputBar);
     hide->setObjectName(QStringLiteral("hideButton"));
@@ -127,15 +127,22 @@ void FrostedCommandBar::refreshListenButton()
                                           Qt::transparent, -1, QMargins(14, 8, 14, 8), 6});
 }
 
+void FrostedCommandBar::setAskKeyHint(const QString &hint)
+{
+    m_askKeyHint = hint;
+    refreshAskButton();
+}
+
 void FrostedCommandBar::refreshAskButton()
 {
+    // While loading, the answer card's loading row says what is happening; the button only pulses.
     const bool loading = m_viewModel->isLoading();
     if (loading) {
-        m_ask->setLook(OverlayButton::Look{QStringLiteral("circle.fill"), 6, m_viewModel->loadingText(), 13, QString(), false,
+        m_ask->setLook(OverlayButton::Look{QStringLiteral("circle.fill"), 6, QStringLiteral("Ask"), 13, QString(), false,
                                            barWhiteAt(0.8), barWhiteAt(0.1), Qt::transparent, -1, QMargins(14, 8, 14, 8), 8,
                                            Palette::accentOrange()});
     } else {
-        m_ask->setLook(OverlayButton::Look{QStringLiteral("text.cursor"), 12, QStringLiteral("Ask"), 13, QStringLiteral("⌘K"), false,
+        m_ask->setLook(OverlayButton::Look{QStringLiteral("text.cursor"), 12, QStringLiteral("Ask"), 13, m_askKeyHint, false,
                                            Qt::white, barWhiteAt(0.1), Qt::transparent, -1, QMargins(14, 8, 14, 8), 6});
     }
     m_ask->setEnabled(!loading);

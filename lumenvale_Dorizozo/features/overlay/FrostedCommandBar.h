@@ -3,6 +3,7 @@
 // notifications that clear it, fill its question field and ask about a pitch deck.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class CommandBarAnswerPanel;
@@ -25,6 +26,9 @@ public:
     OverlayCard *inputBar() const { return m_inputBar; }
     CommandBarAnswerPanel *answerPanel() const { return m_answerPanel; }
 
+    // The key that opens asking, as the desktop writes it, shown after "Ask"; empty shows none.
+    void setAskKeyHint(const QString &hint);
+
     // Hides the bar's panel and the suggestions without resetting anything.
     void hideOverlay();
 
@@ -46,4 +50,5 @@ private:
     QScrollArea *m_scroll = nullptr;
     CommandBarAnswerPanel *m_answerPanel = nullptr;
     QWidget *m_emptyArea = nullptr;
+    QString m_askKeyHint;
 };

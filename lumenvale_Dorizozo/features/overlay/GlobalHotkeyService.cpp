@@ -7,6 +7,7 @@
 #include "platform/Permissions.h"
 #include "services/ai/AiConsole.h"
 
+#include <QKeySequence>
 #include <QMetaObject>
 
 namespace {
@@ -68,6 +69,13 @@ QString GlobalHotkeyService::askSequence() const
 QString GlobalHotkeyService::clearSequence() const
 {
     return settingOr(AppSettings::HotkeyClear, defaultClearSequence);
+}
+
+QString GlobalHotkeyService::askKeyText() const
+{
+    if (!m_hotkeys || !m_hotkeys->isGrabbed(AskHotkey))
+        return {};
+    return QKeySequence::fromString(askSequence(), QKeySequence::PortableText).toString(QKeySequence::NativeText);
 }
 
 bool GlobalHotkeyService::grab(HotkeyId id, const QString &sequence, const QString &label)

@@ -36,6 +36,8 @@ public:
     QString askSequence() const;
     QString clearSequence() const;
     bool isAvailable() const { return m_hotkeys != nullptr; }
+    // The ask key as the desktop writes it ("Meta+Shift+A"), or empty while it is not held.
+    QString askKeyText() const;
     // Why the hot keys cannot work here, or empty.
     QString unavailableReason() const { return m_unavailableReason; }
 

@@ -2,6 +2,7 @@
 
 #include "features/overlay/AIResponseWindow.h"
 #include "features/overlay/ChatOverlayWindow.h"
+#include "features/overlay/FrostedCommandBar.h"
 #include "features/overlay/GlobalHotkeyService.h"
 
 OverlayManager &OverlayManager::shared()
@@ -15,6 +16,7 @@ OverlayManager::OverlayManager()
     , m_overlayWindow(ChatOverlayWindow::shared())
     , m_responseWindow(AIResponseWindow::shared())
 {
+    m_overlayWindow.commandBar()->setAskKeyHint(m_hotkeyService.askKeyText());
     connect(&m_overlayWindow, &FloatingPanel::visibilityChanged, this, [this](bool visible) {
         m_hotkeyService.setCommandBarShown(visible);
         setOverlayVisible(visible);

@@ -88,13 +88,16 @@ void AnalysisProgressItemView::paintEvent(QPaintEvent *)
 
     const QRectF inner(20 + 16, 0, width() - 36, height());
     if (analyzing) {
+        constexpr double growth = 0.01;
         const double pulse = pulseAt(now, 1500);
-        const double scale = 1.0 + 0.01 * pulse;
+        const double scale = 1.0 + growth * pulse;
         painter.save();
         painter.setOpacity(0.8 + 0.2 * pulse);
         painter.translate(inner.center());
         painter.scale(scale, scale);
-        const QRectF frame(-inner.width() / 2 + 0.5, -inner.height() / 2 + 0.5, inner.width() - 1, inner.height() - 1);
+        // Drawn small enough that at its largest the pill, border included, stays inside the row.
+        const QSizeF resting = (inner.size() - QSizeF(1, 1)) / (1.0 + growth);
+        const QRectF frame(-resting.width() / 2, -resting.height() / 2, resting.width(), resting.height());
         QPainterPath shape;
         shape.addRoundedRect(frame, 25, 25);
         painter.fillPath(shape, Palette::withOpacity(Palette::accentOrange(), 0.1));

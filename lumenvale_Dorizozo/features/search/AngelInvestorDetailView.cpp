@@ -248,8 +248,8 @@ QWidget *AngelInvestorDetailView::formatReasoningWithBullets(const QString &text
 QWidget *AngelInvestorDetailView::buildHeader()
 {
     const AngelInvestor &investor = m_viewModel->investor();
+    // As tall as what it holds: a taller band would push the first section titles under the fold.
     auto *band = new AngelDetailHeaderBand;
-    band->setFixedHeight(320);
     auto *columns = new QHBoxLayout(band);
     columns->setContentsMargins(32, 32, 32, 24);
     columns->setSpacing(32);

@@ -85,10 +85,19 @@ QCoro::Task<bool> storeOutreachScreenRows(QString userId)
     co_return profiles.ok() && connections.ok();
 }
 
+// Earlier groups leave investors of their own on the founder's list; the board starts clear of them.
+QCoro::Task<bool> archiveEarlierScreenRows(QString userId)
+{
+    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    query.update(QJsonObject{{QStringLiteral("archived"), true}}).eq(QStringLiteral("user_id"), userId).returningNothing();
+    const auto archived = co_await query.execute();
+    co_return archived.ok();
+}
+
 bool renderOutreachBoard(screens::Context &context)
 {
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
-    if (!user)
+    if (!user || !QCoro::waitFor(archiveEarlierScreenRows(user->id.toLower())))
         return false;
     auto *emptyBoard = new InvestorOutreachView;
     emptyBoard->resize(1240, 820);

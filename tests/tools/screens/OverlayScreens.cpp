@@ -7,6 +7,7 @@
 
 #include "features/overlay/FrostedCommandBar.h"
 #include "features/overlay/FrostedCommandBarViewModel.h"
+#include "features/overlay/GlobalHotkeyService.h"
 #include "features/overlay/LiveInsightsOverlay.h"
 #include "features/overlay/LiveInsightsViewModel.h"
 #include "features/overlay/ScreenSharingConsent.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 
 #include <chrono>
 
@@ -58,6 +60,8 @@ bool saveCommandBar(FrostedCommandBarViewModel *engine, screens::Context &contex
 {
     auto *bar = new FrostedCommandBar(engine);
     engine->setParent(bar);
+    // As on a desktop where the ask key is held.
+    bar->setAskKeyHint(QKeySequence::fromString(GlobalHotkeyService::defaultAskSequence).toString(QKeySequence::NativeText));
     screens::DesktopBackdrop desktop(bar, QSize(600, 500));
     desktop.show();
     return screens::save(&desktop, context.folder, name);
