@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 struct ShadowSpec
@@ -134,6 +136,22 @@ void CustomTooltipView::resizeEvent(QResizeEvent *event)
     }
 }
 
+void CustomTooltipView::setArrowOffset(double offset)
+{
+    if (qFuzzyCompare(offset + 1, m_arrowOffset + 1))
+        return;
+    m_arrowOffset = offset;
+    update();
+}
+
+double CustomTooltipView::maxArrowOffset() const
+{
+    const QRectF bubble = bubbleRect();
+    const bool vertical = m_arrowPosition == ArrowPosition::Left || m_arrowPosition == ArrowPosition::Right;
+    const double side = vertical ? bubble.height() : bubble.width();
+    return std::max(0.0, side / 2 - cornerRadius - arrowWidth / 2.0);
+}
+
 QRectF CustomTooltipView::bubbleRect() const
 {
     return QRectF(m_label->geometry());
@@ -158,7 +176,7 @@ void CustomTooltipView::paintEvent(QPaintEvent *)
     const QRectF bubble = bubbleRect();
     const QPointF tip = arrowTip();
     QPainterPath shape;
-    shape.addRoundedRect(bubble, 10, 10);
+    shape.addRoundedRect(bubble, cornerRadius, cornerRadius);
     QPainterPath arrow;
     const double half = arrowWidth / 2.0;
     switch (m_arrowPosition) {

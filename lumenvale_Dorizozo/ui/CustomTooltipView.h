@@ -19,6 +19,7 @@ public:
 
     static constexpr int arrowWidth = 16;
     static constexpr int arrowHeight = 10;
+    static constexpr int cornerRadius = 10;
 
     CustomTooltipView(const QString &text, ArrowPosition arrowPosition, TooltipStyle style, double arrowOffset = 0,
                       bool showCloseButton = false, std::function<void()> onClose = {}, QWidget *parent = nullptr);
@@ -26,6 +27,11 @@ public:
     void setStyle(TooltipStyle style);
     TooltipStyle style() const { return m_style; }
     ArrowPosition arrowPosition() const { return m_arrowPosition; }
+    // How far the arrow stands from the middle of its side, along that side.
+    void setArrowOffset(double offset);
+    double arrowOffset() const { return m_arrowOffset; }
+    // The largest offset either way that keeps the arrow's base on the straight part of its side.
+    double maxArrowOffset() const;
     // The bubble's rectangle and the arrow's tip, in this widget's coordinates.
     QRectF bubbleRect() const;
     QPointF arrowTip() const;

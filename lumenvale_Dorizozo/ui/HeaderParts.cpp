@@ -3,12 +3,44 @@
 #include "models/Palette.h"
 #include "ui/Icons.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int activeBarHeight = 2;
+
+// Keeps a widget centred on the bottom edge of the widget it lies in, whatever that one's size.
+class BottomEdgePin : public QObject
+{
+public:
+    BottomEdgePin(QWidget *pinned, QWidget *holder)
+        : QObject(holder)
+        , m_pinned(pinned)
+    {
+        holder->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const QSize holder = static_cast<QWidget *>(watched)->size();
+            m_pinned->move((holder.width() - m_pinned->width()) / 2, holder.height() - m_pinned->height());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_pinned;
+};
+
+} // namespace
 
 namespace HeaderParts {
 
@@ -17,7 +49,6 @@ Parts build(QWidget *header, const QString &title, int width, Qt::Alignment alig
     Parts parts;
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(4);
     parts.title = new QLabel(title.toUpper());
@@ -43,13 +74,15 @@ Parts build(QWidget *header, const QString &title, int width, Qt::Alignment alig
     titleRow->addWidget(parts.badge);
     titleRow->addStretch(1);
     column->addLayout(titleRow);
-    parts.bar = new QWidget;
+    // Along the header's bottom edge, outside the layout: a table sizes its header row once, and
+    // the bar appearing later must not take height from the title and the badge.
+    parts.bar = new QWidget(header);
     parts.bar->setObjectName(QStringLiteral("activeBar"));
-    parts.bar->setFixedSize(width, 2);
+    parts.bar->setFixedSize(width, activeBarHeight);
     parts.bar->setAttribute(Qt::WA_StyledBackground);
     parts.bar->setStyleSheet(QStringLiteral("background: #E4865E;"));
     parts.bar->hide();
-    column->addWidget(parts.bar, 0, Qt::AlignHCenter);
+    new BottomEdgePin(parts.bar, header);
     return parts;
 }
 

@@ -21,7 +21,7 @@ struct Parts
 };
 
 // Lays the parts out in header: the title row framed to width (leading when alignment is
-// leading, centred otherwise), the bar below it.
+// leading, centred otherwise), the bar along the header's bottom edge.
 Parts build(QWidget *header, const QString &title, int width, Qt::Alignment alignment);
 // Hidden at 0.
 void setBadge(QLabel *badge, int count);

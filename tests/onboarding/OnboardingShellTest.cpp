@@ -67,6 +67,43 @@ TEST_F(OnboardingShellTest, TheBubblePointsAtTheLonglistRowAndFollowsIt)
     EXPECT_FALSE(bubble.isVisible());
 }
 
+// A button just above or just below the place of a centred bubble: the bubble slides along the
+// row's edge to leave it uncovered, and its arrow stays on the row.
+TEST_F(OnboardingShellTest, TheBubbleLeavesAButtonBesideTheRowUncovered)
+{
+    struct Case
+    {
+        const char *name;
+        QRect button;
+    };
+    // The arrow's tip lands at (230, 218); the bubble's two lines make it about 58 high.
+    const Case cases[] = {{"above", QRect(240, 150, 160, 45)}, {"below", QRect(240, 241, 160, 40)}};
+    for (const Case &c : cases) {
+        // Each case is a fresh founder, whom an earlier test or case may have shown the long list.
+        Defaults::standard().remove(OnboardingTooltipManager::tooltipKey(TourStep::viewLonglist));
+        OnboardingTooltipManager tour;
+        QWidget host;
+        host.resize(900, 600);
+        auto *list = new QWidget(&host);
+        list->setGeometry(0, 100, 300, 400);
+        auto *row = new QWidget(list);
+        row->setObjectName(OnboardingTooltipView::targetRowName);
+        row->setGeometry(10, 100, 220, 36);
+        auto *button = new QPushButton(QStringLiteral("Find Matches"), &host);
+        button->setGeometry(c.button);
+        OnboardingTooltipView bubble(&tour, &host);
+        host.show();
+        tour.startTooltipOnboarding();
+        ASSERT_TRUE(waitFor([&bubble] { return bubble.isVisible() && bubble.arrowTipInHost() == QPoint(230, 218); }))
+            << c.name << ": tip at " << bubble.arrowTipInHost().x() << "," << bubble.arrowTipInHost().y();
+        const QRect body = bubble.bubbleRectInHost();
+        const QRect centred(body.x(), 218 - body.height() / 2, body.width(), body.height());
+        ASSERT_TRUE(centred.intersects(button->geometry())) << c.name << ": a centred bubble would leave the button alone";
+        EXPECT_FALSE(body.intersects(button->geometry())) << c.name << ": bubble " << body.y() << ".." << body.bottom();
+        EXPECT_TRUE(body.contains(QPoint(body.x() + 1, 218))) << c.name << ": the arrow leaves the bubble's side";
+    }
+}
+
 TEST_F(OnboardingShellTest, NoRowNoBubble)
 {
     OnboardingTooltipManager tour;
@@ -140,6 +177,10 @@ TEST_F(OnboardingShellTest, ANewFounderCompletesTheOnboardingAndEndsTheTourAtThe
     // bubble follows.
     const auto pointsAtRow = [&] { return bubble->arrowTipInHost() == row->mapTo(&view, QPoint(row->width(), row->height() / 2)); };
     EXPECT_TRUE(waitFor(pointsAtRow));
+    // It lies beside "Find Matches", the search screen's first control, not over it.
+    auto *findMatches = view.findChild<QPushButton *>(QStringLiteral("matchButton"));
+    ASSERT_NE(findMatches, nullptr);
+    EXPECT_FALSE(bubble->bubbleRectInHost().intersects(QRect(findMatches->mapTo(&view, QPoint(0, 0)), findMatches->size())));
 
     // The founder clicks the row in the window, past the bubble's layer.
     QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, row->mapTo(view.window(), row->rect().center()));

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -160,6 +161,9 @@ TEST_F(ProfileQuestionsTest, TheSheetValidatesEachAnswerBeforeGoingOn)
     EXPECT_EQ(sheet.viewModel()->currentStep(), 0);
     EXPECT_FALSE(sheet.findChild<QLabel *>(QStringLiteral("profileSetupTitle"))->isVisible());
     EXPECT_EQ(sheet.findChild<QLabel *>(QStringLiteral("stepCounter"))->text(), QStringLiteral("Step 1 of 6"));
+    // The bar shows the step the counter names: a sixth on step 1, not an empty bar.
+    auto *bar = sheet.findChild<QProgressBar *>(QStringLiteral("stepProgress"));
+    EXPECT_EQ(bar->value() * 6, bar->maximum() - bar->minimum());
     EXPECT_FALSE(sheet.findChild<QPushButton *>(QStringLiteral("previousButton"))->isVisible());
 
     auto *area = sheet.findChild<QPlainTextEdit *>(QStringLiteral("answerArea"));
@@ -172,6 +176,8 @@ TEST_F(ProfileQuestionsTest, TheSheetValidatesEachAnswerBeforeGoingOn)
     EXPECT_FALSE(validation->isVisible());
     QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("nextButton")), Qt::LeftButton);
     EXPECT_EQ(sheet.viewModel()->currentStep(), 1);
+    EXPECT_EQ(sheet.findChild<QLabel *>(QStringLiteral("stepCounter"))->text(), QStringLiteral("Step 2 of 6"));
+    EXPECT_EQ(bar->value() * 6, 2 * (bar->maximum() - bar->minimum()));
     EXPECT_TRUE(area->toPlainText().isEmpty()) << "the second question starts empty";
 }
 

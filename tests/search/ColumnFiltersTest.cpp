@@ -273,6 +273,29 @@ TEST_F(ColumnFiltersTest, HeaderBadgesCountChoicesAndTheIconWaitsForTheActiveSet
     EXPECT_TRUE(header.findChild<QWidget *>(QStringLiteral("activeBar"))->isVisibleTo(&header));
 }
 
+// The table sizes its header row once, while no filter is active. A filter that becomes active
+// brings the accent bar under the title without taking height from the title or its badge.
+TEST_F(ColumnFiltersTest, AnActiveFilterKeepsTheHeadersTitleAndBadgeWhole)
+{
+    using namespace ColumnFilterActions;
+    // Placed as the table places it: at its first size, in a holder that does not lay it out.
+    QWidget holder;
+    auto *header = new ColumnHeaderWithFilter(roleColumn, 250, Qt::AlignLeading, FilterType::Standard, model.get(), [] {}, &holder);
+    header->resize(header->sizeHint());
+    holder.show();
+    SavedFilterState filters = model->filters();
+    filters.roleFilters[0].isActive = true;
+    model->setFilters(filters);
+    model->updateActiveFilters(false);
+    settle();
+    ASSERT_TRUE(header->findChild<QWidget *>(QStringLiteral("activeBar"))->isVisible());
+    for (const QString &name : {QStringLiteral("headerTitle"), QStringLiteral("filterBadge")}) {
+        auto *label = header->findChild<QLabel *>(name);
+        ASSERT_TRUE(label->isVisible()) << name.toStdString();
+        EXPECT_GE(label->height(), label->sizeHint().height()) << name.toStdString();
+    }
+}
+
 TEST_F(ColumnFiltersTest, ScorePopoverOpensFromTheModelAndIsInertWithoutScores)
 {
     using namespace ColumnFilterActions;

@@ -1,6 +1,6 @@
 // The settings window over a signed-in founder: every way of closing it keeps the edits, a
-// failed save keeps the window, the inbox page's steps survive as edited, and Return in a
-// field of its sheets presses none of their buttons.
+// failed save keeps the window, the inbox page's steps survive as edited, Return in a field of
+// its sheets presses none of their buttons, and the lock button lies beside every page.
 #include "SettingsTestSupport.h"
 
 #include "features/profile/editors/CollapsibleMessageGroupView.h"
@@ -252,6 +252,35 @@ TEST_F(SettingsWindowTest, MenuShowsTheSignedInAddressAndOpensEachSection)
     }
     SessionHelpers::signOut();
     EXPECT_EQ(SettingsMenuView::emailText(), QStringLiteral("Loading..."));
+}
+
+// The lock button lies in its own strip under the page, never over a page's fields or scroll
+// bar, and opens the system logs from every page.
+TEST_F(SettingsWindowTest, TheLockButtonLiesBesideEveryPageAndOpensTheLogs)
+{
+    ProfileView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    auto *lock = view->findChild<QToolButton *>(QStringLiteral("systemLogsButton"));
+    ASSERT_NE(lock, nullptr);
+    const auto checkPage = [view, lock](const std::string &name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget *page = view->currentPage();
+        ASSERT_TRUE(waitFor([&] { return page->isVisible() && lock->isVisible(); })) << name;
+        const QRect lockPlace(lock->mapTo(view->panel(), QPoint(0, 0)), lock->size());
+        EXPECT_FALSE(lockPlace.intersects(page->geometry())) << name;
+        EXPECT_TRUE(view->panel()->rect().contains(lockPlace)) << name;
+        QTest::mouseClick(lock, Qt::LeftButton);
+        EXPECT_TRUE(waitFor([view] { return view->systemLogsSheet()->isPresented(); })) << name;
+        view->systemLogsSheet()->setPresented(false);
+        ASSERT_TRUE(waitFor([view] { return !view->viewModel()->showingSystemLogsPopup(); })) << name;
+    };
+    checkPage("menu");
+    for (SettingsSection section : SettingsSections::allCases()) {
+        const QString title = SettingsSections::title(section);
+        view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("menuEntry_%1").arg(title))->click();
+        checkPage(title.toStdString());
+        view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("settingsBackButton"))->click();
+    }
 }
 
 } // namespace

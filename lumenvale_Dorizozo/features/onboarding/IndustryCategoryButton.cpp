@@ -20,8 +20,7 @@ IndustryCategoryButton::IndustryCategoryButton(const QString &title, OnboardingV
     setObjectName(QStringLiteral("industryField"));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(44);
-    setStyleSheet(QStringLiteral("QPushButton#industryField { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                      .arg(Palette::lightGray().name(), Palette::silverGray().name()));
+    setError(false);
     m_summary->setObjectName(QStringLiteral("industrySummary"));
     m_summary->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *chevron = new QLabel(this);
@@ -37,6 +36,12 @@ IndustryCategoryButton::IndustryCategoryButton(const QString &title, OnboardingV
     connect(m_picker, &IndustryPicker::closeRequested, m_popover, [this] { m_popover->setShown(false); });
     connect(model, &OnboardingViewModel::changed, this, &IndustryCategoryButton::refresh);
     refresh();
+}
+
+void IndustryCategoryButton::setError(bool isError)
+{
+    setStyleSheet(QStringLiteral("QPushButton#industryField { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                      .arg(Palette::lightGray().name(), isError ? Palette::systemRed().name() : Palette::silverGray().name()));
 }
 
 void IndustryCategoryButton::refresh()

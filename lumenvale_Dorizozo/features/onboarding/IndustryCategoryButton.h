@@ -1,5 +1,5 @@
-// The industry question's field: shows the chosen industries (grey until some are applied) and
-// opens the industry picker's popover below itself.
+// The industry question's field: shows the chosen industries (grey until some are applied),
+// opens the industry picker's popover below itself, and is outlined in red while in error.
 #pragma once
 
 #include <QPushButton>
@@ -17,6 +17,8 @@ public:
 
     IndustryPicker *picker() const { return m_picker; }
     CompatiblePopover *popover() const { return m_popover; }
+    // The same red outline the question's text fields get when their answer is missing.
+    void setError(bool isError);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,6 +1,7 @@
 #include "features/onboarding/OnboardingProgressBar.h"
 
 #include "models/Palette.h"
+#include "platform/DelayScale.h"
 #include "ui/TextStyle.h"
 
 #include <QLabel>
@@ -30,18 +31,33 @@ OnboardingProgressBar::OnboardingProgressBar(QWidget *parent)
     layout->setContentsMargins(0, progressTopPadding + progressTrackHeight + 4, 0, 20);
     layout->addWidget(m_label);
     // A lightly overshooting ease stands in for the spring.
-    m_animation->setDuration(600);
+    m_animation->setDuration(DelayScale::scaledMs(600));
     m_animation->setEasingCurve(QEasingCurve(QEasingCurve::OutBack));
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &width) {
-        m_fillWidth = width.toDouble();
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &share) {
+        m_shownShare = share.toDouble();
         update();
     });
     setValue(0);
 }
 
+double OnboardingProgressBar::share(int value)
+{
+    return double(value) / 3.0;
+}
+
 int OnboardingProgressBar::percentage(int value)
 {
-    return int(double(value) * 100.0 / 3.0);
+    return int(share(value) * 100.0);
+}
+
+QRectF OnboardingProgressBar::trackRect() const
+{
+    return {double(progressSidePadding), double(progressTopPadding), double(width() - 2 * progressSidePadding), double(progressTrackHeight)};
+}
+
+double OnboardingProgressBar::fillWidth() const
+{
+    return m_shownShare * trackRect().width();
 }
 
 void OnboardingProgressBar::setValue(int value)
@@ -52,8 +68,8 @@ void OnboardingProgressBar::setValue(int value)
     m_value = value;
     m_label->setText(QStringLiteral("%1% Complete").arg(percentage(value)));
     m_animation->stop();
-    m_animation->setStartValue(m_fillWidth);
-    m_animation->setEndValue(double(value) / 3.0 * fullFillWidth);
+    m_animation->setStartValue(m_shownShare);
+    m_animation->setEndValue(share(value));
     m_animation->start();
 }
 
@@ -62,12 +78,13 @@ void OnboardingProgressBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QRectF track(progressSidePadding, progressTopPadding, width() - 2 * progressSidePadding, progressTrackHeight);
+    const QRectF track = trackRect();
     painter.setBrush(Palette::lightGray());
     painter.drawRoundedRect(track, 4, 4);
-    if (m_fillWidth <= 0)
+    const double length = fillWidth();
+    if (length <= 0)
         return;
-    const QRectF fill(track.left(), track.top(), m_fillWidth, progressTrackHeight);
+    const QRectF fill(track.left(), track.top(), length, progressTrackHeight);
     QLinearGradient gradient(fill.topLeft(), fill.topRight());
     gradient.setColorAt(0, Palette::accentOrange());
     gradient.setColorAt(1, Palette::accentOrangeDark());

@@ -3,8 +3,21 @@
 #include "services/tour/OnboardingTooltipManager.h"
 #include "ui/CustomTooltipView.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int controlClearance = 4;
+
+} // namespace
 
 OnboardingTooltipView::OnboardingTooltipView(OnboardingTooltipManager *manager, QWidget *host)
     : QWidget(host)
@@ -52,6 +65,61 @@ QPoint OnboardingTooltipView::arrowTipInHost() const
     return pos() + m_bubble->geometry().topLeft() + m_bubble->arrowTip().toPoint();
 }
 
+QRect OnboardingTooltipView::bubbleRectInHost() const
+{
+    return m_bubble->bubbleRect().toAlignedRect().translated(pos() + m_bubble->geometry().topLeft());
+}
+
+QList<QRect> OnboardingTooltipView::controlsInHost() const
+{
+    QList<QRect> controls;
+    const QList<QWidget *> widgets = m_host->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        const bool isControl = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget)
+                               || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QAbstractSlider *>(widget)
+                               || qobject_cast<QTextEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget);
+        if (!isControl || widget == this || isAncestorOf(widget) || !widget->isVisibleTo(m_host))
+            continue;
+        // What shows of it: its rectangle cut by every widget it lies in (a scrolled list's
+        // viewport hides the rows scrolled away).
+        QRect shown(widget->mapTo(m_host, QPoint(0, 0)), widget->size());
+        for (QWidget *holder = widget->parentWidget(); holder && holder != m_host && !shown.isEmpty(); holder = holder->parentWidget())
+            shown &= QRect(holder->mapTo(m_host, QPoint(0, 0)), holder->size());
+        // A little room around each, so the bubble does not end right on a control's edge.
+        if (!shown.isEmpty())
+            controls.append(shown.adjusted(-controlClearance, -controlClearance, controlClearance, controlClearance));
+    }
+    return controls;
+}
+
+double OnboardingTooltipView::clearestArrowOffset(const QRect &body) const
+{
+    const QList<QRect> controls = controlsInHost();
+    const auto coveredArea = [&controls](const QRect &place) {
+        qint64 area = 0;
+        for (const QRect &control : controls) {
+            const QRect covered = place & control;
+            area += qint64(covered.width()) * covered.height();
+        }
+        return area;
+    };
+    // From the middle outwards, a point at a time; a positive offset lowers the arrow and so
+    // raises the bubble.
+    const int reach = int(m_bubble->maxArrowOffset());
+    int best = 0;
+    qint64 leastCovered = coveredArea(body);
+    for (int step = 1; step <= reach && leastCovered > 0; ++step) {
+        for (const int offset : {step, -step}) {
+            const qint64 covered = coveredArea(body.translated(0, -offset));
+            if (covered < leastCovered) {
+                leastCovered = covered;
+                best = offset;
+            }
+        }
+    }
+    return best;
+}
+
 void OnboardingTooltipView::refresh()
 {
     findRow();
@@ -64,6 +132,10 @@ void OnboardingTooltipView::refresh()
     // Lays the bubble so that its arrow's tip touches the middle of the row's trailing edge.
     const QPoint target = m_row->mapTo(m_host, QPoint(m_row->width(), m_row->height() / 2));
     layout()->activate();
+    m_bubble->setArrowOffset(0);
+    const QPoint centredTip = m_bubble->geometry().topLeft() + m_bubble->arrowTip().toPoint();
+    const QRect centredBody = m_bubble->bubbleRect().toAlignedRect().translated(target - centredTip + m_bubble->geometry().topLeft());
+    m_bubble->setArrowOffset(clearestArrowOffset(centredBody));
     const QPoint tip = m_bubble->geometry().topLeft() + m_bubble->arrowTip().toPoint();
     move(target - tip);
     show();

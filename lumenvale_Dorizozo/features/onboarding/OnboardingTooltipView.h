@@ -1,7 +1,8 @@
 // The guided tour's bubble over the main window: while the tour shows its bubble it points at
 // the sidebar row "My Investor Longlist" (found by its object name) and follows that row when
-// the window or the sidebar changes size. Without the row it shows nothing. It takes no clicks:
-// they reach whatever lies below it.
+// the window or the sidebar changes size. Its arrow stays on the row while the bubble slides up
+// or down beside it to leave the window's buttons and fields uncovered where it can. Without the
+// row it shows nothing. It takes no clicks: they reach whatever lies below it.
 #pragma once
 
 #include <QPointer>
@@ -24,6 +25,8 @@ public:
     QWidget *targetRow() const { return m_row; }
     // The arrow's tip in the host's coordinates.
     QPoint arrowTipInHost() const;
+    // The bubble's rounded body, without its arrow and shadow, in the host's coordinates.
+    QRect bubbleRectInHost() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -33,6 +36,12 @@ private:
     // Whether a move or resize of this widget can move the row in the host.
     bool placesRow(QObject *watched) const;
     void refresh();
+    // The rectangles of the host's visible buttons and fields, clipped to what shows of them and
+    // widened by a small clearance.
+    QList<QRect> controlsInHost() const;
+    // The arrow offset whose bubble covers the least of the controls, the middle when several
+    // cover none; body is the bubble's body with the arrow in the middle of its side.
+    double clearestArrowOffset(const QRect &body) const;
 
     QPointer<OnboardingTooltipManager> m_manager;
     QPointer<QWidget> m_host;

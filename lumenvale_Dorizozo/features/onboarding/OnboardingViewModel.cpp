@@ -138,6 +138,7 @@ void OnboardingViewModel::next()
         setShowValidationErrors(true);
         if (!validateForm()) {
             track(QStringLiteral("next_button_clicked"), 2, {{QStringLiteral("validation_failed"), true}, {QStringLiteral("step"), QStringLiteral("questions")}});
+            Q_EMIT validationFailed();
             return;
         }
         track(QStringLiteral("form_completed"), 2,

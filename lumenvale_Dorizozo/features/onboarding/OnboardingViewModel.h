@@ -124,6 +124,8 @@ Q_SIGNALS:
     void changed();
     // The onboarding is done: the window closes.
     void completed();
+    // Next was pressed on the questions step while an answer is missing.
+    void validationFailed();
     // A completion flow ended, whatever its outcome.
     void completionFinished();
 

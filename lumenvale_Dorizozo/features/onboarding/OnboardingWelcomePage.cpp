@@ -94,7 +94,13 @@ OnboardingWelcomePage::OnboardingWelcomePage(QWidget *parent)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(32, 10, 32, 10);
     row->setSpacing(32);
-    row->addWidget(titleLabel, 1, Qt::AlignBottom);
+    // The headline's last line sits level with the floor line of the picture beside it, clear of
+    // the card's bottom edge.
+    auto *titleColumn = new QVBoxLayout;
+    titleColumn->addStretch(1);
+    titleColumn->addWidget(titleLabel);
+    titleColumn->addSpacing(48);
+    row->addLayout(titleColumn, 1);
     row->addWidget(picture, 0, Qt::AlignBottom);
 
     auto *column = new QVBoxLayout(this);

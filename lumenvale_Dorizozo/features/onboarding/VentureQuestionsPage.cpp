@@ -6,10 +6,12 @@
 #include "models/Palette.h"
 #include "ui/TextStyle.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,6 +36,7 @@ VentureQuestionsPage::VentureQuestionsPage(OnboardingViewModel *model, QWidget *
     row->addWidget(buildDeckColumn());
     row->addWidget(buildFormCard(), 1);
     connect(model, &OnboardingViewModel::changed, this, &VentureQuestionsPage::refresh);
+    connect(model, &OnboardingViewModel::validationFailed, this, &VentureQuestionsPage::showFirstUnanswered);
     refresh();
 }
 
@@ -83,7 +86,7 @@ QWidget *VentureQuestionsPage::question(const QString &label, QWidget *input, co
     QLabel *hintLabel = TextStyle::label(hint, 12, QFont::Normal, Palette::systemRed(), box);
     hintLabel->setObjectName(input->objectName() + QStringLiteral("Hint"));
     layout->addWidget(hintLabel);
-    m_questions.append({input, hintLabel, std::move(value)});
+    m_questions.append({box, input, hintLabel, std::move(value)});
     return box;
 }
 
@@ -94,8 +97,19 @@ QWidget *VentureQuestionsPage::buildFormCard()
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#ventureFormCard { background: %1; border: 1px solid %2; border-radius: 24px; }")
                             .arg(Palette::withOpacity(Palette::lightGray(), 0.6).name(QColor::HexArgb), Palette::silverGray().name()));
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(40, 40, 40, 40);
+    auto *cardLayout = new QVBoxLayout(card);
+    // Inside the outline and clear of the rounded corners, so the scrolling questions never cross them.
+    cardLayout->setContentsMargins(1, 16, 1, 16);
+    m_formScroll = new QScrollArea(card);
+    m_formScroll->setObjectName(QStringLiteral("ventureFormScroll"));
+    m_formScroll->setFrameShape(QFrame::NoFrame);
+    m_formScroll->setWidgetResizable(true);
+    m_formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_formScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#ventureFormQuestions { background: transparent; }"));
+    auto *questions = new QWidget;
+    questions->setObjectName(QStringLiteral("ventureFormQuestions"));
+    auto *layout = new QVBoxLayout(questions);
+    layout->setContentsMargins(39, 24, 39, 24);
     layout->setSpacing(24);
     OnboardingViewModel *model = m_model;
 
@@ -125,6 +139,8 @@ QWidget *VentureQuestionsPage::buildFormCard()
     layout->addWidget(question(QStringLiteral("Describe your company briefly"), m_description, QStringLiteral("Company description is required"),
                                [model] { return model->companyDescription(); }));
     layout->addStretch(1);
+    m_formScroll->setWidget(questions);
+    cardLayout->addWidget(m_formScroll);
     return card;
 }
 
@@ -144,10 +160,25 @@ void VentureQuestionsPage::refresh()
             entry.input->setStyleSheet(questionInputStyle(QStringLiteral("QLineEdit"), showError));
         else if (qobject_cast<QPlainTextEdit *>(entry.input))
             entry.input->setStyleSheet(questionInputStyle(QStringLiteral("QPlainTextEdit"), showError));
+        else if (auto *industry = qobject_cast<IndustryCategoryButton *>(entry.input))
+            industry->setError(showError);
     }
     if (m_description->toPlainText() != m_model->companyDescription())
         m_description->setPlainText(m_model->companyDescription());
     m_deckHint->setVisible(m_model->shouldShowPitchDeckError());
     m_descriptionPlaceholder->setVisible(m_model->companyDescription().isEmpty());
     m_descriptionPlaceholder->adjustSize();
+}
+
+void VentureQuestionsPage::showFirstUnanswered()
+{
+    for (const Question &entry : std::as_const(m_questions)) {
+        if (!m_model->shouldShowError(entry.value()))
+            continue;
+        // The hints have just appeared: their questions grow, and the scrolled column with them,
+        // before the place of the question is known.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_formScroll->ensureWidgetVisible(entry.box, 0, 0);
+        return;
+    }
 }

@@ -4,9 +4,11 @@
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SettingsLimitGuard.h"
 #include "features/settings/SettingsPageParts.h"
+#include "features/settings/SettingsSection.h"
 #include "ui/ProfileSection.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 AutomationSafetyView::AutomationSafetyView(ProfileWindowViewModel *window, QWidget *parent)
@@ -24,8 +26,14 @@ AutomationSafetyView::AutomationSafetyView(ProfileWindowViewModel *window, QWidg
     grid->setVerticalSpacing(20);
     grid->addWidget(new ProfileField(QStringLiteral("Profiles per Batch"), store, &EditableProfile::batchSize), 0, 0);
     grid->addWidget(new ProfileField(QStringLiteral("Daily Profile Limit"), store, &EditableProfile::dailyLimit), 0, 1);
-    column->addWidget(new ProfileSection(QStringLiteral("Profile Processing Limits"), processing,
-                                         QStringLiteral("Configure how many LinkedIn profiles to process\nto prevent being blocked by LinkedIn.")));
+    // The page is named like the menu row that leads here, as close above its first section as
+    // the knowledge base's heading stands above its editor.
+    auto *top = new QVBoxLayout;
+    top->setSpacing(40);
+    top->addWidget(SettingsPageParts::pageHeading(SettingsSections::title(SettingsSection::automationSafety)));
+    top->addWidget(new ProfileSection(QStringLiteral("Profile Processing Limits"), processing,
+                                      QStringLiteral("Configure how many LinkedIn profiles to process\nto prevent being blocked by LinkedIn.")));
+    column->addLayout(top);
     column->addWidget(new ProfileSection(QStringLiteral("Connection Request Limits"),
                                          new ProfileField(QStringLiteral("Daily Connection Request Limit"), store, &EditableProfile::dailyConnectionLimit),
                                          QStringLiteral("Configure how many LinkedIn connection requests to send\nto prevent account restrictions.")));

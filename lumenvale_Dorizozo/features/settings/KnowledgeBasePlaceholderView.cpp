@@ -4,8 +4,6 @@
 #include "features/profile/store/ProfileViewModel.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SettingsPageParts.h"
-#include "models/Palette.h"
-#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -18,9 +16,7 @@ KnowledgeBasePlaceholderView::KnowledgeBasePlaceholderView(ProfileWindowViewMode
     ProfileViewModel *store = window->store();
     QVBoxLayout *column = nullptr;
     SettingsPageParts::scrollPage(this, window, 32, 40, &column);
-    QLabel *heading = TextStyle::label(QStringLiteral("Knowledge Base Q&A"), 18, QFont::DemiBold, colorFromHex(QStringLiteral("111827")), nullptr);
-    heading->setContentsMargins(0, 0, 0, 10);
-    column->addWidget(heading);
+    column->addWidget(SettingsPageParts::pageHeading(QStringLiteral("Knowledge Base Q&A")));
     m_editor = new QABlockBuilderView(QStringLiteral("Manage Q&A Pairs"), store->knowledgeBaseQABlocks());
     m_editor->setObjectName(QStringLiteral("knowledgeBaseEditor"));
     column->addWidget(m_editor);

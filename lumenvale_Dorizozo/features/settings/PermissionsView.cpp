@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,8 +41,11 @@ PermissionRowView::PermissionRowView(const QString &title, const QString &descri
     grant->setObjectName(QStringLiteral("grantPermissionButton"));
     grant->setFont(TextStyle::font(14, QFont::Medium));
     grant->setStyleSheet(QStringLiteral("QPushButton { color: #111827; padding: 8px 16px; border: 1px solid rgba(255,255,255,0.1); border-radius: 8px;"
-                                        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #E4865E, stop:1 #D97550); }"));
-    connect(grant, &QPushButton::clicked, this, std::move(action));
+                                        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #E4865E, stop:1 #D97550); }"
+                                        "QPushButton:disabled { color: #6B7280; background: #E5E5E5; }"));
+    grant->setEnabled(bool(action));
+    if (action)
+        connect(grant, &QPushButton::clicked, this, std::move(action));
     row->addWidget(grant);
 }
 
@@ -106,17 +108,15 @@ void PermissionsView::rebuildRows()
     }
     PermissionManager &manager = PermissionManager::shared();
     const Permissions::Item capture = manager.items().constFirst();
-    m_rows->addWidget(new PermissionRowView(capture.name, capture.detail, manager.accessibilityPermissionGranted(), [this] { showAccessibilityDetail(); }));
+    // Screen capture and hot keys come with the desktop session (X11 or not); its detail says why
+    // they are missing, and nothing here can change that.
+    m_rows->addWidget(new PermissionRowView(capture.name, capture.detail, manager.accessibilityPermissionGranted(), {}));
+    // The folder chooser can create or reopen a Downloads folder, but only one the system names.
+    std::function<void()> chooseDownloads;
+    if (!Permissions::downloadsFolder().isEmpty())
+        chooseDownloads = [&manager] { manager.requestDownloadsFolderAccess(); };
     m_rows->addWidget(new PermissionRowView(QStringLiteral("File Access Permission"), QStringLiteral("Allow Dorizozo to access necessary files"),
-                                            manager.fileAccessPermissionGranted(), [&manager] { manager.requestDownloadsFolderAccess(); }));
-}
-
-void PermissionsView::showAccessibilityDetail()
-{
-    const Permissions::Item capture = PermissionManager::shared().items().constFirst();
-    auto *box = new QMessageBox(QMessageBox::Information, capture.name, capture.detail, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+                                            manager.fileAccessPermissionGranted(), std::move(chooseDownloads)));
 }
 
 void PermissionsView::dismiss()

@@ -1,5 +1,6 @@
 // The permissions sheet of the settings window: whether screen capture with hot keys and the
-// Downloads folder are available, with a "Grant Permission" button for each one that is not.
+// Downloads folder are available, with a "Grant Permission" button for each one that is not;
+// the button is disabled where the application cannot grant the permission itself.
 #pragma once
 
 #include <QWidget>
@@ -12,6 +13,7 @@ class PermissionRowView : public QWidget
 {
     Q_OBJECT
 public:
+    // An empty action: nothing this application does can grant the permission.
     PermissionRowView(const QString &title, const QString &description, bool isGranted, std::function<void()> action, QWidget *parent = nullptr);
 };
 
@@ -23,7 +25,6 @@ public:
 
 private:
     void rebuildRows();
-    void showAccessibilityDetail();
     void dismiss();
 
     QVBoxLayout *m_rows;

@@ -42,19 +42,12 @@ ProfileView::ProfileView(std::optional<SettingsSection> initialSection, QWidget 
     m_panel->setObjectName(QStringLiteral("settingsPanel"));
     m_panel->setFixedSize(panelWidth, panelHeight);
     m_panelLayout = new QVBoxLayout(m_panel);
-    // The pages end above the rounded bottom corners, which they would otherwise cover.
-    m_panelLayout->setContentsMargins(1, 1, 1, panelCornerRadius);
+    // The lock button stands 20 points from the panel's bottom and right edges, clear of the
+    // rounded corners.
+    m_panelLayout->setContentsMargins(1, 1, 1, lockButtonInset);
     m_panelLayout->setSpacing(0);
     m_panelLayout->addWidget(buildHeader());
-
-    m_lockButton = new QToolButton(m_panel);
-    m_lockButton->setObjectName(QStringLiteral("systemLogsButton"));
-    m_lockButton->setAutoRaise(true);
-    m_lockButton->setIcon(Icons::named(QStringLiteral("lock.shield"), Palette::withOpacity(colorFromHex(QStringLiteral("6B7280")), 0.7)));
-    m_lockButton->setIconSize({16, 16});
-    m_lockButton->setFixedSize(32, 32);
-    m_lockButton->setStyleSheet(QStringLiteral("QToolButton { background: rgba(244,244,244,0.85); border: none; border-radius: 16px; }"));
-    connect(m_lockButton, &QToolButton::clicked, m_viewModel, [this] { m_viewModel->setShowingSystemLogsPopup(true); });
+    m_panelLayout->addWidget(buildFooter());
 
     m_systemLogsSheet = new SheetPresenter(QStringLiteral("ProfileView_SystemLogs"), this, [this] { return new SystemLogsPopupView(m_viewModel); });
     connect(m_viewModel, &ProfileWindowViewModel::showingSystemLogsPopupChanged, m_systemLogsSheet, &SheetPresenter::setPresented);
@@ -114,6 +107,27 @@ QWidget *ProfileView::buildHeader()
     return header;
 }
 
+// The strip under the pages that holds the system-log lock button, so the button never lies
+// over a page's content or its scroll bar.
+QWidget *ProfileView::buildFooter()
+{
+    auto *footer = new QWidget(m_panel);
+    footer->setObjectName(QStringLiteral("settingsFooter"));
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 8, lockButtonInset - 1, 0);
+    row->addStretch(1);
+    m_lockButton = new QToolButton(footer);
+    m_lockButton->setObjectName(QStringLiteral("systemLogsButton"));
+    m_lockButton->setAutoRaise(true);
+    m_lockButton->setIcon(Icons::named(QStringLiteral("lock.shield"), Palette::withOpacity(colorFromHex(QStringLiteral("6B7280")), 0.7)));
+    m_lockButton->setIconSize({16, 16});
+    m_lockButton->setFixedSize(32, 32);
+    m_lockButton->setStyleSheet(QStringLiteral("QToolButton { background: rgba(244,244,244,0.85); border: none; border-radius: 16px; }"));
+    connect(m_lockButton, &QToolButton::clicked, m_viewModel, [this] { m_viewModel->setShowingSystemLogsPopup(true); });
+    row->addWidget(m_lockButton);
+    return footer;
+}
+
 void ProfileView::showPage()
 {
     if (m_page) {
@@ -139,9 +153,9 @@ void ProfileView::showPage()
             break;
         }
     }
-    m_panelLayout->addWidget(m_page, 1);
+    // Between the header and the lock button's strip.
+    m_panelLayout->insertWidget(1, m_page, 1);
     m_page->show();
-    m_lockButton->raise();
 }
 
 void ProfileView::showErrorAlert(bool shown)
@@ -217,24 +231,11 @@ void ProfileView::mousePressEvent(QMouseEvent *event)
         requestClose();
 }
 
-void ProfileView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeLockButton();
-}
-
-void ProfileView::placeLockButton()
-{
-    m_lockButton->move(m_panel->width() - m_lockButton->width() - 20, m_panel->height() - m_lockButton->height() - 20);
-    m_lockButton->raise();
-}
-
 void ProfileView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    placeLockButton();
     m_viewModel->appear();
     m_frameKeeper->start();
 }

@@ -1,7 +1,7 @@
 // The settings window: a dimmed backdrop over the main window with a 900 by 700 panel that
-// shows the menu or one section page under a header (version, update check, drag handle,
-// close), the system-log lock button and the store's error alert. Closing it saves unsaved
-// edits first; a failed save keeps it open.
+// shows the menu or one section page between a header (version, update check, drag handle,
+// close) and a strip with the system-log lock button; and the store's error alert. Closing it
+// saves unsaved edits first; a failed save keeps it open.
 #pragma once
 
 #include "features/settings/SettingsSection.h"
@@ -27,6 +27,7 @@ public:
     static constexpr int panelWidth = 900;
     static constexpr int panelHeight = 700;
     static constexpr int panelCornerRadius = 18;
+    static constexpr int lockButtonInset = 20;
 
     explicit ProfileView(std::optional<SettingsSection> initialSection = std::nullopt, QWidget *parent = nullptr);
     ~ProfileView() override;
@@ -46,16 +47,15 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     QWidget *buildHeader();
+    QWidget *buildFooter();
     void showPage();
     void showErrorAlert(bool shown);
     QCoro::Task<> closeAfterSave();
-    void placeLockButton();
 
     ProfileWindowViewModel *m_viewModel;
     WindowFrameKeeper *m_frameKeeper;

@@ -6,6 +6,7 @@
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -56,6 +57,14 @@ QWidget *backHeader(ProfileWindowViewModel *window, QWidget *parent)
     layout->addWidget(back);
     layout->addStretch(1);
     return row;
+}
+
+QLabel *pageHeading(const QString &text)
+{
+    QLabel *heading = TextStyle::label(text, 18, QFont::DemiBold, colorFromHex(QStringLiteral("111827")), nullptr);
+    heading->setObjectName(QStringLiteral("settingsPageHeading"));
+    heading->setContentsMargins(0, 0, 0, 10);
+    return heading;
 }
 
 QPushButton *pillButton(const QString &symbol, const QString &text, QWidget *parent)

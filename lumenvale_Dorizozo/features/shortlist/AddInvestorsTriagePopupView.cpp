@@ -3,6 +3,7 @@
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
+#include "ui/PillButton.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -70,9 +71,13 @@ AddInvestorsTriagePopupView::AddInvestorsTriagePopupView(QWidget *host, std::fun
     options->addWidget(upload);
     options->addWidget(links);
     column->addLayout(options);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), card);
+    PillButton::Style quiet = PillButton::secondary();
+    quiet.text = Palette::steelGray();
+    quiet.fontPixelSize = 14;
+    quiet.height = 36;
+    auto *cancel = new PillButton(QStringLiteral("Cancel"), quiet, card);
     cancel->setObjectName(QStringLiteral("triageCancel"));
-    cancel->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::steelGray().name()));
+    cancel->setMinimumWidth(120);
     column->addSpacing(8);
     column->addWidget(cancel, 0, Qt::AlignHCenter);
     setCard(card);

@@ -1,6 +1,6 @@
-// The first-run onboarding's screens: its three pages (the questions with their hints on), the
-// industry picker, the pitch-deck uploader in each state, and the main window with the guided
-// tour's bubble.
+// The first-run onboarding's screens: its three pages (the questions with their hints on, and
+// scrolled to a missing description), the industry picker, the pitch-deck uploader in each
+// state, and the main window with the guided tour's bubble.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
@@ -54,6 +54,12 @@ bool renderOnboardingPages(screens::Context &context)
     picker.toggleChild(1, 0);
     picker.applyFilters();
     saved = screens::save(&view, context.folder, QStringLiteral("onboarding-questions-filled.png")) && saved;
+    // Next with the description missing: the questions scroll down to it and its hint.
+    const QString description = model->companyDescription();
+    model->setCompanyDescription(QString());
+    model->next();
+    saved = screens::save(&view, context.folder, QStringLiteral("onboarding-questions-missing-description.png")) && saved;
+    model->setCompanyDescription(description);
     model->next();
     model->toggleTermsAccepted();
     saved = screens::save(&view, context.folder, QStringLiteral("onboarding-terms.png")) && saved;

@@ -332,8 +332,10 @@ void ProfileQuestionsView::showStep()
     if (step < 0)
         return;
     const ProfileQuestionsViewModel::Question &question = m_viewModel->currentQuestion();
-    m_stepCounter->setText(QStringLiteral("Step %1 of %2").arg(step + 1).arg(ProfileQuestionsViewModel::totalSteps));
-    m_progress->setValue(step);
+    // The counter and the bar show the same step: on step 1 of 6 the bar is a sixth full.
+    const int shownStep = step + 1;
+    m_stepCounter->setText(QStringLiteral("Step %1 of %2").arg(shownStep).arg(ProfileQuestionsViewModel::totalSteps));
+    m_progress->setValue(shownStep);
     m_questionTitle->setText(question.title);
     m_questionDescription->setText(question.description);
     m_validation->setVisible(m_viewModel->showValidationError());
