@@ -1,6 +1,7 @@
 // Reads a drawn screen the way a careful reader would and lists what does not read cleanly: a
 // label or button whose text does not fit its rectangle, a text cut by the widget that holds it,
-// a painted text cut by its clip, and a character that no installed font can draw.
+// a painted text cut by its clip, a character that no installed font can draw, and a table
+// header that does not stand over its column of cells (widgets marked with TableColumnMark).
 #pragma once
 
 #include <QString>

@@ -3,6 +3,8 @@
 // each name their columns with one of the lists below.
 #pragma once
 
+#include "ui/TableColumns.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -13,6 +15,8 @@ struct TableColumn
     int width = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
 };
+
+class QAbstractItemView;
 
 class InvestorTableHeader : public QWidget
 {
@@ -27,14 +31,19 @@ public:
     // "Contact Status", photo, "Name", "Headline", "Location", "Investor Fit", "Reason to Contact"; inset 8.
     static QList<TableColumn> crmColumns();
 
-    // The cells of a row laid out like the header: each column's rectangle inside the row; a
-    // row narrower than the columns shrinks them all alike, so header and rows stay aligned.
+    // Where the columns stand in a row of the given width: the columns' widths, 16 apart, inset
+    // on both sides; a row narrower than that shrinks every column alike. Header and rows take
+    // their cells from here, so each title stands over its column of cells.
+    static TableColumns geometry(const QList<TableColumn> &columns, int inset, int rowWidth);
+    // The cells of a row laid out like the header: each column's rectangle inside the row.
     static QList<QRect> cellRects(const QList<TableColumn> &columns, const QRect &row, int inset);
     // A row's rectangle in an item: the columns' width, or less when the item is narrower.
     static QRect rowRect(const QList<TableColumn> &columns, const QRect &itemRect, int inset, int height);
     static int totalWidth(const QList<TableColumn> &columns, int inset);
+    // Marks the view's painted rows and this header with the table's name, for the screen audit.
+    static void markRows(QAbstractItemView *view, const QString &table, const QList<TableColumn> &columns, int inset);
 
-    InvestorTableHeader(QList<TableColumn> columns, int inset, QWidget *parent = nullptr);
+    InvestorTableHeader(QList<TableColumn> columns, int inset, const QString &table, QWidget *parent = nullptr);
     QStringList titles() const;
     QSize sizeHint() const override;
 
