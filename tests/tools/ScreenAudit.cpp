@@ -334,6 +334,16 @@ void auditColumns(QWidget *root, const QList<QWidget *> &shown, QStringList &fau
 
 } // namespace
 
+QList<PaintedText> paintedTexts(QWidget *widget)
+{
+    RecordingDevice device(widget);
+    widget->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    QList<PaintedText> texts;
+    for (const TextRecorder::Run &run : device.recorder().runs)
+        texts.append({run.text, run.area});
+    return texts;
+}
+
 QString missingGlyphs(const QString &text, const QFont &font)
 {
     QString missing;
