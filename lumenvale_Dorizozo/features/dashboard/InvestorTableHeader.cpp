@@ -61,9 +61,9 @@ int InvestorTableHeader::totalWidth(const QList<TableColumn> &columns, int inset
     return geometry(columns, inset, std::numeric_limits<int>::max()).rowWidth();
 }
 
-void InvestorTableHeader::markRows(QAbstractItemView *view, const QString &table, const QList<TableColumn> &columns, int inset)
+void InvestorTableHeader::markRowsOf(QAbstractItemView *view) const
 {
-    TableColumnMark::markRows(view, table, [columns, inset](const QRect &itemRect) {
+    TableColumnMark::markRows(view, m_table, [columns = m_columns, inset = m_inset](const QRect &itemRect) {
         const QRect row = rowRect(columns, itemRect, inset, itemRect.height());
         return geometry(columns, inset, row.width()).lefts(row.left());
     });
@@ -73,6 +73,7 @@ InvestorTableHeader::InvestorTableHeader(QList<TableColumn> columns, int inset, 
     : QWidget(parent)
     , m_columns(std::move(columns))
     , m_inset(inset)
+    , m_table(table)
 {
     setObjectName(QStringLiteral("investorTableHeader"));
     setFixedHeight(sizeHint().height());

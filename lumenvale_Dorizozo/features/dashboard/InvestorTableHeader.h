@@ -40,11 +40,13 @@ public:
     // A row's rectangle in an item: the columns' width, or less when the item is narrower.
     static QRect rowRect(const QList<TableColumn> &columns, const QRect &itemRect, int inset, int height);
     static int totalWidth(const QList<TableColumn> &columns, int inset);
-    // Marks the view's painted rows and this header with the table's name, for the screen audit.
-    static void markRows(QAbstractItemView *view, const QString &table, const QList<TableColumn> &columns, int inset);
 
+    // The header marks its titles as the header of the named table (TableColumnMark).
     InvestorTableHeader(QList<TableColumn> columns, int inset, const QString &table, QWidget *parent = nullptr);
     QStringList titles() const;
+    // Marks the view's painted rows as this header's cells (TableColumnMark): rows drawn with
+    // this header's columns and inset.
+    void markRowsOf(QAbstractItemView *view) const;
     QSize sizeHint() const override;
 
 protected:
@@ -53,4 +55,5 @@ protected:
 private:
     QList<TableColumn> m_columns;
     int m_inset;
+    QString m_table;
 };

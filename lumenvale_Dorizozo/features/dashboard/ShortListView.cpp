@@ -36,8 +36,7 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
     m_preparationModel = new DashboardInvestorTableModel(this);
     m_preparationList->setModel(m_preparationModel);
     m_preparationList->setItemDelegate(new RealTimeInvestorRowDelegate(m_preparationList));
-    InvestorTableHeader::markRows(m_preparationList, QStringLiteral("short list preparation"), InvestorTableHeader::investorColumns(),
-                                  RealTimeInvestorRowDelegate::inset);
+    m_investorHeader->markRowsOf(m_preparationList);
     connect(m_preparationList, &QListView::activated, this, [this](const QModelIndex &index) {
         if (const AngelInvestor *investor = m_preparationModel->investorAt(index.row()))
             RealTimeInvestorTableViewModel::openLinkedInProfile(*investor);
@@ -46,7 +45,7 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
     m_researchModel = new ShortListModel(this);
     m_researchList->setModel(m_researchModel);
     m_researchList->setItemDelegate(new ShortListRowDelegate(m_researchList));
-    InvestorTableHeader::markRows(m_researchList, QStringLiteral("short list research"), InvestorTableHeader::researchColumns(), ShortListRowDelegate::inset);
+    m_researchHeader->markRowsOf(m_researchList);
     m_ready = new EmptyStateView(QStringLiteral("Ready to load investors"), this);
     m_failed = new ErrorStateView(QStringLiteral("Failed to load investors"), this);
     m_nothingToResearch = new EmptyStateView(noResearchRowsText(), this);
