@@ -14,6 +14,8 @@ StateMessageView::StateMessageView(const QString &message, const QString &symbol
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 40, 0, 40);
     stack->setSpacing(8);
+    // Symbol and text keep together in the middle of whatever height the holder gives.
+    stack->addStretch();
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("stateSymbol"));
     icon->setPixmap(Icons::pixmap(symbol, QSize(32, 32), symbolColor, devicePixelRatioF()));
@@ -23,6 +25,7 @@ StateMessageView::StateMessageView(const QString &message, const QString &symbol
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     stack->addWidget(m_message);
+    stack->addStretch();
 }
 
 void StateMessageView::setMessage(const QString &message)

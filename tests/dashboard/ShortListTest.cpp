@@ -1,6 +1,8 @@
 #include "DashboardFixture.h"
+#include "PaintedColumns.h"
 
 #include "features/dashboard/ShortListRowDelegate.h"
+#include "features/dashboard/ShortListView.h"
 #include "features/dashboard/ShortListViewModel.h"
 #include "features/dashboard/StepMatches.h"
 #include "models/UuidText.h"
@@ -8,6 +10,8 @@
 #include "support/ConsoleCapture.h"
 #include "support/RunTask.h"
 
+#include <QLabel>
+#include <QListView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -207,4 +211,61 @@ TEST_F(ShortListTest, AShortListShownAfterTheResearchMarksTheInvestorsItCouldNot
     shortList.appear();
     ASSERT_TRUE(waitFor([&] { return shortList.isProcessingComplete(); }));
     EXPECT_EQ(shortList.missingProfilesAfterCompletion(), QSet<QString>{QStringLiteral("linkedin.com/in/angel-b")});
+}
+
+// Every kind of research row stands on the header's columns: a researched investor, one still
+// researched (a placeholder) and, once the run is over, one research found nothing for.
+TEST_F(ShortListTest, EveryKindOfResearchRowStandsUnderTheHeader)
+{
+    const QString ada = addLinkedInvestor(QStringLiteral("Ada"), QStringLiteral("linkedin.com/in/angel-a"));
+    const QString bo = addLinkedInvestor(QStringLiteral("Bo Pending"), QStringLiteral("linkedin.com/in/angel-b"));
+    addProfile(QStringLiteral("linkedin.com/in/angel-a"),
+               {{QStringLiteral("name"), QStringLiteral("Ada Researched")}, {QStringLiteral("headline"), QStringLiteral("Partner at Green Seed")},
+                {QStringLiteral("location"), QStringLiteral("Lisbon")}, {QStringLiteral("short_reason"), QStringLiteral("Backs storage.")}});
+    auto dashboard = makeDashboard();
+    dashboard->setStep2InvestorsToResearch({ada, bo});
+    dashboard->setStep2ResearchStatus(QStringLiteral("Ready to research top 2 investors"));
+    ShortListView view(dashboard.get());
+    view.resize(1100, 600);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return view.researchList()->isVisible() && view.researchList()->model()->rowCount() == 2; }));
+    ASSERT_TRUE(runVoidTask(view.viewModel()->loadExistingDataImmediately()));
+    ASSERT_EQ(view.viewModel()->progressiveInvestors().size(), 1);
+
+    const PaintedColumns pending(&view);
+    const double markWidth = 16 + 6;
+    pending.expectLeading(QStringLiteral("Name"), QStringLiteral("Ada Researched"));
+    pending.expectLeading(QStringLiteral("Name"), QStringLiteral("Bo Pending"), markWidth);
+    pending.expectLeading(QStringLiteral("Headline"), QStringLiteral("Partner at"));
+    pending.expectLeading(QStringLiteral("Location"), QStringLiteral("Lisbon"));
+    pending.expectCentred(QStringLiteral("Investor Fit"), QStringLiteral("No score"));
+    pending.expectLeading(QStringLiteral("Reason to Contact"), QStringLiteral("Backs storage."));
+
+    view.viewModel()->checkForMissingProfilesAfterCompletion();
+    ASSERT_TRUE(view.viewModel()->missingProfilesAfterCompletion().contains(QStringLiteral("linkedin.com/in/angel-b")));
+    const PaintedColumns unavailable(&view);
+    unavailable.expectLeading(QStringLiteral("Name"), QStringLiteral("Bo Pending"), markWidth);
+    unavailable.expectLeading(QStringLiteral("Headline"), QStringLiteral("Not currently active"));
+    unavailable.expectCentred(QStringLiteral("Investor Fit"), QStringLiteral("N/A"));
+    unavailable.expectLeading(QStringLiteral("Reason to Contact"), QStringLiteral("After deeper research"));
+}
+
+// With no investor chosen for research the short list says how to choose them instead of
+// showing an empty table under the headline's count.
+TEST_F(ShortListTest, NoInvestorChosenForResearchShowsHowToChooseThem)
+{
+    auto dashboard = makeDashboard();
+    dashboard->setStep2FinalCount(12);
+    dashboard->setStep2LoadingState(Step2LoadingState::Completed);
+    dashboard->setStep2ResearchStatus(QStringLiteral("Ready to research top 12 investors"));
+    ShortListView view(dashboard.get());
+    view.resize(1100, 600);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return view.currentContent()->objectName() == QStringLiteral("shortListNothingToResearch"); }));
+    auto *message = view.currentContent()->findChild<QLabel *>(QStringLiteral("stateMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), ShortListView::noResearchRowsText());
+    EXPECT_TRUE(message->text().contains(QStringLiteral("Refine Selection")));
+    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("researchTableHeader"))->isVisible());
 }

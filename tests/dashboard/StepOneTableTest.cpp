@@ -1,6 +1,8 @@
 #include "DashboardFixture.h"
+#include "PaintedColumns.h"
 
 #include "features/dashboard/RealTimeInvestorRowDelegate.h"
+#include "features/dashboard/RealTimeInvestorTableView.h"
 #include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "models/UuidText.h"
 #include "platform/Clock.h"
@@ -8,6 +10,8 @@
 #include "services/research/LinkedInLinkNormalizers.h"
 #include "support/ConsoleCapture.h"
 #include "support/RunTask.h"
+
+#include <QListView>
 
 #include <gtest/gtest.h>
 
@@ -173,4 +177,26 @@ TEST_F(StepOneTableTest, APageOfHiddenInvestorsDoesNotStopScrolling)
     table->rowAppeared(99);
     ASSERT_TRUE(waitFor([&] { return table->visibleInvestors().size() == 130; }));
     EXPECT_EQ(explore->investors().size(), 230);
+}
+
+// In a panel narrower than the columns' natural width the header and the rows shrink alike, so
+// each title still stands over its column of cells.
+TEST_F(StepOneTableTest, EachTitleStandsOverItsCellsAlsoInANarrowPanel)
+{
+    addShownInvestors(2, QStringLiteral("angel"));
+    auto explore = makeModel();
+    ASSERT_TRUE(runVoidTask(explore->loadInvestors()));
+    for (const int width : {1240, 1000}) {
+        SCOPED_TRACE(width);
+        RealTimeInvestorTableView view(makeTable(explore.get()).release());
+        view.resize(width, 500);
+        view.show();
+        ASSERT_TRUE(waitFor([&] { return view.viewModel()->visibleInvestors().size() == 2 && view.list()->model()->rowCount() == 2; }));
+        const PaintedColumns table(&view);
+        table.expectLeading(QStringLiteral("Name & Type"), QStringLiteral("angel 000"));
+        table.expectLeading(QStringLiteral("Role & Description"), QStringLiteral("Partner"));
+        table.expectLeading(QStringLiteral("Location"), QStringLiteral("Berlin"));
+        table.expectLeading(QStringLiteral("Categories"), QStringLiteral("-"));
+        table.expectCentred(QStringLiteral("Investor Fit"), QStringLiteral("Not analyzed"));
+    }
 }

@@ -1,13 +1,20 @@
 #include "DashboardFixture.h"
+#include "PaintedColumns.h"
 
 #include "features/dashboard/CRMOutreachView.h"
+#include "features/dashboard/CRMTableView.h"
 #include "features/dashboard/CRMTableViewModel.h"
+#include "features/dashboard/InvestorReviewCard.h"
 #include "features/dashboard/InvestorReviewCardViewModel.h"
+#include "features/dashboard/InvestorReviewStackView.h"
 #include "features/dashboard/InvestorReviewStackViewModel.h"
 #include "platform/NotificationCenter.h"
 #include "support/RunTask.h"
 #include "models/Palette.h"
 
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -228,4 +235,56 @@ TEST_F(StepThreeTest, NoLinkOrNoUserStartsNothing)
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].first, QStringLiteral("investor_detail_closed"));
     EXPECT_EQ(events[0].second.value(QStringLiteral("investor_id")).toString(), QStringLiteral("c"));
+}
+
+// The CRM table is wider than a common panel: header and rows shrink alike, so each title stands
+// over its column of cells at any width.
+TEST_F(StepThreeTest, EachCRMTitleStandsOverItsCells)
+{
+    Investor::Values values;
+    values.supabaseId = QStringLiteral("a");
+    values.name = QStringLiteral("Ada Lane");
+    values.headline = QStringLiteral("Partner at Green Seed");
+    values.location = QStringLiteral("Lisbon");
+    values.shortReason = QStringLiteral("Backs storage.");
+    values.linkedInUrl = QStringLiteral("linkedin.com/in/ada");
+    auto dashboard = reviewing({Investor(values), reviewed(QStringLiteral("b"), QStringLiteral("Bo Tan"))});
+    ASSERT_EQ(dashboard->investorsForReview().size(), 2);
+    dashboard->approveInvestor(QStringLiteral("a"));
+    dashboard->approveInvestor(QStringLiteral("b"));
+    for (const int width : {1400, 1240, 1100}) {
+        SCOPED_TRACE(width);
+        CRMTableView view(dashboard.get());
+        view.resize(width, 420);
+        view.show();
+        ASSERT_TRUE(waitFor([&] { return view.currentContent()->objectName() == QStringLiteral("crmRows"); }));
+        const PaintedColumns table(&view);
+        const double markWidth = 16 + 6;
+        table.expectLeading(QStringLiteral("Contact Status"), QStringLiteral("Not Contacted"), 8 + 8);
+        table.expectLeading(QStringLiteral("Name"), QStringLiteral("Ada Lane"), markWidth);
+        table.expectLeading(QStringLiteral("Name"), QStringLiteral("Bo Tan"));
+        table.expectLeading(QStringLiteral("Headline"), QStringLiteral("Partner at"));
+        table.expectLeading(QStringLiteral("Location"), QStringLiteral("Lisbon"));
+        table.expectCentred(QStringLiteral("Investor Fit"), QStringLiteral("No score"));
+        table.expectLeading(QStringLiteral("Reason to Contact"), QStringLiteral("Backs storage."));
+    }
+}
+
+// A tab without a message says how to write one; the pencil opens an empty editor, not that hint.
+TEST_F(StepThreeTest, AMissingMessageSaysHowToWriteOne)
+{
+    auto dashboard = reviewing({reviewed(QStringLiteral("a"), QStringLiteral("Ada"))});
+    InvestorReviewStackView stack(dashboard.get());
+    stack.resize(1200, 700);
+    stack.show();
+    ASSERT_TRUE(waitFor([&] { return stack.card() != nullptr; }));
+    auto *message = stack.card()->findChild<QLabel *>(QStringLiteral("reviewMessage"));
+    ASSERT_NE(message, nullptr);
+    ASSERT_TRUE(waitFor([&] { return message->isVisible(); }));
+    EXPECT_EQ(message->text(), InvestorReviewCard::noMessageText());
+
+    QTest::mouseClick(stack.card()->findChild<QPushButton *>(QStringLiteral("reviewEditMessage")), Qt::LeftButton);
+    auto *editor = stack.card()->findChild<QPlainTextEdit *>(QStringLiteral("reviewMessageEditor"));
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
 }

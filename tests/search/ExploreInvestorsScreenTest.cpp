@@ -533,8 +533,8 @@ TEST_F(ExploreInvestorsScreenTest, KeptRowPicturesDrawWhatTheRowsDrawAfreshAndFo
     const QRect rowRect = table->visualRect(section->tableModel()->index(0));
     const QRegion moving = section->delegate()->animatedParts(0, rowRect, false);
     EXPECT_EQ(moving.rectCount(), 2);
-    EXPECT_LT(moving.boundingRect().left(), rowRect.left() + int(InvestorRowGeometry::reasoningColumn.left));
-    EXPECT_GE(moving.boundingRect().left(), rowRect.left() + int(InvestorRowGeometry::fitColumn.left));
+    EXPECT_LT(moving.boundingRect().left(), rowRect.left() + InvestorRowGeometry::columns().left(InvestorRowGeometry::ReasoningColumn));
+    EXPECT_GE(moving.boundingRect().left(), rowRect.left() + InvestorRowGeometry::columns().left(InvestorRowGeometry::FitColumn));
     qint64 area = 0;
     for (const QRect &part : moving)
         area += qint64(part.width()) * part.height();

@@ -13,7 +13,7 @@ TEST(ShortlistHeaderAlignmentTest, EveryHeaderStandsOnItsColumnsCellRectangle)
 {
     InvestorTableHeaderRow header(nullptr);
     header.show();
-    const QRect row(0, 0, ShortlistColumns::rowWidth(), header.height());
+    const QRect row(0, 0, ShortlistColumns::columns().rowWidth(), header.height());
     EXPECT_EQ(header.width(), row.width());
 
     const std::pair<ShortlistColumns::Column, QString> titled[] = {
@@ -33,7 +33,7 @@ TEST(ShortlistHeaderAlignmentTest, EveryHeaderStandsOnItsColumnsCellRectangle)
     for (const auto &[widget, column] : headers) {
         SCOPED_TRACE(int(column));
         ASSERT_NE(widget, nullptr);
-        const QRect cell = ShortlistColumns::cellRect(row, column);
+        const QRect cell = ShortlistColumns::columns().cellRect(row, column);
         EXPECT_EQ(widget->x(), cell.x());
         EXPECT_EQ(widget->width(), cell.width());
         if (auto *label = qobject_cast<QLabel *>(widget)) {

@@ -61,7 +61,7 @@ protected:
     QRect drawnRow(int row) const
     {
         const QRect cell = list()->visualRect(rows()->index(row));
-        return QRect(cell.topLeft(), QSize(ShortlistColumns::rowWidth(), cell.height()));
+        return QRect(cell.topLeft(), QSize(ShortlistColumns::columns().rowWidth(), cell.height()));
     }
     // A point of the row, inside the list's viewport, where a click lands on this part of the row.
     std::optional<QPoint> pointOn(int row, InvestorRowView::Hit part) const

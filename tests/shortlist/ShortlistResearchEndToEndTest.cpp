@@ -84,7 +84,7 @@ void clickContactTag(InvestorTableView &screen, const QString &link)
         if (rows->kind(row) != ShortlistTableModel::RowKind::Investor || rows->investorAt(row).linkedInUrl != link)
             continue;
         const QRect cell = list->visualRect(rows->index(row));
-        const QRect drawn(cell.topLeft(), QSize(ShortlistColumns::rowWidth(), cell.height()));
+        const QRect drawn(cell.topLeft(), QSize(ShortlistColumns::columns().rowWidth(), cell.height()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, InvestorRowView::contactRect(drawn).center());
         return;
     }

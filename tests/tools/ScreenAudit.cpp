@@ -1,11 +1,14 @@
 #include "ScreenAudit.h"
 
+#include "ui/TableColumnMark.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
 #include <QLabel>
+#include <QMap>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -289,7 +292,59 @@ void auditPaintedTexts(QWidget *widget, QStringList &faults)
     }
 }
 
+// Where each marked table's header parts and cells stand, in the root's coordinates.
+struct TableEdges
+{
+    QMap<int, int> header;
+    QMap<int, int> cells;
+};
+
+// Each header of a table stands where its column's cells start, and no column of cells goes
+// without a header; a table shows no fault while its header or its rows are not drawn.
+void auditColumns(QWidget *root, const QList<QWidget *> &shown, QStringList &faults)
+{
+    QMap<QString, TableEdges> tables;
+    for (QWidget *widget : shown) {
+        const TableColumnMark *mark = TableColumnMark::of(widget);
+        if (!mark)
+            continue;
+        const int origin = widget->mapTo(root, QPoint(0, 0)).x();
+        QMap<int, int> &edges = mark->part() == TableColumnMark::Part::Header ? tables[mark->table()].header : tables[mark->table()].cells;
+        const QMap<int, int> lefts = mark->lefts();
+        for (auto left = lefts.cbegin(); left != lefts.cend(); ++left) {
+            if (!edges.contains(left.key()))
+                edges.insert(left.key(), origin + left.value());
+        }
+    }
+    for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
+        const TableEdges &edges = table.value();
+        if (edges.header.isEmpty() || edges.cells.isEmpty())
+            continue;
+        for (auto cell = edges.cells.cbegin(); cell != edges.cells.cend(); ++cell) {
+            const auto header = edges.header.constFind(cell.key());
+            if (header == edges.header.cend())
+                faults.append(QStringLiteral("table %1, column %2: cells at x=%3 have no header").arg(table.key()).arg(cell.key()).arg(cell.value()));
+            else if (std::abs(header.value() - cell.value()) > tolerance)
+                faults.append(QStringLiteral("table %1, column %2: header at x=%3, its cells at x=%4")
+                                  .arg(table.key())
+                                  .arg(cell.key())
+                                  .arg(header.value())
+                                  .arg(cell.value()));
+        }
+    }
+}
+
 } // namespace
+
+QList<PaintedText> paintedTexts(QWidget *widget)
+{
+    RecordingDevice device(widget);
+    widget->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    QList<PaintedText> texts;
+    for (const TextRecorder::Run &run : device.recorder().runs)
+        texts.append({run.text, run.area});
+    return texts;
+}
 
 QString missingGlyphs(const QString &text, const QFont &font)
 {
@@ -306,14 +361,17 @@ QStringList readingFaults(QWidget *widget)
     QStringList faults;
     QList<QWidget *> widgets{widget};
     widgets += widget->findChildren<QWidget *>();
-    for (const QWidget *child : std::as_const(widgets)) {
+    QList<QWidget *> shown;
+    for (QWidget *child : std::as_const(widgets)) {
         if (child != widget && (!child->isVisibleTo(widget) || child->window() != widget->window()))
             continue;
+        shown.append(child);
         if (const auto *label = qobject_cast<const QLabel *>(child))
             auditLabel(label, faults);
         else if (const auto *button = qobject_cast<const QAbstractButton *>(child))
             auditButton(button, faults);
     }
+    auditColumns(widget, shown, faults);
     auditPaintedTexts(widget, faults);
     faults.removeDuplicates();
     return faults;

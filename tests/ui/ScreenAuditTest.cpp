@@ -1,6 +1,13 @@
 #include "ScreenAudit.h"
 
+#include "ui/TableColumnMark.h"
+#include "ui/TableColumns.h"
+#include "ui/TableHeaderLayout.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
+#include <QStringListModel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QWidget>
@@ -132,6 +139,51 @@ TEST(ScreenAuditTest, ReportsEachWayATextFailsToReadAndNothingOnACleanScreen)
             ASSERT_FALSE(faults.isEmpty());
             EXPECT_TRUE(faults.first().contains(entry.fault)) << faults.join(QLatin1Char('\n')).toStdString();
         }
+    }
+}
+
+// A header row of labels laid on one set of columns over a list whose painted rows stand on
+// another (or on the same), as a table's header and delegate rows do.
+QWidget *tableOf(const TableColumns &headerColumns, int headerShift, const TableColumns &cellColumns, const QStringList &rows)
+{
+    return holderWith([&](QWidget *holder) {
+        auto *header = new QWidget(holder);
+        auto *row = new QHBoxLayout(header);
+        TableHeaderLayout onColumns(row, headerColumns, QStringLiteral("people"));
+        for (int column = 0; column < headerColumns.count(); ++column)
+            onColumns.place(column, new QLabel(QStringLiteral("C%1").arg(column), header));
+        onColumns.finish();
+        header->setGeometry(headerShift, 0, headerColumns.rowWidth(), 30);
+        auto *list = new QListView(holder);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setModel(new QStringListModel(rows, list));
+        list->setGeometry(0, 40, 400, 150);
+        TableColumnMark::markRows(list, QStringLiteral("people"), [cellColumns](const QRect &item) { return cellColumns.lefts(item.left()); });
+    });
+}
+
+TEST(ScreenAuditTest, ReportsAHeaderThatDoesNotStandOverItsColumnOfCells)
+{
+    const TableColumns three({100, 100, 100}, 10, 8, 8);
+    const QStringList rows{QStringLiteral("Ada"), QStringLiteral("Bo")};
+    const std::vector<AuditCase> cases{
+        {"header and rows on one set of columns", [&] { return tableOf(three, 0, three, rows); }, {}},
+        {"a table with no rows yet", [&] { return tableOf(three, 12, three, {}); }, {}},
+        {"a header row moved off its cells", [&] { return tableOf(three, 12, three, rows); },
+         QStringLiteral("table people, column 0: header at x=20, its cells at x=8")},
+        {"rows drawn with other widths", [&] { return tableOf(three, 0, TableColumns({80, 120, 100}, 10, 8, 8), rows); },
+         QStringLiteral("table people, column 1: header at x=118, its cells at x=98")},
+        {"a column of cells without a header", [&] { return tableOf(three, 0, TableColumns({100, 100, 100, 40}, 10, 8, 8), rows); },
+         QStringLiteral("table people, column 3: cells at x=338 have no header")},
+    };
+    for (const AuditCase &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::unique_ptr<QWidget> screen(entry.screen());
+        const QStringList faults = screens::readingFaults(screen.get()).filter(QStringLiteral("table "));
+        if (entry.fault.isEmpty())
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        else
+            EXPECT_TRUE(faults.contains(entry.fault)) << faults.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -126,7 +126,9 @@ CRMResultRowDelegate::CRMResultRowDelegate(QObject *parent)
 
 QSize CRMResultRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {InvestorTableHeader::totalWidth(InvestorTableHeader::crmColumns(), inset), rowHeight + rowSpacing};
+    // No width of its own: the list makes each row as wide as its viewport, the width the header
+    // above fits its columns to, so rows and header shrink alike in a narrow window.
+    return {0, rowHeight + rowSpacing};
 }
 
 QRect CRMResultRowDelegate::linkMarkRect(const QRect &itemRect)

@@ -36,7 +36,8 @@ CRMTableView::CRMTableView(CRMTableViewModel *viewModel, QWidget *parent)
     m_error->setObjectName(QStringLiteral("crmOutreachError"));
     m_error->setWordWrap(true);
     column->addWidget(m_error);
-    column->addWidget(new InvestorTableHeader(InvestorTableHeader::crmColumns(), CRMResultRowDelegate::inset, this));
+    auto *header = new InvestorTableHeader(InvestorTableHeader::crmColumns(), CRMResultRowDelegate::inset, QStringLiteral("crm"), this);
+    column->addWidget(header);
 
     m_content = new QStackedWidget(this);
     m_model = new CRMResultModel(this);
@@ -46,6 +47,7 @@ CRMTableView::CRMTableView(CRMTableViewModel *viewModel, QWidget *parent)
     if (m_viewModel->dashboard() && m_viewModel->dashboard()->context().client)
         m_delegate->setBackendBase(m_viewModel->dashboard()->context().client->baseUrl());
     m_list->setItemDelegate(m_delegate);
+    header->markRowsOf(m_list);
     m_list->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
     connect(m_delegate, &CRMResultRowDelegate::rowSelected, this, &CRMTableView::openDetail);

@@ -88,7 +88,7 @@ InvestorReviewCard::InvestorReviewCard(InvestorReviewCardViewModel *viewModel, s
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#investorReviewCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
                       .arg(Palette::lightGray().name(), Palette::withOpacity(Palette::coolGray(), 0.6).name(QColor::HexArgb)));
-    setMinimumSize(1000, 550);
+    setMinimumSize(1000, minimumCardHeight);
     setMaximumWidth(1400);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(Palette::withOpacity(Palette::coolGray(), 0.5));
@@ -297,6 +297,11 @@ QWidget *InvestorReviewCard::buildButtons()
     return row;
 }
 
+QString InvestorReviewCard::noMessageText()
+{
+    return QStringLiteral("No message for this investor yet. Click the pencil to write one.");
+}
+
 void InvestorReviewCard::refreshMessages()
 {
     const int selected = m_viewModel->selectedTab();
@@ -306,7 +311,9 @@ void InvestorReviewCard::refreshMessages()
                                        .arg(colour.name(), tab == selected ? Palette::accentOrange().name() : QStringLiteral("transparent")));
     }
     const bool editing = m_viewModel->isEditingMessage();
-    m_message->setText(m_viewModel->messageShown());
+    const QString message = m_viewModel->messageShown();
+    m_message->setText(message.isEmpty() ? noMessageText() : message);
+    TextStyle::apply(m_message, 13, QFont::Normal, message.isEmpty() ? Palette::steelGray() : Palette::inkBlack());
     if (editing && m_messageBox->currentWidget() != m_editor) {
         const QSignalBlocker blocker(m_editor);
         m_editor->setPlainText(m_viewModel->editableMessage());

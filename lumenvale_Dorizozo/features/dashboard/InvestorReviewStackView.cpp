@@ -27,7 +27,8 @@ InvestorReviewStackView::InvestorReviewStackView(DashboardViewModel *dashboard, 
     m_content = new QStackedWidget(this);
     m_cardArea = new QWidget(m_content);
     m_cardArea->setObjectName(QStringLiteral("reviewCardArea"));
-    m_cardArea->setMinimumHeight(600);
+    // As tall as the card's least height, so a window of common height shows the whole card.
+    m_cardArea->setMinimumHeight(InvestorReviewCard::minimumCardHeight);
     m_cardArea->installEventFilter(this);
     m_completion = buildCompletion();
     m_preparing = buildPreparing();

@@ -2,11 +2,12 @@
 
 #include "features/dashboard/StepRowPainting.h"
 #include "models/Palette.h"
+#include "ui/TableColumnMark.h"
 
 #include <QPainter>
 
 #include <algorithm>
-#include <numeric>
+#include <limits>
 
 QList<TableColumn> InvestorTableHeader::investorColumns()
 {
@@ -37,20 +38,17 @@ QList<TableColumn> InvestorTableHeader::crmColumns()
             {QStringLiteral("Reason to Contact"), 240}};
 }
 
+TableColumns InvestorTableHeader::geometry(const QList<TableColumn> &columns, int inset, int rowWidth)
+{
+    QList<int> widths;
+    for (const TableColumn &column : columns)
+        widths.append(column.width);
+    return TableColumns(widths, columnSpacing, inset, inset).fittedTo(rowWidth);
+}
+
 QList<QRect> InvestorTableHeader::cellRects(const QList<TableColumn> &columns, const QRect &row, int inset)
 {
-    // A row narrower than the columns' widths shrinks every column by the same factor.
-    const int natural = totalWidth(columns, inset);
-    const int fixed = natural - std::accumulate(columns.cbegin(), columns.cend(), 0, [](int sum, const TableColumn &column) { return sum + column.width; });
-    const double factor = row.width() >= natural || natural <= fixed ? 1.0 : std::max(0.0, double(row.width() - fixed) / double(natural - fixed));
-    QList<QRect> cells;
-    int left = row.left() + inset;
-    for (const TableColumn &column : columns) {
-        const int width = static_cast<int>(column.width * factor);
-        cells.append(QRect(left, row.top(), width, row.height()));
-        left += width + columnSpacing;
-    }
-    return cells;
+    return geometry(columns, inset, row.width()).cellRects(row);
 }
 
 QRect InvestorTableHeader::rowRect(const QList<TableColumn> &columns, const QRect &itemRect, int inset, int height)
@@ -60,19 +58,29 @@ QRect InvestorTableHeader::rowRect(const QList<TableColumn> &columns, const QRec
 
 int InvestorTableHeader::totalWidth(const QList<TableColumn> &columns, int inset)
 {
-    int width = 2 * inset;
-    for (const TableColumn &column : columns)
-        width += column.width;
-    return width + columnSpacing * static_cast<int>(std::max<qsizetype>(columns.size() - 1, 0));
+    return geometry(columns, inset, std::numeric_limits<int>::max()).rowWidth();
 }
 
-InvestorTableHeader::InvestorTableHeader(QList<TableColumn> columns, int inset, QWidget *parent)
+void InvestorTableHeader::markRowsOf(QAbstractItemView *view) const
+{
+    TableColumnMark::markRows(view, m_table, [columns = m_columns, inset = m_inset](const QRect &itemRect) {
+        const QRect row = rowRect(columns, itemRect, inset, itemRect.height());
+        return geometry(columns, inset, row.width()).lefts(row.left());
+    });
+}
+
+InvestorTableHeader::InvestorTableHeader(QList<TableColumn> columns, int inset, const QString &table, QWidget *parent)
     : QWidget(parent)
     , m_columns(std::move(columns))
     , m_inset(inset)
+    , m_table(table)
 {
     setObjectName(QStringLiteral("investorTableHeader"));
     setFixedHeight(sizeHint().height());
+    TableColumnMark::markPainted(this, table, TableColumnMark::Part::Header, [this] {
+        const QRect row = rowRect(m_columns, rect(), m_inset, height());
+        return geometry(m_columns, m_inset, row.width()).lefts(row.left());
+    });
 }
 
 QStringList InvestorTableHeader::titles() const

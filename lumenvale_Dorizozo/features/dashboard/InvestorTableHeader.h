@@ -3,6 +3,8 @@
 // each name their columns with one of the lists below.
 #pragma once
 
+#include "ui/TableColumns.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -13,6 +15,8 @@ struct TableColumn
     int width = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
 };
+
+class QAbstractItemView;
 
 class InvestorTableHeader : public QWidget
 {
@@ -27,15 +31,22 @@ public:
     // "Contact Status", photo, "Name", "Headline", "Location", "Investor Fit", "Reason to Contact"; inset 8.
     static QList<TableColumn> crmColumns();
 
-    // The cells of a row laid out like the header: each column's rectangle inside the row; a
-    // row narrower than the columns shrinks them all alike, so header and rows stay aligned.
+    // Where the columns stand in a row of the given width: the columns' widths, 16 apart, inset
+    // on both sides; a row narrower than that shrinks every column alike. Header and rows take
+    // their cells from here, so each title stands over its column of cells.
+    static TableColumns geometry(const QList<TableColumn> &columns, int inset, int rowWidth);
+    // The cells of a row laid out like the header: each column's rectangle inside the row.
     static QList<QRect> cellRects(const QList<TableColumn> &columns, const QRect &row, int inset);
     // A row's rectangle in an item: the columns' width, or less when the item is narrower.
     static QRect rowRect(const QList<TableColumn> &columns, const QRect &itemRect, int inset, int height);
     static int totalWidth(const QList<TableColumn> &columns, int inset);
 
-    InvestorTableHeader(QList<TableColumn> columns, int inset, QWidget *parent = nullptr);
+    // The header marks its titles as the header of the named table (TableColumnMark).
+    InvestorTableHeader(QList<TableColumn> columns, int inset, const QString &table, QWidget *parent = nullptr);
     QStringList titles() const;
+    // Marks the view's painted rows as this header's cells (TableColumnMark): rows drawn with
+    // this header's columns and inset.
+    void markRowsOf(QAbstractItemView *view) const;
     QSize sizeHint() const override;
 
 protected:
@@ -44,4 +55,5 @@ protected:
 private:
     QList<TableColumn> m_columns;
     int m_inset;
+    QString m_table;
 };

@@ -32,7 +32,7 @@ void paintSkeleton(QPainter *painter, const QRect &row)
 {
     const double opacity = RealTimeInvestorRowDelegate::skeletonOpacityAt(AnimationClock::shared().elapsedMs());
     StepRowPainting::paintRowFrame(painter, row);
-    const QList<QRect> cells = InvestorTableHeader::cellRects(InvestorTableHeader::investorColumns(), row, 0);
+    const QList<QRect> cells = InvestorTableHeader::cellRects(InvestorTableHeader::investorColumns(), row, RealTimeInvestorRowDelegate::inset);
     const QList<std::pair<QSizeF, QSizeF>> bars = {{{140, 16}, {100, 14}}, {{200, 14}, {240, 14}}, {{160, 14}, {120, 14}}, {{220, 14}, {180, 14}}};
     for (qsizetype i = 0; i < bars.size(); ++i) {
         const QRect &cell = cells[i];
@@ -65,7 +65,9 @@ double RealTimeInvestorRowDelegate::skeletonOpacityAt(qint64 elapsedMs)
 
 QSize RealTimeInvestorRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {InvestorTableHeader::totalWidth(InvestorTableHeader::investorColumns(), inset), rowHeight + rowSpacing};
+    // No width of its own: the list makes each row as wide as its viewport, the width the header
+    // above fits its columns to, so rows and header shrink alike in a narrow window.
+    return {0, rowHeight + rowSpacing};
 }
 
 void RealTimeInvestorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -19,12 +19,15 @@ RealTimeInvestorTableView::RealTimeInvestorTableView(RealTimeInvestorTableViewMo
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(new InvestorTableHeader(InvestorTableHeader::investorColumns(), RealTimeInvestorRowDelegate::inset, this));
+    auto *header =
+        new InvestorTableHeader(InvestorTableHeader::investorColumns(), RealTimeInvestorRowDelegate::inset, QStringLiteral("step one investors"), this);
+    column->addWidget(header);
 
     m_model = new DashboardInvestorTableModel(this);
     m_list = StepListView::make(this, QStringLiteral("investorRows"), maximumListHeight);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new RealTimeInvestorRowDelegate(m_list));
+    header->markRowsOf(m_list);
     column->addWidget(m_list, 1);
 
     connect(m_viewModel, &RealTimeInvestorTableViewModel::rowsChanged, this, &RealTimeInvestorTableView::refreshRows);

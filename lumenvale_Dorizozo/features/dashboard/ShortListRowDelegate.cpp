@@ -17,20 +17,6 @@
 
 namespace {
 
-const QList<TableColumn> &placeholderColumns()
-{
-    static const QList<TableColumn> columns = {{QString(), 80, Qt::AlignHCenter}, {QString(), 220}, {QString(), 220}, {QString(), 150},
-                                               {QString(), 200, Qt::AlignHCenter}, {QString(), 200}, {QString(), 200}};
-    return columns;
-}
-
-const QList<TableColumn> &unavailableColumns()
-{
-    static const QList<TableColumn> columns = {{QString(), 80, Qt::AlignHCenter}, {QString(), 220}, {QString(), 220},
-                                               {QString(), 150}, {QString(), 200, Qt::AlignHCenter}, {QString(), 200}};
-    return columns;
-}
-
 QColor systemGray()
 {
     return QColor(0x8E, 0x8E, 0x93);
@@ -41,10 +27,18 @@ QString orNotAvailable(const QString &text, const QString &fallback = QStringLit
     return text.isEmpty() ? fallback : text;
 }
 
-QRect rowRect(const QRect &itemRect, const QList<TableColumn> &columns)
+// Every kind of row stands on the research header's columns.
+QRect rowRect(const QRect &itemRect)
 {
-    return InvestorTableHeader::rowRect(columns, itemRect, ShortListRowDelegate::inset, ShortListRowDelegate::rowHeight);
+    return InvestorTableHeader::rowRect(InvestorTableHeader::researchColumns(), itemRect, ShortListRowDelegate::inset, ShortListRowDelegate::rowHeight);
 }
+
+QList<QRect> cellsOf(const QRect &row)
+{
+    return InvestorTableHeader::cellRects(InvestorTableHeader::researchColumns(), row.adjusted(0, 12, 0, -12), ShortListRowDelegate::inset);
+}
+
+enum Cell { NameCell, HeadlineCell, LocationCell, FitCell, ReasonCell };
 
 std::optional<QUrl> linkOf(const AngelInvestor &investor)
 {
@@ -86,76 +80,55 @@ void paintShimmerBand(QPainter *painter, const QRect &row)
 
 void paintPlaceholderRow(QPainter *painter, const QRect &itemRect, const AngelInvestor &investor)
 {
-    const QRect row = rowRect(itemRect, placeholderColumns());
+    const QRect row = rowRect(itemRect);
     StepRowPainting::paintRowFrame(painter, row);
-    const QList<QRect> cells = InvestorTableHeader::cellRects(placeholderColumns(), row.adjusted(0, 12, 0, -12), ShortListRowDelegate::inset);
-    const auto centredBar = [&](const QRect &cell, double width, double height) {
-        StepRowPainting::paintBar(painter, QRectF(cell.center().x() - width / 2, cell.center().y() - height / 2, width, height));
-    };
+    const QList<QRect> cells = cellsOf(row);
     const auto leadingBar = [&](const QRect &cell, double width, double height, double top) {
         StepRowPainting::paintBar(painter, QRectF(cell.left(), top, std::min<double>(width, cell.width()), height));
     };
-    centredBar(cells[0], 30, 16);
-    paintLinkAndName(painter, cells[1], investor, Palette::accentOrange(), Palette::inkBlack(), false);
-    leadingBar(cells[2], 180, 16, cells[2].center().y() - 8);
-    leadingBar(cells[3], 100, 16, cells[3].center().y() - 8);
-    centredBar(cells[4], 80, 16);
-    const auto placeholderLines = [&](const QRect &cell, double first, double second) {
-        const double top = cell.center().y() - 16;
-        leadingBar(cell, first, 14, top);
-        leadingBar(cell, second, 14, top + 18);
-    };
-    placeholderLines(cells[5], 160, 120);
-    placeholderLines(cells[6], 180, 140);
+    paintLinkAndName(painter, cells[NameCell], investor, Palette::accentOrange(), Palette::inkBlack(), false);
+    leadingBar(cells[HeadlineCell], 180, 16, cells[HeadlineCell].center().y() - 8);
+    leadingBar(cells[LocationCell], 100, 16, cells[LocationCell].center().y() - 8);
+    const QRect &fit = cells[FitCell];
+    StepRowPainting::paintBar(painter, QRectF(fit.center().x() - 40, fit.center().y() - 8, 80, 16));
+    const double linesTop = cells[ReasonCell].center().y() - 16;
+    leadingBar(cells[ReasonCell], 160, 14, linesTop);
+    leadingBar(cells[ReasonCell], 120, 14, linesTop + 18);
     paintShimmerBand(painter, row);
 }
 
 void paintUnavailableRow(QPainter *painter, const QRect &itemRect, const AngelInvestor &investor)
 {
-    const QRect row = rowRect(itemRect, unavailableColumns());
+    const QRect row = rowRect(itemRect);
     StepRowPainting::paintRowFrame(painter, row, 0.3, Palette::withOpacity(systemGray(), 0.2));
-    const QList<QRect> cells = InvestorTableHeader::cellRects(unavailableColumns(), row.adjusted(0, 12, 0, -12), ShortListRowDelegate::inset);
+    const QList<QRect> cells = cellsOf(row);
     const QColor muted = Palette::withOpacity(systemGray(), 0.7);
     const QFont body = StepRowPainting::font(14);
     QFont italic = body;
     italic.setItalic(true);
-
-    const QRect status = cells[0];
-    const QFont small = StepRowPainting::font(12, QFont::Medium);
-    const int textWidth = QFontMetrics(small).horizontalAdvance(QStringLiteral("N/A"));
-    const int left = status.center().x() - (8 + 8 + textWidth) / 2;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(Palette::withOpacity(systemGray(), 0.5));
-    painter->drawEllipse(QRectF(left, status.center().y() - 4, 8, 8));
-    painter->restore();
-    StepRowPainting::paintText(painter, QRect(left + 16, status.top(), textWidth + 2, status.height()), QStringLiteral("N/A"), small, Palette::steelGray());
-
-    paintLinkAndName(painter, cells[1], investor, Palette::withOpacity(systemGray(), 0.5), Palette::steelGray(), true);
-    StepRowPainting::paintText(painter, cells[2], QStringLiteral("Not currently active"), italic, muted);
-    StepRowPainting::paintText(painter, cells[3], QStringLiteral("N/A"), body, muted);
-    StepRowPainting::paintText(painter, cells[4], QStringLiteral("N/A"), body, muted, 1, Qt::AlignCenter);
-    StepRowPainting::paintText(painter, cells[5],
+    paintLinkAndName(painter, cells[NameCell], investor, Palette::withOpacity(systemGray(), 0.5), Palette::steelGray(), true);
+    StepRowPainting::paintText(painter, cells[HeadlineCell], QStringLiteral("Not currently active"), italic, muted);
+    StepRowPainting::paintText(painter, cells[LocationCell], QStringLiteral("N/A"), body, muted);
+    StepRowPainting::paintText(painter, cells[FitCell], QStringLiteral("N/A"), body, muted, 1, Qt::AlignCenter);
+    StepRowPainting::paintText(painter, cells[ReasonCell],
                                QStringLiteral("After deeper research, this investor does not appear to be active or a potential fit at this time."),
                                italic, muted, 2);
 }
 
 void paintResearchedRow(QPainter *painter, const QRect &itemRect, const Investor &investor)
 {
-    const QRect row = rowRect(itemRect, InvestorTableHeader::researchColumns());
+    const QRect row = rowRect(itemRect);
     StepRowPainting::paintRowFrame(painter, row);
-    const QList<QRect> cells =
-        InvestorTableHeader::cellRects(InvestorTableHeader::researchColumns(), row.adjusted(0, 12, 0, -12), ShortListRowDelegate::inset);
+    const QList<QRect> cells = cellsOf(row);
     const QFont body = StepRowPainting::font(14);
-    StepRowPainting::paintText(painter, cells[0], investor.name, StepRowPainting::font(14, QFont::Medium), Palette::inkBlack(), 3);
-    StepRowPainting::paintText(painter, cells[1], orNotAvailable(investor.headline), body, Palette::inkBlack());
-    StepRowPainting::paintText(painter, cells[2], orNotAvailable(investor.location), body, Palette::steelGray());
+    StepRowPainting::paintText(painter, cells[NameCell], investor.name, StepRowPainting::font(14, QFont::Medium), Palette::inkBlack(), 3);
+    StepRowPainting::paintText(painter, cells[HeadlineCell], orNotAvailable(investor.headline), body, Palette::inkBlack());
+    StepRowPainting::paintText(painter, cells[LocationCell], orNotAvailable(investor.location), body, Palette::steelGray());
     if (const auto fit = ShortListRowDelegate::researchedFit(investor.finalSimilarityScore()))
-        StepRowPainting::paintScoreBadge(painter, cells[3], fit->score, fit->isMatch, true);
+        StepRowPainting::paintScoreBadge(painter, cells[FitCell], fit->score, fit->isMatch, true);
     else
-        StepRowPainting::paintText(painter, cells[3], QStringLiteral("No score"), StepRowPainting::font(12), Palette::steelGray(), 1, Qt::AlignCenter);
-    StepRowPainting::paintText(painter, cells[4], orNotAvailable(investor.shortReason, QStringLiteral("No reason available")), body,
+        StepRowPainting::paintText(painter, cells[FitCell], QStringLiteral("No score"), StepRowPainting::font(12), Palette::steelGray(), 1, Qt::AlignCenter);
+    StepRowPainting::paintText(painter, cells[ReasonCell], orNotAvailable(investor.shortReason, QStringLiteral("No reason available")), body,
                                Palette::inkBlack(), 2);
 }
 
@@ -182,13 +155,14 @@ ShortListRowDelegate::ShortListRowDelegate(QObject *parent)
 
 QSize ShortListRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {InvestorTableHeader::totalWidth(placeholderColumns(), inset), rowHeight + rowSpacing};
+    // No width of its own: the list makes each row as wide as its viewport, the width the header
+    // above fits its columns to, so rows and header shrink alike in a narrow window.
+    return {0, rowHeight + rowSpacing};
 }
 
 QRect ShortListRowDelegate::linkMarkRect(const QRect &itemRect)
 {
-    const QRect row = rowRect(itemRect, placeholderColumns());
-    const QRect nameCell = InvestorTableHeader::cellRects(placeholderColumns(), row, inset)[1];
+    const QRect nameCell = cellsOf(rowRect(itemRect))[NameCell];
     return {nameCell.left(), nameCell.center().y() - 8, 16, 16};
 }
 

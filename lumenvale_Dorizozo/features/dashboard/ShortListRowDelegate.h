@@ -1,7 +1,8 @@
 // Draws the short list's research rows: a researched investor (name, headline, location, fit
 // badge, reason to contact), the shimmering placeholder of an investor still being researched
 // (DashboardShortListSkeletonRow) and the greyed row of one research found no profile for
-// (ProfileNoLongerAvailableRow). The LinkedIn mark of the last two opens the investor's link.
+// (ProfileNoLongerAvailableRow). All three stand on the columns of the research header above
+// them. The LinkedIn mark of the last two opens the investor's link.
 #pragma once
 
 #include <QStyledItemDelegate>

@@ -23,8 +23,10 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    m_investorHeader = new InvestorTableHeader(InvestorTableHeader::investorColumns(), RealTimeInvestorRowDelegate::inset, this);
-    m_researchHeader = new InvestorTableHeader(InvestorTableHeader::researchColumns(), ShortListRowDelegate::inset, this);
+    m_investorHeader =
+        new InvestorTableHeader(InvestorTableHeader::investorColumns(), RealTimeInvestorRowDelegate::inset, QStringLiteral("short list preparation"), this);
+    m_researchHeader =
+        new InvestorTableHeader(InvestorTableHeader::researchColumns(), ShortListRowDelegate::inset, QStringLiteral("short list research"), this);
     m_researchHeader->setObjectName(QStringLiteral("researchTableHeader"));
     column->addWidget(m_investorHeader);
     column->addWidget(m_researchHeader);
@@ -34,6 +36,7 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
     m_preparationModel = new DashboardInvestorTableModel(this);
     m_preparationList->setModel(m_preparationModel);
     m_preparationList->setItemDelegate(new RealTimeInvestorRowDelegate(m_preparationList));
+    m_investorHeader->markRowsOf(m_preparationList);
     connect(m_preparationList, &QListView::activated, this, [this](const QModelIndex &index) {
         if (const AngelInvestor *investor = m_preparationModel->investorAt(index.row()))
             RealTimeInvestorTableViewModel::openLinkedInProfile(*investor);
@@ -42,15 +45,23 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
     m_researchModel = new ShortListModel(this);
     m_researchList->setModel(m_researchModel);
     m_researchList->setItemDelegate(new ShortListRowDelegate(m_researchList));
+    m_researchHeader->markRowsOf(m_researchList);
     m_ready = new EmptyStateView(QStringLiteral("Ready to load investors"), this);
     m_failed = new ErrorStateView(QStringLiteral("Failed to load investors"), this);
+    m_nothingToResearch = new EmptyStateView(noResearchRowsText(), this);
+    m_nothingToResearch->setObjectName(QStringLiteral("shortListNothingToResearch"));
     for (QWidget *page : {static_cast<QWidget *>(m_preparationList), static_cast<QWidget *>(m_researchList), static_cast<QWidget *>(m_ready),
-                          static_cast<QWidget *>(m_failed)})
+                          static_cast<QWidget *>(m_failed), static_cast<QWidget *>(m_nothingToResearch)})
         m_content->addWidget(page);
     column->addWidget(m_content, 1);
 
     connect(m_viewModel, &ShortListViewModel::changed, this, &ShortListView::refresh);
     refresh();
+}
+
+QString ShortListView::noResearchRowsText()
+{
+    return QStringLiteral("No investors are chosen for research yet. Click \"Refine Selection\" to pick your best matches and research them.");
 }
 
 QWidget *ShortListView::currentContent() const
@@ -128,5 +139,6 @@ void ShortListView::refreshResearch()
         }
     }
     m_researchModel->setRows(rows);
-    m_content->setCurrentWidget(m_researchList);
+    m_researchHeader->setVisible(!rows.isEmpty());
+    m_content->setCurrentWidget(rows.isEmpty() ? static_cast<QWidget *>(m_nothingToResearch) : m_researchList);
 }

@@ -1,7 +1,7 @@
 // Step two's short list. While the list is prepared it looks like step one's table (placeholders
 // for rows still to come, "Ready to load investors", "Failed to load investors"); once research
-// is ready, running or done it shows one research row per step-two investor. The logic and the
-// loaders are ShortListViewModel's.
+// is ready, running or done it shows one research row per step-two investor, or, with none, a
+// text that tells the founder how to choose them. The logic and the loaders are ShortListViewModel's.
 #pragma once
 
 #include <QWidget>
@@ -28,6 +28,8 @@ public:
     QListView *preparationList() const { return m_preparationList; }
     QListView *researchList() const { return m_researchList; }
     QWidget *currentContent() const;
+    // The text shown in place of the research rows while no investor is chosen for research.
+    static QString noResearchRowsText();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,6 +48,7 @@ private:
     QListView *m_researchList = nullptr;
     EmptyStateView *m_ready = nullptr;
     ErrorStateView *m_failed = nullptr;
+    EmptyStateView *m_nothingToResearch = nullptr;
     DashboardInvestorTableModel *m_preparationModel = nullptr;
     ShortListModel *m_researchModel = nullptr;
 };

@@ -73,7 +73,7 @@ InvestorRowGeometry::Hit AngelInvestorRowDelegate::click(int row, const QRectF &
 
 QSize AngelInvestorRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    return QSize(int(InvestorRowGeometry::rowWidth), int(std::ceil(rowHeight(index.row()))));
+    return QSize(InvestorRowGeometry::columns().rowWidth(), int(std::ceil(rowHeight(index.row()))));
 }
 
 bool AngelInvestorRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option, const QModelIndex &index)
@@ -140,8 +140,8 @@ QRegion AngelInvestorRowDelegate::animatedParts(int row, const QRect &rect, bool
     const QUuid id = m_screen->model().investors().at(row).id;
     const InvestorRowPictures::Picture *picture = m_pictures.anyLook(id);
     if (!picture || picture->look.size != rect.size()) {
-        const int left = int(InvestorRowGeometry::fitColumn.left);
-        return QRegion(rect.left() + left, rect.top(), int(InvestorRowGeometry::rowWidth) - left, rect.height());
+        const int left = InvestorRowGeometry::columns().left(InvestorRowGeometry::FitColumn);
+        return QRegion(rect.left() + left, rect.top(), InvestorRowGeometry::columns().rowWidth() - left, rect.height());
     }
     QRegion parts;
     for (const QRectF &card : picture->cards) {

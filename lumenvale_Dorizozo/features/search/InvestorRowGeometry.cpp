@@ -84,6 +84,11 @@ void draw(QPainter &painter, const QRectF &area, const QString &text, const QFon
 
 namespace InvestorRowLayout {
 
+double columnWidth(InvestorRowGeometry::Column column)
+{
+    return InvestorRowGeometry::columns().width(column);
+}
+
 double lineHeight(const QFont &font)
 {
     return QFontMetricsF(font).height();
@@ -91,7 +96,7 @@ double lineHeight(const QFont &font)
 
 double reasoningTextHeight(const InvestorRowCells &cells, bool expanded, const InvestorRowGeometry::Fonts &fonts)
 {
-    const double width = InvestorRowGeometry::reasoningColumn.width;
+    const double width = columnWidth(InvestorRowGeometry::ReasoningColumn);
     if (!expanded)
         return WrappedText::height(cells.reasoningText, fonts.body, width, 2);
     if (cells.reasoningPoints.isEmpty())
@@ -123,12 +128,12 @@ CellHeights measure(const InvestorRowCells &cells, bool expanded, const Investor
     const int detailLines = expanded ? 0 : 1;
     CellHeights heights;
     heights.name = lineHeight(fonts.name) + 4 + lineHeight(fonts.type) + (cells.linkedinUrl ? 4 + 2 + 18 : 0);
-    heights.description = WrappedText::height(cells.description, fonts.body, InvestorRowGeometry::roleColumn.width, expanded ? 0 : 2);
+    heights.description = WrappedText::height(cells.description, fonts.body, columnWidth(InvestorRowGeometry::RoleColumn), expanded ? 0 : 2);
     heights.role = line + 4 + heights.description + 6 + 4 + InvestorRowGeometry::expandButtonSide;
-    heights.location = WrappedText::height(cells.location, fonts.body, InvestorRowGeometry::locationColumn.width, detailLines);
-    heights.locationGroup = WrappedText::height(cells.locationGroup, fonts.body, InvestorRowGeometry::locationColumn.width, detailLines);
-    heights.categories = WrappedText::height(cells.categories, fonts.body, InvestorRowGeometry::categoriesColumn.width, detailLines);
-    heights.categoryGroups = WrappedText::height(cells.categoryGroups, fonts.body, InvestorRowGeometry::categoriesColumn.width, detailLines);
+    heights.location = WrappedText::height(cells.location, fonts.body, columnWidth(InvestorRowGeometry::LocationColumn), detailLines);
+    heights.locationGroup = WrappedText::height(cells.locationGroup, fonts.body, columnWidth(InvestorRowGeometry::LocationColumn), detailLines);
+    heights.categories = WrappedText::height(cells.categories, fonts.body, columnWidth(InvestorRowGeometry::CategoriesColumn), detailLines);
+    heights.categoryGroups = WrappedText::height(cells.categoryGroups, fonts.body, columnWidth(InvestorRowGeometry::CategoriesColumn), detailLines);
     switch (cells.fit) {
     case InvestorRowCells::Fit::Indicator:
         heights.fit = InvestorScoreView::ringHeight;
@@ -159,12 +164,19 @@ double tallest(const CellHeights &heights)
                      heights.categories + 4 + heights.categoryGroups, heights.fit, heights.reasoning});
 }
 
-QRectF columnRect(const QRectF &row, const InvestorRowGeometry::Column &column, double height)
+QRectF columnRect(const QRectF &row, InvestorRowGeometry::Column column, double height)
 {
-    return {row.left() + column.left, row.center().y() - height / 2, column.width, height};
+    const QRectF cell = InvestorRowGeometry::columns().cellRect(row, column);
+    return {cell.left(), row.center().y() - height / 2, cell.width(), height};
 }
 
 } // namespace InvestorRowLayout
+
+const TableColumns &InvestorRowGeometry::columns()
+{
+    static const TableColumns columns({146, 154, 250, 180, 250, 200, 250}, 20, 32, 36);
+    return columns;
+}
 
 InvestorRowGeometry::Fonts::Fonts(const QFont &base)
     : body(base)
@@ -204,31 +216,31 @@ InvestorRowGeometry InvestorRowGeometry::layout(const InvestorRowCells &cells, b
     geometry.detailLines = expanded ? 0 : 1;
     geometry.reasoningLines = expanded ? 0 : 2;
 
-    const QRectF shortlist = columnRect(row, shortlistColumn, 28);
+    const QRectF shortlist = columnRect(row, ShortlistColumn, 28);
     geometry.shortlistButton = QRectF(shortlist.center().x() - 14, shortlist.top(), 28, 28);
 
-    const QRectF nameCell = columnRect(row, nameColumn, heights.name);
+    const QRectF nameCell = columnRect(row, NameColumn, heights.name);
     geometry.name = QRectF(nameCell.left(), nameCell.top(), nameCell.width(), lineHeight(fonts.name));
     geometry.type = QRectF(nameCell.left(), geometry.name.bottom() + 4, nameCell.width(), lineHeight(fonts.type));
     if (cells.linkedinUrl)
         geometry.link = QRectF(nameCell.left(), geometry.type.bottom() + 4 + 2, 18, 18);
 
-    const QRectF roleCell = columnRect(row, roleColumn, heights.role);
+    const QRectF roleCell = columnRect(row, RoleColumn, heights.role);
     geometry.role = QRectF(roleCell.left(), roleCell.top(), roleCell.width(), line);
     geometry.description = QRectF(roleCell.left(), geometry.role.bottom() + 4, roleCell.width(), heights.description);
     geometry.expandDescription = QRectF(roleCell.right() - expandButtonSide, geometry.description.bottom() + 6 + 4, expandButtonSide,
                                         expandButtonSide);
 
-    const QRectF locationCell = columnRect(row, locationColumn, heights.location + 4 + heights.locationGroup);
+    const QRectF locationCell = columnRect(row, LocationColumn, heights.location + 4 + heights.locationGroup);
     geometry.location = QRectF(locationCell.left(), locationCell.top(), locationCell.width(), heights.location);
     geometry.locationGroup = QRectF(locationCell.left(), geometry.location.bottom() + 4, locationCell.width(), heights.locationGroup);
 
-    const QRectF categoriesCell = columnRect(row, categoriesColumn, heights.categories + 4 + heights.categoryGroups);
+    const QRectF categoriesCell = columnRect(row, CategoriesColumn, heights.categories + 4 + heights.categoryGroups);
     geometry.categories = QRectF(categoriesCell.left(), categoriesCell.top(), categoriesCell.width(), heights.categories);
     geometry.categoryGroups = QRectF(categoriesCell.left(), geometry.categories.bottom() + 4, categoriesCell.width(), heights.categoryGroups);
 
-    geometry.fit = columnRect(row, fitColumn, heights.fit);
-    const QRectF reasoningCell = columnRect(row, reasoningColumn, heights.reasoning);
+    geometry.fit = columnRect(row, FitColumn, heights.fit);
+    const QRectF reasoningCell = columnRect(row, ReasoningColumn, heights.reasoning);
     if (cells.reasoning == InvestorRowCells::Reasoning::Text) {
         geometry.reasoning = QRectF(reasoningCell.left(), reasoningCell.top(), reasoningCell.width(), heights.reasoningText);
         geometry.expandReasoning = QRectF(reasoningCell.right() - expandButtonSide, geometry.reasoning.bottom() + 6 + 4,

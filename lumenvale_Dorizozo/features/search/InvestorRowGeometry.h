@@ -4,6 +4,7 @@
 #pragma once
 
 #include "features/search/InvestorRowCells.h"
+#include "ui/TableColumns.h"
 
 #include <QFont>
 #include <QList>
@@ -13,22 +14,11 @@ struct InvestorRowGeometry
 {
     enum class Hit { Row, Shortlist, Link, ExpandDescription, ExpandReasoning };
 
-    struct Column
-    {
-        double left;
-        double width;
-    };
-    // The seven columns from the row's left edge: 16 of padding, 16 more before the button,
-    // cells 20 apart. The column headers stand on the same rectangles, so each column is as wide
-    // as the wider of its header and its cells.
-    static constexpr Column shortlistColumn{32, 146};
-    static constexpr Column nameColumn{198, 154};
-    static constexpr Column roleColumn{372, 250};
-    static constexpr Column locationColumn{642, 180};
-    static constexpr Column categoriesColumn{842, 250};
-    static constexpr Column fitColumn{1112, 200};
-    static constexpr Column reasoningColumn{1332, 250};
-    static constexpr double rowWidth = 1332 + 250 + 20 + 16;
+    enum Column { ShortlistColumn, NameColumn, RoleColumn, LocationColumn, CategoriesColumn, FitColumn, ReasoningColumn };
+    // The seven columns from the row's left edge: 16 of padding and 16 more before the button,
+    // cells 20 apart, 20 and 16 after the last. The column headers stand on the same rectangles,
+    // so each column is as wide as the wider of its header and its cells.
+    static const TableColumns &columns();
     static constexpr double verticalPadding = 12;
     static constexpr double expandButtonSide = 24;
 

@@ -14,6 +14,8 @@
 #include "ui/LoadingIndicators.h"
 #include "ui/SoftShadow.h"
 #include "ui/SystemColors.h"
+#include "ui/TableColumnMark.h"
+#include "ui/TableHeaderLayout.h"
 #include "ui/TextStyle.h"
 
 #include <QGraphicsOpacityEffect>
@@ -32,6 +34,9 @@
 #include <utility>
 
 namespace InvestorTableParts {
+
+// The name the header and the rows mark their columns with.
+const QString investorTableName = QStringLiteral("investors");
 
 QWidget *line(QWidget *parent, const QColor &color, int height = 1)
 {
@@ -191,15 +196,9 @@ QWidget *InvestorTableSection::buildHeaderRow()
     header->setPalette(background);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 8, 0, 8);
-    row->setSpacing(0);
     // Each header stands on its column's rectangle, the one the rows draw their cells in.
-    double columnEnd = 0;
-    const auto place = [&](const InvestorRowGeometry::Column &column, QWidget *cell) {
-        row->addSpacing(int(column.left - columnEnd));
-        cell->setFixedWidth(int(column.width));
-        row->addWidget(cell);
-        columnEnd = column.left + column.width;
-    };
+    const TableColumns &columns = InvestorRowGeometry::columns();
+    TableHeaderLayout onColumns(row, columns, investorTableName);
 
     m_bulkAddCell = new QWidget(header);
     m_bulkAddCell->setObjectName(QStringLiteral("bulkAddHeader"));
@@ -217,33 +216,33 @@ QWidget *InvestorTableSection::buildHeaderRow()
     connect(m_addBulkButton, &QPushButton::clicked, m_screen, [this] { m_screen->setShowAddBulkPopover(!m_screen->showAddBulkPopover()); });
     bulk->addWidget(m_addBulkButton);
     bulk->addStretch(1);
-    place(InvestorRowGeometry::shortlistColumn, m_bulkAddCell);
+    onColumns.place(InvestorRowGeometry::ShortlistColumn, m_bulkAddCell);
 
     const auto reload = [screen = QPointer<ExploreInvestorsScreenViewModel>(m_screen)] {
         if (screen)
             screen->reload();
     };
-    const auto width = [](const InvestorRowGeometry::Column &column) { return int(column.width); };
-    place(InvestorRowGeometry::nameColumn, new ColumnHeaderWithFilter(nameColumn, width(InvestorRowGeometry::nameColumn), Qt::AlignLeading,
+    const auto width = [&](InvestorRowGeometry::Column column) { return columns.width(column); };
+    onColumns.place(InvestorRowGeometry::NameColumn, new ColumnHeaderWithFilter(nameColumn, width(InvestorRowGeometry::NameColumn), Qt::AlignLeading,
                                                                       FilterType::InvestorType, model, reload, header));
-    place(InvestorRowGeometry::roleColumn, new ColumnHeaderWithFilter(roleColumn, width(InvestorRowGeometry::roleColumn), Qt::AlignLeading,
+    onColumns.place(InvestorRowGeometry::RoleColumn, new ColumnHeaderWithFilter(roleColumn, width(InvestorRowGeometry::RoleColumn), Qt::AlignLeading,
                                                                       FilterType::Standard, model, reload, header));
-    place(InvestorRowGeometry::locationColumn, new ColumnHeaderWithFilter(locationColumn, width(InvestorRowGeometry::locationColumn),
+    onColumns.place(InvestorRowGeometry::LocationColumn, new ColumnHeaderWithFilter(locationColumn, width(InvestorRowGeometry::LocationColumn),
                                                                           Qt::AlignLeading, FilterType::Hierarchical, model, reload, header));
-    place(InvestorRowGeometry::categoriesColumn,
-          new ColumnHeaderWithFilter(categoriesColumn, width(InvestorRowGeometry::categoriesColumn), Qt::AlignLeading, FilterType::Hierarchical, model,
+    onColumns.place(InvestorRowGeometry::CategoriesColumn,
+          new ColumnHeaderWithFilter(categoriesColumn, width(InvestorRowGeometry::CategoriesColumn), Qt::AlignLeading, FilterType::Hierarchical, model,
                                      [screen = QPointer<ExploreInvestorsScreenViewModel>(m_screen)] {
                                          if (screen)
                                              screen->applyCategoriesFilter();
                                      },
                                      header));
-    place(InvestorRowGeometry::fitColumn,
-          new ColumnHeaderWithScoreFilter(model, QStringLiteral("Investor Fit"), width(InvestorRowGeometry::fitColumn), Qt::AlignCenter, header));
+    onColumns.place(InvestorRowGeometry::FitColumn,
+          new ColumnHeaderWithScoreFilter(model, QStringLiteral("Investor Fit"), width(InvestorRowGeometry::FitColumn), Qt::AlignCenter, header));
     m_reasoningHeader = capsText(QStringLiteral("Reasoning"), SystemColors::gray(), header);
     m_reasoningHeader->setObjectName(QStringLiteral("reasoningHeader"));
     m_reasoningHeader->setAlignment(Qt::AlignCenter);
-    place(InvestorRowGeometry::reasoningColumn, m_reasoningHeader);
-    row->addSpacing(int(InvestorRowGeometry::rowWidth - columnEnd));
+    onColumns.place(InvestorRowGeometry::ReasoningColumn, m_reasoningHeader);
+    onColumns.finish();
     return header;
 }
 
@@ -290,6 +289,8 @@ void InvestorTableSection::buildTable()
     m_table->setObjectName(QStringLiteral("investorTable"));
     m_table->setModel(m_tableModel);
     m_table->setItemDelegate(m_delegate);
+    TableColumnMark::markRows(m_table, InvestorTableParts::investorTableName,
+                              [](const QRect &itemRect) { return InvestorRowGeometry::columns().lefts(itemRect.left()); });
     m_delegate->followFramesOf(m_table->viewport());
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setShowGrid(false);
@@ -303,7 +304,7 @@ void InvestorTableSection::buildTable()
     m_table->horizontalHeader()->hide();
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setDefaultSectionSize(int(InvestorRowGeometry::rowWidth));
+    m_table->horizontalHeader()->setDefaultSectionSize(InvestorRowGeometry::columns().rowWidth());
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setMinimumSectionSize(1);
     m_table->verticalHeader()->setDefaultSectionSize(int(std::ceil(m_delegate->collapsedRowHeight())));

@@ -32,7 +32,7 @@ QFont investorRowBodyFont(bool inactive, QFont::Weight weight = QFont::Normal)
 
 QRect investorRowCell(const QRect &row, Column column)
 {
-    return ShortlistColumns::cellRect(row, column)
+    return ShortlistColumns::columns().cellRect(row, column)
         .adjusted(0, InvestorRowView::verticalPadding, 0, -InvestorRowView::verticalPadding);
 }
 
@@ -45,12 +45,12 @@ int profileBlockHeight(const Investor &investor)
 int headlineHeight(const Investor &investor, bool expanded)
 {
     return ExpandableText::wrappedHeight(investor.displayHeadline, investorRowBodyFont(InvestorRowView::isInactive(investor)),
-                                         ShortlistColumns::widths[Column::Headline], expanded ? 0 : 1);
+                                         ShortlistColumns::columns().width(Column::Headline), expanded ? 0 : 1);
 }
 
 int locationHeight(const Investor &investor, bool expanded)
 {
-    return ExpandableText::wrappedHeight(investor.displayLocation, TextStyle::font(14), ShortlistColumns::widths[Column::Location], expanded ? 0 : 1);
+    return ExpandableText::wrappedHeight(investor.displayLocation, TextStyle::font(14), ShortlistColumns::columns().width(Column::Location), expanded ? 0 : 1);
 }
 
 int fitHeight(const Investor &investor)
@@ -194,8 +194,8 @@ int InvestorRowView::height(const Investor &investor, bool expanded)
         const int twoLines = 2 * QFontMetrics(TextStyle::font(investorRowTextSize)).lineSpacing() + ExpandableText::spacing + ExpandableText::chevronRowHeight;
         return std::max({profileBlockHeight(investor), fitHeight(investor), twoLines}) + 2 * verticalPadding;
     }
-    const int reason = ExpandableText::height(reasonText(investor), ShortlistColumns::widths[Column::Reason], expanded, investorRowTextSize);
-    const int summary = ExpandableText::height(summaryText(investor), ShortlistColumns::widths[Column::Summary], expanded, investorRowTextSize);
+    const int reason = ExpandableText::height(reasonText(investor), ShortlistColumns::columns().width(Column::Reason), expanded, investorRowTextSize);
+    const int summary = ExpandableText::height(summaryText(investor), ShortlistColumns::columns().width(Column::Summary), expanded, investorRowTextSize);
     const int content = std::max({profileBlockHeight(investor), headlineHeight(investor, expanded), locationHeight(investor, expanded),
                                   fitHeight(investor), reason, summary, 20});
     return content + 2 * verticalPadding;
@@ -259,7 +259,7 @@ void InvestorRowView::paint(QPainter *painter, const QRect &row, const Investor 
 
 InvestorRowView::Hit InvestorRowView::hitTest(const QRect &row, const Investor &investor, bool expanded, const QPoint &point)
 {
-    if (ShortlistColumns::cellRect(row, Column::Selection).contains(point))
+    if (ShortlistColumns::columns().cellRect(row, Column::Selection).contains(point))
         return Hit::Selection;
     if (contactRect(row).contains(point))
         return Hit::Contact;
@@ -271,7 +271,7 @@ InvestorRowView::Hit InvestorRowView::hitTest(const QRect &row, const Investor &
         || ExpandableText::chevronRect(expandableRect(row, Column::Summary, summary, expanded), summary, expanded, investorRowTextSize).contains(point))
         return Hit::Expand;
     for (int column = Column::Contact; column < Column::Count; ++column) {
-        if (ShortlistColumns::cellRect(row, static_cast<Column>(column)).contains(point))
+        if (ShortlistColumns::columns().cellRect(row, static_cast<Column>(column)).contains(point))
             return Hit::Select;
     }
     return Hit::None;

@@ -65,7 +65,7 @@ const QPixmap *InvestorTableDelegate::scoreBadge(const Investor &investor) const
 
 void InvestorTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QRect row(option.rect.topLeft(), QSize(ShortlistColumns::rowWidth(), option.rect.height()));
+    const QRect row(option.rect.topLeft(), QSize(ShortlistColumns::columns().rowWidth(), option.rect.height()));
     switch (m_model.kind(index.row())) {
     case ShortlistTableModel::RowKind::Investor: {
         const Investor &investor = m_model.investorAt(index.row());
@@ -92,7 +92,7 @@ void InvestorTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 QSize InvestorTableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     Q_UNUSED(option);
-    const int width = ShortlistColumns::rowWidth();
+    const int width = ShortlistColumns::columns().rowWidth();
     switch (m_model.kind(index.row())) {
     case ShortlistTableModel::RowKind::Investor:
         return QSize(width, m_model.investorRowHeight(index.row()));
@@ -112,7 +112,7 @@ bool InvestorTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::LeftButton)
         return false;
-    const QRect row(option.rect.topLeft(), QSize(ShortlistColumns::rowWidth(), option.rect.height()));
+    const QRect row(option.rect.topLeft(), QSize(ShortlistColumns::columns().rowWidth(), option.rect.height()));
     const QPoint point = mouse->position().toPoint();
     if (m_model.kind(index.row()) == ShortlistTableModel::RowKind::Queued) {
         if (ProcessingSkeletonRow::linkIconRect(row).contains(point))

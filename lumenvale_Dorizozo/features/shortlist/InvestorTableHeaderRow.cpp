@@ -5,6 +5,7 @@
 #include "features/shortlist/ShortlistColumns.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/TableHeaderLayout.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ InvestorTableHeaderRow::InvestorTableHeaderRow(InvestorTableViewModel *viewModel
     , m_viewModel(viewModel)
     , m_menuButton(new QToolButton(this))
     , m_menu(new QMenu(this))
-    , m_scoreHeader(new InvestorTableScoreFilterHeader(viewModel, QStringLiteral("Investor Fit"), ShortlistColumns::widths[ShortlistColumns::Fit],
+    , m_scoreHeader(new InvestorTableScoreFilterHeader(viewModel, QStringLiteral("Investor Fit"), ShortlistColumns::columns().width(ShortlistColumns::Fit),
                                                        Qt::AlignLeading, this))
 {
     setObjectName(QStringLiteral("shortlistHeaderRow"));
@@ -42,13 +43,13 @@ InvestorTableHeaderRow::InvestorTableHeaderRow(InvestorTableViewModel *viewModel
     QPalette background = palette();
     background.setColor(QPalette::Window, Palette::lightGray());
     setPalette(background);
-    setFixedWidth(ShortlistColumns::rowWidth());
+    setFixedWidth(ShortlistColumns::columns().rowWidth());
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(ShortlistColumns::sidePadding, 8, ShortlistColumns::sidePadding, 8);
-    row->setSpacing(ShortlistColumns::spacing);
+    row->setContentsMargins(0, 8, 0, 8);
+    TableHeaderLayout columns(row, ShortlistColumns::columns(), ShortlistColumns::tableName());
 
     m_menuButton->setObjectName(QStringLiteral("selectionMenuButton"));
-    m_menuButton->setFixedSize(ShortlistColumns::widths[ShortlistColumns::Selection], 24);
+    m_menuButton->setFixedHeight(24);
     m_menuButton->setAutoRaise(true);
     m_menuButton->setIconSize(QSize(32, 24));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
@@ -56,7 +57,7 @@ InvestorTableHeaderRow::InvestorTableHeaderRow(InvestorTableViewModel *viewModel
     m_menuButton->setMenu(m_menu);
     m_menu->setObjectName(QStringLiteral("selectionMenu"));
     connect(m_menu, &QMenu::aboutToShow, this, &InvestorTableHeaderRow::rebuildSelectionMenu);
-    row->addWidget(m_menuButton);
+    columns.place(ShortlistColumns::Selection, m_menuButton);
 
     const std::pair<ShortlistColumns::Column, QString> titles[] = {
         {ShortlistColumns::Contact, QStringLiteral("Contact? Yes/No")}, {ShortlistColumns::Profile, QStringLiteral("Profile")},
@@ -65,12 +66,12 @@ InvestorTableHeaderRow::InvestorTableHeaderRow(InvestorTableViewModel *viewModel
     };
     for (const auto &[column, title] : titles) {
         if (column == ShortlistColumns::Reason)
-            row->addWidget(m_scoreHeader);
+            columns.place(ShortlistColumns::Fit, m_scoreHeader);
         auto *label = TextStyle::label(title.toUpper(), 11, QFont::Normal, Palette::steelGray(), this);
-        label->setFixedWidth(ShortlistColumns::widths[column]);
         label->setAlignment(column == ShortlistColumns::Contact ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        row->addWidget(label);
+        columns.place(column, label);
     }
+    columns.finish();
     if (m_viewModel) {
         connect(m_viewModel, &InvestorTableViewModel::investorsChanged, this, &InvestorTableHeaderRow::refresh);
         connect(m_viewModel, &InvestorTableViewModel::selectionChanged, this, &InvestorTableHeaderRow::refresh);

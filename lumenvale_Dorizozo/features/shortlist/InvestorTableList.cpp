@@ -3,10 +3,12 @@
 #include "features/shortlist/InvestorTableDelegate.h"
 #include "features/shortlist/InvestorTableHeaderRow.h"
 #include "features/shortlist/QueuedInvestorNames.h"
+#include "features/shortlist/ShortlistColumns.h"
 #include "features/shortlist/ShortlistTableModel.h"
 #include "models/Palette.h"
 #include "ui/AnimationClock.h"
 #include "ui/Icons.h"
+#include "ui/TableColumnMark.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -127,6 +129,8 @@ QWidget *InvestorTableList::listPage()
     m_list->setModel(&m_model);
     m_delegate = new InvestorTableDelegate(m_model, m_names, m_list);
     m_list->setItemDelegate(m_delegate);
+    TableColumnMark::markRows(m_list, ShortlistColumns::tableName(),
+                              [](const QRect &itemRect) { return ShortlistColumns::columns().lefts(itemRect.left()); });
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);

@@ -17,7 +17,7 @@ using ShortlistColumns::Column;
 
 QRect skeletonCell(const QRect &row, Column column)
 {
-    return ShortlistColumns::cellRect(row, column).adjusted(0, 16, 0, -16);
+    return ShortlistColumns::columns().cellRect(row, column).adjusted(0, 16, 0, -16);
 }
 
 void paintSkeletonBar(QPainter *painter, const QRect &cell, QSize size, int radius, bool centred)

@@ -2,20 +2,15 @@
 
 namespace ShortlistColumns {
 
-int rowWidth()
+const TableColumns &columns()
 {
-    int width = 2 * sidePadding + (Count - 1) * spacing;
-    for (int column = Selection; column < Count; ++column)
-        width += widths[column];
-    return width;
+    static const TableColumns columns({50, 120, 220, 220, 150, 300, 200, 200}, 12, 12, 12);
+    return columns;
 }
 
-QRect cellRect(const QRect &row, Column column)
+QString tableName()
 {
-    int x = row.left() + sidePadding;
-    for (int before = Selection; before < column; ++before)
-        x += widths[before] + spacing;
-    return QRect(x, row.top(), widths[column], row.height());
+    return QStringLiteral("shortlist");
 }
 
 } // namespace ShortlistColumns

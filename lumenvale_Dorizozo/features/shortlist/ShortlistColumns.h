@@ -2,22 +2,17 @@
 // cells and the 12 points of padding at each end. Header and rows stand on the same rectangles.
 #pragma once
 
-#include <QRect>
+#include "ui/TableColumns.h"
 
-#include <array>
+#include <QString>
 
 namespace ShortlistColumns {
 
 enum Column { Selection, Contact, Profile, Headline, Location, Fit, Reason, Summary, Count };
 
 // The contact column is as wide as its header's "CONTACT? YES/NO".
-inline constexpr std::array<int, Count> widths{50, 120, 220, 220, 150, 300, 200, 200};
-inline constexpr int spacing = 12;
-inline constexpr int sidePadding = 12;
-
-// The width of a whole row, padding included.
-int rowWidth();
-// The frame of one cell inside a row's rectangle (full height of the rectangle).
-QRect cellRect(const QRect &row, Column column);
+const TableColumns &columns();
+// The name the header and the rows mark their columns with.
+QString tableName();
 
 } // namespace ShortlistColumns

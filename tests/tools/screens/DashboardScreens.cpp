@@ -48,8 +48,9 @@ bool renderDashboard(screens::Context &context)
     auto *step = new CurrentStepViewModel(dashboard, SearchContext::fromAuthService(), dashboardScreensServices());
     DashboardView view(dashboard, step);
     view.resize(1300, 900);
-    view.show();
+    // Before it is first shown the dashboard has no steps yet: the state it names "Initializing...".
     bool saved = screens::saveAsIs(&view, context.folder, QStringLiteral("dashboard-initializing.png"));
+    view.show();
 
     waitUntilDashboard([&] { return dashboard->isExecuting(); });
     waitUntilDashboard([&] { return step->exploreViewModel().totalCount() > 0; });
