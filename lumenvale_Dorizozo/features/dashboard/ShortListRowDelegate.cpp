@@ -152,7 +152,7 @@ void paintResearchedRow(QPainter *painter, const QRect &itemRect, const Investor
     StepRowPainting::paintText(painter, cells[1], orNotAvailable(investor.headline), body, Palette::inkBlack());
     StepRowPainting::paintText(painter, cells[2], orNotAvailable(investor.location), body, Palette::steelGray());
     if (const auto fit = ShortListRowDelegate::researchedFit(investor.finalSimilarityScore()))
-        StepRowPainting::paintScoreBadge(painter, cells[3], fit->score, fit->isMatch, true);
+        StepRowPainting::paintScoreBadge(painter, cells[3], fit->score, true);
     else
         StepRowPainting::paintText(painter, cells[3], QStringLiteral("No score"), StepRowPainting::font(12), Palette::steelGray(), 1, Qt::AlignCenter);
     StepRowPainting::paintText(painter, cells[4], orNotAvailable(investor.shortReason, QStringLiteral("No reason available")), body,
