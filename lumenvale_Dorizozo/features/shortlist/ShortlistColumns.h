@@ -10,8 +10,9 @@ namespace ShortlistColumns {
 
 enum Column { Selection, Contact, Profile, Headline, Location, Fit, Reason, Summary, Count };
 
-// The contact column is as wide as its header's "CONTACT? YES/NO".
-inline constexpr std::array<int, Count> widths{50, 120, 220, 220, 150, 300, 200, 200};
+// The contact column is as wide as its header's "CONTACT? YES/NO". The others are narrow enough
+// for a whole row, summary included, to fit a 1440-pixel screen; a narrower one scrolls sideways.
+inline constexpr std::array<int, Count> widths{50, 120, 200, 190, 140, 240, 185, 185};
 inline constexpr int spacing = 12;
 inline constexpr int sidePadding = 12;
 
