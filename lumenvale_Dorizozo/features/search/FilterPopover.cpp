@@ -25,7 +25,7 @@ FilterPopover::FilterPopover(QString title, ExploreInvestorsViewModel *model, Co
 
     QPushButton *close = nullptr;
     stack->addLayout(FilterPopoverParts::titleRow(m_title, &close));
-    stack->addSpacing(4);
+    stack->addSpacing(8);
     stack->addWidget(FilterPopoverParts::caption(QStringLiteral("Search & Add Specific Terms"), Palette::textSecondary()));
     stack->addWidget(m_search);
     stack->addWidget(m_chips);
