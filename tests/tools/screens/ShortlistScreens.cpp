@@ -140,6 +140,9 @@ bool renderShortlist(screens::Context &context)
         return false;
     const QString userId = user->id.toLower();
     bool saved = true;
+    // The queue starts empty, whatever earlier groups left in it, then holds three links alone.
+    ResearchQueueStore::shared().reloadForCurrentUser();
+    ResearchQueueStore::shared().clear();
     {
         InvestorTableView empty;
         empty.resize(1400, 860);
@@ -147,9 +150,6 @@ bool renderShortlist(screens::Context &context)
         loadShortlistScreen(empty);
         saved = screens::save(&empty, context.folder, QStringLiteral("shortlist-empty.png")) && saved;
     }
-    // The queue holds these three links alone, whatever earlier groups left in it.
-    ResearchQueueStore::shared().reloadForCurrentUser();
-    ResearchQueueStore::shared().clear();
     ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/jonas-brekke")),
                                          InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ines-amaral")),
                                          InvestorData::pending(QStringLiteral("linkedin.com/in/felix_ortmann"))});
