@@ -8,6 +8,7 @@
 #include "features/shortlist/InvestorTableView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "features/shortlist/ProcessingQueuePopupView.h"
+#include "features/shortlist/ShortlistColumns.h"
 #include "platform/NotificationCenter.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/auth/AuthService.h"
@@ -23,6 +24,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -264,6 +266,23 @@ TEST_F(InvestorTableViewTest, SearchesWithoutMatchSelectionsAndFailedLoadsAreCou
     ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading() && screen->viewModel()->error().has_value(); }));
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("shortlistErrorCard"))->isVisible());
     EXPECT_FALSE(footer->isVisible());
+}
+
+TEST_F(InvestorTableViewTest, OnA1440PixelScreenEveryColumnSummaryIncludedIsInSightWithoutScrolling)
+{
+    signUpFounder();
+    addProfiles({QJsonObject{{QStringLiteral("name"), QStringLiteral("Ada Quill")}}});
+    auto screen = showScreen();
+    screen->resize(1440, 900);
+    QCoreApplication::processEvents();
+    QListView *rows = screen->table()->listView();
+    EXPECT_EQ(rows->horizontalScrollBar()->maximum(), 0);
+    const QRect summary = ShortlistColumns::cellRect(rows->visualRect(rows->model()->index(0, 0)), ShortlistColumns::Summary);
+    EXPECT_LE(summary.right(), rows->viewport()->width());
+    // Narrower, the table scrolls sideways to bring the summary into sight.
+    screen->resize(1100, 900);
+    QCoreApplication::processEvents();
+    EXPECT_GT(rows->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(InvestorTableViewTest, LeavingTheScreenEndsItsObservers)
