@@ -89,7 +89,7 @@ void paintRing(QPainter &painter, QPointF centre, qint64 score, const QFont &bas
 }
 
 // The band chip (symbol and word on a tinted capsule) over the match line, from the top left.
-void paintLabels(QPainter &painter, QPointF topLeft, qint64 score, bool isMatch, const QFont &baseFont)
+void paintLabels(QPainter &painter, QPointF topLeft, qint64 score, const QFont &baseFont)
 {
     const QColor band = InvestorScoreView::scoreColor(score);
     QFont word = baseFont;
@@ -113,7 +113,7 @@ void paintLabels(QPainter &painter, QPointF topLeft, qint64 score, bool isMatch,
     painter.setFont(line);
     painter.setPen(Palette::steelGray());
     painter.drawText(QRectF(chip.left(), chip.bottom() + 6, 140, QFontMetricsF(line).height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     InvestorScoreView::matchText(isMatch));
+                     ScoreBands::matchText(score));
 }
 
 } // namespace InvestorScoreViewPainting
@@ -142,17 +142,16 @@ private:
     qint64 m_score;
 };
 
-InvestorScoreView::InvestorScoreView(qint64 score, bool isMatch, bool showLabels, QWidget *parent)
+InvestorScoreView::InvestorScoreView(qint64 score, bool showLabels, QWidget *parent)
     : QWidget(parent)
-    , m_score(score)
-    , m_isMatch(isMatch)
+    , m_score(ScoreBands::clampedPercent(score))
     , m_showLabels(showLabels)
 {
     setObjectName(QStringLiteral("investorScoreView"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new Ring(score, this), 0, Qt::AlignVCenter);
+    row->addWidget(new Ring(m_score, this), 0, Qt::AlignVCenter);
     if (showLabels)
         buildLabels();
     else
@@ -183,7 +182,7 @@ void InvestorScoreView::buildLabels()
     chipRow->addWidget(symbol);
     chipRow->addWidget(word);
 
-    auto *match = TextStyle::label(matchText(m_isMatch), 11, QFont::Normal, Palette::steelGray(), this);
+    auto *match = TextStyle::label(ScoreBands::matchText(m_score), 11, QFont::Normal, Palette::steelGray(), this);
     match->setObjectName(QStringLiteral("scoreMatchLine"));
 
     column->addWidget(chip, 0, Qt::AlignLeft);
@@ -221,19 +220,14 @@ QString InvestorScoreView::bandLabel(qint64 score)
     return ScoreBands::ratingWord(ScoreBands::fitBadgeBandFor(score));
 }
 
-QString InvestorScoreView::matchText(bool isMatch)
-{
-    return isMatch ? QStringLiteral("Strong Match") : QStringLiteral("Weak Match");
-}
-
 double InvestorScoreView::arcFraction(qint64 score)
 {
     return std::clamp(static_cast<double>(score) / 100.0, 0.0, 1.0);
 }
 
-void InvestorScoreView::paint(QPainter &painter, const QRectF &area, qint64 score, bool isMatch, bool showLabels,
-                              const QFont &baseFont)
+void InvestorScoreView::paint(QPainter &painter, const QRectF &area, qint64 givenScore, bool showLabels, const QFont &baseFont)
 {
+    const qint64 score = ScoreBands::clampedPercent(givenScore);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(area.left() + ringWidth / 2.0, area.center().y());
@@ -245,7 +239,7 @@ void InvestorScoreView::paint(QPainter &painter, const QRectF &area, qint64 scor
         line.setPixelSize(11);
         const double labelsHeight = QFontMetricsF(word).height() + 6 + 6 + QFontMetricsF(line).height();
         InvestorScoreViewPainting::paintLabels(painter, QPointF(area.left() + ringWidth, area.center().y() - labelsHeight / 2),
-                                               score, isMatch, baseFont);
+                                               score, baseFont);
     }
     painter.restore();
 }

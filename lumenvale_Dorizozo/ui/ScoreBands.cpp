@@ -21,9 +21,20 @@ ScoreBand bandFor(qint64 score)
     return ScoreBand::VeryPoor;
 }
 
+qint64 clampedPercent(qint64 score)
+{
+    return std::clamp<qint64>(score, 0, 100);
+}
+
 ScoreBand fitBadgeBandFor(qint64 score)
 {
-    return bandFor(std::clamp<qint64>(score, 0, 100));
+    return bandFor(clampedPercent(score));
+}
+
+QString matchText(qint64 score)
+{
+    const ScoreBand band = fitBadgeBandFor(score);
+    return band == ScoreBand::Excellent || band == ScoreBand::Good ? QStringLiteral("Strong Match") : QStringLiteral("Weak Match");
 }
 
 QString ratingWord(ScoreBand band)
@@ -89,7 +100,7 @@ QColor badgeColor(qint64 score)
 
 QColor fitBadgeColor(qint64 score)
 {
-    return badgeColor(std::clamp<qint64>(score, 0, 100));
+    return badgeColor(clampedPercent(score));
 }
 
 } // namespace ScoreBands

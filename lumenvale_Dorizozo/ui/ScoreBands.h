@@ -12,9 +12,16 @@ namespace ScoreBands {
 // 80-100 Excellent, 65-79 Good, 40-64 Fair, 20-39 Poor, 0-19 Very Poor, anything else Unknown.
 ScoreBand bandFor(qint64 score);
 
-// The fit badge's band: the same bounds, open at both ends, so a stored score above 100 is
+// A stored score outside 0-100 (a fault of the data) shown as the nearest whole percent.
+qint64 clampedPercent(qint64 score);
+
+// The fit badge's band: the band of the clamped score, so a stored score above 100 is
 // "Excellent" and a negative one "Very Poor".
 ScoreBand fitBadgeBandFor(qint64 score);
+
+// The fit badge's verdict line, from the same clamped score as its band: "Strong Match" for
+// "Good" and "Excellent", "Weak Match" below.
+QString matchText(qint64 score);
 
 // "Excellent", "Good", "Fair", "Poor", "Very Poor" or "Unknown".
 QString ratingWord(ScoreBand band);

@@ -55,9 +55,17 @@ void SegmentedControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+    // The outline keeps the track visible on a grey card; while nothing is chosen, thin dividers
+    // show that the segments are separate choices.
+    painter.setPen(QPen(Palette::coolGray(), 1));
     painter.setBrush(Palette::lightGray());
-    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    if (m_currentIndex < 0) {
+        for (int i = 1; i < m_segments.size(); ++i) {
+            const QRect segment = segmentRect(i);
+            painter.drawLine(QPointF(segment.left() + 0.5, segment.top() + 5), QPointF(segment.left() + 0.5, segment.bottom() - 4));
+        }
+    }
     for (int i = 0; i < m_segments.size(); ++i) {
         const QRect segment = segmentRect(i);
         const bool selected = i == m_currentIndex;

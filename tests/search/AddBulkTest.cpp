@@ -1,11 +1,43 @@
 #include "SearchFixture.h"
 
+#include "features/search/AddBulkPopover.h"
 #include "features/search/AddBulkRun.h"
 #include "features/search/AddBulkViewModel.h"
 #include "platform/NotificationCenter.h"
 #include "support/RunTask.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
 namespace {
+
+QRect sliderPart(QSlider *slider, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.upsideDown = slider->invertedAppearance();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, part, slider);
+}
+
+// Where the handle's centre stands along the groove, from 0 (left end) to 1 (right end).
+double handleShare(QSlider *slider)
+{
+    const QRect groove = sliderPart(slider, QStyle::SC_SliderGroove);
+    const QRect handle = sliderPart(slider, QStyle::SC_SliderHandle);
+    const double travel = groove.width() - handle.width();
+    return (handle.center().x() - groove.left() - handle.width() / 2.0) / travel;
+}
 
 class AddBulkTest : public SearchFixture
 {
@@ -141,6 +173,42 @@ TEST_F(AddBulkTest, AFailedFilterQueryShowsNoCountAndTheLatestCountWins)
     ASSERT_TRUE(runVoidTask(panel.addAllMatchingToShortlist()));
     EXPECT_TRUE(queue->entries().isEmpty());
     EXPECT_EQ(posted, 0);
+}
+
+TEST_F(AddBulkTest, TheHandleStandsOnTheThresholdTheLabelReadsAndTheCountFollowsADrag)
+{
+    scored(QStringLiteral("A"), 0.5, QStringLiteral("linkedin.com/in/a"));
+    scored(QStringLiteral("B"), 0.65, QStringLiteral("linkedin.com/in/b"));
+    scored(QStringLiteral("C"), 0.9, QStringLiteral("linkedin.com/in/c"));
+    auto model = makeModel();
+    AddBulkPopover popover(model.get());
+    popover.show();
+    auto *slider = popover.findChild<QSlider *>(QStringLiteral("thresholdSlider"));
+    auto *label = popover.findChild<QLabel *>(QStringLiteral("thresholdLabel"));
+    auto *count = popover.findChild<QLabel *>(QStringLiteral("matchingCount"));
+    ASSERT_TRUE(slider && label && count);
+    ASSERT_TRUE(waitFor([&] { return count->isVisible(); }));
+    EXPECT_EQ(label->text(), QStringLiteral("80%"));
+    EXPECT_EQ(count->text(), QStringLiteral("(1 matching)"));
+    EXPECT_NEAR(handleShare(slider), 0.8, 0.02);
+
+    // The founder drags the handle to 60 % of the groove.
+    const QRect groove = sliderPart(slider, QStyle::SC_SliderGroove);
+    const QRect handle = sliderPart(slider, QStyle::SC_SliderHandle);
+    const int travel = groove.width() - handle.width();
+    const QPoint target(groove.left() + handle.width() / 2 + int(0.6 * travel), handle.center().y());
+    QTest::mousePress(slider, Qt::LeftButton, {}, handle.center());
+    QMouseEvent move(QEvent::MouseMove, target, slider->mapToGlobal(target), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &move);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, target);
+    EXPECT_EQ(label->text(), QStringLiteral("60%"));
+    EXPECT_NEAR(handleShare(slider), 0.6, 0.02);
+    EXPECT_TRUE(waitFor([&] { return count->isVisible() && count->text() == QStringLiteral("(2 matching)"); }));
+
+    // A threshold set by the panel's state moves the handle with the label.
+    popover.viewModel()->scheduleCountUpdate(25.0);
+    EXPECT_EQ(label->text(), QStringLiteral("25%"));
+    EXPECT_NEAR(handleShare(slider), 0.25, 0.02);
 }
 
 } // namespace

@@ -88,6 +88,7 @@ TEST_F(ColumnFiltersTest, ValuePopoverActionsChangeSaveCountApplyAndClose)
         {"case-differing term", {partner}, [&](FilterPopover &p) { type(p, QStringLiteral("Partner")); click(p, "addTermButton"); },
          {partner, QStringLiteral("Partner")}, false, true, false, false},
         {"click outside", {}, [&](FilterPopover &p) { tickFirst(p); p.parentWidget()->close(); }, {}, true, false, false, true},
+        {"close button", {}, [&](FilterPopover &p) { tickFirst(p); click(p, "closeButton"); }, {}, true, false, false, true},
     };
     for (const PopoverCase &testCase : cases) {
         SCOPED_TRACE(testCase.name);

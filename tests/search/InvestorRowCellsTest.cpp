@@ -25,7 +25,6 @@ struct RowState
     Cells::Shortlist shortlist;
     Cells::Fit fitCell;
     qint64 score = 0;
-    bool isMatch = false;
     Cells::Reasoning reasoningCell;
 };
 
@@ -74,18 +73,18 @@ TEST(InvestorRowCellsTest, DecidesEachCellFromTheRowState)
     using R = Cells::Reasoning;
     const QString reason = QStringLiteral("Backs farm hardware");
     const RowState states[] = {
-        {"no link", false, {}, {}, false, false, rowFit(80, true, reason), true, false, S::None, F::NotAnalyzedWithoutLink, 0, false, R::Animation},
-        {"never loaded", true, {}, {}, false, false, {}, false, false, S::Add, F::NotAnalyzed, 0, false, R::NotAnalyzed},
-        {"researched 0.70", true, 0.70, QStringLiteral("Strong thesis fit"), true, false, {}, true, false, S::Processed, F::Indicator, 70, true, R::Text},
-        {"researched 0.695", true, 0.695, {}, true, true, {}, false, false, S::Processed, F::Indicator, 69, false, R::NotAnalyzed},
-        {"researched 0.29", true, 0.29, {}, false, false, {}, false, false, S::Add, F::Indicator, 28, false, R::NotAnalyzed},
-        {"research entry without score", true, {}, QString(), false, false, {}, true, false, S::Add, F::Animation, 0, false, R::Animation},
-        {"shortlisted", true, {}, {}, false, true, rowFit(55, false, reason), false, false, S::Shortlisted, F::Indicator, 55, false, R::Text},
-        {"loaded, cycle running", true, {}, {}, false, false, rowFit(72, true, reason), true, false, S::Add, F::Animation, 0, false, R::Animation},
-        {"loaded, cycle complete", true, {}, {}, false, false, rowFit(72, true, reason), true, true, S::Add, F::Indicator, 72, true, R::Text},
-        {"not loaded, cycle complete", true, {}, {}, false, false, {}, true, true, S::Add, F::Animation, 0, false, R::Animation},
-        {"match with empty reasoning", true, {}, {}, false, false, rowFit(40, false, QString()), false, false, S::Add, F::Indicator, 40, false, R::NoReasoning},
-        {"match without reasoning", true, {}, {}, false, false, rowFit(40, false, {}), false, false, S::Add, F::Indicator, 40, false, R::NoReasoning},
+        {"no link", false, {}, {}, false, false, rowFit(80, true, reason), true, false, S::None, F::NotAnalyzedWithoutLink, 0, R::Animation},
+        {"never loaded", true, {}, {}, false, false, {}, false, false, S::Add, F::NotAnalyzed, 0, R::NotAnalyzed},
+        {"researched 0.70", true, 0.70, QStringLiteral("Strong thesis fit"), true, false, {}, true, false, S::Processed, F::Indicator, 70, R::Text},
+        {"researched 0.695", true, 0.695, {}, true, true, {}, false, false, S::Processed, F::Indicator, 69, R::NotAnalyzed},
+        {"researched 0.29", true, 0.29, {}, false, false, {}, false, false, S::Add, F::Indicator, 28, R::NotAnalyzed},
+        {"research entry without score", true, {}, QString(), false, false, {}, true, false, S::Add, F::Animation, 0, R::Animation},
+        {"shortlisted", true, {}, {}, false, true, rowFit(55, false, reason), false, false, S::Shortlisted, F::Indicator, 55, R::Text},
+        {"loaded, cycle running", true, {}, {}, false, false, rowFit(72, true, reason), true, false, S::Add, F::Animation, 0, R::Animation},
+        {"loaded, cycle complete", true, {}, {}, false, false, rowFit(72, true, reason), true, true, S::Add, F::Indicator, 72, R::Text},
+        {"not loaded, cycle complete", true, {}, {}, false, false, {}, true, true, S::Add, F::Animation, 0, R::Animation},
+        {"match with empty reasoning", true, {}, {}, false, false, rowFit(40, false, QString()), false, false, S::Add, F::Indicator, 40, R::NoReasoning},
+        {"match without reasoning", true, {}, {}, false, false, rowFit(40, false, {}), false, false, S::Add, F::Indicator, 40, R::NoReasoning},
     };
     for (const RowState &state : states) {
         AngelInvestor investor;
@@ -98,7 +97,6 @@ TEST(InvestorRowCellsTest, DecidesEachCellFromTheRowState)
         EXPECT_EQ(cells.fit, state.fitCell) << state.name;
         if (state.fitCell == F::Indicator) {
             EXPECT_EQ(cells.fitScore, state.score) << state.name;
-            EXPECT_EQ(cells.fitIsMatch, state.isMatch) << state.name;
         }
         EXPECT_EQ(cells.reasoning, state.reasoningCell) << state.name;
         EXPECT_EQ(cells.shortlistEnabled, state.shortlist != S::Processed) << state.name;

@@ -211,19 +211,19 @@ TEST_F(InvestorTableViewModelTest, SelectionComparesIdsAndRerunIsRefusedWithoutL
     signUpFounder();
     const QStringList ids = addProfiles({QJsonObject{{QStringLiteral("profile_url"), QString()}}, QJsonObject{}});
     InvestorTableViewModel model;
-    EXPECT_FALSE(model.isAllSelected());
+    EXPECT_FALSE(model.isAllSelected(model.investors()));
     ASSERT_TRUE(runVoidTask(model.loadInvestors()));
     model.setSelectedInvestors({ids[0], QStringLiteral("a placeholder")});
-    EXPECT_FALSE(model.isAllSelected()) << "two ticks, but not the two loaded rows";
+    EXPECT_FALSE(model.isAllSelected(model.investors())) << "two ticks, but not the two loaded rows";
     model.toggleSelection(ids[1]);
-    EXPECT_TRUE(model.isAllSelected());
+    EXPECT_TRUE(model.isAllSelected(model.investors()));
     model.toggleSelection(ids[1]);
     model.toggleSelection(ids[1]);
-    EXPECT_TRUE(model.isAllSelected());
+    EXPECT_TRUE(model.isAllSelected(model.investors()));
 
     model.setSelectedInvestors({ids[0]});
     EXPECT_FALSE(model.rerunResearch()) << "an empty link is never sent";
-    model.selectAll();
+    model.selectAll(model.investors());
     ProcessingStateManager::setResearchRunActive(true);
     EXPECT_FALSE(model.canRerunResearch());
     EXPECT_FALSE(model.rerunResearch());

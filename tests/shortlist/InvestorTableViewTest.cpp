@@ -8,8 +8,10 @@
 #include "features/shortlist/InvestorTableView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "features/shortlist/ProcessingQueuePopupView.h"
+#include "features/shortlist/ShortlistColumns.h"
 #include "platform/NotificationCenter.h"
 #include "services/research/ProcessingQueueManager.h"
+#include "services/auth/AuthService.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 #include "ui/BrowserCloseWarningView.h"
@@ -22,12 +24,35 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <ctime>
+
+// Opens the header's selection menu with a click and clicks the item whose text starts with
+// `item`, or closes it again without a choice; returns the texts the menu offered.
+QStringList chooseFromSelectionMenu(InvestorTableHeaderRow *header, const QString &item = {})
+{
+    QStringList offered;
+    QTimer::singleShot(0, header, [&] {
+        QMenu *menu = header->selectionMenu();
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            offered.append(action->text());
+            if (!item.isEmpty() && !action->isSeparator() && action->text().startsWith(item))
+                chosen = action;
+        }
+        if (chosen)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        else
+            menu->close();
+    });
+    QTest::mouseClick(header->selectionMenuButton(), Qt::LeftButton);
+    return offered;
+}
 
 class InvestorTableViewTest : public ShortlistFixture
 {
@@ -58,7 +83,7 @@ TEST_F(InvestorTableViewTest, ListsSearchesAndCountsTheShortlist)
     EXPECT_EQ(screen->table()->listView()->model()->rowCount(), 10);
     screen->setSearchQuery(QStringLiteral("ada"));
     EXPECT_EQ(screen->filteredInvestors().size(), 1);
-    EXPECT_EQ(footer->text(), QStringLiteral("1 investors in shortlist"));
+    EXPECT_EQ(footer->text(), QStringLiteral("Showing 1 of 2 investors in shortlist"));
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("addInvestorsButton"))->isVisible());
     EXPECT_FALSE(screen->findChild<QWidget *>(QStringLiteral("queueStatusButton"))->isVisible());
 }
@@ -184,13 +209,8 @@ TEST_F(InvestorTableViewTest, TheSelectionMenuOffersBulkActionsOnlyForTickedRows
     auto screen = showScreen();
     InvestorTableHeaderRow *header = screen->table()->headerRow();
     EXPECT_TRUE(header->selectionMenuButton()->isEnabled());
-    header->rebuildSelectionMenu();
-    EXPECT_EQ(header->selectionMenu()->actions().size(), 2);
-    screen->viewModel()->selectAll();
-    header->rebuildSelectionMenu();
-    QStringList texts;
-    for (QAction *action : header->selectionMenu()->actions())
-        texts.append(action->text());
+    EXPECT_EQ(chooseFromSelectionMenu(header, QStringLiteral("Select All")).size(), 2);
+    const QStringList texts = chooseFromSelectionMenu(header);
     EXPECT_THAT(texts, ::testing::Contains(QStringLiteral("Rerun Investor Research (2)")));
     EXPECT_THAT(texts, ::testing::Contains(QStringLiteral("Delete Selected (2)")));
     EXPECT_TRUE(screen->table()->listView()->model()->data(screen->table()->listView()->model()->index(0, 0)).isValid());
@@ -198,6 +218,71 @@ TEST_F(InvestorTableViewTest, TheSelectionMenuOffersBulkActionsOnlyForTickedRows
     screen->requestRerun();
     ASSERT_NE(screen->browserCloseWarning(), nullptr);
     screen->cancelBrowserWarning();
+}
+
+// Three researched rows, one of which has no role and is never shown, and two links still queued.
+TEST_F(InvestorTableViewTest, SearchesWithoutMatchSelectionsAndFailedLoadsAreCountedByTheRowsOnScreen)
+{
+    signUpFounder();
+    addProfiles({QJsonObject{{QStringLiteral("name"), QStringLiteral("Ada Quill")}}, QJsonObject{{QStringLiteral("name"), QStringLiteral("Bo Lind")}},
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("No Role")}, {QStringLiteral("headline"), QStringLiteral("N/A")},
+                             {QStringLiteral("summary"), QStringLiteral("N/A")}}});
+    ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/cy")),
+                                         InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/di"))});
+    auto screen = showScreen();
+    screen->processingQueue()->updateQueueCounts();
+    auto *footer = screen->findChild<QLabel *>(QStringLiteral("shortlistFooterText"));
+    ASSERT_NE(footer, nullptr);
+    InvestorTableHeaderRow *header = screen->table()->headerRow();
+
+    // "Select All" ticks the two rows on screen, never the hidden one.
+    chooseFromSelectionMenu(header, QStringLiteral("Select All"));
+    EXPECT_EQ(screen->viewModel()->selectedInvestors().size(), 2);
+    EXPECT_TRUE(screen->viewModel()->isAllSelected(screen->filteredInvestors()));
+    EXPECT_THAT(chooseFromSelectionMenu(header), ::testing::Contains(QStringLiteral("Delete Selected (2)")));
+    chooseFromSelectionMenu(header, QStringLiteral("Deselect All"));
+
+    // A search that hides every investor says so, though the queue still waits.
+    auto *search = screen->findChild<QLineEdit *>(QStringLiteral("shortlistSearchField"));
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("zed"));
+    EXPECT_EQ(screen->table()->content(), ShortlistStates::TableContent::NoMatch);
+    auto *message = screen->findChild<QLabel *>(QStringLiteral("noMatchText"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), QStringLiteral("No investor in your shortlist matches \u201Czed\u201D."));
+    EXPECT_EQ(footer->text(), QStringLiteral("Showing 0 of 2 investors in shortlist"));
+    auto *clear = screen->findChild<QPushButton *>(QStringLiteral("noMatchClearSearch"));
+    ASSERT_TRUE(clear && clear->isVisible());
+    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("noMatchClearScoreFilter"))->isVisible());
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(screen->table()->content(), ShortlistStates::TableContent::List);
+    EXPECT_EQ(footer->text(), QStringLiteral("2 investors in shortlist"));
+
+    // A failed load shows its error and no count of rows that are not on screen.
+    ASSERT_TRUE(runTask(AuthService::shared().signOut()));
+    NotificationCenter::shared().post(QStringLiteral("ReloadInvestorTable"));
+    ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading() && screen->viewModel()->error().has_value(); }));
+    EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("shortlistErrorCard"))->isVisible());
+    EXPECT_FALSE(footer->isVisible());
+}
+
+TEST_F(InvestorTableViewTest, OnA1440PixelScreenEveryColumnSummaryIncludedIsInSightWithoutScrolling)
+{
+    signUpFounder();
+    addProfiles({QJsonObject{{QStringLiteral("name"), QStringLiteral("Ada Quill")}}});
+    auto screen = showScreen();
+    screen->resize(1440, 900);
+    QCoreApplication::processEvents();
+    QListView *rows = screen->table()->listView();
+    EXPECT_EQ(rows->horizontalScrollBar()->maximum(), 0);
+    const QRect summary = ShortlistColumns::columns().cellRect(rows->visualRect(rows->model()->index(0, 0)), ShortlistColumns::Summary);
+    EXPECT_LE(summary.right(), rows->viewport()->width());
+    // Narrower, the table scrolls sideways to bring the summary into sight.
+    screen->resize(1100, 900);
+    QCoreApplication::processEvents();
+    EXPECT_GT(rows->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(InvestorTableViewTest, LeavingTheScreenEndsItsObservers)

@@ -225,15 +225,20 @@ TEST(ShortlistStatesTest, HeaderControlsTableContentFillersAndFooter)
             << testCase.total << "/" << testCase.processed << " " << testCase.processing;
     }
     using Content = ShortlistStates::TableContent;
-    EXPECT_EQ(ShortlistStates::tableContent(0, 0, 0, false), Content::Empty);
-    EXPECT_EQ(ShortlistStates::tableContent(0, 3, 0, false), Content::ReadyToResearch);
-    EXPECT_EQ(ShortlistStates::tableContent(0, 3, 0, true), Content::List);
-    EXPECT_EQ(ShortlistStates::tableContent(0, 3, 3, false), Content::Empty);
-    EXPECT_EQ(ShortlistStates::tableContent(2, 0, 0, false), Content::List);
+    // Arguments: shown rows, rows before the search and threshold, queued, researched, run under way.
+    EXPECT_EQ(ShortlistStates::tableContent(0, 0, 0, 0, false), Content::Empty);
+    EXPECT_EQ(ShortlistStates::tableContent(0, 0, 3, 0, false), Content::ReadyToResearch);
+    EXPECT_EQ(ShortlistStates::tableContent(0, 0, 3, 0, true), Content::List);
+    EXPECT_EQ(ShortlistStates::tableContent(0, 0, 3, 3, false), Content::Empty);
+    EXPECT_EQ(ShortlistStates::tableContent(2, 2, 0, 0, false), Content::List);
+    EXPECT_EQ(ShortlistStates::tableContent(0, 5, 3, 0, false), Content::NoMatch) << "the queue waits, but the search hides what exists";
+    EXPECT_EQ(ShortlistStates::tableContent(0, 5, 3, 0, true), Content::List);
     EXPECT_EQ(ShortlistStates::fillerRows(4), 6);
     EXPECT_EQ(ShortlistStates::fillerRows(12), 0);
-    EXPECT_EQ(ShortlistStates::footerText(0, false), QStringLiteral("0 investors in shortlist"));
-    EXPECT_EQ(ShortlistStates::footerText(3, true), QStringLiteral("3 matched investors in shortlist"));
+    EXPECT_EQ(ShortlistStates::footerText(0, 0, false), QStringLiteral("0 investors in shortlist"));
+    EXPECT_EQ(ShortlistStates::footerText(3, 3, true), QStringLiteral("3 matched investors in shortlist"));
+    EXPECT_EQ(ShortlistStates::footerText(0, 5, false), QStringLiteral("Showing 0 of 5 investors in shortlist"));
+    EXPECT_EQ(ShortlistStates::footerText(2, 5, true), QStringLiteral("Showing 2 of 5 investors in shortlist"));
 }
 
 TEST(ShortlistStatesTest, TheBadgeCountsAnOrderAndACompleteThreshold)

@@ -1,10 +1,13 @@
 // The fit badge: colour, symbol and label change together at the band bounds, the ring's share
-// is limited to 0..1, and without labels the badge is the bare ring.
+// is limited to 0..1, an out-of-range score is drawn held to 0-100 with a verdict that agrees
+// with its band, and without labels the badge is the bare ring.
 #include "models/Palette.h"
 #include "ui/InvestorScoreView.h"
 #include "ui/ScoreBands.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -56,22 +59,49 @@ TEST(InvestorScoreViewTest, ArcIsLimitedAndOutOfRangeScoresTakeTheOuterBands)
         EXPECT_EQ(InvestorScoreView::bandSymbol(c.score), QString::fromLatin1(c.symbol));
         EXPECT_EQ(InvestorScoreView::scoreColor(c.score), c.colour);
     }
-    InvestorScoreView labelled(120, true, true);
-    const auto *band = labelled.findChild<QLabel *>(QStringLiteral("scoreBandLabel"));
-    ASSERT_TRUE(band);
-    EXPECT_EQ(band->text(), QStringLiteral("Excellent"));
 }
 
-TEST(InvestorScoreViewTest, LabelsShowTheBandAndTheVerdictIndependently)
+// A score outside 0-100 is a fault of the stored data: the badge draws the nearest whole percent,
+// and its band chip and verdict line read that same score, so they never contradict each other.
+TEST(InvestorScoreViewTest, TheNumberBandAndVerdictComeFromOneClampedScore)
 {
-    InvestorScoreView ringOnly(55, true, false);
+    struct Case
+    {
+        qint64 score;
+        qint64 drawn;
+        const char *band;
+        const char *verdict;
+    };
+    const Case cases[] = {
+        {120, 100, "Excellent", "Strong Match"}, {90, 90, "Excellent", "Strong Match"}, {65, 65, "Good", "Strong Match"},
+        {64, 64, "Fair", "Weak Match"},          {0, 0, "Very Poor", "Weak Match"},     {-7, 0, "Very Poor", "Weak Match"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.score);
+        InvestorScoreView labelled(c.score, true);
+        EXPECT_EQ(labelled.score(), c.drawn);
+        const auto *band = labelled.findChild<QLabel *>(QStringLiteral("scoreBandLabel"));
+        const auto *match = labelled.findChild<QLabel *>(QStringLiteral("scoreMatchLine"));
+        ASSERT_TRUE(band && match);
+        EXPECT_EQ(band->text(), QString::fromLatin1(c.band));
+        EXPECT_EQ(match->text(), QString::fromLatin1(c.verdict));
+    }
+
+    // The painted badge of a table row: 120 draws exactly what 100 draws.
+    const auto painted = [](qint64 score) {
+        QImage canvas(260, 60, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        InvestorScoreView::paint(painter, QRectF(0, 0, 260, 60), score, true, QFont());
+        return canvas;
+    };
+    EXPECT_EQ(painted(120), painted(100));
+    EXPECT_NE(painted(99), painted(100));
+}
+
+TEST(InvestorScoreViewTest, WithoutLabelsTheBadgeIsTheBareRing)
+{
+    InvestorScoreView ringOnly(55, false);
     EXPECT_EQ(ringOnly.size(), QSize(70, 60));
     EXPECT_EQ(ringOnly.findChild<QLabel *>(QStringLiteral("scoreMatchLine")), nullptr);
-
-    InvestorScoreView labelled(90, false, true);
-    const auto *band = labelled.findChild<QLabel *>(QStringLiteral("scoreBandLabel"));
-    const auto *match = labelled.findChild<QLabel *>(QStringLiteral("scoreMatchLine"));
-    ASSERT_TRUE(band && match);
-    EXPECT_EQ(band->text(), QStringLiteral("Excellent"));
-    EXPECT_EQ(match->text(), QStringLiteral("Weak Match"));
 }

@@ -97,7 +97,7 @@ void RealTimeInvestorRowDelegate::paint(QPainter *painter, const QStyleOptionVie
         StepRowPainting::paintWorking(painter, fit);
         break;
     case FitContent::Scored:
-        StepRowPainting::paintScoreBadge(painter, fit, *match->score, match->isMatch, false);
+        StepRowPainting::paintScoreBadge(painter, fit, *match->score, false);
         break;
     case FitContent::NotAnalyzed:
         StepRowPainting::paintText(painter, fit, QStringLiteral("Not analyzed"), StepRowPainting::font(14), Palette::steelGray(), 1,

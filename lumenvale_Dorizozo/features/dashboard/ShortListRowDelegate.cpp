@@ -125,7 +125,7 @@ void paintResearchedRow(QPainter *painter, const QRect &itemRect, const Investor
     StepRowPainting::paintText(painter, cells[HeadlineCell], orNotAvailable(investor.headline), body, Palette::inkBlack());
     StepRowPainting::paintText(painter, cells[LocationCell], orNotAvailable(investor.location), body, Palette::steelGray());
     if (const auto fit = ShortListRowDelegate::researchedFit(investor.finalSimilarityScore()))
-        StepRowPainting::paintScoreBadge(painter, cells[FitCell], fit->score, fit->isMatch, true);
+        StepRowPainting::paintScoreBadge(painter, cells[FitCell], fit->score, true);
     else
         StepRowPainting::paintText(painter, cells[FitCell], QStringLiteral("No score"), StepRowPainting::font(12), Palette::steelGray(), 1, Qt::AlignCenter);
     StepRowPainting::paintText(painter, cells[ReasonCell], orNotAvailable(investor.shortReason, QStringLiteral("No reason available")), body,

@@ -21,13 +21,13 @@ namespace StepRowPainting {
 namespace {
 
 // One picture per badge look; the badge is a widget, drawn once and reused by every row.
-QPixmap scoreBadgePixmap(qint64 score, bool isMatch, bool showLabels, qreal ratio)
+QPixmap scoreBadgePixmap(qint64 score, bool showLabels, qreal ratio)
 {
-    const QString key = QStringLiteral("stepScoreBadge/%1/%2/%3/%4").arg(score).arg(isMatch).arg(showLabels).arg(ratio);
+    const QString key = QStringLiteral("stepScoreBadge/%1/%2/%3").arg(score).arg(showLabels).arg(ratio);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
-    InvestorScoreView badge(score, isMatch, showLabels);
+    InvestorScoreView badge(score, showLabels);
     badge.setAttribute(Qt::WA_DontShowOnScreen);
     badge.adjustSize();
     QPixmap picture(badge.size() * ratio);
@@ -116,10 +116,10 @@ void paintText(QPainter *painter, const QRect &cell, const QString &text, const 
     painter->restore();
 }
 
-void paintScoreBadge(QPainter *painter, const QRect &cell, qint64 score, bool isMatch, bool showLabels)
+void paintScoreBadge(QPainter *painter, const QRect &cell, qint64 score, bool showLabels)
 {
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : qGuiApp->devicePixelRatio();
-    const QPixmap badge = scoreBadgePixmap(score, isMatch, showLabels, ratio);
+    const QPixmap badge = scoreBadgePixmap(score, showLabels, ratio);
     const QSize size = badge.size() / ratio;
     painter->drawPixmap(QPoint(cell.center().x() - size.width() / 2, cell.center().y() - size.height() / 2), badge);
 }

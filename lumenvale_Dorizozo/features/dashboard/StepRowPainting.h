@@ -23,7 +23,7 @@ void paintText(QPainter *painter, const QRect &cell, const QString &text, const 
 // The height maxLines lines of the font take.
 int linesHeight(const QFont &font, int maxLines);
 // The fit badge (InvestorScoreView) centred in the cell.
-void paintScoreBadge(QPainter *painter, const QRect &cell, qint64 score, bool isMatch, bool showLabels);
+void paintScoreBadge(QPainter *painter, const QRect &cell, qint64 score, bool showLabels);
 // The matching card (MinimalProcessingView) centred in the cell.
 void paintWorking(QPainter *painter, const QRect &cell);
 // The LinkedIn mark in a square, tinted.

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -57,7 +58,6 @@ AddBulkPopover::AddBulkPopover(ExploreInvestorsViewModel *model, QWidget *parent
     thresholdSection->addLayout(labelRow);
     m_slider->setObjectName(QStringLiteral("thresholdSlider"));
     m_slider->setRange(0, 20);
-    m_slider->setValue(int(AddBulkViewModel::initialThreshold / 5.0));
     thresholdSection->addWidget(m_slider);
     stack->addLayout(thresholdSection);
 
@@ -92,6 +92,9 @@ void AddBulkPopover::refresh()
     m_count->setVisible(!m_viewModel->isCalculatingCount() && count.has_value());
     m_count->setText(count ? QStringLiteral("(%1 matching)").arg(*count) : QString());
     m_threshold->setText(QString::number(qint64(m_viewModel->scoreThreshold())) + QLatin1Char('%'));
+    // The handle stands on the threshold the label reads, however the threshold was set.
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(qRound(m_viewModel->scoreThreshold() / 5.0));
     m_slider->setEnabled(!adding);
     m_add->setEnabled(!adding);
     m_add->setText(adding ? QStringLiteral("Adding...") : QStringLiteral("Add to Shortlist"));

@@ -369,7 +369,7 @@ void AngelInvestorRowDelegate::paintFitCell(QPainter &painter, const InvestorRow
         // The badge (ring and labels, about 180 wide) centred in the cell.
         const double badgeWidth = InvestorScoreView::ringWidth + 110;
         const QRectF badge(cell.center().x() - badgeWidth / 2, cell.top(), badgeWidth, cell.height());
-        InvestorFitIndicatorView::paint(painter, badge, cells.fitScore, cells.fitIsMatch, m_fonts.body);
+        InvestorFitIndicatorView::paint(painter, badge, cells.fitScore, m_fonts.body);
         break;
     }
     case InvestorRowCells::Fit::Animation:

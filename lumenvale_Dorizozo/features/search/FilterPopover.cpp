@@ -23,6 +23,9 @@ FilterPopover::FilterPopover(QString title, ExploreInvestorsViewModel *model, Co
     QVBoxLayout *stack = nullptr;
     outer->addWidget(FilterPopoverParts::card(this, 400, 8, &stack, 12));
 
+    QPushButton *close = nullptr;
+    stack->addLayout(FilterPopoverParts::titleRow(m_title, &close));
+    stack->addSpacing(8);
     stack->addWidget(FilterPopoverParts::caption(QStringLiteral("Search & Add Specific Terms"), Palette::textSecondary()));
     stack->addWidget(m_search);
     stack->addWidget(m_chips);
@@ -67,6 +70,7 @@ FilterPopover::FilterPopover(QString title, ExploreInvestorsViewModel *model, Co
         if (m_model)
             ColumnFilterActions::removeTerm(*m_model, m_title, term);
     });
+    connect(close, &QPushButton::clicked, this, &FilterPopover::closeRequested);
     connect(clear, &QPushButton::clicked, this, [this] {
         m_search->field()->clear();
         if (m_model)

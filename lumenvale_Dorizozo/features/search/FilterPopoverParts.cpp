@@ -62,6 +62,17 @@ QPushButton *iconButton(const QString &systemImage, const QColor &color, int siz
     return button;
 }
 
+QHBoxLayout *titleRow(const QString &title, QPushButton **close)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(caption(title, Palette::inkBlack(), 13, true));
+    row->addStretch(1);
+    *close = iconButton(QStringLiteral("xmark"), Palette::textSecondary());
+    (*close)->setObjectName(QStringLiteral("closeButton"));
+    row->addWidget(*close);
+    return row;
+}
+
 QPushButton *checkRow(const QString &text)
 {
     auto *row = new QPushButton(ButtonText::literal(text));

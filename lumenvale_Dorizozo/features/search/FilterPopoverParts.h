@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class QHBoxLayout;
 class QLayout;
 class QLabel;
 class QLineEdit;
@@ -26,6 +27,9 @@ QLabel *caption(const QString &text, const QColor &color, int pointSize = 11, bo
 QPushButton *filledButton(const QString &text, const QColor &fill, int radius, int horizontalPadding, int verticalPadding);
 // A flat icon-only button.
 QPushButton *iconButton(const QString &systemImage, const QColor &color, int size = 14);
+// The popovers' title line: the title in bold on the left, the "xmark" close button (named
+// "closeButton", handed back through `close`) on the right.
+QHBoxLayout *titleRow(const QString &title, QPushButton **close);
 // A full-width flat row: a check icon, then the text.
 QPushButton *checkRow(const QString &text);
 void setCheckState(QPushButton *row, ColumnFilterActions::CheckState state);

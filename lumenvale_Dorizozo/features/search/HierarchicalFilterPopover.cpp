@@ -55,13 +55,8 @@ HierarchicalFilterPopover::HierarchicalFilterPopover(QString title, ExploreInves
     QVBoxLayout *stack = nullptr;
     outer->addWidget(FilterPopoverParts::card(this, 500, 12, &stack, 0));
 
-    auto *header = new QHBoxLayout;
-    header->addWidget(FilterPopoverParts::caption(m_title, Palette::inkBlack(), 13, true));
-    header->addStretch(1);
-    QPushButton *close = FilterPopoverParts::iconButton(QStringLiteral("xmark"), Palette::textSecondary());
-    close->setObjectName(QStringLiteral("closeButton"));
-    header->addWidget(close);
-    stack->addLayout(header);
+    QPushButton *close = nullptr;
+    stack->addLayout(FilterPopoverParts::titleRow(m_title, &close));
     stack->addSpacing(16);
 
     if (isLocation()) {

@@ -8,7 +8,7 @@ class InvestorFitIndicatorView : public QWidget
 {
     Q_OBJECT
 public:
-    InvestorFitIndicatorView(qint64 score, bool isMatch, QWidget *parent = nullptr);
+    explicit InvestorFitIndicatorView(qint64 score, QWidget *parent = nullptr);
 
-    static void paint(QPainter &painter, const QRectF &area, qint64 score, bool isMatch, const QFont &baseFont);
+    static void paint(QPainter &painter, const QRectF &area, qint64 score, const QFont &baseFont);
 };

@@ -127,13 +127,11 @@ InvestorRowCells InvestorRowCells::decide(const InvestorRowInputs &inputs)
     } else if (research && research->finalSimilarityScore) {
         cells.fit = Fit::Indicator;
         cells.fitScore = static_cast<qint64>(*research->finalSimilarityScore * 100.0);
-        cells.fitIsMatch = cells.fitScore > 69;
     } else if (fitAnimation) {
         cells.fit = Fit::Animation;
     } else if (fit) {
         cells.fit = Fit::Indicator;
         cells.fitScore = fit->score;
-        cells.fitIsMatch = fit->isMatch;
     } else {
         cells.fit = Fit::NotAnalyzed;
     }

@@ -64,7 +64,6 @@ struct InvestorRowCells
 
     Fit fit = Fit::NotAnalyzed;
     qint64 fitScore = 0;
-    bool fitIsMatch = false;
 
     Reasoning reasoning = Reasoning::NotAnalyzed;
     QString reasoningText;

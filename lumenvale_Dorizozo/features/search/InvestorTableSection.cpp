@@ -344,20 +344,8 @@ QWidget *InvestorTableSection::buildFooter()
     m_loadingFooterText = TextStyle::label(QString(), 12, QFont::Normal, Palette::steelGray(), waiting);
     m_loadingFooterText->setObjectName(QStringLiteral("loadingFooterText"));
     waitingRow->addWidget(m_loadingFooterText);
+    // Only the loading text: the list loads more rows as it scrolls, it has no pages to count.
     waitingRow->addWidget(verticalDivider(waiting));
-    auto *pager = new QHBoxLayout;
-    pager->setSpacing(8);
-    for (const QString &symbol : {QStringLiteral("chevron.left"), QStringLiteral("chevron.right")}) {
-        auto *button = new QPushButton(waiting);
-        button->setFlat(true);
-        button->setEnabled(false);
-        button->setIcon(Icons::named(symbol, Palette::steelGray()));
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-        pager->addWidget(button);
-        if (symbol == QStringLiteral("chevron.left"))
-            pager->addWidget(TextStyle::label(QStringLiteral("Page - of -"), 12, QFont::Normal, Palette::steelGray(), waiting));
-    }
-    waitingRow->addLayout(pager);
     setDimmed(waiting, true);
     m_footer->addWidget(waiting);
     return m_footer;

@@ -26,13 +26,8 @@ InvestorTypeFilterPopover::InvestorTypeFilterPopover(QString title, ExploreInves
     QVBoxLayout *stack = nullptr;
     outer->addWidget(FilterPopoverParts::card(this, 350, 12, &stack, 12));
 
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(FilterPopoverParts::caption(title, Palette::inkBlack(), 13, true));
-    titleRow->addStretch(1);
-    QPushButton *close = FilterPopoverParts::iconButton(QStringLiteral("xmark"), Palette::textSecondary());
-    close->setObjectName(QStringLiteral("closeButton"));
-    titleRow->addWidget(close);
-    stack->addLayout(titleRow);
+    QPushButton *close = nullptr;
+    stack->addLayout(FilterPopoverParts::titleRow(title, &close));
     stack->addSpacing(8);
     stack->addWidget(FilterPopoverParts::caption(QStringLiteral("Search & Add Specific Names"), Palette::textSecondary()));
     stack->addWidget(m_search);

@@ -4,6 +4,7 @@
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/SegmentedControl.h"
+#include "ui/TextStyle.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QGraphicsBlurEffect>
@@ -128,7 +129,8 @@ QWidget *ScoreFilterPopover::buildMainCard()
     stack->addWidget(m_thresholdBlocks);
 
     auto *note = FilterPopoverParts::caption(QStringLiteral("When active, score sorting will temporarily override other filters."), Palette::textSecondary(), 10);
-    note->setWordWrap(true);
+    // Held at the card's inner width: wrapped at its hint it would take the sort control's height.
+    TextStyle::holdWrappedText(note, 380 - 2 * 20);
     stack->addWidget(note);
 
     auto *buttons = new QHBoxLayout;

@@ -22,7 +22,6 @@ public:
     static constexpr int photoSize = 56;
     static constexpr int linkIconSize = 18;
     static constexpr int maximumKeywords = 9;
-    static constexpr qint64 matchScore = 65;
     static inline const QString inactiveHeadline = QStringLiteral("This investor is no longer active");
 
     enum class FitContent { Keywords, Score, NoScore };

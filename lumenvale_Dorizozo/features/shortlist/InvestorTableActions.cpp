@@ -208,11 +208,11 @@ void InvestorTableViewModel::toggleSelection(const QString &profileId)
     Q_EMIT selectionChanged();
 }
 
-void InvestorTableViewModel::selectAll()
+void InvestorTableViewModel::selectAll(const QList<Investor> &shown)
 {
     QSet<QString> ids;
-    for (const Investor &investor : std::as_const(m_investors))
-        ids.insert(investor.supabaseId());
+    for (const Investor &row : shown)
+        ids.insert(row.supabaseId());
     setSelectedInvestors(ids);
 }
 

@@ -49,16 +49,14 @@ const QPixmap *InvestorTableDelegate::scoreBadge(const Investor &investor) const
     const std::optional<qint64> score = InvestorRowView::scorePercent(investor.finalSimilarityScore());
     if (!score || InvestorRowView::fitContent(investor) != InvestorRowView::FitContent::Score)
         return nullptr;
-    const bool isMatch = *score >= InvestorRowView::matchScore;
-    const qint64 key = *score * 2 + (isMatch ? 1 : 0);
-    auto found = m_scoreBadges.find(key);
+    auto found = m_scoreBadges.find(*score);
     if (found == m_scoreBadges.end()) {
-        InvestorScoreView badge(*score, isMatch, true);
+        InvestorScoreView badge(*score, true);
         badge.resize(badge.sizeHint());
         QPixmap pixmap(badge.size());
         pixmap.fill(Qt::transparent);
         badge.render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
-        found = m_scoreBadges.insert(key, pixmap);
+        found = m_scoreBadges.insert(*score, pixmap);
     }
     return &found.value();
 }

@@ -83,7 +83,13 @@ void InvestorTableHeaderRow::refresh()
 {
     const bool hasInvestors = m_viewModel && !m_viewModel->investors().isEmpty();
     m_menuButton->setEnabled(hasInvestors);
-    m_menuButton->setIcon(selectionMenuIcon(m_viewModel && m_viewModel->isAllSelected()));
+    m_menuButton->setIcon(selectionMenuIcon(m_viewModel && m_viewModel->isAllSelected(m_shown)));
+}
+
+void InvestorTableHeaderRow::setShownInvestors(const QList<Investor> &shown)
+{
+    m_shown = shown;
+    refresh();
 }
 
 void InvestorTableHeaderRow::rebuildSelectionMenu()
@@ -92,9 +98,9 @@ void InvestorTableHeaderRow::rebuildSelectionMenu()
     if (!m_viewModel)
         return;
     QPointer<InvestorTableViewModel> model = m_viewModel;
-    m_menu->addAction(Icons::named(QStringLiteral("checkmark.circle")), QStringLiteral("Select All"), this, [model] {
+    m_menu->addAction(Icons::named(QStringLiteral("checkmark.circle")), QStringLiteral("Select All"), this, [this, model] {
         if (model)
-            model->selectAll();
+            model->selectAll(m_shown);
     });
     m_menu->addAction(Icons::named(QStringLiteral("xmark.circle")), QStringLiteral("Deselect All"), this, [model] {
         if (model)

@@ -2,6 +2,9 @@
 // delete actions on the ticked rows), the column titles and the fit-score column's filter header.
 #pragma once
 
+#include "models/Investor.h"
+
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,6 +24,8 @@ public:
     InvestorTableScoreFilterHeader *scoreHeader() const { return m_scoreHeader; }
     // Fills the menu for the current selection (done each time it opens).
     void rebuildSelectionMenu();
+    // The rows the table shows: "Select All" ticks these, and the box is filled once all are ticked.
+    void setShownInvestors(const QList<Investor> &shown);
 
 Q_SIGNALS:
     // The bulk actions; the screen asks before a rerun starts research.
@@ -31,6 +36,7 @@ private:
     void refresh();
 
     QPointer<InvestorTableViewModel> m_viewModel;
+    QList<Investor> m_shown;
     QToolButton *m_menuButton;
     QMenu *m_menu;
     InvestorTableScoreFilterHeader *m_scoreHeader;

@@ -8,6 +8,7 @@
 #include "models/Palette.h"
 #include "ui/AnimationClock.h"
 #include "ui/Icons.h"
+#include "ui/PillButton.h"
 #include "ui/TableColumnMark.h"
 #include "ui/TextStyle.h"
 
@@ -87,6 +88,7 @@ InvestorTableList::InvestorTableList(InvestorTableViewModel *viewModel, Shortlis
     column->addWidget(m_stack, 1);
     m_header = new InvestorTableHeaderRow(viewModel, this);
     m_stack->addWidget(listPage());
+    m_stack->addWidget(noMatchView());
     m_stack->addWidget(readyToResearchView());
     m_stack->addWidget(emptyStateView());
     connect(&m_names, &QueuedInvestorNames::namesChanged, m_list->viewport(), qOverload<>(&QWidget::update));
@@ -151,6 +153,42 @@ QWidget *InvestorTableList::listPage()
     return page;
 }
 
+QWidget *InvestorTableList::noMatchView()
+{
+    QVBoxLayout *column = nullptr;
+    QWidget *area = shortlistStateColumn(QStringLiteral("noMatchView"), &column);
+    column->addWidget(shortlistBadge({}, QStringLiteral("magnifyingglass"), 64, area));
+    column->addWidget(shortlistStateText(QStringLiteral("No matching investors"), 24, QFont::Bold, area));
+    m_noMatchText = TextStyle::label(QString(), 16, QFont::Normal, Palette::steelGray(), area);
+    m_noMatchText->setObjectName(QStringLiteral("noMatchText"));
+    m_noMatchText->setTextFormat(Qt::PlainText);
+    m_noMatchText->setWordWrap(true);
+    column->addWidget(m_noMatchText);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    PillButton::Style style = PillButton::secondary();
+    style.fontPixelSize = 14;
+    style.height = 36;
+    m_clearSearch = new PillButton(QStringLiteral("Clear Search"), style, area);
+    m_clearSearch->setObjectName(QStringLiteral("noMatchClearSearch"));
+    connect(m_clearSearch, &QPushButton::clicked, this, &InvestorTableList::clearSearchRequested);
+    buttons->addWidget(m_clearSearch);
+    m_clearScoreFilter = new PillButton(QStringLiteral("Clear Score Filter"), style, area);
+    m_clearScoreFilter->setObjectName(QStringLiteral("noMatchClearScoreFilter"));
+    connect(m_clearScoreFilter, &QPushButton::clicked, this, &InvestorTableList::clearScoreFilterRequested);
+    buttons->addWidget(m_clearScoreFilter);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    return area;
+}
+
+void InvestorTableList::setNoMatch(const QString &message, bool offerClearSearch, bool offerClearScoreFilter)
+{
+    m_noMatchText->setText(message);
+    m_clearSearch->setVisible(offerClearSearch);
+    m_clearScoreFilter->setVisible(offerClearScoreFilter);
+}
+
 QWidget *InvestorTableList::readyToResearchView()
 {
     QVBoxLayout *column = nullptr;
@@ -187,11 +225,14 @@ void InvestorTableList::setContent(ShortlistStates::TableContent content)
     case ShortlistStates::TableContent::List:
         m_stack->setCurrentIndex(0);
         break;
-    case ShortlistStates::TableContent::ReadyToResearch:
+    case ShortlistStates::TableContent::NoMatch:
         m_stack->setCurrentIndex(1);
         break;
-    case ShortlistStates::TableContent::Empty:
+    case ShortlistStates::TableContent::ReadyToResearch:
         m_stack->setCurrentIndex(2);
+        break;
+    case ShortlistStates::TableContent::Empty:
+        m_stack->setCurrentIndex(3);
         break;
     }
 }

@@ -291,18 +291,22 @@ QWidget *InvestorTableView::footer()
     m_footerText->setObjectName(QStringLiteral("shortlistFooterText"));
     row->addWidget(m_footerText);
     row->addSpacing(8);
-    auto *divider = new QFrame(footer);
-    divider->setFixedSize(1, 20);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(Palette::coolGray().name()));
-    row->addWidget(divider);
+    m_footerDivider = new QFrame(footer);
+    m_footerDivider->setFixedSize(1, 20);
+    m_footerDivider->setStyleSheet(QStringLiteral("background: %1;").arg(Palette::coolGray().name()));
+    row->addWidget(m_footerDivider);
     row->addSpacing(8);
     return footer;
 }
 
 void InvestorTableView::connectModel()
 {
-    connect(m_viewModel, &InvestorTableViewModel::investorsChanged, this, &InvestorTableView::refreshRows);
-    connect(m_viewModel, &InvestorTableViewModel::placeholdersChanged, this, &InvestorTableView::refreshRows);
+    const auto rowsChanged = [this] {
+        countListedInvestors();
+        refreshRows();
+    };
+    connect(m_viewModel, &InvestorTableViewModel::investorsChanged, this, rowsChanged);
+    connect(m_viewModel, &InvestorTableViewModel::placeholdersChanged, this, rowsChanged);
     connect(m_viewModel, &InvestorTableViewModel::scoreSettingsChanged, this, &InvestorTableView::refreshRows);
     connect(m_viewModel, &InvestorTableViewModel::selectionChanged, this, [this] { m_model->setSelected(m_viewModel->selectedInvestors()); });
     connect(m_viewModel, &InvestorTableViewModel::isLoadingChanged, this, &InvestorTableView::refreshTableArea);
@@ -331,6 +335,8 @@ void InvestorTableView::connectModel()
         if (const std::optional<QUrl> url = WebLinks::linkFor(link))
             WebLinks::open(*url);
     });
+    connect(m_table, &InvestorTableList::clearSearchRequested, m_search, &QLineEdit::clear);
+    connect(m_table, &InvestorTableList::clearScoreFilterRequested, m_viewModel, &InvestorTableViewModel::resetScoreFilter);
     connect(m_table->headerRow(), &InvestorTableHeaderRow::rerunRequested, this, &InvestorTableView::requestRerun);
     connect(m_table->headerRow(), &InvestorTableHeaderRow::deleteRequested, this, [this] { m_viewModel->deleteSelectedInvestors(); });
 }
@@ -345,6 +351,11 @@ void InvestorTableView::setSearchQuery(const QString &query)
     m_search->setText(query);
 }
 
+void InvestorTableView::countListedInvestors()
+{
+    m_listedInvestors = ShortlistFiltering::listedCount(m_viewModel->investors(), m_viewModel->temporaryProfileNotFoundEntries());
+}
+
 void InvestorTableView::refreshRows()
 {
     const qsizetype before = m_filteredInvestors.size();
@@ -356,18 +367,27 @@ void InvestorTableView::refreshRows()
     // A new number of rows is a new table: it starts again at the top.
     if (before != m_filteredInvestors.size())
         m_table->listView()->verticalScrollBar()->setValue(0);
-    m_table->setContent(ShortlistStates::tableContent(m_filteredInvestors.size(), m_processingQueue->totalCount(),
+    m_table->headerRow()->setShownInvestors(m_filteredInvestors);
+    const QString query = m_search->text();
+    const bool thresholdActive = m_viewModel->isScoreSortActive() && m_viewModel->scoreFilterThreshold()
+                                 && m_viewModel->scoreFilterMode() != InvestorTableViewModel::ScoreFilterMode::None;
+    m_table->setNoMatch(ShortlistStates::noMatchText(query, thresholdActive), !query.isEmpty(), thresholdActive);
+    m_table->setContent(ShortlistStates::tableContent(m_filteredInvestors.size(), m_listedInvestors, m_processingQueue->totalCount(),
                                                       m_processingQueue->processedCount(), processing));
-    m_footerText->setText(ShortlistStates::footerText(m_filteredInvestors.size(), m_viewModel->isScoreSortActive()));
+    m_footerText->setText(ShortlistStates::footerText(m_filteredInvestors.size(), m_listedInvestors, m_viewModel->isScoreSortActive()));
 }
 
 void InvestorTableView::refreshTableArea()
 {
-    if (m_viewModel->isLoading()) {
+    const bool loading = m_viewModel->isLoading();
+    const std::optional<QString> error = m_viewModel->error();
+    // The count speaks of the rows on screen: none while loading or after a failed load.
+    m_footerText->setVisible(!loading && !error);
+    m_footerDivider->setVisible(!loading && !error);
+    if (loading) {
         m_area->setCurrentIndex(0);
         return;
     }
-    const std::optional<QString> error = m_viewModel->error();
     m_errorText->setText(error.value_or(QString()));
     m_area->setCurrentIndex(error ? 2 : 1);
 }

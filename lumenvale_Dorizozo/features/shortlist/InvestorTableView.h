@@ -77,6 +77,7 @@ private:
     QWidget *errorCard();
     QWidget *footer();
     void connectModel();
+    void countListedInvestors();
     void refreshRows();
     void refreshTableArea();
     void refreshQueueControls();
@@ -97,6 +98,8 @@ private:
     QueuedInvestorNames *m_names;
     ShortlistTableModel *m_model;
     QList<Investor> m_filteredInvestors;
+    // The rows there are to show before the search and the score threshold.
+    qsizetype m_listedInvestors = 0;
     std::function<void()> m_pendingAction;
     int m_appearance = 0;
     bool m_shown = false;
@@ -120,6 +123,7 @@ private:
     InvestorTableList *m_table = nullptr;
     QLabel *m_errorText = nullptr;
     QLabel *m_footerText = nullptr;
+    QWidget *m_footerDivider = nullptr;
 
     QPointer<OverlayHost> m_processingQueuePopup;
     QPointer<OverlayHost> m_triagePopup;

@@ -108,12 +108,10 @@ void InvestorTableViewModel::setPendingFileURL(const std::optional<QUrl> &url)
     Q_EMIT csvImportChanged();
 }
 
-bool InvestorTableViewModel::isAllSelected() const
+bool InvestorTableViewModel::isAllSelected(const QList<Investor> &shown) const
 {
-    if (m_investors.isEmpty())
-        return false;
-    return std::all_of(m_investors.cbegin(), m_investors.cend(),
-                       [this](const Investor &investor) { return m_selectedInvestors.contains(investor.supabaseId()); });
+    return !shown.isEmpty()
+        && std::all_of(shown.cbegin(), shown.cend(), [this](const Investor &row) { return m_selectedInvestors.contains(row.supabaseId()); });
 }
 
 void InvestorTableViewModel::setIsLoading(bool loading)

@@ -85,8 +85,8 @@ public:
     std::optional<QUrl> pendingFileURL() const { return m_pendingFileURL; }
     void setPendingFileURL(const std::optional<QUrl> &url);
 
-    // Every loaded investor is ticked (by id; placeholders may be ticked besides).
-    bool isAllSelected() const;
+    // Every shown row is ticked, and there is at least one (by id; hidden rows may be ticked besides).
+    bool isAllSelected(const QList<Investor> &shown) const;
 
     // Loading (InvestorTableViewModel.cpp). Only the newest load publishes and ends isLoading.
     QCoro::Task<> loadInvestors();
@@ -102,7 +102,9 @@ public:
     bool rerunResearch();
     QCoro::Task<> deleteSelectedInvestors();
     void toggleSelection(const QString &profileId);
-    void selectAll();
+    // Ticks exactly the shown rows, placeholders included: a row the founder cannot see is never
+    // ticked by it, so no bulk action reaches it unseen.
+    void selectAll(const QList<Investor> &shown);
     void deselectAll();
     void resetScoreFilter();
 

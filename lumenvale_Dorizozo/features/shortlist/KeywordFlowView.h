@@ -1,5 +1,5 @@
 // An investor's keywords as chips, painted: the first nine in at most three rows of three,
-// 280 points wide and clipped there, with "+N more" under them when there are ten or more.
+// 220 points wide and clipped there, with "+N more" under them when there are ten or more.
 // A chip's text wraps onto at most two lines when its row is too narrow for it.
 #pragma once
 
@@ -12,7 +12,7 @@ class QPainter;
 class KeywordFlowView
 {
 public:
-    static constexpr int width = 280;
+    static constexpr int width = 220;
     static constexpr int maximumShown = 9;
     static constexpr int maximumChipLines = 2;
 

@@ -4,7 +4,7 @@ namespace ShortlistColumns {
 
 const TableColumns &columns()
 {
-    static const TableColumns columns({50, 120, 220, 220, 150, 300, 200, 200}, 12, 12, 12);
+    static const TableColumns columns({50, 120, 200, 190, 140, 240, 185, 185}, 12, 12, 12);
     return columns;
 }
 

@@ -124,6 +124,13 @@ bool passesScoreFilter(const Investor &investor, double threshold, InvestorTable
     return true;
 }
 
+qsizetype listedCount(const QList<Investor> &investors, const QList<Investor> &placeholders)
+{
+    return placeholders.size() + std::count_if(investors.cbegin(), investors.cend(), [](const Investor &investor) {
+               return !rejectionReason(investor, QString()).has_value();
+           });
+}
+
 QList<Investor> filteredInvestors(const QList<Investor> &investors, const QList<Investor> &placeholders,
                                   const QString &searchQuery, const ScoreSettings &score)
 {

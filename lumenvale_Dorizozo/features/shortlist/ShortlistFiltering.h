@@ -34,6 +34,10 @@ bool matchesSearch(const Investor &investor, const QString &searchQuery);
 // A score exists and lies on the threshold's side (both bounds inclusive).
 bool passesScoreFilter(const Investor &investor, double threshold, InvestorTableViewModel::ScoreFilterMode mode);
 
+// How many rows the shortlist has to show before its search and score threshold: the investors
+// with a role and a location, and the placeholders.
+qsizetype listedCount(const QList<Investor> &investors, const QList<Investor> &placeholders);
+
 QList<Investor> filteredInvestors(const QList<Investor> &investors, const QList<Investor> &placeholders,
                                   const QString &searchQuery, const ScoreSettings &score);
 

@@ -12,10 +12,12 @@ HeaderControls headerControls(qint64 totalCount, qint64 processedCount, bool isP
     return controls;
 }
 
-TableContent tableContent(qsizetype shownInvestors, qint64 totalCount, qint64 processedCount, bool isProcessing)
+TableContent tableContent(qsizetype shownInvestors, qsizetype listedInvestors, qint64 totalCount, qint64 processedCount, bool isProcessing)
 {
     if (shownInvestors > 0 || (isProcessing && totalCount > 0))
         return TableContent::List;
+    if (listedInvestors > 0)
+        return TableContent::NoMatch;
     if (processedCount < totalCount && totalCount > 0)
         return TableContent::ReadyToResearch;
     return TableContent::Empty;
@@ -26,10 +28,22 @@ int fillerRows(qsizetype rowsAbove)
     return rowsAbove < minimumRows ? static_cast<int>(minimumRows - rowsAbove) : 0;
 }
 
-QString footerText(qsizetype shownInvestors, bool isScoreSortActive)
+QString footerText(qsizetype shownInvestors, qsizetype listedInvestors, bool isScoreSortActive)
 {
+    if (shownInvestors < listedInvestors)
+        return QStringLiteral("Showing %1 of %2 investors in shortlist").arg(shownInvestors).arg(listedInvestors);
     return QString::number(shownInvestors) + QLatin1Char(' ') + (isScoreSortActive ? QStringLiteral("matched ") : QString())
         + QStringLiteral("investors in shortlist");
+}
+
+QString noMatchText(const QString &searchQuery, bool isThresholdActive)
+{
+    if (searchQuery.isEmpty())
+        return QStringLiteral("No investor in your shortlist reaches the score threshold.");
+    const QString quoted = QStringLiteral("\u201C%1\u201D").arg(searchQuery);
+    if (isThresholdActive)
+        return QStringLiteral("No investor in your shortlist matches %1 and reaches the score threshold.").arg(quoted);
+    return QStringLiteral("No investor in your shortlist matches %1.").arg(quoted);
 }
 
 } // namespace ShortlistStates

@@ -140,11 +140,10 @@ bool renderFitBadges(screens::Context &context)
     auto *rows = new QVBoxLayout(&sheet);
     auto *rings = new QHBoxLayout;
     for (qint64 score : {95, 70, 50, 25, 5, 0, 120})
-        rings->addWidget(new InvestorScoreView(score, score >= 65, false, &sheet));
+        rings->addWidget(new InvestorScoreView(score, false, &sheet));
     rows->addLayout(rings);
-    const std::pair<qint64, bool> labelled[] = {{88, true}, {72, true}, {55, false}, {30, false}, {12, false}, {90, false}};
-    for (const auto &[score, match] : labelled) {
-        auto *badge = new InvestorScoreView(score, match, true, &sheet);
+    for (qint64 score : {88, 72, 55, 30, 12, 120}) {
+        auto *badge = new InvestorScoreView(score, true, &sheet);
         badge->setFixedWidth(260);
         rows->addWidget(badge);
     }

@@ -1,6 +1,6 @@
-// The investor shortlist: its empty, ready, loaded and error states, rows of every kind (keywords,
-// score, "No score", inactive, no longer available, expanded), the placeholder rows of a research
-// run, the selection menu, the score popover and every popup.
+// The investor shortlist: its empty, ready, loaded, no-match and error states, rows of every kind
+// (keywords, score, "No score", inactive, no longer available, expanded), the placeholder rows of a
+// research run, the selection menu, the score popover and every popup.
 #include "ScreenGallery.h"
 
 #include "EmbeddedBackend.h"
@@ -140,6 +140,9 @@ bool renderShortlist(screens::Context &context)
         return false;
     const QString userId = user->id.toLower();
     bool saved = true;
+    // The queue starts empty, whatever earlier groups left in it, then holds three links alone.
+    ResearchQueueStore::shared().reloadForCurrentUser();
+    ResearchQueueStore::shared().clear();
     {
         InvestorTableView empty;
         empty.resize(1400, 860);
@@ -147,20 +150,26 @@ bool renderShortlist(screens::Context &context)
         loadShortlistScreen(empty);
         saved = screens::save(&empty, context.folder, QStringLiteral("shortlist-empty.png")) && saved;
     }
+    ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/jonas-brekke")),
+                                         InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ines-amaral")),
+                                         InvestorData::pending(QStringLiteral("linkedin.com/in/felix_ortmann"))});
+    {
+        InvestorTableView ready;
+        ready.resize(1400, 860);
+        ready.show();
+        loadShortlistScreen(ready);
+        saved = screens::save(&ready, context.folder, QStringLiteral("shortlist-ready.png")) && saved;
+    }
     if (!QCoro::waitFor(storeShortlistScreenRows(userId))) {
         std::cerr << "could not store the shortlist's rows" << std::endl;
         return false;
     }
-    ResearchQueueStore::shared().reloadForCurrentUser();
-    ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/jonas-brekke")),
-                                         InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ines-amaral")),
-                                         InvestorData::pending(QStringLiteral("linkedin.com/in/felix_ortmann"))});
     InvestorTableView screen;
     screen.resize(1440, 900);
     screen.show();
     loadShortlistScreen(screen);
     saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-table.png")) && saved;
-    screen.viewModel()->selectAll();
+    screen.viewModel()->selectAll(screen.filteredInvestors());
     screen.table()->headerRow()->rebuildSelectionMenu();
     QMenu *menu = screen.table()->headerRow()->selectionMenu();
     menu->adjustSize();
@@ -173,7 +182,7 @@ bool renderShortlist(screens::Context &context)
     score->setShowFilters(false);
     saved = renderShortlistPopups(context, screen) && saved;
     screen.setSearchQuery(QStringLiteral("nobody by this name"));
-    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-ready.png")) && saved;
+    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-no-match.png")) && saved;
     screen.setSearchQuery({});
 
     // The table during a research run: the researched rows, an expanded one, then the queued placeholders.
