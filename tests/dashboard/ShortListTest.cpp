@@ -238,7 +238,7 @@ TEST_F(ShortListTest, EveryKindOfResearchRowStandsUnderTheHeader)
     pending.expectLeading(QStringLiteral("Name"), QStringLiteral("Bo Pending"), markWidth);
     pending.expectLeading(QStringLiteral("Headline"), QStringLiteral("Partner at"));
     pending.expectLeading(QStringLiteral("Location"), QStringLiteral("Lisbon"));
-    pending.expectCentred(QStringLiteral("Investor Fit"), QStringLiteral("No score"));
+    pending.expectLeading(QStringLiteral("Investor Fit"), QStringLiteral("No score"));
     pending.expectLeading(QStringLiteral("Reason to Contact"), QStringLiteral("Backs storage."));
 
     view.viewModel()->checkForMissingProfilesAfterCompletion();
@@ -246,7 +246,7 @@ TEST_F(ShortListTest, EveryKindOfResearchRowStandsUnderTheHeader)
     const PaintedColumns unavailable(&view);
     unavailable.expectLeading(QStringLiteral("Name"), QStringLiteral("Bo Pending"), markWidth);
     unavailable.expectLeading(QStringLiteral("Headline"), QStringLiteral("Not currently active"));
-    unavailable.expectCentred(QStringLiteral("Investor Fit"), QStringLiteral("N/A"));
+    unavailable.expectLeading(QStringLiteral("Investor Fit"), QStringLiteral("N/A"));
     unavailable.expectLeading(QStringLiteral("Reason to Contact"), QStringLiteral("After deeper research"));
 }
 

@@ -265,7 +265,7 @@ TEST_F(StepThreeTest, EachCRMTitleStandsOverItsCells)
         table.expectLeading(QStringLiteral("Name"), QStringLiteral("Bo Tan"));
         table.expectLeading(QStringLiteral("Headline"), QStringLiteral("Partner at"));
         table.expectLeading(QStringLiteral("Location"), QStringLiteral("Lisbon"));
-        table.expectCentred(QStringLiteral("Investor Fit"), QStringLiteral("No score"));
+        table.expectLeading(QStringLiteral("Investor Fit"), QStringLiteral("No score"));
         table.expectLeading(QStringLiteral("Reason to Contact"), QStringLiteral("Backs storage."));
     }
 }

@@ -160,7 +160,7 @@ void CRMResultRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (const auto fit = ShortListRowDelegate::researchedFit(investor->finalSimilarityScore()))
         StepRowPainting::paintScoreBadge(painter, cells[5], fit->score, true);
     else
-        StepRowPainting::paintText(painter, cells[5], QStringLiteral("No score"), StepRowPainting::font(12), Palette::steelGray(), 1, Qt::AlignCenter);
+        StepRowPainting::paintText(painter, cells[5], QStringLiteral("No score"), StepRowPainting::font(12), Palette::steelGray());
     StepRowPainting::paintText(painter, cells[6], orFallback(investor->shortReason, QStringLiteral("No reason available")), body, Palette::inkBlack(), 2);
 }
 

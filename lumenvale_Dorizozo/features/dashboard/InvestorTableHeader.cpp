@@ -23,7 +23,7 @@ QList<TableColumn> InvestorTableHeader::researchColumns()
     return {{QStringLiteral("Name"), 220},
             {QStringLiteral("Headline"), 220},
             {QStringLiteral("Location"), 150},
-            {QStringLiteral("Investor Fit"), 200, Qt::AlignHCenter},
+            {QStringLiteral("Investor Fit"), 200},
             {QStringLiteral("Reason to Contact"), 200}};
 }
 
@@ -34,7 +34,7 @@ QList<TableColumn> InvestorTableHeader::crmColumns()
             {QStringLiteral("Name"), 220},
             {QStringLiteral("Headline"), 220},
             {QStringLiteral("Location"), 150},
-            {QStringLiteral("Investor Fit"), 200, Qt::AlignHCenter},
+            {QStringLiteral("Investor Fit"), 200},
             {QStringLiteral("Reason to Contact"), 240}};
 }
 

@@ -89,8 +89,7 @@ void paintPlaceholderRow(QPainter *painter, const QRect &itemRect, const AngelIn
     paintLinkAndName(painter, cells[NameCell], investor, Palette::accentOrange(), Palette::inkBlack(), false);
     leadingBar(cells[HeadlineCell], 180, 16, cells[HeadlineCell].center().y() - 8);
     leadingBar(cells[LocationCell], 100, 16, cells[LocationCell].center().y() - 8);
-    const QRect &fit = cells[FitCell];
-    StepRowPainting::paintBar(painter, QRectF(fit.center().x() - 40, fit.center().y() - 8, 80, 16));
+    leadingBar(cells[FitCell], 80, 16, cells[FitCell].center().y() - 8);
     const double linesTop = cells[ReasonCell].center().y() - 16;
     leadingBar(cells[ReasonCell], 160, 14, linesTop);
     leadingBar(cells[ReasonCell], 120, 14, linesTop + 18);
@@ -109,7 +108,7 @@ void paintUnavailableRow(QPainter *painter, const QRect &itemRect, const AngelIn
     paintLinkAndName(painter, cells[NameCell], investor, Palette::withOpacity(systemGray(), 0.5), Palette::steelGray(), true);
     StepRowPainting::paintText(painter, cells[HeadlineCell], QStringLiteral("Not currently active"), italic, muted);
     StepRowPainting::paintText(painter, cells[LocationCell], QStringLiteral("N/A"), body, muted);
-    StepRowPainting::paintText(painter, cells[FitCell], QStringLiteral("N/A"), body, muted, 1, Qt::AlignCenter);
+    StepRowPainting::paintText(painter, cells[FitCell], QStringLiteral("N/A"), body, muted);
     StepRowPainting::paintText(painter, cells[ReasonCell],
                                QStringLiteral("After deeper research, this investor does not appear to be active or a potential fit at this time."),
                                italic, muted, 2);
@@ -127,7 +126,7 @@ void paintResearchedRow(QPainter *painter, const QRect &itemRect, const Investor
     if (const auto fit = ShortListRowDelegate::researchedFit(investor.finalSimilarityScore()))
         StepRowPainting::paintScoreBadge(painter, cells[FitCell], fit->score, true);
     else
-        StepRowPainting::paintText(painter, cells[FitCell], QStringLiteral("No score"), StepRowPainting::font(12), Palette::steelGray(), 1, Qt::AlignCenter);
+        StepRowPainting::paintText(painter, cells[FitCell], QStringLiteral("No score"), StepRowPainting::font(12), Palette::steelGray());
     StepRowPainting::paintText(painter, cells[ReasonCell], orNotAvailable(investor.shortReason, QStringLiteral("No reason available")), body,
                                Palette::inkBlack(), 2);
 }

@@ -121,7 +121,10 @@ void paintScoreBadge(QPainter *painter, const QRect &cell, qint64 score, bool sh
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : qGuiApp->devicePixelRatio();
     const QPixmap badge = scoreBadgePixmap(score, showLabels, ratio);
     const QSize size = badge.size() / ratio;
-    painter->drawPixmap(QPoint(cell.center().x() - size.width() / 2, cell.center().y() - size.height() / 2), badge);
+    // A ring alone stands in the middle of its column; a ring with its labels starts at the
+    // column's left edge, under its header, so that the rings of all rows line up.
+    const int left = showLabels ? cell.left() : cell.center().x() - size.width() / 2;
+    painter->drawPixmap(QPoint(left, cell.center().y() - size.height() / 2), badge);
 }
 
 void paintWorking(QPainter *painter, const QRect &cell)

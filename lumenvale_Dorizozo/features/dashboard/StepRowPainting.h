@@ -22,7 +22,7 @@ void paintText(QPainter *painter, const QRect &cell, const QString &text, const 
                Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 // The height maxLines lines of the font take.
 int linesHeight(const QFont &font, int maxLines);
-// The fit badge (InvestorScoreView) centred in the cell.
+// The fit badge (InvestorScoreView): a ring alone centred in the cell, with its labels from the left.
 void paintScoreBadge(QPainter *painter, const QRect &cell, qint64 score, bool showLabels);
 // The matching card (MinimalProcessingView) centred in the cell.
 void paintWorking(QPainter *painter, const QRect &cell);
