@@ -172,6 +172,24 @@ TEST(OutreachBoardRecordsTest, DisplayedProgressEasesTheLastFifth)
     }
 }
 
+// The percent beside "n/m completed" is the counted share once a profile is counted; before
+// that the eased estimate moves the bar.
+TEST(OutreachBoardRecordsTest, ShownProgressFollowsTheCountOnceTheScriptCounts)
+{
+    struct Case
+    {
+        double estimated;
+        qint64 processed;
+        qint64 total;
+        double shown;
+    };
+    const Case cases[] = {{0.97, 1, 2, 0.5}, {0.2, 3, 4, 0.75}, {0.9, 0, 2, 0.975}, {0.5, 0, 0, 0.5}, {0.99, 5, 4, 1.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 with %2/%3").arg(c.estimated).arg(c.processed).arg(c.total).toStdString());
+        EXPECT_NEAR(InvestorOutreachViewModel::shownProgress(c.estimated, c.processed, c.total), c.shown, 1e-9);
+    }
+}
+
 TEST(OutreachBoardRecordsTest, CornerPathsRoundOnlyTheChosenCorners)
 {
     using namespace RoundedSpecificCorners;

@@ -122,6 +122,7 @@ InvestorOutreachView::InvestorOutreachView(InvestorOutreachViewModel *viewModel,
     connect(m_viewModel, &InvestorOutreachViewModel::isLoadingChanged, this, &InvestorOutreachView::refreshContent);
     connect(m_viewModel, &InvestorOutreachViewModel::isShowingProgressUIChanged, this, &InvestorOutreachView::refreshControls);
     connect(m_viewModel, &InvestorOutreachViewModel::estimatedProgressChanged, this, &InvestorOutreachView::refreshProgress);
+    connect(m_viewModel, &InvestorOutreachViewModel::queueCountsChanged, this, &InvestorOutreachView::refreshProgress);
     connect(m_viewModel, &InvestorOutreachViewModel::progressMessageChanged, this, &InvestorOutreachView::refreshProgress);
     connect(m_viewModel, &InvestorOutreachViewModel::runOutcomeChanged, this, &InvestorOutreachView::refreshControls);
     NotificationCenter::shared().observe(InvestorOutreachViewModel::InvestorDataChanged, this, [this](const QVariantMap &) {
@@ -431,7 +432,8 @@ void InvestorOutreachView::refreshControls()
 
 void InvestorOutreachView::refreshProgress()
 {
-    const double displayed = InvestorOutreachViewModel::displayedProgress(m_viewModel->estimatedProgress());
+    const double displayed = InvestorOutreachViewModel::shownProgress(m_viewModel->estimatedProgress(), m_viewModel->processedInQueueCount(),
+                                                                      m_viewModel->totalInQueueCount());
     m_progressBar->setProgress(displayed);
     m_progressMessage->setText(m_viewModel->stateManager().progressMessage());
     m_progressPercent->setText(QStringLiteral("%1%").arg(static_cast<int>(displayed * 100)));

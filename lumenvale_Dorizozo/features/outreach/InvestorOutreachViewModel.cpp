@@ -213,6 +213,13 @@ double InvestorOutreachViewModel::displayedProgress(double estimated)
     return 0.8 + 0.2 * (1.0 - (1.0 - t) * (1.0 - t) * (1.0 - t));
 }
 
+double InvestorOutreachViewModel::shownProgress(double estimated, qint64 processed, qint64 total)
+{
+    if (processed > 0 && total > 0)
+        return std::min(static_cast<double>(processed) / static_cast<double>(total), 1.0);
+    return displayedProgress(estimated);
+}
+
 QStringList InvestorOutreachViewModel::coldCandidateLinks(const QList<InvestorProfile> &investors)
 {
     QStringList links;

@@ -79,6 +79,9 @@ public:
 
     // The eased bar value of an estimated progress: p below 0.8, then an ease-out to 1.
     static double displayedProgress(double estimated);
+    // The share the bar and its percent show: once the script has counted a profile done, the
+    // counted share (so the percent agrees with "n/m completed"); before that, the eased estimate.
+    static double shownProgress(double estimated, qint64 processed, qint64 total);
     // The candidates of a run, in board order: cold takes the investors not contacted yet.
     static QStringList coldCandidateLinks(const QList<InvestorProfile> &investors);
     static QStringList warmCandidateLinks(const QList<InvestorProfile> &investors);

@@ -113,8 +113,7 @@ bool renderOutreachBoard(screens::Context &context)
     board.show();
     QCoro::waitFor(board.viewModel()->loadInvestors());
     board.viewModel()->prepareForOutreach(OutreachType::Cold);
-    ProcessingStateManager::shared().setEstimatedProgress(0.9);
-    ProcessingStateManager::shared().setProgressMessage(QStringLiteral("Processing... (1/2 completed)"));
+    ProcessingStateManager::shared().setEstimatedProgress(0.3);
     saved = screens::save(&board, context.folder, QStringLiteral("outreach-board-running.png")) && saved;
     board.viewModel()->resetProgressState();
     board.selectOutreachType(OutreachType::Warm);
