@@ -14,9 +14,9 @@
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "support/TinyPdf.h"
 
 #include <QDialog>
-#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +38,18 @@ protected:
         OnboardingTooltipManager::shared().resetTooltipOnboarding();
         DelayScale::setFactor(1.0);
     }
+
+    // A 900 by 600 window with a sidebar list holding the long list's row the bubble points at.
+    static QWidget *addLonglistRow(QWidget &host)
+    {
+        host.resize(900, 600);
+        auto *list = new QWidget(&host);
+        list->setGeometry(0, 100, 300, 400);
+        auto *row = new QWidget(list);
+        row->setObjectName(OnboardingTooltipView::targetRowName);
+        row->setGeometry(10, 100, 220, 36);
+        return row;
+    }
 };
 
 // The bubble's arrow touches the middle of the row's trailing edge and follows it.
@@ -45,12 +57,7 @@ TEST_F(OnboardingShellTest, TheBubblePointsAtTheLonglistRowAndFollowsIt)
 {
     OnboardingTooltipManager tour;
     QWidget host;
-    host.resize(900, 600);
-    auto *list = new QWidget(&host);
-    list->setGeometry(0, 100, 300, 400);
-    auto *row = new QWidget(list);
-    row->setObjectName(OnboardingTooltipView::targetRowName);
-    row->setGeometry(10, 100, 220, 36);
+    QWidget *row = addLonglistRow(host);
     OnboardingTooltipView bubble(&tour, &host);
     host.show();
     tour.startTooltipOnboarding();
@@ -61,7 +68,7 @@ TEST_F(OnboardingShellTest, TheBubblePointsAtTheLonglistRowAndFollowsIt)
     row->setGeometry(10, 200, 260, 40);
     EXPECT_TRUE(waitFor([&bubble] { return bubble.arrowTipInHost() == QPoint(270, 320); })) << "tip at " << bubble.arrowTipInHost().y();
     // The list moves, the row keeps its place in it.
-    list->move(0, 150);
+    row->parentWidget()->move(0, 150);
     EXPECT_TRUE(waitFor([&bubble] { return bubble.arrowTipInHost() == QPoint(270, 370); })) << "tip at " << bubble.arrowTipInHost().y();
     tour.moveToNextStep();
     EXPECT_FALSE(bubble.isVisible());
@@ -83,12 +90,7 @@ TEST_F(OnboardingShellTest, TheBubbleLeavesAButtonBesideTheRowUncovered)
         Defaults::standard().remove(OnboardingTooltipManager::tooltipKey(TourStep::viewLonglist));
         OnboardingTooltipManager tour;
         QWidget host;
-        host.resize(900, 600);
-        auto *list = new QWidget(&host);
-        list->setGeometry(0, 100, 300, 400);
-        auto *row = new QWidget(list);
-        row->setObjectName(OnboardingTooltipView::targetRowName);
-        row->setGeometry(10, 100, 220, 36);
+        addLonglistRow(host);
         auto *button = new QPushButton(QStringLiteral("Find Matches"), &host);
         button->setGeometry(c.button);
         OnboardingTooltipView bubble(&tour, &host);
@@ -132,11 +134,8 @@ TEST_F(OnboardingShellTest, ANewFounderCompletesTheOnboardingAndEndsTheTourAtThe
     ASSERT_NE(onboarding, nullptr);
 
     QTemporaryDir folder;
-    const QString deckPath = folder.filePath(QStringLiteral("deck.pdf"));
-    QFile deck(deckPath);
-    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
-    deck.write("%PDF-1.4\n%%EOF\n");
-    deck.close();
+    const QString deckPath = writeTinyPdf(folder);
+    ASSERT_FALSE(deckPath.isEmpty());
     OnboardingViewModel *model = onboarding->viewModel();
     auto *next = onboarding->findChild<QPushButton *>(QStringLiteral("onboardingNextButton"));
     next->click();

@@ -7,9 +7,9 @@
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
 #include "support/RunTask.h"
+#include "support/TinyPdf.h"
 
 #include <QAbstractAnimation>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -120,11 +120,8 @@ protected:
 TEST_F(OnboardingWindowTest, TheProgressFillCoversTheShareItsLabelStates)
 {
     QTemporaryDir folder;
-    const QString deckPath = folder.filePath(QStringLiteral("deck.pdf"));
-    QFile deck(deckPath);
-    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
-    deck.write("%PDF-1.4\n%%EOF\n");
-    deck.close();
+    const QString deckPath = writeTinyPdf(folder);
+    ASSERT_FALSE(deckPath.isEmpty());
 
     EXPECT_EQ(labelledPercent(), 0);
     EXPECT_EQ(paintedFillShare(), 0);
