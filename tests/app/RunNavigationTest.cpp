@@ -44,7 +44,8 @@ QCoro::Task<bool> pythonFound()
 
 // Holds every running research child still while the founder looks around, so that a run
 // cannot end before the test has seen it go on however slow the machine; lets them go on when
-// it goes out of scope.
+// it goes out of scope. Take it between two profiles (`waitForProfileDone`): a child held in
+// the middle of a request would keep the backend's answer to it waiting.
 class HeldResearchChildren
 {
 public:
@@ -271,6 +272,12 @@ protected:
         open(home);
     }
 
+    // The run has researched a profile and its child rests before the next one.
+    static bool waitForProfileDone()
+    {
+        return waitFor([] { return ProcessingStateManager::shared().currentIndex() >= 1; }, 60s);
+    }
+
     // Every research child that runs, sampled as the tests wait.
     void watchResearchChildren()
     {
@@ -299,6 +306,7 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
         ASSERT_NO_FATAL_FAILURE(open(kind.screen));
         ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(8)));
         ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+        ASSERT_TRUE(waitForProfileDone());
         HeldResearchChildren held;
 
         ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
@@ -332,6 +340,7 @@ TEST_F(RunNavigationTest, StopOnTheScreenShownAgainEndsTheRunAsStopped)
         ASSERT_NO_FATAL_FAILURE(open(kind.screen));
         ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(6)));
         ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+        ASSERT_TRUE(waitForProfileDone());
         HeldResearchChildren held;
         ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
         ASSERT_TRUE(waitFor([&] { return kind.showsRun(*this); }, 60s));
