@@ -10,8 +10,10 @@ XvfbServer::XvfbServer()
         m_failure = QStringLiteral("Xvfb is not installed");
         return;
     }
-    // -displayfd makes the server choose a free display and write its number to our pipe.
-    m_process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+    // -displayfd makes the server choose a free display and write its number to our pipe;
+    // -noreset keeps it from resetting when its last client leaves, which would refuse a test's
+    // next connection while it does.
+    m_process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                               QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
     if (!m_process.waitForStarted(5000)) {
         m_failure = QStringLiteral("Xvfb did not start: ") + m_process.errorString();

@@ -115,7 +115,8 @@ TEST_F(ResearchRunFixture, TheSecondOfTwoStartsInOneTurnIsRefused)
     EXPECT_EQ(loggedTimes(QStringLiteral("Processing already in progress, ignoring duplicate start request")), 1);
     ASSERT_TRUE(waitFor([&] { return loggedTimes(closedRunLine) == 1; }, 60s));
     ASSERT_TRUE(waitForRunToSettle());
-    EXPECT_EQ(researchedToday(), 1);
+    // The count is written as the run closes; its answer may come a moment later.
+    EXPECT_TRUE(waitFor([&] { return researchedToday() == 1; })) << researchedToday();
 }
 
 TEST_F(ResearchRunFixture, AStopMidBatchEndsTheChildAndPutsItsEntriesBack)
