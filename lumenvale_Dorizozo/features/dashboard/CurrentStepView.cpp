@@ -111,6 +111,9 @@ void CurrentStepView::buildHeader()
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(20);
+    // The step's button swells by its pulse beyond its own rectangle (5 %, about 7 px at the end
+    // of the widest label): the margin keeps the swell inside the view, which would cut it flat.
+    row->setContentsMargins(0, 0, 8, 0);
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("stepIcon"));
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
