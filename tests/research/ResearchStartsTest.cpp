@@ -5,6 +5,7 @@
 #include "ResearchRunFixture.h"
 
 #include "platform/DelayScale.h"
+#include "platform/ProcessRegistry.h"
 #include "services/research/BridgeResearchRun.h"
 #include "services/research/PipelineResearchRun.h"
 #include "services/research/ProcessingQueueManager.h"
@@ -108,4 +109,39 @@ TEST_F(ResearchRunFixture, ARerunWhoseOwnerGoesFirstHoldsTheFlagUntilItsChildEnd
     owner.reset();
     EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "its child still runs";
     ASSERT_TRUE(waitFor([] { return !ProcessingStateManager::isResearchRunActive(); }, 60s));
+}
+
+// The owner goes while the child is still being launched: the child that comes is ended at once,
+// and the flag is let go only when it has.
+TEST_F(ResearchRunFixture, ARerunWhoseOwnerGoesBeforeItsChildStartsLeavesNoChildRunning)
+{
+    DelayScale::setFactor(0.25);
+    auto owner = std::make_unique<QObject>();
+    auto *rerun = new BridgeResearchRun(bridge->bridge(), owner.get());
+    QString refusal;
+    ASSERT_TRUE(rerun->start(sourceLinks(3), &refusal)) << refusal.toStdString();
+    owner.reset();
+    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "its child is on its way";
+    ASSERT_TRUE(waitFor([] { return !ProcessingStateManager::isResearchRunActive(); }, 60s));
+    EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty()) << "the flag went with the last child";
+    EXPECT_EQ(researchedToday(), 0);
+}
+
+// Stop ends the child; the run ends when it has, saying it was stopped rather than done.
+TEST_F(ResearchRunFixture, AStoppedRerunEndsInWordsOnceItsChildHasEnded)
+{
+    DelayScale::setFactor(0.25);
+    QObject owner;
+    auto *rerun = new BridgeResearchRun(bridge->bridge(), &owner);
+    QSignalSpy started(rerun, &WorkflowResearchRun::started);
+    QSignalSpy ended(rerun, &WorkflowResearchRun::ended);
+    QString refusal;
+    ASSERT_TRUE(rerun->start(sourceLinks(4), &refusal)) << refusal.toStdString();
+    ASSERT_TRUE(waitFor([&] { return started.size() == 1; }, 60s));
+
+    rerun->stop();
+    ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 60s));
+    EXPECT_EQ(ended.first().first().toString(), QStringLiteral("The research run was stopped."));
+    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
 }

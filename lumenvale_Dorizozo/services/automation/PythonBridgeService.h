@@ -116,7 +116,9 @@ public:
     void handleSetupError(const QString &description);
 
     // The runs. Each returns at once; the completion reports the launch.
-    void runLinkedInAutomation(const QStringList &urls, AutomationCompletion completion);
+    // A research run may go through several children (a browser restart replaces one): the
+    // completion reports each launch, onRunEnded the end of the last child, once.
+    void runLinkedInAutomation(const QStringList &urls, AutomationCompletion completion, std::function<void()> onRunEnded = {});
     QCoro::Task<> openLinkedInLoginBrowser();
     void runMessageGenerator(const QString &profileId, const QString &userId, AutomationCompletion completion);
     void runConnectionRequests(const QStringList &urls, AutomationCompletion completion);

@@ -1,6 +1,7 @@
 #include "services/research/BridgeResearchRun.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/ProcessRegistry.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/research/ProcessingStateManager.h"
 
@@ -17,14 +18,9 @@ BridgeResearchRun::BridgeResearchRun(PythonBridgeService &bridge, QObject *paren
 
 BridgeResearchRun::~BridgeResearchRun()
 {
-    if (!m_active)
-        return;
-    // The child goes on without its owner: the flag is let go when it ends.
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        QObject::connect(m_process, &QProcess::finished, m_process, [] { ProcessingStateManager::setResearchRunActive(false); });
-        return;
-    }
-    ProcessingStateManager::setResearchRunActive(false);
+    // While a child is launched or lives, the end of the bridge's run lets the flag go.
+    if (m_active && !m_childrenLive)
+        ProcessingStateManager::setResearchRunActive(false);
 }
 
 bool BridgeResearchRun::start(const QStringList &links, QString *refusal)
@@ -39,28 +35,53 @@ bool BridgeResearchRun::start(const QStringList &links, QString *refusal)
     }
     ProcessingStateManager::setResearchRunActive(true);
     m_active = true;
+    m_childrenLive = true;
     QPointer<BridgeResearchRun> self(this);
-    m_bridge->runLinkedInAutomation(links, [self](const AutomationResult &result, QProcess *process) {
-        if (!self)
+    const auto launched = [self](const AutomationResult &result, QProcess *process) {
+        if (!self) {
+            // The owner went first: its child is not wanted, and the run's end lets the flag go.
+            if (process)
+                ProcessRegistry::stop(process);
             return;
+        }
         if (!result.succeeded || !process) {
+            self->m_childrenLive = false;
             self->finish(result.error.description);
             return;
         }
+        // A browser restart brings a successor child: it is the one Stop ends.
         self->m_process = process;
-        QObject::connect(process, &QProcess::finished, self.data(), [self] { self->finish({}); });
+        if (self->m_stopRequested) {
+            ProcessRegistry::stop(process);
+            return;
+        }
         NotificationCenter::shared().post(QStringLiteral("ProcessingStarted"));
         Q_EMIT self->started();
-    });
+    };
+    const auto runEnded = [self] {
+        if (!self) {
+            ProcessingStateManager::setResearchRunActive(false);
+            return;
+        }
+        self->m_childrenLive = false;
+        self->finish(self->m_stopRequested ? stoppedText() : QString());
+    };
+    m_bridge->runLinkedInAutomation(links, launched, runEnded);
     return true;
 }
 
 void BridgeResearchRun::stop()
 {
-    if (m_process)
-        m_process->terminate();
-    else
-        finish(QStringLiteral("The research run was stopped."));
+    m_stopRequested = true;
+    // A child under way is ended, one still being launched is ended as it comes; the run ends
+    // with the last child.
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        ProcessRegistry::stop(m_process);
+}
+
+QString BridgeResearchRun::stoppedText()
+{
+    return QStringLiteral("The research run was stopped.");
 }
 
 void BridgeResearchRun::finish(const QString &failure)

@@ -1,7 +1,7 @@
 // A research run straight over the automation bridge's research script, for profiles researched
 // again (the shortlist's rerun): one run at a time in the whole process (the research pipeline's
-// flag), ended when the script's process ends. The flag stays held while that process lives,
-// also when the run's owner goes first. It launches through the application's bridge unless
+// flag), ended when the bridge's run ends (its last child, after any browser restart). The flag
+// stays held while a child is launched or lives, also when the run's owner goes first. It launches through the application's bridge unless
 // given another.
 #pragma once
 
@@ -24,9 +24,12 @@ public:
     void stop() override;
 
 private:
+    static QString stoppedText();
     void finish(const QString &failure);
 
     QPointer<PythonBridgeService> m_bridge;
     QPointer<QProcess> m_process;
     bool m_active = false;
+    bool m_childrenLive = false;
+    bool m_stopRequested = false;
 };
