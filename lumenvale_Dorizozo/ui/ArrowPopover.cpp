@@ -102,7 +102,7 @@ void ArrowPopover::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline = shape();
     // The soft shadow needs a compositor; an opaque window shaped to the card has no room for it.
-    if (WindowTranslucency::available()) {
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
         for (int i = shadowMargin; i > 0; --i) {
             painter.setPen(QPen(QColor(0, 0, 0, 6), i * 1.5));
             painter.drawPath(outline.translated(0, 1));

@@ -114,20 +114,21 @@ void SheetPresenter::open()
     }
     connect(dialog, &QDialog::finished, this, &SheetPresenter::finish);
     m_dialog = dialog;
-    followPresenterWindow();
+    followPresenterWindow(Follow::SizeAndPicture);
     PopupManager::shared().trackPopup(dialog, m_popupId);
     Q_EMIT presentedChanged(true);
     dialog->open();
 }
 
-void SheetPresenter::followPresenterWindow()
+void SheetPresenter::followPresenterWindow(Follow follow)
 {
     if (!m_coversWindow || !m_dialog || !m_presenter)
         return;
     QWidget *window = m_presenter->window();
     // Without a compositor the sheet cannot let the window show through: it is opaque and
-    // starts from a picture of the window, over which the content draws its backdrop.
-    if (!WindowTranslucency::available()) {
+    // starts from a picture of the window, over which the content draws its backdrop. A move
+    // keeps the picture as it is.
+    if (follow == Follow::SizeAndPicture && !m_dialog->testAttribute(Qt::WA_TranslucentBackground)) {
         QPalette palette = m_dialog->palette();
         palette.setBrush(QPalette::Window, QBrush(window->grab()));
         m_dialog->setPalette(palette);
@@ -138,8 +139,12 @@ void SheetPresenter::followPresenterWindow()
 
 bool SheetPresenter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_presenter && watched == m_presenter->window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        followPresenterWindow();
+    if (m_presenter && watched == m_presenter->window()) {
+        if (event->type() == QEvent::Resize)
+            followPresenterWindow(Follow::SizeAndPicture);
+        else if (event->type() == QEvent::Move)
+            followPresenterWindow(Follow::PlaceOnly);
+    }
     return QObject::eventFilter(watched, event);
 }
 

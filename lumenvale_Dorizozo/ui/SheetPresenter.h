@@ -66,7 +66,8 @@ protected:
 private:
     void open();
     void finish();
-    void followPresenterWindow();
+    enum class Follow { PlaceOnly, SizeAndPicture };
+    void followPresenterWindow(Follow follow);
 
     QString m_popupId;
     QPointer<QWidget> m_presenter;

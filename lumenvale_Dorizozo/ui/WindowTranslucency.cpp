@@ -35,7 +35,7 @@ void prepare(QWidget *window)
 
 void shapeTo(QWidget *window, const QPainterPath &painted)
 {
-    if (available()) {
+    if (window->testAttribute(Qt::WA_TranslucentBackground)) {
         window->clearMask();
         return;
     }

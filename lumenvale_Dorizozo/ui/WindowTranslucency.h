@@ -20,7 +20,7 @@ void assumeForTesting(std::optional<bool> compositor);
 
 // Makes a window that paints its own shape on a clear background translucent when that works.
 void prepare(QWidget *window);
-// With a compositor the window keeps no mask; without one the mask is the shape it paints.
+// A window prepared translucent keeps no mask; an opaque one is masked to the shape it paints.
 void shapeTo(QWidget *window, const QPainterPath &painted);
 // The pixels a rounded rectangle covers, for a mask.
 QRegion roundedRegion(const QRect &rect, int radius);

@@ -27,15 +27,21 @@ QString orNotAvailable(const QString &text, const QString &fallback = QStringLit
     return text.isEmpty() ? fallback : text;
 }
 
-// Every kind of row stands on the research header's columns.
+// Every kind of row stands on the research header's columns, built once for every paint.
+const QList<TableColumn> &researchColumns()
+{
+    static const QList<TableColumn> columns = InvestorTableHeader::researchColumns();
+    return columns;
+}
+
 QRect rowRect(const QRect &itemRect)
 {
-    return InvestorTableHeader::rowRect(InvestorTableHeader::researchColumns(), itemRect, ShortListRowDelegate::inset, ShortListRowDelegate::rowHeight);
+    return InvestorTableHeader::rowRect(researchColumns(), itemRect, ShortListRowDelegate::inset, ShortListRowDelegate::rowHeight);
 }
 
 QList<QRect> cellsOf(const QRect &row)
 {
-    return InvestorTableHeader::cellRects(InvestorTableHeader::researchColumns(), row.adjusted(0, 12, 0, -12), ShortListRowDelegate::inset);
+    return InvestorTableHeader::cellRects(researchColumns(), row.adjusted(0, 12, 0, -12), ShortListRowDelegate::inset);
 }
 
 enum Cell { NameCell, HeadlineCell, LocationCell, FitCell, ReasonCell };

@@ -653,19 +653,15 @@ void InvestorTableView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // A window coming back from a minimise is not the screen appearing.
-    if (event->spontaneous() || m_shown)
-        return;
-    m_shown = true;
-    handleAppear();
+    if (m_presence.appears(event))
+        handleAppear();
 }
 
 void InvestorTableView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (event->spontaneous() || !m_shown)
-        return;
-    m_shown = false;
-    handleDisappear();
+    if (m_presence.disappears(event))
+        handleDisappear();
 }
 
 void InvestorTableView::handleAppear()

@@ -6,6 +6,7 @@
 
 #include "models/Investor.h"
 #include "ui/BrowserCloseWarningView.h"
+#include "ui/NavigationPresence.h"
 
 #include <QCoro/QCoroTask>
 #include <QFileDialog>
@@ -102,7 +103,7 @@ private:
     qsizetype m_listedInvestors = 0;
     std::function<void()> m_pendingAction;
     int m_appearance = 0;
-    bool m_shown = false;
+    NavigationPresence m_presence;
 
     QLineEdit *m_search = nullptr;
     QToolButton *m_clearSearch = nullptr;
