@@ -2,11 +2,12 @@
 
 #include <QPainter>
 
-CardFrame::CardFrame(QWidget *parent, QColor fill, QColor border, int cornerRadius)
+CardFrame::CardFrame(QWidget *parent, QColor fill, QColor border, int cornerRadius, qreal borderWidth)
     : QFrame(parent)
     , m_fill(std::move(fill))
     , m_border(std::move(border))
     , m_cornerRadius(cornerRadius)
+    , m_borderWidth(borderWidth)
 {
     setAttribute(Qt::WA_StyledBackground, false);
 }
@@ -23,6 +24,7 @@ void CardFrame::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(m_fill);
-    painter.setPen(m_border.alpha() > 0 ? QPen(m_border, 1) : QPen(Qt::NoPen));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius, m_cornerRadius);
+    painter.setPen(m_border.alpha() > 0 ? QPen(m_border, m_borderWidth) : QPen(Qt::NoPen));
+    const qreal inset = m_borderWidth / 2;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_cornerRadius, m_cornerRadius);
 }

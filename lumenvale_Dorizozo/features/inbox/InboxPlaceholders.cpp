@@ -1,44 +1,16 @@
 #include "features/inbox/InboxPlaceholders.h"
 
 #include "models/Palette.h"
+#include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/TextStyle.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <iterator>
-
-namespace {
-
-// The new draft's bubble: the draft's light grey fill, outlined in the accent colour.
-class DraftOutlineFrame : public QFrame
-{
-public:
-    explicit DraftOutlineFrame(QWidget *parent)
-        : QFrame(parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
-        painter.fillPath(shape, QColor(0xE5, 0xE5, 0xE5));
-        painter.setPen(QPen(Palette::withOpacity(Palette::accentOrange(), 0.6), 1.5));
-        painter.drawPath(shape);
-    }
-};
-
-} // namespace
 
 namespace InboxPlaceholders {
 
@@ -96,7 +68,7 @@ QWidget *skeletonDraftText(double scale, QWidget *parent)
     auto *layout = new QVBoxLayout(bars);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    // Nine bars in three paragraphs; the frame shows the first two.
+    // Seven bars in two paragraphs.
     const int widths[] = {480, 450, 460, 320, 440, 410, 280};
     for (int index = 0; index < int(std::size(widths)); ++index) {
         auto *bar = new PulsingBar(bars, 4);
@@ -117,7 +89,8 @@ QWidget *skeletonNewDraft(QWidget *parent)
     layout->addStretch(1);
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    auto *bubble = new DraftOutlineFrame(row);
+    // The new draft's bubble: the draft's light grey fill, outlined in the accent colour.
+    auto *bubble = new CardFrame(row, Palette::paleGray(), Palette::withOpacity(Palette::accentOrange(), 0.6), 16, 1.5);
     bubble->setObjectName(QStringLiteral("newDraftBubble"));
     bubble->setMaximumWidth(630);
     auto *bubbleLayout = new QVBoxLayout(bubble);

@@ -79,7 +79,8 @@ void LinkedInInboxViewModel::setAgentRunBusy(bool busy)
 
 void LinkedInInboxViewModel::publishBusy(bool previous)
 {
-    Q_EMIT isLoadingChanged();
+    if (previous != isLoading())
+        Q_EMIT isLoadingChanged();
     m_logger.info(QStringLiteral("isLoading changed from %1 to %2. Simplified log.").arg(previous).arg(isLoading()));
 }
 

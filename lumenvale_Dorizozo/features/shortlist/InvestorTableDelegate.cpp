@@ -8,6 +8,7 @@
 #include "ui/AnimationClock.h"
 #include "ui/AsyncImage.h"
 #include "ui/InvestorScoreView.h"
+#include "ui/LoadingIndicators.h"
 #include "ui/WebLinks.h"
 
 #include <QMouseEvent>
@@ -18,12 +19,6 @@ InvestorTableDelegate::InvestorTableDelegate(ShortlistTableModel &model, QueuedI
     , m_model(model)
     , m_names(names)
 {
-}
-
-double InvestorTableDelegate::pulseAt(qint64 elapsedMs)
-{
-    const double phase = static_cast<double>(elapsedMs % 2000) / 1000.0;
-    return 1.0 - 0.5 * (phase <= 1.0 ? phase : 2.0 - phase);
 }
 
 QImage InvestorTableDelegate::photoFor(const Investor &investor) const
@@ -79,7 +74,7 @@ void InvestorTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     case ShortlistTableModel::RowKind::Queued: {
         const QString link = m_model.queuedAt(index.row()).linkedinLink;
         ProcessingSkeletonRow::paint(painter, row, m_names.name(link), WebLinks::linkFor(link).has_value(),
-                                     pulseAt(AnimationClock::shared().elapsedMs()));
+                                     PulsingBar::opacityAt(AnimationClock::shared().elapsedMs()));
         break;
     }
     case ShortlistTableModel::RowKind::Filler:

@@ -26,9 +26,6 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override;
 
-    // The opacity of the placeholders' bars at this clock time: 1.0 to 0.5 and back, a second each way.
-    static double pulseAt(qint64 elapsedMs);
-
 Q_SIGNALS:
     void selectionToggled(const QString &profileId);
     void contactToggled(const QString &profileId, bool contacted);

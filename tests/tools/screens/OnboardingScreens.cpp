@@ -11,6 +11,7 @@
 #include "features/onboarding/OnboardingViewModel.h"
 #include "features/onboarding/PitchDeckUploaderView.h"
 #include "services/tour/OnboardingTooltipManager.h"
+#include "../../support/TinyPdf.h"
 
 #include <QFile>
 #include <QLabel>
@@ -34,12 +35,9 @@ void fillOnboardingForm(OnboardingViewModel &model, const QString &deckPath)
 bool renderOnboardingPages(screens::Context &context)
 {
     QTemporaryDir folder;
-    const QString deckPath = folder.filePath(QStringLiteral("Nimbus Seed Deck.pdf"));
-    QFile deck(deckPath);
-    if (!deck.open(QIODevice::WriteOnly))
+    const QString deckPath = writeTinyPdf(folder, QStringLiteral("Nimbus Seed Deck.pdf"));
+    if (deckPath.isEmpty())
         return false;
-    deck.write("%PDF-1.4\n%%EOF\n");
-    deck.close();
 
     OnboardingView view;
     view.show();
