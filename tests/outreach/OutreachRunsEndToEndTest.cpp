@@ -303,6 +303,31 @@ TEST_F(OutreachRunsTest, AWarmRunGoesOnWhileTheFounderIsElsewhereAndEndsOnTheScr
     screen.reset();
 }
 
+// A warm run that ends while nobody shows the board leaves alone the progress of a research
+// run that goes on elsewhere.
+TEST_F(OutreachRunsTest, AWarmRunEndingUnseenKeepsTheProgressOfAResearchRunElsewhere)
+{
+    prepareBoard(true, 20);
+    model.reset();
+    PythonBridgeService &bridge = bridgeFixture.bridge();
+    WarmIntroResearchRun &run = WarmIntroResearchRun::of(bridge);
+    auto screen = openBoardScreen(bridge);
+    ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
+    QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("warmOutreachTab")), Qt::LeftButton);
+    screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"))->click();
+    screen->findChild<PillButton *>(QStringLiteral("goButton"))->click();
+    ASSERT_TRUE(waitFor([&] { return run.currentProcess() != nullptr; }, std::chrono::seconds(60)));
+    leaveBoardScreen(screen);
+
+    // The long list's research starts meanwhile and shows its progress.
+    ProcessingStateManager::setResearchRunActive(true);
+    ProcessingStateManager::shared().setIsProcessing(true);
+    ASSERT_TRUE(waitFor([&] { return run.state() == WarmIntroResearchRun::State::Completed; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(ProcessingStateManager::shared().isProcessing());
+    ProcessingStateManager::setResearchRunActive(false);
+    ProcessingStateManager::shared().reset();
+}
+
 TEST_F(OutreachRunsTest, WithoutASourceFolderBothRunsEndWithTheirErrorLines)
 {
     prepareBoard(false);

@@ -112,8 +112,8 @@ void WarmIntroResearchRun::end(State state, const QString &message)
         Q_EMIT completed();
     else
         Q_EMIT failed(message);
-    // Nobody took the end: nothing of the board runs any more, so its progress goes to rest;
-    // the end itself waits for the screen.
-    if (m_state != State::Idle && m_progress)
+    // Nobody took the end: nothing of the board runs any more, so its progress goes to rest,
+    // unless a research run elsewhere shows its own; the end itself waits for the screen.
+    if (m_state != State::Idle && m_progress && !ProcessingStateManager::isResearchRunActive())
         m_progress->reset();
 }
