@@ -253,6 +253,23 @@ std::unique_ptr<InvestorOutreachView> openBoardScreen(PythonBridgeService &bridg
     return screen;
 }
 
+// Opens the board and starts a warm run the founder's way: the warm tab, the button, the warning's
+// Go; the screen is returned once the run's child runs (null when it never came).
+std::unique_ptr<InvestorOutreachView> startWarmRunOnBoard(PythonBridgeService &bridge, WarmIntroResearchRun &run)
+{
+    auto screen = openBoardScreen(bridge);
+    if (!waitFor([&] { return !screen->viewModel()->isLoading(); }))
+        return nullptr;
+    QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("warmOutreachTab")), Qt::LeftButton);
+    auto *action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
+    EXPECT_EQ(action->text(), QStringLiteral("Find Mutual Contacts"));
+    action->click();
+    screen->findChild<PillButton *>(QStringLiteral("goButton"))->click();
+    if (!waitFor([&] { return run.currentProcess() != nullptr; }, std::chrono::seconds(60)))
+        return nullptr;
+    return screen;
+}
+
 void leaveBoardScreen(std::unique_ptr<InvestorOutreachView> &screen)
 {
     screen.release()->deleteLater();
@@ -267,14 +284,8 @@ TEST_F(OutreachRunsTest, AWarmRunGoesOnWhileTheFounderIsElsewhereAndEndsOnTheScr
     model.reset();
     PythonBridgeService &bridge = bridgeFixture.bridge();
     WarmIntroResearchRun &run = WarmIntroResearchRun::of(bridge);
-    auto screen = openBoardScreen(bridge);
-    ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
-    QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("warmOutreachTab")), Qt::LeftButton);
-    auto *action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
-    ASSERT_EQ(action->text(), QStringLiteral("Find Mutual Contacts"));
-    action->click();
-    screen->findChild<PillButton *>(QStringLiteral("goButton"))->click();
-    ASSERT_TRUE(waitFor([&] { return run.currentProcess() != nullptr; }, std::chrono::seconds(60)));
+    auto screen = startWarmRunOnBoard(bridge, run);
+    ASSERT_NE(screen, nullptr);
     QPointer<QProcess> child = run.currentProcess();
 
     // Another sidebar row deletes the board and its model; the research goes on.
@@ -285,7 +296,7 @@ TEST_F(OutreachRunsTest, AWarmRunGoesOnWhileTheFounderIsElsewhereAndEndsOnTheScr
     // Back on the board: the progress and Stop show, the start stays out of reach.
     screen = openBoardScreen(bridge);
     ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
-    action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
+    auto *action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
     EXPECT_EQ(action->text(), QStringLiteral("Stop Processing"));
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("outreachProgressSection"))->isVisible());
     EXPECT_TRUE(screen->viewModel()->isProcessingOutreach());
@@ -311,12 +322,8 @@ TEST_F(OutreachRunsTest, AWarmRunEndingUnseenKeepsTheProgressOfAResearchRunElsew
     model.reset();
     PythonBridgeService &bridge = bridgeFixture.bridge();
     WarmIntroResearchRun &run = WarmIntroResearchRun::of(bridge);
-    auto screen = openBoardScreen(bridge);
-    ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
-    QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("warmOutreachTab")), Qt::LeftButton);
-    screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"))->click();
-    screen->findChild<PillButton *>(QStringLiteral("goButton"))->click();
-    ASSERT_TRUE(waitFor([&] { return run.currentProcess() != nullptr; }, std::chrono::seconds(60)));
+    auto screen = startWarmRunOnBoard(bridge, run);
+    ASSERT_NE(screen, nullptr);
     leaveBoardScreen(screen);
 
     // The long list's research starts meanwhile and shows its progress.
