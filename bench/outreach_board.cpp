@@ -8,7 +8,7 @@
 #include "features/outreach/BoardColumnModel.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
 #include "services/automation/PythonBridgeService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "support/ConsoleCapture.h"
 
 #include <QCoreApplication>
@@ -57,7 +57,7 @@ void BM_LoadBoardIntoColumns(benchmark::State &state)
     config.scriptsSource = folders.filePath(QStringLiteral("scripts"));
     config.agentFolder = folders.filePath(QStringLiteral("agent"));
     PythonBridgeService bridge(config);
-    InvestorOutreachViewModel model(&bridge, &ProcessingStateManager::shared());
+    InvestorOutreachViewModel model(&bridge, &RunCenter::shared().outreachProgress());
     QList<BoardColumnModel *> columns;
     for (const BoardColumn &column : BoardColumns::all())
         columns.append(new BoardColumnModel(&model, column, &model));

@@ -12,7 +12,7 @@
 #include "features/shortlist/InvestorTableView.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingQueueManager.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
@@ -147,7 +147,7 @@ protected:
                  CSVUploadView *screen = t.shown<CSVUploadView>();
                  return screen && !t.visible(screen, QStringLiteral("processingStopButton"))
                      && t.buttonText(screen, QStringLiteral("runResearchAgentButton")) == u"Run Research Agent"
-                     && ProcessingStateManager::shared().currentPhase() == u"Stopped";
+                     && RunCenter::shared().researchProgress().currentPhase() == u"Stopped";
              },
              // A finished long list takes the founder to the shortlist when it ends while shown,
              // and shows itself idle when it ended while the founder looked elsewhere.
@@ -157,7 +157,7 @@ protected:
                  CSVUploadView *screen = t.shown<CSVUploadView>();
                  return screen && !t.visible(screen, QStringLiteral("processingStopButton"))
                      && t.buttonText(screen, QStringLiteral("runResearchAgentButton")) == u"Run Research Agent"
-                     && ProcessingStateManager::shared().currentPhase() != u"Stopped";
+                     && RunCenter::shared().researchProgress().currentPhase() != u"Stopped";
              },
              [](RunNavigationTest &t, const QStringList &links) {
                  t.queue(links);
@@ -275,7 +275,7 @@ protected:
     // The run has researched a profile and its child rests before the next one.
     static bool waitForProfileDone()
     {
-        return waitFor([] { return ProcessingStateManager::shared().currentIndex() >= 1; }, 60s);
+        return waitFor([] { return RunCenter::shared().researchProgress().currentIndex() >= 1; }, 60s);
     }
 
     // Every research child that runs, sampled as the tests wait.
@@ -373,7 +373,7 @@ TEST_F(RunNavigationTest, ForceStopInTheQueuePopupStopsTheBatchAndKeepsTheQueue)
     EXPECT_TRUE(waitFor([&] { return screen->processingQueue()->statusMessage() == u"Stopped"; }))
         << screen->processingQueue()->statusMessage().toStdString();
     EXPECT_TRUE(CSVUploadViewModel::runningResearchChildren().isEmpty());
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
     EXPECT_FALSE(ResearchQueueStore::shared().entries().isEmpty()) << "the queue is kept for the next start";
     ResearchQueueStore::shared().clear();
 }
@@ -397,7 +397,7 @@ TEST_F(RunNavigationTest, AShortlistBatchThatCannotStartSaysWhyOnTheShortlist)
     auto *status = screen->processingQueuePopup()->findChild<QLabel *>(QStringLiteral("queueStatusLine"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), why) << "the queue's status line says it too, not \"Research agents running\"";
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
 }
 
 TEST_F(RunNavigationTest, TheDayLimitHaltsAShortlistBatchWithItsPopupAndContinueAnywayGoesOnWithTheSameRun)
@@ -418,11 +418,11 @@ TEST_F(RunNavigationTest, TheDayLimitHaltsAShortlistBatchWithItsPopupAndContinue
         },
         60s));
     EXPECT_EQ(researchedToday(), 1);
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive()) << "the run waits for the founder's choice";
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld()) << "the run waits for the founder's choice";
     EXPECT_EQ(screen->findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"))->message(), QStringLiteral("Today's research limit is reached"));
 
     click(popup, QStringLiteral("continueAnywayButton"));
-    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "the paused run holds the flag through its cooldown";
+    EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the paused run holds the flag through its cooldown";
     EXPECT_TRUE(screen->processingQueue()->isProcessing());
     ASSERT_TRUE(waitFor([&] { return researchedToday() == 2; }, 60s));
     ASSERT_TRUE(waitForRunToSettle());

@@ -12,7 +12,7 @@
 #include "models/SidebarSelection.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/tour/OnboardingTooltipManager.h"
 #include "support/RunTask.h"
@@ -126,7 +126,7 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
         auto *card = screen->findChild<OverlayHost *>(QStringLiteral("batchLimitPopup"));
         if (research->showBatchLimitPopup() && card->isPresented()) {
             countdowns.append(card->findChild<QLabel *>(QStringLiteral("batchCountdown"))->text());
-            flagLetGoInCooldown = flagLetGoInCooldown || !ProcessingStateManager::isResearchRunActive();
+            flagLetGoInCooldown = flagLetGoInCooldown || !RunCenter::shared().isResearchHeld();
         }
     });
 
@@ -138,7 +138,7 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
         if (research->selection()->item() && research->selection()->item()->name() == CSVUploadController::shortlistName)
             stateAtSwitch << QStringLiteral("children %1, run flag %2, counted %3")
                                  .arg(CSVUploadViewModel::runningResearchChildren().size())
-                                 .arg(ProcessingStateManager::isResearchRunActive())
+                                 .arg(RunCenter::shared().isResearchHeld())
                                  .arg(research->dailyProcessedCount());
     });
 

@@ -7,7 +7,7 @@
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 
@@ -103,10 +103,10 @@ TEST_F(CSVUploadControllerTest, LayoutFollowsTheQueueAndTheRun)
     EXPECT_TRUE(screen.showsUploadArea());
     EXPECT_FALSE(screen.showsTopButtons());
 
-    ProcessingStateManager::shared().setIsProcessing(true);
+    RunCenter::shared().researchProgress().setIsProcessing(true);
     EXPECT_FALSE(screen.showsUploadArea()) << "a run shows the working area, also with nothing imported";
     EXPECT_FALSE(screen.showsTopButtons());
-    ProcessingStateManager::shared().setIsProcessing(false);
+    RunCenter::shared().researchProgress().setIsProcessing(false);
 
     queue({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ada"))});
     EXPECT_FALSE(screen.showsUploadArea());
@@ -194,9 +194,9 @@ TEST_F(CSVUploadControllerTest, StartChecksStopWithTheFlagClearedAndTheRightRepa
         EXPECT_EQ(screen.showPythonWarning(), c.pythonWarning) << c.what;
         EXPECT_EQ(screen.showProfileQuestions(), c.questions) << c.what;
         EXPECT_EQ(screen.showBrowserCloseWarning(), c.browserWarning) << c.what;
-        EXPECT_EQ(ProcessingStateManager::shared().isProcessing(), c.browserWarning) << c.what << ": only the warning keeps the flag";
+        EXPECT_EQ(RunCenter::shared().researchProgress().isProcessing(), c.browserWarning) << c.what << ": only the warning keeps the flag";
         controller.reset();
-        ProcessingStateManager::shared().setIsProcessing(false);
+        RunCenter::shared().researchProgress().setIsProcessing(false);
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(CSVUploadControllerTest, WithoutAProfileTheStartEndsSilently)
     runTask(AuthService::shared().signOut());
     CSVUploadController &screen = makeController();
     ASSERT_TRUE(runVoidTask(screen.startResearchFlow()));
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing());
     EXPECT_FALSE(screen.showProfileQuestions());
     EXPECT_FALSE(screen.showBrowserCloseWarning());
 }
@@ -218,7 +218,7 @@ TEST_F(CSVUploadControllerTest, CancellingTheWarningGivesTheRunButtonBack)
     EXPECT_TRUE(screen.hasPendingAction());
     screen.cancelBrowserCloseWarning();
     EXPECT_FALSE(screen.hasPendingAction());
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing());
 }
 
 TEST_F(CSVUploadControllerTest, ConfirmShowsTheLoadingPopupUntilProcessingStarted)
@@ -234,10 +234,10 @@ TEST_F(CSVUploadControllerTest, ConfirmShowsTheLoadingPopupUntilProcessingStarte
     EXPECT_FALSE(screen.showLoadingPopup());
 
     // A start the pipeline refuses (nothing imported) posts nothing: the popup must not stay.
-    ProcessingStateManager::shared().setIsProcessing(true);
+    RunCenter::shared().researchProgress().setIsProcessing(true);
     screen.runPreparedResearchStart();
     EXPECT_FALSE(screen.showLoadingPopup());
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing());
 }
 
 TEST_F(CSVUploadControllerTest, CompletedSwitchesToTheShortlistOnlyWhenTheRunReallyFinished)
@@ -278,15 +278,15 @@ TEST_F(CSVUploadControllerTest, CompletedSwitchesToTheShortlistOnlyWhenTheRunRea
 TEST_F(CSVUploadControllerTest, ContinueAnywayStartsTheLongCooldownAndTheRunHoldsItsFlagThroughIt)
 {
     CSVUploadController &screen = makeController();
-    ProcessingStateManager::shared().setIsProcessing(true);
-    ASSERT_FALSE(ProcessingStateManager::isResearchRunActive());
+    RunCenter::shared().researchProgress().setIsProcessing(true);
+    ASSERT_FALSE(RunCenter::shared().isResearchHeld());
     screen.continueAfterDailyLimit();
     EXPECT_TRUE(screen.viewModel()->showBatchLimitPopup());
     EXPECT_EQ(screen.viewModel()->batchCooldownRemaining(), 300);
     EXPECT_TRUE(screen.viewModel()->continueProcessing());
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing()) << "the processing card hides";
+    EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing()) << "the processing card hides";
     EXPECT_TRUE(screen.viewModel()->isRunInProgress());
-    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "the paused run still holds the research flag";
+    EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the paused run still holds the research flag";
 
     // A start elsewhere during the pause is refused with a message that names it.
     queue({csvTestEntry(QStringLiteral("https://www.linkedin.com/in/elsewhere"), ConnectionStatus::Pending)});
@@ -297,7 +297,7 @@ TEST_F(CSVUploadControllerTest, ContinueAnywayStartsTheLongCooldownAndTheRunHold
     EXPECT_TRUE(elsewhere.errorMessage().contains(QStringLiteral("paused for its cooldown"))) << elsewhere.errorMessage().toStdString();
 
     screen.viewModel()->stopProcessing();
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive()) << "a stop lets the flag go";
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld()) << "a stop lets the flag go";
 }
 
 TEST_F(CSVUploadControllerTest, StopForTodayEndsTheRunAndShowsTheShortlist)
@@ -306,7 +306,7 @@ TEST_F(CSVUploadControllerTest, StopForTodayEndsTheRunAndShowsTheShortlist)
     screen.stopForToday();
     EXPECT_EQ(selectedName(), CSVUploadController::shortlistName);
     EXPECT_FALSE(screen.viewModel()->continueProcessing());
-    EXPECT_EQ(ProcessingStateManager::shared().currentPhase(), QStringLiteral("Stopped"));
+    EXPECT_EQ(RunCenter::shared().researchProgress().currentPhase(), QStringLiteral("Stopped"));
 
     const QUuid shown = selection.item()->id();
     screen.stopAfterBatchLimit();
@@ -316,9 +316,9 @@ TEST_F(CSVUploadControllerTest, StopForTodayEndsTheRunAndShowsTheShortlist)
 TEST_F(CSVUploadControllerTest, LeavingTheScreenEndsItsViewModelsRunAndUnregistersIt)
 {
     CSVUploadController &screen = makeController();
-    ProcessingStateManager::shared().setIsProcessing(true);
+    RunCenter::shared().researchProgress().setIsProcessing(true);
     screen.handleDisappear();
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing());
     EXPECT_FALSE(CSVUploadViewModel::activeInstances().contains(QPointer<CSVUploadViewModel>(screen.viewModel())));
     EXPECT_EQ(screen.viewModel()->selection(), nullptr);
 }

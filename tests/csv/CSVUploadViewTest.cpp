@@ -5,7 +5,7 @@
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
 #include "models/SidebarSelection.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
@@ -75,11 +75,11 @@ TEST_F(CSVUploadViewTest, ShowsTheUploadAreaThenTheWorkingAreaThenTheProcessingC
     EXPECT_FALSE(shown("csvWorkingArea"));
     EXPECT_FALSE(shown("topButtonSection"));
 
-    ProcessingStateManager::shared().setIsProcessing(true);
+    RunCenter::shared().researchProgress().setIsProcessing(true);
     EXPECT_FALSE(shown("uploadInterface"));
     EXPECT_TRUE(shown("processingSection"));
     EXPECT_FALSE(shown("topButtonSection")) << "nothing imported yet";
-    ProcessingStateManager::shared().setIsProcessing(false);
+    RunCenter::shared().researchProgress().setIsProcessing(false);
 
     ASSERT_TRUE(ResearchQueueStore::shared().replaceAll({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ada"))}));
     EXPECT_FALSE(shown("uploadInterface"));
@@ -109,15 +109,15 @@ TEST_F(CSVUploadViewTest, CancellingTheBrowserWarningGivesTheRunButtonBack)
 TEST_F(CSVUploadViewTest, MinimisingTheWindowLeavesTheRunGoing)
 {
     CSVUploadView &view = showScreen();
-    ProcessingStateManager::shared().setIsProcessing(true);
+    RunCenter::shared().researchProgress().setIsProcessing(true);
     QHideEvent minimised;
     QSpontaneKeyEvent::setSpontaneous(&minimised);
     static_cast<QObject &>(view).event(&minimised);
-    EXPECT_TRUE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_TRUE(RunCenter::shared().researchProgress().isProcessing());
     EXPECT_TRUE(view.controller()->isShown());
 
     view.hide();
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing()) << "leaving the screen ends its run";
+    EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing()) << "leaving the screen ends its run";
     EXPECT_FALSE(view.controller()->isShown());
 }
 

@@ -43,7 +43,6 @@ WorkflowContext DashboardFixture::workflowContext(bool signedIn)
     made.client = client.get();
     const std::optional<QUuid> user = signedIn ? std::optional<QUuid>(userId) : std::nullopt;
     made.currentUserId = [user] { return user; };
-    made.queue = queue.get();
     made.makeResearchRun = [this](QObject *parent) -> WorkflowResearchRun * {
         auto *run = new ScriptedResearchRun(parent);
         run->refusal = nextRefusal;

@@ -9,7 +9,8 @@
 #include "models/UuidText.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +73,7 @@ protected:
     {
         screen.reset();
         bridge.reset();
-        ProcessingStateManager::setResearchRunActive(false);
+        RunCenter::shared().releaseResearch(RunCenter::shared().researchHolder());
         DashboardFixture::TearDown();
     }
 

@@ -34,7 +34,7 @@ TEST_F(ResearchRunTest, ARunResearchesItsBatchAndCompletesWhenVerified)
     EXPECT_EQ(runs[0]->links.size(), 2);
     EXPECT_TRUE(dashboard->step2IsResearching());
     EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research agents running..."));
-    EXPECT_EQ(queue->entries().size(), 3);
+    EXPECT_EQ(queue->entries().size(), 1) << "the workflow's links stay out of the long list's queue";
 
     NotificationCenter::shared().post(QStringLiteral("BrowserLogUpdate"), {{QStringLiteral("log"), QStringLiteral("All profiles processed")}});
     EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research complete! Waiting for all data to load..."));

@@ -12,8 +12,9 @@
 #include "platform/SystemLog.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/PipelineResearchRun.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
+#include "support/SessionHelpers.h"
 #include "ui/OverlayHost.h"
 
 #include <QDir>
@@ -56,13 +57,18 @@ protected:
 
         bridge = std::make_unique<BridgeFixture>();
         ASSERT_TRUE(prepareFounderBridge(*bridge, source));
+        // The research pipeline reads and writes today's count through the app's session, as it
+        // does in the app: a run whose count cannot be read does not start.
+        ASSERT_TRUE(SessionHelpers::signUpFresh());
+        ASSERT_TRUE(SessionHelpers::writeOnboardedProfile());
     }
 
     void TearDown() override
     {
         screen.reset();
         bridge.reset();
-        ProcessingStateManager::setResearchRunActive(false);
+        SessionHelpers::signOut();
+        RunCenter::shared().releaseResearch(RunCenter::shared().researchHolder());
         SystemLog::shared().setCapacity(SystemLog::defaultCapacity);
         DashboardFixture::TearDown();
     }
@@ -184,7 +190,7 @@ TEST_F(WorkflowEndToEndTest, LeavingTheScreenDuringTheRunLeavesItGoingAndTheScre
 
     screen.reset();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "the run holds its flag without its screen";
+    EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the run holds its flag without its screen";
     EXPECT_EQ(CSVUploadViewModel::runningResearchChildren(), children) << "and its child goes on";
 
     showDashboard();
@@ -194,6 +200,6 @@ TEST_F(WorkflowEndToEndTest, LeavingTheScreenDuringTheRunLeavesItGoingAndTheScre
     ASSERT_TRUE(researchEnds()) << model().step2ResearchStatus().toStdString();
     EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
     EXPECT_EQ(researchRuns, 1);
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
     EXPECT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Next")); }));
 }

@@ -7,7 +7,7 @@
 #include "features/outreach/InvestorOutreachViewModel.h"
 #include "platform/NotificationCenter.h"
 #include "services/automation/PythonBridgeService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
 
 #include <QMimeData>
@@ -44,7 +44,7 @@ protected:
         config.scriptsSource = folders.filePath(QStringLiteral("scripts"));
         config.agentFolder = folders.filePath(QStringLiteral("agent"));
         bridge = std::make_unique<PythonBridgeService>(config);
-        model = std::make_unique<InvestorOutreachViewModel>(bridge.get(), &ProcessingStateManager::shared());
+        model = std::make_unique<InvestorOutreachViewModel>(bridge.get(), &RunCenter::shared().outreachProgress());
     }
     void TearDown() override
     {
@@ -137,7 +137,7 @@ TEST_F(BoardViewModelTest, RunsThatStartNoScriptLeaveTheProgressAtRest)
     signUpFounder();
     addBoardRows({QJsonObject{{QStringLiteral("outreach_status"), QStringLiteral("connection request sent")}}});
     ASSERT_TRUE(runVoidTask(model->loadInvestors()));
-    ProcessingStateManager &state = ProcessingStateManager::shared();
+    ProcessingStateManager &state = RunCenter::shared().outreachProgress();
 
     model->prepareForOutreach(OutreachType::Cold);
     EXPECT_TRUE(model->isShowingProgressUI());
@@ -161,7 +161,7 @@ TEST_F(BoardViewModelTest, RunsThatStartNoScriptLeaveTheProgressAtRest)
 TEST_F(BoardViewModelTest, OtherRunsProgressLinesLeaveTheBoardAlone)
 {
     signUpFounder();
-    ProcessingStateManager &state = ProcessingStateManager::shared();
+    ProcessingStateManager &state = RunCenter::shared().outreachProgress();
     state.setProgressMessage(QStringLiteral("Researching 2 of 5"));
     NotificationCenter::shared().post(PythonBridgeService::AutomationProgress,
                                       {{QStringLiteral("phase"), QStringLiteral("ERROR")}, {QStringLiteral("message"), QStringLiteral("boom")}});

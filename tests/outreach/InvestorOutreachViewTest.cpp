@@ -13,9 +13,8 @@
 #include "features/outreach/KanbanColumn.h"
 #include "features/outreach/MutualConnectionRow.h"
 #include "features/outreach/OutreachAddresses.h"
-#include "platform/ProcessRegistry.h"
 #include "services/automation/PythonBridgeService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/PillButton.h"
@@ -23,7 +22,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QListView>
@@ -42,7 +40,7 @@ protected:
         config.scriptsSource = folders.filePath(QStringLiteral("scripts"));
         config.agentFolder = folders.filePath(QStringLiteral("agent"));
         bridge = std::make_unique<PythonBridgeService>(config);
-        model = new InvestorOutreachViewModel(bridge.get(), &ProcessingStateManager::shared());
+        model = new InvestorOutreachViewModel(bridge.get(), &RunCenter::shared().outreachProgress());
         view = std::make_unique<InvestorOutreachView>(model);
         model->setParent(view.get());
         view->resize(1400, 800);
@@ -94,7 +92,7 @@ TEST_F(BoardScreenTest, ColumnsCountTheirCardsAndStartWaitsForTheBrowserWarning)
     view->findChild<PillButton *>(QStringLiteral("cancelButton"))->click();
     EXPECT_EQ(action->text(), QStringLiteral("Start Outreach"));
     EXPECT_FALSE(model->isShowingProgressUI());
-    EXPECT_FALSE(ProcessingStateManager::shared().isEstimating());
+    EXPECT_FALSE(RunCenter::shared().outreachProgress().isEstimating());
 
     view->selectOutreachType(OutreachType::Warm);
     EXPECT_EQ(action->text(), QStringLiteral("Find Mutual Contacts"));
@@ -130,12 +128,10 @@ TEST_F(BoardScreenTest, OpeningTheSummaryWhileAnotherRunGoesOnKeepsItsProgress)
     addBoardRows({QJsonObject{}});
     ASSERT_TRUE(runVoidTask(model->loadInvestors()));
     view->show();
-    // Research started on another screen: its child runs and the shared progress ticks.
-    QProcess research;
-    research.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(research.waitForStarted());
-    ProcessRegistry::shared().track(&research);
-    ProcessingStateManager &state = ProcessingStateManager::shared();
+    // Research started on another screen holds the research and its progress ticks.
+    QObject research;
+    ASSERT_TRUE(RunCenter::shared().holdResearch(&research));
+    ProcessingStateManager &state = RunCenter::shared().researchProgress();
     state.startEstimatedProgress(4);
     state.setIsProcessing(true);
 
@@ -147,14 +143,17 @@ TEST_F(BoardScreenTest, OpeningTheSummaryWhileAnotherRunGoesOnKeepsItsProgress)
     EXPECT_TRUE(state.isEstimating());
     sheet->setPresented(false);
 
-    research.kill();
-    research.waitForFinished();
-    QCoreApplication::processEvents();
-    // With nothing running any more, the summary leaves the progress at rest.
+    // The board's own progress, left over with no board run going, goes to rest when the summary
+    // opens; the research's stays as its run has it.
+    ProcessingStateManager &board = RunCenter::shared().outreachProgress();
+    board.startEstimatedProgress(4);
     QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("mutualsSummaryButton")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return sheet->isPresented(); }));
-    EXPECT_FALSE(state.isEstimating());
+    EXPECT_FALSE(board.isEstimating());
+    EXPECT_TRUE(state.isEstimating());
     sheet->setPresented(false);
+    RunCenter::shared().releaseResearch(&research);
+    state.reset();
 }
 
 TEST_F(BoardScreenTest, AClickOnACardOpensItsSheetAndOneOnItsLinkedInMarkOnlyTheLink)
@@ -239,7 +238,7 @@ TEST_F(BoardScreenTest, ScrapedNamesAndScriptMessagesShowAsPlainText)
     person.name = markup;
     person.position = markup;
     MutualConnectionRow row(person, false);
-    ProcessingStateManager::shared().setProgressMessage(QStringLiteral("Error: ") + markup);
+    RunCenter::shared().outreachProgress().setProgressMessage(QStringLiteral("Error: ") + markup);
     const QList<QLabel *> labels{row.findChild<QLabel *>(QStringLiteral("mutualConnectionName")),
                                  view->findChild<QLabel *>(QStringLiteral("outreachProgressMessage"))};
     for (const QLabel *label : labels) {

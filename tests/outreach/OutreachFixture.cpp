@@ -4,7 +4,7 @@
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
 
 namespace {
@@ -27,7 +27,7 @@ void OutreachFixture::TearDown()
     QCoreApplication::sendPostedEvents();
     if (AuthService::shared().isAuthenticated())
         signOut();
-    ProcessingStateManager::shared().reset();
+    RunCenter::shared().outreachProgress().reset();
     DelayScale::setFactor(1.0);
     console.reset();
 }

@@ -13,7 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/WarmIntroResearchRun.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
 #include "ui/PillButton.h"
 #include "ui/SheetPresenter.h"
@@ -117,7 +117,7 @@ protected:
     }
     std::unique_ptr<InvestorOutreachViewModel> makeModel()
     {
-        return std::make_unique<InvestorOutreachViewModel>(&bridgeFixture.bridge(), &ProcessingStateManager::shared());
+        return std::make_unique<InvestorOutreachViewModel>(&bridgeFixture.bridge(), &RunCenter::shared().outreachProgress());
     }
     void start(OutreachType type)
     {
@@ -138,7 +138,7 @@ TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
 {
     prepareBoard(true, 1.0);
     start(OutreachType::Cold);
-    ASSERT_TRUE(model->isShowingProgressUI()) << ProcessingStateManager::shared().progressMessage().toStdString();
+    ASSERT_TRUE(model->isShowingProgressUI()) << RunCenter::shared().outreachProgress().progressMessage().toStdString();
     // Another run's end says nothing about this one.
     NotificationCenter::shared().post(PythonBridgeService::AutomationProgress, {{QStringLiteral("phase"), QStringLiteral("FINISHED")}});
     EXPECT_TRUE(model->isShowingProgressUI());
@@ -149,12 +149,12 @@ TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
     model = makeModel();
     model->appear();
     EXPECT_TRUE(model->isShowingProgressUI());
-    EXPECT_EQ(ProcessingStateManager::shared().progressMessage(), QStringLiteral("Connection requests in progress..."));
+    EXPECT_EQ(RunCenter::shared().outreachProgress().progressMessage(), QStringLiteral("Connection requests in progress..."));
 
     ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
     EXPECT_EQ(model->processedInQueueCount(), 3);
     EXPECT_EQ(model->totalInQueueCount(), 3);
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
     EXPECT_EQ(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
     for (const QString &id : ids)
         EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), id).value(QStringLiteral("outreach_status")).toString(),
@@ -177,7 +177,7 @@ TEST_F(OutreachRunsTest, AColdRunEndsWithEveryCardInTheColumnOfItsNewStatus)
 
     view.findChild<PillButton *>(QStringLiteral("outreachActionButton"))->click();
     view.findChild<PillButton *>(QStringLiteral("goButton"))->click();
-    ASSERT_TRUE(model->isShowingProgressUI()) << ProcessingStateManager::shared().progressMessage().toStdString();
+    ASSERT_TRUE(model->isShowingProgressUI()) << RunCenter::shared().outreachProgress().progressMessage().toStdString();
     ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI() && !model->isLoading(); }));
     EXPECT_EQ(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
     // The two waiting investors are contacted now; the one further along stays in its column.
@@ -192,7 +192,7 @@ TEST_F(OutreachRunsTest, StopEndsTheBoardsOwnChild)
     ASSERT_TRUE(waitForRun([&] { return model->currentProcess() != nullptr; }));
     QPointer<QProcess> child = model->currentProcess();
     model->stopProcessing();
-    EXPECT_EQ(ProcessingStateManager::shared().progressMessage(), QStringLiteral("Process stopped by user"));
+    EXPECT_EQ(RunCenter::shared().outreachProgress().progressMessage(), QStringLiteral("Process stopped by user"));
     ASSERT_TRUE(waitForRun([&] { return !child || child->state() == QProcess::NotRunning; }));
     EXPECT_FALSE(model->isShowingProgressUI());
     EXPECT_LT(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
@@ -207,9 +207,9 @@ TEST_F(OutreachRunsTest, AColdRunWhoseScriptDiesSaysItStoppedEarly)
     QPointer<QProcess> child = model->currentProcess();
     child->kill();
     ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
-    EXPECT_TRUE(ProcessingStateManager::shared().progressMessage().startsWith(QStringLiteral("Outreach stopped before it finished (")))
-        << ProcessingStateManager::shared().progressMessage().toStdString();
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_TRUE(RunCenter::shared().outreachProgress().progressMessage().startsWith(QStringLiteral("Outreach stopped before it finished (")))
+        << RunCenter::shared().outreachProgress().progressMessage().toStdString();
+    EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
     EXPECT_EQ(model->investors().size(), runInvestorSlugs.size());
 }
 
@@ -245,7 +245,7 @@ namespace {
 // is deleted when the founder picks another sidebar row.
 std::unique_ptr<InvestorOutreachView> openBoardScreen(PythonBridgeService &bridge)
 {
-    auto *model = new InvestorOutreachViewModel(&bridge, &ProcessingStateManager::shared());
+    auto *model = new InvestorOutreachViewModel(&bridge, &RunCenter::shared().outreachProgress());
     auto screen = std::make_unique<InvestorOutreachView>(model);
     model->setParent(screen.get());
     screen->resize(1400, 800);
@@ -304,7 +304,7 @@ TEST_F(OutreachRunsTest, AWarmRunGoesOnWhileTheFounderIsElsewhereAndEndsOnTheScr
     // Away again while it ends; the next visit opens the summary, with the progress at rest.
     leaveBoardScreen(screen);
     ASSERT_TRUE(waitFor([&] { return run.state() == WarmIntroResearchRun::State::Completed; }, std::chrono::seconds(60)));
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
     screen = openBoardScreen(bridge);
     ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
     EXPECT_TRUE(screen->viewModel()->showSummaryPopup());
@@ -327,12 +327,13 @@ TEST_F(OutreachRunsTest, AWarmRunEndingUnseenKeepsTheProgressOfAResearchRunElsew
     leaveBoardScreen(screen);
 
     // The long list's research starts meanwhile and shows its progress.
-    ProcessingStateManager::setResearchRunActive(true);
-    ProcessingStateManager::shared().setIsProcessing(true);
+    QObject research;
+    ASSERT_TRUE(RunCenter::shared().holdResearch(&research));
+    RunCenter::shared().researchProgress().setIsProcessing(true);
     ASSERT_TRUE(waitFor([&] { return run.state() == WarmIntroResearchRun::State::Completed; }, std::chrono::seconds(60)));
-    EXPECT_TRUE(ProcessingStateManager::shared().isProcessing());
-    ProcessingStateManager::setResearchRunActive(false);
-    ProcessingStateManager::shared().reset();
+    EXPECT_TRUE(RunCenter::shared().researchProgress().isProcessing());
+    RunCenter::shared().releaseResearch(&research);
+    RunCenter::shared().researchProgress().reset();
 }
 
 TEST_F(OutreachRunsTest, WithoutASourceFolderBothRunsEndWithTheirErrorLines)
@@ -340,12 +341,12 @@ TEST_F(OutreachRunsTest, WithoutASourceFolderBothRunsEndWithTheirErrorLines)
     prepareBoard(false);
     start(OutreachType::Cold);
     ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
 
     QStringList messages;
     QObject recording;
-    QObject::connect(&ProcessingStateManager::shared(), &ProcessingStateManager::progressChanged, &recording,
-                     [&] { messages.append(ProcessingStateManager::shared().progressMessage()); });
+    QObject::connect(&RunCenter::shared().outreachProgress(), &ProcessingStateManager::progressChanged, &recording,
+                     [&] { messages.append(RunCenter::shared().outreachProgress().progressMessage()); });
     start(OutreachType::Warm);
     ASSERT_TRUE(waitForRun([&] { return !model->isProcessingOutreach(); }));
     EXPECT_TRUE(std::any_of(messages.cbegin(), messages.cend(),

@@ -141,8 +141,9 @@ TEST(OutreachRecordsTest, EditableProfileFillsAbsentLimitsAndValidatesNumbersBef
     Profile row;
     row.Days_Inbox_to_Process = 30;
     EditableProfile editable = EditableProfile::fromProfile(row);
-    EXPECT_EQ(editable.batchSize, QStringLiteral("10"));
-    EXPECT_EQ(editable.dailyLimit, QStringLiteral("50"));
+    // The limits every run uses when none were saved, not others of the settings' own.
+    EXPECT_EQ(editable.batchSize, QStringLiteral("50"));
+    EXPECT_EQ(editable.dailyLimit, QStringLiteral("100"));
     EXPECT_EQ(editable.dailyConnectionLimit, QStringLiteral("15"));
     EXPECT_EQ(editable.daysInboxToProcess, QStringLiteral("30"));
     EXPECT_FALSE(editable.hideBrowserProcessing);

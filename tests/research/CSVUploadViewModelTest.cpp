@@ -2,7 +2,7 @@
 
 #include "models/SidebarSelection.h"
 #include "platform/NotificationCenter.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 
@@ -66,7 +66,8 @@ TEST_F(CSVUploadViewModelTest, AStopChangesOnlyItsOwnEntriesAndKeepsWhatTheShort
     ResearchQueueStore::shared().replaceAll({researching});
     const auto viewModel = makeViewModel();
     ASSERT_TRUE(waitFor([&] { return !viewModel->isCheckingSupabase(); }));
-    ProcessingStateManager::setResearchRunActive(true);
+    QObject otherRun;
+    ASSERT_TRUE(RunCenter::shared().holdResearch(&otherRun));
 
     ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/from-shortlist"))});
     NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
@@ -75,8 +76,8 @@ TEST_F(CSVUploadViewModelTest, AStopChangesOnlyItsOwnEntriesAndKeepsWhatTheShort
     for (const InvestorData &entry : ResearchQueueStore::shared().entries())
         EXPECT_EQ(entry.status, ConnectionStatus::Pending);
     // The flag belongs to a run this view model did not start: its stop leaves it alone.
-    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive());
-    EXPECT_EQ(ProcessingStateManager::shared().currentPhase(), QStringLiteral("Stopped"));
+    EXPECT_TRUE(RunCenter::shared().isResearchHeld());
+    EXPECT_EQ(RunCenter::shared().researchProgress().currentPhase(), QStringLiteral("Stopped"));
     ASSERT_TRUE(waitFor([&] { return !viewModel->browserLogs().isEmpty(); }));
     EXPECT_TRUE(viewModel->browserLogs().last().endsWith(QStringLiteral("Processing stopped by user")));
 

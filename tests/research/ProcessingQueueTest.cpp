@@ -6,7 +6,7 @@
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingQueueManager.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 

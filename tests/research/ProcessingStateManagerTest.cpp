@@ -1,6 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
 
 #include <QSignalSpy>
@@ -66,14 +66,15 @@ TEST_F(ProcessingStateManagerTest, TheEstimateRisesWithTheClockStopsAtTheCeiling
     EXPECT_NEAR(estimateAfter(state, 1), 0.95, 1e-6) << "no profiles: done at once";
 }
 
-TEST_F(ProcessingStateManagerTest, ResetReturnsToNotStartedWithoutEndingTheRunFlag)
+TEST_F(ProcessingStateManagerTest, ResetReturnsToNotStartedWithoutEndingTheRunsHold)
 {
     ProcessingStateManager state;
     state.setIsProcessing(true);
     state.setCurrentPhase(QStringLiteral("Scraping"));
     state.setCurrentIndex(3);
     state.startEstimatedProgress(4);
-    ProcessingStateManager::setResearchRunActive(true);
+    QObject run;
+    ASSERT_TRUE(RunCenter::shared().holdResearch(&run));
     QSignalSpy processing(&state, &ProcessingStateManager::isProcessingChanged);
     QSignalSpy progress(&state, &ProcessingStateManager::progressChanged);
 
@@ -85,8 +86,8 @@ TEST_F(ProcessingStateManagerTest, ResetReturnsToNotStartedWithoutEndingTheRunFl
     EXPECT_FALSE(state.isEstimating());
     EXPECT_EQ(processing.count(), 1);
     EXPECT_EQ(progress.count(), 1);
-    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive());
-    ProcessingStateManager::setResearchRunActive(false);
+    EXPECT_TRUE(RunCenter::shared().isResearchHeld());
+    RunCenter::shared().releaseResearch(&run);
 
     state.setCurrentPhase(QStringLiteral("Not Started"));
     EXPECT_EQ(progress.count(), 1) << "an equal value is not a change";

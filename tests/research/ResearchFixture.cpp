@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 
@@ -37,8 +37,8 @@ void ResearchFixture::TearDown()
     QCoreApplication::sendPostedEvents();
     if (AuthService::shared().isAuthenticated())
         runTask(AuthService::shared().signOut());
-    ProcessingStateManager::shared().reset();
-    ProcessingStateManager::setResearchRunActive(false);
+    RunCenter::shared().researchProgress().reset();
+    RunCenter::shared().releaseResearch(RunCenter::shared().researchHolder());
     Clock::setFixedNow(std::nullopt);
     DelayScale::setFactor(1.0);
     console.reset();

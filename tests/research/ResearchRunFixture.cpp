@@ -6,7 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 
@@ -139,5 +139,5 @@ ConnectionStatus ResearchRunFixture::statusOf(const QString &link) const
 
 bool ResearchRunFixture::waitForRunToSettle(std::chrono::milliseconds timeout)
 {
-    return waitFor([] { return CSVUploadViewModel::runningResearchChildren().isEmpty() && !ProcessingStateManager::isResearchRunActive(); }, timeout);
+    return waitFor([] { return CSVUploadViewModel::runningResearchChildren().isEmpty() && !RunCenter::shared().isResearchHeld(); }, timeout);
 }

@@ -5,7 +5,7 @@
 
 #include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 
@@ -70,7 +70,7 @@ TEST_F(ResearchRunFixture, BatchesKeepTheLimitsPauseForTheDayAndCloseOnceAfterCo
                            QStringLiteral("Found 3 profiles to process (filtered from 7, respecting limits)")}));
     EXPECT_EQ(pendingEntries(), 4);
     EXPECT_EQ(researchedToday(), 8);
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
 
     model->continueAnyway();
     EXPECT_EQ(model->batchCooldownRemaining(), CSVUploadViewModel::continueAnywayCooldownSeconds);
@@ -80,7 +80,7 @@ TEST_F(ResearchRunFixture, BatchesKeepTheLimitsPauseForTheDayAndCloseOnceAfterCo
     EXPECT_EQ(researchedToday(), 12);
     EXPECT_EQ(pendingEntries(), 0);
     EXPECT_FALSE(model->continueProcessing());
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
     QCoreApplication::processEvents();
     EXPECT_EQ(loggedTimes(closedRunLine), 1);
 }
@@ -135,8 +135,8 @@ TEST_F(ResearchRunFixture, AStopMidBatchEndsTheChildAndPutsItsEntriesBack)
     ASSERT_TRUE(waitFor([&] { return !child; }, 20s));
     QCoreApplication::processEvents();
 
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
+    EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing());
     EXPECT_EQ(statusOf(links[0]), ConnectionStatus::Connected);
     for (const QString &link : links.mid(1))
         EXPECT_EQ(statusOf(link), ConnectionStatus::Pending) << link.toStdString();
@@ -160,7 +160,7 @@ TEST_F(ResearchRunFixture, AChildThatDiesMarksTheRestOfItsBatchError)
     EXPECT_EQ(statusOf(links[1]), ConnectionStatus::Error);
     EXPECT_EQ(statusOf(links[2]), ConnectionStatus::Error);
     EXPECT_TRUE(model->showError());
-    EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
+    EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing());
 }
 
 TEST_F(ResearchRunFixture, OneCountPerProfileBesideAnotherViewModelAndAConnectionRequestRun)

@@ -1,15 +1,14 @@
 // The three ways a research run starts (the long list, a shortlist batch, the workflow's run) on
 // the embedded backend with the real research script: each reads today's count from the backend
 // first, so the day's limit holds across them, and a run keeps itself and its flag while it goes;
-// so does a rerun straight over the bridge whose owner goes first.
+// so does the shortlist's rerun, which goes through the same pipeline.
 #include "ResearchRunFixture.h"
 
 #include "platform/DelayScale.h"
 #include "platform/ProcessRegistry.h"
-#include "services/research/BridgeResearchRun.h"
 #include "services/research/PipelineResearchRun.h"
 #include "services/research/ProcessingQueueManager.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 
@@ -40,7 +39,7 @@ TEST_F(ResearchRunFixture, TheDailyLimitHoldsAcrossTheLongListTheShortlistAndThe
     ProcessingQueueManager shortlist;
     shortlist.setAutomationBridge(&bridge->bridge());
     ASSERT_TRUE(runVoidTask(shortlist.startManualProcessing()));
-    ASSERT_TRUE(waitFor([&] { return !shortlist.isProcessing() && !ProcessingStateManager::isResearchRunActive(); }, 90s))
+    ASSERT_TRUE(waitFor([&] { return !shortlist.isProcessing() && !RunCenter::shared().isResearchHeld(); }, 90s))
         << shortlist.statusMessage().toStdString();
     ASSERT_TRUE(waitForRunToSettle());
     EXPECT_EQ(shortlist.statusMessage(), QStringLiteral("Today's research limit is reached"));
@@ -57,12 +56,12 @@ TEST_F(ResearchRunFixture, TheDailyLimitHoldsAcrossTheLongListTheShortlistAndThe
     ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 30s));
     EXPECT_EQ(ended.at(0).at(0).toString(), QStringLiteral("today's research limit is reached."));
     EXPECT_TRUE(waitFor([&] { return workflow.viewModel()->showDailyLimitWarningPopup(); }));
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
     EXPECT_EQ(statusOf(links[6]), ConnectionStatus::Pending);
     EXPECT_EQ(researchedToday(), 5) << "the backend counted each researched profile once";
 }
 
-TEST_F(ResearchRunFixture, TheWorkflowsRunMarksItsOwnEntriesAndOutlivesItsOwner)
+TEST_F(ResearchRunFixture, TheWorkflowsRunWorksOnItsOwnListAndOutlivesItsOwner)
 {
     DelayScale::setFactor(0.25);
     writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("10")}, {QStringLiteral("daily_limit"), QStringLiteral("10")}});
@@ -78,7 +77,7 @@ TEST_F(ResearchRunFixture, TheWorkflowsRunMarksItsOwnEntriesAndOutlivesItsOwner)
 
     // The screen that started it goes; the run goes on and a new screen takes it up.
     owner.reset();
-    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive());
+    EXPECT_TRUE(RunCenter::shared().isResearchHeld());
     QObject again;
     WorkflowResearchRun *attached = PipelineResearchRun::attach(&again);
     ASSERT_NE(attached, nullptr);
@@ -88,60 +87,90 @@ TEST_F(ResearchRunFixture, TheWorkflowsRunMarksItsOwnEntriesAndOutlivesItsOwner)
     EXPECT_EQ(ended.at(0).at(0).toString(), QString());
     ASSERT_TRUE(waitForRunToSettle());
 
-    EXPECT_EQ(statusOf(links[0]), ConnectionStatus::Connected);
-    EXPECT_EQ(statusOf(links[1]), ConnectionStatus::Connected);
-    EXPECT_EQ(statusOf(links[2]), ConnectionStatus::Pending);
+    // The run worked on a list of its own: the long list's queue is as the founder left it.
+    for (const QString &link : links)
+        EXPECT_EQ(statusOf(link), ConnectionStatus::Pending) << link.toStdString();
     EXPECT_EQ(researchedToday(), 2);
     EXPECT_EQ(PipelineResearchRun::attach(&again), nullptr) << "nothing left to take up";
 }
 
-TEST_F(ResearchRunFixture, ARerunWhoseOwnerGoesFirstHoldsTheFlagUntilItsChildEnds)
+namespace {
+
+// The shortlist's queue as its screen makes it, launching through the test's bridge.
+std::unique_ptr<ProcessingQueueManager> shortlistQueue(PythonBridgeService &bridge)
+{
+    auto queue = std::make_unique<ProcessingQueueManager>(ResearchQueueStore::shared(), nullptr);
+    queue->setAutomationBridge(&bridge);
+    return queue;
+}
+
+} // namespace
+
+// A rerun goes through the research pipeline: the screen that started it may go at once (before
+// its child is up); it researches every profile, counts them and leaves its outcome for the
+// shortlist's next screen.
+TEST_F(ResearchRunFixture, ARerunLeftBeforeItsChildStartsGoesOnAndLeavesItsOutcome)
 {
     DelayScale::setFactor(0.25);
     const QStringList links = sourceLinks(2);
-    auto owner = std::make_unique<QObject>();
-    auto *rerun = new BridgeResearchRun(bridge->bridge(), owner.get());
-    QSignalSpy started(rerun, &WorkflowResearchRun::started);
-    QString refusal;
-    ASSERT_TRUE(rerun->start(links, &refusal)) << refusal.toStdString();
-    ASSERT_TRUE(waitFor([&] { return started.size() == 1; }, 60s));
-
-    owner.reset();
-    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "its child still runs";
-    ASSERT_TRUE(waitFor([] { return !ProcessingStateManager::isResearchRunActive(); }, 60s));
-}
-
-// The owner goes while the child is still being launched: the child that comes is ended at once,
-// and the flag is let go only when it has.
-TEST_F(ResearchRunFixture, ARerunWhoseOwnerGoesBeforeItsChildStartsLeavesNoChildRunning)
-{
-    DelayScale::setFactor(0.25);
-    auto owner = std::make_unique<QObject>();
-    auto *rerun = new BridgeResearchRun(bridge->bridge(), owner.get());
-    QString refusal;
-    ASSERT_TRUE(rerun->start(sourceLinks(3), &refusal)) << refusal.toStdString();
-    owner.reset();
-    EXPECT_TRUE(ProcessingStateManager::isResearchRunActive()) << "its child is on its way";
-    ASSERT_TRUE(waitFor([] { return !ProcessingStateManager::isResearchRunActive(); }, 60s));
-    EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty()) << "the flag went with the last child";
-    EXPECT_EQ(researchedToday(), 0);
-}
-
-// Stop ends the child; the run ends when it has, saying it was stopped rather than done.
-TEST_F(ResearchRunFixture, AStoppedRerunEndsInWordsOnceItsChildHasEnded)
-{
-    DelayScale::setFactor(0.25);
-    QObject owner;
-    auto *rerun = new BridgeResearchRun(bridge->bridge(), &owner);
-    QSignalSpy started(rerun, &WorkflowResearchRun::started);
-    QSignalSpy ended(rerun, &WorkflowResearchRun::ended);
-    QString refusal;
-    ASSERT_TRUE(rerun->start(sourceLinks(4), &refusal)) << refusal.toStdString();
-    ASSERT_TRUE(waitFor([&] { return started.size() == 1; }, 60s));
-
-    rerun->stop();
-    ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 60s));
-    EXPECT_EQ(ended.first().first().toString(), QStringLiteral("The research run was stopped."));
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    auto queue = shortlistQueue(bridge->bridge());
+    ASSERT_TRUE(queue->startRerun(links)) << queue->statusMessage().toStdString();
+    queue.reset();
+    EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "its child is on its way";
+    ASSERT_TRUE(waitForRunToSettle(90s));
+    EXPECT_EQ(researchedToday(), 2);
+    const std::optional<RunOutcome> outcome = RunCenter::shared().takeOutcome(RunFlow::Shortlist);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->end, RunEnd::Finished);
     EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
+}
+
+// More profiles than the day has left: the rerun researches what is left and says why it stopped.
+TEST_F(ResearchRunFixture, ARerunIsCutToWhatTheDayHasLeft)
+{
+    DelayScale::setFactor(0.25);
+    writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("10")}, {QStringLiteral("daily_limit"), QStringLiteral("2")}});
+    auto queue = shortlistQueue(bridge->bridge());
+    ASSERT_TRUE(queue->startRerun(sourceLinks(4)));
+    ASSERT_TRUE(waitFor([&] { return !queue->isProcessing() && !RunCenter::shared().isResearchHeld(); }, 90s))
+        << queue->statusMessage().toStdString();
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(researchedToday(), 2);
+    EXPECT_EQ(queue->statusMessage(), QStringLiteral("Today's research limit is reached"));
+}
+
+// The queue's Stop ends a rerun like a batch: its child ends, then the flag goes.
+TEST_F(ResearchRunFixture, TheQueuesStopEndsARerun)
+{
+    DelayScale::setFactor(0.25);
+    auto queue = shortlistQueue(bridge->bridge());
+    ASSERT_TRUE(queue->startRerun(sourceLinks(4)));
+    ASSERT_NE(queue->batchViewModel(), nullptr);
+    QSignalSpy launched(queue->batchViewModel(), &CSVUploadViewModel::batchLaunched);
+    ASSERT_TRUE(waitFor([&] { return launched.size() == 1; }, 60s));
+    queue->stopProcessing();
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(queue->statusMessage(), QStringLiteral("Stopped"));
+    EXPECT_LT(researchedToday(), 4);
+}
+
+// A launch that fails after the screen went (here: the session is gone) lets the flag go, and
+// the next screen of the shortlist reads why.
+TEST_F(ResearchRunFixture, AFailedLaunchWithItsScreenGoneLetsTheFlagGoAndSaysWhy)
+{
+    bridge->bridge().setCredentialsProvider([]() -> QCoro::Task<AutomationCredentials> { co_return AutomationCredentials{}; });
+    auto queue = shortlistQueue(bridge->bridge());
+    ASSERT_TRUE(queue->startRerun(sourceLinks(2)));
+    queue.reset();
+    ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); }, 60s));
+    const std::optional<RunOutcome> outcome = RunCenter::shared().takeOutcome(RunFlow::Shortlist);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->end, RunEnd::Failed);
+    EXPECT_FALSE(outcome->message.isEmpty());
+
+    // The next start is not refused by a flag nobody holds.
+    bridge->bridge().setCredentialsProvider({});
+    auto next = shortlistQueue(bridge->bridge());
+    EXPECT_TRUE(next->startRerun(sourceLinks(1))) << next->statusMessage().toStdString();
+    ASSERT_TRUE(waitForRunToSettle(90s));
 }

@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "services/auth/AuthService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchLimits.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
@@ -115,7 +115,7 @@ TEST_F(RunLimitsTest, TheDailyCounterResetsOncePerLocalDayForEachAccount)
 TEST_F(RunLimitsTest, StartUpMessagesRotateEveryTenSecondsAndWrapAround)
 {
     const auto viewModel = makeViewModel();
-    ProcessingStateManager &state = ProcessingStateManager::shared();
+    ProcessingStateManager &state = RunCenter::shared().researchProgress();
     viewModel->startInitializationMessages();
     EXPECT_EQ(state.currentPhase(), CSVUploadViewModel::initializationMessages().first());
     ASSERT_TRUE(viewModel->isMessageTimerRunning());

@@ -6,7 +6,10 @@
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/research/CSVUploadViewModel.h"
+#include "services/research/ProcessingQueueManager.h"
+#include "services/research/ResearchQueueStore.h"
+#include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
 
 #include <QJsonDocument>
@@ -211,6 +214,7 @@ TEST_F(InvestorTableViewModelTest, SelectionComparesIdsAndRerunIsRefusedWithoutL
     signUpFounder();
     const QStringList ids = addProfiles({QJsonObject{{QStringLiteral("profile_url"), QString()}}, QJsonObject{}});
     InvestorTableViewModel model;
+    ProcessingQueueManager queue(ResearchQueueStore::shared(), nullptr);
     EXPECT_FALSE(model.isAllSelected(model.investors()));
     ASSERT_TRUE(runVoidTask(model.loadInvestors()));
     model.setSelectedInvestors({ids[0], QStringLiteral("a placeholder")});
@@ -222,13 +226,16 @@ TEST_F(InvestorTableViewModelTest, SelectionComparesIdsAndRerunIsRefusedWithoutL
     EXPECT_TRUE(model.isAllSelected(model.investors()));
 
     model.setSelectedInvestors({ids[0]});
-    EXPECT_FALSE(model.rerunResearch()) << "an empty link is never sent";
+    EXPECT_FALSE(model.rerunResearch(queue)) << "an empty link is never sent";
     model.selectAll(model.investors());
-    ProcessingStateManager::setResearchRunActive(true);
-    EXPECT_FALSE(model.canRerunResearch());
-    EXPECT_FALSE(model.rerunResearch());
-    ProcessingStateManager::setResearchRunActive(false);
-    EXPECT_TRUE(model.canRerunResearch());
+    {
+        QObject otherRun;
+        ASSERT_TRUE(RunCenter::shared().holdResearch(&otherRun));
+        EXPECT_FALSE(model.canRerunResearch());
+        EXPECT_FALSE(model.rerunResearch(queue));
+        EXPECT_EQ(model.error(), CSVUploadViewModel::refusalWhileAnotherRuns());
+    }
+    EXPECT_TRUE(model.canRerunResearch()) << "a run that went lets the flag go";
 }
 
 TEST_F(InvestorTableViewModelTest, SignedOutLoadsFailWithAClearError)

@@ -5,7 +5,7 @@
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 
@@ -37,8 +37,8 @@ void ShortlistFixture::TearDown()
     QCoreApplication::sendPostedEvents();
     if (AuthService::shared().isAuthenticated())
         runTask(AuthService::shared().signOut());
-    ProcessingStateManager::shared().reset();
-    ProcessingStateManager::setResearchRunActive(false);
+    RunCenter::shared().researchProgress().reset();
+    RunCenter::shared().releaseResearch(RunCenter::shared().researchHolder());
     DelayScale::setFactor(1.0);
     console.reset();
 }

@@ -16,7 +16,7 @@
 #include "features/shortlist/ShortlistTableModel.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingQueueManager.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
@@ -158,7 +158,7 @@ TEST_F(ShortlistResearchEndToEndTest, TypedLinksAreQueuedResearchedAfterTheWarni
     ASSERT_TRUE(waitFor(
         [&] {
             return screen.filteredInvestors().size() == links.size() && !screen.processingQueue()->isProcessing()
-                && !ProcessingStateManager::isResearchRunActive();
+                && !RunCenter::shared().isResearchHeld();
         },
         180s))
         << screen.filteredInvestors().size() << " shown; queue: " << screen.processingQueue()->statusMessage().toStdString();
@@ -176,6 +176,7 @@ TEST_F(ShortlistResearchEndToEndTest, TypedLinksAreQueuedResearchedAfterTheWarni
 
 TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAreMarkedRerunAndDeleted)
 {
+    writeFounderRow({});
     const QStringList links = demoSourceLinks(3);
     const QString researchedName = DemoInvestorGenerator().generate(2).at(1).value(QStringLiteral("name")).toString();
     QByteArray csv = "LinkedIn,Name,Connect note,Cold note\r\n";
@@ -184,7 +185,7 @@ TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAr
     const QUrl file = writeCsv(QStringLiteral("messages.csv"), csv);
 
     InvestorTableView screen;
-    screen.viewModel()->setAutomationBridge(&bridge->bridge());
+    screen.processingQueue()->setAutomationBridge(&bridge->bridge());
     screen.resize(1400, 900);
     screen.show();
     ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }));
@@ -220,15 +221,17 @@ TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAr
         ASSERT_TRUE(waitFor([&] { return shownInvestor(screen, links[0])->reachedOut == contact; })) << contact;
     }
 
-    // Rerun: after the browser warning the research script replaces the typed-in row's research.
-    QSignalSpy rerunEnded(screen.viewModel(), &InvestorTableViewModel::rerunFinished);
+    // Rerun: after the browser warning the research pipeline (which reads today's count from the
+    // founder's row) replaces the typed-in row's research, counts it for the day and shows it.
     runSelectionAction(screen, links[1], QStringLiteral("Rerun Investor Research"));
     ASSERT_TRUE(waitFor([&] { return presented(screen.browserCloseWarning()); }));
     clickButton(screen.browserCloseWarning(), QStringLiteral("goButton"));
-    ASSERT_TRUE(waitFor([&] { return rerunEnded.size() == 1; }, 120s));
+    ASSERT_TRUE(waitFor([&] { return RunCenter::shared().isResearchHeld(); }));
+    ASSERT_TRUE(waitFor([&] { return !RunCenter::shared().isResearchHeld(); }, 120s));
     EXPECT_FALSE(screen.viewModel()->error().has_value()) << screen.viewModel()->error().value_or(QString()).toStdString();
     EXPECT_TRUE(screen.viewModel()->selectedInvestors().isEmpty());
-    EXPECT_FALSE(ProcessingStateManager::isResearchRunActive());
+    ASSERT_TRUE(waitFor([&] { return researchedToday() == 1; })) << screen.processingQueue()->statusMessage().toStdString();
+    ASSERT_TRUE(waitFor([&] { return shownInvestor(screen, links[1]) && shownInvestor(screen, links[1])->name == researchedName; }));
     EXPECT_NE(storedRowOf(links[1]).value(QStringLiteral("reason")).toString(), InvestorTableImports::researchDoneByUser);
     ASSERT_NE(shownInvestor(screen, links[1]), nullptr);
     EXPECT_EQ(shownInvestor(screen, links[1])->name, researchedName);

@@ -1,5 +1,8 @@
 #include "support/SessionHelpers.h"
 
+#include "models/OnboardingProfile.h"
+#include "platform/backend/BackendClient.h"
+#include "platform/backend/BackendQuery.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 
@@ -27,6 +30,24 @@ bool SessionHelpers::signIn(const QString &email, const QString &passwordText)
 {
     const auto result = runTask(AuthService::shared().signIn(email, passwordText), sessionHelpersTimeout);
     return result && bool(*result) && AuthService::shared().isAuthenticated();
+}
+
+bool SessionHelpers::writeOnboardedProfile()
+{
+    AuthService &auth = AuthService::shared();
+    if (!auth.currentUser() || !auth.supabase())
+        return false;
+    OnboardingProfile profile = OnboardingProfile::emptyProfile();
+    profile.userId = auth.currentUser()->id.toLower();
+    profile.firstName = QStringLiteral("Ada");
+    profile.onboardingCompleted = true;
+    BackendQuery insertion = auth.supabase()->from(QStringLiteral("onboarding_profiles"));
+    insertion.insert(profile.toJson());
+    const auto inserted = runTask([](BackendQuery query) -> QCoro::Task<bool> { co_return (co_await query.execute()).ok(); }(insertion),
+                                  sessionHelpersTimeout);
+    if (!inserted.value_or(false))
+        return false;
+    return runVoidTask(auth.refreshProfile(), sessionHelpersTimeout) && auth.currentProfile().has_value();
 }
 
 void SessionHelpers::signOut()

@@ -14,6 +14,9 @@ public:
     // Registers and signs in a new account; false when the backend refused.
     static bool signUpFresh(const QString &email = uniqueEmail());
     static bool signIn(const QString &email, const QString &passwordText = QString::fromLatin1(password));
+    // Gives the signed-in account the onboarding row of a founder who finished onboarding, and
+    // the session its profile; false when the backend refused.
+    static bool writeOnboardedProfile();
     // Leaves the shared session signed out, whatever the test did.
     static void signOut();
 };

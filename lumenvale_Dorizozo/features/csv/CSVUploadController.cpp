@@ -9,7 +9,7 @@
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/LogsViewModel.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchLimits.h"
 
 #include <QFileInfo>
@@ -60,11 +60,16 @@ void CSVUploadController::findOrCreateViewModel()
         m_ownsViewModel = true;
     }
     m_viewModel->setSelection(m_selection);
+    // A run of the long list that ended while no long list was shown says how it ended now.
+    if (!m_viewModel->isRunInProgress()) {
+        if (const std::optional<RunOutcome> outcome = RunCenter::shared().takeOutcome(RunFlow::LongList))
+            m_viewModel->showKeptOutcome(*outcome);
+    }
 }
 
 ProcessingStateManager &CSVUploadController::stateManager() const
 {
-    return m_viewModel ? m_viewModel->stateManager() : ProcessingStateManager::shared();
+    return m_viewModel ? m_viewModel->stateManager() : RunCenter::shared().researchProgress();
 }
 
 void CSVUploadController::setShowProfileQuestions(bool show)

@@ -104,6 +104,9 @@ private:
     QCoro::Task<> runAppearanceTasks();
     void startPipelineRun();
     void abandonResearchStart();
+    // The checks before a start show the research as starting; a start that does not happen
+    // takes that back, unless a run (of any screen) holds the research and shows its own.
+    void settleIdleProgress();
     QCoro::Task<std::optional<bool>> profileQuestionsAnswered(QUuid profileId);
 
     Logger m_logger;

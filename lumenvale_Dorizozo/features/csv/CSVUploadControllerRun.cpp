@@ -10,7 +10,7 @@
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/tour/OnboardingTooltipManager.h"
 #include "ui/WebLinks.h"
 
@@ -46,12 +46,12 @@ QCoro::Task<> CSVUploadController::startResearchFlow()
         co_return;
     if (!pythonInstalled) {
         setShowPythonWarning(true);
-        stateManager().setIsProcessing(false);
+        settleIdleProgress();
         co_return;
     }
     const std::optional<Profile> profile = AuthService::shared().currentProfile();
     if (!profile) {
-        stateManager().setIsProcessing(false);
+        settleIdleProgress();
         co_return;
     }
     const std::optional<bool> answered = co_await profileQuestionsAnswered(profile->id);
@@ -59,7 +59,7 @@ QCoro::Task<> CSVUploadController::startResearchFlow()
         co_return;
     if (!answered.value_or(false)) {
         setShowProfileQuestions(true);
-        stateManager().setIsProcessing(false);
+        settleIdleProgress();
         co_return;
     }
     if (m_viewModel) {
@@ -118,7 +118,7 @@ void CSVUploadController::cancelBrowserCloseWarning()
     setShowBrowserCloseWarning(false);
     m_pendingAction = {};
     if (std::exchange(m_pendingIsResearchStart, false))
-        stateManager().setIsProcessing(false);
+        settleIdleProgress();
 }
 
 void CSVUploadController::runPreparedResearchStart()
@@ -129,21 +129,26 @@ void CSVUploadController::runPreparedResearchStart()
 
 void CSVUploadController::startPipelineRun()
 {
-    const bool anotherRunActive = ProcessingStateManager::isResearchRunActive();
+    const bool anotherRunActive = RunCenter::shared().isResearchHeld();
     if (m_viewModel)
         m_viewModel->startProcessing();
     // A refused start (nothing imported, or a run already under way) posts no "ProcessingStarted":
     // nothing would hide the popup or give the run button back.
-    if (anotherRunActive || !ProcessingStateManager::isResearchRunActive())
+    if (anotherRunActive || !RunCenter::shared().isResearchHeld())
         abandonResearchStart();
+}
+
+void CSVUploadController::settleIdleProgress()
+{
+    if (!RunCenter::shared().isResearchHeld())
+        stateManager().setIsProcessing(false);
 }
 
 void CSVUploadController::abandonResearchStart()
 {
     m_logger.info(QStringLiteral("Research start refused by the pipeline; the screen is back to idle."));
     setShowLoadingPopup(false);
-    if (!ProcessingStateManager::isResearchRunActive())
-        stateManager().setIsProcessing(false);
+    settleIdleProgress();
 }
 
 void CSVUploadController::startAfterQuestionnaire()

@@ -13,7 +13,7 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ScreenSizeManager.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/CardFrame.h"
 #include "ui/ColumnSelectorPopupView.h"

@@ -4,7 +4,7 @@
 #include "features/csv/ProfileProgressBar.h"
 #include "models/Palette.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>

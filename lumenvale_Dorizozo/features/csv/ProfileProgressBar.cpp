@@ -1,7 +1,7 @@
 #include "features/csv/ProfileProgressBar.h"
 
 #include "models/Palette.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "ui/AnimationClock.h"
 #include "ui/Icons.h"
 #include "ui/SoftShadow.h"

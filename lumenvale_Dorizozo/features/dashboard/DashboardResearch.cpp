@@ -9,6 +9,7 @@
 #include "services/research/InvestorData.h"
 #include "services/research/LinkedInLinkNormalizers.h"
 #include "services/research/WorkflowResearchRun.h"
+#include "services/runs/RunCenter.h"
 
 #include <QHash>
 
@@ -159,8 +160,6 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
         setResearchOutcome(false, true, QStringLiteral("No valid investors to research."));
         co_return;
     }
-    if (m_context.queue)
-        m_context.queue->append(records);
     setStep2ResearchStatus(QStringLiteral("Initializing research agents..."));
 
     WorkflowResearchRun *run = m_context.makeResearchRun ? m_context.makeResearchRun(this) : nullptr;
@@ -208,14 +207,34 @@ void DashboardViewModel::watchResearchRun(WorkflowResearchRun *run)
 void DashboardViewModel::takeUpResearchRunInProgress()
 {
     WorkflowResearchRun *run = m_context.attachResearchRun ? m_context.attachResearchRun(this) : nullptr;
-    if (!run)
+    if (!run) {
+        showResearchOutcomeKeptWhileAway();
         return;
+    }
     printConsoleLine(QStringLiteral("🔄 Taking up the research run still in progress"));
     m_step2InvestorsToResearch = run->investorIds();
     m_currentStep = 1;
     watchResearchRun(run);
     m_researchRunStarted = true;
     setResearchOutcome(true, false, QStringLiteral("Research agents running..."));
+}
+
+void DashboardViewModel::showResearchOutcomeKeptWhileAway()
+{
+    const std::optional<RunOutcome> outcome = RunCenter::shared().takeOutcome(RunFlow::Workflow);
+    if (!outcome)
+        return;
+    switch (outcome->end) {
+    case RunEnd::Finished:
+    case RunEnd::Stopped:
+        return;
+    case RunEnd::Failed:
+        setResearchOutcome(false, false, QStringLiteral("Research stopped while you were away: %1").arg(outcome->message));
+        return;
+    case RunEnd::DailyLimit:
+        setResearchOutcome(false, false, QStringLiteral("Research stopped while you were away: today's research limit is reached. It can go on tomorrow."));
+        return;
+    }
 }
 
 void DashboardViewModel::removeResearchObservers()

@@ -198,6 +198,8 @@ private:
     void watchResearchRun(WorkflowResearchRun *run);
     // A run this workflow started before its screen was left goes on: the step follows it again.
     void takeUpResearchRunInProgress();
+    // A run of the workflow that ended while no workflow screen was shown: its failure is said.
+    void showResearchOutcomeKeptWhileAway();
     void researchRunEnded(WorkflowResearchRun *run, const QString &failure);
     void stopResearchRun();
     void removeResearchObservers();

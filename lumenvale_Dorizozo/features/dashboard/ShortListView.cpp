@@ -72,13 +72,16 @@ QWidget *ShortListView::currentContent() const
 void ShortListView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_viewModel->appear();
+    // Only the founder coming to the list counts: a restore of the minimised window does not.
+    if (m_presence.appears(event))
+        m_viewModel->appear();
 }
 
 void ShortListView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_viewModel->disappear();
+    if (m_presence.disappears(event))
+        m_viewModel->disappear();
 }
 
 void ShortListView::refresh()

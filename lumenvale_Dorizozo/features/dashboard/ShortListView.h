@@ -4,6 +4,8 @@
 // text that tells the founder how to choose them. The logic and the loaders are ShortListViewModel's.
 #pragma once
 
+#include "ui/NavigationPresence.h"
+
 #include <QWidget>
 
 class DashboardViewModel;
@@ -51,4 +53,5 @@ private:
     EmptyStateView *m_nothingToResearch = nullptr;
     DashboardInvestorTableModel *m_preparationModel = nullptr;
     ShortListModel *m_researchModel = nullptr;
+    NavigationPresence m_presence;
 };

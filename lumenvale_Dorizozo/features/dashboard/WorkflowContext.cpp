@@ -28,7 +28,6 @@ WorkflowContext WorkflowContext::fromAuthService()
     WorkflowContext context;
     context.client = AuthService::shared().supabase();
     context.currentUserId = &workflowUserOfAuthService;
-    context.queue = &ResearchQueueStore::shared();
     context.makeResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return new PipelineResearchRun(parent); };
     context.attachResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return PipelineResearchRun::attach(parent); };
     context.refreshProfile = &refreshProfileOfAuthService;

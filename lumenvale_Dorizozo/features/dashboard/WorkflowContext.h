@@ -1,12 +1,11 @@
 // What the fund-raising workflow needs of the rest of the application: the backend client and
-// the signed-in user, the research queue, a way to start research runs, the profile refresh, the
+// the signed-in user, a way to start research runs (each on a list of its own), the profile refresh, the
 // start and stop of the outreach automation and the stop of matching. Tests build one over the
 // embedded backend.
 #pragma once
 
 #include "platform/backend/BackendClient.h"
 #include "services/automation/AutomationResult.h"
-#include "services/research/ResearchQueueStore.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -24,7 +23,6 @@ struct WorkflowContext
 {
     QPointer<BackendClient> client;
     std::function<std::optional<QUuid>()> currentUserId;
-    QPointer<ResearchQueueStore> queue;
     // A fresh research run owned by parent.
     std::function<WorkflowResearchRun *(QObject *parent)> makeResearchRun;
     // The workflow's research run still in progress, taken up by a run owned by parent; none
@@ -37,6 +35,6 @@ struct WorkflowContext
     std::function<void()> stopConnectionRequests;
     std::function<void()> cancelMatching;
 
-    // The account service's session, the shared research queue, bridge and matching engine.
+    // The account service's session, the shared bridge and matching engine.
     static WorkflowContext fromAuthService();
 };

@@ -7,7 +7,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/automation/WarmIntroResearchRun.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
 
 #include <algorithm>
 #include <utility>
@@ -185,9 +185,8 @@ void InvestorOutreachViewModel::abandonRun(const QString &message)
 
 void InvestorOutreachViewModel::releaseProgressForSummary()
 {
-    // A run still going (the board's cold run, research on another screen) keeps its progress
-    // and its Stop.
-    if (m_runningType || !ProcessRegistry::shared().runningProcesses().isEmpty())
+    // A run of the board still going keeps its progress and its Stop; research shows its own.
+    if (m_runningType)
         return;
     setIsShowingProgressUI(false);
     m_stateManager->reset();
@@ -243,8 +242,7 @@ void InvestorOutreachViewModel::appear()
         syncWithRunningProcess();
         return;
     }
-    // A research run elsewhere shows the same shared progress: leave it while any child runs.
-    if (!ProcessRegistry::shared().runningProcesses().isEmpty() || m_runningType)
+    if (m_runningType)
         return;
     m_stateManager->reset();
     setIsShowingProgressUI(false);

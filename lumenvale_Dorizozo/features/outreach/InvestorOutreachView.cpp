@@ -18,7 +18,7 @@
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "ui/BrowserCloseWarningView.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"

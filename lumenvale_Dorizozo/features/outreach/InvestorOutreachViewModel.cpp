@@ -11,7 +11,7 @@
 #include "services/automation/WarmIntroResearchRun.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -27,7 +27,7 @@ InvestorOutreachViewModel::InvestorOutreachViewModel(PythonBridgeService *bridge
     : QObject(parent)
     , m_logger(QStringLiteral("com.lumenvale.dorizozo"), QStringLiteral("InvestorOutreachViewModel"))
     , m_bridge(bridge ? bridge : &PythonBridgeService::shared())
-    , m_stateManager(stateManager ? stateManager : &ProcessingStateManager::shared())
+    , m_stateManager(stateManager ? stateManager : &RunCenter::shared().outreachProgress())
 {
     m_logger.info(QStringLiteral("InvestorOutreachViewModel initializing..."));
     m_refreshTimer.setInterval(refreshIntervalMs);

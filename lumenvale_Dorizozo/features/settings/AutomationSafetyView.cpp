@@ -5,6 +5,7 @@
 #include "features/settings/SettingsLimitGuard.h"
 #include "features/settings/SettingsPageParts.h"
 #include "features/settings/SettingsSection.h"
+#include "services/research/ResearchLimits.h"
 #include "ui/ProfileSection.h"
 
 #include <QGridLayout>
@@ -38,7 +39,7 @@ AutomationSafetyView::AutomationSafetyView(ProfileWindowViewModel *window, QWidg
                                          new ProfileField(QStringLiteral("Daily Connection Request Limit"), store, &EditableProfile::dailyConnectionLimit),
                                          QStringLiteral("Configure how many LinkedIn connection requests to send\nto prevent account restrictions.")));
 
-    new SettingsLimitGuard(store, &EditableProfile::batchSize, QStringLiteral("50"), this);
-    new SettingsLimitGuard(store, &EditableProfile::dailyLimit, QStringLiteral("100"), this);
+    new SettingsLimitGuard(store, &EditableProfile::batchSize, QString::number(ResearchLimits::defaultBatchSize), this);
+    new SettingsLimitGuard(store, &EditableProfile::dailyLimit, QString::number(ResearchLimits::defaultDailyLimit), this);
     new SettingsLimitGuard(store, &EditableProfile::dailyConnectionLimit, QStringLiteral("15"), this);
 }

@@ -8,6 +8,7 @@
 #include "features/settings/WindowFrameKeeper.h"
 #include "models/Palette.h"
 #include "services/infra/ScreenSizeManager.h"
+#include "services/research/ResearchLimits.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/ProfileSection.h"
@@ -71,8 +72,8 @@ SettingsProfileDetailView::SettingsProfileDetailView(ProfileWindowViewModel *win
     column->addWidget(m_states);
 
     ProfileViewModel *store = window->store();
-    new SettingsLimitGuard(store, &EditableProfile::batchSize, QStringLiteral("50"), this);
-    new SettingsLimitGuard(store, &EditableProfile::dailyLimit, QStringLiteral("100"), this);
+    new SettingsLimitGuard(store, &EditableProfile::batchSize, QString::number(ResearchLimits::defaultBatchSize), this);
+    new SettingsLimitGuard(store, &EditableProfile::dailyLimit, QString::number(ResearchLimits::defaultDailyLimit), this);
     connect(store, &ProfileViewModel::isLoadingChanged, this, &SettingsProfileDetailView::showState);
     connect(store, &ProfileViewModel::profileChanged, this, &SettingsProfileDetailView::showState);
     showState();

@@ -4,11 +4,10 @@
 
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
-#include "services/automation/PythonBridgeService.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
-#include "services/research/BridgeResearchRun.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/research/ProcessingQueueManager.h"
+#include "services/runs/RunCenter.h"
 
 #include <QJsonArray>
 
@@ -108,22 +107,18 @@ QCoro::Task<> InvestorTableViewModel::updateContactStatus(QString profileId, boo
     co_await loadInvestors();
 }
 
-void InvestorTableViewModel::setAutomationBridge(PythonBridgeService *bridge)
-{
-    m_bridge = bridge;
-}
-
 bool InvestorTableViewModel::canRerunResearch() const
 {
-    return !m_selectedInvestors.isEmpty() && !ProcessingStateManager::isResearchRunActive() && !m_rerun;
+    return !m_selectedInvestors.isEmpty() && !RunCenter::shared().isResearchHeld();
 }
 
-bool InvestorTableViewModel::rerunResearch()
+bool InvestorTableViewModel::rerunResearch(ProcessingQueueManager &queue)
 {
     if (m_selectedInvestors.isEmpty())
         return false;
     if (!canRerunResearch()) {
         m_logger.error(QStringLiteral("Failed to rerun research: another research run is in progress"));
+        setError(CSVUploadViewModel::refusalWhileAnotherRuns());
         return false;
     }
     QStringList links;
@@ -133,39 +128,20 @@ bool InvestorTableViewModel::rerunResearch()
     }
     if (links.isEmpty()) {
         m_logger.error(QStringLiteral("No LinkedIn URLs found for selected investors"));
+        setError(QStringLiteral("None of the ticked investors has a LinkedIn profile to research."));
         return false;
     }
     m_logger.info(QStringLiteral("Rerunning research for %1 selected investors").arg(links.size()));
     AnalyticsService::shared().logEvent(QStringLiteral("investor_research_rerun"), {{QStringLiteral("profile_count"), links.size()}});
-    auto *bridge = qobject_cast<PythonBridgeService *>(m_bridge.data());
-    auto *run = bridge ? new BridgeResearchRun(*bridge, this) : new BridgeResearchRun(this);
-    m_rerun = run;
-    const qsizetype count = links.size();
-    connect(run, &WorkflowResearchRun::ended, this, [this, run, count](const QString &failure) {
-        run->deleteLater();
-        if (failure.isEmpty()) {
-            m_logger.info(QStringLiteral("Successfully reran research for selected investors"));
-            setSelectedInvestors({});
-            QPointer<InvestorTableViewModel> self(this);
-            [](QPointer<InvestorTableViewModel> model) -> QCoro::Task<> {
-                co_await model->loadInvestors();
-                if (model)
-                    Q_EMIT model->rerunFinished();
-            }(self);
-            return;
-        }
-        m_logger.error(QStringLiteral("Failed to rerun research: ") + failure);
-        setError(failure);
+    // The rerun is the queue's run from here: its limits, count, progress, Stop and outcome.
+    if (!queue.startRerun(links)) {
+        m_logger.error(QStringLiteral("Failed to rerun research: ") + queue.statusMessage());
+        setError(queue.statusMessage());
         AnalyticsService::shared().logEvent(QStringLiteral("investor_research_rerun_failed"),
-                                            {{QStringLiteral("error"), failure}, {QStringLiteral("profile_count"), count}});
-        Q_EMIT rerunFinished();
-    });
-    QString refusal;
-    if (!run->start(links, &refusal)) {
-        run->deleteLater();
-        m_logger.error(QStringLiteral("Failed to rerun research: ") + refusal);
+                                            {{QStringLiteral("error"), queue.statusMessage()}, {QStringLiteral("profile_count"), links.size()}});
         return false;
     }
+    setSelectedInvestors({});
     return true;
 }
 

@@ -601,9 +601,10 @@ void InvestorTableView::requestRerun()
     if (!m_viewModel->canRerunResearch())
         return;
     QPointer<InvestorTableViewModel> model = m_viewModel;
-    askBeforeResearch([model] {
-        if (model)
-            model->rerunResearch();
+    QPointer<ProcessingQueueManager> queue = m_processingQueue;
+    askBeforeResearch([model, queue] {
+        if (model && queue)
+            model->rerunResearch(*queue);
     });
 }
 

@@ -22,7 +22,7 @@
 
 #include <optional>
 
-class PythonBridgeService;
+class ProcessingQueueManager;
 
 class InvestorTableViewModel : public QObject
 {
@@ -93,13 +93,12 @@ public:
 
     // Actions (InvestorTableActions.cpp).
     QCoro::Task<> updateContactStatus(QString profileId, bool contacted);
-    // Where a rerun launches the research script: the application's bridge unless given.
-    void setAutomationBridge(PythonBridgeService *bridge);
     // A rerun may start: rows are ticked and no research run is active.
     bool canRerunResearch() const;
-    // Hands the ticked rows' links to the research script; on its end the selection empties and
-    // the list reloads. False when it did not start (nothing ticked, no link, a run active).
-    bool rerunResearch();
+    // Hands the ticked rows' links to the queue's research pipeline, which researches them again
+    // within the limits; the selection empties. False, with the error in words, when it did not
+    // start (nothing ticked, no link, a run active).
+    bool rerunResearch(ProcessingQueueManager &queue);
     QCoro::Task<> deleteSelectedInvestors();
     void toggleSelection(const QString &profileId);
     // Ticks exactly the shown rows, placeholders included: a row the founder cannot see is never
@@ -124,8 +123,6 @@ Q_SIGNALS:
     void scoreSettingsChanged();
     void placeholdersChanged();
     void csvImportChanged();
-    // A rerun's research process has ended (after the reload it starts).
-    void rerunFinished();
     // One placeholder name look-up worker has run out of entries.
     void placeholderLookupsSettled();
 
@@ -165,6 +162,4 @@ private:
     QStringList m_csvHeaders;
     std::optional<QUrl> m_pendingFileURL;
     int m_loadGeneration = 0;
-    QPointer<QObject> m_rerun; // a BridgeResearchRun while a rerun is under way
-    QPointer<QObject> m_bridge; // a PythonBridgeService
 };

@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
+#include "services/runs/RunCenter.h"
 
 #include <QDir>
 
@@ -311,6 +312,7 @@ QCoro::Task<BackendResult<void>> AuthService::signOut()
     // so do the runs waiting in a cooldown with no child.
     NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
     ProcessRegistry::shared().stopAll();
+    RunCenter::shared().forgetOutcomes();
     if (!self)
         co_return result;
     setIsAuthenticated(false);

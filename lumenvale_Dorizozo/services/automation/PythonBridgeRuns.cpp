@@ -25,7 +25,6 @@ struct PythonBridgeService::ResearchRun
     AutomationCompletion completion;
     QString script;
     QProcessEnvironment environment;
-    std::function<void()> onRunEnded;
     QPointer<QProcess> current;
     int restarts = 0;
     bool restartPending = false;
@@ -118,19 +117,19 @@ void PythonBridgeService::refreshSessionAfterExpiry()
 
 // profile research
 
-void PythonBridgeService::runLinkedInAutomation(const QStringList &urls, AutomationCompletion completion, std::function<void()> onRunEnded)
+void PythonBridgeService::runLinkedInAutomation(const QStringList &urls, AutomationCompletion completion)
 {
     m_logger.info(QStringLiteral("🚀 Starting LinkedIn automation for %1 URLs").arg(urls.size()));
     const WaitTexts texts{QStringLiteral("⚠️ Python environment not set up yet, setting up now..."),
                           QStringLiteral("✅ Python environment setup was successful, continuing with LinkedIn automation"),
                           QStringLiteral("❌ Python environment setup failed, cannot continue with LinkedIn automation")};
-    if (waitForEnvironment(texts, [this, urls, completion, onRunEnded] { runLinkedInAutomation(urls, completion, onRunEnded); }, completion))
+    if (waitForEnvironment(texts, [this, urls, completion] { runLinkedInAutomation(urls, completion); }, completion))
         return;
     if (!m_browserAutomationSetup) {
         QPointer<PythonBridgeService> self(this);
-        setupBrowserAutomation([self, urls, completion, onRunEnded](bool ready) {
+        setupBrowserAutomation([self, urls, completion](bool ready) {
             if (ready && self)
-                self->runLinkedInAutomation(urls, completion, onRunEnded);
+                self->runLinkedInAutomation(urls, completion);
             else
                 completion(AutomationResult::failure(QStringLiteral("Browser automation setup failed")), nullptr);
         });
@@ -158,7 +157,6 @@ void PythonBridgeService::runLinkedInAutomation(const QStringList &urls, Automat
     auto run = std::make_shared<ResearchRun>();
     run->urls = urls;
     run->completion = std::move(completion);
-    run->onRunEnded = std::move(onRunEnded);
     run->script = *script;
     launchResearch(run);
 }
@@ -223,8 +221,6 @@ void PythonBridgeService::startResearchChild(std::shared_ptr<ResearchRun> run, b
             postProgress({{QStringLiteral("phase"), QStringLiteral("ERROR")},
                           {QStringLiteral("message"), QStringLiteral("Process failed with status %1").arg(status)}}, ResearchScript);
         }
-        if (run->onRunEnded)
-            QTimer::singleShot(0, this, [run] { run->onRunEnded(); });
     });
     const qint64 pid = process->processId();
     m_logger.info(QStringLiteral("Automation process started successfully with PID: %1").arg(pid));

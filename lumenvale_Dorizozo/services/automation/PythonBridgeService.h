@@ -117,8 +117,8 @@ public:
 
     // The runs. Each returns at once; the completion reports the launch.
     // A research run may go through several children (a browser restart replaces one): the
-    // completion reports each launch, onRunEnded the end of the last child, once.
-    void runLinkedInAutomation(const QStringList &urls, AutomationCompletion completion, std::function<void()> onRunEnded = {});
+    // completion reports each launch, a failed one included.
+    void runLinkedInAutomation(const QStringList &urls, AutomationCompletion completion);
     QCoro::Task<> openLinkedInLoginBrowser();
     void runMessageGenerator(const QString &profileId, const QString &userId, AutomationCompletion completion);
     void runConnectionRequests(const QStringList &urls, AutomationCompletion completion);

@@ -3,7 +3,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
 #include "services/automation/PythonBridgeService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
 
 #include <QProcess>
 
@@ -112,8 +112,8 @@ void WarmIntroResearchRun::end(State state, const QString &message)
         Q_EMIT completed();
     else
         Q_EMIT failed(message);
-    // Nobody took the end: nothing of the board runs any more, so its progress goes to rest,
-    // unless a research run elsewhere shows its own; the end itself waits for the screen.
-    if (m_state != State::Idle && m_progress && !ProcessingStateManager::isResearchRunActive())
+    // Nobody took the end: nothing of the board runs any more, so its progress goes to rest;
+    // the end itself waits for the screen.
+    if (m_state != State::Idle && m_progress)
         m_progress->reset();
 }

@@ -8,7 +8,7 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/LinkedInLinkNormalizers.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/research/ResearchedProfileMatcher.h"
 

@@ -10,7 +10,7 @@
 #include "services/automation/AutomationLaunchWaiter.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchLimits.h"
 #include "services/research/ResearchQueueStore.h"
 
@@ -89,14 +89,27 @@ void CSVUploadViewModel::setKeeper(QObject *keeper)
         setParent(keeper);
 }
 
+RunFlow CSVUploadViewModel::flowOf(Origin origin)
+{
+    switch (origin) {
+    case Origin::LongList:
+        return RunFlow::LongList;
+    case Origin::ShortlistQueue:
+        return RunFlow::Shortlist;
+    case Origin::Workflow:
+        return RunFlow::Workflow;
+    }
+    return RunFlow::LongList;
+}
+
 bool CSVUploadViewModel::holdRun()
 {
     if (m_holdsActiveRun)
         return true;
-    if (ProcessingStateManager::isResearchRunActive())
+    if (!RunCenter::shared().holdResearch(this))
         return false;
-    ProcessingStateManager::setResearchRunActive(true);
     m_holdsActiveRun = true;
+    m_stopBeforeSuccessor = false;
     // A view model owned by an object (a screen, the queue, the workflow's run) is kept for the
     // run meanwhile; one without a parent is owned by its creator in another way and stays so.
     if (parent() && parent() != &runKeeper()) {
@@ -113,7 +126,11 @@ void CSVUploadViewModel::releaseRun(RunEnd end, const QString &failure)
     if (!m_holdsActiveRun)
         return;
     m_holdsActiveRun = false;
-    ProcessingStateManager::setResearchRunActive(false);
+    RunCenter::shared().releaseResearch(this);
+    // Nothing of its flow holds the view model any more: the outcome waits in the session's
+    // run centre for the next screen of the flow.
+    if (!m_keeper)
+        RunCenter::shared().keepOutcome(flowOf(m_origin), {end, failure});
     if (parent() == &runKeeper()) {
         if (m_keeper) {
             setParent(m_keeper);
@@ -184,9 +201,13 @@ QCoro::Task<> CSVUploadViewModel::runStartedProcessing()
     if (!self || m_runState != RunState::Running)
         co_return;
     // Today's count as the backend has it: every path's runs count there, not in this instance.
-    co_await syncDailyCountFromBackend();
+    const bool countKnown = co_await syncDailyCountFromBackend();
     if (!self || m_runState != RunState::Running)
         co_return;
+    if (!countKnown) {
+        failForUnknownDailyCount();
+        co_return;
+    }
     m_stateManager->setIsProcessing(true);
     m_isInitializing = true;
     m_stateManager->setCurrentPhase(QStringLiteral("Starting"));
@@ -200,10 +221,13 @@ QCoro::Task<> CSVUploadViewModel::runStartedProcessing()
 
     m_logger.info(QStringLiteral("Checking Supabase before starting processing to avoid duplicates"));
     printConsoleLine(QStringLiteral("⚠️ Running final Supabase check before processing to avoid duplicates"));
-    co_await checkExistingProfilesInBackend();
-    if (!self || m_runState != RunState::Running)
-        co_return;
-    reconcileWithResearchedProfiles();
+    // A rerun researches its links again: what the backend holds for them is what it replaces.
+    if (!m_researchAgain) {
+        co_await checkExistingProfilesInBackend();
+        if (!self || m_runState != RunState::Running)
+            co_return;
+        reconcileWithResearchedProfiles();
+    }
 
     m_stateManager->reset();
     m_stateManager->startEstimatedProgress(investors().size());
@@ -273,7 +297,7 @@ QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles()
 
     QStringList work;
     for (const QString &link : std::as_const(pending)) {
-        if (!hasUsableResearchReason(link)) {
+        if (m_researchAgain || !hasUsableResearchReason(link)) {
             work.append(link);
             continue;
         }
@@ -348,9 +372,7 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
         if (!self || !waiter)
             return;
         if (waiter->result) {
-            // A browser restart: the new child continues the batch.
-            if (process)
-                self->adoptResearchChild(process);
+            self->adoptRestartedChild(result, process);
             return;
         }
         waiter->result = result;
@@ -400,6 +422,32 @@ void CSVUploadViewModel::adoptResearchChild(QProcess *process)
     connect(process, &QProcess::finished, this, [this, child](int exitCode, QProcess::ExitStatus status) {
         handleBatchTermination(child.data(), exitCode, status == QProcess::CrashExit);
     });
+}
+
+void CSVUploadViewModel::adoptRestartedChild(const AutomationResult &result, QProcess *process)
+{
+    const bool stopped = m_stopBeforeSuccessor || m_runState != RunState::Running;
+    if (!result.succeeded || !process) {
+        m_restartExpected = false;
+        if (stopped) {
+            releaseRun(RunEnd::Stopped);
+            return;
+        }
+        handleProcessError(QStringLiteral("The research browser could not be started again (%1).").arg(result.error.description));
+        markBatchEntriesError(QStringLiteral("Marked pending/processing investor with URL: %1 as error: the browser could not be restarted"));
+        return;
+    }
+    if (!stopped) {
+        // A browser restart: the new child continues the batch.
+        adoptResearchChild(process);
+        return;
+    }
+    // Stopped in the gap between two children: the successor ends at once, and the run lets its
+    // flag go once it is gone.
+    m_restartExpected = false;
+    connect(process, &QProcess::finished, this, [this] { releaseRun(RunEnd::Stopped); });
+    connect(process, &QObject::destroyed, this, [this] { releaseRun(RunEnd::Stopped); });
+    ProcessRegistry::stop(process);
 }
 
 void CSVUploadViewModel::endOwnChild()
@@ -472,15 +520,21 @@ QCoro::Task<> CSVUploadViewModel::handleBatchCompletion()
     co_await checkExistingProfilesInBackend();
     if (!self || m_runState != RunState::Running)
         co_return;
+    if (m_researchAgain)
+        markBatchConnected(QStringLiteral("the rerun's batch ended"));
     if (!hasPendingInvestors()) {
         m_logger.info(QStringLiteral("No more pending profiles found. Finalizing processing."));
         handleProcessCompletion(true);
         co_return;
     }
     m_logger.info(QStringLiteral("More pending profiles exist. Checking limits before next batch."));
-    co_await syncDailyCountFromBackend();
+    const bool countKnown = co_await syncDailyCountFromBackend();
     if (!self || m_runState != RunState::Running)
         co_return;
+    if (!countKnown) {
+        failForUnknownDailyCount();
+        co_return;
+    }
     const LimitCheck check = co_await checkProcessingLimits();
     if (!self || m_runState != RunState::Running)
         co_return;
@@ -535,6 +589,27 @@ void CSVUploadViewModel::closeRun()
         trackResearchedInvestors(m_completedThisRun);
     releaseRun(RunEnd::Finished);
     leaveForShortlistWhenRunDone();
+}
+
+void CSVUploadViewModel::failForUnknownDailyCount()
+{
+    const QString reason = QStringLiteral("Research did not go on: today's research count could not be read, so the daily limit could not be kept. "
+                                          "Check your connection, then start the research again.");
+    m_logger.error(QStringLiteral("The run ends: today's research count is unknown."));
+    setContinueProcessing(false);
+    m_messageTimer.stop();
+    m_stateManager->stopEstimatedProgress();
+    m_stateManager->setIsProcessing(false);
+    m_runState = RunState::Idle;
+    // Nothing of the batch to come was researched: it waits for the next start.
+    m_store->update([](QList<InvestorData> &entries) {
+        for (InvestorData &entry : entries)
+            if (entry.status == ConnectionStatus::Processing)
+                entry.status = ConnectionStatus::Pending;
+    });
+    handleError(reason);
+    presentError(reason);
+    releaseRun(RunEnd::Failed, reason);
 }
 
 void CSVUploadViewModel::handleProcessError(const QString &description)

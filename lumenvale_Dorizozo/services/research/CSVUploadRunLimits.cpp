@@ -5,7 +5,7 @@
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "services/research/ResearchLimits.h"
 #include "services/research/ResearchQueueStore.h"
 
@@ -116,7 +116,7 @@ QCoro::Task<> CSVUploadViewModel::resetDailyCounterIfNeeded()
     m_logger.info(QStringLiteral("Daily investor counter reset successfully."));
 }
 
-QCoro::Task<> CSVUploadViewModel::syncDailyCountFromBackend()
+QCoro::Task<bool> CSVUploadViewModel::syncDailyCountFromBackend()
 {
     QPointer<CSVUploadViewModel> self(this);
     m_logger.info(QStringLiteral("🔄 Syncing daily count from Supabase..."));
@@ -126,37 +126,41 @@ QCoro::Task<> CSVUploadViewModel::syncDailyCountFromBackend()
     if (m_countWritesInFlight > 0) {
         co_await qCoro(this, &CSVUploadViewModel::countWritesSettled);
         if (!self)
-            co_return;
+            co_return false;
     }
     const std::optional<Profile> profile = AuthService::shared().currentProfile();
     QPointer<BackendClient> client = AuthService::shared().supabase();
     if (!profile || !client) {
         m_logger.error(QStringLiteral("❌ Cannot sync daily count: User ID not found."));
         printConsoleLine(QStringLiteral("❌ [Instance #%1] Cannot sync daily count: no signed-in profile").arg(m_instanceId));
-        co_return;
+        co_return false;
     }
     BackendQuery query = client->from(QStringLiteral("onboarding_profiles"));
     query.select(QStringLiteral("investors_researched_today")).eq(QStringLiteral("id"), profile->id).single();
     const BackendResult<QueryResponse> reply = co_await query.execute();
     if (!self)
-        co_return;
+        co_return false;
     if (!reply) {
         m_logger.error(QStringLiteral("❌ Failed to sync daily count: %1").arg(reply.error().description()));
         printConsoleLine(QStringLiteral("❌ [Instance #%1] Failed to sync daily count: %2").arg(m_instanceId).arg(reply.error().description()));
-        co_return;
+        co_return false;
     }
     const QJsonValue value = reply.value().object().value(QStringLiteral("investors_researched_today"));
     const std::optional<qint64> count = value.isDouble() && value.toDouble() == static_cast<double>(value.toInteger())
                                             ? std::optional<qint64>(value.toInteger())
                                             : std::nullopt;
-    if (!count) {
-        m_logger.error(QStringLiteral("⚠️ Could not find or parse 'investors_researched_today' from Supabase. Defaulting local count to 0."));
-        printConsoleLine(QStringLiteral("⚠️ [Instance #%1] No readable daily count; local count set to 0").arg(m_instanceId));
+    // A row that never counted has no value yet: nothing was researched today.
+    if (value.isNull() || value.isUndefined()) {
         setDailyProcessedCount(0);
-        co_return;
+        co_return true;
+    }
+    if (!count) {
+        m_logger.error(QStringLiteral("⚠️ 'investors_researched_today' is not a whole number; today's count is unknown."));
+        co_return false;
     }
     setDailyProcessedCount(*count);
     m_logger.info(QStringLiteral("✅ Synced daily count from Supabase: %1").arg(*count));
+    co_return true;
 }
 
 QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)

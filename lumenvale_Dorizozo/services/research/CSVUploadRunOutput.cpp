@@ -6,7 +6,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "services/research/ResearchLimits.h"
 #include "services/research/ResearchQueueStore.h"
 

@@ -6,7 +6,7 @@
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 
 #include <QProcess>
@@ -47,7 +47,7 @@ CSVUploadViewModel::CSVUploadViewModel(ResearchQueueStore &store, QObject *paren
     : QObject(parent)
     , m_logger(LogsViewModel::bundleIdentifier(), QStringLiteral("CSVUpload"))
     , m_store(&store)
-    , m_stateManager(&ProcessingStateManager::shared())
+    , m_stateManager(&RunCenter::shared().researchProgress())
 {
     m_messageTimer.setInterval(initializationMessageIntervalMs);
     connect(&m_messageTimer, &QTimer::timeout, this, [this] {
@@ -78,7 +78,7 @@ CSVUploadViewModel::~CSVUploadViewModel()
     // A research child never outlives the view model that follows it, nor does its run's flag.
     endOwnChild();
     if (std::exchange(m_holdsActiveRun, false))
-        ProcessingStateManager::setResearchRunActive(false);
+        RunCenter::shared().releaseResearch(this);
     QList<QPointer<CSVUploadViewModel>> &registry = csvUploadRegistry();
     const qsizetype remainingBefore = registry.size();
     registry.removeIf([this](const QPointer<CSVUploadViewModel> &entry) { return entry.data() == this; });
@@ -283,13 +283,29 @@ void CSVUploadViewModel::prepareForDismissal()
     }
     setBatchLimitPopup(false, 0);
     m_runState = RunState::Idle;
-    m_stateManager->reset();
-    printConsoleLine(QStringLiteral("✅ %1 State manager reset").arg(tag));
+    // A run of another view model (a shortlist batch, the workflow's) keeps its progress.
+    RunCenter::shared().resetResearchProgressIfIdle();
+    printConsoleLine(QStringLiteral("✅ %1 State manager reset unless another run shows it").arg(tag));
     printConsoleLine(QStringLiteral("🔍 %1 Current selection binding: %2").arg(tag, selectionBefore));
     m_selection = nullptr;
     printConsoleLine(QStringLiteral("✅ %1 Selection binding set to nil").arg(tag));
     csvUploadRegistry().removeIf([this](const QPointer<CSVUploadViewModel> &entry) { return entry.data() == this; });
     printConsoleLine(QStringLiteral("🗑️ %1 Removed from active instances").arg(tag));
+}
+
+void CSVUploadViewModel::showKeptOutcome(const RunOutcome &outcome)
+{
+    switch (outcome.end) {
+    case RunEnd::Finished:
+    case RunEnd::Stopped:
+        return;
+    case RunEnd::Failed:
+        presentError(outcome.message);
+        return;
+    case RunEnd::DailyLimit:
+        setDailyLimitWarningPopup(true);
+        return;
+    }
 }
 
 void CSVUploadViewModel::deleteAllInvestors()
@@ -357,6 +373,12 @@ void CSVUploadViewModel::stopProcessing()
                 self->addBrowserLog(QStringLiteral("Processing stopped by user"));
         },
         Qt::QueuedConnection);
+    // Between a browser restart's two children the successor is still on its way: the run holds
+    // its flag until that child has come and gone.
+    if (!stoppedChild && m_restartExpected && m_holdsActiveRun) {
+        m_stopBeforeSuccessor = true;
+        return;
+    }
     if (!stoppedChild)
         releaseRun(RunEnd::Stopped);
 }

@@ -16,6 +16,7 @@
 #include "platform/SystemLog.h"
 #include "services/research/CombinedProfileData.h"
 #include "services/research/InvestorData.h"
+#include "services/runs/RunOutcome.h"
 
 #include <QList>
 #include <QObject>
@@ -31,6 +32,7 @@
 #include <optional>
 
 class ProcessingStateManager;
+struct AutomationResult;
 class PythonBridgeService;
 class QProcess;
 class ResearchQueueStore;
@@ -66,9 +68,10 @@ public:
     // Which flow starts this view model's runs; a screen attaches only to a run of its own flow.
     enum class Origin { LongList, ShortlistQueue, Workflow };
 
-    // How a run ended: its queue is done, the founder stopped it, it failed (the text says why),
-    // or the day's limit halted it (the daily-limit popup asks what next).
-    enum class RunEnd { Finished, Stopped, Failed, DailyLimit };
+    // How a run ended (RunEnd::DailyLimit: the daily-limit popup asks what next).
+    using RunEnd = ::RunEnd;
+    // The flow of the screens that show this origin's runs.
+    static RunFlow flowOf(Origin origin);
 
     // Whether a batch may start, and why not.
     struct LimitCheck
@@ -98,6 +101,11 @@ public:
     void setOrigin(Origin origin) { m_origin = origin; }
     // Only these links of the queue are researched by this view model's runs; all when empty.
     void setRunScope(const QStringList &links) { m_runScope = links; }
+    // A rerun: every pending link is researched again, whatever research the backend holds.
+    void setResearchAgain(bool again) { m_researchAgain = again; }
+    // Shows how an earlier run of this flow ended while no screen of it was shown: a failure as
+    // the screen's error, the day's limit as its popup.
+    void showKeptOutcome(const RunOutcome &outcome);
     // Whether a run of this view model is in progress, paused in a cooldown included.
     bool isRunInProgress() const { return m_holdsActiveRun; }
     // Whether that run waits in a cooldown with no research child.
@@ -196,7 +204,9 @@ public:
     void handleProcessCompletion(bool signalReceived);
     // The run failed (or was stopped, by the text): flags cleared, entries in research Error.
     void handleProcessError(const QString &description);
-    QCoro::Task<> syncDailyCountFromBackend();
+    // Today's count as the backend holds it; false when it could not be read, and a run must then
+    // not start a batch (it would count from 0).
+    QCoro::Task<bool> syncDailyCountFromBackend();
     QCoro::Task<> trackResearchedInvestors(qint64 count);
 
     // The popups' actions: the cooldown runs down by itself (one tick a second) and resumes the
@@ -262,6 +272,9 @@ private:
     // Lets the flag go once the run has ended, and the view model back to its keeper.
     void releaseRun(RunEnd end, const QString &failure = {});
     void closeRun();
+    // The run cannot go on because today's count is unknown: it ends, failed, in words.
+    void failForUnknownDailyCount();
+    void adoptRestartedChild(const AutomationResult &result, QProcess *process);
     void markBatchConnected(const QString &why);
     // The switch to the shortlist that the last batch's REDIRECT asked for: it comes once its
     // delay has passed, the run has closed, its child has ended and its count writes have been
@@ -316,8 +329,11 @@ private:
     // A browser restart ends the child; its successor continues the batch.
     bool m_restartExpected = false;
     RunState m_runState = RunState::Idle;
-    // Whether this instance set the process-wide active-run flag and has not let it go yet.
+    // Whether this instance holds the session's research flag and has not let it go yet.
     bool m_holdsActiveRun = false;
+    bool m_researchAgain = false;
+    // Stop came while a browser restart's successor was on its way: it ends as it comes.
+    bool m_stopBeforeSuccessor = false;
     QStringList m_batchLinks;
     qint64 m_completedThisRun = 0;
     bool m_shortlistSwitchRequested = false;

@@ -1,6 +1,6 @@
 #include "services/research/PipelineResearchRun.h"
 
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 
 PipelineResearchRun::PipelineResearchRun(QObject *parent)
@@ -8,10 +8,14 @@ PipelineResearchRun::PipelineResearchRun(QObject *parent)
 {
 }
 
-PipelineResearchRun::PipelineResearchRun(ResearchQueueStore &queue, PythonBridgeService *bridge, QObject *parent)
+PipelineResearchRun::PipelineResearchRun(ResearchQueueStore &account, PythonBridgeService *bridge, QObject *parent)
     : WorkflowResearchRun(parent)
 {
-    auto *viewModel = new CSVUploadViewModel(queue, this);
+    const std::optional<QUuid> user = account.user();
+    auto *links = new ResearchQueueStore([user] { return user; }, nullptr, ResearchQueueStore::Lists::InMemory);
+    auto *viewModel = new CSVUploadViewModel(*links, this);
+    links->setParent(viewModel);
+    m_links = links;
     viewModel->setOrigin(CSVUploadViewModel::Origin::Workflow);
     if (bridge)
         viewModel->setAutomationBridge(bridge);
@@ -40,11 +44,15 @@ void PipelineResearchRun::follow(CSVUploadViewModel *viewModel)
 
 bool PipelineResearchRun::start(const QStringList &links, QString *refusal)
 {
-    if (!m_viewModel || ProcessingStateManager::isResearchRunActive()) {
+    if (!m_viewModel || RunCenter::shared().isResearchHeld()) {
         *refusal = CSVUploadViewModel::refusalWhileAnotherRuns();
         return false;
     }
-    m_viewModel->setRunScope(links);
+    QList<InvestorData> entries;
+    for (const QString &link : links)
+        entries.append(InvestorData::pending(link));
+    if (m_links)
+        m_links->replaceAll(entries);
     m_viewModel->startProcessing();
     if (!m_viewModel->isRunInProgress()) {
         *refusal = CSVUploadViewModel::refusalWhileAnotherRuns();

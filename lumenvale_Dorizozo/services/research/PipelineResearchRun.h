@@ -1,6 +1,6 @@
 // The workflow's research run through the research pipeline: its links go to a CSVUploadViewModel
-// of their own on the shared research queue, whose startProcessing reads today's count, keeps the
-// batch and daily limits, marks the queue's entries and counts every researched profile. The
+// on a list of their own (the long list's queue never sees them), whose startProcessing reads
+// today's count, keeps the batch and daily limits and counts every researched profile. The
 // pipeline's run keeps that view model until it ends, so a run outlives the workflow screen that
 // started it; attach() takes up such a run when the screen appears again.
 #pragma once
@@ -17,9 +17,9 @@ class PipelineResearchRun : public WorkflowResearchRun
 {
     Q_OBJECT
 public:
-    // A run over the shared queue and bridge unless given others.
+    // A run for the account of the shared queue, over the shared bridge, unless given others.
     explicit PipelineResearchRun(QObject *parent = nullptr);
-    PipelineResearchRun(ResearchQueueStore &queue, PythonBridgeService *bridge, QObject *parent);
+    PipelineResearchRun(ResearchQueueStore &account, PythonBridgeService *bridge, QObject *parent);
 
     // The workflow's run in progress, taken up by a run owned by parent; none when none runs.
     static PipelineResearchRun *attach(QObject *parent);
@@ -37,4 +37,6 @@ private:
     void handleEnd(CSVUploadViewModel::RunEnd end, const QString &failure);
 
     QPointer<CSVUploadViewModel> m_viewModel;
+    // The run's own list, kept by its view model.
+    QPointer<ResearchQueueStore> m_links;
 };

@@ -9,7 +9,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/LinkedInLinkNormalizers.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueLists.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/research/ResearchedProfileRows.h"
@@ -208,7 +208,7 @@ QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: All investors completed"));
         co_return;
     }
-    if (ProcessingStateManager::isResearchRunActive()) {
+    if (RunCenter::shared().isResearchHeld()) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: A research run is already active - no new batch"));
         setStatus(CSVUploadViewModel::refusalWhileAnotherRuns());
         co_return;
@@ -221,11 +221,28 @@ QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
 
 void ProcessingQueueManager::startBatch(const QStringList &links)
 {
-    m_currentBatchSize = links.size();
     setStatus(QStringLiteral("Starting research agents..."));
     printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Starting batch of %1 investors").arg(links.size()));
     printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Investors to process: ") + firstQueueLinks(links));
+    if (!startPipelineRun(links, false))
+        return;
+    printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Batch started successfully"));
+    scheduleTimeoutCheck();
+}
 
+bool ProcessingQueueManager::startRerun(const QStringList &links)
+{
+    if (links.isEmpty())
+        return false;
+    printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Researching %1 investors again").arg(links.size()));
+    setProcessing(true);
+    setStatus(QStringLiteral("Starting research agents..."));
+    return startPipelineRun(links, true);
+}
+
+bool ProcessingQueueManager::startPipelineRun(const QStringList &links, bool researchAgain)
+{
+    m_currentBatchSize = links.size();
     QList<InvestorData> entries;
     for (const QString &link : links)
         entries.append(InvestorData::pending(link));
@@ -237,10 +254,13 @@ void ProcessingQueueManager::startBatch(const QStringList &links)
     m_batchProblem.clear();
     const std::optional<QUuid> user = m_store->user();
     auto *batchStore = new ResearchQueueStore([user] { return user; }, nullptr, ResearchQueueStore::Lists::InMemory);
-    batchStore->replaceAll(entries);
     auto *batch = new CSVUploadViewModel(*batchStore, this);
     batchStore->setParent(batch);
     batch->setOrigin(CSVUploadViewModel::Origin::ShortlistQueue);
+    batch->setResearchAgain(researchAgain);
+    // Filled once the view model knows whether it researches again: a view model made over a
+    // filled list settles it against the backend at once, which would drop a rerun's links.
+    batchStore->replaceAll(entries);
     if (auto *bridge = qobject_cast<PythonBridgeService *>(m_bridge.data()))
         batch->setAutomationBridge(bridge);
     attachToBatch(batch);
@@ -249,12 +269,10 @@ void ProcessingQueueManager::startBatch(const QStringList &links)
         printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: The batch was refused: ") + batch->errorMessage());
         setProcessing(false);
         setStatus(batch->errorMessage());
-        return;
+        return false;
     }
-
     setStatus(runningStatus());
-    printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Batch started successfully"));
-    scheduleTimeoutCheck();
+    return true;
 }
 
 QCoro::Task<> ProcessingQueueManager::handleInvestorAddedToLonglist()

@@ -8,6 +8,7 @@
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/LinkedInLinkNormalizers.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/RunCenter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,6 +138,12 @@ void ProcessingQueueManager::setProcessing(bool processing)
 
 QString ProcessingQueueManager::runningStatus() const
 {
+    // Between batches the run waits with no research child, and goes on by itself.
+    if (m_batchViewModel && m_batchViewModel->isRunPaused()) {
+        const qint64 seconds = m_batchViewModel->batchCooldownRemaining();
+        return seconds >= 60 ? QStringLiteral("Research paused between batches - it goes on by itself in %1 min").arg((seconds + 59) / 60)
+                             : QStringLiteral("Research paused between batches - it goes on by itself in %1 s").arg(seconds);
+    }
     return QStringLiteral("Research agents running... (%1/%2)").arg(m_processedCount).arg(m_totalCount);
 }
 
@@ -159,7 +166,19 @@ void ProcessingQueueManager::restoreState()
             m_processedCount = m_processedInvestors.size();
         }
     }
-    if (wasProcessing) {
+    if (CSVUploadViewModel *batch = CSVUploadViewModel::runInProgress(CSVUploadViewModel::Origin::ShortlistQueue)) {
+        // The batch of this session goes on: the screen shows it from its first picture.
+        attachToBatch(batch);
+        m_isProcessing = true;
+        m_statusMessage = runningStatus();
+    } else if (std::optional<RunOutcome> outcome = RunCenter::shared().takeOutcome(RunFlow::Shortlist)) {
+        // It ended while no shortlist was shown: how it ended is said now.
+        m_statusMessage = outcomeStatus(*outcome);
+        if (m_statusMessage.isEmpty())
+            m_statusMessage = QStringLiteral("Research finished while you were away");
+        else
+            m_batchProblem = m_statusMessage;
+    } else if (wasProcessing) {
         m_statusMessage = QStringLiteral("Processing was interrupted - click Start Processing to resume");
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Found interrupted processing, but requiring manual restart"));
     } else if (m_processedCount >= m_totalCount) {

@@ -87,6 +87,9 @@ public:
     void updateQueueCounts();
     QCoro::Task<> updateQueueAndStartIfNeeded();
     void startBatch(const QStringList &links);
+    // Researches these links again through the same pipeline as a batch (limits, daily count,
+    // Stop, attach); false when it was refused, with the reason as the status.
+    bool startRerun(const QStringList &links);
 
     void handleLogMessage(const QString &message);
     void handleAutomationProgress(const QString &phase, const QString &message, const QString &profileLink);
@@ -116,7 +119,10 @@ private:
     void waitForStoppedChildren();
     // Follows a batch's run: how it ends shows in the status line.
     void attachToBatch(CSVUploadViewModel *batch);
+    bool startPipelineRun(const QStringList &links, bool researchAgain);
     void handleBatchEnd(CSVUploadViewModel::RunEnd end, const QString &failure);
+    // The status line of a run that ended early; empty for one that finished.
+    static QString outcomeStatus(const RunOutcome &outcome);
     // The status while nothing runs and links wait: why the last batch stopped, if it failed.
     QString idleStatus(qsizetype pending) const;
     QCoro::Task<> finishAfterCompletion();

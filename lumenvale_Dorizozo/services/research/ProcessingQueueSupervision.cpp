@@ -9,7 +9,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/LinkedInLinkNormalizers.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 
 #include <QProcess>
@@ -128,7 +128,11 @@ void ProcessingQueueManager::attachToBatch(CSVUploadViewModel *batch)
         disconnect(m_batchViewModel, nullptr, this, nullptr);
     m_batchViewModel = batch;
     connect(batch, &CSVUploadViewModel::runEnded, this, &ProcessingQueueManager::handleBatchEnd);
-    connect(batch, &CSVUploadViewModel::popupsChanged, this, &ProcessingQueueManager::stateChanged);
+    connect(batch, &CSVUploadViewModel::popupsChanged, this, [this] {
+        if (m_isProcessing)
+            setStatus(runningStatus());
+        Q_EMIT stateChanged();
+    });
     // "Continue Anyway" after the day's limit takes the same batch up again.
     connect(batch, &CSVUploadViewModel::runInProgressChanged, this, [this](bool inProgress) {
         if (!inProgress || m_isProcessing)
@@ -139,22 +143,35 @@ void ProcessingQueueManager::attachToBatch(CSVUploadViewModel *batch)
     });
 }
 
+QString ProcessingQueueManager::outcomeStatus(const RunOutcome &outcome)
+{
+    switch (outcome.end) {
+    case RunEnd::Finished:
+        return {};
+    case RunEnd::Stopped:
+        return QStringLiteral("Stopped");
+    case RunEnd::Failed:
+        return QStringLiteral("Research failed: %1").arg(outcome.message);
+    case RunEnd::DailyLimit:
+        return QStringLiteral("Today's research limit is reached");
+    }
+    return {};
+}
+
 void ProcessingQueueManager::handleBatchEnd(CSVUploadViewModel::RunEnd end, const QString &failure)
 {
-    switch (end) {
-    case CSVUploadViewModel::RunEnd::Finished:
+    m_batchProblem = outcomeStatus({end, failure});
+    if (end == RunEnd::Finished) {
+        // A rerun ends here without the batch's completion lines: the table shows its research.
+        m_isProcessing = false;
+        updateQueueCounts();
+        postTableReload();
         return;
-    case CSVUploadViewModel::RunEnd::Stopped:
-        m_batchProblem = QStringLiteral("Stopped");
+    }
+    if (end == RunEnd::Stopped) {
         m_isProcessing = false;
         setStatus(m_batchProblem);
         return;
-    case CSVUploadViewModel::RunEnd::Failed:
-        m_batchProblem = QStringLiteral("Research failed: %1").arg(failure);
-        break;
-    case CSVUploadViewModel::RunEnd::DailyLimit:
-        m_batchProblem = QStringLiteral("Today's research limit is reached");
-        break;
     }
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: ") + m_batchProblem);
     m_isProcessing = false;
@@ -174,7 +191,7 @@ void ProcessingQueueManager::stopProcessing()
     // The status line says so until the next start, whatever the counts do meanwhile.
     m_batchProblem = QStringLiteral("Stopped");
     setStatus(m_batchProblem);
-    ProcessingStateManager::shared().setIsProcessing(false);
+    RunCenter::shared().researchProgress().setIsProcessing(false);
     // The research children of the view models, dismissed ones too; inbox, outreach and login
     // children are never touched.
     const QList<QProcess *> children = CSVUploadViewModel::runningResearchChildren();

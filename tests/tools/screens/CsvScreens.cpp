@@ -8,7 +8,7 @@
 #include "models/SidebarSelection.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/DailyLimitWarningPopupView.h"
@@ -104,7 +104,7 @@ bool renderCsvScreen(screens::Context &context)
     screens::settle(600);
     saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-imported.png")) && saved;
 
-    ProcessingStateManager &state = ProcessingStateManager::shared();
+    ProcessingStateManager &state = RunCenter::shared().researchProgress();
     state.setTotalProfiles(5);
     state.setCurrentIndex(2);
     state.setEstimatedProgress(0.42);

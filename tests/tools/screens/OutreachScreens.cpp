@@ -10,7 +10,7 @@
 #include "models/UuidText.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "ui/InvestorScoreView.h"
 
 #include <QCoro/QCoroTask>
@@ -113,7 +113,7 @@ bool renderOutreachBoard(screens::Context &context)
     board.show();
     QCoro::waitFor(board.viewModel()->loadInvestors());
     board.viewModel()->prepareForOutreach(OutreachType::Cold);
-    ProcessingStateManager::shared().setEstimatedProgress(0.3);
+    RunCenter::shared().outreachProgress().setEstimatedProgress(0.3);
     saved = screens::save(&board, context.folder, QStringLiteral("outreach-board-running.png")) && saved;
     board.viewModel()->resetProgressState();
     board.selectOutreachType(OutreachType::Warm);

@@ -1,5 +1,7 @@
 #include "features/profile/store/EditableProfile.h"
 
+#include "services/research/ResearchLimits.h"
+
 namespace {
 
 QString positiveWholeNumberOr(const QString &text, const QString &replacement)
@@ -39,8 +41,9 @@ EditableProfile EditableProfile::fromProfile(const Profile &profile)
     editable.updatedAt = profile.updatedAt;
     editable.linkedinConnectionRequestTemplate = profile.linkedinConnectionRequestTemplate;
     editable.linkedinColdOutreachTemplate = profile.linkedinColdOutreachTemplate;
-    editable.batchSize = profile.batchSize.value_or(QStringLiteral("10"));
-    editable.dailyLimit = profile.dailyLimit.value_or(QStringLiteral("50"));
+    // What every run reads when the profile never saved its limits.
+    editable.batchSize = profile.batchSize.value_or(QString::number(ResearchLimits::defaultBatchSize));
+    editable.dailyLimit = profile.dailyLimit.value_or(QString::number(ResearchLimits::defaultDailyLimit));
     editable.dailyConnectionLimit = profile.dailyConnectionLimit.value_or(QStringLiteral("15"));
     editable.myLinkedInProfileLink = profile.linkedin_profile_url.value_or(QString());
     editable.inboxDraftContext = profile.inboxDraftContext.value_or(QString());
@@ -92,8 +95,8 @@ Profile EditableProfile::toProfile() const
 
 void EditableProfile::validateNumbers()
 {
-    batchSize = positiveWholeNumberOr(batchSize, QStringLiteral("50"));
-    dailyLimit = positiveWholeNumberOr(dailyLimit, QStringLiteral("100"));
+    batchSize = positiveWholeNumberOr(batchSize, QString::number(ResearchLimits::defaultBatchSize));
+    dailyLimit = positiveWholeNumberOr(dailyLimit, QString::number(ResearchLimits::defaultDailyLimit));
     daysInboxToProcess = positiveWholeNumberOr(daysInboxToProcess, QStringLiteral("7"));
 }
 

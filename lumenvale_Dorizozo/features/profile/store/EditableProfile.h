@@ -49,12 +49,13 @@ struct EditableProfile
     QList<QABlock> knowledgeBaseQABlocks;
     bool hideBrowserProcessing = false;
 
-    // The row's values; absent limits take "10", "50", "15", absent inbox days "7".
+    // The row's values; absent limits take the research defaults (ResearchLimits) and "15",
+    // absent inbox days "7".
     static EditableProfile fromProfile(const Profile &profile);
     Profile toProfile() const;
 
     // Replaces a batch size, daily limit or inbox days that is not a whole number of at least 1
-    // with "50", "100" and "7"; the daily connection limit is kept as typed.
+    // with the research defaults and "7"; the daily connection limit is kept as typed.
     void validateNumbers();
 
     // An optional "+" or "-" and decimal digits only, within 64 signed bits.

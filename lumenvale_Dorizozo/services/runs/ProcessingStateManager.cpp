@@ -1,4 +1,4 @@
-#include "services/research/ProcessingStateManager.h"
+#include "services/runs/ProcessingStateManager.h"
 
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
@@ -6,32 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool researchRunActiveFlag = false;
-
-} // namespace
-
-ProcessingStateManager &ProcessingStateManager::shared()
-{
-    static auto *manager = new ProcessingStateManager();
-    return *manager;
-}
-
 ProcessingStateManager::ProcessingStateManager(QObject *parent)
     : QObject(parent)
 {
     connect(&m_progressTimer, &QTimer::timeout, this, &ProcessingStateManager::advanceEstimate);
-}
-
-bool ProcessingStateManager::isResearchRunActive()
-{
-    return researchRunActiveFlag;
-}
-
-void ProcessingStateManager::setResearchRunActive(bool active)
-{
-    researchRunActiveFlag = active;
 }
 
 double ProcessingStateManager::easedEstimate(double r)

@@ -1,6 +1,6 @@
-// The progress of the research run under way, shared by every screen that shows it: the reported
-// position, phase and message, and a time-based estimate that advances smoothly between reports
-// (120 s per profile, eased, never past 0.95). Also holds the process-wide flag of an active run.
+// The progress of a run, shared by every screen that shows it: the reported position, phase and
+// message, and a time-based estimate that advances smoothly between reports (120 s per profile,
+// eased, never past 0.95). The session's runs keep theirs in RunCenter.
 #pragma once
 
 #include <QDateTime>
@@ -28,13 +28,6 @@ public:
     static constexpr double secondsPerProfile = 120.0;
     static constexpr int estimateTickMs = 500;
     static constexpr double estimateCeiling = 0.95;
-
-    static ProcessingStateManager &shared();
-
-    // Set while a research run is active, on the main thread only; a second start is refused while
-    // it is set. reset() leaves it alone: the run that set it clears it.
-    static bool isResearchRunActive();
-    static void setResearchRunActive(bool active);
 
     // The eased estimate for r = elapsed / estimated time (not yet capped at 0.95).
     static double easedEstimate(double r);
