@@ -103,12 +103,7 @@ protected:
         // Half the script's pace; a run's child is held still while the founder looks around.
         DelayScale::setFactor(0.5);
         CSVUploadViewModel::setSessionAutomationBridge(&bridge->bridge());
-        writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
-                         {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
-                         {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
-                         {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")},
-                         {QStringLiteral("batch_size"), QStringLiteral("10")},
-                         {QStringLiteral("daily_limit"), QStringLiteral("50")}});
+        writeFounderRow(founderColumns(10, 50));
         AuthService::shared().setShowOnboarding(false);
         shell = std::make_unique<ContentView>();
         shell->resize(1400, 900);
@@ -121,6 +116,17 @@ protected:
         shell.reset();
         CSVUploadViewModel::setSessionAutomationBridge(nullptr);
         ResearchRunFixture::TearDown();
+    }
+
+    // The founder's answers that a research start asks for, and the research limits.
+    static QJsonObject founderColumns(int batchSize, int dailyLimit)
+    {
+        return {{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
+                {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
+                {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
+                {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")},
+                {QStringLiteral("batch_size"), QString::number(batchSize)},
+                {QStringLiteral("daily_limit"), QString::number(dailyLimit)}};
     }
 
     static QList<RunKind> runKinds()
@@ -427,4 +433,99 @@ TEST_F(RunNavigationTest, TheDayLimitHaltsAShortlistBatchWithItsPopupAndContinue
     ASSERT_TRUE(waitFor([&] { return researchedToday() == 2; }, 60s));
     ASSERT_TRUE(waitForRunToSettle());
     EXPECT_EQ(researchChildren.size(), 2) << "one child for each batch of the same run";
+}
+
+// A run that ends early while the founder looks elsewhere leaves how it ended for its own
+// screen: the long list halted by the day's limit opens its daily-limit popup, a shortlist batch
+// that could not start says why.
+TEST_F(RunNavigationTest, AnEarlyEndWhileAwayIsShownWhenTheFounderComesBack)
+{
+    struct AwayCase
+    {
+        const char *name;
+        QString screen;
+        RunFlow flow;
+        std::function<void()> prepare;
+        std::function<bool()> showsEnd;
+    };
+    const QString script = bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py");
+    const QList<AwayCase> cases = {
+        {"long list halted by the day's limit", QStringLiteral("My Investor Longlist"), RunFlow::LongList,
+         [this] { writeFounderRow(founderColumns(10, 1)); },
+         [this] {
+             CSVUploadView *screen = shown<CSVUploadView>();
+             auto *popup = screen ? screen->findChild<OverlayHost *>(QStringLiteral("dailyLimitWarningPopup")) : nullptr;
+             return popup && popup->isPresented();
+         }},
+        {"shortlist batch that cannot start", QStringLiteral("My Investor Shortlist"), RunFlow::Shortlist,
+         [this, &script] {
+             writeFounderRow(founderColumns(10, 50));
+             ASSERT_TRUE(QFile::remove(script));
+         },
+         [this] {
+             InvestorTableView *screen = shown<InvestorTableView>();
+             return screen && screen->processingQueue()->statusMessage() == u"Research failed: Could not find automation script";
+         }},
+    };
+    const QList<RunKind> kinds = runKinds();
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const AwayCase &away = cases.at(index);
+        SCOPED_TRACE(away.name);
+        ASSERT_NO_FATAL_FAILURE(away.prepare());
+        ASSERT_NO_FATAL_FAILURE(open(away.screen));
+        ASSERT_NO_FATAL_FAILURE(kinds.at(index).start(*this, sourceLinks(2)));
+        // The run has taken the research: the founder leaves before it ends.
+        ASSERT_TRUE(waitFor([] { return RunCenter::shared().isResearchHeld(); }, 60s));
+        ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("Investor Database")));
+        ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); }, 120s));
+        ASSERT_TRUE(waitForRunToSettle(120s));
+        EXPECT_TRUE(RunCenter::shared().hasOutcome(away.flow)) << "the end waits for its screen";
+
+        ASSERT_NO_FATAL_FAILURE(open(away.screen));
+        EXPECT_TRUE(waitFor([&] { return away.showsEnd(); }, 30s))
+            << (shown<InvestorTableView>() ? shown<InvestorTableView>()->processingQueue()->statusMessage().toStdString() : std::string());
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(away.flow)) << "shown once, then gone";
+        ResearchQueueStore::shared().clear();
+    }
+}
+
+// A screen that holds no run leaves alone the progress of a run going on elsewhere, and the
+// run's own screen shows it going from its first picture, before anything has loaded.
+TEST_F(RunNavigationTest, AnIdleLongListLookedAtDuringAShortlistBatchLeavesItsProgressAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
+    ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(6)));
+    ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    ASSERT_TRUE(waitForProfileDone());
+    HeldResearchChildren held;
+
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Longlist")));
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("Investor Database")));
+    EXPECT_TRUE(RunCenter::shared().researchProgress().isProcessing()) << "leaving the idle long list reset the batch's progress";
+
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
+    InvestorTableView *screen = shown<InvestorTableView>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->processingQueue()->isProcessing());
+    EXPECT_NE(screen->processingQueue()->statusMessage(), QStringLiteral("Processing was interrupted - click Start Processing to resume"));
+    EXPECT_TRUE(waitFor([&] { return visible(screen, QStringLiteral("stopButton")); }));
+
+    held.release();
+    ASSERT_TRUE(waitForRunToSettle(120s));
+    ResearchQueueStore::shared().clear();
+}
+
+// Between two batches the shortlist says the run pauses and goes on by itself.
+TEST_F(RunNavigationTest, AShortlistRunSaysWhenItPausesBetweenBatches)
+{
+    writeFounderRow(founderColumns(1, 50));
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
+    ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(2)));
+    auto *screen = shown<InvestorTableView>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(waitFor([&] { return screen->processingQueue()->statusMessage().startsWith(QStringLiteral("Research paused between batches")); }, 60s))
+        << screen->processingQueue()->statusMessage().toStdString();
+    EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the pause is part of the run";
+    ASSERT_TRUE(waitForRunToSettle(120s));
+    ResearchQueueStore::shared().clear();
 }

@@ -56,12 +56,17 @@ void ResearchFixture::signUpFounder(bool withProfileRow)
         writeFounderRow();
 }
 
+void ResearchFixture::removeFounderRow()
+{
+    BackendQuery removal = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+    removal.deleteRows().eq(QStringLiteral("user_id"), founderUserId());
+    ASSERT_TRUE(runTask(executeResearchQuery(removal)).value().ok());
+}
+
 void ResearchFixture::writeFounderRow(const QJsonObject &columns)
 {
     BackendClient *client = AuthService::shared().supabase();
-    BackendQuery removal = client->from(QStringLiteral("onboarding_profiles"));
-    removal.deleteRows().eq(QStringLiteral("user_id"), founderUserId());
-    ASSERT_TRUE(runTask(executeResearchQuery(removal)).value().ok());
+    ASSERT_NO_FATAL_FAILURE(removeFounderRow());
 
     OnboardingProfile profile = OnboardingProfile::emptyProfile();
     profile.userId = founderUserId();

@@ -27,6 +27,8 @@ protected:
     void signUpFounder(bool withProfileRow = true);
     // Replaces the founder's onboarding row (with these columns over a complete one) and reloads it.
     void writeFounderRow(const QJsonObject &columns = {});
+    // Deletes the founder's onboarding row from the backend; the session keeps the profile it read.
+    void removeFounderRow();
     // A linkedin_profiles row of the founder with this link and these columns.
     void addResearchedRow(const QString &profileUrl, const QJsonObject &columns = {});
     std::unique_ptr<CSVUploadViewModel> makeViewModel();

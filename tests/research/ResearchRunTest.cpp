@@ -4,12 +4,15 @@
 #include "ResearchRunFixture.h"
 
 #include "platform/DelayScale.h"
+#include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
-#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -192,4 +195,49 @@ TEST_F(ResearchRunFixture, OneCountPerProfileBesideAnotherViewModelAndAConnectio
     EXPECT_EQ(researchedToday(), 2);
     EXPECT_EQ(model->dailyProcessedCount(), 2);
     EXPECT_EQ(bystander->dailyProcessedCount(), 0);
+}
+
+// Today's count cannot be read (here the founder's row is gone from the backend): the run does not
+// start a batch that would count from 0, and says why in words.
+TEST_F(ResearchRunFixture, ARunWhoseDailyCountCannotBeReadDoesNotStart)
+{
+    const QStringList links = sourceLinks(2);
+    queue(links);
+    ASSERT_NO_FATAL_FAILURE(removeFounderRow());
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    QSignalSpy ended(model.get(), &CSVUploadViewModel::runEnded);
+
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 30s));
+    EXPECT_EQ(ended.at(0).at(0).value<RunEnd>(), RunEnd::Failed);
+    EXPECT_TRUE(model->showError());
+    EXPECT_TRUE(model->errorMessage().contains(QStringLiteral("today's research count could not be read"))) << model->errorMessage().toStdString();
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
+    EXPECT_TRUE(CSVUploadViewModel::runningResearchChildren().isEmpty()) << "no batch was launched";
+    for (const QString &link : links)
+        EXPECT_EQ(statusOf(link), ConnectionStatus::Pending) << link.toStdString();
+}
+
+// Stop between a browser restart's two children: the run holds the research flag until the
+// successor has come and been ended, and never takes that child up.
+TEST_F(ResearchRunFixture, AStopBetweenTheChildrenOfABrowserRestartHoldsTheFlagUntilTheSuccessorHasGone)
+{
+    DelayScale::setFactor(0.5);
+    const QString script = bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py");
+    ASSERT_TRUE(QFile::remove(script));
+    ASSERT_TRUE(QFile::copy(testScript(QStringLiteral("browser_restart_then_final.py")), script));
+    queue(sourceLinks(1));
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    // The first child cannot reach its browser and is ended; its successor comes a second later.
+    ASSERT_TRUE(waitFor([] { return CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    ASSERT_TRUE(RunCenter::shared().isResearchHeld());
+
+    model->stopProcessing();
+    EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the successor is still on its way";
+    ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); }, 60s));
+    EXPECT_EQ(model->currentProcess(), nullptr) << "the successor was never taken up";
+    EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
+    EXPECT_EQ(researchedToday(), 0);
 }

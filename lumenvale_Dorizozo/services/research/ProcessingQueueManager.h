@@ -120,6 +120,8 @@ private:
     // Follows a batch's run: how it ends shows in the status line.
     void attachToBatch(CSVUploadViewModel *batch);
     bool startPipelineRun(const QStringList &links, bool researchAgain);
+    // Whether the batch's run goes on (a pause between its batches included).
+    bool batchGoesOn() const;
     void handleBatchEnd(CSVUploadViewModel::RunEnd end, const QString &failure);
     // The status line of a run that ended early; empty for one that finished.
     static QString outcomeStatus(const RunOutcome &outcome);

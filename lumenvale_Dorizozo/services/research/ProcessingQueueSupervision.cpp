@@ -45,6 +45,12 @@ void ProcessingQueueManager::handleLogMessage(const QString &message)
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Received log message: ") + message);
     const bool completed = std::any_of(completionMarkers().cbegin(), completionMarkers().cend(),
                                        [&message](const QString &marker) { return message.contains(marker); });
+    if (completed && batchGoesOn()) {
+        // The batch's run closes itself (handleBatchEnd): a pause between two of its batches
+        // is no end.
+        scheduleTableReload();
+        return;
+    }
     if (completed) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Processing completed detected: ") + message);
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Current state - isProcessing: %1, processedCount: %2, totalCount: %3")
@@ -81,6 +87,11 @@ QCoro::Task<> ProcessingQueueManager::finishAfterCompletion()
 void ProcessingQueueManager::handleAutomationProgress(const QString &phase, const QString &message, const QString &profileLink)
 {
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Automation progress - Phase: %1, Message: %2").arg(phase, message));
+    if ((phase == u"COMPLETE" || phase == u"FINISHED") && batchGoesOn()) {
+        setStatus(runningStatus());
+        scheduleTableReload();
+        return;
+    }
     if (phase == u"COMPLETE" || phase == u"FINISHED") {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Automation phase %1 - %2").arg(phase, message));
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Current state before completion - isProcessing: %1, processedCount: %2, totalCount: %3")
@@ -100,8 +111,9 @@ void ProcessingQueueManager::handleAutomationProgress(const QString &phase, cons
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Research of %1 failed - %2").arg(profileLink, message));
         return;
     }
-    if (!m_isProcessing) {
-        // The end of a child that was stopped, or of a run that is not this queue's batch.
+    if (!m_isProcessing || batchGoesOn()) {
+        // The end of a child that was stopped, of a run that is not this queue's batch, or of a
+        // batch whose run says itself how it ended.
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Automation error after the batch ended - ") + message);
         return;
     }
@@ -120,6 +132,11 @@ QCoro::Task<> ProcessingQueueManager::scheduleTimeoutCheck()
         co_return;
     printConsoleLine(QStringLiteral("⚠️ ProcessingQueueManager: Timeout reached, checking status..."));
     co_await updateQueueAndStartIfNeeded();
+}
+
+bool ProcessingQueueManager::batchGoesOn() const
+{
+    return m_batchViewModel && m_batchViewModel->isRunInProgress();
 }
 
 void ProcessingQueueManager::attachToBatch(CSVUploadViewModel *batch)
@@ -164,8 +181,8 @@ void ProcessingQueueManager::handleBatchEnd(CSVUploadViewModel::RunEnd end, cons
     if (end == RunEnd::Finished) {
         // A rerun ends here without the batch's completion lines: the table shows its research.
         m_isProcessing = false;
-        updateQueueCounts();
         postTableReload();
+        finishAfterCompletion();
         return;
     }
     if (end == RunEnd::Stopped) {
