@@ -269,3 +269,28 @@ TEST_F(ShortListTest, NoInvestorChosenForResearchShowsHowToChooseThem)
     EXPECT_TRUE(message->text().contains(QStringLiteral("Refine Selection")));
     EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("researchTableHeader"))->isVisible());
 }
+
+// A minimised and restored window is no new visit: the list keeps what it loaded. A hide and show
+// as a screen switch loads it again.
+TEST_F(ShortListTest, MinimisingAndRestoringKeepsTheLoadedListAndNavigationLoadsItAgain)
+{
+    const QList<QUuid> ids = addInvestors({{{QStringLiteral("name"), QStringLiteral("Ada")}, {QStringLiteral("linkedin"), QStringLiteral("linkedin.com/in/angel-a")}}});
+    addProfile(QStringLiteral("linkedin.com/in/angel-a"), {{QStringLiteral("name"), QStringLiteral("Ada")}, {QStringLiteral("short_reason"), QStringLiteral("Fits.")}});
+    auto dashboard = makeDashboard();
+    dashboard->setStep2InvestorsToResearch({UuidText::upper(ids[0])});
+    dashboard->finalizeResearch();
+    ShortListView view(dashboard.get());
+    ShortListViewModel &shortList = *view.viewModel();
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return shortList.isProcessingComplete(); }));
+
+    view.showMinimized();
+    view.showNormal();
+    EXPECT_TRUE(shortList.isProcessingComplete()) << "a restore started the list over";
+
+    view.hide();
+    view.show();
+    EXPECT_FALSE(shortList.isProcessingComplete()) << "coming back to the list loads it again";
+    ASSERT_TRUE(waitFor([&] { return shortList.isProcessingComplete(); }));
+}

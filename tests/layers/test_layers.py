@@ -1,7 +1,8 @@
 """The app's includes point one way: app, features, ui, services, models, platform, top down.
 
 The layer libraries keep calls from running back up at link time; this check also catches an
-include of a header that is used only inline, and feature folders that include each other.
+include of a header that is used only inline, and folders of features or of services that include
+each other.
 """
 import os
 import re
@@ -31,9 +32,10 @@ def layer_of(path):
     return path.split("/")[0]
 
 
-def feature_of(path):
+def folder_of(path):
+    """The feature or service folder of a path ("features/csv", "services/research"), if any."""
     parts = path.split("/")
-    return parts[1] if parts[0] == "features" and len(parts) > 2 else None
+    return "/".join(parts[:2]) if parts[0] in ("features", "services") and len(parts) > 2 else None
 
 
 class LayerTest(unittest.TestCase):
@@ -42,10 +44,10 @@ class LayerTest(unittest.TestCase):
                   if LAYERS.index(layer_of(target)) > LAYERS.index(layer_of(source))]
         self.assertEqual(upward, [], "includes that point to a higher layer")
 
-    def test_feature_folders_form_no_circle(self):
+    def test_feature_and_service_folders_form_no_circle(self):
         edges = {}
         for source, target in app_includes():
-            a, b = feature_of(source), feature_of(target)
+            a, b = folder_of(source), folder_of(target)
             if a and b and a != b:
                 edges.setdefault(a, set()).add(b)
 
@@ -56,7 +58,7 @@ class LayerTest(unittest.TestCase):
             return False
 
         circles = sorted(f"{a} <-> {b}" for a in edges for b in edges[a] if reaches(b, a, {b}))
-        self.assertEqual(circles, [], "feature folders that include each other")
+        self.assertEqual(circles, [], "feature or service folders that include each other")
 
 
 if __name__ == "__main__":
