@@ -201,6 +201,28 @@ TEST_F(ConnectionLimitTest, WhenFullTheConnectionLongestAtItsStepMakesRoomWhatev
     }
 }
 
+TEST_F(ConnectionLimitTest, WhenEveryRequestIsWithTheWorkersANewcomerIsTurnedAway)
+{
+    HttpLimits limits;
+    limits.maxConnections = 2;
+    start(1, limits);
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    std::vector<std::unique_ptr<RawHttpClient>> writers;
+    for (int i = 0; i < 2; ++i) {
+        writers.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+        writers.back()->send(insert("waits"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requestsInProgress() == 2; }));
+
+    RawHttpClient newcomer(server->serverPort());
+    newcomer.send(request("GET", "/auth/v1/user"));
+    EXPECT_EQ(newcomer.readAnswer().status, 503);
+    lock.rollback();
+    for (const auto &writer : writers)
+        EXPECT_EQ(writer->readAnswer().status, 201) << "no request in the workers' hands was dropped";
+}
+
 TEST_F(ConnectionLimitTest, WhenFullTheOldestUnfinishedHeadMakesRoom)
 {
     HttpLimits limits;

@@ -64,9 +64,12 @@ void SlowClientCrowd::open()
 
 void SlowClientCrowd::onConnected(QTcpSocket *socket)
 {
+    // A trickling client sends its first step as soon as it is connected.
     socket->setProperty(SentProperty, 0);
     if (m_shape == Shape::TricklingBodies)
         socket->write(m_request);
+    if (m_shape == Shape::TricklingHeads || m_shape == Shape::TricklingBodies)
+        trickleOn(socket);
     if (m_shape == Shape::UnreadAnswers) {
         // The answers stay in the system's buffers and then in the server; the first byte tells
         // that the server has served the request.
@@ -112,16 +115,20 @@ void SlowClientCrowd::tick()
 void SlowClientCrowd::trickle()
 {
     for (QTcpSocket *socket : std::as_const(m_sockets)) {
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            continue;
-        const int sent = socket->property(SentProperty).toInt();
-        // A head never ends: the request line and headers, then more of the last header's value.
-        const QByteArray step = m_shape == Shape::TricklingBodies ? QByteArray("b")
-                                : sent < m_request.size()         ? m_request.mid(sent, 1)
-                                                                  : QByteArray("a");
-        socket->write(step);
-        socket->setProperty(SentProperty, sent + 1);
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            trickleOn(socket);
     }
+}
+
+void SlowClientCrowd::trickleOn(QTcpSocket *socket)
+{
+    const int sent = socket->property(SentProperty).toInt();
+    // A head never ends: the request line and headers, then more of the last header's value.
+    const QByteArray step = m_shape == Shape::TricklingBodies ? QByteArray("b")
+                            : sent < m_request.size()         ? m_request.mid(sent, 1)
+                                                              : QByteArray("a");
+    socket->write(step);
+    socket->setProperty(SentProperty, sent + 1);
 }
 
 void SlowClientCrowd::sendSignIns()

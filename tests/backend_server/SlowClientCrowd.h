@@ -39,6 +39,8 @@ private:
     void onClosed(QTcpSocket *socket);
     void tick();
     void trickle();
+    // Sends the next byte of a trickling client's head or body.
+    void trickleOn(QTcpSocket *socket);
     void sendSignIns();
 
     Shape m_shape;

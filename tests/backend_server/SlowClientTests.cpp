@@ -20,7 +20,7 @@
 namespace {
 
 // More than the server's 128 connections.
-constexpr int CrowdSize = 136;
+constexpr int CrowdSize = 200;
 constexpr int AbandonedSignIns = 500;
 constexpr int CrowdTickMs = 25;
 constexpr int Reads = 10;
