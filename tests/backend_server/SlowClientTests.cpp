@@ -19,7 +19,7 @@
 
 namespace {
 
-// More than the server's 128 connections.
+// More than the server's 128 connections, by enough that the clients it closes keep coming back.
 constexpr int CrowdSize = 200;
 constexpr int AbandonedSignIns = 500;
 constexpr int CrowdTickMs = 25;
@@ -182,7 +182,7 @@ TEST_F(SlowClientTest, AWellBehavedClientIsAnsweredWithinASecondWhateverSlowClie
         for (const Case &test : cases) {
             server = std::make_unique<ServerProcess>(build.program);
             ASSERT_TRUE(server->waitUntilListening()) << build.label;
-            prepare();
+            ASSERT_NO_FATAL_FAILURE(prepare()) << build.label;
             SlowClientCrowd crowd(test.shape, server->port, test.count, test.request());
             crowd.start(CrowdTickMs);
             ASSERT_TRUE(QTest::qWaitFor([&crowd] { return crowd.isInPlace(); }, 30000)) << build.label << ", " << test.label;
