@@ -2,8 +2,8 @@
 // that sends without reading is served one request at a time, the connection longest at its
 // present step makes room whatever it waits for, requests whose clients have left are dropped
 // unserved, requests beyond the queue's bounds (count or bytes) are turned away with 503,
-// sign-ins after repeated failures wait without a worker, and an upload is on the disk before it
-// waits for the write lock. The server runs on the test's thread, so the test decides when it
+// sign-ins after repeated failures wait without a worker (a worker, not the server, reads whose
+// they are), and an upload is on the disk before it waits for the write lock. The server runs on the test's thread, so the test decides when it
 // works and looks at what it holds in between.
 #include "BackendFixture.h"
 #include "BackendHttpServer.h"
@@ -109,6 +109,19 @@ protected:
         RawHttpClient client(server->serverPort());
         client.send(largeObjectUpload());
         ASSERT_EQ(client.readAnswer().status, 200);
+    }
+    QByteArray signIn(const QByteArray &email, const QByteArray &password) const
+    {
+        return request("POST", "/auth/v1/token?grant_type=password", R"({"email":")" + email + R"(","password":")" + password + "\"}");
+    }
+    // Five wrong passwords for the account from this client: its next sign-ins wait their turn.
+    void failSignInsUntilHeldBack()
+    {
+        RawHttpClient guesser(server->serverPort());
+        for (int i = 0; i < 5; ++i) {
+            guesser.send(signIn("limits@example.com", "guess-" + QByteArray::number(i)));
+            ASSERT_EQ(guesser.readAnswer().status, 400) << i;
+        }
     }
     // Takes the database's write lock on a connection of the test's own: writes wait for it.
     bool holdWriteLock(SqliteDatabase &lock) const
@@ -353,14 +366,7 @@ TEST_F(ConnectionLimitTest, SignInsAfterRepeatedFailuresWaitTheirTurnWithoutAWor
     HttpLimits limits;
     limits.signInFirstDelayMs = 60 * 60 * 1000;
     start(2, limits);
-    const auto signIn = [this](const QByteArray &email, const QByteArray &password) {
-        return request("POST", "/auth/v1/token?grant_type=password", R"({"email":")" + email + R"(","password":")" + password + "\"}");
-    };
-    RawHttpClient guesser(server->serverPort());
-    for (int i = 0; i < 5; ++i) {
-        guesser.send(signIn("limits@example.com", "guess-" + QByteArray::number(i)));
-        ASSERT_EQ(guesser.readAnswer().status, 400) << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(failSignInsUntilHeldBack());
     auto owner = std::make_unique<RawHttpClient>(server->serverPort());
     owner->send(signIn("limits@example.com", "secret-pass"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }));
@@ -373,4 +379,30 @@ TEST_F(ConnectionLimitTest, SignInsAfterRepeatedFailuresWaitTheirTurnWithoutAWor
 
     owner.reset();
     EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 0; })) << "an attempt whose client left is dropped";
+}
+
+TEST_F(ConnectionLimitTest, ASignInsBodyIsReadByAWorkerNotByTheServer)
+{
+    HttpLimits limits;
+    limits.signInFirstDelayMs = 60 * 60 * 1000;
+    start(1, limits);
+    ASSERT_NO_FATAL_FAILURE(failSignInsUntilHeldBack());
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    RawHttpClient writer(server->serverPort());
+    writer.send(insert("occupies the worker"));
+    ASSERT_TRUE(oneRequestWithTheWorkers());
+
+    RawHttpClient owner(server->serverPort());
+    owner.send(signIn("limits@example.com", "secret-pass"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 1; }));
+    for (int i = 0; i < 12; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(server->heldSignIns(), 0) << "the server queued the sign-in without reading whose it is";
+
+    lock.rollback();
+    EXPECT_EQ(writer.readAnswer().status, 201);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }))
+        << "the worker read the account and handed the attempt back to wait its turn";
+    EXPECT_EQ(server->requestsInProgress(), 0);
 }
