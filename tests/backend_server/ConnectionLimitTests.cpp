@@ -3,8 +3,8 @@
 // present step makes room whatever it waits for, requests whose clients have left are dropped
 // unserved, requests beyond the queue's bounds (count or bytes) are turned away with 503,
 // sign-ins after repeated failures wait without a worker (a worker, not the server, reads whose
-// they are), and an upload is on the disk before it waits for the write lock. The server runs on the test's thread, so the test decides when it
-// works and looks at what it holds in between.
+// they are), and an upload is on the disk before it waits for the write lock. The server runs on
+// the test's thread, so the test decides when it works and looks at what it holds in between.
 #include "BackendFixture.h"
 #include "BackendHttpServer.h"
 #include "BackendWorkers.h"
