@@ -43,8 +43,11 @@ std::optional<BackendResponse> BackendHttpServer::refusalBeforeBody(const Backen
 
 bool BackendHttpServer::serve(HttpConnection *connection, BackendRequest request)
 {
-    if (!queueHasRoomFor(request))
-        return false;
+    if (!queueHasRoomFor(request)) {
+        dropGoneClients();
+        if (!queueHasRoomFor(request))
+            return false;
+    }
     submit(connection, std::move(request), Turn::Due);
     return true;
 }
@@ -170,11 +173,26 @@ void BackendHttpServer::admit(QTcpSocket *socket)
     m_connections.append(new HttpConnection(socket, *this));
 }
 
+void BackendHttpServer::dropGoneClients()
+{
+    // A burst of clients that sent a request and went at once fills the queue before the server
+    // has read that they went: their requests go first, unserved.
+    const QList<HttpConnection *> waiting = m_inProgress.keys();
+    for (HttpConnection *connection : waiting) {
+        if (connection->clientHasGone()) {
+            forget(connection);
+            connection->close();
+        }
+    }
+}
+
 bool BackendHttpServer::makeRoom()
 {
     HttpConnection *leaving = evictable();
-    if (!leaving)
-        return false;
+    if (!leaving) {
+        dropGoneClients();
+        return m_connections.size() < m_limits.maxConnections;
+    }
     forget(leaving);
     leaving->close();
     return true;

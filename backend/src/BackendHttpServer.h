@@ -1,9 +1,10 @@
 // The HTTP front of the backend: accepts connections on 127.0.0.1 in batches, within a cap
 // (when full, the connection longest at its present step makes room, whatever it waits for; one
-// whose request a worker holds never does, and when all do the newcomer is answered 503), backs
-// off when the process runs out of descriptors, and passes each complete request to the workers
-// within a bound on the requests and bytes waiting; answers return to the connection that
-// asked, and a request whose connection closes before a worker takes it is dropped unserved.
+// whose request a worker holds never does, and when all do, those whose clients have gone are
+// closed, else the newcomer is answered 503), backs off when the process runs out of
+// descriptors, and passes each complete request to the workers within a bound on the requests
+// and bytes waiting; answers return to the connection that asked, and a request whose client
+// goes before a worker takes it is dropped unserved.
 #pragma once
 
 #include "HttpLimits.h"
@@ -54,6 +55,8 @@ private:
 
     void admitPending();
     void admit(QTcpSocket *socket);
+    // Closes the connections whose requests wait or are served for clients that have gone.
+    void dropGoneClients();
     bool makeRoom();
     HttpConnection *evictable() const;
     bool queueHasRoomFor(const BackendRequest &request) const;

@@ -4,6 +4,10 @@
 
 #include <QTcpSocket>
 
+#include <cerrno>
+
+#include <sys/socket.h>
+
 namespace {
 
 // The socket stops taking bytes from the system beyond this until they are read, so a client
@@ -59,6 +63,15 @@ HttpConnection::HttpConnection(QTcpSocket *socket, BackendHttpServer &server)
 HttpConnection::~HttpConnection() { m_server.forget(this); }
 
 qint64 HttpConnection::unsentBytes() const { return m_socket->bytesToWrite(); }
+
+bool HttpConnection::clientHasGone() const
+{
+    // The next request is not read while one is served, so what waits unread is either more of
+    // it or the end of the stream.
+    char next = 0;
+    const ssize_t peeked = ::recv(int(m_socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
 
 void HttpConnection::close()
 {

@@ -29,6 +29,8 @@ public:
     qint64 nsecsAtStep() const { return m_stepSince.nsecsElapsed(); }
     // Bytes of answers written but not yet taken by the system.
     qint64 unsentBytes() const;
+    // Whether the client has closed its end, though the server may not have noticed yet.
+    bool clientHasGone() const;
     void close();
     void answer(const BackendResponse &response);
 

@@ -9,7 +9,6 @@ namespace {
 constexpr const char *SentProperty = "slowClientSent";
 // Whether an answer has begun to arrive on a socket whose answers are left unread.
 constexpr const char *AnswerBegunProperty = "slowClientAnswerBegun";
-constexpr int SignInsPerTick = 50;
 // Ticks after which every client has sent a step of its own since it connected.
 constexpr int SettlingTicks = 3;
 
@@ -133,8 +132,8 @@ void SlowClientCrowd::trickleOn(QTcpSocket *socket)
 
 void SlowClientCrowd::sendSignIns()
 {
-    // Each sign-in's client sends it and goes without waiting for the answer.
-    for (int i = 0; i < SignInsPerTick && m_signInsSent < m_count; ++i, ++m_signInsSent) {
+    // All of them at once; each sign-in's client sends it and goes without waiting for the answer.
+    for (; m_signInsSent < m_count; ++m_signInsSent) {
         // Three digits in place of the three characters of "{n}": the body keeps its length.
         const QByteArray number = QByteArray::number(m_signInsSent % 1000).rightJustified(3, '0');
         auto *socket = new QTcpSocket(this);

@@ -19,7 +19,7 @@ class SlowClientCrowd : public QObject
 public:
     enum class Shape { TricklingHeads, TricklingBodies, UnreadAnswers, AbandonedSignIns };
 
-    // `count` clients of the shape (sign-ins: how many are sent, a batch per tick). `request` is
+    // `count` clients of the shape (sign-ins: how many are sent, all on the first tick). `request` is
     // the start of the head that trickles, the head a trickling body follows, the request whose
     // answers are left unread (sent twice), or the sign-in ("{n}" in it stands for its number).
     SlowClientCrowd(Shape shape, quint16 port, int count, QByteArray request);
