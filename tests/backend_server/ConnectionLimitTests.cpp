@@ -123,6 +123,16 @@ protected:
             ASSERT_EQ(guesser.readAnswer().status, 400) << i;
         }
     }
+    // Clients that have each sent an insert and wait for its answer.
+    std::vector<std::unique_ptr<RawHttpClient>> sendInserts(int count, const QByteArray &title) const
+    {
+        std::vector<std::unique_ptr<RawHttpClient>> clients;
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+            clients.back()->send(insert(title));
+        }
+        return clients;
+    }
     // Takes the database's write lock on a connection of the test's own: writes wait for it.
     bool holdWriteLock(SqliteDatabase &lock) const
     {
@@ -221,11 +231,7 @@ TEST_F(ConnectionLimitTest, WhenEveryRequestIsWithTheWorkersANewcomerIsTurnedAwa
     start(1, limits);
     SqliteDatabase lock;
     ASSERT_TRUE(holdWriteLock(lock));
-    std::vector<std::unique_ptr<RawHttpClient>> writers;
-    for (int i = 0; i < 2; ++i) {
-        writers.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
-        writers.back()->send(insert("waits"));
-    }
+    const auto writers = sendInserts(2, "waits");
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->requestsInProgress() == 2; }));
 
     RawHttpClient newcomer(server->serverPort());
@@ -268,11 +274,7 @@ TEST_F(ConnectionLimitTest, RequestsWhoseClientsLeftBeforeAWorkerTookThemAreDrop
     stays.send(insert("stays"));
     ASSERT_TRUE(oneRequestWithTheWorkers());
 
-    std::vector<std::unique_ptr<RawHttpClient>> leaving;
-    for (int i = 0; i < 5; ++i) {
-        leaving.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
-        leaving.back()->send(insert("left"));
-    }
+    auto leaving = sendInserts(5, "left");
     ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 5; }));
     leaving.clear();
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 1; }));
@@ -291,14 +293,10 @@ TEST_F(ConnectionLimitTest, RequestsBeyondTheQueueBoundAreTurnedAwayWithRetryAft
     start(1, limits);
     SqliteDatabase lock;
     ASSERT_TRUE(holdWriteLock(lock));
-    std::vector<std::unique_ptr<RawHttpClient>> admitted;
-    admitted.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
-    admitted.back()->send(insert("served"));
+    auto admitted = sendInserts(1, "served");
     ASSERT_TRUE(oneRequestWithTheWorkers());
-    for (int i = 0; i < 2; ++i) {
-        admitted.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
-        admitted.back()->send(insert("queued"));
-    }
+    for (auto &queued : sendInserts(2, "queued"))
+        admitted.push_back(std::move(queued));
     ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 2; }));
 
     RawHttpClient beyond(server->serverPort());
