@@ -10,6 +10,9 @@ namespace {
 
 constexpr int FirstAcceptBackoffMs = 10;
 constexpr int LongestAcceptBackoffMs = 1000;
+constexpr int ListenBacklog = 1024;
+// Connections accepted before the server turns to its other work.
+constexpr int AcceptBatch = 16;
 
 } // namespace
 
@@ -19,6 +22,11 @@ BackendHttpServer::BackendHttpServer(BackendWorkers &workers, const HttpLimits &
     m_acceptBackoff.setSingleShot(true);
     connect(&m_acceptBackoff, &QTimer::timeout, this, &QTcpServer::resumeAccepting);
     connect(this, &QTcpServer::acceptError, this, &BackendHttpServer::onAcceptError);
+    // Connections that arrive while the server thread is busy wait in the system's queue; a full
+    // queue would drop them, and their clients would try again only after a second or more.
+    setListenBacklogSize(ListenBacklog);
+    setMaxPendingConnections(AcceptBatch);
+    connect(this, &QTcpServer::newConnection, this, &BackendHttpServer::admitPending, Qt::QueuedConnection);
 }
 
 BackendHttpServer::~BackendHttpServer()
@@ -35,29 +43,41 @@ std::optional<BackendResponse> BackendHttpServer::refusalBeforeBody(const Backen
 
 bool BackendHttpServer::serve(HttpConnection *connection, BackendRequest request)
 {
-    // Only this thread adds to the queue, so it cannot grow between the look and the submit.
-    if (m_workers.queuedCount() >= m_limits.maxQueuedRequests)
-        return false;
-    if (const qint64 wait = m_workers.signInWait(request); wait > 0) {
-        // The attempt waits its turn here, holding no worker; it goes with its connection.
-        m_held.insert(connection);
-        QTimer::singleShot(wait, connection, [this, connection, request = std::move(request)]() mutable {
-            release(connection, std::move(request));
-        });
-        return true;
+    if (!queueHasRoomFor(request)) {
+        dropGoneClients();
+        if (!queueHasRoomFor(request))
+            return false;
     }
-    submit(connection, std::move(request));
+    submit(connection, std::move(request), Turn::Due);
     return true;
+}
+
+bool BackendHttpServer::queueHasRoomFor(const BackendRequest &request) const
+{
+    // Only this thread adds to the queue, so it cannot grow between the look and the submit.
+    const qint64 queuedBytes = m_workers.queuedBytes();
+    return m_workers.queuedCount() < m_limits.maxQueuedRequests
+        && (queuedBytes == 0 || queuedBytes + request.body.size() <= m_limits.maxQueuedBytes);
+}
+
+void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, BackendRequest request)
+{
+    // The attempt waits its turn here, holding no worker; it goes with its connection.
+    m_inProgress.remove(connection);
+    m_held.insert(connection);
+    QTimer::singleShot(waitMs, connection, [this, connection, request = std::move(request)]() mutable {
+        release(connection, std::move(request));
+    });
 }
 
 void BackendHttpServer::release(HttpConnection *connection, BackendRequest request)
 {
     m_held.remove(connection);
-    if (m_workers.queuedCount() >= m_limits.maxQueuedRequests) {
+    if (!queueHasRoomFor(request)) {
         connection->answer(queueFullAnswer());
         return;
     }
-    submit(connection, std::move(request));
+    submit(connection, std::move(request), Turn::Taken);
 }
 
 BackendResponse BackendHttpServer::queueFullAnswer()
@@ -68,20 +88,32 @@ BackendResponse BackendHttpServer::queueFullAnswer()
     return busy;
 }
 
-void BackendHttpServer::submit(HttpConnection *connection, BackendRequest request)
+void BackendHttpServer::submit(HttpConnection *connection, BackendRequest request, Turn turn)
 {
+    // The callbacks run on a worker thread; the connection is only looked at on this server's
+    // thread, where it may have closed in the meantime.
     QPointer<HttpConnection> guard(connection);
-    const quint64 ticket = m_workers.submit(std::move(request), [this, guard, connection](BackendResponse response) {
-        // Runs on a worker thread; the connection is only looked at on this server's thread,
-        // where it may have closed in the meantime.
+    auto done = [this, guard, connection](BackendResponse response) {
         QMetaObject::invokeMethod(
             this, [this, guard, connection, response = std::move(response)] {
                 if (guard)
                     answered(connection, response);
             },
             Qt::QueuedConnection);
-    });
-    m_inProgress.insert(connection, ticket);
+    };
+    if (turn == Turn::Taken) {
+        m_inProgress.insert(connection, m_workers.submitInTurn(std::move(request), std::move(done)));
+        return;
+    }
+    auto heldBack = [this, guard, connection](qint64 waitMs, BackendRequest held) {
+        QMetaObject::invokeMethod(
+            this, [this, guard, connection, waitMs, held = std::move(held)]() mutable {
+                if (guard)
+                    holdBack(connection, waitMs, std::move(held));
+            },
+            Qt::QueuedConnection);
+    };
+    m_inProgress.insert(connection, m_workers.submit(std::move(request), std::move(done), std::move(heldBack)));
 }
 
 void BackendHttpServer::answered(HttpConnection *connection, const BackendResponse &response)
@@ -117,6 +149,19 @@ void BackendHttpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    // Admitted once this batch of accepts ends, so that connections arriving without pause
+    // never keep the server from reading the ones it has.
+    addPendingConnection(socket);
+}
+
+void BackendHttpServer::admitPending()
+{
+    while (QTcpSocket *socket = nextPendingConnection())
+        admit(socket);
+}
+
+void BackendHttpServer::admit(QTcpSocket *socket)
+{
     if (m_connections.size() >= m_limits.maxConnections && !makeRoom()) {
         socket->write(HttpConnection::serialize(
             storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("Too many open connections")), true, true));
@@ -128,11 +173,26 @@ void BackendHttpServer::incomingConnection(qintptr descriptor)
     m_connections.append(new HttpConnection(socket, *this));
 }
 
+void BackendHttpServer::dropGoneClients()
+{
+    // A burst of clients that sent a request and went at once fills the queue before the server
+    // has read that they went: their requests go first, unserved.
+    const QList<HttpConnection *> waiting = m_inProgress.keys();
+    for (HttpConnection *connection : waiting) {
+        if (connection->clientHasGone()) {
+            forget(connection);
+            connection->close();
+        }
+    }
+}
+
 bool BackendHttpServer::makeRoom()
 {
     HttpConnection *leaving = evictable();
-    if (!leaving)
-        return false;
+    if (!leaving) {
+        dropGoneClients();
+        return m_connections.size() < m_limits.maxConnections;
+    }
     forget(leaving);
     leaving->close();
     return true;
@@ -140,16 +200,18 @@ bool BackendHttpServer::makeRoom()
 
 HttpConnection *BackendHttpServer::evictable() const
 {
-    HttpConnection *longestIdle = nullptr;
-    HttpConnection *oldestHead = nullptr;
+    // Whatever a connection waits for (the rest of a request, its client to read an answer, its
+    // next request, a sign-in's turn), the one longest at its step gives way: however fast slow
+    // clients trickle or come back, a newcomer, which sends its request at once, is the last
+    // to leave. A request in a worker's hands is never dropped.
+    HttpConnection *longest = nullptr;
     for (HttpConnection *connection : m_connections) {
-        if (connection->isIdle() && (!longestIdle || connection->idleMsecs() > longestIdle->idleMsecs()))
-            longestIdle = connection;
-        if (connection->isReadingHead() && (!oldestHead || connection->phaseMsecs() > oldestHead->phaseMsecs()))
-            oldestHead = connection;
+        if (m_inProgress.contains(connection))
+            continue;
+        if (!longest || connection->nsecsAtStep() > longest->nsecsAtStep())
+            longest = connection;
     }
-    // A head that trickles in holds its place no longer than the newcomer would need it.
-    return longestIdle ? longestIdle : oldestHead;
+    return longest;
 }
 
 void BackendHttpServer::onAcceptError(QAbstractSocket::SocketError)

@@ -1,9 +1,10 @@
-// The HTTP front of the backend: accepts connections on 127.0.0.1 within a cap (when full, the
-// longest-idle connection makes room, else the oldest one still sending its head; one with an
-// answer to send or a request being served never does, and the newcomer is answered 503),
-// backs off when the process runs out of descriptors, and passes each complete request to the
-// workers within a bound on those waiting; answers return to the connection that asked, and a
-// request whose connection closes before a worker takes it is dropped unserved.
+// The HTTP front of the backend: accepts connections on 127.0.0.1 in batches, within a cap
+// (when full, the connection longest at its present step makes room, whatever it waits for; one
+// whose request a worker holds never does, and when all do, those whose clients have gone are
+// closed, else the newcomer is answered 503), backs off when the process runs out of
+// descriptors, and passes each complete request to the workers within a bound on the requests
+// and bytes waiting; answers return to the connection that asked, and a request whose client
+// goes before a worker takes it is dropped unserved.
 #pragma once
 
 #include "HttpLimits.h"
@@ -18,6 +19,7 @@
 
 class BackendWorkers;
 class HttpConnection;
+class QTcpSocket;
 struct BackendRequest;
 struct BackendResponse;
 
@@ -29,8 +31,9 @@ public:
 
     const HttpLimits &limits() const { return m_limits; }
     std::optional<BackendResponse> refusalBeforeBody(const BackendRequest &head) const;
-    // Hands the request to the workers (a sign-in after repeated failures once its wait is
-    // over); false when too many already wait (nothing was queued).
+    // Hands the request to the workers (a sign-in after repeated failures waits here for its
+    // turn first, holding no worker); false when the queue holds too many requests or bytes
+    // (nothing was queued).
     bool serve(HttpConnection *connection, BackendRequest request);
     // The answer to a request beyond the queue's bound: 503 with Retry-After.
     static BackendResponse queueFullAnswer();
@@ -47,9 +50,18 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    // Whether a sign-in has still to take its turn with the throttle.
+    enum class Turn { Due, Taken };
+
+    void admitPending();
+    void admit(QTcpSocket *socket);
+    // Closes the connections whose requests wait or are served for clients that have gone.
+    void dropGoneClients();
     bool makeRoom();
     HttpConnection *evictable() const;
-    void submit(HttpConnection *connection, BackendRequest request);
+    bool queueHasRoomFor(const BackendRequest &request) const;
+    void submit(HttpConnection *connection, BackendRequest request, Turn turn);
+    void holdBack(HttpConnection *connection, qint64 waitMs, BackendRequest request);
     void release(HttpConnection *connection, BackendRequest request);
     void answered(HttpConnection *connection, const BackendResponse &response);
     void onAcceptError(QAbstractSocket::SocketError error);

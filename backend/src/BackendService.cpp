@@ -61,10 +61,11 @@ std::optional<BackendResponse> BackendService::refusalBeforeBody(const BackendRe
 
 BackendResponse BackendService::handle(const BackendRequest &request)
 {
+    m_context.db().forgetLockWait();
     BackendResponse response = route(request);
     // A write that waited its whole turn for another writer's lock met a busy server, not a
     // fault: the client may try again.
-    if (response.status == 500 && response.body.contains("database is locked")) {
+    if (response.status == 500 && m_context.db().lockWaitRanOut()) {
         response.status = 503;
         response.setHeader("Retry-After", "5");
     }

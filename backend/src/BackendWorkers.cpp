@@ -62,14 +62,26 @@ qint64 BackendWorkers::signInWait(const BackendRequest &request)
     return m_signInThrottle->reserveAttempt(AuthHandler::canonicalEmail(email), request.client);
 }
 
-BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, std::function<void(BackendResponse)> done)
+BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, Answer done, HeldBack heldBack)
+{
+    return enqueue(Job{0, false, std::move(request), std::move(done), std::move(heldBack)});
+}
+
+BackendWorkers::Ticket BackendWorkers::submitInTurn(BackendRequest request, Answer done)
+{
+    return enqueue(Job{0, false, std::move(request), std::move(done), {}});
+}
+
+BackendWorkers::Ticket BackendWorkers::enqueue(Job job)
 {
     Ticket ticket = 0;
     {
         QMutexLocker locker(&m_queueLock);
         ticket = ++m_lastTicket;
-        const bool hashing = hashesPassword(request);
-        m_queue.push_back(Job{ticket, hashing, std::move(request), std::move(done)});
+        job.ticket = ticket;
+        job.hashing = hashesPassword(job.request);
+        m_queuedBytes += job.request.body.size();
+        m_queue.push_back(std::move(job));
     }
     // Every job brings a task; a task that finds nothing it may take ends at once.
     m_pool.start([this] { runQueued(); });
@@ -81,6 +93,7 @@ bool BackendWorkers::withdraw(Ticket ticket)
     QMutexLocker locker(&m_queueLock);
     for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
         if (it->ticket == ticket) {
+            m_queuedBytes -= it->request.body.size();
             m_queue.erase(it);
             return true;
         }
@@ -94,6 +107,12 @@ qsizetype BackendWorkers::queuedCount() const
     return qsizetype(m_queue.size());
 }
 
+qint64 BackendWorkers::queuedBytes() const
+{
+    QMutexLocker locker(&m_queueLock);
+    return m_queuedBytes;
+}
+
 int BackendWorkers::peakHashing() const
 {
     QMutexLocker locker(&m_queueLock);
@@ -105,6 +124,14 @@ void BackendWorkers::runQueued()
     // A task goes on while there is work it may take: a hash left waiting for a free slot is
     // taken by the task whose hash freed it.
     while (std::optional<Job> job = takeNext()) {
+        if (job->heldBack) {
+            if (const qint64 wait = signInWait(job->request); wait > 0) {
+                if (job->hashing)
+                    finishHashing();
+                job->heldBack(wait, std::move(job->request));
+                continue;
+            }
+        }
         BackendService *service = takeService();
         BackendResponse response = service->handle(job->request);
         returnService(service);
@@ -124,6 +151,7 @@ std::optional<BackendWorkers::Job> BackendWorkers::takeNext()
         if (it->hashing)
             m_peakHashing = qMax(m_peakHashing, ++m_hashing);
         Job job = std::move(*it);
+        m_queuedBytes -= job.request.body.size();
         m_queue.erase(it);
         return job;
     }

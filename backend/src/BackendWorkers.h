@@ -3,7 +3,9 @@
 // lets one writer in at a time). Requests wait in a queue of their own until a worker takes
 // them, so one whose client has left can be withdrawn unread; requests that hash a password
 // (sign-up, sign-in, password change) take at most half the workers, so the rest are always
-// free for everything else. Answers are handed to a callback on the worker thread.
+// free for everything else. A sign-in after repeated failures whose turn has not come is handed
+// back unserved with its wait (the worker reads its body to know the account). Answers and
+// waits are handed to callbacks on the worker thread.
 #pragma once
 
 #include "BackendService.h"
@@ -37,14 +39,20 @@ public:
     // delays of repeated failed sign-ins.
     void setServiceLimits(const HttpLimits &limits);
 
-    // Queues a request; the ticket names it to withdraw().
-    Ticket submit(BackendRequest request, std::function<void(BackendResponse)> done);
-    // How long a sign-in must wait before it is queued (0: now), the throttle's turn taken.
-    qint64 signInWait(const BackendRequest &request);
+    using Answer = std::function<void(BackendResponse)>;
+    // A sign-in held back: how long it must wait for its turn, and the request to queue again.
+    using HeldBack = std::function<void(qint64 waitMs, BackendRequest request)>;
+
+    // Queues a request; the ticket names it to withdraw(). A sign-in whose turn has not come
+    // goes to `heldBack` instead of `done`, its turn taken.
+    Ticket submit(BackendRequest request, Answer done, HeldBack heldBack);
+    // Queues a sign-in held back before, now that its turn has come.
+    Ticket submitInTurn(BackendRequest request, Answer done);
     // Drops a request no worker has taken yet, unanswered; false when it is already taken.
     bool withdraw(Ticket ticket);
-    // Requests waiting for a worker.
+    // Requests waiting for a worker, and the bytes of their bodies.
     qsizetype queuedCount() const;
+    qint64 queuedBytes() const;
     // How many password hashes may run at once, and the most that ever did.
     int hashingLimit() const { return m_hashingLimit; }
     int peakHashing() const;
@@ -61,10 +69,15 @@ private:
         Ticket ticket = 0;
         bool hashing = false;
         BackendRequest request;
-        std::function<void(BackendResponse)> done;
+        Answer done;
+        // Set while a sign-in still has to take its turn.
+        HeldBack heldBack;
     };
 
+    Ticket enqueue(Job job);
     void runQueued();
+    // How long a sign-in must wait before it is checked (0: now), the throttle's turn taken.
+    qint64 signInWait(const BackendRequest &request);
     std::optional<Job> takeNext();
     void finishHashing();
     BackendService *takeService();
@@ -78,6 +91,7 @@ private:
     QList<BackendService *> m_idle;
     mutable QMutex m_queueLock;
     std::deque<Job> m_queue;
+    qint64 m_queuedBytes = 0;
     Ticket m_lastTicket = 0;
     int m_hashingLimit = 1;
     int m_hashing = 0;

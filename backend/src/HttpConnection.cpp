@@ -4,6 +4,10 @@
 
 #include <QTcpSocket>
 
+#include <cerrno>
+
+#include <sys/socket.h>
+
 namespace {
 
 // The socket stops taking bytes from the system beyond this until they are read, so a client
@@ -52,17 +56,22 @@ HttpConnection::HttpConnection(QTcpSocket *socket, BackendHttpServer &server)
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    m_stepSince.start();
     enterPhase(Phase::Idle);
 }
 
 HttpConnection::~HttpConnection() { m_server.forget(this); }
 
-bool HttpConnection::isIdle() const
-{
-    return m_phase == Phase::Idle && m_incoming.isEmpty() && m_socket->bytesToWrite() == 0;
-}
-
 qint64 HttpConnection::unsentBytes() const { return m_socket->bytesToWrite(); }
+
+bool HttpConnection::clientHasGone() const
+{
+    // The next request is not read while one is served, so what waits unread is either more of
+    // it or the end of the stream.
+    char next = 0;
+    const ssize_t peeked = ::recv(int(m_socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
 
 void HttpConnection::close()
 {
@@ -73,12 +82,13 @@ void HttpConnection::close()
 
 void HttpConnection::enterPhase(Phase phase)
 {
+    // A body goes on with the request its head began; a phase entered again is the same step.
+    if (phase != m_phase && phase != Phase::Body)
+        m_stepSince.start();
     m_phase = phase;
-    m_phaseSince.start();
     const HttpLimits &limits = m_server.limits();
     switch (phase) {
     case Phase::Idle:
-        m_idleSince.start();
         m_deadline.start(limits.idleTimeoutMs);
         break;
     case Phase::Head:

@@ -23,14 +23,14 @@ public:
     HttpConnection(QTcpSocket *socket, BackendHttpServer &server);
     ~HttpConnection() override;
 
-    // Waiting for a request with nothing of it received yet and nothing left to send.
-    bool isIdle() const;
-    qint64 idleMsecs() const { return m_idleSince.elapsed(); }
-    // Part of a request's head received, the rest still awaited.
-    bool isReadingHead() const { return m_phase == Phase::Head; }
-    qint64 phaseMsecs() const { return m_phaseSince.elapsed(); }
+    // How long the connection has been at its present step: receiving a request (since its first
+    // byte, or since the connection was accepted), having it served, sending its answer, or
+    // waiting for the next request.
+    qint64 nsecsAtStep() const { return m_stepSince.nsecsElapsed(); }
     // Bytes of answers written but not yet taken by the system.
     qint64 unsentBytes() const;
+    // Whether the client has closed its end, though the server may not have noticed yet.
+    bool clientHasGone() const;
     void close();
     void answer(const BackendResponse &response);
 
@@ -57,8 +57,7 @@ private:
     QByteArray m_incoming;
     Phase m_phase = Phase::Idle;
     QTimer m_deadline;
-    QElapsedTimer m_idleSince;
-    QElapsedTimer m_phaseSince;
+    QElapsedTimer m_stepSince;
     bool m_keepAlive = true;
     bool m_headOnly = false;
 };

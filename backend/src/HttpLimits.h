@@ -9,8 +9,10 @@
 struct HttpLimits
 {
     int maxConnections = 128;
-    // Complete requests waiting for a worker; beyond this a request is answered 503.
+    // Complete requests waiting for a worker, and the bytes of their bodies; beyond either a
+    // request is answered 503 (a request finding the queue empty is taken whatever its size).
     int maxQueuedRequests = 100;
+    qint64 maxQueuedBytes = 128 * 1024 * 1024;
     qint64 maxHeadBytes = 64 * 1024;
     qint64 maxBodyBytes = 51 * 1024 * 1024;
     // The largest answer a table read may build (storage objects are capped on upload).

@@ -66,7 +66,7 @@ void gramsFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 
 } // namespace
 
-SqliteStatement::SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+SqliteStatement::SqliteStatement(SqliteDatabase *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
     : m_db(other.m_db), m_stmt(other.m_stmt), m_failed(other.m_failed),
@@ -186,11 +186,13 @@ QString SqliteStatement::text(int column) const
 
 void SqliteStatement::recordError(int code)
 {
+    sqlite3 *connection = sqlite3_db_handle(m_stmt);
     m_failed = true;
-    m_errorCode = sqlite3_extended_errcode(m_db);
+    m_errorCode = sqlite3_extended_errcode(connection);
     if (m_errorCode == 0)
         m_errorCode = code;
-    m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    m_error = QString::fromUtf8(sqlite3_errmsg(connection));
+    m_db->noteFailure(m_errorCode);
 }
 
 SqliteDatabase::SqliteDatabase() = default;
@@ -237,6 +239,13 @@ void SqliteDatabase::setWriteWait(int milliseconds)
         sqlite3_busy_timeout(m_db, milliseconds);
 }
 
+void SqliteDatabase::noteFailure(int resultCode)
+{
+    // Extended codes (SQLITE_BUSY_RECOVERY, SQLITE_BUSY_TIMEOUT ...) keep the primary code in the low byte.
+    if ((resultCode & 0xff) == SQLITE_BUSY)
+        m_lockWaitRanOut = true;
+}
+
 bool SqliteDatabase::failOpen(const QString &reason, QString *error)
 {
     m_lastError = reason;
@@ -261,11 +270,12 @@ SqliteStatement SqliteDatabase::prepare(const QString &sql)
     const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
         m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        noteFailure(sqlite3_extended_errcode(m_db));
         if (stmt)
             sqlite3_finalize(stmt);
         return {};
     }
-    return SqliteStatement(m_db, stmt);
+    return SqliteStatement(this, stmt);
 }
 
 bool SqliteDatabase::exec(const QString &sql, QString *error)
@@ -274,6 +284,7 @@ bool SqliteDatabase::exec(const QString &sql, QString *error)
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         m_lastError = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+        noteFailure(rc);
         sqlite3_free(message);
         if (error)
             *error = m_lastError;

@@ -10,12 +10,13 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class SqliteDatabase;
 
 class SqliteStatement
 {
 public:
     SqliteStatement() = default;
-    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt);
+    SqliteStatement(SqliteDatabase *db, sqlite3_stmt *stmt);
     SqliteStatement(SqliteStatement &&other) noexcept;
     SqliteStatement &operator=(SqliteStatement &&other) noexcept;
     SqliteStatement(const SqliteStatement &) = delete;
@@ -49,7 +50,7 @@ public:
 private:
     void recordError(int code);
 
-    sqlite3 *m_db = nullptr;
+    SqliteDatabase *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     bool m_failed = false;
     int m_errorCode = 0;
@@ -69,6 +70,12 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     // How long a statement waits for another connection's write lock before it fails as busy.
     void setWriteWait(int milliseconds);
+    // Whether a statement failed as busy (SQLite's SQLITE_BUSY: its wait for another
+    // connection's lock ran out) since the last forgetLockWait().
+    bool lockWaitRanOut() const { return m_lockWaitRanOut; }
+    void forgetLockWait() { m_lockWaitRanOut = false; }
+    // Notes the result code of a failed call on this connection.
+    void noteFailure(int resultCode);
 
     SqliteStatement prepare(const QString &sql);
     // Runs one or more statements without parameters.
@@ -97,6 +104,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_lastError;
+    bool m_lockWaitRanOut = false;
 };
 
 // Rolls back unless committed: every multi-statement write is all or nothing.

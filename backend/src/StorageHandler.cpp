@@ -10,8 +10,12 @@
 #include <QJsonDocument>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +27,26 @@ BackendResponse forbidden()
 }
 
 BackendResponse bucketNotFound() { return storageError(400, QStringLiteral("not_found"), QStringLiteral("Bucket not found")); }
+
+// Writes an upload's bytes to a new file beside the stored objects, owner-only like every file of
+// the data folder and synced to the disk, so that the rename publishes whole bytes.
+bool stage(QTemporaryFile &file, const QByteArray &data)
+{
+    return PrivateFiles::makeFolder(QFileInfo(file.fileTemplate()).absolutePath()) && file.open()
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(data) == data.size()
+        && file.flush() && ::fdatasync(file.handle()) == 0;
+}
+
+// Renames a staged file over the object's path in one step (replacing an older object); the
+// staged file is no longer removed when it goes out of scope.
+bool moveIntoPlace(QTemporaryFile &staged, const QString &path)
+{
+    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath())
+        || std::rename(QFile::encodeName(staged.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    staged.setAutoRemove(false);
+    return true;
+}
 
 BackendResponse badPath() { return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key")); }
 
@@ -187,6 +211,11 @@ BackendResponse StorageHandler::upload(const BackendRequest &request, const Call
             return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("A part of the name is longer than %1 bytes").arg(LongestPart));
     }
 
+    // The bytes reach the disk before the write lock is taken, so other writers never wait for them.
+    QTemporaryFile staged(QDir(m_context.dataDir()).filePath(QStringLiteral("storage/.incoming/XXXXXX")));
+    if (!stage(staged, data))
+        return storageError(500, QStringLiteral("internal"), QStringLiteral("The object could not be stored"));
+
     // The write lock claims the name: uploads take turns, so one name gets one file and the
     // row that describes that file, and only the first of two uploads creates it.
     SqliteTransaction transaction(m_context.db());
@@ -215,10 +244,7 @@ BackendResponse StorageHandler::upload(const BackendRequest &request, const Call
 
     // The file replaces the old one in one rename, just before the row that describes it commits.
     const QString path = filePath(bucket, name);
-    QSaveFile file(path);
-    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(data) != data.size()
-        || !file.commit())
+    if (!moveIntoPlace(staged, path))
         return storageError(500, QStringLiteral("internal"), QStringLiteral("The object could not be stored"));
     if (!transaction.commit())
         return storageError(500, QStringLiteral("internal"), m_context.db().lastError());

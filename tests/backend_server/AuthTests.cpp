@@ -316,10 +316,13 @@ TEST(PasswordHashingCapTest, SignInsLeaveWorkersFreeForEverythingElse)
     QStringList finished;
     const auto submit = [&](const QString &label, BackendRequest request) {
         request.headers.insert("apikey", workers.anonKey());
-        workers.submit(std::move(request), [&lock, &finished, label](const BackendResponse &) {
-            QMutexLocker locker(&lock);
-            finished.append(label);
-        });
+        workers.submit(
+            std::move(request),
+            [&lock, &finished, label](const BackendResponse &) {
+                QMutexLocker locker(&lock);
+                finished.append(label);
+            },
+            [](qint64, BackendRequest) { ADD_FAILURE() << "sign-ins for new addresses never wait"; });
     };
     for (int i = 0; i < 8; ++i) {
         BackendRequest signIn;

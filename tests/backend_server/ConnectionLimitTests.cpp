@@ -1,9 +1,10 @@
 // What one client may make the server hold, and who gives way when the server is full: a client
-// that sends without reading is served one request at a time, a connection with an answer still
-// to send is never closed to make room, a head that trickles in gives way before anyone else,
-// requests whose clients have left are dropped unserved, requests beyond the queue's bound
-// are turned away with 503, and sign-ins after repeated failures wait without a worker. The server runs on the test's thread, so the test decides when it
-// works and looks at what it holds in between.
+// that sends without reading is served one request at a time, the connection longest at its
+// present step makes room whatever it waits for, requests whose clients have left are dropped
+// unserved, requests beyond the queue's bounds (count or bytes) are turned away with 503,
+// sign-ins after repeated failures wait without a worker (a worker, not the server, reads whose
+// they are), and an upload is on the disk before it waits for the write lock. The server runs on
+// the test's thread, so the test decides when it works and looks at what it holds in between.
 #include "BackendFixture.h"
 #include "BackendHttpServer.h"
 #include "BackendWorkers.h"
@@ -19,6 +20,19 @@
 namespace {
 
 constexpr qsizetype LargeObjectBytes = 8 * 1024 * 1024;
+
+// The bytes of the files this process holds open in a folder, named or not (a staged upload has
+// no name until it is put in place).
+qint64 stagedBytes(const QString &folder)
+{
+    qint64 total = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &descriptor : descriptors.entryInfoList(QDir::Files | QDir::System)) {
+        if (descriptor.symLinkTarget().startsWith(folder + QLatin1Char('/')))
+            total += descriptor.size();
+    }
+    return total;
+}
 
 } // namespace
 
@@ -84,13 +98,50 @@ protected:
         return request("POST", "/rest/v1/outreach_sequences", R"({"sequence_order":1,"message_title":")" + title + "\"}");
     }
     QByteArray largeObjectPath() const { return "/storage/v1/object/public/investor-profile-pictures/" + userId + "/large.bin"; }
+    QByteArray largeObjectUpload() const
+    {
+        return request("POST", "/storage/v1/object/investor-profile-pictures/" + userId + "/large.bin")
+                   .replace("\r\n\r\n", "\r\nContent-Length: " + QByteArray::number(LargeObjectBytes) + "\r\n\r\n")
+            + QByteArray(LargeObjectBytes, 'o');
+    }
     void uploadLargeObject()
     {
         RawHttpClient client(server->serverPort());
-        client.send(request("POST", "/storage/v1/object/investor-profile-pictures/" + userId + "/large.bin")
-                        .replace("\r\n\r\n", "\r\nContent-Length: " + QByteArray::number(LargeObjectBytes) + "\r\n\r\n")
-                    + QByteArray(LargeObjectBytes, 'o'));
+        client.send(largeObjectUpload());
         ASSERT_EQ(client.readAnswer().status, 200);
+    }
+    QByteArray signIn(const QByteArray &email, const QByteArray &password) const
+    {
+        return request("POST", "/auth/v1/token?grant_type=password", R"({"email":")" + email + R"(","password":")" + password + "\"}");
+    }
+    // Five wrong passwords for the account from this client: its next sign-ins wait their turn.
+    void failSignInsUntilHeldBack()
+    {
+        RawHttpClient guesser(server->serverPort());
+        for (int i = 0; i < 5; ++i) {
+            guesser.send(signIn("limits@example.com", "guess-" + QByteArray::number(i)));
+            ASSERT_EQ(guesser.readAnswer().status, 400) << i;
+        }
+    }
+    // Clients that have each sent an insert and wait for its answer.
+    std::vector<std::unique_ptr<RawHttpClient>> sendInserts(int count, const QByteArray &title) const
+    {
+        std::vector<std::unique_ptr<RawHttpClient>> clients;
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+            clients.back()->send(insert(title));
+        }
+        return clients;
+    }
+    // Takes the database's write lock on a connection of the test's own: writes wait for it.
+    bool holdWriteLock(SqliteDatabase &lock) const
+    {
+        return lock.open(QDir(dir.path()).filePath("backend.sqlite")) && lock.begin();
+    }
+    // Waits until a worker holds one request (waiting for the lock) and none waits for a worker.
+    bool oneRequestWithTheWorkers() const
+    {
+        return QTest::qWaitFor([this] { return server->requestsInProgress() == 1 && workers->queuedCount() == 0; });
     }
     qint64 rowsWritten() const
     {
@@ -127,29 +178,68 @@ TEST_F(ConnectionLimitTest, AClientThatSendsWithoutReadingIsServedOneRequestAtAT
     }
 }
 
-TEST_F(ConnectionLimitTest, AConnectionWithAnAnswerToSendIsNeverClosedToMakeRoom)
+TEST_F(ConnectionLimitTest, WhenFullTheConnectionLongestAtItsStepMakesRoomWhateverItWaitsFor)
 {
     HttpLimits limits;
-    limits.maxConnections = 1;
+    limits.maxConnections = 2;
     start(2, limits);
     uploadLargeObject();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; }));
+    const QByteArray getLarge = "GET " + largeObjectPath() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    struct Case
+    {
+        const char *label;
+        // Sends what leaves the connection at a step, from a client that then stalls.
+        std::function<void(RawHttpClient &)> stall;
+    };
+    const QList<Case> cases = {
+        {"idle after its answer", [this](RawHttpClient &client) {
+             client.send(request("GET", "/auth/v1/user"));
+             ASSERT_EQ(client.readAnswer().status, 200);
+         }},
+        {"an unfinished head", [](RawHttpClient &client) { client.send("GET /auth/v1/user HTTP/1.1\r\nHo"); }},
+        {"an unfinished body", [this](RawHttpClient &client) { client.send(insert("unfinished").chopped(8)); }},
+        {"answers its client does not read", [this, &getLarge](RawHttpClient &client) {
+             // Two answers, so that the system's buffers cannot take all of them.
+             client.stopReading();
+             client.sendWithoutWaiting(getLarge + getLarge);
+             ASSERT_TRUE(answerWaits());
+         }},
+    };
+    for (const Case &test : cases) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; })) << test.label;
+        RawHttpClient stalled(server->serverPort());
+        test.stall(stalled);
+        settle();
+        // Served after the stalled client began its step, it waits for its next request since.
+        RawHttpClient later(server->serverPort());
+        later.send(request("GET", "/auth/v1/user"));
+        ASSERT_EQ(later.readAnswer().status, 200) << test.label;
 
-    // Two answers, so that the system's buffers cannot take all of them.
-    RawHttpClient reader(server->serverPort());
-    const QByteArray get = "GET " + largeObjectPath() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    reader.sendWithoutWaiting(get + get);
-    ASSERT_TRUE(answerWaits());
+        RawHttpClient newcomer(server->serverPort());
+        newcomer.send(request("GET", "/auth/v1/user"));
+        EXPECT_EQ(newcomer.readAnswer().status, 200) << test.label;
+        EXPECT_TRUE(stalled.waitForClose()) << test.label << ": the stalled connection gave way";
+        later.send(request("GET", "/auth/v1/user"));
+        EXPECT_EQ(later.readAnswer().status, 200) << test.label << ": the connection at a later step stays";
+    }
+}
+
+TEST_F(ConnectionLimitTest, WhenEveryRequestIsWithTheWorkersANewcomerIsTurnedAway)
+{
+    HttpLimits limits;
+    limits.maxConnections = 2;
+    start(1, limits);
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    const auto writers = sendInserts(2, "waits");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requestsInProgress() == 2; }));
 
     RawHttpClient newcomer(server->serverPort());
     newcomer.send(request("GET", "/auth/v1/user"));
-    const HttpAnswer turnedAway = newcomer.readAnswer();
-    EXPECT_EQ(turnedAway.status, 503);
-    for (int i = 0; i < 2; ++i) {
-        const HttpAnswer whole = reader.readAnswer();
-        EXPECT_EQ(whole.status, 200) << i;
-        EXPECT_EQ(whole.body.size(), LargeObjectBytes) << "the answer arrives whole";
-    }
+    EXPECT_EQ(newcomer.readAnswer().status, 503);
+    lock.rollback();
+    for (const auto &writer : writers)
+        EXPECT_EQ(writer->readAnswer().status, 201) << "no request in the workers' hands was dropped";
 }
 
 TEST_F(ConnectionLimitTest, WhenFullTheOldestUnfinishedHeadMakesRoom)
@@ -179,17 +269,12 @@ TEST_F(ConnectionLimitTest, RequestsWhoseClientsLeftBeforeAWorkerTookThemAreDrop
     start(1, HttpLimits());
     // The one worker waits for this write lock with the first request.
     SqliteDatabase lock;
-    ASSERT_TRUE(lock.open(QDir(dir.path()).filePath("backend.sqlite")));
-    ASSERT_TRUE(lock.begin());
+    ASSERT_TRUE(holdWriteLock(lock));
     RawHttpClient stays(server->serverPort());
     stays.send(insert("stays"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requestsInProgress() == 1 && workers->queuedCount() == 0; }));
+    ASSERT_TRUE(oneRequestWithTheWorkers());
 
-    std::vector<std::unique_ptr<RawHttpClient>> leaving;
-    for (int i = 0; i < 5; ++i) {
-        leaving.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
-        leaving.back()->send(insert("left"));
-    }
+    auto leaving = sendInserts(5, "left");
     ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 5; }));
     leaving.clear();
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 1; }));
@@ -207,16 +292,11 @@ TEST_F(ConnectionLimitTest, RequestsBeyondTheQueueBoundAreTurnedAwayWithRetryAft
     limits.maxQueuedRequests = 2;
     start(1, limits);
     SqliteDatabase lock;
-    ASSERT_TRUE(lock.open(QDir(dir.path()).filePath("backend.sqlite")));
-    ASSERT_TRUE(lock.begin());
-    std::vector<std::unique_ptr<RawHttpClient>> admitted;
-    admitted.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
-    admitted.back()->send(insert("served"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requestsInProgress() == 1 && workers->queuedCount() == 0; }));
-    for (int i = 0; i < 2; ++i) {
-        admitted.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
-        admitted.back()->send(insert("queued"));
-    }
+    ASSERT_TRUE(holdWriteLock(lock));
+    auto admitted = sendInserts(1, "served");
+    ASSERT_TRUE(oneRequestWithTheWorkers());
+    for (auto &queued : sendInserts(2, "queued"))
+        admitted.push_back(std::move(queued));
     ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 2; }));
 
     RawHttpClient beyond(server->serverPort());
@@ -232,19 +312,59 @@ TEST_F(ConnectionLimitTest, RequestsBeyondTheQueueBoundAreTurnedAwayWithRetryAft
     EXPECT_EQ(rowsWritten(), 3);
 }
 
+TEST_F(ConnectionLimitTest, RequestsBeyondTheQueuesByteBoundAreTurnedAway)
+{
+    HttpLimits limits;
+    limits.maxQueuedBytes = 1000;
+    start(1, limits);
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    RawHttpClient served(server->serverPort());
+    served.send(insert("served"));
+    ASSERT_TRUE(oneRequestWithTheWorkers());
+
+    RawHttpClient large(server->serverPort());
+    large.send(insert(QByteArray(1500, 'l')));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 1; })) << "an empty queue takes any request";
+    RawHttpClient beyond(server->serverPort());
+    beyond.send(insert("beyond"));
+    const HttpAnswer refused = beyond.readAnswer();
+    EXPECT_EQ(refused.status, 503) << "its body would pass the queue's bytes";
+    EXPECT_EQ(refused.header("Retry-After"), "1");
+
+    lock.rollback();
+    EXPECT_EQ(served.readAnswer().status, 201);
+    EXPECT_EQ(large.readAnswer().status, 201);
+    EXPECT_EQ(rowsWritten(), 2);
+}
+
+TEST_F(ConnectionLimitTest, AnUploadIsOnTheDiskBeforeItWaitsForTheWriteLock)
+{
+    start(2, HttpLimits());
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    RawHttpClient uploader(server->serverPort());
+    uploader.send(largeObjectUpload());
+    const QString staging = QDir(dir.path()).filePath("storage/.incoming");
+    EXPECT_TRUE(QTest::qWaitFor([&staging] { return stagedBytes(staging) == LargeObjectBytes; }))
+        << "while another writer holds the lock, the upload's bytes are already written";
+    EXPECT_EQ(server->requestsInProgress(), 1);
+
+    lock.rollback();
+    EXPECT_EQ(uploader.readAnswer().status, 200);
+    EXPECT_EQ(stagedBytes(staging), 0) << "the staged file became the object";
+    EXPECT_TRUE(QDir(staging).isEmpty());
+    RawHttpClient reader(server->serverPort());
+    reader.send("GET " + largeObjectPath() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(reader.readAnswer().body, QByteArray(LargeObjectBytes, 'o'));
+}
+
 TEST_F(ConnectionLimitTest, SignInsAfterRepeatedFailuresWaitTheirTurnWithoutAWorker)
 {
     HttpLimits limits;
     limits.signInFirstDelayMs = 60 * 60 * 1000;
     start(2, limits);
-    const auto signIn = [this](const QByteArray &email, const QByteArray &password) {
-        return request("POST", "/auth/v1/token?grant_type=password", R"({"email":")" + email + R"(","password":")" + password + "\"}");
-    };
-    RawHttpClient guesser(server->serverPort());
-    for (int i = 0; i < 5; ++i) {
-        guesser.send(signIn("limits@example.com", "guess-" + QByteArray::number(i)));
-        ASSERT_EQ(guesser.readAnswer().status, 400) << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(failSignInsUntilHeldBack());
     auto owner = std::make_unique<RawHttpClient>(server->serverPort());
     owner->send(signIn("limits@example.com", "secret-pass"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }));
@@ -257,4 +377,30 @@ TEST_F(ConnectionLimitTest, SignInsAfterRepeatedFailuresWaitTheirTurnWithoutAWor
 
     owner.reset();
     EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 0; })) << "an attempt whose client left is dropped";
+}
+
+TEST_F(ConnectionLimitTest, ASignInsBodyIsReadByAWorkerNotByTheServer)
+{
+    HttpLimits limits;
+    limits.signInFirstDelayMs = 60 * 60 * 1000;
+    start(1, limits);
+    ASSERT_NO_FATAL_FAILURE(failSignInsUntilHeldBack());
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    RawHttpClient writer(server->serverPort());
+    writer.send(insert("occupies the worker"));
+    ASSERT_TRUE(oneRequestWithTheWorkers());
+
+    RawHttpClient owner(server->serverPort());
+    owner.send(signIn("limits@example.com", "secret-pass"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 1; }));
+    for (int i = 0; i < 12; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(server->heldSignIns(), 0) << "the server queued the sign-in without reading whose it is";
+
+    lock.rollback();
+    EXPECT_EQ(writer.readAnswer().status, 201);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }))
+        << "the worker read the account and handed the attempt back to wait its turn";
+    EXPECT_EQ(server->requestsInProgress(), 0);
 }

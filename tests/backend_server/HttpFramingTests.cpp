@@ -165,9 +165,10 @@ TEST_F(HttpFramingTest, CloseAndHttp10EndTheConnectionAfterTheAnswer)
     EXPECT_EQ(pipelined.readAnswer().status, 200);
 }
 
-TEST_F(HttpFramingTest, ConnectionsBeyondTheCapMakeRoomOrAreTurnedAway)
+TEST_F(HttpFramingTest, ConnectionsBeyondTheCapMakeRoom)
 {
-    // Four idle connections fill the cap; a new client takes the place of the longest idle one.
+    // Four idle connections fill the cap; a new client takes the place of the longest idle one,
+    // and so do four clients in the middle of a request.
     std::vector<std::unique_ptr<RawHttpClient>> idle;
     for (int i = 0; i < 4; ++i)
         idle.push_back(std::make_unique<RawHttpClient>(m_backend.port()));
@@ -175,16 +176,15 @@ TEST_F(HttpFramingTest, ConnectionsBeyondTheCapMakeRoomOrAreTurnedAway)
     newcomer.send(readRequest());
     EXPECT_EQ(newcomer.readAnswer().status, 200);
 
-    // Four connections in the middle of a request leave no room: the next one is told so at once.
-    std::vector<std::unique_ptr<RawHttpClient>> busy;
+    std::vector<std::unique_ptr<RawHttpClient>> unfinished;
     for (int i = 0; i < 4; ++i) {
-        busy.push_back(std::make_unique<RawHttpClient>(m_backend.port()));
-        busy.back()->send("POST /auth/v1/signup HTTP/1.1\r\n" + keyHeader() + "Expect: 100-continue\r\nContent-Length: 50\r\n\r\n");
-        ASSERT_EQ(busy.back()->readAnswer().status, 100);
+        unfinished.push_back(std::make_unique<RawHttpClient>(m_backend.port()));
+        unfinished.back()->send("POST /auth/v1/signup HTTP/1.1\r\n" + keyHeader() + "Expect: 100-continue\r\nContent-Length: 50\r\n\r\n");
+        ASSERT_EQ(unfinished.back()->readAnswer().status, 100);
     }
-    RawHttpClient turnedAway(m_backend.port());
-    turnedAway.send(readRequest());
-    EXPECT_EQ(turnedAway.readAnswer().status, 503);
+    RawHttpClient later(m_backend.port());
+    later.send(readRequest());
+    EXPECT_EQ(later.readAnswer().status, 200);
 }
 
 // The reader on its own: repeated header lines are one list, in the order sent, however many.

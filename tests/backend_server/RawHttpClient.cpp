@@ -20,6 +20,7 @@ void RawHttpClient::send(const QByteArray &bytes)
 
 bool RawHttpClient::readMore(const QDeadlineTimer &deadline)
 {
+    m_socket.setReadBufferSize(0);
     if (m_socket.bytesAvailable() == 0
         && (!isConnected()
             || !QTest::qWaitFor([this] { return m_socket.bytesAvailable() > 0 || !isConnected(); },

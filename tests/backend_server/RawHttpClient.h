@@ -16,6 +16,9 @@ public:
     void send(const QByteArray &bytes);
     // Sending bytes without waiting for them to leave, for clients that never read.
     void sendWithoutWaiting(const QByteArray &bytes) { m_socket.write(bytes); }
+    // Takes no more of the server's bytes until the next read: they wait in the system's buffers
+    // and then in the server, as for a client that stopped reading.
+    void stopReading() { m_socket.setReadBufferSize(1); }
     // The next answer on the connection (status 0 when none arrived in time).
     HttpAnswer readAnswer(int waitMs = 20000);
     // Whether the server closed the connection within the wait; what it sent is kept for readAnswer().

@@ -1,8 +1,9 @@
 """The app's includes point one way: app, features, ui, services, models, platform, top down.
 
-The layer libraries keep calls from running back up at link time; this check also catches an
-include of a header that is used only inline, and folders of features or of services that include
-each other.
+Each layer library sees only its own and lower layers' headers, so an include of a higher layer
+fails to compile (tests/layers/CMakeLists.txt proves it). What the compiler cannot see is checked
+here: an include spelt relative to its own file may climb out of its layer, and folders of features
+or of services may include each other.
 """
 import os
 import re
@@ -10,11 +11,11 @@ import unittest
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "lumenvale_Dorizozo")
 LAYERS = ["platform", "models", "services", "ui", "features", "app"]
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s+["<]([^">]+)[">]')
 
 
-def app_includes():
-    """Yields (including file, included file), both relative to the app's folder."""
+def includes():
+    """Yields (including file relative to the app's folder, included name as spelt)."""
     for folder, _, names in os.walk(ROOT):
         for name in names:
             if not name.endswith((".h", ".cpp")):
@@ -24,12 +25,15 @@ def app_includes():
             with open(path, encoding="utf-8") as source:
                 for line in source:
                     match = INCLUDE.match(line)
-                    if match and match.group(1).split("/")[0] in LAYERS:
+                    if match:
                         yield relative, match.group(1)
 
 
-def layer_of(path):
-    return path.split("/")[0]
+def app_includes():
+    """Yields (including file, included file), both relative to the app's folder."""
+    for source, target in includes():
+        if target.split("/")[0] in LAYERS:
+            yield source, target
 
 
 def folder_of(path):
@@ -39,10 +43,10 @@ def folder_of(path):
 
 
 class LayerTest(unittest.TestCase):
-    def test_no_include_points_up(self):
-        upward = [f"{source} -> {target}" for source, target in app_includes()
-                  if LAYERS.index(layer_of(target)) > LAYERS.index(layer_of(source))]
-        self.assertEqual(upward, [], "includes that point to a higher layer")
+    def test_no_include_climbs_out_of_its_folder(self):
+        climbing = [f"{source} -> {target}" for source, target in includes() if ".." in target.split("/")]
+        self.assertEqual(climbing, [], "includes spelt relative to their file that climb out of its folder;"
+                                       " name the header from its layer instead")
 
     def test_feature_and_service_folders_form_no_circle(self):
         edges = {}
