@@ -95,7 +95,7 @@ public:
     // Takes the first local file of a drop; false when the drop is refused.
     bool dropPitchDeck(const QList<QUrl> &urls);
     // Why the last file dropped or chosen was refused while an earlier deck stayed chosen;
-    // empty once a deck is taken.
+    // empty again once the upload state changes (a deck taken, an upload begun or ended).
     QString deckRefusal() const { return m_deckRefusal; }
     // Stores the deck at path under the user's folder; the outcome is the state it leaves.
     QCoro::Task<> uploadPitchDeck(QString path, QString userId);
