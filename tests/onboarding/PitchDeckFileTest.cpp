@@ -190,6 +190,8 @@ TEST(PitchDeckFileTest, ARefusedDropsLineGivesWayToTheNextUploadsEnd)
         uploader.show();
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(writeDeckFile(dir, "notes.txt", "text"))});
+        QDragEnterEvent enter(QPoint(240, 75), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&uploader, &enter);
         QDropEvent dropped(QPointF(240, 75), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&uploader, &dropped);
         auto *subtext = uploader.findChild<QLabel *>(QStringLiteral("uploaderSubtext"));

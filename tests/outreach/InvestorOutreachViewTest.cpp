@@ -13,15 +13,19 @@
 #include "features/outreach/KanbanColumn.h"
 #include "features/outreach/MutualConnectionRow.h"
 #include "features/outreach/OutreachAddresses.h"
+#include "features/outreach/OverlappingPhotos.h"
 #include "platform/ProcessRegistry.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/research/ProcessingStateManager.h"
+#include "support/LocalHttpServer.h"
 #include "support/RunTask.h"
 #include "ui/BrowserCloseWarningView.h"
+#include "ui/Icons.h"
 #include "ui/PillButton.h"
 #include "ui/SheetPresenter.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QHBoxLayout>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -31,6 +35,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QListView>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -360,6 +365,94 @@ TEST_F(BoardScreenTest, ACardGoesOnlyIntoAVisibleColumnAndTheBoardScrollsTowards
         for (const KanbanColumn *column : parts.columns)
             EXPECT_FALSE(column->list()->isEndZoneTargeted() || column->list()->targetRow()) << column->model()->column().key.toStdString();
     }
+}
+
+namespace {
+
+QByteArray pngOf(const QColor &colour)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+}
+
+// Whether the picture, laid over the background colour, appears anywhere in the image.
+bool showsPicture(const QImage &image, const QImage &picture, const QColor &background)
+{
+    QImage laid(picture.size(), QImage::Format_RGB32);
+    laid.fill(background);
+    QPainter(&laid).drawImage(0, 0, picture);
+    const QImage shown = image.convertToFormat(QImage::Format_RGB32);
+    for (int top = 0; top + laid.height() <= shown.height(); ++top) {
+        for (int left = 0; left + laid.width() <= shown.width(); ++left) {
+            bool same = true;
+            for (int y = 0; y < laid.height() && same; ++y)
+                for (int x = 0; x < laid.width() && same; ++x)
+                    same = near(shown.pixelColor(left + x, top + y), laid.pixelColor(x, y));
+            if (same)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The summary button's three photos overlap from the right, each drawn over the one before; a
+// photo that does not load shows the person symbol in its place.
+TEST_F(BoardScreenTest, TheSummaryPhotosOverlapFromTheRightWithASymbolForOneThatFails)
+{
+    LocalHttpServer server([](const RecordedRequest &request) {
+        if (request.path == "/red.png")
+            return CannedResponse{200, pngOf(Qt::red), "image/png"};
+        if (request.path == "/blue.png")
+            return CannedResponse{200, pngOf(Qt::blue), "image/png"};
+        return CannedResponse{404, "gone"};
+    });
+    OverlappingPhotos photos({server.url(QStringLiteral("/red.png")), server.url(QStringLiteral("/blue.png")), server.url(QStringLiteral("/gone.png"))});
+    ASSERT_TRUE(waitFor([&] { return !photos.photoAt(0).isNull() && !photos.photoAt(1).isNull() && server.requests().size() == 3; }));
+    const QImage drawn = photos.grab().toImage();
+    const int middle = OverlappingPhotos::photoSize / 2;
+    EXPECT_TRUE(near(drawn.pixelColor(50, middle), Qt::red)) << "the first photo, rightmost, where nothing covers it";
+    EXPECT_TRUE(near(drawn.pixelColor(36, middle), Qt::blue)) << "the second, over the first";
+    for (const int x : {8, 22}) {
+        const QColor third = drawn.pixelColor(x, middle);
+        EXPECT_FALSE(near(third, Qt::red) || near(third, Qt::blue)) << "the third, the symbol over the second, at " << x;
+    }
+}
+
+// The start button carries the agent icon before its title; a running outreach's Stop does not.
+TEST_F(BoardScreenTest, TheStartButtonCarriesTheAgentIcon)
+{
+    signUpFounder();
+    addBoardRows({QJsonObject{}});
+    ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+    view->show();
+    auto *action = view->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
+    const PillButton::Style style = action->pillStyle();
+    const QSize iconSize(style.fontPixelSize, style.fontPixelSize);
+    const QImage icon = Icons::pixmap(QStringLiteral("Agent_icon"), iconSize, style.text, 1.0).toImage();
+    int inked = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            inked += qAlpha(icon.pixel(x, y)) > 128;
+    ASSERT_GT(inked, 20) << "the icon has a drawing";
+
+    EXPECT_EQ(action->text(), QStringLiteral("Start Outreach"));
+    EXPECT_TRUE(showsPicture(action->grab().toImage(), icon, style.fill));
+    model->prepareForOutreach(OutreachType::Cold);
+    EXPECT_EQ(action->text(), QStringLiteral("Stop Processing"));
+    EXPECT_FALSE(showsPicture(action->grab().toImage(), icon, style.fill));
+    model->resetProgressState();
 }
 
 // Names and messages come from LinkedIn and the scripts: they show as typed, never as markup.

@@ -98,7 +98,8 @@ protected:
             DelayScale::setFactor(1.0);
             bridgeFixture.config.applicationEnvironment.insert(QStringLiteral("DORIZOZO_DELAY_SCALE"), QString::number(*scriptPace));
         }
-        ASSERT_TRUE(bridgeFixture.setUp());
+        // A second board of the same test keeps the environment set up for the first.
+        ASSERT_TRUE(bridgeFixture.bridge().environmentSetupDone() || bridgeFixture.setUp());
         signUpFounder();
         QList<QJsonObject> rows;
         for (const QString &slug : runInvestorSlugs) {

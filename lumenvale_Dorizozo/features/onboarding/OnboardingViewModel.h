@@ -114,6 +114,7 @@ public:
     // The sheet closed while a completion still runs: its failure is then said on the main
     // window (the OnboardingCompletionFailed notification) instead of on the gone sheet.
     void sheetClosed() { m_sheetClosed = true; }
+    void sheetOpened() { m_sheetClosed = false; }
     static inline const QString completionFailedNotification = QStringLiteral("OnboardingCompletionFailed");
 
     // The columns the completion writes; an existing row keeps all others.
