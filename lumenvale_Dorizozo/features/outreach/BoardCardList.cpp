@@ -118,8 +118,9 @@ void BoardCardList::beginDrag()
     const QModelIndex index = model()->index(*m_pressedRow, 0);
     m_draggedId = index.data(BoardColumnModel::InvestorIdRole).toString();
     m_dragging = true;
-    m_draggingRow = m_pressedRow;
+    // The picture shows the card as it looked, before it takes its picked-up look.
     showDragPicture(visualRect(index));
+    m_draggingRow = m_pressedRow;
     qApp->installEventFilter(this);
     viewport()->update();
     // The picked-up look lasts a moment, whether or where the card is let go.
