@@ -4,7 +4,8 @@ Usage: connection_request_agent.py '[{"linkedin_url": "https://www.linkedin.com/
 Environment: SUPABASE_URL, SUPABASE_KEY, SUPABASE_AUTH_TOKEN, USER_ID, DORIZOZO_LINKEDIN_SOURCE.
 What would be sent is appended to sent/connection_requests.jsonl of the source folder, and
 the investor's outreach_status becomes "connection request sent"; an investor still in the
-board's "ToBeContacted" column (the "contacted" column) moves to "Contacted".
+board's "ToBeContacted" column (the "contacted" column) moves to "Contacted". The run's end
+line carries the summary with "success", and "error" saying why when no request went out.
 """
 
 from __future__ import annotations
@@ -89,7 +90,15 @@ class ConnectionRequests(LinkListScript):
             self.out.progress("ALL_PROFILES_FAILED")
         super().finish(completed)
         # The screens take this line, and only this line, as the end of the run.
-        self.out.progress("OUTREACH_ALL_COMPLETE", json_line(self.summary.as_dict()))
+        self.out.progress("OUTREACH_ALL_COMPLETE", json_line(self.end_report(completed)))
+
+    def end_report(self, completed: bool) -> dict[str, Any]:
+        """The summary with "success", and with the reason in words when no request went out."""
+        report = self.summary.as_dict()
+        report["success"] = completed and self.succeeded()
+        if not report["success"]:
+            report["error"] = self.summary.failure_reason()
+        return report
 
 
 def main(argv: list[str]) -> int:

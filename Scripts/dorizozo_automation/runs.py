@@ -69,6 +69,16 @@ class RunSummary:
         """True when there was nothing to do or at least one item went through."""
         return self.processed == 0 or bool(self.successful or self.skipped)
 
+    def failure_reason(self) -> str:
+        """Why the items failed, in words: the one reason they share, or the first of several."""
+        reasons = list(dict.fromkeys(item["error"] for item in self.failed if item.get("error")))
+        if not reasons:
+            return "Nothing was processed"
+        if len(reasons) == 1:
+            return reasons[0]
+        others = len(reasons) - 1
+        return f"{reasons[0]} (and {others} other {'reason' if others == 1 else 'reasons'})"
+
     def as_dict(self) -> dict[str, Any]:
         return {"total_processed": self.processed, "total_successful": self.successful,
                 "total_skipped": self.skipped, "failed_profiles": self.failed}

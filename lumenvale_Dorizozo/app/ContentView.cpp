@@ -170,7 +170,7 @@ void ContentView::bindSheets()
 {
     AuthService &auth = AuthService::shared();
     m_onboardingSheet = new SheetPresenter(QStringLiteral("ContentView_Onboarding"), this, [this] {
-        auto *onboarding = new OnboardingView;
+        auto *onboarding = new OnboardingView(onboardingModel());
         connect(onboarding, &OnboardingView::dismissRequested, m_onboardingSheet, [this] { m_onboardingSheet->setPresented(false); });
         return onboarding;
     });
@@ -189,6 +189,21 @@ void ContentView::bindSheets()
     });
     connect(&auth, &AuthService::showNewPasswordViewChanged, m_newPasswordSheet, &SheetPresenter::setPresented);
     connect(m_newPasswordSheet, &SheetPresenter::presentedChanged, this, [](bool presented) { AuthService::shared().setShowNewPasswordView(presented); });
+}
+
+OnboardingViewModel *ContentView::onboardingModel()
+{
+    if (!m_onboardingModel) {
+        auto *model = new OnboardingViewModel(this);
+        // A completed onboarding starts afresh when it is ever shown again; the finished model
+        // stays with this window, as its closing sheet may still draw it.
+        connect(model, &OnboardingViewModel::completed, this, [this, model] {
+            if (m_onboardingModel == model)
+                m_onboardingModel.clear();
+        });
+        m_onboardingModel = model;
+    }
+    return m_onboardingModel;
 }
 
 void ContentView::showEvent(QShowEvent *event)

@@ -6,9 +6,11 @@
 
 #include "app/ContentViewModel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class NoticeStrip;
+class OnboardingViewModel;
 class ProfileLoadNoticeViewModel;
 class QSplitter;
 class QVBoxLayout;
@@ -46,6 +48,7 @@ private:
     void refreshProfileNotice();
     void buildOnboardingNotice(QVBoxLayout *row);
     void showOnboardingFailure(const QString &message);
+    OnboardingViewModel *onboardingModel();
 
     ContentViewModel *m_viewModel;
     QSplitter *m_splitter;
@@ -61,4 +64,6 @@ private:
     NoticeStrip *m_profileNotice = nullptr;
     // An onboarding completion that failed after its sheet was closed.
     NoticeStrip *m_onboardingNotice = nullptr;
+    // The onboarding's answers and chosen deck, kept across its sheets until it completes.
+    QPointer<OnboardingViewModel> m_onboardingModel;
 };

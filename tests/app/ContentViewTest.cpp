@@ -19,9 +19,12 @@
 #include "ui/NoticeStrip.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -198,9 +201,15 @@ TEST_F(ContentViewTest, TheOutreachCampaignRowShowsTheCampaignEditor)
 namespace {
 
 // The founder closes the onboarding sheet while "Complete" still saves; the save then fails:
-// the main window says so and offers the onboarding again.
+// the main window says so and offers the onboarding again, with the answers and the deck chosen.
 TEST_F(ContentViewTest, ACompletionFailingAfterTheSheetClosedIsSaidOnTheMainWindow)
 {
+    QTemporaryDir folder;
+    const QString deck = folder.filePath(QStringLiteral("deck.pdf"));
+    QFile deckFile(deck);
+    ASSERT_TRUE(deckFile.open(QIODevice::WriteOnly));
+    deckFile.write(QByteArrayLiteral("%PDF-1.4\n1 0 obj <<>> endobj\n%%EOF\n"));
+    deckFile.close();
     ASSERT_TRUE(SessionHelpers::signUpFresh());
     ContentView view;
     view.show();
@@ -211,6 +220,9 @@ TEST_F(ContentViewTest, ACompletionFailingAfterTheSheetClosedIsSaidOnTheMainWind
     auto *sheet = view.findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"));
     ASSERT_TRUE(waitFor([sheet] { return sheet->isVisible(); }));
     OnboardingViewModel *model = sheet->findChild<OnboardingView *>()->viewModel();
+    model->setCompanyName(QStringLiteral("Nimbus Labs"));
+    model->setFileChooser([deck] { return std::optional<QString>(deck); });
+    model->selectPitchDeck();
 
     EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
     const quint16 port = backend->port();
@@ -225,6 +237,20 @@ TEST_F(ContentViewTest, ACompletionFailingAfterTheSheetClosedIsSaidOnTheMainWind
     QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("onboardingFailureReopen")), Qt::LeftButton);
     EXPECT_TRUE(AuthService::shared().showOnboarding());
     EXPECT_TRUE(notice->isHidden());
+    // A new sheet, over the kept answers.
+    ASSERT_TRUE(waitFor([&view] {
+        auto *reopened = view.findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"));
+        return reopened && reopened->isVisible();
+    }));
+    auto *again = view.findChild<QDialog *>(QStringLiteral("ContentView_Onboarding"))->findChild<OnboardingView *>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->findChild<QLineEdit *>(QStringLiteral("companyNameField"))->text(), QStringLiteral("Nimbus Labs"));
+    // Complete, tried again, stores the deck chosen before the failure with the answers.
+    ASSERT_TRUE(runVoidTask(again->viewModel()->runCompletionFlow()));
+    EXPECT_EQ(again->viewModel()->pitchDeckUploadState().kind, PitchDeckUploadState::Kind::Success);
+    EXPECT_EQ(again->viewModel()->pitchDeckUploadState().value, QStringLiteral("deck.pdf"));
+    ASSERT_TRUE(AuthService::shared().currentProfile().has_value());
+    EXPECT_EQ(AuthService::shared().currentProfile()->companyName, QStringLiteral("Nimbus Labs"));
 }
 
 } // namespace

@@ -14,12 +14,15 @@
 #include "features/inbox/LinkedInURLInputPopupView.h"
 #include "features/inbox/MessageBubbleView.h"
 #include "features/inbox/MessageComposer.h"
+#include "features/inbox/StapleCardView.h"
+#include "features/inbox/StapleView.h"
 #include "models/DateText.h"
 #include "models/OnboardingProfile.h"
 #include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
+#include "ui/LoadingIndicators.h"
 #include "ui/OverlayHost.h"
 
 #include <QFile>
@@ -356,6 +359,52 @@ TEST_F(InboxEndToEnd, StoppingDuringSetUpAndWhileRunning)
     ASSERT_TRUE(waitFor([&] { return model.statusMessage() == QStringLiteral("Agent stopped."); }, 20s));
     EXPECT_EQ(model.lastError(), std::nullopt);
     EXPECT_EQ(model.currentPythonProcess(), nullptr);
+}
+
+// The staple card's Regenerate, with the draft creator script: the button is busy, with its
+// spinner, while the script writes, and the card then shows the new draft in place of the old.
+TEST_F(InboxEndToEnd, TheStapleCardsRegenerateShowsTheNewDraftInTheCard)
+{
+    FakeAiService ai;
+    ScopedSettings settings;
+    BridgeFixture fixture;
+    ASSERT_TRUE(prepareSetUpDemoAccount(ai, settings, fixture));
+    LinkedInInboxView screen(new LinkedInInboxViewModel(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge()));
+    LinkedInInboxViewModel *model = screen.viewModel();
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Sync complete."); }, 30s));
+    ASSERT_TRUE(pullFirstDrafts(ai, *model));
+    model->activateStapleView();
+    StapleView staple(model, [](const QUrl &) { return true; });
+    staple.resize(800, 800);
+    staple.show();
+    ASSERT_TRUE(waitFor([&] { return staple.card() && !staple.card()->isLoadingMessages(); }, 30s));
+    StapleCardView *card = staple.card();
+    const auto draftText = [card]() -> QString {
+        for (const LinkedInMessage &line : card->stapleMessages())
+            if (line.status == MessageStatus::Draft)
+                return line.content;
+        return QString();
+    };
+    const QString before = draftText();
+    ASSERT_FALSE(before.isEmpty()) << "the card's conversation has a draft";
+    auto *regenerate = card->findChild<QPushButton *>(QStringLiteral("stapleRegenerateButton"));
+    auto *spinner = regenerate->findChild<Spinner *>();
+
+    const QString regenerated = QStringLiteral("Glad you asked - shall we talk on Thursday?");
+    ai.enqueue(FakeAiService::chatText(regenerated));
+    QTest::mouseClick(regenerate, Qt::LeftButton);
+    EXPECT_FALSE(regenerate->isEnabled()) << "a second click would start a second script";
+    EXPECT_TRUE(spinner->isVisible());
+    ASSERT_TRUE(waitFor([&] { return draftText() == regenerated; }, 60s)) << draftText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return regenerate->isEnabled(); }, 30s));
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_EQ(model->lastError(), std::nullopt);
+    int drafts = 0;
+    for (const LinkedInMessage &line : card->stapleMessages())
+        drafts += line.status == MessageStatus::Draft;
+    EXPECT_EQ(drafts, 1) << "the new draft replaced the old one";
 }
 
 // "Regenerate AI Response" and "Generate AI Response" in the pane, with the draft creator

@@ -1,6 +1,9 @@
 #include "features/onboarding/OnboardingViewModel.h"
 #include "features/onboarding/PitchDeckUploaderView.h"
+#include "services/auth/AuthService.h"
 #include "services/infra/PitchDeckFile.h"
+#include "support/RunTask.h"
+#include "support/SessionHelpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -157,6 +161,48 @@ TEST(PitchDeckFileTest, ARefusedDropKeepsTheChosenDeckAndSaysWhy)
     drop(better);
     EXPECT_EQ(model.pitchDeckUploadState().value, better);
     EXPECT_EQ(subtext->text(), QStringLiteral("Ready to upload"));
+}
+
+// After a refused drop, the uploader's line is about the upload that follows, whichever way it ends.
+TEST(PitchDeckFileTest, ARefusedDropsLineGivesWayToTheNextUploadsEnd)
+{
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    const auto signOut = qScopeGuard([] { SessionHelpers::signOut(); });
+    const struct
+    {
+        const char *label;
+        bool deckStaysOnDisk;
+        const char *line;
+    } cases[] = {
+        {"a stored deck", true, "Upload successful!"},
+        {"a deck gone from the disk", false, "Selected file does not exist"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir folder;
+        const QDir dir(folder.path());
+        const QString deck = writeDeckFile(dir, "deck.pdf", smallPdf);
+        OnboardingViewModel model;
+        model.setFileChooser([deck] { return std::optional<QString>(deck); });
+        model.selectPitchDeck();
+        PitchDeckUploaderView uploader(&model);
+        uploader.resize(480, 150);
+        uploader.show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(writeDeckFile(dir, "notes.txt", "text"))});
+        QDragEnterEvent enter(QPoint(240, 75), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&uploader, &enter);
+        QDropEvent dropped(QPointF(240, 75), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&uploader, &dropped);
+        auto *subtext = uploader.findChild<QLabel *>(QStringLiteral("uploaderSubtext"));
+        ASSERT_TRUE(subtext->text().contains(QStringLiteral("notes.txt was not taken"))) << subtext->text().toStdString();
+
+        if (!c.deckStaysOnDisk)
+            QFile::remove(deck);
+        ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck, AuthService::shared().currentUser()->id)));
+        EXPECT_TRUE(subtext->text().contains(QLatin1String(c.line))) << subtext->text().toStdString();
+        EXPECT_FALSE(subtext->text().contains(QStringLiteral("not taken"))) << subtext->text().toStdString();
+    }
 }
 
 TEST(PitchDeckFileTest, DropsAreRefusedWhileUploadingOrWithoutALocalFile)

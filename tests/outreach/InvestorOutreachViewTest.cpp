@@ -13,18 +13,27 @@
 #include "features/outreach/KanbanColumn.h"
 #include "features/outreach/MutualConnectionRow.h"
 #include "features/outreach/OutreachAddresses.h"
+#include "features/outreach/OverlappingPhotos.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/runs/RunCenter.h"
+#include "support/LocalHttpServer.h"
 #include "support/RunTask.h"
 #include "ui/BrowserCloseWarningView.h"
+#include "ui/Icons.h"
 #include "ui/PillButton.h"
 #include "ui/SheetPresenter.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QListView>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -228,6 +237,221 @@ TEST_F(BoardScreenTest, DraggingACardIntoAnotherColumnMarksTheTargetWritesTheSta
     EXPECT_EQ(view->findChild<InvestorDetailView *>(), nullptr) << "a drag is no click";
     // The picked-up look lasts only a moment.
     EXPECT_TRUE(waitFor([&] { return !source->draggingRow().has_value(); }));
+}
+
+namespace {
+
+// The founder's hand on one card: pressed in its column, carried past the drag distance, moved
+// and let go with the button held, all through the list that took the press.
+struct CardHand
+{
+    BoardCardList *source;
+    QPoint at(const QPoint &global) const { return source->viewport()->mapFromGlobal(global); }
+    void pick(int row)
+    {
+        const QPoint press = source->visualRect(source->model()->index(row, 0)).center() + QPoint(0, 30);
+        QTest::mousePress(source->viewport(), Qt::LeftButton, {}, press);
+        QTest::mouseMove(source->viewport(), press + QPoint(QApplication::startDragDistance() + 4, 0));
+    }
+    void move(const QPoint &global) const { QTest::mouseMove(source->viewport(), at(global)); }
+    void release(const QPoint &global) const { QTest::mouseRelease(source->viewport(), Qt::LeftButton, {}, at(global)); }
+};
+
+QPoint listCentre(const KanbanColumn *column)
+{
+    return column->list()->viewport()->mapToGlobal(column->list()->viewport()->rect().center());
+}
+
+// The board's parts a drag is carried over.
+struct BoardParts
+{
+    QList<KanbanColumn *> columns;
+    QScrollArea *board;
+    QWidget *sidebar;
+};
+
+} // namespace
+
+// The board beside a sidebar, as the shell shows it, narrower than its seven columns: a card goes
+// only into a column the founder can see, the board scrolls while the pointer rests near its
+// edge, the card's picture follows the pointer, and Escape or a release elsewhere puts it back.
+TEST_F(BoardScreenTest, ACardGoesOnlyIntoAVisibleColumnAndTheBoardScrollsTowardsHiddenOnes)
+{
+    struct Case
+    {
+        const char *label;
+        QString startColumn;
+        int scrolledBy; // how far the founder scrolled the board before the drag
+        // Moves the card (its hand, the board's columns, the sidebar); returns where it is let go.
+        std::function<QPoint(CardHand &, const BoardParts &)> carry;
+        QString storedColumn;
+    };
+    const QList<Case> cases{
+        {"let go over the sidebar, above a column scrolled out of the board", QStringLiteral("Diligence"), 700,
+         [](CardHand &hand, const BoardParts &parts) {
+             const QList<KanbanColumn *> &columns = parts.columns;
+             const QPoint overSidebar = parts.sidebar->mapToGlobal(QPoint(100, 300));
+             EXPECT_TRUE(columns.at(1)->geometry().contains(columns.at(1)->parentWidget()->mapFromGlobal(overSidebar)))
+                 << "the hidden Contacted column lies under the sidebar";
+             hand.move(overSidebar);
+             for (const KanbanColumn *column : columns)
+                 EXPECT_FALSE(column->list()->isEndZoneTargeted() || column->list()->targetRow()) << "nothing is marked";
+             return overSidebar;
+         },
+         QStringLiteral("Diligence")},
+        {"carried to the board's right edge until the Lost column shows", QStringLiteral("ToBeContacted"), 0,
+         [](CardHand &hand, const BoardParts &parts) {
+             const QList<KanbanColumn *> &columns = parts.columns;
+             QScrollBar *scroll = parts.board->horizontalScrollBar();
+             QWidget *viewport = parts.board->viewport();
+             const QPoint nearEdge = viewport->mapToGlobal(QPoint(viewport->width() - 20, 300));
+             hand.move(nearEdge);
+             QWidget *picture = hand.source->dragPicture();
+             EXPECT_TRUE(picture && picture->geometry().contains(picture->parentWidget()->mapFromGlobal(nearEdge)))
+                 << "the card's picture is under the pointer";
+             EXPECT_TRUE(waitFor([&] { return scroll->value() == scroll->maximum(); }));
+             hand.move(listCentre(columns.last()));
+             EXPECT_TRUE(columns.last()->list()->isEndZoneTargeted());
+             return listCentre(columns.last());
+         },
+         QStringLiteral("Lost")},
+        {"put back with Escape, then let go over another column", QStringLiteral("ToBeContacted"), 0,
+         [](CardHand &hand, const BoardParts &parts) {
+             const QList<KanbanColumn *> &columns = parts.columns;
+             hand.move(listCentre(columns.at(1)));
+             EXPECT_TRUE(columns.at(1)->list()->isEndZoneTargeted());
+             EXPECT_NE(hand.source->dragPicture(), nullptr);
+             QTest::keyClick(parts.sidebar->window(), Qt::Key_Escape);
+             EXPECT_FALSE(columns.at(1)->list()->isEndZoneTargeted());
+             EXPECT_EQ(hand.source->dragPicture(), nullptr);
+             hand.move(listCentre(columns.at(2)));
+             EXPECT_FALSE(columns.at(2)->list()->isEndZoneTargeted()) << "the put-back card is no longer carried";
+             return listCentre(columns.at(1));
+         },
+         QStringLiteral("ToBeContacted")},
+    };
+    signUpFounder();
+    QWidget shell;
+    auto *row = new QHBoxLayout(&shell);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *sidebar = new QWidget(&shell);
+    sidebar->setFixedWidth(250);
+    row->addWidget(sidebar);
+    row->addWidget(view.get());
+    const auto giveBack = qScopeGuard([&] { view->setParent(nullptr); });
+    shell.resize(1250, 800);
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    const BoardParts parts{view->findChildren<KanbanColumn *>(), view->findChild<QScrollArea *>(QStringLiteral("outreachBoard")), sidebar};
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        const QString id = addBoardRow(QJsonObject{{QStringLiteral("contacted"), test.startColumn}});
+        ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+        parts.board->horizontalScrollBar()->setValue(test.scrolledBy);
+        const auto start = std::find_if(parts.columns.cbegin(), parts.columns.cend(),
+                                        [&](KanbanColumn *column) { return column->model()->column().key == test.startColumn; });
+        ASSERT_NE(start, parts.columns.cend());
+        CardHand hand{(*start)->list()};
+        hand.pick(0);
+        ASSERT_TRUE(hand.source->dragPicture());
+        hand.release(test.carry(hand, parts));
+        EXPECT_EQ(hand.source->dragPicture(), nullptr);
+        const auto stored = [&] { return storedRow(QStringLiteral("linkedin_profiles"), id).value(QStringLiteral("contacted")).toString(); };
+        EXPECT_TRUE(waitFor([&] { return stored() == test.storedColumn; }));
+        ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+        EXPECT_EQ(stored(), test.storedColumn);
+        EXPECT_EQ(view->findChild<InvestorDetailView *>(), nullptr) << "no drag is a click";
+        for (const KanbanColumn *column : parts.columns)
+            EXPECT_FALSE(column->list()->isEndZoneTargeted() || column->list()->targetRow()) << column->model()->column().key.toStdString();
+    }
+}
+
+namespace {
+
+QByteArray pngOf(const QColor &colour)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+}
+
+// Whether the picture, laid over the background colour, appears anywhere in the image.
+bool showsPicture(const QImage &image, const QImage &picture, const QColor &background)
+{
+    QImage laid(picture.size(), QImage::Format_RGB32);
+    laid.fill(background);
+    QPainter(&laid).drawImage(0, 0, picture);
+    const QImage shown = image.convertToFormat(QImage::Format_RGB32);
+    for (int top = 0; top + laid.height() <= shown.height(); ++top) {
+        for (int left = 0; left + laid.width() <= shown.width(); ++left) {
+            bool same = true;
+            for (int y = 0; y < laid.height() && same; ++y)
+                for (int x = 0; x < laid.width() && same; ++x)
+                    same = near(shown.pixelColor(left + x, top + y), laid.pixelColor(x, y));
+            if (same)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The summary button's three photos overlap from the right, each drawn over the one before; a
+// photo that does not load shows the person symbol in its place.
+TEST_F(BoardScreenTest, TheSummaryPhotosOverlapFromTheRightWithASymbolForOneThatFails)
+{
+    LocalHttpServer server([](const RecordedRequest &request) {
+        if (request.path == "/red.png")
+            return CannedResponse{200, pngOf(Qt::red), "image/png"};
+        if (request.path == "/blue.png")
+            return CannedResponse{200, pngOf(Qt::blue), "image/png"};
+        return CannedResponse{404, "gone"};
+    });
+    OverlappingPhotos photos({server.url(QStringLiteral("/red.png")), server.url(QStringLiteral("/blue.png")), server.url(QStringLiteral("/gone.png"))});
+    ASSERT_TRUE(waitFor([&] { return !photos.photoAt(0).isNull() && !photos.photoAt(1).isNull() && server.requests().size() == 3; }));
+    const QImage drawn = photos.grab().toImage();
+    const int middle = OverlappingPhotos::photoSize / 2;
+    EXPECT_TRUE(near(drawn.pixelColor(50, middle), Qt::red)) << "the first photo, rightmost, where nothing covers it";
+    EXPECT_TRUE(near(drawn.pixelColor(36, middle), Qt::blue)) << "the second, over the first";
+    for (const int x : {8, 22}) {
+        const QColor third = drawn.pixelColor(x, middle);
+        EXPECT_FALSE(near(third, Qt::red) || near(third, Qt::blue)) << "the third, the symbol over the second, at " << x;
+    }
+}
+
+// The start button carries the agent icon before its title; a running outreach's Stop does not.
+TEST_F(BoardScreenTest, TheStartButtonCarriesTheAgentIcon)
+{
+    signUpFounder();
+    addBoardRows({QJsonObject{}});
+    ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+    view->show();
+    auto *action = view->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
+    const PillButton::Style style = action->pillStyle();
+    const QSize iconSize(style.fontPixelSize, style.fontPixelSize);
+    const QImage icon = Icons::pixmap(QStringLiteral("Agent_icon"), iconSize, style.text, 1.0).toImage();
+    int inked = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            inked += qAlpha(icon.pixel(x, y)) > 128;
+    ASSERT_GT(inked, 20) << "the icon has a drawing";
+
+    EXPECT_EQ(action->text(), QStringLiteral("Start Outreach"));
+    EXPECT_TRUE(showsPicture(action->grab().toImage(), icon, style.fill));
+    model->prepareForOutreach(OutreachType::Cold);
+    EXPECT_EQ(action->text(), QStringLiteral("Stop Processing"));
+    EXPECT_FALSE(showsPicture(action->grab().toImage(), icon, style.fill));
+    model->resetProgressState();
 }
 
 // Names and messages come from LinkedIn and the scripts: they show as typed, never as markup.

@@ -2,7 +2,7 @@
 // source folder of the founder's researched investors (and their mutual connections), the cold
 // run with its count, end, return and stop, the board's columns after a cold run, the warm run
 // with the popup's send, a warm run that goes on while the founder looks at other screens, and
-// both runs without a source folder.
+// both runs when every investor fails.
 #include "OutreachFixture.h"
 
 #include "AutomationTestSupport.h"
@@ -98,7 +98,8 @@ protected:
             DelayScale::setFactor(1.0);
             bridgeFixture.config.applicationEnvironment.insert(QStringLiteral("DORIZOZO_DELAY_SCALE"), QString::number(*scriptPace));
         }
-        ASSERT_TRUE(bridgeFixture.setUp());
+        // A second board of the same test keeps the environment set up for the first.
+        ASSERT_TRUE(bridgeFixture.bridge().environmentSetupDone() || bridgeFixture.setUp());
         signUpFounder();
         QList<QJsonObject> rows;
         for (const QString &slug : runInvestorSlugs) {
@@ -336,23 +337,45 @@ TEST_F(OutreachRunsTest, AWarmRunEndingUnseenKeepsTheProgressOfAResearchRunElsew
     RunCenter::shared().researchProgress().reset();
 }
 
-TEST_F(OutreachRunsTest, WithoutASourceFolderBothRunsEndWithTheirErrorLines)
+// A run in which every investor fails says why on the board, in the script's words: the cold
+// run instead of "Outreach completed", the warm run instead of an empty summary.
+TEST_F(OutreachRunsTest, RunsInWhichEveryInvestorFailsSayWhy)
 {
-    prepareBoard(false);
-    start(OutreachType::Cold);
-    ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
-    EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
+    struct Case
+    {
+        const char *label;
+        bool withSource; // a source folder, though without the investors
+        QString reason; // what both runs say went wrong
+    };
+    const QList<Case> cases{
+        {"no source folder", false, QStringLiteral("No LinkedIn source folder is configured (set DORIZOZO_LINKEDIN_SOURCE)")},
+        {"a source folder without the investors", true, QStringLiteral("-board is not in the LinkedIn source folder")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        prepareBoard(test.withSource);
+        if (test.withSource) {
+            for (const QString &folder : {QStringLiteral("profiles"), QStringLiteral("connections")})
+                QDir(source.filePath(folder)).removeRecursively();
+        }
+        InvestorOutreachView view(model.get());
+        view.resize(1400, 800);
+        view.show();
+        auto *outcome = view.findChild<QLabel *>(QStringLiteral("outreachRunOutcome"));
+        start(OutreachType::Cold);
+        ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
+        EXPECT_TRUE(model->runOutcome().startsWith(QStringLiteral("No connection request was sent: "))) << model->runOutcome().toStdString();
+        EXPECT_TRUE(model->runOutcome().contains(test.reason)) << model->runOutcome().toStdString();
+        EXPECT_TRUE(outcome->isVisible());
+        EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
 
-    QStringList messages;
-    QObject recording;
-    QObject::connect(&RunCenter::shared().outreachProgress(), &ProcessingStateManager::progressChanged, &recording,
-                     [&] { messages.append(RunCenter::shared().outreachProgress().progressMessage()); });
-    start(OutreachType::Warm);
-    ASSERT_TRUE(waitForRun([&] { return !model->isProcessingOutreach(); }));
-    EXPECT_TRUE(std::any_of(messages.cbegin(), messages.cend(),
-                            [](const QString &message) { return message.contains(QStringLiteral("No LinkedIn source folder is configured")); }))
-        << messages.join(QStringLiteral(" | ")).toStdString();
-    // The research still ends with its final line: the (empty) summary opens.
-    EXPECT_TRUE(model->showSummaryPopup());
-    EXPECT_FALSE(QFile::exists(sentFile(QStringLiteral("connection_requests.jsonl"))));
+        start(OutreachType::Warm);
+        ASSERT_TRUE(waitForRun([&] { return !model->isProcessingOutreach(); }));
+        EXPECT_TRUE(model->runOutcome().startsWith(QStringLiteral("No investor could be researched for warm introductions: ")))
+            << model->runOutcome().toStdString();
+        EXPECT_TRUE(model->runOutcome().contains(test.reason)) << model->runOutcome().toStdString();
+        EXPECT_TRUE(outcome->isVisible());
+        EXPECT_FALSE(model->showSummaryPopup()) << "no empty summary";
+        EXPECT_FALSE(QFile::exists(sentFile(QStringLiteral("connection_requests.jsonl"))));
+    }
 }

@@ -269,6 +269,41 @@ TEST_F(PitchDeckPanelsTest, TheUploadSendsOnlyAPdfFileAndIsReadyAgainAfterASucce
     EXPECT_EQ(model.uploadError(), "Upload failed: User not authenticated");
 }
 
+// A new deck makes the earlier deck's labels and review stale: they are set aside, so that the
+// review opens on labelling the new deck and no run pairs it with the old labels or review.
+TEST_F(PitchDeckPanelsTest, ANewDeckSetsTheEarlierLabelsAndReviewAside)
+{
+    storeObject(QStringLiteral("old.pdf"), DeckFixtures::deck(2), QStringLiteral("application/pdf"));
+    insertFounderRow({{QStringLiteral("slide_labels"), QStringLiteral(R"({"slide_1": {"label": "team"}})")},
+                      {QStringLiteral("pitch_deck_analysis"),
+                       QStringLiteral(R"({"slide_1": {"slide_type": "team", "feedback": {"positives": ["clear"], "negatives": []}}})")}});
+    PitchDeckReviewOpener opener;
+    QSignalSpy results(&opener, &PitchDeckReviewOpener::resultsRequested);
+    QSignalSpy labelling(&opener, &PitchDeckReviewOpener::labellingRequested);
+    ASSERT_TRUE(runVoidTask(opener.openForSignedInUser()));
+    ASSERT_EQ(results.count(), 1) << "the old deck's review, before the upload";
+
+    QTemporaryDir folder;
+    QFile deck(folder.filePath(QStringLiteral("New.pdf")));
+    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+    deck.write(DeckFixtures::deck(1));
+    deck.close();
+    PitchDeckUploadOverlayViewModel model;
+    QSignalSpy uploaded(&model, &PitchDeckUploadOverlayViewModel::uploaded);
+    ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck.fileName())));
+    EXPECT_EQ(uploaded.count(), 1);
+    EXPECT_EQ(model.uploadError(), "");
+    const QJsonObject row = founderRow();
+    EXPECT_TRUE(row.value(QStringLiteral("slide_labels")).isNull()) << "no old labels for the new deck";
+    EXPECT_TRUE(row.value(QStringLiteral("pitch_deck_analysis")).isNull()) << "no old review for the new deck";
+
+    // The sidebar's deck button, before any Finish, leads to labelling the new deck.
+    results.clear();
+    ASSERT_TRUE(runVoidTask(opener.openForSignedInUser()));
+    EXPECT_EQ(results.count(), 0);
+    ASSERT_EQ(labelling.count(), 1);
+}
+
 TEST_F(PitchDeckPanelsTest, TheReviewOpensOnTheUploadPanelUntilADeckIsStored)
 {
     PitchDeckReviewOpener opener;

@@ -9,7 +9,10 @@
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -179,6 +182,50 @@ TEST_F(ProfileQuestionsTest, TheSheetValidatesEachAnswerBeforeGoingOn)
     EXPECT_EQ(sheet.findChild<QLabel *>(QStringLiteral("stepCounter"))->text(), QStringLiteral("Step 2 of 6"));
     EXPECT_EQ(bar->value() * 6, 2 * (bar->maximum() - bar->minimum()));
     EXPECT_TRUE(area->toPlainText().isEmpty()) << "the second question starts empty";
+}
+
+// Return in the sheet presses no button: not the Next or Previous the founder clicked last (which
+// keeps the focus), nor one of them after typing in the one-line amount field.
+TEST_F(ProfileQuestionsTest, ReturnInTheSheetPressesNoButton)
+{
+    struct Case
+    {
+        const char *label;
+        const char *clicked;
+        bool typesAnAmount;
+        int step; // where the click leads, and where Return leaves the sheet
+    };
+    const Case cases[] = {
+        {"Next clicked", "nextButton", false, 4},
+        {"Previous clicked", "previousButton", false, 2},
+        {"an amount typed after clicking Next", "nextButton", true, 4},
+    };
+    QWidget opener;
+    opener.resize(1100, 900);
+    opener.show();
+    QPointer<QDialog> dialog = ProfileQuestionsView::present(&opener, [] {});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto *sheet = dialog->findChild<ProfileQuestionsView *>();
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("startQuestionnaire")), Qt::LeftButton);
+    answerAll(*sheet->viewModel());
+    auto *amount = dialog->findChild<QLineEdit *>(QStringLiteral("amountField"));
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        sheet->viewModel()->setCurrentStep(3);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QLatin1String(test.clicked)), Qt::LeftButton);
+        ASSERT_EQ(sheet->viewModel()->currentStep(), test.step);
+        if (test.typesAnAmount) {
+            QTest::mouseClick(amount, Qt::LeftButton);
+            QTest::keyClicks(amount, QStringLiteral("1"));
+        }
+        QWidget *focused = dialog->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_EQ(sheet->viewModel()->currentStep(), test.step);
+        EXPECT_TRUE(dialog && dialog->isVisible());
+    }
+    EXPECT_EQ(sheet->viewModel()->answer(sheet->viewModel()->currentQuestion().field), QStringLiteral("50.000.001")) << "the typed digit stays";
+    delete dialog;
 }
 
 namespace {

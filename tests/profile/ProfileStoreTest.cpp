@@ -10,6 +10,7 @@
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "support/ConsoleCapture.h"
+#include "models/UuidText.h"
 #include "support/RunTask.h"
 #include "ui/NoticeStrip.h"
 
@@ -190,8 +191,94 @@ TEST_F(ProfileStoreTest, TheBaselineDecidesWhetherMessagesAreRegenerated)
 
 namespace {
 
+// The message title of each stored step, by order.
+QList<std::pair<qint64, QString>> storedTitles(const QJsonArray &rows)
+{
+    QList<std::pair<qint64, QString>> titles;
+    for (const QJsonValue &row : rows)
+        titles.append({row[QStringLiteral("sequence_order")].toInteger(), row[QStringLiteral("message_title")].toString()});
+    return titles;
+}
+
+// Loads the sequence while the backend is away, so that the store holds stand-in steps.
+void loadStandIns(ProfileViewModel &store)
+{
+    EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
+    const quint16 port = backend->port();
+    backend->stop();
+    runVoidTask(store.initializeOutreachSequenceItemsFromProfile());
+    ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
+}
+
+// A load after a failed one lays the founder's edits of the stand-in steps over the stored
+// steps, and the save after it writes them.
+TEST_F(ProfileStoreTest, ALoadAfterAFailedOneKeepsTheEditsOfTheStandInsOverTheStoredSteps)
+{
+    const QString connection = ProfileViewModel::connectionRequestTitle;
+    const QString cold = ProfileViewModel::coldOutreachTitle;
+    struct Case
+    {
+        const char *label;
+        std::function<void(ProfileViewModel &)> edit;
+        QList<std::pair<qint64, QString>> stored;
+        bool firstTwoChanged;
+    };
+    const QList<Case> cases{
+        {"an edited first step",
+         [](ProfileViewModel &store) {
+             OutreachSequenceItem first = store.outreachSequenceItems().at(0);
+             first.title = QStringLiteral("Warm opener");
+             first.delayDays = 5;
+             store.updateSequenceStep(first);
+         },
+         {{0, QStringLiteral("Warm opener")}, {1, cold}, {2, QStringLiteral("Stored follow-up")}},
+         true},
+        {"a removed second step", [](ProfileViewModel &store) { store.deleteSequenceStep(store.outreachSequenceItems().at(1).id); },
+         {{0, connection}, {2, QStringLiteral("Stored follow-up")}},
+         true},
+        {"an added step",
+         [](ProfileViewModel &store) {
+             OutreachSequenceItem added = store.addSequenceStep();
+             added.title = QStringLiteral("Typed while offline");
+             store.updateSequenceStep(added);
+         },
+         {{0, connection}, {1, cold}, {2, QStringLiteral("Stored follow-up")}, {3, QStringLiteral("Typed while offline")}},
+         false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("outreach_sequences")).deleteRows().eq(QStringLiteral("user_id"), userId()).execute()));
+        {
+            ProfileViewModel seeding;
+            load(seeding);
+            OutreachSequenceItem later = seeding.addSequenceStep();
+            later.title = QStringLiteral("Stored follow-up");
+            seeding.updateSequenceStep(later);
+            ASSERT_TRUE(save(seeding));
+        }
+        const QJsonArray before = stepRows();
+        ProfileViewModel store;
+        load(store);
+        loadStandIns(store);
+        ASSERT_EQ(store.outreachSequenceItems().size(), 2);
+        // As the campaign screen does after its load.
+        store.captureInitialSequenceItems();
+        test.edit(store);
+
+        runVoidTask(store.initializeOutreachSequenceItemsFromProfile());
+        EXPECT_TRUE(store.sequenceLoadError().isEmpty());
+        EXPECT_TRUE(store.hasUnsavedChanges());
+        EXPECT_EQ(store.outreachSequenceItems().first().id, UuidText::parse(before.at(0)[QStringLiteral("id")].toString()))
+            << "the stored step carries the edit";
+        EXPECT_EQ(store.didFirstTwoSequenceItemsChange(), test.firstTwoChanged) << "judged against the stored steps";
+        ASSERT_TRUE(save(store)) << store.errorMessage().toStdString();
+        EXPECT_EQ(storedTitles(stepRows()), test.stored);
+    }
+}
+
 // A sequence that failed to load shows its cause with Retry on "Outreach Campaign"; a save of
-// the edited stand-in steps fails in words and keeps the edits, and Retry loads the real steps.
+// the edited stand-in steps fails in words and keeps the edits, a Retry that fails again keeps
+// them too, and one that loads lays them over the stored steps, where Save writes them.
 TEST_F(ProfileStoreTest, CampaignShowsASequenceLoadFailureAndNeverDropsEditsOfItsStandIns)
 {
     Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), true);
@@ -226,9 +313,21 @@ TEST_F(ProfileStoreTest, CampaignShowsASequenceLoadFailureAndNeverDropsEditsOfIt
     EXPECT_EQ(store->outreachSequenceItems().first().title, QStringLiteral("Warm opener"));
     EXPECT_EQ(stepRows().size(), 2) << "no stand-in became a second row";
 
-    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("sequenceLoadRetry")), Qt::LeftButton);
+    auto *retry = notice->findChild<QPushButton *>(QStringLiteral("sequenceLoadRetry"));
+    backend->stop();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return retry->isEnabled(); }));
+    ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(store->outreachSequenceItems().first().title, QStringLiteral("Warm opener")) << "a failed Retry keeps the edits";
+
+    QTest::mouseClick(retry, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return notice->isHidden(); }));
     EXPECT_EQ(store->outreachSequenceItems().first().id, storedSteps.first().id);
+    EXPECT_EQ(store->outreachSequenceItems().first().title, QStringLiteral("Warm opener"));
+    // Saved through the store: the campaign's Save would also start the message generator.
+    ASSERT_TRUE(save(*store)) << store->errorMessage().toStdString();
+    EXPECT_EQ(storedTitles(stepRows()), (QList<std::pair<qint64, QString>>{{0, QStringLiteral("Warm opener")}, {1, ProfileViewModel::coldOutreachTitle}}));
     Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), false);
 }
 

@@ -48,7 +48,24 @@ class ConnectionRequestTest(ScriptTestCase):
                          result.lines[-4:-2])
         prefix = "PROGRESS:OUTREACH_ALL_COMPLETE:"
         self.assertTrue(result.lines[-1].startswith(prefix))
-        self.assertEqual(expected, json.loads(result.lines[-1][len(prefix):]))
+        self.assertEqual({**expected, "success": True}, json.loads(result.lines[-1][len(prefix):]))
+
+    def test_a_run_that_sends_nothing_ends_with_the_reason(self) -> None:
+        unknown = "https://www.linkedin.com/in/unknown-person"
+        new = self.write_profile("new-person", name="New Person")
+        cases = [
+            ("nobody researched", [new], {}, "This investor has not been researched yet"),
+            ("several reasons", [new, unknown], {}, "This investor has not been researched yet (and 1 other reason)"),
+            ("no source folder", [self.jane, self.friend], {"DORIZOZO_LINKEDIN_SOURCE": None},
+             "No LinkedIn source folder is configured (set DORIZOZO_LINKEDIN_SOURCE)"),
+        ]
+        for label, links, environment, reason in cases:
+            with self.subTest(label):
+                result = self.run_script("connection_request_agent", links_argument(*links), **environment)
+                self.assertEqual(1, result.returncode)
+                end = json.loads(result.lines[-1][len("PROGRESS:OUTREACH_ALL_COMPLETE:"):])
+                self.assertEqual((False, reason), (end["success"], end["error"]))
+        self.assertEqual([], self.sent("connection_requests"))
 
     def test_a_second_run_skips_what_was_already_sent(self) -> None:
         self.run_script("connection_request_agent", links_argument(self.jane))

@@ -91,7 +91,6 @@ bool OnboardingViewModel::acceptChosenDeck(const QString &path, bool fromDrop)
     if (fromDrop)
         printConsoleLine(QStringLiteral("PitchDeckUploaderView: Successfully loaded dropped file: ") + fileName);
     m_chosenDeckPath = path;
-    m_deckRefusal.clear();
     setPitchDeckUploadState(PitchDeckUploadState::selected(path));
     printConsoleLine(QStringLiteral("SUCCESS: File selected and validated"));
     track(QStringLiteral("next_button_clicked"), 2,

@@ -49,9 +49,10 @@ QString navigationButtonStyle(const QColor &fill)
 
 } // namespace
 
-OnboardingView::OnboardingView(QWidget *parent)
+OnboardingView::OnboardingView(OnboardingViewModel *model, QWidget *parent)
     : QWidget(parent)
-    , m_model(new OnboardingViewModel)
+    , m_model(model ? model : new OnboardingViewModel)
+    , m_ownsModel(!model)
     , m_content(new QWidget(this))
     , m_progressBar(new OnboardingProgressBar(m_content))
     , m_scroll(new QScrollArea(m_content))
@@ -60,6 +61,7 @@ OnboardingView::OnboardingView(QWidget *parent)
     setObjectName(QStringLiteral("onboardingView"));
     setFixedSize(cardSize);
     PermissionManager::shared();
+    m_model->sheetOpened();
     m_model->setFileChooser(PitchDeckChooser::dialog(this));
 
     auto *background = new GridGlowBackground(this);
@@ -100,10 +102,12 @@ OnboardingView::~OnboardingView()
 {
     if (!m_model)
         return;
-    if (m_model->isCompleting()) {
+    if (m_model->isCompleting())
         m_model->sheetClosed();
+    if (!m_ownsModel)
+        return;
+    if (m_model->isCompleting())
         connect(m_model, &OnboardingViewModel::completionFinished, m_model, &QObject::deleteLater);
-    }
     else
         delete m_model;
 }

@@ -1,6 +1,7 @@
 // The first-run onboarding window: a 1000 by 800 card over the grid-and-glow background with the
 // drag strip, the close button, the progress bar, the page of the current step (welcome,
-// questions, terms) and the Back and Next buttons. It makes its own model, and asks its
+// questions, terms) and the Back and Next buttons. It shows the model it is given (which its
+// giver keeps, with the answers and the chosen deck, across sheets) or makes its own, and asks its
 // presenter to close it through dismissRequested; Escape does not close it.
 #pragma once
 
@@ -21,7 +22,7 @@ class OnboardingView : public QWidget, public SheetCloseGuard
 public:
     static constexpr QSize cardSize{1000, 800};
 
-    explicit OnboardingView(QWidget *parent = nullptr);
+    explicit OnboardingView(OnboardingViewModel *model = nullptr, QWidget *parent = nullptr);
     ~OnboardingView() override;
 
     OnboardingViewModel *viewModel() const { return m_model; }
@@ -42,8 +43,9 @@ private:
     void refresh();
     void finishCompleted();
 
-    // Lives on after the window while a completion still runs.
+    // A model of its own lives on after the window while a completion still runs.
     QPointer<OnboardingViewModel> m_model;
+    bool m_ownsModel;
     QWidget *m_content;
     QPushButton *m_closeButton = nullptr;
     OnboardingProgressBar *m_progressBar;

@@ -47,6 +47,8 @@ void OnboardingViewModel::setShowValidationErrors(bool show)
 
 void OnboardingViewModel::setPitchDeckUploadState(const PitchDeckUploadState &state)
 {
+    // The uploader's line is about the latest action: an earlier refused file is no longer news.
+    m_deckRefusal.clear();
     m_pitchDeckUploadState = state;
     Q_EMIT changed();
 }

@@ -95,7 +95,7 @@ public:
     // Takes the first local file of a drop; false when the drop is refused.
     bool dropPitchDeck(const QList<QUrl> &urls);
     // Why the last file dropped or chosen was refused while an earlier deck stayed chosen;
-    // empty once a deck is taken.
+    // empty again once the upload state changes (a deck taken, an upload begun or ended).
     QString deckRefusal() const { return m_deckRefusal; }
     // Stores the deck at path under the user's folder; the outcome is the state it leaves.
     QCoro::Task<> uploadPitchDeck(QString path, QString userId);
@@ -114,6 +114,7 @@ public:
     // The sheet closed while a completion still runs: its failure is then said on the main
     // window (the OnboardingCompletionFailed notification) instead of on the gone sheet.
     void sheetClosed() { m_sheetClosed = true; }
+    void sheetOpened() { m_sheetClosed = false; }
     static inline const QString completionFailedNotification = QStringLiteral("OnboardingCompletionFailed");
 
     // The columns the completion writes; an existing row keeps all others.

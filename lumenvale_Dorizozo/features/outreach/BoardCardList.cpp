@@ -6,6 +6,9 @@
 #include "platform/DelayScale.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -19,6 +22,18 @@ BoardCardList::BoardCardList(QWidget *parent)
     // selection, which the board does not have.
     setDragEnabled(false);
     setSelectionMode(QAbstractItemView::NoSelection);
+}
+
+BoardCardList::~BoardCardList()
+{
+    // The picture lives on the window, which outlives the list.
+    if (m_dragging)
+        endDrag();
+}
+
+QWidget *BoardCardList::dragPicture() const
+{
+    return m_dragPicture;
 }
 
 void BoardCardList::setDropTarget(std::optional<int> row, bool endZone)
@@ -50,6 +65,7 @@ void BoardCardList::mousePressEvent(QMouseEvent *event)
     const QModelIndex index = indexAt(event->position().toPoint());
     m_pressedRow = index.isValid() ? std::optional<int>(index.row()) : std::nullopt;
     m_pressPoint = event->position().toPoint();
+    m_dragCancelled = false;
     event->accept();
 }
 
@@ -59,10 +75,12 @@ void BoardCardList::mouseMoveEvent(QMouseEvent *event)
         QListView::mouseMoveEvent(event);
         return;
     }
-    if (!m_dragging && (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance())
+    if (!m_dragging && !m_dragCancelled && (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance())
         beginDrag();
-    if (m_dragging)
+    if (m_dragging) {
+        moveDragPicture(event->globalPosition().toPoint());
         Q_EMIT cardDragMoved(event->globalPosition().toPoint());
+    }
     event->accept();
 }
 
@@ -73,9 +91,11 @@ void BoardCardList::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     const int pressed = *std::exchange(m_pressedRow, std::nullopt);
-    if (std::exchange(m_dragging, false)) {
-        Q_EMIT cardDropped(std::exchange(m_draggedId, QString()), event->globalPosition().toPoint());
-    } else {
+    if (m_dragging) {
+        const QString investorId = m_draggedId;
+        endDrag();
+        Q_EMIT cardDropped(investorId, event->globalPosition().toPoint());
+    } else if (!std::exchange(m_dragCancelled, false)) {
         const QModelIndex index = indexAt(event->position().toPoint());
         if (index.isValid() && index.row() == pressed && !clickOpensLink(pressed, event->position().toPoint()))
             Q_EMIT cardClicked(pressed);
@@ -83,12 +103,25 @@ void BoardCardList::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
+bool BoardCardList::eventFilter(QObject *watched, QEvent *event)
+{
+    // While a card is carried, Escape anywhere in the application puts it back.
+    if (m_dragging && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        cancelDrag();
+        return true;
+    }
+    return QListView::eventFilter(watched, event);
+}
+
 void BoardCardList::beginDrag()
 {
     const QModelIndex index = model()->index(*m_pressedRow, 0);
     m_draggedId = index.data(BoardColumnModel::InvestorIdRole).toString();
     m_dragging = true;
+    // The picture shows the card as it looked, before it takes its picked-up look.
+    showDragPicture(visualRect(index));
     m_draggingRow = m_pressedRow;
+    qApp->installEventFilter(this);
     viewport()->update();
     // The picked-up look lasts a moment, whether or where the card is let go.
     const int generation = ++m_dragGeneration;
@@ -98,6 +131,45 @@ void BoardCardList::beginDrag()
         m_draggingRow.reset();
         viewport()->update();
     });
+}
+
+void BoardCardList::cancelDrag()
+{
+    endDrag();
+    m_dragCancelled = true;
+    m_draggingRow.reset();
+    viewport()->update();
+    Q_EMIT cardDragCancelled();
+}
+
+void BoardCardList::endDrag()
+{
+    m_dragging = false;
+    m_draggedId.clear();
+    qApp->removeEventFilter(this);
+    delete m_dragPicture;
+}
+
+void BoardCardList::showDragPicture(const QRect &card)
+{
+    m_grabOffset = m_pressPoint - card.topLeft();
+    m_dragPicture = new QLabel(window());
+    m_dragPicture->setObjectName(QStringLiteral("boardDragPicture"));
+    m_dragPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dragPicture->setPixmap(viewport()->grab(card));
+    m_dragPicture->resize(card.size());
+    auto *opacity = new QGraphicsOpacityEffect(m_dragPicture);
+    opacity->setOpacity(0.9);
+    m_dragPicture->setGraphicsEffect(opacity);
+    moveDragPicture(viewport()->mapToGlobal(m_pressPoint));
+    m_dragPicture->show();
+    m_dragPicture->raise();
+}
+
+void BoardCardList::moveDragPicture(const QPoint &globalPosition)
+{
+    if (m_dragPicture)
+        m_dragPicture->move(m_dragPicture->parentWidget()->mapFromGlobal(globalPosition) - m_grabOffset);
 }
 
 bool BoardCardList::clickOpensLink(int row, const QPoint &point)

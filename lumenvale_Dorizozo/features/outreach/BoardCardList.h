@@ -1,14 +1,18 @@
 // The card list of one board column. A press on a card and a move past the drag distance pick
-// the card up: it takes its brief dragging look and the list reports where the pointer goes
-// and where it is let go, so that the board can mark and fill the column under it. A press
+// the card up: it takes its brief dragging look, a picture of it follows the pointer, and the
+// list reports where the pointer goes and where it is let go, so that the board can mark and
+// fill the column under it; Escape puts the card back (the release then does nothing). A press
 // and release without a move is a click: on the card's LinkedIn mark it opens the link, on
 // the rest of the card it selects the card. Texts dropped in from other applications still
 // arrive through the column's model.
 #pragma once
 
 #include <QListView>
+#include <QPointer>
 
 #include <optional>
+
+class QLabel;
 
 class BoardCardList : public QListView
 {
@@ -19,9 +23,12 @@ public:
     static constexpr int draggingLookMs = 300;
 
     explicit BoardCardList(QWidget *parent = nullptr);
+    ~BoardCardList() override;
 
     // The card shown picked up, for the brief moment after its drag begins.
     std::optional<int> draggingRow() const { return m_draggingRow; }
+    // The picture of the picked-up card that follows the pointer while a drag goes on.
+    QWidget *dragPicture() const;
     // The drop-target marker: the card a drag hovers over, or the end zone below the cards.
     std::optional<int> targetRow() const { return m_targetRow; }
     bool isEndZoneTargeted() const { return m_endZoneTargeted; }
@@ -34,8 +41,10 @@ Q_SIGNALS:
     void cardClicked(int row);
     void cardDragMoved(const QPoint &globalPosition);
     void cardDropped(const QString &investorId, const QPoint &globalPosition);
+    void cardDragCancelled();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -43,6 +52,10 @@ protected:
 
 private:
     void beginDrag();
+    void cancelDrag();
+    void endDrag();
+    void showDragPicture(const QRect &card);
+    void moveDragPicture(const QPoint &globalPosition);
     void paintEndZone(QPainter &painter);
     bool clickOpensLink(int row, const QPoint &point);
 
@@ -50,6 +63,9 @@ private:
     QPoint m_pressPoint;
     QString m_draggedId;
     bool m_dragging = false;
+    bool m_dragCancelled = false;
+    QPointer<QLabel> m_dragPicture;
+    QPoint m_grabOffset; // the pressed point within the card
     std::optional<int> m_draggingRow;
     int m_dragGeneration = 0;
     std::optional<int> m_targetRow;

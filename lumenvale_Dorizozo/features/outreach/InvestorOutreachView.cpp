@@ -2,6 +2,7 @@
 
 #include "features/detail/InvestorDetailView.h"
 #include "features/outreach/BoardColumnModel.h"
+#include "features/outreach/BoardDrag.h"
 #include "features/outreach/BoardPhotoCache.h"
 #include "features/outreach/InvestorCardDelegate.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
@@ -281,18 +282,8 @@ QWidget *InvestorOutreachView::buildBoard()
         row->addWidget(view);
         kanbanColumns.append(view);
     }
-    // A card dragged out of one column is marked over, and dropped into, whichever column is
-    // under the pointer.
-    for (KanbanColumn *source : kanbanColumns) {
-        connect(source, &KanbanColumn::cardDragMoved, this, [kanbanColumns](const QPoint &globalPosition) {
-            for (KanbanColumn *column : kanbanColumns)
-                column->markDropTarget(globalPosition);
-        });
-        connect(source, &KanbanColumn::cardDropped, this, [kanbanColumns](const QString &investorId, const QPoint &globalPosition) {
-            for (KanbanColumn *column : kanbanColumns)
-                column->dropCard(investorId, globalPosition);
-        });
-    }
+    // A card dragged out of one column goes into whichever visible column it is let go over.
+    new BoardDrag(scroll, kanbanColumns, scroll);
     row->addStretch(1);
     scroll->setWidget(columns);
     scroll->viewport()->setAutoFillBackground(false);

@@ -51,6 +51,7 @@ KanbanColumn::KanbanColumn(BoardColumnModel *model, InvestorCardDelegate *delega
     connect(m_list, &BoardCardList::cardClicked, this, [this](int row) { Q_EMIT investorSelected(m_model->investorAt(row)); });
     connect(m_list, &BoardCardList::cardDragMoved, this, &KanbanColumn::cardDragMoved);
     connect(m_list, &BoardCardList::cardDropped, this, &KanbanColumn::cardDropped);
+    connect(m_list, &BoardCardList::cardDragCancelled, this, &KanbanColumn::cardDragCancelled);
     connect(model, &QAbstractItemModel::modelReset, this, &KanbanColumn::refreshCount);
     refreshCount();
 }
@@ -60,26 +61,42 @@ void KanbanColumn::refreshCount()
     m_count->setText(QString::number(m_model->rowCount()));
 }
 
+std::optional<QPoint> KanbanColumn::visibleListPoint(const QPoint &globalPosition) const
+{
+    // Each ancestor clips the list: a point outside any of them shows something else there.
+    for (const QWidget *widget = m_list->viewport(); widget; widget = widget->parentWidget()) {
+        if (!widget->rect().contains(widget->mapFromGlobal(globalPosition)))
+            return std::nullopt;
+        if (widget->isWindow())
+            break;
+    }
+    return m_list->viewport()->mapFromGlobal(globalPosition);
+}
+
 bool KanbanColumn::markDropTarget(const QPoint &globalPosition)
 {
-    const QPoint point = m_list->viewport()->mapFromGlobal(globalPosition);
-    if (!m_list->viewport()->rect().contains(point)) {
-        m_list->setDropTarget(std::nullopt, false);
+    const std::optional<QPoint> point = visibleListPoint(globalPosition);
+    if (!point) {
+        clearDropTarget();
         return false;
     }
-    const std::optional<int> row = m_list->targetRowAt(point);
+    const std::optional<int> row = m_list->targetRowAt(*point);
     m_list->setDropTarget(row, !row);
     return true;
 }
 
 bool KanbanColumn::dropCard(const QString &investorId, const QPoint &globalPosition)
 {
-    const QPoint point = m_list->viewport()->mapFromGlobal(globalPosition);
-    const bool over = m_list->viewport()->rect().contains(point);
-    const std::optional<int> row = over ? m_list->targetRowAt(point) : std::nullopt;
-    m_list->setDropTarget(std::nullopt, false);
-    if (!over || investorId.isEmpty())
+    const std::optional<QPoint> point = visibleListPoint(globalPosition);
+    const std::optional<int> row = point ? m_list->targetRowAt(*point) : std::nullopt;
+    clearDropTarget();
+    if (!point || investorId.isEmpty())
         return false;
     m_model->dropInvestor(investorId, row ? std::optional<qint64>(*row) : std::nullopt);
     return true;
+}
+
+void KanbanColumn::clearDropTarget()
+{
+    m_list->setDropTarget(std::nullopt, false);
 }

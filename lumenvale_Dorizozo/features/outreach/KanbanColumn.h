@@ -1,11 +1,14 @@
 // One status column of the outreach board: its title with the count badge over a list of
 // investor cards (a board card list over the column's model, drawn by the card delegate) that
-// marks where a dragged card would land and takes it when it is let go there.
+// marks where a dragged card would land and takes it when it is let go there. Only the part of
+// the column the board shows counts: a column scrolled out of the board takes no card.
 #pragma once
 
 #include "features/outreach/InvestorProfile.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class BoardColumnModel;
 class InvestorCardDelegate;
@@ -28,14 +31,18 @@ public:
     bool markDropTarget(const QPoint &globalPosition);
     // A card let go at a global point: moves it here when the point is over this column.
     bool dropCard(const QString &investorId, const QPoint &globalPosition);
+    void clearDropTarget();
 
 Q_SIGNALS:
     void investorSelected(const InvestorProfile &investor);
     void cardDragMoved(const QPoint &globalPosition);
     void cardDropped(const QString &investorId, const QPoint &globalPosition);
+    void cardDragCancelled();
 
 private:
     void refreshCount();
+    // The global point in the list's viewport, when the board shows the list there.
+    std::optional<QPoint> visibleListPoint(const QPoint &globalPosition) const;
 
     BoardColumnModel *m_model;
     BoardCardList *m_list;

@@ -2,11 +2,13 @@
 
 #include "features/pitchdeck/PitchDeckStorage.h"
 #include "models/UuidText.h"
+#include "platform/backend/BackendClient.h"
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -17,6 +19,24 @@ namespace {
 void printUploadLine(const QString &marker, const QString &words)
 {
     AiConsole::printLine(marker + QStringLiteral(" PitchDeckUploadOverlayViewModel: ") + words);
+}
+
+// The slide labels and the review belong to the deck before: a new deck starts without them, so
+// that the review opens on labelling it and no run pairs it with the old labels or review.
+QCoro::Task<std::optional<QString>> setAsideEarlierReview(QUuid userId)
+{
+    const QPointer<BackendClient> backend = AuthService::shared().supabase();
+    if (!backend)
+        co_return QStringLiteral("The backend client is closed.");
+    const QJsonObject cleared{{QStringLiteral("slide_labels"), QJsonValue()}, {QStringLiteral("pitch_deck_analysis"), QJsonValue()}};
+    const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
+                              .update(cleared)
+                              .eq(QStringLiteral("user_id"), UuidText::lower(userId))
+                              .returningNothing()
+                              .execute();
+    if (!response)
+        co_return response.error().description();
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -78,6 +98,18 @@ QCoro::Task<> PitchDeckUploadOverlayViewModel::uploadPitchDeck(QString filePath)
         co_return;
     }
     printUploadLine(QStringLiteral("✅"), QStringLiteral("Upload successful"));
+    const std::optional<QString> kept = co_await setAsideEarlierReview(*userId);
+    if (!self)
+        co_return;
+    if (kept) {
+        printUploadLine(QStringLiteral("❌"), QStringLiteral("The earlier deck's labels and review were not set aside - ") + *kept);
+        m_uploadError = QStringLiteral("Your deck was stored, but the labels and review of your earlier deck could not be set aside (%1). "
+                                       "Upload the deck again to try once more.")
+                            .arg(*kept);
+        m_isUploading = false;
+        Q_EMIT changed();
+        co_return;
+    }
     // Ready for the next opening: the panel shows its file button again.
     m_isUploading = false;
     m_uploadProgress.clear();

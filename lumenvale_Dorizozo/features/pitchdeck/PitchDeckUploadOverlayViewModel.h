@@ -1,5 +1,5 @@
 // The logic of the upload panel: checks the picked file, uploads it into the founder's folder
-// of "pitch-decks" and says how it went.
+// of "pitch-decks", sets the earlier deck's slide labels and review aside, and says how it went.
 #pragma once
 
 #include <QByteArray>

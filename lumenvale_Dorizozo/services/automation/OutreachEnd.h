@@ -1,5 +1,6 @@
 // How the screens read the end of a connection-request run: the bridge's report of a script that
-// died carries "success" false and the reason; a script's own summary never says "success".
+// died carries "success" false and the reason; the script's own summary carries "success", false
+// with the reason when no request went out.
 #pragma once
 
 #include <QString>
@@ -7,12 +8,16 @@
 
 #include <optional>
 
-// The founder's message for a run that ended early, or nothing when the run finished.
+// The founder's message for a run that ended early or sent nothing, or nothing when the run
+// finished.
 inline std::optional<QString> outreachEndedEarlyMessage(const QVariantMap &info)
 {
     const QVariant success = info.value(QStringLiteral("success"));
     if (!success.isValid() || success.toBool())
         return std::nullopt;
-    return QStringLiteral("Outreach stopped before it finished (%1). Investors already contacted keep their status.")
-        .arg(info.value(QStringLiteral("error")).toString());
+    const QString reason = info.value(QStringLiteral("error")).toString();
+    // The script's own summary: it ran to its end without sending anything.
+    if (info.contains(QStringLiteral("total_processed")))
+        return QStringLiteral("No connection request was sent: %1").arg(reason);
+    return QStringLiteral("Outreach stopped before it finished (%1). Investors already contacted keep their status.").arg(reason);
 }

@@ -35,6 +35,9 @@ void WarmIntroResearchRun::start(const QStringList &links, ProcessingStateManage
     m_progress = progress;
     m_process = nullptr;
     m_lastError.clear();
+    m_lastProblem.clear();
+    m_links = QSet<QString>(links.cbegin(), links.cend());
+    m_failedLinks.clear();
     m_failureMessage.clear();
     QPointer<WarmIntroResearchRun> self(this);
     m_bridge.runWarmIntroResearch(
@@ -47,7 +50,7 @@ void WarmIntroResearchRun::start(const QStringList &links, ProcessingStateManage
         },
         [self, generation] {
             if (self && generation == self->m_generation && self->isRunning())
-                self->end(State::Completed, QString());
+                self->endWithFinalSignal();
         },
         // A stop must not be undone by the bridge's restart after the browser warning.
         [self, generation] { return !self || generation != self->m_generation || !self->isRunning(); },
@@ -82,6 +85,21 @@ void WarmIntroResearchRun::handleErrorLine(const QVariantMap &info)
     const QVariant message = info.value(QStringLiteral("message"));
     m_lastError = message.typeId() == QMetaType::QString ? QStringLiteral("Error: %1").arg(message.toString())
                                                          : QStringLiteral("An unknown error occurred.");
+    const QVariant url = info.value(QStringLiteral("url"));
+    if (url.typeId() == QMetaType::QString && message.typeId() == QMetaType::QString) {
+        m_failedLinks.insert(url.toString());
+        m_lastProblem = message.toString();
+    }
+}
+
+void WarmIntroResearchRun::endWithFinalSignal()
+{
+    // Every investor failed: instead of an empty summary the run says why.
+    if (!m_links.isEmpty() && m_failedLinks.contains(m_links)) {
+        end(State::Failed, QStringLiteral("No investor could be researched for warm introductions: ") + m_lastProblem);
+        return;
+    }
+    end(State::Completed, QString());
 }
 
 void WarmIntroResearchRun::stop()

@@ -2,11 +2,13 @@
 // outlives the screen that started it (a sidebar switch deletes the screen and its model) and
 // keeps going, through browser restarts, until its last child ends or it is stopped. A screen
 // that appears attaches to it: a run in progress shows its progress and Stop, and an end that
-// came while no screen looked is kept until one takes it.
+// came while no screen looked is kept until one takes it. A run in which every investor failed
+// ends as failed, with the reason, instead of opening an empty summary.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -40,13 +42,14 @@ public:
 Q_SIGNALS:
     // The research wrote its final signal: the summary of mutual connections can open.
     void completed();
-    // The run could not start or ended without its final signal.
+    // The run could not start, ended without its final signal, or every investor failed.
     void failed(const QString &message);
 
 private:
     explicit WarmIntroResearchRun(PythonBridgeService &bridge);
     void handleLaunch(int generation, bool succeeded, const QString &error, QProcess *process);
     void handleErrorLine(const QVariantMap &info);
+    void endWithFinalSignal();
     void end(State state, const QString &message);
 
     PythonBridgeService &m_bridge;
@@ -55,5 +58,8 @@ private:
     int m_generation = 0;
     QPointer<QProcess> m_process;
     QString m_lastError;
+    QString m_lastProblem; // the script's words for the last investor that failed
+    QSet<QString> m_links;
+    QSet<QString> m_failedLinks;
     QString m_failureMessage;
 };

@@ -1,10 +1,12 @@
-// The outreach board: the empty board, the board during a cold run, the warm-introduction
-// popup with its mutual connections, and the fit badges in every band.
+// The outreach board: the empty board, a card carried across it, the board during a cold run,
+// the warm-introduction popup with its mutual connections, and the fit badges in every band.
 #include "ScreenGallery.h"
 
 #include "app/MainWindow.h"
+#include "features/outreach/BoardCardList.h"
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
+#include "features/outreach/KanbanColumn.h"
 #include "features/outreach/WarmIntroSummaryPopupView.h"
 #include "features/outreach/WarmIntroSummaryViewModel.h"
 #include "models/UuidText.h"
@@ -13,10 +15,13 @@
 #include "services/runs/RunCenter.h"
 #include "ui/InvestorScoreView.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -94,6 +99,28 @@ QCoro::Task<bool> archiveEarlierScreenRows(QString userId)
     co_return archived.ok();
 }
 
+// A card carried from "To Be Contacted" over "Next Step Call": its picture under the pointer and
+// the marker in the column below; Escape puts it back.
+bool saveBoardDrag(InvestorOutreachView &board, const QDir &folder)
+{
+    const QList<KanbanColumn *> columns = board.findChildren<KanbanColumn *>();
+    QWidget *viewport = columns.at(0)->list()->viewport();
+    const auto send = [viewport](QEvent::Type type, const QPoint &point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, point, viewport->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    BoardCardList *source = columns.at(0)->list();
+    const QPoint press = source->visualRect(source->model()->index(0, 0)).center();
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    const QWidget *target = columns.at(2)->list()->viewport();
+    send(QEvent::MouseMove, viewport->mapFromGlobal(target->mapToGlobal(QPoint(150, 40))), Qt::LeftButton);
+    const bool saved = screens::save(&board, folder, QStringLiteral("outreach-board-dragging.png"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&board, &escape);
+    send(QEvent::MouseButtonRelease, press, Qt::NoButton);
+    return saved;
+}
+
 bool renderOutreachBoard(screens::Context &context)
 {
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
@@ -112,6 +139,7 @@ bool renderOutreachBoard(screens::Context &context)
     board.resize(1440, 860);
     board.show();
     QCoro::waitFor(board.viewModel()->loadInvestors());
+    saved = saveBoardDrag(board, context.folder) && saved;
     board.viewModel()->prepareForOutreach(OutreachType::Cold);
     RunCenter::shared().outreachProgress().setEstimatedProgress(0.3);
     saved = screens::save(&board, context.folder, QStringLiteral("outreach-board-running.png")) && saved;

@@ -1,6 +1,6 @@
 // The notice the sequence editors (the campaign screen and the settings' inbox page) show while
 // the founder's outreach sequence could not be loaded: the cause and "Retry", which loads the
-// sequence again. Hidden once it has loaded.
+// sequence again with the founder's edits laid over it. Hidden once it has loaded.
 #pragma once
 
 #include "ui/NoticeStrip.h"

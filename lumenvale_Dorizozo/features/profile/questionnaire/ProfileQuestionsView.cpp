@@ -6,9 +6,9 @@
 #include "models/Palette.h"
 #include "services/infra/UserActionTracker.h"
 #include "ui/Icons.h"
+#include "ui/SheetDialog.h"
 #include "ui/TextStyle.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -122,7 +122,7 @@ ProfileQuestionsView::ProfileQuestionsView(std::function<void()> completion, Ope
 
 QDialog *ProfileQuestionsView::present(QWidget *opener, std::function<void()> completion)
 {
-    auto *dialog = new QDialog(opener);
+    auto *dialog = new SheetDialog(opener);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(QStringLiteral("Profile Setup"));

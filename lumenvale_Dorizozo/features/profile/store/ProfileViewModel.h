@@ -85,7 +85,8 @@ public:
     QCoro::Task<> initializeOutreachSequenceItemsFromProfile();
 
     // Why the last sequence load failed; empty once it loaded. While set, the list holds two
-    // stand-in steps that were never stored, and a save of edited stand-ins fails in words.
+    // stand-in steps that were never stored, and a save of edited stand-ins fails in words. A
+    // later load keeps the founder's edits of the stand-ins over the steps it loads.
     QString sequenceLoadError() const { return m_sequenceLoadError; }
 
     void captureInitialSequenceItems();
@@ -115,6 +116,8 @@ private:
     QCoro::Task<bool> writeProfile();
     QCoro::Task<bool> writeSequenceSteps(QUuid userId, EditableProfile *working);
     void publishSequence(QList<OutreachSequenceItem> items);
+    // Publishes the loaded steps with the founder's edits of the stand-in steps laid over them.
+    void publishSequenceUnderStandInEdits(const QList<OutreachSequenceItem> &loaded);
     void setSequenceLoadError(const QString &error);
     void onMessageGeneratorStarted(const AutomationResult &result, QProcess *process);
     PythonBridgeService &messageGeneratorBridge() const;

@@ -168,6 +168,53 @@ QCoro::Task<SequenceGathering> gatherSequence(QPointer<BackendClient> client, QU
     co_return gathering;
 }
 
+const OutreachSequenceItem *stepWithId(const QList<OutreachSequenceItem> &steps, const QUuid &id)
+{
+    const auto found = std::find_if(steps.cbegin(), steps.cend(), [&id](const OutreachSequenceItem &step) { return step.id == id; });
+    return found == steps.cend() ? nullptr : &*found;
+}
+
+// The founder's edits of never-stored stand-in steps, laid over the steps that loaded: an edited
+// stand-in gives its title, blocks and delay to the loaded step of its order, a removed one
+// removes that step (its row is deleted at the next save), and added steps follow the loaded ones.
+struct KeptEdits
+{
+    QList<OutreachSequenceItem> steps;
+    QList<QUuid> removedIds;
+};
+
+KeptEdits keepEditsOverLoaded(QList<OutreachSequenceItem> loaded, const QList<OutreachSequenceItem> &edited,
+                              const QList<OutreachSequenceItem> &standIns)
+{
+    KeptEdits kept;
+    qint64 nextOrder = 0;
+    for (const OutreachSequenceItem &step : std::as_const(loaded))
+        nextOrder = std::max(nextOrder, step.sequenceOrder + 1);
+    for (const OutreachSequenceItem &standIn : standIns) {
+        const auto stored = std::find_if(loaded.begin(), loaded.end(),
+                                         [&standIn](const OutreachSequenceItem &step) { return step.sequenceOrder == standIn.sequenceOrder; });
+        if (stored == loaded.end())
+            continue;
+        const OutreachSequenceItem *edit = stepWithId(edited, standIn.id);
+        if (!edit) {
+            kept.removedIds.append(stored->id);
+            loaded.erase(stored);
+        } else if (*edit != standIn) {
+            stored->title = edit->title;
+            stored->blocks = edit->blocks;
+            stored->delayDays = edit->delayDays;
+        }
+    }
+    for (OutreachSequenceItem step : edited) {
+        if (stepWithId(standIns, step.id))
+            continue;
+        step.sequenceOrder = nextOrder++;
+        loaded.append(step);
+    }
+    kept.steps = loaded;
+    return kept;
+}
+
 } // namespace
 
 QCoro::Task<> ProfileViewModel::initializeOutreachSequenceItemsFromProfile()
@@ -187,18 +234,39 @@ QCoro::Task<> ProfileViewModel::initializeOutreachSequenceItemsFromProfile()
     const SequenceGathering gathering = co_await gatherSequence(AuthService::shared().supabase(), *userId, *profile);
     if (!self)
         co_return;
+    const bool standInsEdited = m_sequenceUnavailable && m_outreachSequenceItems != m_standInSteps;
     m_sequenceUnavailable = !gathering.failure.isEmpty();
     if (!m_sequenceUnavailable) {
-        m_standInSteps.clear();
         setSequenceLoadError({});
-        publishSequence(gathering.items);
+        if (standInsEdited)
+            publishSequenceUnderStandInEdits(gathering.items);
+        else
+            publishSequence(gathering.items);
+        m_standInSteps.clear();
         co_return;
     }
     printConsoleLine(QStringLiteral("❌ Error during initializeOutreachSequenceItemsFromProfile: ") + gathering.failure);
     reportError(QStringLiteral("Failed to load the outreach sequence: ") + gathering.failure);
     setSequenceLoadError(QStringLiteral("Your outreach sequence could not be loaded: ") + gathering.failure);
+    // Edited stand-ins stay as they are until a load succeeds.
+    if (standInsEdited)
+        co_return;
     publishSequence({templateStep(*profile, structureStep(0)), templateStep(*profile, structureStep(1))});
     m_standInSteps = m_outreachSequenceItems;
+}
+
+void ProfileViewModel::publishSequenceUnderStandInEdits(const QList<OutreachSequenceItem> &loaded)
+{
+    const QList<OutreachSequenceItem> edited = m_outreachSequenceItems;
+    const bool baselineTaken = m_initialFirstSequenceItem || m_initialSecondSequenceItem;
+    publishSequence(loaded);
+    // Whether the first two steps changed is judged against what is stored, not the stand-ins.
+    if (baselineTaken)
+        captureInitialSequenceItems();
+    KeptEdits kept = keepEditsOverLoaded(m_outreachSequenceItems, edited, m_standInSteps);
+    m_removedStepIds = kept.removedIds;
+    setOutreachSequenceItems(kept.steps);
+    printConsoleLine(QStringLiteral("ℹ️ Kept the unsaved edits of the outreach sequence over the %1 loaded steps.").arg(loaded.size()));
 }
 
 void ProfileViewModel::setSequenceLoadError(const QString &error)
