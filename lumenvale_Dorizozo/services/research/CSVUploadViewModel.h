@@ -48,6 +48,7 @@ class CSVUploadViewModel : public QObject
     Q_PROPERTY(bool showColumnSelectorPopup READ showColumnSelectorPopup WRITE setShowColumnSelectorPopup NOTIFY importStateChanged)
     Q_PROPERTY(QStringList csvHeaders READ csvHeaders NOTIFY importStateChanged)
     Q_PROPERTY(QUrl pendingFileURL READ pendingFileURL NOTIFY importStateChanged)
+    Q_PROPERTY(QString importSummary READ importSummary NOTIFY importSummaryChanged)
     Q_PROPERTY(qint64 currentBatchCount READ currentBatchCount WRITE setCurrentBatchCount NOTIFY countersChanged)
     Q_PROPERTY(qint64 dailyProcessedCount READ dailyProcessedCount WRITE setDailyProcessedCount NOTIFY countersChanged)
     Q_PROPERTY(qint64 remainingInBatch READ remainingInBatch NOTIFY countersChanged)
@@ -131,6 +132,9 @@ public:
     void setShowColumnSelectorPopup(bool show);
     QStringList csvHeaders() const { return m_csvHeaders; }
     QUrl pendingFileURL() const { return m_pendingFileURL; }
+    // The line that says what the last import did, until dismissed; empty when there is none.
+    QString importSummary() const { return m_importSummary; }
+    void dismissImportSummary();
     bool isCheckingSupabase() const { return m_isCheckingSupabase; }
     qint64 currentBatchCount() const { return m_currentBatchCount; }
     void setCurrentBatchCount(qint64 count);
@@ -221,6 +225,7 @@ Q_SIGNALS:
     void browserLogsChanged();
     void initializationMessageIndexChanged();
     void importStateChanged();
+    void importSummaryChanged();
     void countersChanged();
     void popupsChanged();
     // The last daily-count write in flight has been answered.
@@ -240,6 +245,7 @@ private:
     void presentError(const QString &message);
     void setImportState(const QStringList &headers, const QUrl &fileURL, bool showSelector);
     void reportImportFailure(const QString &analyticsError, const QString &shownMessage, const QString &logLine);
+    void setImportSummary(const QString &summary);
     void appendBrowserLogLine(const QString &line);
     void logDecodingFailure(const DecodeError &error);
     void handleProfileFetchError(const QString &description);
@@ -296,6 +302,7 @@ private:
     bool m_showColumnSelectorPopup = false;
     QStringList m_csvHeaders;
     QUrl m_pendingFileURL;
+    QString m_importSummary;
     bool m_isCheckingSupabase = false;
     qint64 m_currentBatchCount = 0;
     qint64 m_dailyProcessedCount = 0;

@@ -6,6 +6,7 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
+#include "services/research/LinkedInProfileLink.h"
 
 #include <QSet>
 
@@ -135,14 +136,15 @@ QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEnt
     QList<InvestorData> added;
     if (!m_user)
         return added;
-    QSet<QString> queuedLinks;
-    queuedLinks.reserve(m_entries.size() + newEntries.size());
+    QSet<QString> queuedPeople;
+    queuedPeople.reserve(m_entries.size() + newEntries.size());
     for (const InvestorData &entry : std::as_const(m_entries))
-        queuedLinks.insert(entry.linkedinLink);
+        queuedPeople.insert(LinkedInProfileLink::keyOf(entry.linkedinLink));
     for (const InvestorData &entry : newEntries) {
-        if (queuedLinks.contains(entry.linkedinLink))
+        const QString person = LinkedInProfileLink::keyOf(entry.linkedinLink);
+        if (queuedPeople.contains(person))
             continue;
-        queuedLinks.insert(entry.linkedinLink);
+        queuedPeople.insert(person);
         added.append(entry);
     }
     if (added.isEmpty())

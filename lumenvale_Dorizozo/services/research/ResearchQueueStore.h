@@ -53,8 +53,9 @@ public:
     const QList<InvestorData> &entries() const { return m_entries; }
     // Applies change to the current queue and writes it once; false when signed out.
     bool update(const EntriesChange &change);
-    // Appends the entries whose links are not queued yet (exact text), the first of repeated
-    // links only; returns those added.
+    // Appends the entries whose people are not queued yet (compared by LinkedInProfileLink::keyOf,
+    // so "www." or not, a trailing "/", a country subdomain, letter case and percent-encoding do
+    // not matter), the first entry of a person only; returns those added.
     QList<InvestorData> append(const QList<InvestorData> &newEntries);
     // Sets the status of the first entry with this link; false when there is none.
     bool setStatus(const QString &link, ConnectionStatus status);
