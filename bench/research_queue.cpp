@@ -62,7 +62,7 @@ void BM_CsvImportIntoFullQueue(benchmark::State &state)
         state.ResumeTiming();
         ConsoleCapture quiet;
         const CsvColumnLinks links = CsvColumnLinks::fromContents(CsvLinkFile::read(url), 1);
-        benchmark::DoNotOptimize(viewModel.appendImportedLinks(links.entries));
+        benchmark::DoNotOptimize(viewModel.appendImportedLinks(links));
     }
     state.counters["queued_after"] = static_cast<double>(account.store.entries().size());
 }

@@ -72,7 +72,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         Q_EMIT importReported(links.failure);
         co_return;
     }
-    links.report.added = addInvestorsToQueue(links.entries);
+    links.report.added = m_store.append(links.entries, links.people).size();
     links.report.alreadyThere += links.entries.size() - links.report.added;
     const QString summary = links.report.sentence();
     printConsoleLine(QStringLiteral("📊 CSV IMPORT: ") + summary);

@@ -8,6 +8,8 @@
 #include "services/research/CsvLinkFile.h"
 #include "services/research/ResearchQueueStore.h"
 
+#include <QSet>
+
 void CSVUploadViewModel::handleDroppedFiles(const QList<QUrl> &urls)
 {
     QList<QUrl> localFiles;
@@ -95,7 +97,7 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
     const qsizetype rowCount = links.entries.size() + links.report.alreadyThere + links.report.skippedRows();
     m_logger.info(QStringLiteral("Found %1 non-empty data rows to process").arg(rowCount));
     m_logger.info(QStringLiteral("Successfully parsed %1 investors.").arg(links.entries.size()));
-    const QList<InvestorData> added = appendImportedLinks(links.entries);
+    const QList<InvestorData> added = appendImportedLinks(links);
     links.report.added = added.size();
     links.report.alreadyThere += links.entries.size() - added.size();
     setImportSummary(links.report.sentence());
@@ -123,16 +125,23 @@ void CSVUploadViewModel::dismissImportSummary()
     setImportSummary({});
 }
 
-QList<InvestorData> CSVUploadViewModel::appendImportedLinks(const QList<InvestorData> &parsed)
+QList<InvestorData> CSVUploadViewModel::appendImportedLinks(const CsvColumnLinks &links)
 {
     // The store adds each person once: one already queued is skipped.
-    const QList<InvestorData> added = m_store->append(parsed);
-    m_logger.info(QStringLiteral("Adding %1 new unique investors (filtered from %2 parsed)").arg(added.size()).arg(parsed.size()));
+    const QList<InvestorData> added = m_store->append(links.entries, links.people);
+    m_logger.info(QStringLiteral("Adding %1 new unique investors (filtered from %2 parsed)").arg(added.size()).arg(links.entries.size()));
     if (!added.isEmpty()) {
-        m_store->updateCombinedProfiles([this, &added](QList<CombinedProfileData> &rows) {
-            for (const InvestorData &entry : added) {
-                m_logger.info(QStringLiteral("Creating initial combined profile for URL: %1").arg(entry.linkedinLink));
-                rows.append(CombinedProfileData::forEntry(entry));
+        // One line for the whole list: a line per link would hold the window up on a long file.
+        m_logger.info(QStringLiteral("Creating initial combined profiles for %1 URLs, from %2").arg(added.size()).arg(added.first().linkedinLink));
+        QSet<QUuid> addedIds;
+        addedIds.reserve(added.size());
+        for (const InvestorData &entry : added)
+            addedIds.insert(entry.id);
+        m_store->updateCombinedProfiles([&links, &addedIds](QList<CombinedProfileData> &rows) {
+            rows.reserve(rows.size() + addedIds.size());
+            for (qsizetype at = 0; at < links.entries.size(); ++at) {
+                if (addedIds.contains(links.entries[at].id))
+                    rows.append(links.listRows[at]);
             }
         });
     }

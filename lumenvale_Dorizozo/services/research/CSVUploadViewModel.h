@@ -31,6 +31,7 @@
 #include <optional>
 
 class ProcessingStateManager;
+struct CsvColumnLinks;
 class PythonBridgeService;
 class QProcess;
 class ResearchQueueStore;
@@ -161,8 +162,9 @@ public:
     QCoro::Task<> processCSVWithSelectedColumn(qint64 columnIndex);
     // The column choice was cancelled: no pending file, no headers, no selector.
     void cancelPendingImport();
-    // Appends the links not queued yet, with a row each for the screen's list; returns them.
-    QList<InvestorData> appendImportedLinks(const QList<InvestorData> &parsed);
+    // Appends the people of an import not queued yet, with their rows for the screen's list;
+    // returns them.
+    QList<InvestorData> appendImportedLinks(const CsvColumnLinks &links);
     // A drop: its one file on this computer is read like a picked file. A drop with no such
     // file, or with several, is refused with a message and changes nothing.
     void handleDroppedFiles(const QList<QUrl> &urls);

@@ -65,6 +65,8 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
         }
         people.insert(profile->key());
         links.entries.append(InvestorData::pending(profile->link()));
+        links.people.append(profile->key());
+        links.listRows.append(CombinedProfileData::forEntry(links.entries.last()));
     }
     return links;
 }

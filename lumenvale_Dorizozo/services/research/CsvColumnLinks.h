@@ -3,12 +3,14 @@
 // person's later rows counted as already there.
 #pragma once
 
+#include "services/research/CombinedProfileData.h"
 #include "services/research/CsvImportReport.h"
 #include "services/research/CsvLinkFile.h"
 #include "services/research/InvestorData.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -18,6 +20,10 @@ struct CsvColumnLinks
     // Why the file could not be read; when set, nothing else is.
     QString failure;
     QList<InvestorData> entries;
+    // The key of each entry's person (LinkedInProfileLink::key), in the same order.
+    QStringList people;
+    // The long list's row of each entry, made with it so the window does not wait for them.
+    QList<CombinedProfileData> listRows;
     // Skipped rows and repeats in the file; added and what the queue already held are the caller's.
     CsvImportReport report;
 
