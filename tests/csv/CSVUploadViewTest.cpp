@@ -195,9 +195,10 @@ TEST_F(CSVUploadViewTest, ALinkedInExportPickedInTheDialogEndsInOneLineSayingWha
     EXPECT_EQ(view.controller()->viewModel()->csvHeaders().value(2), QStringLiteral("URL"));
     QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_2")), Qt::LeftButton);
     QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return shown("csvImportSummary"); }));
-    EXPECT_EQ(view.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"))->message(),
-              QStringLiteral("Added 1 person to research. Skipped 1 row: 1 LinkedIn page that isn’t a profile."));
+    auto *summary = view.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
+    ASSERT_TRUE(waitFor([&] { return !queuedLinks().isEmpty(); }));
+    EXPECT_TRUE(shown("csvImportSummary"));
+    EXPECT_EQ(summary->message().toStdString(), "Added 1 person to research. Skipped 1 row: 1 LinkedIn page that isn’t a profile.");
     EXPECT_EQ(queuedLinks(), QStringList{QStringLiteral("https://www.linkedin.com/in/ada-quill")});
     QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("csvImportSummaryDismissButton")), Qt::LeftButton);
     EXPECT_FALSE(shown("csvImportSummary"));

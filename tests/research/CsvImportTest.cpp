@@ -172,6 +172,8 @@ TEST_F(CsvImportTest, AFileWithCrLfQuotesABlankFirstLineAndHostileCellsQueuesEac
                                "Al,https://www.linkedin.com/in/already\r\n"
                                "Hu,linkedin.com/in/hu\r\n");
     const auto viewModel = makeViewModel();
+    QStringList summaries;
+    QObject::connect(viewModel.get(), &CSVUploadViewModel::importSummaryChanged, [&] { summaries.append(viewModel->importSummary()); });
     ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(file)));
     EXPECT_EQ(viewModel->csvHeaders(), QStringList({"Name", "Profile, link", "Note"}));
     EXPECT_TRUE(viewModel->showColumnSelectorPopup());
@@ -190,8 +192,9 @@ TEST_F(CsvImportTest, AFileWithCrLfQuotesABlankFirstLineAndHostileCellsQueuesEac
     EXPECT_FALSE(viewModel->showColumnSelectorPopup());
     EXPECT_TRUE(viewModel->csvHeaders().isEmpty());
     EXPECT_FALSE(viewModel->showError());
-    EXPECT_EQ(viewModel->importSummary(),
-              QStringLiteral("Added 3 people to research; 2 were already there. Skipped 4 rows: 4 without a LinkedIn profile link."));
+    EXPECT_EQ(summaries.join(QLatin1Char('|')).toStdString(),
+              "Reading “links.csv”…||Reading “links.csv”…||Added 3 people to research; 2 were already there. Skipped 4 rows: 4 without a "
+              "LinkedIn profile link.");
 }
 
 TEST_F(CsvImportTest, TheImportRefusesWithoutOnboardingAndReportsEmptyAndMissingFiles)

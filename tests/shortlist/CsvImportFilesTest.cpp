@@ -136,8 +136,8 @@ protected:
         ASSERT_GE(column, 0) << viewModel.csvHeaders().join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(runVoidTask(imports.processCSVWithSelectedColumn(column)));
         EXPECT_EQ(queuedPeople().join(QLatin1Char(' ')).toStdString(), c.people.join(QLatin1Char(' ')).toStdString());
-        ASSERT_EQ(reports.size(), 1);
-        EXPECT_EQ(reports.first().first().toString().toStdString(), c.summary.toStdString());
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_EQ(reports.last().first().toString().toStdString(), c.summary.toStdString());
     }
 };
 

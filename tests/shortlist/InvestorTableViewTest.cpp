@@ -324,8 +324,9 @@ TEST_F(InvestorTableViewTest, AnUploadedFileEndsInOneLineSayingWhatItDid)
     ASSERT_NE(notice, nullptr);
 
     upload(writeCsv(QStringLiteral("companies.csv"), "Name,Link\nAcme,https://www.linkedin.com/company/acme\n"), 1);
-    ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
-    EXPECT_EQ(notice->message(), QStringLiteral("No one new was added. Skipped 1 row: 1 LinkedIn page that isn’t a profile."));
+    const QString nothingAdded = QStringLiteral("No one new was added. Skipped 1 row: 1 LinkedIn page that isn’t a profile.");
+    ASSERT_TRUE(waitFor([&] { return notice->message() == nothingAdded; })) << notice->message().toStdString();
+    EXPECT_TRUE(notice->isVisible());
     EXPECT_FALSE(screen->processingQueuePopup() && screen->processingQueuePopup()->isPresented());
 
     upload(writeCsv(QStringLiteral("Connections.csv"),
@@ -335,6 +336,6 @@ TEST_F(InvestorTableViewTest, AnUploadedFileEndsInOneLineSayingWhatItDid)
                     "Bo,Lind,https://www.linkedin.com/in/bo-lind,,\"Lind, Inc.\",Partner,02 Mar 2024\r\n"),
            2);
     ASSERT_TRUE(waitFor([&] { return screen->processingQueuePopup() && screen->processingQueuePopup()->isPresented(); }));
-    EXPECT_EQ(notice->message(), QStringLiteral("Added 2 people to research."));
+    EXPECT_EQ(notice->message().toStdString(), "Added 2 people to research.");
     EXPECT_EQ(ResearchQueueStore::shared().entries().size(), 2);
 }

@@ -22,6 +22,15 @@ QStringList queuedShortlistLinks()
     return links;
 }
 
+// The lines the screen was given to show, in order, as one text.
+std::string reportedLines(const QSignalSpy &reports)
+{
+    QStringList lines;
+    for (const QList<QVariant> &report : reports)
+        lines.append(report.first().toString());
+    return lines.join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace
 
 TEST(ManualLinkedInEntryTest, ChecksEachLinkAndHandsOverPendingEntriesInOrder)
@@ -80,9 +89,8 @@ TEST_F(ShortlistImportTest, TheResearchImportQueuesProfileLinksOfTheChosenColumn
     ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSelectedColumn(1)));
     EXPECT_EQ(queuedShortlistLinks(), QStringList({"https://www.linkedin.com/in/already", "https://www.linkedin.com/in/ada", "https://linkedin.com/in/bo"}));
     EXPECT_EQ(popup.size(), 1);
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports.first().first().toString(), QStringLiteral("Added 2 people to research; 2 were already there. Skipped 3 rows: 2 without a "
-                                                                 "LinkedIn profile link, 1 LinkedIn page that isn’t a profile."));
+    EXPECT_EQ(reportedLines(reports), "Reading “links.csv”…||Reading “links.csv”…|Added 2 people to research; 2 were already there. "
+                                      "Skipped 3 rows: 2 without a LinkedIn profile link, 1 LinkedIn page that isn’t a profile.");
     EXPECT_FALSE(screen.viewModel.pendingFileURL().has_value());
 }
 
@@ -93,16 +101,15 @@ TEST_F(ShortlistImportTest, AHeaderOnlyOrEmptyFileQueuesNothingAndSaysSo)
     QSignalSpy reports(&screen.imports, &InvestorTableImports::importReported);
     ASSERT_TRUE(runVoidTask(screen.imports.loadCSVHeaders(writeCsv(QStringLiteral("empty.csv"), " \r\n\r\n"))));
     EXPECT_FALSE(screen.viewModel.showColumnSelectorPopup());
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports.first().first().toString(), QStringLiteral("CSV file is empty or contains only empty lines"));
+    EXPECT_EQ(reportedLines(reports), "Reading “empty.csv”…|CSV file is empty or contains only empty lines");
 
     QSignalSpy popup(&screen.imports, &InvestorTableImports::processingQueuePopupRequested);
     ASSERT_TRUE(runVoidTask(screen.imports.loadCSVHeaders(writeCsv(QStringLiteral("header.csv"), "Name,Link\n"))));
     ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSelectedColumn(1)));
     EXPECT_TRUE(queuedShortlistLinks().isEmpty());
     EXPECT_EQ(popup.size(), 0) << "an import that added no one opens no empty queue";
-    ASSERT_EQ(reports.size(), 2);
-    EXPECT_EQ(reports.last().first().toString(), QStringLiteral("No one new was added. The file has no rows below its header."));
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last().first().toString().toStdString(), "No one new was added. The file has no rows below its header.");
 }
 
 TEST_F(ShortlistImportTest, TheSkipResearchImportStoresValidRowsThatShowAfterTheReload)

@@ -26,6 +26,7 @@ InvestorTableImports::InvestorTableImports(InvestorTableViewModel &viewModel, Pr
 QCoro::Task<> InvestorTableImports::loadCSVHeaders(QUrl fileURL)
 {
     QPointer<InvestorTableImports> self(this);
+    Q_EMIT importReported(CsvImportReport::readingSentence(fileURL));
     const CsvLinkFile::Contents file = co_await CsvLinkFile::readInBackground(fileURL);
     if (!self || !m_viewModel)
         co_return;
@@ -34,6 +35,7 @@ QCoro::Task<> InvestorTableImports::loadCSVHeaders(QUrl fileURL)
         Q_EMIT importReported(file.failure);
         co_return;
     }
+    Q_EMIT importReported({});
     const QStringList headers = file.table->header.cells;
     printConsoleLine(QStringLiteral("📊 CSV IMPORT: Parsed %1 headers on row %2: %3")
                          .arg(headers.size())
@@ -63,7 +65,9 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         printConsoleLine(QStringLiteral("Invalid column index selected: %1").arg(columnIndex));
         co_return;
     }
-    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(*m_viewModel->pendingFileURL(), columnIndex);
+    const QUrl fileURL = *m_viewModel->pendingFileURL();
+    Q_EMIT importReported(CsvImportReport::readingSentence(fileURL));
+    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(fileURL, columnIndex);
     if (!self || !m_viewModel)
         co_return;
     clearPendingImport();

@@ -58,7 +58,8 @@ public:
                                              const QString &connectionMessage, const QString &coldMessage);
 
 Q_SIGNALS:
-    // Something the founder should read: a file that could not be used, or what an import did.
+    // Something the founder should read: a file being read, a file that could not be used, or
+    // what an import did; an empty message takes the last one away.
     void importReported(const QString &message);
     void processingQueuePopupRequested();
 

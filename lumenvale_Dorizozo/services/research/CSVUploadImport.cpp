@@ -50,16 +50,17 @@ QCoro::Task<> CSVUploadViewModel::loadCSVHeaders(QUrl fileURL)
         co_return;
     }
 
+    setImportSummary(CsvImportReport::readingSentence(fileURL));
     const CsvLinkFile::Contents file = co_await CsvLinkFile::readInBackground(fileURL);
     if (!self)
         co_return;
+    setImportSummary({});
     if (!file.table) {
         reportImportFailure(file.failure, file.failure, QStringLiteral("Error reading or parsing CSV header: %1").arg(file.failure));
         co_return;
     }
 
     const QStringList headers = file.table->header.cells;
-    setImportSummary({});
     setImportState(headers, fileURL, true);
     QStringList quoted;
     for (const QString &name : headers)
@@ -84,9 +85,11 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
 
     QPointer<CSVUploadViewModel> self(this);
     const QString chosenHeader = m_csvHeaders[columnIndex];
+    setImportSummary(CsvImportReport::readingSentence(m_pendingFileURL));
     CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(m_pendingFileURL, columnIndex);
     if (!self)
         co_return;
+    setImportSummary({});
     if (!links.failure.isEmpty()) {
         reportImportFailure(links.failure, QStringLiteral("Failed to process CSV file: ") + links.failure,
                             QStringLiteral("Failed to process CSV file: %1").arg(links.failure));

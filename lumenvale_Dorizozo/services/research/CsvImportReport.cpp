@@ -43,6 +43,11 @@ QStringList skipReasons(const CsvImportReport &report)
 
 } // namespace
 
+QString CsvImportReport::readingSentence(const QUrl &file)
+{
+    return QStringLiteral("Reading “%1”…").arg(file.fileName());
+}
+
 qsizetype CsvImportReport::skippedRows() const
 {
     return withoutProfileLink + notAProfile + salesNavigator + unsureCharacters + unclosedQuoteRows.size();

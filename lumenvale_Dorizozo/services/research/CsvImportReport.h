@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 struct CsvImportReport
 {
@@ -18,4 +19,6 @@ struct CsvImportReport
 
     qsizetype skippedRows() const;
     QString sentence() const;
+    // What the screen says while a file is read, before the report.
+    static QString readingSentence(const QUrl &file);
 };
