@@ -6,7 +6,7 @@
 #include "models/UuidText.h"
 #include "platform/SystemLog.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/CsvLinkFile.h"
+#include "services/research/CsvColumnLinks.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/ConsoleCapture.h"
 
@@ -61,9 +61,8 @@ void BM_CsvImportIntoFullQueue(benchmark::State &state)
         account.store.replaceCombinedProfiles({});
         state.ResumeTiming();
         ConsoleCapture quiet;
-        const CsvLinkFile::Text text = CsvLinkFile::read(url);
-        const CsvLinkFile::ColumnLinks links = CsvLinkFile::linksInColumn(*text.text, 1);
-        benchmark::DoNotOptimize(viewModel.appendImportedLinks(links.entries));
+        const CsvColumnLinks links = CsvColumnLinks::fromContents(CsvLinkFile::read(url), 1);
+        benchmark::DoNotOptimize(viewModel.appendImportedLinks(links));
     }
     state.counters["queued_after"] = static_cast<double>(account.store.entries().size());
 }

@@ -12,8 +12,10 @@
 
 #include "platform/Defaults.h"
 #include "ui/FileChooser.h"
+#include "ui/NoticeStrip.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMimeData>
@@ -169,6 +171,37 @@ TEST_F(CSVUploadViewTest, AFileAcceptedInTheDialogOpensTheColumnChooser)
     EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(files.filePath(QStringLiteral("exports"))).absolutePath());
     FileDialogs::accept(dialog, file.toLocalFile());
     EXPECT_TRUE(waitFor([&] { return view.controller()->viewModel()->showColumnSelectorPopup(); }));
+}
+
+// LinkedIn's own Connections export, picked in the dialog: the chooser offers the columns below
+// its notes, and the import ends in one line that says what it did, until dismissed.
+TEST_F(CSVUploadViewTest, ALinkedInExportPickedInTheDialogEndsInOneLineSayingWhatItDid)
+{
+    const QUrl file = writeCsv(QStringLiteral("Connections.csv"),
+                               "Notes:\r\n\"When exporting your connection data, you may notice that some of the email addresses are missing.\"\r\n\r\n"
+                               "First Name,Last Name,URL,Email Address,Company,Position,Connected On\r\n"
+                               "Ada,Quill,https://www.linkedin.com/in/ada-quill,,Quill Labs,Founder,01 Mar 2024\r\n"
+                               "Acme,,https://www.linkedin.com/company/acme,,Acme,,02 Mar 2024\r\n");
+    CSVUploadView &view = showScreen();
+    QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("selectCsvFileButton")), Qt::LeftButton);
+    QFileDialog *dialog = FileDialogs::waitForActive();
+    ASSERT_NE(dialog, nullptr);
+    FileDialogs::accept(dialog, file.toLocalFile());
+    QWidget *chooser = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        chooser = QApplication::activeModalWidget();
+        return chooser && chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_2"));
+    }));
+    EXPECT_EQ(view.controller()->viewModel()->csvHeaders().value(2), QStringLiteral("URL"));
+    QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_2")), Qt::LeftButton);
+    QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    auto *summary = view.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
+    ASSERT_TRUE(waitFor([&] { return !queuedLinks().isEmpty(); }));
+    EXPECT_TRUE(shown("csvImportSummary"));
+    EXPECT_EQ(summary->message().toStdString(), "Added 1 person to research. Skipped 1 row: 1 LinkedIn page that isn’t a profile.");
+    EXPECT_EQ(queuedLinks(), QStringList{QStringLiteral("https://www.linkedin.com/in/ada-quill")});
+    QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("csvImportSummaryDismissButton")), Qt::LeftButton);
+    EXPECT_FALSE(shown("csvImportSummary"));
 }
 
 // A drop on the upload area goes through the import's intake: a local file is read whatever

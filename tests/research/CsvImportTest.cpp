@@ -1,50 +1,154 @@
 #include "ResearchFixture.h"
 
 #include "services/research/CsvLinkFile.h"
+#include "services/research/CsvReader.h"
+#include "services/research/CsvTable.h"
+#include "services/research/LinkedInProfileLink.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
 
-struct CsvLineCase
+struct CsvReaderCase
 {
-    const char *line;
-    QStringList fields;
+    const char *what;
+    const char *text;
+    QList<CsvRecord> records;
+    QList<qsizetype> unclosedQuoteRows = {};
 };
 
-class CsvLineTest : public ::testing::TestWithParam<CsvLineCase>
+class CsvReaderTest : public ::testing::TestWithParam<CsvReaderCase>
 {
 };
 
-TEST_P(CsvLineTest, ParsesLikeTheImport)
+TEST_P(CsvReaderTest, ReadsRecordsAsSpreadsheetProgramsWriteThem)
 {
-    EXPECT_EQ(CsvLinkFile::parseCSVLine(QString::fromUtf8(GetParam().line)), GetParam().fields);
+    const CsvRecords read = CsvReader::read(QString::fromUtf8(GetParam().text), QLatin1Char(','));
+    ASSERT_EQ(read.records.size(), GetParam().records.size());
+    for (qsizetype at = 0; at < read.records.size(); ++at) {
+        EXPECT_EQ(read.records[at].row, GetParam().records[at].row) << at;
+        EXPECT_EQ(read.records[at].cells, GetParam().records[at].cells) << at;
+    }
+    EXPECT_EQ(read.unclosedQuoteRows, GetParam().unclosedQuoteRows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dialect, CsvLineTest,
-    ::testing::Values(CsvLineCase{"a,b,c", {"a", "b", "c"}},
-                      CsvLineCase{" a\t,  b ", {"a", "b"}},
-                      CsvLineCase{"\"Smith, Ada\",x", {"Smith, Ada", "x"}},
-                      CsvLineCase{"\"say \"\"hi\"\" now\"", {"say hi now"}},
-                      CsvLineCase{"\"\"\"quoted\"", {"\"quoted"}},
-                      CsvLineCase{"a,\"\",b,c", {"a", "\",b,c"}},
-                      CsvLineCase{"a,b,", {"a", "b", ""}},
-                      CsvLineCase{"", {""}},
-                      CsvLineCase{"a,\"open, never closed", {"a", "open, never closed"}}));
+    Dialect, CsvReaderTest,
+    ::testing::Values(CsvReaderCase{"plain cells, spaces trimmed", "a,b,c\n a\t,  b ", {{1, {"a", "b", "c"}}, {2, {"a", "b"}}}},
+                      CsvReaderCase{"a quoted separator", "\"Smith, Ada\",x", {{1, {"Smith, Ada", "x"}}}},
+                      CsvReaderCase{"doubled quotes inside quotes", "\"say \"\"hi\"\" now\",\"\"\"q\"\"\"", {{1, {"say \"hi\" now", "\"q\""}}}},
+                      CsvReaderCase{"an empty quoted cell ends where it closes", "a,\"\",b,c", {{1, {"a", "", "b", "c"}}}},
+                      CsvReaderCase{"a quote inside a cell is a character", "Desk 7\",x\nAda \"Al\" Quill,y", {{1, {"Desk 7\"", "x"}}, {2, {"Ada \"Al\" Quill", "y"}}}},
+                      CsvReaderCase{"text after a closing quote joins the cell", "\"abc\"def,x", {{1, {"abcdef", "x"}}}},
+                      CsvReaderCase{"a quote after spaces opens the cell", "a, \"b, c\"", {{1, {"a", "b, c"}}}},
+                      CsvReaderCase{"a last empty cell", "a,b,", {{1, {"a", "b", ""}}}},
+                      CsvReaderCase{"line breaks inside quotes stay in the cell", "h\r\n\"Hi,\r\nthere\",x\r\ny,z\r\n",
+                                    {{1, {"h"}}, {2, {"Hi,\nthere", "x"}}, {4, {"y", "z"}}}},
+                      CsvReaderCase{"blank records are left out but counted", "\xEF\xBB\xBF" "a\n\n ,\t\r\rb", {{1, {"a"}}, {5, {"b"}}}},
+                      CsvReaderCase{"a quote that never closes costs its own row",
+                                    "n,link\nBo,\"open,x\nCy,y\n", {{1, {"n", "link"}}, {3, {"Cy", "y"}}}, {2}},
+                      CsvReaderCase{"a later cell's quote does not close an earlier open one",
+                                    "Bo,\"open\nCy,\"Smith, Cy\",y\nDi,z", {{2, {"Cy", "Smith, Cy", "y"}}, {3, {"Di", "z"}}}, {1}}),
+    [](const ::testing::TestParamInfo<CsvReaderCase> &info) { return std::to_string(info.index); });
 
-TEST(CsvLinkFileTest, OnlyLinksABrowserMayOpenOnLinkedInAreImported)
+struct CsvTableCase
 {
-    const QStringList importable = {"https://www.linkedin.com/in/ada", "http://de.linkedin.com/in/bo", "linkedin.com/in/cy",
-                                    "www.linkedin.com/in/di/", "HTTPS://linkedin.com/in/ed"};
-    const QStringList refused = {"https://evil.example/in/linkedin.com", "https://linkedin.com.evil.example/in/ada",
-                                 "javascript:alert('linkedin.com')", "http://notlinkedin.com/in/x", "https://linkedin.com@evil.example/in/x",
-                                 "LINKEDIN.COM/in/caps", "file:///tmp/linkedin.com", "Profile, link", ""};
-    for (const QString &cell : importable)
-        EXPECT_TRUE(CsvLinkFile::isImportableLink(cell)) << cell.toStdString();
-    for (const QString &cell : refused)
-        EXPECT_FALSE(CsvLinkFile::isImportableLink(cell)) << cell.toStdString();
+    const char *what;
+    const char *text;
+    QChar separator;
+    QStringList header;
+    qsizetype firstDataRow;
+};
+
+class CsvTableTest : public ::testing::TestWithParam<CsvTableCase>
+{
+};
+
+TEST_P(CsvTableTest, FindsTheSeparatorAndTheHeaderBelowAnyNotes)
+{
+    const CsvTable table = CsvTable::fromText(QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(table.separator, GetParam().separator);
+    EXPECT_EQ(table.header.cells, GetParam().header);
+    ASSERT_FALSE(table.rows.isEmpty());
+    EXPECT_EQ(table.rows.first().row, GetParam().firstDataRow);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CsvTableTest,
+    ::testing::Values(CsvTableCase{"LinkedIn's Connections export",
+                                   "Notes:\n\"When exporting your connection data, you may notice that some of the email addresses are missing.\"\n\n"
+                                   "First Name,Last Name,URL,Email Address,Company,Position,Connected On\n"
+                                   "Ada,Quill,https://www.linkedin.com/in/ada,,Quill Labs,CEO,01 Mar 2024\n",
+                                   QLatin1Char(','), {"First Name", "Last Name", "URL", "Email Address", "Company", "Position", "Connected On"}, 5},
+                      CsvTableCase{"semicolons, with commas in the cells", "Name;Link\nSmith, Ada;https://linkedin.com/in/ada\nBo;x\n",
+                                   QLatin1Char(';'), {"Name", "Link"}, 2},
+                      CsvTableCase{"tabs", "Name\tLink\nAda\thttps://linkedin.com/in/ada\n", QLatin1Char('\t'), {"Name", "Link"}, 2},
+                      CsvTableCase{"rows that leave out a last empty cell", "Name,Link,Note\nAda,a\nBo,b\nCy,c,x\n", QLatin1Char(','),
+                                   {"Name", "Link", "Note"}, 2},
+                      CsvTableCase{"one column", "Link\nhttps://linkedin.com/in/ada\n", QLatin1Char(','), {"Link"}, 2}),
+    [](const ::testing::TestParamInfo<CsvTableCase> &info) { return std::to_string(info.index); });
+
+struct ProfileLinkCase
+{
+    const char *text;
+    // The link queued and the person's key; empty when refused.
+    const char *link;
+    const char *key;
+    LinkedInProfileLink::Refusal refusal = LinkedInProfileLink::Refusal::NotALinkedInLink;
+};
+
+class ProfileLinkTest : public ::testing::TestWithParam<ProfileLinkCase>
+{
+};
+
+TEST_P(ProfileLinkTest, OneRuleForImportsTypedLinksAndResearch)
+{
+    LinkedInProfileLink::Refusal refusal = LinkedInProfileLink::Refusal::NotALinkedInLink;
+    const std::optional<LinkedInProfileLink> profile = LinkedInProfileLink::parse(QString::fromUtf8(GetParam().text), &refusal);
+    if (*GetParam().link == '\0') {
+        EXPECT_FALSE(profile.has_value());
+        EXPECT_EQ(refusal, GetParam().refusal);
+        return;
+    }
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->link(), QString::fromUtf8(GetParam().link));
+    EXPECT_EQ(profile->key(), QString::fromUtf8(GetParam().key));
+}
+
+using Refusal = LinkedInProfileLink::Refusal;
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ProfileLinkTest,
+    ::testing::Values(ProfileLinkCase{"https://www.linkedin.com/in/ada", "https://www.linkedin.com/in/ada", "linkedin.com/in/ada"},
+                      ProfileLinkCase{" LINKEDIN.COM/IN/Ada/ ", "LINKEDIN.COM/IN/Ada/", "linkedin.com/in/ada"},
+                      ProfileLinkCase{"https://uk.linkedin.com/in/ada?originalSubdomain=uk", "https://uk.linkedin.com/in/ada?originalSubdomain=uk",
+                                      "linkedin.com/in/ada"},
+                      ProfileLinkCase{"https://www.linkedin.com/in/noah-kim (met at Slush)", "https://www.linkedin.com/in/noah-kim", "linkedin.com/in/noah-kim"},
+                      ProfileLinkCase{"https://www.linkedin.com/in/j%C3%BCrgen", "https://www.linkedin.com/in/j%C3%BCrgen", "linkedin.com/in/jürgen"},
+                      ProfileLinkCase{"linkedin.com/in/Jürgen", "linkedin.com/in/Jürgen", "linkedin.com/in/jürgen"},
+                      ProfileLinkCase{"https://www.linkedin.com/mwlite/in/ada", "https://www.linkedin.com/in/ada", "linkedin.com/in/ada"},
+                      ProfileLinkCase{"https://sy.linkedin.com/pub/kris-marzec/a7/576/b50?trk=x", "https://www.linkedin.com/in/kris-marzec-b50576a7",
+                                      "linkedin.com/in/kris-marzec-b50576a7"},
+                      ProfileLinkCase{"http://www.linkedin.com/pub/ada-quill", "https://www.linkedin.com/in/ada-quill", "linkedin.com/in/ada-quill"},
+                      ProfileLinkCase{"https://www.linkedin.com/in/ada/details/experience/", "https://www.linkedin.com/in/ada", "linkedin.com/in/ada"},
+                      ProfileLinkCase{"https://www.linkedin.com/sales/lead/ACwAAA,NAME_SEARCH,x", "", "", Refusal::SalesNavigator},
+                      ProfileLinkCase{"https://www.linkedin.com/company/acme", "", "", Refusal::NotAProfile},
+                      ProfileLinkCase{"https://www.linkedin.com/redir/redirect?url=https%3A%2F%2Fevil.example", "", "", Refusal::NotAProfile},
+                      ProfileLinkCase{"https://www.linkedin.com/in/", "", "", Refusal::NotAProfile},
+                      ProfileLinkCase{"https://www.linkedin.com/in//x", "", "", Refusal::NotAProfile},
+                      ProfileLinkCase{"https://www.linkedin.com/in/%2e%2e/company/x", "", ""},
+                      ProfileLinkCase{"https://www.linkedin.com/in/../company/x", "", ""},
+                      ProfileLinkCase{"https://linkedin.com\\@evil.example/in/ada", "", ""},
+                      ProfileLinkCase{"https://linkedin.com@evil.example/in/ada", "", ""},
+                      ProfileLinkCase{"https://linkedin.com:8080/in/ada", "", ""},
+                      ProfileLinkCase{"https://www..linkedin.com/in/ada", "", ""},
+                      ProfileLinkCase{"https://linkedin.com.evil.example/in/ada", "", ""},
+                      ProfileLinkCase{"https://evil.example/in/linkedin.com", "", ""},
+                      ProfileLinkCase{"=HYPERLINK(\"https://www.linkedin.com/in/ada\")", "", ""},
+                      ProfileLinkCase{"javascript:alert('linkedin.com/in/a')", "", ""},
+                      ProfileLinkCase{"ftp://linkedin.com/in/a", "", ""},
+                      ProfileLinkCase{"", "", ""}),
+    [](const ::testing::TestParamInfo<ProfileLinkCase> &info) { return std::to_string(info.index); });
 
 class CsvImportTest : public ResearchFixture
 {
@@ -68,6 +172,8 @@ TEST_F(CsvImportTest, AFileWithCrLfQuotesABlankFirstLineAndHostileCellsQueuesEac
                                "Al,https://www.linkedin.com/in/already\r\n"
                                "Hu,linkedin.com/in/hu\r\n");
     const auto viewModel = makeViewModel();
+    QStringList summaries;
+    QObject::connect(viewModel.get(), &CSVUploadViewModel::importSummaryChanged, [&] { summaries.append(viewModel->importSummary()); });
     ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(file)));
     EXPECT_EQ(viewModel->csvHeaders(), QStringList({"Name", "Profile, link", "Note"}));
     EXPECT_TRUE(viewModel->showColumnSelectorPopup());
@@ -86,6 +192,9 @@ TEST_F(CsvImportTest, AFileWithCrLfQuotesABlankFirstLineAndHostileCellsQueuesEac
     EXPECT_FALSE(viewModel->showColumnSelectorPopup());
     EXPECT_TRUE(viewModel->csvHeaders().isEmpty());
     EXPECT_FALSE(viewModel->showError());
+    EXPECT_EQ(summaries.join(QLatin1Char('|')).toStdString(),
+              "Reading “links.csv”…||Reading “links.csv”…||Added 3 people to research; 2 were already there. Skipped 4 rows: 4 without a "
+              "LinkedIn profile link.");
 }
 
 TEST_F(CsvImportTest, TheImportRefusesWithoutOnboardingAndReportsEmptyAndMissingFiles)
@@ -106,9 +215,6 @@ TEST_F(CsvImportTest, TheImportRefusesWithoutOnboardingAndReportsEmptyAndMissing
 
     ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(QUrl::fromLocalFile(files.filePath(QStringLiteral("missing.csv"))))));
     EXPECT_TRUE(viewModel->errorMessage().contains(QStringLiteral("missing.csv")));
-
-    ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(writeCsv(QStringLiteral("latin1.csv"), "link\n\xe9\xff\n"))));
-    EXPECT_TRUE(viewModel->errorMessage().contains(QStringLiteral("UTF-8")));
 
     ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(good)));
     ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(3)));

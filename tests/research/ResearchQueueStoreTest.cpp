@@ -102,7 +102,7 @@ TEST_F(ResearchQueueStoreTest, AnUndecodableQueueReadsAsEmptyAndIsKeptBeforeTheF
     EXPECT_EQ(Defaults::standard().data(key + ResearchQueueStore::unreadableSuffix), unreadable);
 }
 
-TEST_F(ResearchQueueStoreTest, AppendSkipsQueuedAndRepeatedLinksByExactText)
+TEST_F(ResearchQueueStoreTest, AppendSkipsPeopleQueuedOrRepeatedInAnyFormOfTheirLink)
 {
     ResearchQueueStore store([this] { return user; });
     store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/a"))});
@@ -110,10 +110,11 @@ TEST_F(ResearchQueueStoreTest, AppendSkipsQueuedAndRepeatedLinksByExactText)
 
     const QList<InvestorData> added = store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/a")),
                                                     InvestorData::pending(QStringLiteral("https://linkedin.com/in/a/")),
+                                                    InvestorData::pending(QStringLiteral("https://uk.linkedin.com/in/A?originalSubdomain=uk")),
                                                     InvestorData::pending(QStringLiteral("https://linkedin.com/in/b")),
-                                                    InvestorData::pending(QStringLiteral("https://linkedin.com/in/b"))});
-    EXPECT_EQ(linksOf(added), QStringList({QStringLiteral("https://linkedin.com/in/a/"), QStringLiteral("https://linkedin.com/in/b")}));
-    EXPECT_EQ(store.entries().size(), 3);
+                                                    InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/b"))});
+    EXPECT_EQ(linksOf(added), QStringList({QStringLiteral("https://linkedin.com/in/b")}));
+    EXPECT_EQ(store.entries().size(), 2);
     EXPECT_EQ(changed.count(), 1);
 
     EXPECT_TRUE(store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/b"))}).isEmpty());

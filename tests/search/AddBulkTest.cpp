@@ -104,8 +104,8 @@ TEST_F(AddBulkTest, AddsEachQualifyingLinkOnceInOneWriteAndKeepsTheShortlist)
     EXPECT_EQ(links.mid(0, 2), (QStringList{QStringLiteral("linkedin.com/in/queued"), QStringLiteral("linkedin.com/in/other")}));
     links = links.mid(2);
     links.sort();
-    EXPECT_EQ(links, (QStringList{QStringLiteral("linkedin.com/in/Other/"), QStringLiteral("linkedin.com/in/exact"),
-                                  QStringLiteral("linkedin.com/in/shared")}));
+    EXPECT_EQ(links, (QStringList{QStringLiteral("linkedin.com/in/exact"), QStringLiteral("linkedin.com/in/shared")}))
+        << "the queue holds a person once, whatever the case of their link";
     EXPECT_EQ(queueWrites, 1);
     EXPECT_EQ(posted, 1);
     EXPECT_EQ(closes, 1);
@@ -114,7 +114,7 @@ TEST_F(AddBulkTest, AddsEachQualifyingLinkOnceInOneWriteAndKeepsTheShortlist)
     EXPECT_TRUE(makeModel()->addedInvestors().contains(QStringLiteral("linkedin.com/in/exact")));
 
     ASSERT_TRUE(runVoidTask(panel.addAllMatchingToShortlist()));
-    EXPECT_EQ(queue->entries().size(), 5);
+    EXPECT_EQ(queue->entries().size(), 4);
     EXPECT_EQ(posted, 1);
     EXPECT_EQ(closes, 2);
 }

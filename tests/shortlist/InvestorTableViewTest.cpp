@@ -13,12 +13,16 @@
 #include "services/research/ProcessingQueueManager.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ResearchQueueStore.h"
+#include "support/FileDialogs.h"
 #include "support/RunTask.h"
 #include "ui/BrowserCloseWarningView.h"
+#include "ui/NoticeStrip.h"
+#include "ui/OverlayHost.h"
 #include "ui/PillButton.h"
 #include "ui/PulseEffect.h"
 
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -296,4 +300,42 @@ TEST_F(InvestorTableViewTest, LeavingTheScreenEndsItsObservers)
     ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
     NotificationCenter::shared().post(QStringLiteral("ShowFileImporter"));
     EXPECT_NE(screen->fileImporter(), nullptr);
+}
+
+// "Upload CSV File" as the founder goes through it: the triage card, the file dialog, the column
+// chooser. A file with no one to research says so in one line and opens no empty queue; one that
+// adds people says how many and opens the queue.
+TEST_F(InvestorTableViewTest, AnUploadedFileEndsInOneLineSayingWhatItDid)
+{
+    signUpFounder();
+    auto screen = showScreen();
+    const auto upload = [&screen](const QUrl &file, int linkColumn) {
+        QTest::mouseClick(screen->findChild<QAbstractButton *>(QStringLiteral("addInvestorsButton")), Qt::LeftButton);
+        ASSERT_TRUE(screen->addInvestorsTriagePopup() && screen->addInvestorsTriagePopup()->isPresented());
+        QTest::mouseClick(screen->addInvestorsTriagePopup()->findChild<QAbstractButton *>(QStringLiteral("uploadCsvOption")), Qt::LeftButton);
+        QFileDialog *dialog = FileDialogs::waitForActive();
+        ASSERT_NE(dialog, nullptr);
+        FileDialogs::accept(dialog, file.toLocalFile());
+        ASSERT_TRUE(waitFor([&] { return screen->columnSelector() && screen->columnSelector()->isPresented(); }));
+        QTest::mouseClick(screen->columnSelector()->findChild<QAbstractButton *>(QStringLiteral("columnRow_%1").arg(linkColumn)), Qt::LeftButton);
+        QTest::mouseClick(screen->columnSelector()->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    };
+    auto *notice = screen->findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"));
+    ASSERT_NE(notice, nullptr);
+
+    upload(writeCsv(QStringLiteral("companies.csv"), "Name,Link\nAcme,https://www.linkedin.com/company/acme\n"), 1);
+    const QString nothingAdded = QStringLiteral("No one new was added. Skipped 1 row: 1 LinkedIn page that isn’t a profile.");
+    ASSERT_TRUE(waitFor([&] { return notice->message() == nothingAdded; })) << notice->message().toStdString();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(screen->processingQueuePopup() && screen->processingQueuePopup()->isPresented());
+
+    upload(writeCsv(QStringLiteral("Connections.csv"),
+                    "Notes:\r\n\"When exporting your connection data, you may notice that some of the email addresses are missing.\"\r\n\r\n"
+                    "First Name,Last Name,URL,Email Address,Company,Position,Connected On\r\n"
+                    "Ada,Quill,https://www.linkedin.com/in/ada-quill,,Quill Labs,Founder,01 Mar 2024\r\n"
+                    "Bo,Lind,https://www.linkedin.com/in/bo-lind,,\"Lind, Inc.\",Partner,02 Mar 2024\r\n"),
+           2);
+    ASSERT_TRUE(waitFor([&] { return screen->processingQueuePopup() && screen->processingQueuePopup()->isPresented(); }));
+    EXPECT_EQ(notice->message().toStdString(), "Added 2 people to research.");
+    EXPECT_EQ(ResearchQueueStore::shared().entries().size(), 2);
 }

@@ -5,7 +5,7 @@
 #include "features/shortlist/InvestorTableImports.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "features/shortlist/ManualLinkedInEntry.h"
-#include "services/research/CsvLinkFile.h"
+#include "services/research/LinkedInProfileLink.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
@@ -22,43 +22,16 @@ QStringList queuedShortlistLinks()
     return links;
 }
 
+// The lines the screen was given to show, in order, as one text.
+std::string reportedLines(const QSignalSpy &reports)
+{
+    QStringList lines;
+    for (const QList<QVariant> &report : reports)
+        lines.append(report.first().toString());
+    return lines.join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace
-
-struct CsvRowsCase
-{
-    const char *text;
-    QList<QStringList> rows;
-};
-
-class CsvRowsTest : public ::testing::TestWithParam<CsvRowsCase>
-{
-};
-
-TEST_P(CsvRowsTest, ReadsRecordsAcrossLines)
-{
-    EXPECT_EQ(CsvLinkFile::parseCSVRows(QString::fromUtf8(GetParam().text)), GetParam().rows);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Records, CsvRowsTest,
-    ::testing::Values(CsvRowsCase{"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
-                      CsvRowsCase{"\xEF\xBB\xBFname,link\n", {{"name", "link"}}},
-                      CsvRowsCase{"h\r\n\"Hi,\r\nthere\",x\r\n", {{"h"}, {"Hi,\nthere", "x"}}},
-                      CsvRowsCase{"\"say \"\"hi\"\"\",\"\"\"q\"\"\"\n", {{"say \"hi\"", "\"q\""}}},
-                      CsvRowsCase{"\n  \n,\na\rb", {{"a"}, {"b"}}},
-                      CsvRowsCase{"x,\"open\nto the end", {{"x", "open\nto the end"}}}));
-
-TEST(CsvProfileLinkTest, OnlyMemberProfilesOnLinkedInPass)
-{
-    const QStringList profiles = {"https://www.linkedin.com/in/ada", "linkedin.com/in/bo/", "HTTP://de.linkedin.com/IN/cy?x=1"};
-    const QStringList refused = {"https://www.linkedin.com/company/acme", "https://www.linkedin.com/in/", "https://linkedin.com.evil.example/in/a",
-                                 "https://linkedin.com@evil.example/in/a", "javascript:alert('linkedin.com/in/a')", "https://evil.example/in/linkedin.com",
-                                 "ftp://linkedin.com/in/a", "https://www.linkedin.com/in//x", ""};
-    for (const QString &link : profiles)
-        EXPECT_TRUE(CsvLinkFile::isProfileLink(link)) << link.toStdString();
-    for (const QString &link : refused)
-        EXPECT_FALSE(CsvLinkFile::isProfileLink(link)) << link.toStdString();
-}
 
 TEST(ManualLinkedInEntryTest, ChecksEachLinkAndHandsOverPendingEntriesInOrder)
 {
@@ -68,15 +41,18 @@ TEST(ManualLinkedInEntryTest, ChecksEachLinkAndHandsOverPendingEntriesInOrder)
     EXPECT_EQ(entry.addUrl(QStringLiteral("https://www.linkedin.com/company/acme")), ManualLinkedInEntry::invalidLinkMessage);
     EXPECT_EQ(entry.addUrl(QStringLiteral("  https://www.LinkedIn.com/in/Ada \n")), QString());
     EXPECT_EQ(entry.addUrl(QStringLiteral("www.linkedin.com/in/ada/")), ManualLinkedInEntry::repeatedLinkMessage);
-    EXPECT_EQ(entry.addUrl(QStringLiteral("linkedin.com/in/bo")), QString());
-    EXPECT_EQ(entry.addedUrls(), QStringList({"https://www.LinkedIn.com/in/Ada", "linkedin.com/in/bo"}));
+    EXPECT_EQ(entry.addUrl(QStringLiteral("https://www.linkedin.com/sales/lead/ACwAAA1,NAME_SEARCH,x")), LinkedInProfileLink::salesNavigatorSentence);
+    EXPECT_EQ(entry.addUrl(QStringLiteral("linkedin.com/in/bo (met at Slush)")), QString());
+    EXPECT_EQ(entry.addUrl(QStringLiteral("https://www.linkedin.com/mwlite/in/bo")), ManualLinkedInEntry::repeatedLinkMessage);
+    EXPECT_EQ(entry.addUrl(QStringLiteral("https://www.linkedin.com/mwlite/in/cy")), QString());
+    EXPECT_EQ(entry.addedUrls(), QStringList({"https://www.LinkedIn.com/in/Ada", "linkedin.com/in/bo", "https://www.linkedin.com/in/cy"}));
     const QList<InvestorData> records = entry.records();
-    ASSERT_EQ(records.size(), 2);
+    ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records[1].linkedinLink, QStringLiteral("linkedin.com/in/bo"));
     EXPECT_EQ(records[0].status, ConnectionStatus::Pending);
     EXPECT_NE(records[0].id, records[1].id);
     entry.removeUrl(0);
-    EXPECT_EQ(entry.addedUrls(), QStringList({"linkedin.com/in/bo"}));
+    EXPECT_EQ(entry.addedUrls(), QStringList({"linkedin.com/in/bo", "https://www.linkedin.com/in/cy"}));
 }
 
 class ShortlistImportTest : public ShortlistFixture
@@ -106,30 +82,34 @@ TEST_F(ShortlistImportTest, TheResearchImportQueuesProfileLinksOfTheChosenColumn
                                "Re,https://www.linkedin.com/in/ada\r\n");
     Screen screen;
     QSignalSpy popup(&screen.imports, &InvestorTableImports::processingQueuePopupRequested);
-    screen.imports.loadCSVHeaders(file);
+    QSignalSpy reports(&screen.imports, &InvestorTableImports::importReported);
+    ASSERT_TRUE(runVoidTask(screen.imports.loadCSVHeaders(file)));
     EXPECT_EQ(screen.viewModel.csvHeaders(), QStringList({"Name", "Profile, link"}));
     EXPECT_TRUE(screen.viewModel.showColumnSelectorPopup());
     ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSelectedColumn(1)));
     EXPECT_EQ(queuedShortlistLinks(), QStringList({"https://www.linkedin.com/in/already", "https://www.linkedin.com/in/ada", "https://linkedin.com/in/bo"}));
     EXPECT_EQ(popup.size(), 1);
+    EXPECT_EQ(reportedLines(reports), "Reading “links.csv”…||Reading “links.csv”…|Added 2 people to research; 2 were already there. "
+                                      "Skipped 3 rows: 2 without a LinkedIn profile link, 1 LinkedIn page that isn’t a profile.");
     EXPECT_FALSE(screen.viewModel.pendingFileURL().has_value());
 }
 
-TEST_F(ShortlistImportTest, AHeaderOnlyOrEmptyFileQueuesNothingAndSaysWhy)
+TEST_F(ShortlistImportTest, AHeaderOnlyOrEmptyFileQueuesNothingAndSaysSo)
 {
     signUpFounder();
     Screen screen;
     QSignalSpy reports(&screen.imports, &InvestorTableImports::importReported);
-    screen.imports.loadCSVHeaders(writeCsv(QStringLiteral("empty.csv"), " \r\n\r\n"));
+    ASSERT_TRUE(runVoidTask(screen.imports.loadCSVHeaders(writeCsv(QStringLiteral("empty.csv"), " \r\n\r\n"))));
     EXPECT_FALSE(screen.viewModel.showColumnSelectorPopup());
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports.first().first().toString(), QStringLiteral("CSV file is empty or contains only empty lines"));
+    EXPECT_EQ(reportedLines(reports), "Reading “empty.csv”…|CSV file is empty or contains only empty lines");
 
     QSignalSpy popup(&screen.imports, &InvestorTableImports::processingQueuePopupRequested);
-    screen.imports.loadCSVHeaders(writeCsv(QStringLiteral("header.csv"), "Name,Link\n"));
+    ASSERT_TRUE(runVoidTask(screen.imports.loadCSVHeaders(writeCsv(QStringLiteral("header.csv"), "Name,Link\n"))));
     ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSelectedColumn(1)));
     EXPECT_TRUE(queuedShortlistLinks().isEmpty());
-    EXPECT_EQ(popup.size(), 1);
+    EXPECT_EQ(popup.size(), 0) << "an import that added no one opens no empty queue";
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last().first().toString().toStdString(), "No one new was added. The file has no rows below its header.");
 }
 
 TEST_F(ShortlistImportTest, TheSkipResearchImportStoresValidRowsThatShowAfterTheReload)
@@ -142,7 +122,7 @@ TEST_F(ShortlistImportTest, TheSkipResearchImportStoresValidRowsThatShowAfterThe
                                "https://www.linkedin.com/in/cy,,Hi,Cold\r\n"
                                "https://www.linkedin.com/in/di,Di\r\n");
     Screen screen;
-    screen.imports.loadCSVHeaders(file);
+    ASSERT_TRUE(runVoidTask(screen.imports.loadCSVHeaders(file)));
     ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSkipResearch({0, 1, 2, 3})));
     const QJsonArray rows = storedRows();
     ASSERT_EQ(rows.size(), 1);

@@ -231,6 +231,12 @@ void CSVUploadController::dismissError()
         m_viewModel->setShowError(false);
 }
 
+void CSVUploadController::dismissImportSummary()
+{
+    if (m_viewModel)
+        m_viewModel->dismissImportSummary();
+}
+
 std::pair<qint64, qint64> CSVUploadController::footerLimits(const std::optional<Profile> &profile)
 {
     const ResearchLimits limits = profile ? ResearchLimits::fromProfile(*profile) : ResearchLimits{};

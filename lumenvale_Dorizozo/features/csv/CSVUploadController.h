@@ -68,6 +68,7 @@ public:
     void deleteInvestor(const QString &linkedinLink);
     void deleteAllInvestors();
     void dismissError();
+    void dismissImportSummary();
 
     // "Current Batch: 3/50  |  Daily Progress: 12/100" and "N LinkedIn profiles found".
     QString footerProgressText() const;

@@ -56,9 +56,17 @@ CSVUploadView::CSVUploadView(SidebarSelection *selection, QWidget *parent)
     PillButton *dismiss = m_errorStrip->action(QStringLiteral("OK"));
     dismiss->setObjectName(QStringLiteral("csvErrorDismissButton"));
     connect(dismiss, &QPushButton::clicked, m_controller, &CSVUploadController::dismissError);
+    m_importSummaryStrip = new NoticeStrip(this);
+    m_importSummaryStrip->setObjectName(QStringLiteral("csvImportSummary"));
+    m_importSummaryStrip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    PillButton *dismissSummary = m_importSummaryStrip->action(QStringLiteral("OK"));
+    dismissSummary->setObjectName(QStringLiteral("csvImportSummaryDismissButton"));
+    connect(dismissSummary, &QPushButton::clicked, m_controller, &CSVUploadController::dismissImportSummary);
     auto *errorRow = new QVBoxLayout;
     errorRow->setContentsMargins(32, 0, 32, 8);
+    errorRow->setSpacing(8);
     errorRow->addWidget(m_errorStrip);
+    errorRow->addWidget(m_importSummaryStrip);
     column->addLayout(errorRow);
 
     m_topButtons = new TopButtonSectionView(this);
@@ -233,6 +241,7 @@ void CSVUploadView::connectViewModel()
     connect(viewModel, &CSVUploadViewModel::combinedProfilesChanged, this, &CSVUploadView::refreshRows);
     connect(viewModel, &CSVUploadViewModel::countersChanged, this, &CSVUploadView::refreshFooter);
     connect(viewModel, &CSVUploadViewModel::errorChanged, this, &CSVUploadView::refreshError);
+    connect(viewModel, &CSVUploadViewModel::importSummaryChanged, this, &CSVUploadView::refreshImportSummary);
     connect(viewModel, &CSVUploadViewModel::popupsChanged, this, &CSVUploadView::refreshPopups);
     connect(viewModel, &CSVUploadViewModel::popupsChanged, m_batchLimitPopup, &BatchLimitPopupView::refreshCountdown);
     connect(viewModel, &CSVUploadViewModel::importStateChanged, this, &CSVUploadView::refreshSheets);
@@ -250,6 +259,7 @@ void CSVUploadView::refreshLayout()
         m_processingSection->setVisible(processing);
     refreshFooter();
     refreshError();
+    refreshImportSummary();
     refreshPopups();
     refreshSheets();
 }
@@ -272,6 +282,14 @@ void CSVUploadView::refreshError()
     const bool shown = viewModel && viewModel->showError() && !viewModel->errorMessage().isEmpty();
     m_errorStrip->setMessage(shown ? viewModel->errorMessage() : QString());
     m_errorStrip->setVisible(shown);
+}
+
+void CSVUploadView::refreshImportSummary()
+{
+    const CSVUploadViewModel *viewModel = m_controller->viewModel();
+    const QString summary = viewModel ? viewModel->importSummary() : QString();
+    m_importSummaryStrip->setMessage(summary);
+    m_importSummaryStrip->setVisible(!summary.isEmpty());
 }
 
 void CSVUploadView::refreshPopups()

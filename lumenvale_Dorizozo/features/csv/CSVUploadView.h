@@ -52,11 +52,13 @@ private:
     void refreshRows();
     void refreshFooter();
     void refreshError();
+    void refreshImportSummary();
     void refreshPopups();
     void refreshSheets();
 
     CSVUploadController *m_controller;
     NoticeStrip *m_errorStrip = nullptr;
+    NoticeStrip *m_importSummaryStrip = nullptr;
     TopButtonSectionView *m_topButtons = nullptr;
     UploadInterfaceView *m_uploadArea = nullptr;
     QWidget *m_uploadRow = nullptr;

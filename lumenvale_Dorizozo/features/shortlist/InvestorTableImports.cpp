@@ -4,7 +4,9 @@
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/research/CsvColumnLinks.h"
 #include "services/research/CsvLinkFile.h"
+#include "services/research/LinkedInProfileLink.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 
@@ -21,22 +23,27 @@ InvestorTableImports::InvestorTableImports(InvestorTableViewModel &viewModel, Pr
 {
 }
 
-void InvestorTableImports::loadCSVHeaders(const QUrl &fileURL)
+QCoro::Task<> InvestorTableImports::loadCSVHeaders(QUrl fileURL)
 {
-    const CsvLinkFile::Text file = CsvLinkFile::read(fileURL);
-    const QList<QStringList> records = file.text ? CsvLinkFile::parseCSVRows(*file.text) : QList<QStringList>();
-    if (records.isEmpty()) {
-        const QString failure = file.text ? QStringLiteral("CSV file is empty or contains only empty lines") : file.failure;
-        printConsoleLine(QStringLiteral("Error reading or parsing CSV header: ") + failure);
-        Q_EMIT importReported(failure);
-        return;
+    QPointer<InvestorTableImports> self(this);
+    Q_EMIT importReported(CsvImportReport::readingSentence(fileURL));
+    const CsvLinkFile::Contents file = co_await CsvLinkFile::readInBackground(fileURL);
+    if (!self || !m_viewModel)
+        co_return;
+    if (!file.table) {
+        printConsoleLine(QStringLiteral("Error reading or parsing CSV header: ") + file.failure);
+        Q_EMIT importReported(file.failure);
+        co_return;
     }
-    const QStringList headers = records.first();
-    printConsoleLine(QStringLiteral("📊 CSV IMPORT: Parsed %1 headers: %2").arg(headers.size()).arg(headers.join(QStringLiteral(", "))));
+    Q_EMIT importReported({});
+    const QStringList headers = file.table->header.cells;
+    printConsoleLine(QStringLiteral("📊 CSV IMPORT: Parsed %1 headers on row %2: %3")
+                         .arg(headers.size())
+                         .arg(file.table->header.row)
+                         .arg(headers.join(QStringLiteral(", "))));
     m_viewModel->setCsvHeaders(headers);
     m_viewModel->setPendingFileURL(fileURL);
     m_viewModel->setShowColumnSelectorPopup(true);
-    printConsoleLine(QStringLiteral("📊 CSV IMPORT: Headers set (%1) and popup shown").arg(m_viewModel->csvHeaders().size()));
 }
 
 void InvestorTableImports::clearPendingImport()
@@ -45,22 +52,6 @@ void InvestorTableImports::clearPendingImport()
         return;
     m_viewModel->setPendingFileURL(std::nullopt);
     m_viewModel->setCsvHeaders({});
-}
-
-std::optional<QList<QStringList>> InvestorTableImports::readPendingDataRows(const QString &failurePrefix)
-{
-    const CsvLinkFile::Text file = CsvLinkFile::read(*m_viewModel->pendingFileURL());
-    if (!file.text) {
-        printConsoleLine(failurePrefix + QStringLiteral("Failed to process CSV file: ") + file.failure);
-        Q_EMIT importReported(file.failure);
-        clearPendingImport();
-        return std::nullopt;
-    }
-    // The data rows follow the header row, wherever it stands.
-    QList<QStringList> records = CsvLinkFile::parseCSVRows(*file.text);
-    if (!records.isEmpty())
-        records.removeFirst();
-    return records;
 }
 
 QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype columnIndex)
@@ -74,22 +65,24 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         printConsoleLine(QStringLiteral("Invalid column index selected: %1").arg(columnIndex));
         co_return;
     }
-    const std::optional<QList<QStringList>> rows = readPendingDataRows({});
-    if (!rows)
+    const QUrl fileURL = *m_viewModel->pendingFileURL();
+    Q_EMIT importReported(CsvImportReport::readingSentence(fileURL));
+    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(fileURL, columnIndex);
+    if (!self || !m_viewModel)
         co_return;
-    QList<InvestorData> entries;
-    qsizetype skipped = 0;
-    for (const QStringList &row : *rows) {
-        const QString cell = row.value(columnIndex).trimmed();
-        if (CsvLinkFile::isProfileLink(cell))
-            entries.append(InvestorData::pending(cell));
-        else
-            ++skipped;
-    }
-    const qsizetype added = addInvestorsToQueue(entries);
     clearPendingImport();
-    if (skipped > 0)
-        Q_EMIT importReported(QStringLiteral("Queued %1 new investors; %2 rows had no LinkedIn profile link in that column.").arg(added).arg(skipped));
+    if (!links.failure.isEmpty()) {
+        printConsoleLine(QStringLiteral("Failed to process CSV file: ") + links.failure);
+        Q_EMIT importReported(links.failure);
+        co_return;
+    }
+    links.report.added = m_store.append(links.entries, links.people).size();
+    links.report.alreadyThere += links.entries.size() - links.report.added;
+    const QString summary = links.report.sentence();
+    printConsoleLine(QStringLiteral("📊 CSV IMPORT: ") + summary);
+    Q_EMIT importReported(summary);
+    if (links.report.added == 0)
+        co_return;
     co_await m_queue->updateQueueAndStartIfNeeded();
     if (self)
         Q_EMIT processingQueuePopupRequested();
@@ -155,37 +148,45 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
         Q_EMIT importReported(InvestorTableViewModel::notAuthenticatedError);
         co_return;
     }
-    const std::optional<QList<QStringList>> rows = readPendingDataRows(QStringLiteral("❌ "));
-    if (!rows)
+    const CsvLinkFile::Contents file = co_await CsvLinkFile::readInBackground(*m_viewModel->pendingFileURL());
+    if (!self || !m_viewModel)
         co_return;
-    printConsoleLine(QStringLiteral("📊 Processing %1 rows with skip research").arg(rows->size()));
+    if (!file.table) {
+        printConsoleLine(QStringLiteral("❌ Failed to process CSV file: ") + file.failure);
+        Q_EMIT importReported(file.failure);
+        clearPendingImport();
+        co_return;
+    }
+    const QList<CsvRecord> &rows = file.table->rows;
+    printConsoleLine(QStringLiteral("📊 Processing %1 rows with skip research").arg(rows.size()));
     QList<QJsonObject> inserts;
     QStringList links;
-    qsizetype errors = 0;
-    for (qsizetype number = 1; number <= rows->size(); ++number) {
-        const QStringList &row = rows->at(number - 1);
-        if (maxIndex >= row.size()) {
+    qsizetype errors = file.table->unclosedQuoteRows.size();
+    for (const qsizetype row : file.table->unclosedQuoteRows)
+        printConsoleLine(QStringLiteral("⚠️ Row %1 has a quote that never closes, skipping").arg(row));
+    for (const CsvRecord &row : rows) {
+        if (maxIndex >= row.cells.size()) {
             printConsoleLine(QStringLiteral("⚠️ Row %1 missing required columns - has %2 columns, needs indices up to %3, skipping")
-                                 .arg(number).arg(row.size()).arg(maxIndex));
+                                 .arg(row.row).arg(row.cells.size()).arg(maxIndex));
             ++errors;
             continue;
         }
-        const QString link = row[columns.linkedIn].trimmed();
-        if (!CsvLinkFile::isProfileLink(link)) {
-            printConsoleLine(QStringLiteral("⚠️ Row %1 has invalid LinkedIn URL: %2, skipping").arg(number).arg(link));
+        const std::optional<LinkedInProfileLink> profile = LinkedInProfileLink::parse(row.cells[columns.linkedIn]);
+        if (!profile) {
+            printConsoleLine(QStringLiteral("⚠️ Row %1 has invalid LinkedIn URL: %2, skipping").arg(row.row).arg(row.cells[columns.linkedIn]));
             ++errors;
             continue;
         }
-        const QString name = row[columns.name].trimmed();
-        const QString connection = row[columns.connectionMessage].trimmed();
-        const QString cold = row[columns.coldMessage].trimmed();
+        const QString name = row.cells[columns.name];
+        const QString connection = row.cells[columns.connectionMessage];
+        const QString cold = row.cells[columns.coldMessage];
         if (name.isEmpty() || connection.isEmpty() || cold.isEmpty()) {
-            printConsoleLine(QStringLiteral("⚠️ Row %1 has empty required fields, skipping").arg(number));
+            printConsoleLine(QStringLiteral("⚠️ Row %1 has empty required fields, skipping").arg(row.row));
             ++errors;
             continue;
         }
-        inserts.append(linkedInProfileInsert(user->id.toLower(), link, name, connection, cold));
-        links.append(link);
+        inserts.append(linkedInProfileInsert(user->id.toLower(), profile->link(), name, connection, cold));
+        links.append(profile->link());
     }
     const qsizetype successes = co_await insertProfiles(inserts, links);
     if (!self)

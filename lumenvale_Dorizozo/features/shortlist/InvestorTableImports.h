@@ -38,9 +38,11 @@ public:
     InvestorTableImports(InvestorTableViewModel &viewModel, ProcessingQueueManager &queue, ResearchQueueStore &store,
                          QObject *parent = nullptr);
 
-    // Reads the file's header row into the pending import and opens the column chooser.
-    void loadCSVHeaders(const QUrl &fileURL);
-    // Queues the profile links of one column, then lets the queue start and asks for its popup.
+    // Reads the file's header record (off the main thread) into the pending import and opens
+    // the column chooser.
+    QCoro::Task<> loadCSVHeaders(QUrl fileURL);
+    // Queues the profile links of one column once per person and reports what it did; when it
+    // added anyone, lets the queue start and asks for its popup.
     QCoro::Task<> processCSVWithSelectedColumn(qsizetype columnIndex);
     // Stores one researched profile row per valid data row, in batches, then reloads the table.
     QCoro::Task<> processCSVWithSkipResearch(SkipResearchColumns columns);
@@ -56,13 +58,12 @@ public:
                                              const QString &connectionMessage, const QString &coldMessage);
 
 Q_SIGNALS:
-    // Something the founder should read: a file that could not be used, or what an import did.
+    // Something the founder should read: a file being read, a file that could not be used, or
+    // what an import did; an empty message takes the last one away.
     void importReported(const QString &message);
     void processingQueuePopupRequested();
 
 private:
-    // The rows of the pending file after its header row; none (and a report) when it cannot be read.
-    std::optional<QList<QStringList>> readPendingDataRows(const QString &failurePrefix);
     QCoro::Task<qsizetype> insertProfiles(QList<QJsonObject> rows, QStringList links);
 
     QPointer<InvestorTableViewModel> m_viewModel;

@@ -322,7 +322,7 @@ void InvestorTableView::connectModel()
     connect(m_imports, &InvestorTableImports::processingQueuePopupRequested, this, &InvestorTableView::showProcessingQueuePopup);
     connect(m_imports, &InvestorTableImports::importReported, this, [this](const QString &message) {
         m_notice->setMessage(message);
-        m_notice->setVisible(true);
+        m_notice->setVisible(!message.isEmpty());
     });
     InvestorTableDelegate *rows = m_table->delegate();
     connect(rows, &InvestorTableDelegate::selectionToggled, m_viewModel, &InvestorTableViewModel::toggleSelection);

@@ -1,21 +1,20 @@
 #include "features/shortlist/ManualLinkedInEntry.h"
 
-#include "services/research/CsvLinkFile.h"
-#include "services/research/LinkedInLinkNormalizers.h"
+#include "services/research/LinkedInProfileLink.h"
 
 QString ManualLinkedInEntry::addUrl(const QString &typed)
 {
-    const QString link = typed.trimmed();
-    if (link.isEmpty())
+    if (typed.trimmed().isEmpty())
         return emptyLinkMessage;
-    if (!CsvLinkFile::isProfileLink(link))
-        return invalidLinkMessage;
-    const QString normalized = normalizeLinkedInURL(link);
+    LinkedInProfileLink::Refusal refusal = LinkedInProfileLink::Refusal::NotALinkedInLink;
+    const std::optional<LinkedInProfileLink> profile = LinkedInProfileLink::parse(typed, &refusal);
+    if (!profile)
+        return refusal == LinkedInProfileLink::Refusal::SalesNavigator ? LinkedInProfileLink::salesNavigatorSentence : invalidLinkMessage;
     for (const QString &added : std::as_const(m_addedUrls)) {
-        if (normalizeLinkedInURL(added) == normalized)
+        if (LinkedInProfileLink::keyOf(added) == profile->key())
             return repeatedLinkMessage;
     }
-    m_addedUrls.append(link);
+    m_addedUrls.append(profile->link());
     return {};
 }
 

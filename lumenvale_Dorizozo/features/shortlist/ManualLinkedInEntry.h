@@ -1,5 +1,5 @@
 // The list the founder builds in "Add LinkedIn Links": typed profile links, each checked (a
-// LinkedIn member profile a browser may open, not already in the list), removable, and handed
+// LinkedIn member profile by the rule of the imports, not already in the list), removable, and handed
 // over as new research-queue entries.
 #pragma once
 
@@ -16,7 +16,9 @@ public:
     static inline const QString invalidLinkMessage = QStringLiteral("Please enter a valid LinkedIn profile URL");
     static inline const QString repeatedLinkMessage = QStringLiteral("This LinkedIn profile has already been added");
 
-    // Checks the typed text and appends it trimmed; the message to show, empty when it was added.
+    // Checks the typed text and appends the profile link it holds (LinkedInProfileLink: trimmed,
+    // cut at the first space, mobile and legacy forms rewritten); the message to show, empty when
+    // it was added.
     QString addUrl(const QString &typed);
     void removeUrl(qsizetype index);
     void clearAll() { m_addedUrls.clear(); }

@@ -1,11 +1,14 @@
-// The CSV import of CSVUploadViewModel: the header intake, then the links of the column the
-// user chose, appended to the queue once each.
+// The CSV import of CSVUploadViewModel: the header intake, then the profile links of the column
+// the user chose, appended to the queue once per person, and the line that says what it did.
 #include "services/research/CSVUploadViewModel.h"
 
 #include "services/auth/AuthService.h"
 #include "services/infra/AnalyticsService.h"
+#include "services/research/CsvColumnLinks.h"
 #include "services/research/CsvLinkFile.h"
 #include "services/research/ResearchQueueStore.h"
+
+#include <QSet>
 
 void CSVUploadViewModel::handleDroppedFiles(const QList<QUrl> &urls)
 {
@@ -47,22 +50,24 @@ QCoro::Task<> CSVUploadViewModel::loadCSVHeaders(QUrl fileURL)
         co_return;
     }
 
-    const CsvLinkFile::Text file = co_await CsvLinkFile::readInBackground(fileURL);
+    setImportSummary(CsvImportReport::readingSentence(fileURL));
+    const CsvLinkFile::Contents file = co_await CsvLinkFile::readInBackground(fileURL);
     if (!self)
         co_return;
-    const std::optional<QString> header = file.text ? CsvLinkFile::headerLine(*file.text) : std::nullopt;
-    if (!header) {
-        const QString failure = file.text ? QStringLiteral("CSV file is empty or contains only empty lines") : file.failure;
-        reportImportFailure(failure, failure, QStringLiteral("Error reading or parsing CSV header: %1").arg(failure));
+    setImportSummary({});
+    if (!file.table) {
+        reportImportFailure(file.failure, file.failure, QStringLiteral("Error reading or parsing CSV header: %1").arg(file.failure));
         co_return;
     }
 
-    const QStringList headers = CsvLinkFile::parseCSVLine(*header);
+    const QStringList headers = file.table->header.cells;
     setImportState(headers, fileURL, true);
     QStringList quoted;
     for (const QString &name : headers)
         quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
-    m_logger.info(QStringLiteral("Parsed headers: [%1]. Ready for column selection.").arg(quoted.join(QStringLiteral(", "))));
+    m_logger.info(QStringLiteral("Parsed headers: [%1] on row %2. Ready for column selection.")
+                      .arg(quoted.join(QStringLiteral(", ")))
+                      .arg(file.table->header.row));
 }
 
 QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnIndex)
@@ -80,26 +85,29 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
 
     QPointer<CSVUploadViewModel> self(this);
     const QString chosenHeader = m_csvHeaders[columnIndex];
-    const CsvLinkFile::Text file = co_await CsvLinkFile::readInBackground(m_pendingFileURL);
+    setImportSummary(CsvImportReport::readingSentence(m_pendingFileURL));
+    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(m_pendingFileURL, columnIndex);
     if (!self)
         co_return;
-    if (!file.text) {
-        reportImportFailure(file.failure, QStringLiteral("Failed to process CSV file: ") + file.failure,
-                            QStringLiteral("Failed to process CSV file: %1").arg(file.failure));
+    setImportSummary({});
+    if (!links.failure.isEmpty()) {
+        reportImportFailure(links.failure, QStringLiteral("Failed to process CSV file: ") + links.failure,
+                            QStringLiteral("Failed to process CSV file: %1").arg(links.failure));
         setImportState({}, {}, false);
         co_return;
     }
 
-    const CsvLinkFile::ColumnLinks links = CsvLinkFile::linksInColumn(*file.text, columnIndex);
-    m_logger.info(QStringLiteral("Found %1 non-empty data rows to process").arg(links.dataRowCount));
+    const qsizetype rowCount = links.entries.size() + links.report.alreadyThere + links.report.skippedRows();
+    m_logger.info(QStringLiteral("Found %1 non-empty data rows to process").arg(rowCount));
     m_logger.info(QStringLiteral("Successfully parsed %1 investors.").arg(links.entries.size()));
-    if (links.rowErrors > 0)
-        m_logger.error(QStringLiteral("Encountered %1 errors during parsing.").arg(links.rowErrors));
-
-    const QList<InvestorData> added = appendImportedLinks(links.entries);
+    const QList<InvestorData> added = appendImportedLinks(links);
+    links.report.added = added.size();
+    links.report.alreadyThere += links.entries.size() - added.size();
+    setImportSummary(links.report.sentence());
+    m_logger.info(QStringLiteral("CSV import: %1").arg(m_importSummary));
 
     AnalyticsService::shared().logEvent(QStringLiteral("csv_import_success"),
-                                        {{QStringLiteral("row_count"), links.dataRowCount},
+                                        {{QStringLiteral("row_count"), rowCount},
                                          {QStringLiteral("selected_column_header"), chosenHeader},
                                          {QStringLiteral("parsed_count"), links.entries.size()},
                                          {QStringLiteral("unique_added_count"), added.size()}});
@@ -107,16 +115,36 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
     scheduleReconciliation(QStringLiteral("Starting Supabase check for existing profiles after CSV processing"));
 }
 
-QList<InvestorData> CSVUploadViewModel::appendImportedLinks(const QList<InvestorData> &parsed)
+void CSVUploadViewModel::setImportSummary(const QString &summary)
 {
-    // The store adds each link once: one already queued, or repeated in the file, is skipped.
-    const QList<InvestorData> added = m_store->append(parsed);
-    m_logger.info(QStringLiteral("Adding %1 new unique investors (filtered from %2 parsed)").arg(added.size()).arg(parsed.size()));
+    if (m_importSummary == summary)
+        return;
+    m_importSummary = summary;
+    Q_EMIT importSummaryChanged();
+}
+
+void CSVUploadViewModel::dismissImportSummary()
+{
+    setImportSummary({});
+}
+
+QList<InvestorData> CSVUploadViewModel::appendImportedLinks(const CsvColumnLinks &links)
+{
+    // The store adds each person once: one already queued is skipped.
+    const QList<InvestorData> added = m_store->append(links.entries, links.people);
+    m_logger.info(QStringLiteral("Adding %1 new unique investors (filtered from %2 parsed)").arg(added.size()).arg(links.entries.size()));
     if (!added.isEmpty()) {
-        m_store->updateCombinedProfiles([this, &added](QList<CombinedProfileData> &rows) {
-            for (const InvestorData &entry : added) {
-                m_logger.info(QStringLiteral("Creating initial combined profile for URL: %1").arg(entry.linkedinLink));
-                rows.append(CombinedProfileData::forEntry(entry));
+        // One line for the whole list: a line per link would hold the window up on a long file.
+        m_logger.info(QStringLiteral("Creating initial combined profiles for %1 URLs, from %2").arg(added.size()).arg(added.first().linkedinLink));
+        QSet<QUuid> addedIds;
+        addedIds.reserve(added.size());
+        for (const InvestorData &entry : added)
+            addedIds.insert(entry.id);
+        m_store->updateCombinedProfiles([&links, &addedIds](QList<CombinedProfileData> &rows) {
+            rows.reserve(rows.size() + addedIds.size());
+            for (qsizetype at = 0; at < links.entries.size(); ++at) {
+                if (addedIds.contains(links.entries[at].id))
+                    rows.append(links.listRows[at]);
             }
         });
     }

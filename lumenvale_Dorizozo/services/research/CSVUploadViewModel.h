@@ -33,6 +33,7 @@
 
 class ProcessingStateManager;
 struct AutomationResult;
+struct CsvColumnLinks;
 class PythonBridgeService;
 class QProcess;
 class ResearchQueueStore;
@@ -50,6 +51,7 @@ class CSVUploadViewModel : public QObject
     Q_PROPERTY(bool showColumnSelectorPopup READ showColumnSelectorPopup WRITE setShowColumnSelectorPopup NOTIFY importStateChanged)
     Q_PROPERTY(QStringList csvHeaders READ csvHeaders NOTIFY importStateChanged)
     Q_PROPERTY(QUrl pendingFileURL READ pendingFileURL NOTIFY importStateChanged)
+    Q_PROPERTY(QString importSummary READ importSummary NOTIFY importSummaryChanged)
     Q_PROPERTY(qint64 currentBatchCount READ currentBatchCount WRITE setCurrentBatchCount NOTIFY countersChanged)
     Q_PROPERTY(qint64 dailyProcessedCount READ dailyProcessedCount WRITE setDailyProcessedCount NOTIFY countersChanged)
     Q_PROPERTY(qint64 remainingInBatch READ remainingInBatch NOTIFY countersChanged)
@@ -139,6 +141,9 @@ public:
     void setShowColumnSelectorPopup(bool show);
     QStringList csvHeaders() const { return m_csvHeaders; }
     QUrl pendingFileURL() const { return m_pendingFileURL; }
+    // The line that says what the last import did, until dismissed; empty when there is none.
+    QString importSummary() const { return m_importSummary; }
+    void dismissImportSummary();
     bool isCheckingSupabase() const { return m_isCheckingSupabase; }
     qint64 currentBatchCount() const { return m_currentBatchCount; }
     void setCurrentBatchCount(qint64 count);
@@ -165,8 +170,9 @@ public:
     QCoro::Task<> processCSVWithSelectedColumn(qint64 columnIndex);
     // The column choice was cancelled: no pending file, no headers, no selector.
     void cancelPendingImport();
-    // Appends the links not queued yet, with a row each for the screen's list; returns them.
-    QList<InvestorData> appendImportedLinks(const QList<InvestorData> &parsed);
+    // Appends the people of an import not queued yet, with their rows for the screen's list;
+    // returns them.
+    QList<InvestorData> appendImportedLinks(const CsvColumnLinks &links);
     // A drop: its one file on this computer is read like a picked file. A drop with no such
     // file, or with several, is refused with a message and changes nothing.
     void handleDroppedFiles(const QList<QUrl> &urls);
@@ -231,6 +237,7 @@ Q_SIGNALS:
     void browserLogsChanged();
     void initializationMessageIndexChanged();
     void importStateChanged();
+    void importSummaryChanged();
     void countersChanged();
     void popupsChanged();
     // The last daily-count write in flight has been answered.
@@ -250,6 +257,7 @@ private:
     void presentError(const QString &message);
     void setImportState(const QStringList &headers, const QUrl &fileURL, bool showSelector);
     void reportImportFailure(const QString &analyticsError, const QString &shownMessage, const QString &logLine);
+    void setImportSummary(const QString &summary);
     void appendBrowserLogLine(const QString &line);
     void logDecodingFailure(const DecodeError &error);
     void handleProfileFetchError(const QString &description);
@@ -309,6 +317,7 @@ private:
     bool m_showColumnSelectorPopup = false;
     QStringList m_csvHeaders;
     QUrl m_pendingFileURL;
+    QString m_importSummary;
     bool m_isCheckingSupabase = false;
     qint64 m_currentBatchCount = 0;
     qint64 m_dailyProcessedCount = 0;

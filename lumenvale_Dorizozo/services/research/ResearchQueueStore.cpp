@@ -6,6 +6,7 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
+#include "services/research/LinkedInProfileLink.h"
 
 #include <QSet>
 
@@ -50,6 +51,7 @@ void ResearchQueueStore::reloadForCurrentUser()
 {
     m_user = m_currentUser();
     m_entries = readList<InvestorData>(investorsKey, &m_entriesUnreadable);
+    m_queuedPeople.reset();
     m_combinedProfiles = readList<CombinedProfileData>(combinedProfilesKey, &m_combinedProfilesUnreadable);
     Q_EMIT changed();
     Q_EMIT combinedProfilesChanged();
@@ -126,30 +128,48 @@ bool ResearchQueueStore::update(const EntriesChange &change)
     if (!m_user)
         return false;
     change(m_entries);
+    m_queuedPeople.reset();
     writeEntries();
     return true;
 }
 
 QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEntries)
 {
+    QStringList people;
+    people.reserve(newEntries.size());
+    for (const InvestorData &entry : newEntries)
+        people.append(LinkedInProfileLink::keyOf(entry.linkedinLink));
+    return append(newEntries, people);
+}
+
+QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEntries, const QStringList &people)
+{
     QList<InvestorData> added;
     if (!m_user)
         return added;
-    QSet<QString> queuedLinks;
-    queuedLinks.reserve(m_entries.size() + newEntries.size());
-    for (const InvestorData &entry : std::as_const(m_entries))
-        queuedLinks.insert(entry.linkedinLink);
-    for (const InvestorData &entry : newEntries) {
-        if (queuedLinks.contains(entry.linkedinLink))
+    QSet<QString> &queued = queuedPeople();
+    for (qsizetype at = 0; at < newEntries.size(); ++at) {
+        if (queued.contains(people[at]))
             continue;
-        queuedLinks.insert(entry.linkedinLink);
-        added.append(entry);
+        queued.insert(people[at]);
+        added.append(newEntries[at]);
     }
     if (added.isEmpty())
         return added;
     m_entries.append(added);
     writeEntries();
     return added;
+}
+
+QSet<QString> &ResearchQueueStore::queuedPeople()
+{
+    if (!m_queuedPeople) {
+        m_queuedPeople.emplace();
+        m_queuedPeople->reserve(m_entries.size());
+        for (const InvestorData &entry : std::as_const(m_entries))
+            m_queuedPeople->insert(LinkedInProfileLink::keyOf(entry.linkedinLink));
+    }
+    return *m_queuedPeople;
 }
 
 bool ResearchQueueStore::setStatus(const QString &link, ConnectionStatus status)
@@ -171,6 +191,7 @@ qsizetype ResearchQueueStore::remove(const QString &link)
     if (!m_user)
         return 0;
     const qsizetype removed = m_entries.removeIf([&link](const InvestorData &entry) { return entry.linkedinLink == link; });
+    m_queuedPeople.reset();
     if (removed > 0)
         writeEntries();
     return removed;

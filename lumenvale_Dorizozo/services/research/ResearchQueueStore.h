@@ -12,7 +12,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -53,9 +55,12 @@ public:
     const QList<InvestorData> &entries() const { return m_entries; }
     // Applies change to the current queue and writes it once; false when signed out.
     bool update(const EntriesChange &change);
-    // Appends the entries whose links are not queued yet (exact text), the first of repeated
-    // links only; returns those added.
+    // Appends the entries whose people are not queued yet (compared by LinkedInProfileLink::keyOf,
+    // so "www." or not, a trailing "/", a country subdomain, letter case and percent-encoding do
+    // not matter), the first entry of a person only; returns those added.
     QList<InvestorData> append(const QList<InvestorData> &newEntries);
+    // append() with the key of each entry worked out already (off the main thread, for a long list).
+    QList<InvestorData> append(const QList<InvestorData> &newEntries, const QStringList &people);
     // Sets the status of the first entry with this link; false when there is none.
     bool setStatus(const QString &link, ConnectionStatus status);
     // Removes every entry with this link; returns how many went.
@@ -83,11 +88,15 @@ private:
     void writeList(const QString &baseKey, const QByteArray &json, bool *unreadable);
     void keepUnreadableCopy(const QString &key);
     void writeEntries();
+    // The keys of the queued entries, worked out again only after the queue changed otherwise
+    // than by append().
+    QSet<QString> &queuedPeople();
     void writeCombinedProfiles();
 
     UserSource m_currentUser;
     std::optional<QUuid> m_user;
     QList<InvestorData> m_entries;
+    std::optional<QSet<QString>> m_queuedPeople;
     InvestorQueueEncoder m_entriesEncoder;
     QList<CombinedProfileData> m_combinedProfiles;
     bool m_entriesUnreadable = false;

@@ -1,22 +1,26 @@
 // The CSV upload screen ("My Investor Longlist"): the empty upload area, imported investors with
-// some researched, a run with its processing card, the column selector in both forms and the
-// two research-limit popups.
+// some researched, the line a file's import ends in, a run with its processing card, the column
+// selector in both forms and the two research-limit popups.
 #include "ScreenGallery.h"
 
 #include "features/csv/BatchLimitPopupView.h"
+#include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
 #include "models/SidebarSelection.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
-#include "services/runs/RunCenter.h"
+#include "services/research/CSVUploadViewModel.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/RunCenter.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/DailyLimitWarningPopupView.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -79,6 +83,45 @@ void queueCsvScreenInvestors()
     ResearchQueueStore::shared().replaceCombinedProfiles(rows);
 }
 
+// The import asks for a finished onboarding; the row goes again afterwards, as the later
+// screens expect none.
+QCoro::Task<bool> setCsvScreenOnboardingRow(QString userId, bool present)
+{
+    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+    if (present)
+        query.upsert(QJsonObject{{QStringLiteral("user_id"), userId}, {QStringLiteral("onboarding_completed"), true}}, QStringLiteral("user_id"));
+    else
+        query.deleteRows().eq(QStringLiteral("user_id"), userId);
+    const auto written = co_await query.execute();
+    if (written.ok())
+        co_await AuthService::shared().checkSession();
+    co_return written.ok();
+}
+
+// LinkedIn's export with a Sales Navigator link and a company page, imported through the screen's
+// own view model: the longest line an import ends in.
+bool importCsvScreenExport(CSVUploadView &screen, const QString &userId)
+{
+    if (!QCoro::waitFor(setCsvScreenOnboardingRow(userId, true)))
+        return false;
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("Connections.csv")));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("Notes:\r\n\"When exporting your connection data, you may notice that some of the email addresses are missing.\"\r\n\r\n"
+               "First Name,Last Name,URL,Email Address,Company,Position,Connected On\r\n"
+               "Ines,Varga,https://www.linkedin.com/in/ines-varga,,Varga Capital,Partner,03 Mar 2024\r\n"
+               "Maren,Holt,https://www.linkedin.com/in/maren-holt,,Holt Ventures,Founder,04 Mar 2024\r\n"
+               "Ola,Berg,\"https://www.linkedin.com/sales/lead/ACwAAA1,NAME_SEARCH,x\",,Berg Fund,Partner,05 Mar 2024\r\n"
+               "Acme,,https://www.linkedin.com/company/acme,,Acme,,06 Mar 2024\r\n");
+    file.close();
+    CSVUploadViewModel *viewModel = screen.controller()->viewModel();
+    QCoro::waitFor(viewModel->loadCSVHeaders(QUrl::fromLocalFile(file.fileName())));
+    QCoro::waitFor(viewModel->processCSVWithSelectedColumn(2));
+    screens::settle(600);
+    return QCoro::waitFor(setCsvScreenOnboardingRow(userId, false)) && !viewModel->importSummary().isEmpty();
+}
+
 bool renderCsvScreen(screens::Context &context)
 {
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
@@ -103,6 +146,7 @@ bool renderCsvScreen(screens::Context &context)
     screen.show();
     screens::settle(600);
     saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-imported.png")) && saved;
+    saved = importCsvScreenExport(screen, user->id.toLower()) && screens::save(&screen, context.folder, QStringLiteral("csv-upload-import-summary.png")) && saved;
 
     ProcessingStateManager &state = RunCenter::shared().researchProgress();
     state.setTotalProfiles(5);

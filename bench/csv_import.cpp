@@ -1,0 +1,171 @@
+// A 162,000-row LinkedIn Connections export (about 18 MB) imported as the founder imports it on
+// each screen: the header for the column chooser, then the chosen column; on the long list also
+// the reconciliation with researched profiles that follows. Reported: longest_stall_ms, the
+// longest time the main thread went without handling events (the window froze that long; the
+// aim is under 100 ms), beside the import's whole time.
+#include "AppAccount.h"
+#include "BenchEnvironment.h"
+#include "TaskCompletion.h"
+#include "features/shortlist/InvestorTableImports.h"
+#include "features/shortlist/InvestorTableViewModel.h"
+#include "models/OnboardingProfile.h"
+#include "platform/SystemLog.h"
+#include "services/auth/AuthService.h"
+#include "services/research/CSVUploadViewModel.h"
+#include "services/research/ProcessingQueueManager.h"
+#include "services/research/ResearchQueueStore.h"
+#include "support/ConsoleCapture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ExportRows = 162000;
+// The URL column of the export.
+constexpr int LinkColumn = 2;
+
+// The longest gap between the ticks of a 1 ms timer on the main thread while it lives.
+class MainThreadStalls
+{
+public:
+    MainThreadStalls()
+    {
+        m_ticks.setTimerType(Qt::PreciseTimer);
+        m_ticks.setInterval(1);
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_ticks.start();
+    }
+
+    double longestMs()
+    {
+        tick();
+        return static_cast<double>(m_longest) / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_ticks;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+const QUrl &connectionsExport()
+{
+    static QTemporaryDir folder;
+    static const QUrl file = [] {
+        QByteArray csv = "Notes:\r\n\"When exporting your connection data, you may notice that some of the email addresses are missing.\"\r\n\r\n"
+                         "First Name,Last Name,URL,Email Address,Company,Position,Connected On\r\n";
+        for (int index = 0; index < ExportRows; ++index)
+            csv += QStringLiteral("First%1,Last%1,https://www.linkedin.com/in/investor-%1,i%1@example.com,\"Fund %1, LLC\",Partner,%2 Mar 2024\r\n")
+                       .arg(index)
+                       .arg(index % 28 + 1)
+                       .toUtf8();
+        QFile written(folder.filePath(QStringLiteral("Connections.csv")));
+        if (!written.open(QIODevice::WriteOnly) || written.write(csv) != csv.size())
+            qFatal("could not write the export");
+        return QUrl::fromLocalFile(written.fileName());
+    }();
+    return file;
+}
+
+void signInFounder()
+{
+    static const bool signedIn = [] {
+        const QString userId = AppAccount::signUp(QStringLiteral("csv-import@example.com")).toLower();
+        OnboardingProfile profile = OnboardingProfile::emptyProfile();
+        profile.userId = userId;
+        profile.onboardingCompleted = true;
+        AppAccount::insert(QStringLiteral("onboarding_profiles"), QJsonArray{profile.toJson()});
+        TaskCompletion::finish(AuthService::shared().refreshProfile());
+        ResearchQueueStore::shared().reloadForCurrentUser();
+        return true;
+    }();
+    benchmark::DoNotOptimize(signedIn);
+}
+
+void emptyTheQueue()
+{
+    ResearchQueueStore::shared().clear();
+    ResearchQueueStore::shared().replaceCombinedProfiles({});
+}
+
+// One import per iteration into an empty queue; the longest stall of all iterations is reported.
+template<typename Import>
+void measureImports(benchmark::State &state, Import importFile)
+{
+    signInFounder();
+    const QUrl &file = connectionsExport();
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyTheQueue();
+        state.ResumeTiming();
+        ConsoleCapture quiet;
+        MainThreadStalls stalls;
+        importFile(file);
+        longest = std::max(longest, stalls.longestMs());
+        if (ResearchQueueStore::shared().entries().size() != ExportRows)
+            qFatal("the import queued %lld of %d people", static_cast<long long>(ResearchQueueStore::shared().entries().size()), ExportRows);
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["queued"] = static_cast<double>(ResearchQueueStore::shared().entries().size());
+}
+
+void BM_LongListImport(benchmark::State &state)
+{
+    measureImports(state, [](const QUrl &file) {
+        CSVUploadViewModel viewModel(ResearchQueueStore::shared(), nullptr);
+        TaskCompletion::finish(viewModel.loadCSVHeaders(file));
+        bool reconciled = false;
+        QObject::connect(&viewModel, &CSVUploadViewModel::combinedProfilesChanged, [&reconciled] { reconciled = true; });
+        TaskCompletion::finish(viewModel.processCSVWithSelectedColumn(LinkColumn));
+        if (viewModel.showError())
+            qFatal("the import failed: %s", qPrintable(viewModel.errorMessage()));
+        reconciled = false;
+        if (!waitFor([&] { return reconciled && !viewModel.isCheckingSupabase(); }, TaskCompletion::patience))
+            TaskCompletion::abandon();
+    });
+}
+
+void BM_ShortlistImport(benchmark::State &state)
+{
+    measureImports(state, [](const QUrl &file) {
+        InvestorTableViewModel viewModel;
+        ProcessingQueueManager queue(ResearchQueueStore::shared(), nullptr);
+        InvestorTableImports imports(viewModel, queue, ResearchQueueStore::shared());
+        TaskCompletion::finish(imports.loadCSVHeaders(file));
+        TaskCompletion::finish(imports.processCSVWithSelectedColumn(LinkColumn));
+    });
+}
+
+BENCHMARK(BM_LongListImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ShortlistImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    BenchEnvironment environment;
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("lumenvale"));
+    QCoreApplication::setApplicationName(QStringLiteral("Dorizozo"));
+    SystemLog::shared().setSyslogEnabled(false);
+    return BenchEnvironment::runBenchmarks(argc, argv);
+}

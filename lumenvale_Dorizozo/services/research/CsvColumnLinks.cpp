@@ -1,0 +1,77 @@
+#include "services/research/CsvColumnLinks.h"
+
+#include "services/research/LinkedInProfileLink.h"
+
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+
+namespace {
+
+bool isPlainAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar character) { return character.unicode() < 0x80; });
+}
+
+void countRefusal(CsvImportReport &report, LinkedInProfileLink::Refusal refusal)
+{
+    switch (refusal) {
+    case LinkedInProfileLink::Refusal::NotALinkedInLink:
+        ++report.withoutProfileLink;
+        return;
+    case LinkedInProfileLink::Refusal::NotAProfile:
+        ++report.notAProfile;
+        return;
+    case LinkedInProfileLink::Refusal::SalesNavigator:
+        ++report.salesNavigator;
+        return;
+    }
+}
+
+CsvColumnLinks readColumnLinks(const QUrl &fileURL, qsizetype columnIndex)
+{
+    return CsvColumnLinks::fromContents(CsvLinkFile::read(fileURL), columnIndex);
+}
+
+} // namespace
+
+CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &contents, qsizetype columnIndex)
+{
+    CsvColumnLinks links;
+    if (!contents.table) {
+        links.failure = contents.failure;
+        return links;
+    }
+    links.report.unclosedQuoteRows = contents.table->unclosedQuoteRows;
+    QSet<QString> people;
+    for (const CsvRecord &row : contents.table->rows) {
+        const QString cell = row.cells.value(columnIndex);
+        if (contents.eightBit && !isPlainAscii(cell) && cell.contains(QLatin1String("linkedin"), Qt::CaseInsensitive)) {
+            ++links.report.unsureCharacters;
+            continue;
+        }
+        LinkedInProfileLink::Refusal refusal = LinkedInProfileLink::Refusal::NotALinkedInLink;
+        const std::optional<LinkedInProfileLink> profile = LinkedInProfileLink::parse(cell, &refusal);
+        if (!profile) {
+            countRefusal(links.report, refusal);
+            continue;
+        }
+        if (people.contains(profile->key())) {
+            ++links.report.alreadyThere;
+            continue;
+        }
+        people.insert(profile->key());
+        links.entries.append(InvestorData::pending(profile->link()));
+        links.people.append(profile->key());
+        links.listRows.append(CombinedProfileData::forEntry(links.entries.last()));
+    }
+    return links;
+}
+
+QCoro::Task<CsvColumnLinks> CsvColumnLinks::readInBackground(QUrl fileURL, qsizetype columnIndex)
+{
+    co_return co_await QtConcurrent::run(&readColumnLinks, fileURL, columnIndex);
+}

@@ -1,0 +1,33 @@
+// The LinkedIn profiles in one column of a CSV file, as both imports queue them: one pending
+// entry per person (the first row naming them), with the rows skipped and why, and the
+// person's later rows counted as already there.
+#pragma once
+
+#include "services/research/CombinedProfileData.h"
+#include "services/research/CsvImportReport.h"
+#include "services/research/CsvLinkFile.h"
+#include "services/research/InvestorData.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+struct CsvColumnLinks
+{
+    // Why the file could not be read; when set, nothing else is.
+    QString failure;
+    QList<InvestorData> entries;
+    // The key of each entry's person (LinkedInProfileLink::key), in the same order.
+    QStringList people;
+    // The long list's row of each entry, made with it so the window does not wait for them.
+    QList<CombinedProfileData> listRows;
+    // Skipped rows and repeats in the file; added and what the queue already held are the caller's.
+    CsvImportReport report;
+
+    static CsvColumnLinks fromContents(const CsvLinkFile::Contents &contents, qsizetype columnIndex);
+    // Reads the file and its column on a worker thread.
+    static QCoro::Task<CsvColumnLinks> readInBackground(QUrl fileURL, qsizetype columnIndex);
+};

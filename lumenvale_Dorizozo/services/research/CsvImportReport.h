@@ -1,0 +1,24 @@
+// What one CSV import did, as the one line the founder reads after it: people added, people
+// already there (queued before, or repeated in the file), and the rows skipped with why.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+struct CsvImportReport
+{
+    qsizetype added = 0;
+    qsizetype alreadyThere = 0;
+    qsizetype withoutProfileLink = 0;
+    qsizetype notAProfile = 0;
+    qsizetype salesNavigator = 0;
+    // Links with letters outside ASCII in a file read as Windows-1252: they may be misread.
+    qsizetype unsureCharacters = 0;
+    QList<qsizetype> unclosedQuoteRows;
+
+    qsizetype skippedRows() const;
+    QString sentence() const;
+    // What the screen says while a file is read, before the report.
+    static QString readingSentence(const QUrl &file);
+};
