@@ -7,6 +7,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,6 +22,15 @@ public:
     using SheetDialog::SheetDialog;
 
     void setGuard(SheetCloseGuard *guard) { m_guard = guard; }
+
+    // The picture of the covered window that the dialog paints under its content. It stays the
+    // dialog's own: in the palette it would reach every child that fills its background, and
+    // each would paint the picture again from its own corner.
+    void setWindowPicture(const QPixmap &picture)
+    {
+        m_windowPicture = picture;
+        update();
+    }
 
     void closeNow()
     {
@@ -41,6 +52,15 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        SheetDialog::paintEvent(event);
+        if (m_windowPicture.isNull())
+            return;
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_windowPicture);
+    }
+
     void closeEvent(QCloseEvent *event) override
     {
         if (m_closing || !isVisible() || event->spontaneous()) {
@@ -53,6 +73,7 @@ protected:
 
 private:
     SheetCloseGuard *m_guard = nullptr;
+    QPixmap m_windowPicture;
     bool m_closing = false;
 };
 
@@ -128,12 +149,8 @@ void SheetPresenter::followPresenterWindow(Follow follow)
     // Without a compositor the sheet cannot let the window show through: it is opaque and
     // starts from a picture of the window, over which the content draws its backdrop. A move
     // keeps the picture as it is.
-    if (follow == Follow::SizeAndPicture && !m_dialog->testAttribute(Qt::WA_TranslucentBackground)) {
-        QPalette palette = m_dialog->palette();
-        palette.setBrush(QPalette::Window, QBrush(window->grab()));
-        m_dialog->setPalette(palette);
-        m_dialog->setAutoFillBackground(true);
-    }
+    if (follow == Follow::SizeAndPicture && !m_dialog->testAttribute(Qt::WA_TranslucentBackground))
+        static_cast<GuardedSheetDialog *>(m_dialog.data())->setWindowPicture(window->grab());
     m_dialog->setGeometry(window->geometry());
 }
 
