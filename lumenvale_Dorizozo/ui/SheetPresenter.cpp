@@ -7,8 +7,10 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,6 +79,15 @@ private:
     bool m_closing = false;
 };
 
+// A sheet of its own opens at the size its content asks for, inside the screen's available area;
+// Qt's first size would stop at two thirds of the screen and cut a larger content.
+void openAtPreferredSize(QDialog *dialog, QWidget *window)
+{
+    QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    const QSize wanted = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+    dialog->resize(screen ? wanted.boundedTo(screen->availableGeometry().size()) : wanted);
+}
+
 } // namespace
 
 void SheetCloseGuard::closeSheet()
@@ -130,8 +141,10 @@ void SheetPresenter::open()
         dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         WindowTranslucency::prepare(dialog);
         window->installEventFilter(this);
-    } else if (m_frameless) {
-        dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    } else {
+        if (m_frameless)
+            dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        openAtPreferredSize(dialog, window);
     }
     connect(dialog, &QDialog::finished, this, &SheetPresenter::finish);
     m_dialog = dialog;

@@ -145,7 +145,18 @@ QWidget *ExploreInvestorsView::buildHeaderCard()
     row->addWidget(m_clearSearch);
 
     outer->addWidget(card);
+    m_matchNote = TextStyle::label(QString(), 13, QFont::Normal, Palette::steelGray(), holder);
+    m_matchNote->setObjectName(QStringLiteral("matchNote"));
+    m_matchNote->setWordWrap(true);
+    m_matchNote->hide();
+    outer->addWidget(m_matchNote);
     return holder;
+}
+
+void ExploreInvestorsView::showMatchNote(const QString &note)
+{
+    m_matchNote->setText(note);
+    m_matchNote->setVisible(!note.isEmpty());
 }
 
 QWidget *ExploreInvestorsView::buildErrorPanel()
@@ -190,7 +201,10 @@ QWidget *ExploreInvestorsView::buildErrorPanel()
 void ExploreInvestorsView::bindSheets()
 {
     m_questionsSheet = new SheetPresenter(QString(), this, [this] {
-        auto *sheet = new ProfileQuestionsView([] {});
+        // The press that opened the questionnaire matched nothing: the founder is told the next one will.
+        auto *sheet = new ProfileQuestionsView([this] {
+            showMatchNote(QStringLiteral("Your profile is saved. Press \"Find Matches\" to match investors with your company."));
+        });
         connect(sheet, &ProfileQuestionsView::dismissRequested, m_questionsSheet, [this] { m_questionsSheet->setPresented(false); });
         return sheet;
     });
@@ -216,6 +230,8 @@ void ExploreInvestorsView::refresh()
     TextStyle::holdWrappedText(m_errorText, 420);
 
     const bool running = m_screen->isMatchRunning();
+    if (running)
+        showMatchNote(QString());
     m_matchCaption->setText(running ? QStringLiteral("Processing...") : QStringLiteral("Find Matches"));
     m_matchIcon->setVisible(!running);
     m_matchSpinner->setVisible(running);

@@ -42,6 +42,8 @@ private:
     void bindSheets();
     void refresh();
     void refreshBulkAdd();
+    // A line under the header card on what the founder's next press does; empty hides it.
+    void showMatchNote(const QString &note);
     void refreshDetailSheet();
     void placeBulkAddPanel();
 
@@ -56,6 +58,7 @@ private:
     QStackedWidget *m_tableArea = nullptr;
     InvestorTableSection *m_table = nullptr;
     QLabel *m_errorText = nullptr;
+    QLabel *m_matchNote = nullptr;
     QWidget *m_bulkAddLayer = nullptr;
     QWidget *m_bulkAddPanel = nullptr;
     QPointer<AngelInvestorDetailView> m_detailSheet;
