@@ -682,4 +682,34 @@ TEST_F(ExploreInvestorsScreenTest, TheQuestionnaireFitsTheWindowItIsGiven)
     }
 }
 
+// While a match runs the button counts the analyses done against those started and a Stop
+// stands beside it; Stop ends the run, and the line under the card says how far it came.
+TEST_F(ExploreInvestorsScreenTest, AMatchShowsItsCountAndTheFounderCanStopIt)
+{
+    addNamed(2);
+    answerQuestionnaire();
+    for (int request = 0; request < 30; ++request)
+        fake->enqueue(FakeAiService::hang());
+    ExploreInvestorsView view(new ExploreInvestorsScreenViewModel(context()));
+    view.resize(1400, 800);
+    view.show();
+    auto *caption = view.findChild<QLabel *>(QStringLiteral("matchCaption"));
+    auto *stop = view.findChild<QPushButton *>(QStringLiteral("stopMatchButton"));
+    ASSERT_TRUE(caption && stop);
+    EXPECT_FALSE(stop->isVisible());
+    QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("matchButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return caption->text() == QStringLiteral("Matching 0 / 2"); })) << caption->text().toStdString();
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(stop->isEnabled());
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !engine->isRunningMatching(); }));
+    EXPECT_EQ(caption->text(), QStringLiteral("Find Matches"));
+    EXPECT_FALSE(stop->isVisible());
+    auto *note = view.findChild<QLabel *>(QStringLiteral("matchNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("Matching stopped after 0 of 2 investors. The 0 new matches found are kept."));
+}
+
 } // namespace

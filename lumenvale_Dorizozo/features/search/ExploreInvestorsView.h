@@ -42,6 +42,7 @@ private:
     void bindSheets();
     void refresh();
     void refreshBulkAdd();
+    void refreshMatchCaption();
     // A line under the header card on what the founder's next press does; empty hides it.
     void showMatchNote(const QString &note);
     void refreshDetailSheet();
@@ -59,6 +60,9 @@ private:
     InvestorTableSection *m_table = nullptr;
     QLabel *m_errorText = nullptr;
     QLabel *m_matchNote = nullptr;
+    QPushButton *m_stopMatch = nullptr;
+    // The founder pressed Stop: the run's last word shows once it has ended.
+    bool m_stopPressed = false;
     QWidget *m_bulkAddLayer = nullptr;
     QWidget *m_bulkAddPanel = nullptr;
     QPointer<AngelInvestorDetailView> m_detailSheet;
