@@ -21,6 +21,8 @@ TickList *treeList(const QString &name, QWidget *parent)
                                         "QPushButton[highlighted=\"true\"] { background: #E5E5E5; border-radius: 6px; }");
     look.emptyBoxColor = QColor(0x8E, 0x8E, 0x93);
     look.chevronColor = Palette::textSecondary();
+    // The padding, the box and the room after it.
+    look.tickZone = 8 + 16 + 6;
     auto *list = new TickList(look, parent);
     list->setObjectName(name);
     return list;
@@ -121,6 +123,7 @@ HierarchicalFilterPopover::HierarchicalFilterPopover(QString title, ExploreInves
         Q_EMIT closeRequested();
     });
     connect(m_parentList, &TickList::rowClicked, this, &HierarchicalFilterPopover::toggleParent);
+    connect(m_parentList, &TickList::tickClicked, this, &HierarchicalFilterPopover::toggleWholeParent);
     connect(m_childList, &TickList::rowClicked, this, &HierarchicalFilterPopover::toggleChild);
     connect(m_selectAll, &QPushButton::clicked, this, &HierarchicalFilterPopover::toggleAllChildren);
     if (m_model)
@@ -204,6 +207,15 @@ void HierarchicalFilterPopover::toggleParent(qsizetype position)
     else
         m_listedParent = node.id;
     rebuild();
+}
+
+void HierarchicalFilterPopover::toggleWholeParent(qsizetype position)
+{
+    if (!m_model)
+        return;
+    const QList<HierarchicalFilter> tree = ColumnFilterActions::tree(*m_model, m_title);
+    if (position < tree.size() && tree.at(position).children)
+        ColumnFilterActions::toggleAllChildren(*m_model, m_title, position, *tree.at(position).children);
 }
 
 void HierarchicalFilterPopover::toggleChild(qsizetype position)
