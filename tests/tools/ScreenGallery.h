@@ -41,6 +41,8 @@ struct Registration
 
 // Signs a new founder up on the throw-away embedded backend; false when the backend refused.
 bool signUpFounder();
+// Stores a filled-in founder profile (questionnaire answers included) for the signed-in user.
+bool storeFounderProfile();
 
 // Lets layouts, animations and deferred deletions settle before a picture is taken.
 void settle(int milliseconds = 200);

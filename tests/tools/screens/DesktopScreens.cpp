@@ -1,7 +1,8 @@
 // The sheets and separate windows as a founder's desktop shows them without a compositor (drawn
-// only with --desktop): the main window, the settings sheet over it on its menu and two pages,
-// the first-run onboarding sheet with its industry picker open on a group, and the profile
-// questionnaire that the first "Find Matches" opens, placed and sized by the window manager.
+// only with --desktop): the main window, the profile questionnaire that the first "Find Matches"
+// opens, placed and sized by the window manager, then with a filled-in profile the settings sheet
+// over the window on its menu and two pages, and the first-run onboarding sheet with its industry
+// picker open on a group.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
@@ -65,6 +66,8 @@ bool renderDesktopMainWindow(screens::Context &context)
 
 bool renderDesktopSettings(screens::Context &context)
 {
+    if (!screens::storeFounderProfile())
+        return false;
     auto *sheet = context.window.findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
     if (!sheet)
         return false;
@@ -135,8 +138,8 @@ bool renderDesktopQuestionnaire(screens::Context &context)
 }
 
 const screens::Registration desktopMainWindow(0, "desktop-main-window", renderDesktopMainWindow, Drawing::desktop);
-const screens::Registration desktopSettings(10, "desktop-settings", renderDesktopSettings, Drawing::desktop);
-const screens::Registration desktopOnboarding(20, "desktop-onboarding", renderDesktopOnboarding, Drawing::desktop);
-const screens::Registration desktopQuestionnaire(30, "desktop-questionnaire", renderDesktopQuestionnaire, Drawing::desktop);
+const screens::Registration desktopQuestionnaire(10, "desktop-questionnaire", renderDesktopQuestionnaire, Drawing::desktop);
+const screens::Registration desktopSettings(20, "desktop-settings", renderDesktopSettings, Drawing::desktop);
+const screens::Registration desktopOnboarding(30, "desktop-onboarding", renderDesktopOnboarding, Drawing::desktop);
 
 } // namespace
