@@ -196,7 +196,7 @@ TEST_F(BulkMatchTest, AStoppedRunEndsAtOnceAndKeepsTheMatchesStored)
     engine->stopMatching();
     engine->stopMatching();
     ASSERT_TRUE(waitFor([&] { return *finished; }, std::chrono::seconds(10))) << "the waiting analyses end with the stop";
-    expectEnded(QStringLiteral("Matching stopped after 0 of 2 investors. The 0 new matches found are kept."));
+    expectEnded(QStringLiteral("Matching stopped after 0 of 2 investors. New matches found and kept: 0."));
     EXPECT_EQ(rowsOf(QStringLiteral("matched_investors"), QStringLiteral("investor_id")).size(), 1);
     EXPECT_EQ(completions, 1);
 }

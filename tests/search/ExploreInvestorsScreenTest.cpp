@@ -709,7 +709,7 @@ TEST_F(ExploreInvestorsScreenTest, AMatchShowsItsCountAndTheFounderCanStopIt)
     auto *note = view.findChild<QLabel *>(QStringLiteral("matchNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(note->text(), QStringLiteral("Matching stopped after 0 of 2 investors. The 0 new matches found are kept."));
+    EXPECT_EQ(note->text(), QStringLiteral("Matching stopped after 0 of 2 investors. New matches found and kept: 0."));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <algorithm>
 #include <vector>
@@ -206,10 +207,9 @@ void LLMMatchingService::stopMatching()
 
 QString LLMMatchingService::stoppedStatus(int matchesKept) const
 {
-    return QStringLiteral("Matching stopped after %1 of %2 investors. The %3 new matches found are kept.")
-        .arg(m_analysesDone)
-        .arg(m_analysesTotal)
-        .arg(matchesKept);
+    const QLocale grouped(QLocale::English);
+    return QStringLiteral("Matching stopped after %1 of %2 investors. New matches found and kept: %3.")
+        .arg(grouped.toString(m_analysesDone), grouped.toString(m_analysesTotal), grouped.toString(matchesKept));
 }
 
 void LLMMatchingService::setMatchingProgress(double progress)
