@@ -62,6 +62,13 @@ HierarchicalFilterPopover::HierarchicalFilterPopover(QString title, ExploreInves
     stack->addSpacing(16);
 
     if (isLocation()) {
+        // The filter reads the investor's own location and that of the investor's company alike.
+        QLabel *scope = FilterPopoverParts::caption(QStringLiteral("Matches where the investor or the investor's company is based."),
+                                                    Palette::textSecondary());
+        scope->setObjectName(QStringLiteral("locationScope"));
+        scope->setWordWrap(true);
+        stack->addWidget(scope);
+        stack->addSpacing(12);
         m_search = new TermSearchRow(QStringLiteral("Search for city, country, or continent..."));
         m_chips = new TermChipStrip(Palette::coolGray());
         stack->addWidget(FilterPopoverParts::caption(QStringLiteral("Search & Add Specific Locations"), Palette::textSecondary()));
