@@ -169,7 +169,7 @@ int writeDemoSource(const QList<QJsonObject> &rows, const QString &script, const
         std::cerr << "dorizozo-backend: the demo source script failed (" << script.toStdString() << ")\n";
         return 1;
     }
-    std::cout << "Wrote the LinkedIn source folder " << source.toStdString() << std::endl;
+    // The script has said what it wrote.
     return 0;
 }
 

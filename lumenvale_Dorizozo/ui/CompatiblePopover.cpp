@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int arrowSize = 8;
@@ -50,6 +52,8 @@ public:
     }
 
     std::function<void()> onHidden;
+    // The content grew or shrank the frame after it was placed.
+    std::function<void()> onResized;
 
 protected:
     void hideEvent(QHideEvent *event) override
@@ -72,6 +76,8 @@ protected:
     {
         QFrame::resizeEvent(event);
         WindowTranslucency::shapeTo(this, shape());
+        if (onResized)
+            onResized();
     }
 
 private:
@@ -135,6 +141,18 @@ CompatiblePopover::ArrowEdge edgeOf(PopoverPlacement::Side side)
     return CompatiblePopover::ArrowEdge::Bottom;
 }
 
+// Leading and trailing swap sides in a right-to-left layout; the mapping is its own inverse.
+CompatiblePopover::ArrowEdge mirroredFor(CompatiblePopover::ArrowEdge edge, bool rightToLeft)
+{
+    if (!rightToLeft)
+        return edge;
+    if (edge == CompatiblePopover::ArrowEdge::Leading)
+        return CompatiblePopover::ArrowEdge::Trailing;
+    if (edge == CompatiblePopover::ArrowEdge::Trailing)
+        return CompatiblePopover::ArrowEdge::Leading;
+    return edge;
+}
+
 } // namespace
 
 CompatiblePopover::CompatiblePopover(QWidget *anchor, std::optional<ArrowEdge> arrowEdge, ContentBuilder content)
@@ -148,8 +166,10 @@ CompatiblePopover::CompatiblePopover(QWidget *anchor, std::optional<ArrowEdge> a
 CompatiblePopover::~CompatiblePopover()
 {
     if (m_frame) {
-        static_cast<PopoverFrame *>(m_frame.data())->onHidden = nullptr;
-        delete m_frame;
+        auto *frame = static_cast<PopoverFrame *>(m_frame.data());
+        frame->onHidden = nullptr;
+        frame->onResized = nullptr;
+        delete frame;
     }
 }
 
@@ -165,13 +185,23 @@ void CompatiblePopover::setShown(bool shown)
     Q_EMIT shownChanged(m_shown);
 }
 
+QRect CompatiblePopover::anchorRect() const
+{
+    return QRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+}
+
+QRect CompatiblePopover::availableGeometry() const
+{
+    QScreen *screen = m_anchor->screen() ? m_anchor->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void CompatiblePopover::present()
 {
     if (!m_anchor)
         return;
-    const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
-    QScreen *screen = m_anchor->screen() ? m_anchor->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect anchorRect = this->anchorRect();
+    const QRect available = availableGeometry();
 
     // The frame is sized with a provisional edge, then rebuilt only if the chosen side
     // differs in orientation (it changes which margin holds the arrow).
@@ -183,15 +213,7 @@ void CompatiblePopover::present()
         return frame;
     };
     const bool rightToLeft = m_anchor->layoutDirection() == Qt::RightToLeft;
-    auto physical = [rightToLeft](ArrowEdge edge) {
-        if (!rightToLeft)
-            return edge;
-        if (edge == ArrowEdge::Leading)
-            return ArrowEdge::Trailing;
-        if (edge == ArrowEdge::Trailing)
-            return ArrowEdge::Leading;
-        return edge;
-    };
+    auto physical = [rightToLeft](ArrowEdge edge) { return mirroredFor(edge, rightToLeft); };
 
     const ArrowEdge asked = physical(m_arrowEdge.value_or(ArrowEdge::Bottom));
     PopoverFrame *frame = build(asked);
@@ -205,8 +227,28 @@ void CompatiblePopover::present()
     m_presentedEdge = physical(edgeOf(placement.side));
     frame->setGeometry(placement.geometry);
     frame->onHidden = [this] { onFrameHidden(); };
+    frame->onResized = [this] { followContentSize(); };
     m_frame = frame;
     frame->show();
+}
+
+// Content that grows once shown (a list opened inside it) would push the frame past the screen
+// from the corner it was placed at: the frame is placed again for its new size, on the side of
+// the anchor that it was shown on, and inside the available geometry.
+void CompatiblePopover::followContentSize()
+{
+    if (!m_frame || !m_anchor)
+        return;
+    const QRect available = availableGeometry();
+    const PopoverPlacement::Side side = sideOf(mirroredFor(m_presentedEdge, m_anchor->layoutDirection() == Qt::RightToLeft));
+    const PopoverPlacement::Placement placement = PopoverPlacement::place(anchorRect(), m_frame->size(), available, side);
+    QRect geometry = placement.side == side ? placement.geometry : m_frame->geometry();
+    geometry.moveBottom(std::min(geometry.bottom(), available.bottom()));
+    geometry.moveTop(std::max(geometry.top(), available.top()));
+    geometry.moveRight(std::min(geometry.right(), available.right()));
+    geometry.moveLeft(std::max(geometry.left(), available.left()));
+    if (geometry.topLeft() != m_frame->pos())
+        m_frame->move(geometry.topLeft());
 }
 
 void CompatiblePopover::dismiss()

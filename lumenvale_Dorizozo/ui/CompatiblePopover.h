@@ -43,7 +43,10 @@ Q_SIGNALS:
     void shownChanged(bool shown);
 
 private:
+    QRect anchorRect() const;
+    QRect availableGeometry() const;
     void present();
+    void followContentSize();
     void dismiss();
     void onFrameHidden();
 

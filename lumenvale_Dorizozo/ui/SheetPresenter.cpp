@@ -7,6 +7,10 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,6 +24,15 @@ public:
     using SheetDialog::SheetDialog;
 
     void setGuard(SheetCloseGuard *guard) { m_guard = guard; }
+
+    // The picture of the covered window that the dialog paints under its content. It stays the
+    // dialog's own: in the palette it would reach every child that fills its background, and
+    // each would paint the picture again from its own corner.
+    void setWindowPicture(const QPixmap &picture)
+    {
+        m_windowPicture = picture;
+        update();
+    }
 
     void closeNow()
     {
@@ -41,6 +54,15 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        SheetDialog::paintEvent(event);
+        if (m_windowPicture.isNull())
+            return;
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_windowPicture);
+    }
+
     void closeEvent(QCloseEvent *event) override
     {
         if (m_closing || !isVisible() || event->spontaneous()) {
@@ -53,8 +75,18 @@ protected:
 
 private:
     SheetCloseGuard *m_guard = nullptr;
+    QPixmap m_windowPicture;
     bool m_closing = false;
 };
+
+// A sheet of its own opens at the size its content asks for, inside the screen's available area;
+// Qt's first size would stop at two thirds of the screen and cut a larger content.
+void openAtPreferredSize(QDialog *dialog, QWidget *window)
+{
+    QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    const QSize wanted = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+    dialog->resize(screen ? wanted.boundedTo(screen->availableGeometry().size()) : wanted);
+}
 
 } // namespace
 
@@ -109,8 +141,10 @@ void SheetPresenter::open()
         dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         WindowTranslucency::prepare(dialog);
         window->installEventFilter(this);
-    } else if (m_frameless) {
-        dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    } else {
+        if (m_frameless)
+            dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        openAtPreferredSize(dialog, window);
     }
     connect(dialog, &QDialog::finished, this, &SheetPresenter::finish);
     m_dialog = dialog;
@@ -128,12 +162,8 @@ void SheetPresenter::followPresenterWindow(Follow follow)
     // Without a compositor the sheet cannot let the window show through: it is opaque and
     // starts from a picture of the window, over which the content draws its backdrop. A move
     // keeps the picture as it is.
-    if (follow == Follow::SizeAndPicture && !m_dialog->testAttribute(Qt::WA_TranslucentBackground)) {
-        QPalette palette = m_dialog->palette();
-        palette.setBrush(QPalette::Window, QBrush(window->grab()));
-        m_dialog->setPalette(palette);
-        m_dialog->setAutoFillBackground(true);
-    }
+    if (follow == Follow::SizeAndPicture && !m_dialog->testAttribute(Qt::WA_TranslucentBackground))
+        static_cast<GuardedSheetDialog *>(m_dialog.data())->setWindowPicture(window->grab());
     m_dialog->setGeometry(window->geometry());
 }
 

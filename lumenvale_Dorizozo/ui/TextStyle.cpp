@@ -1,5 +1,7 @@
 #include "ui/TextStyle.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
 
@@ -32,5 +34,6 @@ void TextStyle::holdWrappedText(QLabel *label, int width)
 {
     label->setWordWrap(true);
     label->setFixedWidth(width);
-    label->setMinimumHeight(label->heightForWidth(width));
+    // An empty label has no height for any width (-1): it holds none.
+    label->setMinimumHeight(std::max(0, label->heightForWidth(width)));
 }

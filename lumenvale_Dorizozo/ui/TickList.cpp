@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -97,8 +98,22 @@ QPushButton *TickList::makeButton(qsizetype position, const Row &row)
         layout->addWidget(chevron);
     }
     showState(button, row);
-    connect(button, &QPushButton::clicked, this, [this, position] { Q_EMIT rowClicked(position); });
+    if (row.opensGroup && m_look.tickZone > 0)
+        button->installEventFilter(this);
+    connect(button, &QPushButton::clicked, this, [this, position] {
+        if (std::exchange(m_pressOnTick, false))
+            Q_EMIT tickClicked(position);
+        else
+            Q_EMIT rowClicked(position);
+    });
     return button;
+}
+
+bool TickList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        m_pressOnTick = static_cast<QMouseEvent *>(event)->position().x() < m_look.tickZone;
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void TickList::showState(QPushButton *button, const Row &row) const

@@ -41,6 +41,9 @@ public:
         int spacing = 4;
         int nameWidth = 0;
         int chevronReserve = 16;
+        // On a group row, a click this far from the left edge lands on the tick box and ticks
+        // the whole group (tickClicked) instead of listing its members (0: one action a row).
+        int tickZone = 0;
     };
 
     explicit TickList(Look look, QWidget *parent = nullptr);
@@ -50,6 +53,11 @@ public:
 
 Q_SIGNALS:
     void rowClicked(qsizetype position);
+    // The tick box of a group row was clicked (only with a tick zone in the look).
+    void tickClicked(qsizetype position);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool listsTheSameNames(const QList<Row> &rows) const;
@@ -61,4 +69,6 @@ private:
     QVBoxLayout *m_layout;
     QList<Row> m_rows;
     QList<QPushButton *> m_buttons;
+    // The press that the next click ends fell on a group row's tick box.
+    bool m_pressOnTick = false;
 };

@@ -7,12 +7,17 @@
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 using namespace automation_test;
 using namespace std::chrono_literals;
@@ -377,6 +382,29 @@ TEST_F(BridgeRun, TheLoginBrowserRunsWithTheSystemInterpreterAndIsRegistered)
     EXPECT_TRUE(logged(QStringLiteral("LinkedIn login script started successfully")));
     ProcessRegistry::shared().stopAllAndWait(5s);
     EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
+}
+
+// The login script's output names the founder: it goes to the log, never to the terminal.
+TEST_F(BridgeRun, TheLoginScriptsOutputGoesToTheLogNotToStandardOutput)
+{
+    fixture.config.systemPython = pythonForTests();
+    fixture.installScript(QStringLiteral("signed_in_name.py"), QStringLiteral("linkedin_login"));
+    QTemporaryFile captured;
+    ASSERT_TRUE(captured.open());
+    std::fflush(stdout);
+    const int terminal = ::dup(STDOUT_FILENO);
+    ASSERT_GE(terminal, 0);
+    ::dup2(captured.handle(), STDOUT_FILENO);
+    const bool ran = runVoidTask(fixture.bridge().openLinkedInLoginBrowser())
+                     && waitFor([] { return logged(QStringLiteral("LinkedIn login script error: Ana Ferreira: session cookie stored")); }, 10s)
+                     && waitFor([] { return ProcessRegistry::shared().runningProcesses().isEmpty(); }, 10s);
+    std::fflush(stdout);
+    ::dup2(terminal, STDOUT_FILENO);
+    ::close(terminal);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(logged(QStringLiteral("LinkedIn login script: Signed in to LinkedIn as Ana Ferreira")));
+    captured.seek(0);
+    EXPECT_FALSE(captured.readAll().contains("Ana Ferreira"));
 }
 
 TEST_F(BridgeRun, ConnectionRequestsRestartAfterTheUserClosedTheBrowserAtMostTwice)

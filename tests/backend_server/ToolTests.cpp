@@ -266,6 +266,7 @@ TEST(DemoData, ToolOnADirectoryThatHoldsTheDemoInvestors)
     EXPECT_TRUE(more.output.contains("Wrote 15 demo investors")) << more.output.toStdString();
     EXPECT_EQ(investorRows(data), investorRows(dir.filePath("fresh"))) << "the same 45 rows, none twice";
     EXPECT_FALSE(QDir(source).isEmpty()) << "the source folder is written";
+    EXPECT_EQ(more.output.count(QStringLiteral("LinkedIn source folder")), 1) << "said once: " << more.output.toStdString();
 
     struct Refusal
     {

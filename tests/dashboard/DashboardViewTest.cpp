@@ -60,6 +60,25 @@ TEST_F(DashboardViewTest, InitializesThenFollowsTheTimelineRules)
     EXPECT_EQ(text("stepHeadline"), QStringLiteral("Finding investor matches..."));
 }
 
+// A match counted by the engine shows in step one as done / total, and its control stops it.
+TEST_F(DashboardViewTest, StepOneCountsARunningMatchAndStopsIt)
+{
+    ASSERT_TRUE(runVoidTask(model().updateSteps()));
+    engine->setIsRunningMatching(true);
+    engine->beginCountedAnalyses(1000);
+    for (int done = 0; done < 120; ++done)
+        engine->countAnalysisDone();
+    EXPECT_EQ(text("stepHeadline"), QStringLiteral("Matching investors: 120 / 1,000"));
+    EXPECT_EQ(control()->text(), QStringLiteral("Stop Matching"));
+    ASSERT_TRUE(control()->isEnabled());
+    QTest::mouseClick(control(), Qt::LeftButton);
+    EXPECT_TRUE(engine->isStopRequested());
+    EXPECT_EQ(control()->text(), QStringLiteral("Stopping..."));
+    EXPECT_FALSE(control()->isEnabled());
+    engine->setIsRunningMatching(false);
+    EXPECT_EQ(control()->text(), QStringLiteral("Qualify Investors"));
+}
+
 TEST_F(DashboardViewTest, HeadersFollowTheStepState)
 {
     ASSERT_TRUE(runVoidTask(model().updateSteps()));

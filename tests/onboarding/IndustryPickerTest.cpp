@@ -1,3 +1,4 @@
+#include "features/onboarding/IndustryCategoryButton.h"
 #include "features/onboarding/IndustryPicker.h"
 #include "features/onboarding/IndustryPickerPopover.h"
 #include "features/onboarding/OnboardingViewModel.h"
@@ -5,13 +6,19 @@
 #include "support/PaintCounter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -130,17 +137,90 @@ TEST_F(IndustryPickerTest, ANameTickedInTwoGroupsIsListedAndCountedOnce)
               QStringList({QStringLiteral("Shared"), QStringLiteral("Heating, Ventilation, and Air Conditioning")}));
 }
 
-TEST_F(IndustryPickerTest, ClosingWithoutApplyKeepsTheStoredIndustry)
+// A presentation that ends without Apply takes its ticks back: the tree, and with it the field's
+// text, shows the stored industry again.
+TEST_F(IndustryPickerTest, ClosingWithoutApplyKeepsTheStoredIndustryAndTakesTheTicksBack)
 {
     QSignalSpy closes(&m_picker, &IndustryPicker::closeRequested);
+    m_picker.begin();
     m_picker.toggleChild(0, 0);
     m_picker.applyFilters();
+    m_picker.end();
     ASSERT_EQ(m_model.profile().industry, QStringLiteral("A1"));
+    m_picker.begin();
     m_picker.toggleChild(1, 0);
     m_picker.close();
+    m_picker.end();
     EXPECT_EQ(m_model.profile().industry, QStringLiteral("A1"));
-    EXPECT_EQ(m_picker.selectedIndustriesText(), QStringLiteral("A1, B1"));
+    EXPECT_EQ(m_picker.selectedIndustriesText(), QStringLiteral("A1"));
     EXPECT_EQ(closes.size(), 2);
+}
+
+// The founder ticks an industry in the field's popover and closes it one way or another: the
+// field shows exactly what is stored, which is what the form's check reads.
+TEST_F(IndustryPickerTest, TheFieldShowsWhatIsStoredHoweverThePopoverCloses)
+{
+    QWidget window;
+    window.resize(420, 120);
+    auto *field = new IndustryCategoryButton(QStringLiteral("Industry"), &m_model, &window);
+    field->setGeometry(20, 20, 360, 44);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *summary = field->findChild<QLabel *>(QStringLiteral("industrySummary"));
+    ASSERT_NE(summary, nullptr);
+    struct Case
+    {
+        const char *how;
+        std::function<void(QWidget *)> close;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"Escape", [](QWidget *popup) { QTest::keyClick(popup, Qt::Key_Escape); }, false},
+        {"its close button", [](QWidget *popup) { QTest::mouseClick(popup->findChild<QWidget *>(QStringLiteral("industryPickerClose")), Qt::LeftButton); }, false},
+        {"a click outside", [](QWidget *popup) { QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-20, -20)); }, false},
+        {"Apply", [](QWidget *popup) { QTest::mouseClick(popup->findChild<QWidget *>(QStringLiteral("industryPickerApply")), Qt::LeftButton); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::mouseClick(popup->findChild<QPushButton *>(QStringLiteral("industryGroup_Alpha")), Qt::LeftButton);
+        QTest::mouseClick(popup->findChild<QPushButton *>(QStringLiteral("industry_A1")), Qt::LeftButton);
+        EXPECT_EQ(summary->text(), QStringLiteral("A1")) << "the tick shows at once";
+        c.close(popup);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_EQ(m_model.profile().industry, c.applied ? QStringLiteral("A1") : QString());
+        EXPECT_EQ(summary->text(), c.applied ? QStringLiteral("A1") : QStringLiteral("Select industry"));
+    }
+}
+
+// Opening a group makes the popover taller after it was placed above a field low on the screen:
+// it is placed again beside the field, whole inside the screen's available area.
+TEST_F(IndustryPickerTest, ThePopoverStaysOnTheScreenWhenAGroupOpens)
+{
+    m_model.setIndustryFilters(OnboardingViewModel::defaultIndustryTree());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(available.left(), available.bottom() - 120, 420, 100);
+    auto *field = new IndustryCategoryButton(QStringLiteral("Industry"), &m_model, &window);
+    field->setGeometry(20, 20, 360, 44);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(field, Qt::LeftButton);
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    const int closedHeight = popup->height();
+    const QList<QPushButton *> groups = popup->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^industryGroup_")));
+    ASSERT_FALSE(groups.isEmpty());
+    QTest::mouseClick(groups.constFirst(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->height() > closedHeight; })) << "the group's list makes it taller";
+    EXPECT_TRUE(available.contains(popup->geometry()));
+    EXPECT_FALSE(popup->geometry().intersects(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()))) << "it stays beside the field";
+    const QRect apply(popup->findChild<QWidget *>(QStringLiteral("industryPickerApply"))->mapToGlobal(QPoint(0, 0)),
+                      popup->findChild<QWidget *>(QStringLiteral("industryPickerApply"))->size());
+    EXPECT_TRUE(available.contains(apply));
+    QTest::keyClick(popup, Qt::Key_Escape);
 }
 
 TEST_F(IndustryPickerTest, ClearDeselectsEveryGroupAndStoresNothing)

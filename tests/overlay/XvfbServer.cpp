@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(QSize screen)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty()) {
@@ -14,7 +14,8 @@ XvfbServer::XvfbServer()
     // -noreset keeps it from resetting when its last client leaves, which would refuse a test's
     // next connection while it does.
     m_process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                              QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
+                              QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     if (!m_process.waitForStarted(5000)) {
         m_failure = QStringLiteral("Xvfb did not start: ") + m_process.errorString();
         return;

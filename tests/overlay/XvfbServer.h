@@ -3,12 +3,13 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 
 class XvfbServer
 {
 public:
-    XvfbServer();
+    explicit XvfbServer(QSize screen = QSize(1024, 768));
     ~XvfbServer();
     XvfbServer(const XvfbServer &) = delete;
     XvfbServer &operator=(const XvfbServer &) = delete;

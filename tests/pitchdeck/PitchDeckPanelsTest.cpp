@@ -168,6 +168,22 @@ TEST_F(PitchDeckPanelsTest, AFinishedReviewOpensTheResultsAndReanalysingEndsOnTh
         << results.viewModel()->errorMessage().toStdString();
 }
 
+// Escape closes the upload, labelling and results panels as their close buttons do.
+TEST_F(PitchDeckPanelsTest, EscapeClosesTheReviewPanels)
+{
+    PitchDeckUploadOverlay upload;
+    SlideLabelingOverlay labelling(m_engine.get());
+    PitchDeckAnalysisOverlay results(m_engine.get());
+    for (FloatingPanel *panel : {static_cast<FloatingPanel *>(&upload), static_cast<FloatingPanel *>(&labelling),
+                                 static_cast<FloatingPanel *>(&results)}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        panel->present(true);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        QTest::keyClick(panel, Qt::Key_Escape);
+        EXPECT_FALSE(panel->isVisible());
+    }
+}
+
 TEST_F(PitchDeckPanelsTest, TheUploadAndProgressPanelsCanBeClosedInEveryState)
 {
     PitchDeckUploadOverlay upload;

@@ -8,6 +8,7 @@
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "ui/SheetPresenter.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -203,7 +204,11 @@ TEST_F(ProfileQuestionsTest, ReturnInTheSheetPressesNoButton)
     QWidget opener;
     opener.resize(1100, 900);
     opener.show();
-    QPointer<QDialog> dialog = ProfileQuestionsView::present(&opener, [] {});
+    // Presented as the screens present it: a sheet over the opener's window.
+    SheetPresenter presenter(QString(), &opener, [] { return new ProfileQuestionsView([] {}); });
+    presenter.setPresented(true);
+    QPointer<QDialog> dialog = presenter.dialog();
+    ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     auto *sheet = dialog->findChild<ProfileQuestionsView *>();
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("startQuestionnaire")), Qt::LeftButton);
@@ -225,7 +230,7 @@ TEST_F(ProfileQuestionsTest, ReturnInTheSheetPressesNoButton)
         EXPECT_TRUE(dialog && dialog->isVisible());
     }
     EXPECT_EQ(sheet->viewModel()->answer(sheet->viewModel()->currentQuestion().field), QStringLiteral("50.000.001")) << "the typed digit stays";
-    delete dialog;
+    presenter.setPresented(false);
 }
 
 namespace {

@@ -85,6 +85,25 @@ TEST_F(ProfileStoreTest, ACachedLoadUsesTheAccountsProfileAndAForcedOneTheBacken
     EXPECT_TRUE(console.text().contains(QStringLiteral("✅ Decoded 1 profiles")));
 }
 
+// The onboarding writes no e-mail address into the row: the account's address shows instead of an
+// empty field, and an address the founder stored is kept.
+TEST_F(ProfileStoreTest, ARowWithoutAnAddressShowsTheAccountsAddress)
+{
+    ASSERT_TRUE(profileRow().value(QStringLiteral("email")).toString().isEmpty());
+    ProfileViewModel store;
+    load(store);
+    ASSERT_TRUE(store.profile().has_value());
+    EXPECT_EQ(store.profile()->email, AuthService::shared().currentUser()->email);
+
+    ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"))
+                            .update(QJsonObject{{QStringLiteral("email"), QStringLiteral("ana@nimbus.example")}})
+                            .eq(QStringLiteral("user_id"), userId())
+                            .execute())
+                    .value());
+    load(store);
+    EXPECT_EQ(store.profile()->email, QStringLiteral("ana@nimbus.example"));
+}
+
 TEST_F(ProfileStoreTest, LoadingWithoutARowOrUserFailsWithItsMessageAndKeepsTheProfile)
 {
     ProfileViewModel store;

@@ -4,10 +4,16 @@ It serves /rest/v1/<table> (select with eq, neq, lt, lte, gt, gte, in and is fil
 order, limit and offset; insert and upsert; update; delete) over in-memory tables,
 /auth/v1/token for refreshing a session, and /v1/chat/completions with canned answers.
 Every request is recorded with its raw query, headers and body.
+
+Started on its own it serves until interrupted, as an AI service for trying the app without an
+AI account (its answers are canned, the same for every investor):
+
+    python3 tests/scripts/fake_backend.py --port 8765
 """
 
 from __future__ import annotations
 
+import argparse
 import json
 import threading
 import urllib.parse
@@ -67,11 +73,13 @@ class FakeBackend:
     requests: list[Recorded] = field(default_factory=list)
     failures: dict[tuple[str, str], int] = field(default_factory=dict)
     ai_answer: Callable[[dict[str, Any]], str] | None = None
+    # 0: any free port.
+    port: int = 0
 
     def __post_init__(self) -> None:
         self._lock = threading.Lock()
         self._next_serial = 1
-        self._server = ThreadingHTTPServer(("127.0.0.1", 0), _handler_for(self))
+        self._server = ThreadingHTTPServer(("127.0.0.1", self.port), _handler_for(self))
         self._thread = threading.Thread(target=self._server.serve_forever, kwargs={"poll_interval": 0.02},
                                         daemon=True)
         self._thread.start()
@@ -190,10 +198,19 @@ def _unknown_columns(table: str, params: list[tuple[str, str]], body: Any) -> se
     return named - known
 
 
+# One answer to every question of the app's investor matching: an aspect's rating and the final
+# recommendation read the fields they need from it.
+MATCHING_ANSWER = ("RATING: 7\nREASONING: Fits the company.\nRECOMMENDATION: YES\nSCORE: 7\n"
+                   "REASONING:\n\u2022 Backs companies like this one.")
+
+
 def default_ai_answer(body: dict[str, Any]) -> str:
     system = body["messages"][0]["content"]
     if '"score"' in system:
         return 'Here you go: {"score": 0.82, "reason": "AI reason.", "short_reason": "AI short reason."}'
+    if any("RATING:" in str(message.get("content", "")) or "RECOMMENDATION:" in str(message.get("content", ""))
+           for message in body["messages"]):
+        return MATCHING_ANSWER
     return "AI written text."
 
 
@@ -289,3 +306,21 @@ def _handler_for(backend: FakeBackend) -> type[BaseHTTPRequestHandler]:
         do_GET = do_POST = do_PATCH = do_DELETE = _serve
 
     return Handler
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser(description="Serves the scripts' fake backend and AI service on 127.0.0.1.")
+    parser.add_argument("--port", type=int, default=8765, help="the port to listen on (0: any free port)")
+    port = parser.parse_args().port
+    backend = FakeBackend(port=port)
+    print(f"Serving the fake backend and AI service on {backend.url} (Ctrl+C stops it)", flush=True)
+    try:
+        threading.Event().wait()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        backend.stop()
+
+
+if __name__ == "__main__":
+    main()

@@ -162,4 +162,43 @@ TEST_F(BulkMatchTest, ClosingTheScreenMidRunNeitherStopsTheRunNorLeavesItFlagged
     EXPECT_EQ(completions, 1);
 }
 
+// The run counts its analyses as they end, against the number it started, so a screen can show
+// "done / total" from the first analysis to the last.
+TEST_F(BulkMatchTest, TheRunCountsItsAnalysesAsTheyEnd)
+{
+    addNamed(3);
+    enqueueAnalyses(3);
+    QList<std::pair<int, int>> counts;
+    QObject::connect(engine.get(), &LLMMatchingService::analysisCountsChanged, &observer,
+                     [this, &counts] { counts.append({engine->analysesDone(), engine->analysesTotal()}); });
+    auto model = makeModel();
+    ASSERT_TRUE(runVoidTask(model->matchAllFilteredInvestors(1000), std::chrono::seconds(60)));
+    expectEnded(QStringLiteral("Matching complete. Processed 3 new investors."));
+    const QList<std::pair<int, int>> expected = {{0, 0}, {0, 3}, {1, 3}, {2, 3}, {3, 3}};
+    EXPECT_EQ(counts, expected);
+}
+
+// The founder stops a run whose analyses wait on the AI service: they end at once, the run ends
+// saying how far it came, the match stored before stays, and the rows are told to read theirs.
+TEST_F(BulkMatchTest, AStoppedRunEndsAtOnceAndKeepsTheMatchesStored)
+{
+    const QList<QUuid> ids = addNamed(3);
+    addMatch(ids.first(), 8);
+    for (int request = 0; request < 40; ++request)
+        fake->enqueue(FakeAiService::hang());
+    auto model = makeModel();
+    auto finished = std::make_shared<bool>(false);
+    [](QCoro::Task<> run, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        co_await std::move(run);
+        *done = true;
+    }(model->matchAllFilteredInvestors(1000), finished);
+    ASSERT_TRUE(waitFor([&] { return engine->analysesTotal() == 2 && fake->requests().size() >= 2; }, std::chrono::seconds(20)));
+    engine->stopMatching();
+    engine->stopMatching();
+    ASSERT_TRUE(waitFor([&] { return *finished; }, std::chrono::seconds(10))) << "the waiting analyses end with the stop";
+    expectEnded(QStringLiteral("Matching stopped after 0 of 2 investors. New matches found and kept: 0."));
+    EXPECT_EQ(rowsOf(QStringLiteral("matched_investors"), QStringLiteral("investor_id")).size(), 1);
+    EXPECT_EQ(completions, 1);
+}
+
 } // namespace

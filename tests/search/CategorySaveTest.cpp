@@ -120,7 +120,7 @@ TEST_F(CategorySaveTest, AnIndustryUnderTwoGroupsIsStoredOnce)
     EXPECT_EQ(storedFilters(profileRow()), QStringLiteral("Advertising,SEO"));
 }
 
-TEST_F(CategorySaveTest, AnEmptySelectionKeepsTheFoundersIndustry)
+TEST_F(CategorySaveTest, AnEmptySelectionKeepsTheFoundersIndustryAndIsWhatTheNextStartShows)
 {
     updateProfile({{QStringLiteral("industry"), QStringLiteral("Energy")},
                    {QStringLiteral("current_active_filters"), QStringLiteral("Energy")}});
@@ -130,6 +130,21 @@ TEST_F(CategorySaveTest, AnEmptySelectionKeepsTheFoundersIndustry)
     const QJsonObject row = profileRow();
     EXPECT_EQ(storedFilters(row), QString());
     EXPECT_EQ(row.value(QStringLiteral("industry")).toString(), QStringLiteral("Energy"));
+
+    // The next start shows the emptied selection, not the industry kept for matching.
+    auto next = makeModel();
+    ASSERT_TRUE(runVoidTask(next->fetchIndustryData()));
+    EXPECT_FALSE(next->pendingIndustryFilters().has_value());
+}
+
+// A founder who never stored a selection starts from the onboarding's industry.
+TEST_F(CategorySaveTest, WithoutAStoredSelectionTheFoundersIndustryIsPending)
+{
+    updateProfile({{QStringLiteral("industry"), QStringLiteral("Energy")}, {QStringLiteral("current_active_filters"), QJsonValue::Null}});
+    auto model = makeModel();
+    ASSERT_TRUE(runVoidTask(model->fetchIndustryData()));
+    ASSERT_TRUE(model->pendingIndustryFilters().has_value());
+    EXPECT_EQ(*model->pendingIndustryFilters(), QStringList{QStringLiteral("Energy")});
 }
 
 TEST_F(CategorySaveTest, ADifferentStoredSelectionIsAdopted)

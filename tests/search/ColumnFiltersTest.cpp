@@ -221,6 +221,40 @@ TEST_F(ColumnFiltersTest, TheTreePopoverKeepsItsListsPlaceAndRepaintsOnlyTheTick
     }
 }
 
+// A region's box ticks all its countries (and clears them when all were ticked) without listing
+// them; the rest of the row, its name and arrow, lists them and ticks nothing.
+TEST_F(ColumnFiltersTest, ARegionsBoxTicksItsCountriesAndTheRowOpensIt)
+{
+    const QList<HierarchicalFilter> countries = {HierarchicalFilter(QStringLiteral("France"), false),
+                                                 HierarchicalFilter(QStringLiteral("Spain"), false)};
+    SavedFilterState filters = model->filters();
+    filters.locationFilters = {HierarchicalFilter(QStringLiteral("Europe"), false, countries)};
+    model->setFilters(filters);
+    HierarchicalFilterPopover popover(ColumnFilterActions::locationColumn, model.get(), [] {});
+    popover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+    auto *region = popover.findChild<QPushButton *>(QStringLiteral("parentRow"));
+    auto *childList = popover.findChild<QScrollArea *>(QStringLiteral("childList"));
+    ASSERT_TRUE(region && childList);
+    const auto ticked = [this] {
+        int count = 0;
+        for (const HierarchicalFilter &country : *model->filters().locationFilters.at(0).children)
+            count += country.isSelected ? 1 : 0;
+        return count;
+    };
+    const QPoint box(8 + 8, region->height() / 2);
+    QTest::mouseClick(region, Qt::LeftButton, {}, box);
+    EXPECT_EQ(ticked(), 2);
+    EXPECT_FALSE(childList->isVisible()) << "the box does not open the region";
+    EXPECT_EQ(ColumnFilterActions::parentCheckState(model->filters().locationFilters.at(0)), ColumnFilterActions::CheckState::All);
+
+    QTest::mouseClick(region, Qt::LeftButton, {}, QPoint(region->width() - 10, region->height() / 2));
+    EXPECT_TRUE(childList->isVisible()) << "the arrow opens it";
+    EXPECT_EQ(ticked(), 2);
+    QTest::mouseClick(popover.findChild<QPushButton *>(QStringLiteral("parentRow")), Qt::LeftButton, {}, box);
+    EXPECT_EQ(ticked(), 0) << "a ticked region's box clears it";
+}
+
 TEST_F(ColumnFiltersTest, TreeApplyPostsForLocationOnlyAndCategoriesReload)
 {
     using namespace ColumnFilterActions;

@@ -8,6 +8,8 @@
 #include "features/search/ColumnHeaderWithScoreFilter.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "features/search/ExploreInvestorsScreenViewModel.h"
+#include "features/profile/questionnaire/ProfileQuestionsView.h"
+#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/search/GlobalProcessingAnimation.h"
 #include "features/search/InvestorTableModel.h"
 #include "features/search/InvestorTableSection.h"
@@ -19,12 +21,15 @@
 #include "ui/AnimationClock.h"
 #include "ui/PulseEffect.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -610,6 +615,101 @@ TEST_F(ExploreInvestorsScreenTest, OnlyThePlaceholdersHeaderCastsAShadow)
     ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
     ASSERT_TRUE(waitFor([&] { return section->table()->isVisible(); }));
     EXPECT_FALSE(shadow->isVisible());
+}
+
+// What of a questionnaire page does not fit the window: a text or button that reaches past the
+// sides of the page's view, or whose text does not fit its own rectangle.
+QStringList questionnaireCuts(ProfileQuestionsView *sheet)
+{
+    QStringList cuts;
+    QScrollArea *scroll = nullptr;
+    for (auto *candidate : sheet->findChildren<QScrollArea *>())
+        if (candidate->isVisible() && candidate->widget())
+            scroll = candidate;
+    if (!scroll)
+        return {QStringLiteral("no page shown")};
+    QWidget *viewport = scroll->viewport();
+    if (!sheet->rect().contains(QRect(scroll->mapTo(sheet, QPoint(0, 0)), scroll->size())))
+        cuts.append(QStringLiteral("the page's view reaches past the sheet"));
+    const auto read = [&](QWidget *part, const QString &text, bool wraps) {
+        const QRect shown(part->mapTo(viewport, QPoint(0, 0)), part->size());
+        if (shown.left() < 0 || shown.right() >= viewport->width())
+            cuts.append(text + QStringLiteral(": past the side"));
+        else if (wraps ? part->heightForWidth(part->width()) > part->height() : part->sizeHint().width() > part->width())
+            cuts.append(text + QStringLiteral(": text cut"));
+    };
+    for (QLabel *label : scroll->widget()->findChildren<QLabel *>())
+        if (label->isVisible() && !label->text().isEmpty())
+            read(label, label->text(), label->wordWrap());
+    for (QAbstractButton *button : scroll->widget()->findChildren<QAbstractButton *>())
+        if (button->isVisible() && !button->text().isEmpty())
+            read(button, button->text(), false);
+    return cuts;
+}
+
+// The first press without answers opens the questionnaire at the size it asks for, inside the
+// screen; whatever size a window manager then gives it (never below the minimum the sheet
+// names), the introduction and the questions lie whole inside it, scrolling up and down.
+TEST_F(ExploreInvestorsScreenTest, TheQuestionnaireFitsTheWindowItIsGiven)
+{
+    addNamed(1);
+    ExploreInvestorsView view(new ExploreInvestorsScreenViewModel(context()));
+    view.resize(1400, 800);
+    view.show();
+    QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("matchButton")), Qt::LeftButton);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        dialog = view.findChild<QDialog *>();
+        return dialog && dialog->isVisible();
+    }));
+    auto *sheet = dialog->findChild<ProfileQuestionsView *>();
+    ASSERT_NE(sheet, nullptr);
+    const QSize available = dialog->screen()->availableGeometry().size();
+    EXPECT_EQ(dialog->size(), ProfileQuestionsView::preferredSize.boundedTo(available).expandedTo(dialog->minimumSize()));
+    EXPECT_LE(dialog->minimumWidth(), 800) << "a small screen still holds it";
+
+    const QList<QSize> given = {dialog->size(), QSize(640, 727), QSize(1000, 800), dialog->minimumSize()};
+    for (const QSize &size : given) {
+        dialog->resize(size);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const std::string name = QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height()).toStdString();
+        sheet->viewModel()->setCurrentStep(-1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(questionnaireCuts(sheet), QStringList()) << "introduction at " << name;
+        sheet->start();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(questionnaireCuts(sheet), QStringList()) << "question at " << name;
+    }
+}
+
+// While a match runs the button counts the analyses done against those started and a Stop
+// stands beside it; Stop ends the run, and the line under the card says how far it came.
+TEST_F(ExploreInvestorsScreenTest, AMatchShowsItsCountAndTheFounderCanStopIt)
+{
+    addNamed(2);
+    answerQuestionnaire();
+    for (int request = 0; request < 30; ++request)
+        fake->enqueue(FakeAiService::hang());
+    ExploreInvestorsView view(new ExploreInvestorsScreenViewModel(context()));
+    view.resize(1400, 800);
+    view.show();
+    auto *caption = view.findChild<QLabel *>(QStringLiteral("matchCaption"));
+    auto *stop = view.findChild<QPushButton *>(QStringLiteral("stopMatchButton"));
+    ASSERT_TRUE(caption && stop);
+    EXPECT_FALSE(stop->isVisible());
+    QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("matchButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return caption->text() == QStringLiteral("Matching 0 / 2"); })) << caption->text().toStdString();
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(stop->isEnabled());
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !engine->isRunningMatching(); }));
+    EXPECT_EQ(caption->text(), QStringLiteral("Find Matches"));
+    EXPECT_FALSE(stop->isVisible());
+    auto *note = view.findChild<QLabel *>(QStringLiteral("matchNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("Matching stopped after 0 of 2 investors. New matches found and kept: 0."));
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "ui/WindowTranslucency.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -279,6 +281,41 @@ TEST_F(SettingsWindowTest, TheLockButtonLiesBesideEveryPageAndOpensTheLogs)
         const QString title = SettingsSections::title(section);
         view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("menuEntry_%1").arg(title))->click();
         checkPage(title.toStdString());
+        view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("settingsBackButton"))->click();
+    }
+}
+
+// Without a compositor the sheet paints a picture of the window under its dimmed backdrop; the
+// picture is the sheet's alone, so the panel's pages (whose scroll areas fill their content)
+// show none of it, neither on the menu nor on a section's page.
+TEST_F(SettingsWindowTest, WithoutACompositorNoPageShowsThePictureOfTheWindow)
+{
+    const QColor windowColor(20, 160, 60);
+    m_host->setAutoFillBackground(true);
+    QPalette palette = m_host->palette();
+    palette.setColor(QPalette::Window, windowColor);
+    m_host->setPalette(palette);
+    WindowTranslucency::assumeForTesting(false);
+    ProfileView *view = openWindow();
+    WindowTranslucency::assumeForTesting(std::nullopt);
+    ASSERT_NE(view, nullptr);
+    const auto undimmedWindowPixels = [this, windowColor] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QImage shot = m_sheet->dialog()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixelColor(x, y).rgb() == windowColor.rgb() ? 1 : 0;
+        return count;
+    };
+    const QImage menu = m_sheet->dialog()->grab().toImage();
+    EXPECT_NE(menu.pixelColor(5, 5).rgb(), windowColor.rgb()) << "the backdrop dims the window";
+    EXPECT_NEAR(menu.pixelColor(5, 5).green(), windowColor.green() * 0.6, 2) << "the window shows dimmed around the panel";
+    EXPECT_EQ(undimmedWindowPixels(), 0) << "menu";
+    for (SettingsSection section : {SettingsSection::profile, SettingsSection::automationSafety}) {
+        const QString title = SettingsSections::title(section);
+        view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("menuEntry_%1").arg(title))->click();
+        EXPECT_EQ(undimmedWindowPixels(), 0) << title.toStdString();
         view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("settingsBackButton"))->click();
     }
 }

@@ -28,6 +28,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -287,6 +288,27 @@ TEST_F(InvestorTableViewTest, OnA1440PixelScreenEveryColumnSummaryIncludedIsInSi
     screen->resize(1100, 900);
     QCoreApplication::processEvents();
     EXPECT_GT(rows->horizontalScrollBar()->maximum(), 0);
+}
+
+// With the rows' vertical scroll bar shown, the header still scrolls sideways as far as the
+// cells, to the last pixel, so each header stands over its column.
+TEST_F(InvestorTableViewTest, TheHeaderScrollsSidewaysAsFarAsTheCells)
+{
+    signUpFounder();
+    QList<QJsonObject> profiles;
+    for (int index = 0; index < 30; ++index)
+        profiles.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Investor %1").arg(index)}});
+    addProfiles(profiles);
+    auto screen = showScreen();
+    screen->resize(1100, 600);
+    QListView *rows = screen->table()->listView();
+    ASSERT_TRUE(waitFor([&] { return rows->verticalScrollBar()->isVisible() && rows->horizontalScrollBar()->maximum() > 0; }));
+    QScrollBar *header = screen->table()->headerScroll()->horizontalScrollBar();
+    for (const int position : {rows->horizontalScrollBar()->maximum() / 2, rows->horizontalScrollBar()->maximum()}) {
+        rows->horizontalScrollBar()->setValue(position);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(header->value(), position);
+    }
 }
 
 TEST_F(InvestorTableViewTest, LeavingTheScreenEndsItsObservers)

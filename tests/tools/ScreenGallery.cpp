@@ -2,11 +2,13 @@
 
 #include "ScreenAudit.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -23,6 +25,7 @@ struct RegisteredGroup
     int order;
     QString name;
     Group group;
+    Drawing drawing;
 };
 
 std::vector<RegisteredGroup> &registeredGroups()
@@ -35,6 +38,14 @@ QStringList &foundFaults()
 {
     static QStringList faults;
     return faults;
+}
+
+// The pictures this run drew: a known fault of a picture drawn only in the other kind of run
+// is not looked for.
+QStringList &drawnPictures()
+{
+    static QStringList names;
+    return names;
 }
 
 QStringList knownFaults()
@@ -64,7 +75,8 @@ bool compareWithKnownFaults()
         }
     }
     for (const QString &fault : known) {
-        if (!foundFaults().contains(fault)) {
+        const QString picture = fault.section(QStringLiteral(": "), 0, 0);
+        if (drawnPictures().contains(picture) && !foundFaults().contains(fault)) {
             std::cerr << "not found, take it off " << RENDER_SCREENS_KNOWN_FAULTS << " when mended: " << fault.toStdString() << std::endl;
         }
     }
@@ -73,9 +85,9 @@ bool compareWithKnownFaults()
 
 } // namespace
 
-Registration::Registration(int order, const char *name, Group group)
+Registration::Registration(int order, const char *name, Group group, Drawing drawing)
 {
-    registeredGroups().push_back({order, QString::fromUtf8(name), std::move(group)});
+    registeredGroups().push_back({order, QString::fromUtf8(name), std::move(group), drawing});
 }
 
 DesktopBackdrop::DesktopBackdrop(QWidget *content, const QSize &size, const QMargins &margins)
@@ -105,16 +117,29 @@ void settle(int milliseconds)
 
 namespace {
 
-bool grabAndRead(QWidget *widget, const QDir &folder, const QString &name)
+bool writePicture(const QPixmap &picture, const QDir &folder, const QString &name)
 {
     const QString path = folder.filePath(name);
-    if (!widget->grab().save(path, "PNG")) {
+    if (!picture.save(path, "PNG")) {
         std::cerr << "could not write " << path.toStdString() << std::endl;
         return false;
     }
     std::cout << path.toStdString() << std::endl;
+    drawnPictures().append(name);
+    return true;
+}
+
+void readDrawn(QWidget *widget, const QString &name)
+{
     for (const QString &fault : readingFaults(widget))
         foundFaults().append(name + QStringLiteral(": ") + fault);
+}
+
+bool grabAndRead(QWidget *widget, const QDir &folder, const QString &name)
+{
+    if (!writePicture(widget->grab(), folder, name))
+        return false;
+    readDrawn(widget, name);
     return true;
 }
 
@@ -133,9 +158,23 @@ bool saveAsIs(QWidget *widget, const QDir &folder, const QString &name)
     return grabAndRead(widget, folder, name);
 }
 
+bool saveDesktop(const QDir &folder, const QString &name)
+{
+    settle();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!writePicture(screen->grabWindow(0), folder, name))
+        return false;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            readDrawn(window, name);
+    }
+    return true;
+}
+
 bool renderAll(Context &context)
 {
     auto groups = registeredGroups();
+    std::erase_if(groups, [&context](const RegisteredGroup &entry) { return entry.drawing != context.drawing; });
     std::stable_sort(groups.begin(), groups.end(), [](const RegisteredGroup &a, const RegisteredGroup &b) {
         return a.order != b.order ? a.order < b.order : a.name < b.name;
     });

@@ -15,21 +15,34 @@ class QWidget;
 
 namespace screens {
 
+// Where a run draws: widgets offscreen, or real windows on a private desktop with a window
+// manager and no compositor (PrivateDesktop.h), where sheets and separate windows are placed,
+// sized and stacked as a founder's desktop does it.
+enum class Drawing { offscreen, desktop };
+
 // What every group draws with: the main window (1440 by 900) and the folder for the pictures.
 struct Context
 {
     MainWindow &window;
     QDir folder;
+    Drawing drawing = Drawing::offscreen;
 };
 
 using Group = std::function<bool(Context &)>;
 
 // Groups run in ascending order: below 100 the shell's (the main-window group signs a user up on
 // the throw-away embedded backend), from 100 on the features', which find that user signed in.
+// A run draws only the groups registered for its kind of drawing; the desktop's groups sign
+// their own user up first.
 struct Registration
 {
-    Registration(int order, const char *name, Group group);
+    Registration(int order, const char *name, Group group, Drawing drawing = Drawing::offscreen);
 };
+
+// Signs a new founder up on the throw-away embedded backend; false when the backend refused.
+bool signUpFounder();
+// Stores a filled-in founder profile (questionnaire answers included) for the signed-in user.
+bool storeFounderProfile();
 
 // Lets layouts, animations and deferred deletions settle before a picture is taken.
 void settle(int milliseconds = 200);
@@ -53,7 +66,11 @@ protected:
 // that last only until the first answer arrives (loading, initializing); reads it as save() does.
 bool saveAsIs(QWidget *widget, const QDir &folder, const QString &name);
 
-// Runs every registered group; false when any failed or when a picture reads badly in a way not
+// Takes a picture of the whole desktop into folder/name after settling, and reads every window
+// on it as save() reads a widget.
+bool saveDesktop(const QDir &folder, const QString &name);
+
+// Runs every group registered for the context's kind of drawing; false when any failed or when a picture reads badly in a way not
 // on the list of known faults.
 bool renderAll(Context &context);
 

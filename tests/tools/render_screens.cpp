@@ -1,6 +1,9 @@
 // Draws the app's screens offscreen to PNG files so that a person can look at them. Each screen
 // family registers its pictures in screens/ (see ScreenGallery.h); this entry point isolates the
-// run in a throw-away home with its own embedded backend and runs them all.
+// run in a throw-away home with its own embedded backend and runs them all. With --desktop it
+// draws the sheets and separate windows as real windows on a private desktop instead.
+//   render_screens [--desktop] [folder]
+#include "PrivateDesktop.h"
 #include "ScreenGallery.h"
 
 #include "app/LightAppearance.h"
@@ -40,6 +43,15 @@ void isolateHome(const QString &root)
 
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    const bool desktop = arguments.removeAll(QStringLiteral("--desktop")) > 0;
+    if (desktop && !screens::onPrivateDesktop()) {
+        QCoreApplication launcher(argc, argv);
+        return screens::runOnPrivateDesktop(QCoreApplication::arguments().mid(1));
+    }
+
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
@@ -52,7 +64,11 @@ int main(int argc, char **argv)
     DelayScale::setFactor(0.2);
     LightAppearance::apply();
 
-    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens"));
+    if (desktop && !screens::waitForWindowManager()) {
+        std::cerr << "no window manager took the private desktop" << std::endl;
+        return screens::desktopUnavailable;
+    }
+    const QDir folder(arguments.isEmpty() ? QStringLiteral("screens") : arguments.constFirst());
     if (!QDir().mkpath(folder.absolutePath())) {
         std::cerr << "could not create " << folder.absolutePath().toStdString() << std::endl;
         return 2;
@@ -61,6 +77,6 @@ int main(int argc, char **argv)
     MainWindow window;
     window.resize(1440, 900);
     window.show();
-    screens::Context context{window, folder};
+    screens::Context context{window, folder, desktop ? screens::Drawing::desktop : screens::Drawing::offscreen};
     return screens::renderAll(context) ? 0 : 1;
 }

@@ -216,7 +216,11 @@ void CurrentStepView::refreshHeadline()
         m_headlineDetail->show();
     } else if (m_step.title == WorkflowStep::longList) {
         const qint64 total = m_viewModel->exploreViewModel().totalCount();
-        if (total < 1) {
+        const QString counted = m_viewModel->matchingCountText();
+        if (!counted.isEmpty()) {
+            TextStyle::apply(m_headline, 16, QFont::Normal, Palette::steelGray());
+            m_headline->setText(counted);
+        } else if (total < 1) {
             TextStyle::apply(m_headline, 16, QFont::Normal, Palette::steelGray());
             m_headline->setText(QStringLiteral("Finding investor matches..."));
         } else {
@@ -246,8 +250,12 @@ void CurrentStepView::refreshControl()
     bool processing = false;
     bool stopping = false;
     QString label;
-    if (m_step.title == WorkflowStep::longList) {
-        busy = m_viewModel->isRunningMatching();
+    if (m_step.title == WorkflowStep::longList && m_viewModel->isRunningMatching()) {
+        // A running match is stopped from here; "Stopping..." waits for its analyses to end.
+        stopping = true;
+        busy = !m_viewModel->canStopMatching();
+        label = busy ? QStringLiteral("Stopping...") : QStringLiteral("Stop Matching");
+    } else if (m_step.title == WorkflowStep::longList) {
         label = m_viewModel->hasStartedMatching() ? QStringLiteral("Continue") : QStringLiteral("Qualify Investors");
     } else if (m_step.title == WorkflowStep::shortList) {
         busy = dashboard.step2IsResearching();
@@ -275,7 +283,7 @@ void CurrentStepView::refreshControl()
     m_control->setEnabled(!busy);
     m_controlSpinner->setVisible(busy || processing || stopping);
     m_processing->setVisible(processing);
-    refreshPulse(busy);
+    refreshPulse(busy || stopping);
 }
 
 void CurrentStepView::refreshPulse(bool busy)
@@ -354,7 +362,9 @@ void CurrentStepView::refreshPanel()
 
 void CurrentStepView::stepControlClicked()
 {
-    if (m_step.title == WorkflowStep::longList) {
+    if (m_step.title == WorkflowStep::longList && m_viewModel->isRunningMatching()) {
+        m_viewModel->stopMatching();
+    } else if (m_step.title == WorkflowStep::longList) {
         // The step-one action ends the pulse.
         m_stepOneActionRan = true;
         refreshPulse(false);

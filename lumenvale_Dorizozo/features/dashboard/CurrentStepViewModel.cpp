@@ -9,6 +9,7 @@
 #include "services/infra/UpdateManager.h"
 #include "services/infra/UserActionTracker.h"
 
+#include <QLocale>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -64,8 +65,10 @@ CurrentStepViewModel::CurrentStepViewModel(DashboardViewModel *dashboard, Search
 {
     m_onboardingObserver = NotificationCenter::shared().observe(QStringLiteral("OnboardingFiltersCompleted"), this,
                                                                 [this](const QVariantMap &info) { onOnboardingFiltersCompleted(info); });
-    if (m_searchContext.engine)
+    if (m_searchContext.engine) {
         connect(m_searchContext.engine, &LLMMatchingService::isRunningMatchingChanged, this, &CurrentStepViewModel::stateChanged);
+        connect(m_searchContext.engine, &LLMMatchingService::analysisCountsChanged, this, &CurrentStepViewModel::stateChanged);
+    }
 }
 
 CurrentStepViewModel::~CurrentStepViewModel()
@@ -95,6 +98,28 @@ void CurrentStepViewModel::setShowProfileQuestions(bool show)
     if (m_showProfileQuestions == show)
         return;
     m_showProfileQuestions = show;
+    Q_EMIT stateChanged();
+}
+
+QString CurrentStepViewModel::matchingCountText() const
+{
+    if (!isRunningMatching() || m_searchContext.engine->analysesTotal() == 0)
+        return {};
+    const QLocale grouped(QLocale::English);
+    return QStringLiteral("Matching investors: %1 / %2")
+        .arg(grouped.toString(m_searchContext.engine->analysesDone()), grouped.toString(m_searchContext.engine->analysesTotal()));
+}
+
+bool CurrentStepViewModel::canStopMatching() const
+{
+    return isRunningMatching() && !m_searchContext.engine->isStopRequested();
+}
+
+void CurrentStepViewModel::stopMatching()
+{
+    if (!canStopMatching())
+        return;
+    m_searchContext.engine->stopMatching();
     Q_EMIT stateChanged();
 }
 

@@ -61,6 +61,11 @@ public:
     bool showProfileQuestions() const { return m_showProfileQuestions; }
     void setShowProfileQuestions(bool show);
     bool isRunningMatching() const;
+    // While a match counts its analyses: "Matching investors: 120 / 1,000"; otherwise empty.
+    QString matchingCountText() const;
+    // A running match that the founder has not stopped yet can be stopped; its matches stay.
+    bool canStopMatching() const;
+    void stopMatching();
 
     // --- Headers ---
     // "P of T" numbers of the review: P = min(T - pending + 1, T).

@@ -34,6 +34,11 @@ IndustryCategoryButton::IndustryCategoryButton(const QString &title, OnboardingV
     m_popover = new CompatiblePopover(this, CompatiblePopover::ArrowEdge::Top, [this, title] { return new IndustryPickerPopover(title, m_picker); });
     connect(this, &QPushButton::clicked, m_popover, [this] { m_popover->setShown(true); });
     connect(m_picker, &IndustryPicker::closeRequested, m_popover, [this] { m_popover->setShown(false); });
+    // Closed by Escape, a click outside or its close button alike: what was not applied goes.
+    connect(m_popover, &CompatiblePopover::shownChanged, m_picker, [this](bool shown) {
+        if (!shown)
+            m_picker->end();
+    });
     connect(model, &OnboardingViewModel::changed, this, &IndustryCategoryButton::refresh);
     refresh();
 }

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 IndustryPicker::IndustryPicker(OnboardingViewModel *model, QObject *parent)
     : QObject(parent)
     , m_model(model)
@@ -71,7 +73,17 @@ void IndustryPicker::begin()
 {
     m_selectedParent.reset();
     m_shakeHeaderAttempts = 0;
+    m_unappliedFrom = m_model->industryFilters();
     Q_EMIT changed();
+}
+
+void IndustryPicker::end()
+{
+    if (!m_unappliedFrom)
+        return;
+    const QList<HierarchicalFilter> found = *std::exchange(m_unappliedFrom, std::nullopt);
+    if (selectedNames(found) != selectedNames(m_model->industryFilters()))
+        m_model->setIndustryFilters(found);
 }
 
 void IndustryPicker::toggleParent(int group)
@@ -148,6 +160,7 @@ void IndustryPicker::close()
 
 void IndustryPicker::applySelection()
 {
+    m_unappliedFrom.reset();
     m_model->setIndustry(IndustryTable::joinNames(selectedNames(m_model->industryFilters()), QStringLiteral(", ")));
     m_model->industriesApplied();
 }

@@ -1,7 +1,10 @@
 // What the onboarding's industry picker does to the form model's industry tree: at most five
 // industries, group check states, Select All that stops at the limit, Clear and Apply, which
-// write the chosen names into the founder's industry. Each presentation starts afresh.
+// write the chosen names into the founder's industry. Each presentation starts afresh, and one
+// that ends without Apply or Clear takes its ticks back, so that the field shows what is saved.
 #pragma once
+
+#include "models/HierarchicalFilter.h"
 
 #include <QObject>
 #include <QStringList>
@@ -9,7 +12,6 @@
 #include <optional>
 
 class OnboardingViewModel;
-struct HierarchicalFilter;
 
 class IndustryPicker : public QObject
 {
@@ -36,6 +38,8 @@ public:
 
     // A presentation begins: no group highlighted, no shake counted.
     void begin();
+    // The presentation ended, however it was closed: ticks not applied are taken back.
+    void end();
     void toggleParent(int group);
     void toggleChild(int group, int child);
     void toggleAllChildren(int group);
@@ -55,6 +59,8 @@ private:
     void refuse();
 
     OnboardingViewModel *m_model;
+    // The tree as the presentation found it, until Apply or Clear saves the ticks.
+    std::optional<QList<HierarchicalFilter>> m_unappliedFrom;
     std::optional<int> m_selectedParent;
     int m_shakeHeaderAttempts = 0;
 };

@@ -8,6 +8,8 @@
 #include "services/ai/AiConsole.h"
 #include "ui/OverlayCard.h"
 
+#include <QShortcut>
+
 PitchDeckAnalysisOverlay &PitchDeckAnalysisOverlay::shared()
 {
     static PitchDeckAnalysisOverlay *instance = new PitchDeckAnalysisOverlay;
@@ -25,6 +27,7 @@ PitchDeckAnalysisOverlay::PitchDeckAnalysisOverlay(InitialPitchDeckScore *engine
     addCard(m_view->card(), m_view->card()->radius());
     PitchDeckPanelPlacement::centerOnScreen(this);
     connect(m_view, &PitchDeckAnalysisOverlayView::closeRequested, this, &PitchDeckAnalysisOverlay::hide);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &PitchDeckAnalysisOverlay::hide);
     connect(m_view, &PitchDeckAnalysisOverlayView::uploadNewDeckRequested, this, [this] {
         hide();
         PitchDeckUploadOverlay::shared().show();

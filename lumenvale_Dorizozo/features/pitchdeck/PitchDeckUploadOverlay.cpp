@@ -9,6 +9,7 @@
 #include "ui/OverlayCard.h"
 
 #include <QFileDialog>
+#include <QShortcut>
 
 PitchDeckUploadOverlay &PitchDeckUploadOverlay::shared()
 {
@@ -27,6 +28,7 @@ PitchDeckUploadOverlay::PitchDeckUploadOverlay(QWidget *parent)
     addCard(m_view->card(), m_view->card()->radius());
     PitchDeckPanelPlacement::centerOnScreen(this);
     connect(m_view, &PitchDeckUploadOverlayView::closeRequested, this, &PitchDeckUploadOverlay::hide);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &PitchDeckUploadOverlay::hide);
     connect(m_view, &PitchDeckUploadOverlayView::selectFileRequested, this, &PitchDeckUploadOverlay::selectFile);
     connect(m_viewModel, &PitchDeckUploadOverlayViewModel::uploaded, this, [this] {
         hide();

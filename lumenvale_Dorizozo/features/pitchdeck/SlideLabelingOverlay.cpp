@@ -10,6 +10,8 @@
 #include "services/ai/AiConsole.h"
 #include "ui/OverlayCard.h"
 
+#include <QShortcut>
+
 SlideLabelingOverlay &SlideLabelingOverlay::shared()
 {
     static SlideLabelingOverlay *instance = new SlideLabelingOverlay;
@@ -27,6 +29,11 @@ SlideLabelingOverlay::SlideLabelingOverlay(InitialPitchDeckScore *engine, QWidge
     addCard(m_view->card(), m_view->card()->radius());
     PitchDeckPanelPlacement::centerOnScreen(this);
     connect(m_viewModel, &SlideLabelingOverlayViewModel::hideRequested, this, &SlideLabelingOverlay::hide);
+    // Escape closes the panel as its close button does, but never stops a review under way.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (m_view->page() != SlideLabelingOverlayView::Page::Progress)
+            m_viewModel->closeOverlay();
+    });
     connect(m_view, &SlideLabelingOverlayView::uploadNewDeckRequested, this, [this] {
         hide();
         PitchDeckUploadOverlay::shared().show();

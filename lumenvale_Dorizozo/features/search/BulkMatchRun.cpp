@@ -19,8 +19,9 @@ void endBulkMatchRun(const BulkMatchEnginePointer &engine, const QString &status
 {
     if (!engine)
         return;
-    engine->setIsRunningMatching(false);
+    // The last word first: whoever sees the run end reads it.
     engine->setMatchingStatus(status);
+    engine->setIsRunningMatching(false);
     engine->stopTimeoutTimer();
     printConsoleLine(QStringLiteral("🔄 [EXPLORE INVESTORS] ") + status);
 }
@@ -76,6 +77,7 @@ QCoro::Task<> analyzeOneOfRun(BulkMatchEnginePointer engine, AngelInvestor inves
     const bool matched = co_await engine->analyzeInvestorMatch(investor, userId);
     if (!engine)
         co_return;
+    engine->countAnalysisDone();
     // The time-out monitor watches for a stalled run: each finished analysis is progress.
     if (engine->isRunningMatching())
         engine->startTimeoutTimer();
@@ -84,6 +86,17 @@ QCoro::Task<> analyzeOneOfRun(BulkMatchEnginePointer engine, AngelInvestor inves
     ++*succeeded;
     NotificationCenter::shared().post(QStringLiteral("InvestorProcessed"),
                                       {{QStringLiteral("investorId"), UuidText::upper(investor.id)}});
+}
+
+// The founder stopped the run before or while its analyses ran: it ends saying how far it came,
+// and the rows read the matches it kept.
+bool endIfStopped(const BulkMatchEnginePointer &engine, int matchesKept)
+{
+    if (!engine || !engine->isStopRequested())
+        return false;
+    endBulkMatchRun(engine, engine->stoppedStatus(matchesKept));
+    NotificationCenter::shared().post(QStringLiteral("AllInvestorsProcessed"));
+    return true;
 }
 
 } // namespace
@@ -187,7 +200,7 @@ QCoro::Task<> BulkMatchRun::run(SearchContext context, QList<BackendFilter> clau
 
     const QSet<QUuid> matched = co_await fetchAlreadyMatchedInvestorIDs(context, *user);
     const std::optional<QList<QUuid>> fresh = co_await fetchNewInvestorIDs(context, clauses, matched, std::max(quota, 1));
-    if (!engine)
+    if (!engine || endIfStopped(engine, 0))
         co_return;
     if (!fresh) {
         endBulkMatchRun(engine, QStringLiteral("Error fetching filtered investors."));
@@ -209,7 +222,7 @@ QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<Q
     QList<AngelInvestor> investors;
     for (qsizetype batch = 0; batch < batches; ++batch) {
         const QList<QUuid> batchIds = ids.mid(batch * detailBatchSize, detailBatchSize);
-        if (!engine)
+        if (!engine || endIfStopped(engine, 0))
             co_return;
         engine->setMatchingStatus(
             QStringLiteral("Fetching batch %1/%2 (%3 investors)...").arg(batch + 1).arg(batches).arg(batchIds.size()));
@@ -222,11 +235,12 @@ QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<Q
         }
         investors.append(std::move(rows).value());
     }
-    if (!engine)
+    if (!engine || endIfStopped(engine, 0))
         co_return;
 
     const int loaded = int(investors.size());
     engine->setMatchingStatus(QStringLiteral("Processing %1 investors concurrently...").arg(loaded));
+    engine->beginCountedAnalyses(loaded);
     auto succeeded = std::make_shared<int>(0);
     std::vector<QCoro::Task<>> analyses;
     analyses.reserve(loaded);
@@ -234,7 +248,7 @@ QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<Q
         analyses.push_back(analyzeOneOfRun(engine, investors.at(index), index, loaded, userId, succeeded));
     for (QCoro::Task<> &analysis : analyses)
         co_await std::move(analysis);
-    if (!engine)
+    if (!engine || endIfStopped(engine, *succeeded))
         co_return;
     engine->setMatchingProgress(1.0);
     endBulkMatchRun(engine, QStringLiteral("Matching complete. Processed %1 new investors.").arg(*succeeded));

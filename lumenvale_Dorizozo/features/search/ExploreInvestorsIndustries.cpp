@@ -29,7 +29,7 @@ QCoro::Task<> ExploreInvestorsViewModel::fetchIndustryData()
     if (!self || !user)
         co_return;
     BackendQuery query(m_context.session.client, searchOnboardingTable);
-    query.select(QStringLiteral("industry")).eq(QStringLiteral("user_id"), *user);
+    query.select(QStringLiteral("industry,current_active_filters")).eq(QStringLiteral("user_id"), *user);
     const BackendResult<QueryResponse> response = co_await query.execute();
     if (!self)
         co_return;
@@ -41,7 +41,12 @@ QCoro::Task<> ExploreInvestorsViewModel::fetchIndustryData()
     if (rows.isEmpty())
         co_return;
     JsonRowReader reader(rows.first().toObject());
-    const QString industry = reader.requiredText(QStringLiteral("industry"));
+    const QString founderIndustry = reader.requiredText(QStringLiteral("industry"));
+    const std::optional<QString> lastSelection = reader.optionalText(QStringLiteral("current_active_filters"));
+    // The search's last stored selection is what the founder left, an emptied one included (the
+    // founder's industry is kept for matching when the selection is emptied); the industry counts
+    // only until a selection was ever stored.
+    const QString industry = lastSelection.value_or(founderIndustry);
     if (reader.failed() || industry.isEmpty())
         co_return;
     const QStringList names = IndustryTable::splitNames(industry);

@@ -34,6 +34,7 @@ void ExploreInvestorsScreenViewModel::observeEngine()
         return;
     connect(engine, &LLMMatchingService::isRunningMatchingChanged, this, &ExploreInvestorsScreenViewModel::runningMatchingChanged);
     connect(engine, &LLMMatchingService::matchingStatusChanged, this, &ExploreInvestorsScreenViewModel::matchingStatusChanged);
+    connect(engine, &LLMMatchingService::analysisCountsChanged, this, &ExploreInvestorsScreenViewModel::matchCountsChanged);
     runningMatchingChanged();
 }
 

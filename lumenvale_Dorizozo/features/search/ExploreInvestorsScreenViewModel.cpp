@@ -7,6 +7,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
+#include <QLocale>
 #include <QTimer>
 
 ExploreInvestorsScreenViewModel::ExploreInvestorsScreenViewModel(SearchContext context, QObject *parent)
@@ -115,6 +116,35 @@ QString ExploreInvestorsScreenViewModel::loadingFooterText() const
 bool ExploreInvestorsScreenViewModel::isMatchRunning() const
 {
     return m_context.engine && m_context.engine->isRunningMatching();
+}
+
+QString ExploreInvestorsScreenViewModel::matchCaption() const
+{
+    if (!isMatchRunning())
+        return QStringLiteral("Find Matches");
+    const LLMMatchingService &engine = *m_context.engine;
+    if (engine.analysesTotal() == 0)
+        return QStringLiteral("Processing...");
+    const QLocale grouped(QLocale::English);
+    return QStringLiteral("Matching %1 / %2").arg(grouped.toString(engine.analysesDone()), grouped.toString(engine.analysesTotal()));
+}
+
+bool ExploreInvestorsScreenViewModel::canStopMatch() const
+{
+    return isMatchRunning() && !m_context.engine->isStopRequested();
+}
+
+void ExploreInvestorsScreenViewModel::stopMatching()
+{
+    if (!canStopMatch())
+        return;
+    m_context.engine->stopMatching();
+    Q_EMIT screenChanged();
+}
+
+QString ExploreInvestorsScreenViewModel::matchStatus() const
+{
+    return m_context.engine ? m_context.engine->matchingStatus() : QString();
 }
 
 bool ExploreInvestorsScreenViewModel::isMatchEnabled() const

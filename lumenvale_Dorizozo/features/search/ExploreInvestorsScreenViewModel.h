@@ -46,6 +46,14 @@ public:
     QString loadingFooterText() const;
     bool isMatchRunning() const;
     bool isMatchEnabled() const;
+    // "Find Matches"; while a run counts its analyses "Matching 120 / 1,000", before "Processing...".
+    QString matchCaption() const;
+    // A running match that the founder has not stopped yet can be stopped.
+    bool canStopMatch() const;
+    // Stops the running match; the matches stored so far stay.
+    void stopMatching();
+    // The matching engine's last word on its run ("Matching stopped after ...").
+    QString matchStatus() const;
     // The tour's click-Match bubble holds the table still.
     bool isTableInteractive() const;
 
@@ -92,6 +100,8 @@ public:
 Q_SIGNALS:
     // The form, footer, headers or Match button may read differently.
     void screenChanged();
+    // The running match finished another analysis.
+    void matchCountsChanged();
     // Every row must be drawn again (sets, matching started, stopped or through its cycle).
     void rowsChanged();
     // Only these rows changed.

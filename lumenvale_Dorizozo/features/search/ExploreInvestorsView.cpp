@@ -23,6 +23,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ExploreInvestorsViewParts {
 
 // The dimmed layer under the bulk-add panel; a click on it closes the panel.
@@ -83,6 +85,7 @@ ExploreInvestorsView::ExploreInvestorsView(ExploreInvestorsScreenViewModel *scre
     bindSheets();
 
     connect(m_screen, &ExploreInvestorsScreenViewModel::screenChanged, this, &ExploreInvestorsView::refresh);
+    connect(m_screen, &ExploreInvestorsScreenViewModel::matchCountsChanged, this, &ExploreInvestorsView::refreshMatchCaption);
     connect(m_screen, &ExploreInvestorsScreenViewModel::showAddBulkPopoverChanged, this, &ExploreInvestorsView::refreshBulkAdd);
     connect(m_screen, &ExploreInvestorsScreenViewModel::selectedInvestorChanged, this, &ExploreInvestorsView::refreshDetailSheet);
     refresh();
@@ -123,6 +126,19 @@ QWidget *ExploreInvestorsView::buildHeaderCard()
     connect(m_matchButton, &QPushButton::clicked, m_screen, [this] { m_screen->startMatching(); });
     m_matchPulse = new PulseEffect(m_matchButton);
     row->addWidget(m_matchButton);
+    // A long match (a thousand investors take half an hour) can be stopped; what it matched stays.
+    m_stopMatch = new QPushButton(QStringLiteral("Stop"), card);
+    m_stopMatch->setObjectName(QStringLiteral("stopMatchButton"));
+    m_stopMatch->setCursor(Qt::PointingHandCursor);
+    m_stopMatch->setToolTip(QStringLiteral("Stop matching; the matches found so far are kept"));
+    m_stopMatch->setStyleSheet(QStringLiteral("QPushButton { color: #111827; background: white; border: 1px solid #D1D5DB; border-radius: 18px;"
+                                              " padding: 8px 16px; font-size: 14px; }"));
+    m_stopMatch->hide();
+    connect(m_stopMatch, &QPushButton::clicked, this, [this] {
+        m_stopPressed = true;
+        m_screen->stopMatching();
+    });
+    row->addWidget(m_stopMatch);
     row->addSpacing(8);
 
     auto *glass = new QLabel(card);
@@ -145,7 +161,25 @@ QWidget *ExploreInvestorsView::buildHeaderCard()
     row->addWidget(m_clearSearch);
 
     outer->addWidget(card);
+    m_matchNote = TextStyle::label(QString(), 13, QFont::Normal, Palette::steelGray(), holder);
+    m_matchNote->setObjectName(QStringLiteral("matchNote"));
+    m_matchNote->setWordWrap(true);
+    m_matchNote->hide();
+    outer->addWidget(m_matchNote);
     return holder;
+}
+
+void ExploreInvestorsView::refreshMatchCaption()
+{
+    m_matchCaption->setText(m_screen->matchCaption());
+    // Measured once only the icon or the spinner is left in the label.
+    m_matchButton->setMinimumSize(m_matchButton->layout()->sizeHint());
+}
+
+void ExploreInvestorsView::showMatchNote(const QString &note)
+{
+    m_matchNote->setText(note);
+    m_matchNote->setVisible(!note.isEmpty());
 }
 
 QWidget *ExploreInvestorsView::buildErrorPanel()
@@ -190,7 +224,10 @@ QWidget *ExploreInvestorsView::buildErrorPanel()
 void ExploreInvestorsView::bindSheets()
 {
     m_questionsSheet = new SheetPresenter(QString(), this, [this] {
-        auto *sheet = new ProfileQuestionsView([] {});
+        // The press that opened the questionnaire matched nothing: the founder is told the next one will.
+        auto *sheet = new ProfileQuestionsView([this] {
+            showMatchNote(QStringLiteral("Your profile is saved. Press \"Find Matches\" to match investors with your company."));
+        });
         connect(sheet, &ProfileQuestionsView::dismissRequested, m_questionsSheet, [this] { m_questionsSheet->setPresented(false); });
         return sheet;
     });
@@ -216,11 +253,16 @@ void ExploreInvestorsView::refresh()
     TextStyle::holdWrappedText(m_errorText, 420);
 
     const bool running = m_screen->isMatchRunning();
-    m_matchCaption->setText(running ? QStringLiteral("Processing...") : QStringLiteral("Find Matches"));
+    if (running)
+        showMatchNote(QString());
+    else if (std::exchange(m_stopPressed, false))
+        showMatchNote(m_screen->matchStatus());
     m_matchIcon->setVisible(!running);
     m_matchSpinner->setVisible(running);
-    // Measured once only the icon or the spinner is left in the label.
-    m_matchButton->setMinimumSize(m_matchButton->layout()->sizeHint());
+    refreshMatchCaption();
+    m_stopMatch->setVisible(running);
+    m_stopMatch->setEnabled(m_screen->canStopMatch());
+    m_stopMatch->setText(m_screen->canStopMatch() || !running ? QStringLiteral("Stop") : QStringLiteral("Stopping..."));
     // The idle button swells softly to invite a press; a running match holds it still.
     m_matchPulse->setPulsing(!running);
     m_matchButton->setEnabled(m_screen->isMatchEnabled());

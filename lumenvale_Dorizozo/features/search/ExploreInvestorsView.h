@@ -42,6 +42,9 @@ private:
     void bindSheets();
     void refresh();
     void refreshBulkAdd();
+    void refreshMatchCaption();
+    // A line under the header card on what the founder's next press does; empty hides it.
+    void showMatchNote(const QString &note);
     void refreshDetailSheet();
     void placeBulkAddPanel();
 
@@ -56,6 +59,10 @@ private:
     QStackedWidget *m_tableArea = nullptr;
     InvestorTableSection *m_table = nullptr;
     QLabel *m_errorText = nullptr;
+    QLabel *m_matchNote = nullptr;
+    QPushButton *m_stopMatch = nullptr;
+    // The founder pressed Stop: the run's last word shows once it has ended.
+    bool m_stopPressed = false;
     QWidget *m_bulkAddLayer = nullptr;
     QWidget *m_bulkAddPanel = nullptr;
     QPointer<AngelInvestorDetailView> m_detailSheet;

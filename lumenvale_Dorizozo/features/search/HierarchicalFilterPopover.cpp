@@ -21,6 +21,8 @@ TickList *treeList(const QString &name, QWidget *parent)
                                         "QPushButton[highlighted=\"true\"] { background: #E5E5E5; border-radius: 6px; }");
     look.emptyBoxColor = QColor(0x8E, 0x8E, 0x93);
     look.chevronColor = Palette::textSecondary();
+    // The padding, the box and the room after it.
+    look.tickZone = 8 + 16 + 6;
     auto *list = new TickList(look, parent);
     list->setObjectName(name);
     return list;
@@ -60,6 +62,13 @@ HierarchicalFilterPopover::HierarchicalFilterPopover(QString title, ExploreInves
     stack->addSpacing(16);
 
     if (isLocation()) {
+        // The filter reads the investor's own location and that of the investor's company alike.
+        QLabel *scope = FilterPopoverParts::caption(QStringLiteral("Matches where the investor or the investor's company is based."),
+                                                    Palette::textSecondary());
+        scope->setObjectName(QStringLiteral("locationScope"));
+        scope->setWordWrap(true);
+        stack->addWidget(scope);
+        stack->addSpacing(12);
         m_search = new TermSearchRow(QStringLiteral("Search for city, country, or continent..."));
         m_chips = new TermChipStrip(Palette::coolGray());
         stack->addWidget(FilterPopoverParts::caption(QStringLiteral("Search & Add Specific Locations"), Palette::textSecondary()));
@@ -121,6 +130,7 @@ HierarchicalFilterPopover::HierarchicalFilterPopover(QString title, ExploreInves
         Q_EMIT closeRequested();
     });
     connect(m_parentList, &TickList::rowClicked, this, &HierarchicalFilterPopover::toggleParent);
+    connect(m_parentList, &TickList::tickClicked, this, &HierarchicalFilterPopover::toggleWholeParent);
     connect(m_childList, &TickList::rowClicked, this, &HierarchicalFilterPopover::toggleChild);
     connect(m_selectAll, &QPushButton::clicked, this, &HierarchicalFilterPopover::toggleAllChildren);
     if (m_model)
@@ -204,6 +214,15 @@ void HierarchicalFilterPopover::toggleParent(qsizetype position)
     else
         m_listedParent = node.id;
     rebuild();
+}
+
+void HierarchicalFilterPopover::toggleWholeParent(qsizetype position)
+{
+    if (!m_model)
+        return;
+    const QList<HierarchicalFilter> tree = ColumnFilterActions::tree(*m_model, m_title);
+    if (position < tree.size() && tree.at(position).children)
+        ColumnFilterActions::toggleAllChildren(*m_model, m_title, position, *tree.at(position).children);
 }
 
 void HierarchicalFilterPopover::toggleChild(qsizetype position)

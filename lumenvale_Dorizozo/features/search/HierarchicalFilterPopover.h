@@ -39,6 +39,8 @@ private:
     // Where the listed group stands in the tree, or -1.
     qsizetype listedParentPosition(const QList<HierarchicalFilter> &tree) const;
     void toggleParent(qsizetype position);
+    // The box of a group row: every member of the group ticked, or none when all were.
+    void toggleWholeParent(qsizetype position);
     void toggleChild(qsizetype position);
     void toggleAllChildren();
 

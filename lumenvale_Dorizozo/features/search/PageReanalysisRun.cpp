@@ -60,6 +60,7 @@ QCoro::Task<> analyzeOne(EnginePointer engine, AngelInvestor investor, int posit
     const bool answered = co_await engine->analyzeInvestorMatch(investor, userId);
     if (!engine)
         co_return;
+    engine->countAnalysisDone();
     // Each finished analysis is progress: the time-out monitor restarts only a stalled run.
     if (engine->isRunningMatching())
         engine->startTimeoutTimer();
@@ -75,8 +76,9 @@ void endRun(const EnginePointer &engine, const QString &status)
 {
     if (!engine)
         return;
-    engine->setIsRunningMatching(false);
+    // The last word first: whoever sees the run end reads it.
     engine->setMatchingStatus(status);
+    engine->setIsRunningMatching(false);
 }
 
 } // namespace PageReanalysis
@@ -130,6 +132,7 @@ QCoro::Task<> PageReanalysisRun::run(SearchContext context, QList<AngelInvestor>
     }
 
     engine->setMatchingStatus(QStringLiteral("Processing %1 investors concurrently...").arg(toAnalyze.size()));
+    engine->beginCountedAnalyses(int(toAnalyze.size()));
     std::vector<QCoro::Task<>> analyses;
     analyses.reserve(toAnalyze.size());
     for (int index = 0; index < toAnalyze.size(); ++index)
@@ -146,7 +149,8 @@ QCoro::Task<> PageReanalysisRun::run(SearchContext context, QList<AngelInvestor>
         co_return;
     engine->setMatchingProgress(1.0);
     engine->stopTimeoutTimer();
-    endRun(engine, completedStatus(listed, counts->newlyProcessed, counts->skipped));
+    endRun(engine, engine->isStopRequested() ? engine->stoppedStatus(counts->newlyProcessed)
+                                             : completedStatus(listed, counts->newlyProcessed, counts->skipped));
     NotificationCenter::shared().post(QStringLiteral("AllInvestorsProcessed"));
     addToProcessedCounter(context, *user, counts->newlyProcessed);
     OnboardingTooltipManager::shared().markProcessingComplete();

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel *shortlistStateText(const QString &html, int pixelSize, QFont::Weight weight, QWidget *parent)
@@ -147,6 +149,11 @@ QWidget *InvestorTableList::listPage()
     m_list->setStyleSheet(QStringLiteral("QListView { background: %1; }").arg(Palette::lightGray().name()));
     connect(m_delegate, &InvestorTableDelegate::photoLoaded, m_list->viewport(), qOverload<>(&QWidget::update));
     connect(&m_model, &ShortlistTableModel::rowHeightChanged, m_delegate, &QAbstractItemDelegate::sizeHintChanged);
+    // The rows' view is narrower than the header's by the rows' vertical scroll bar: the header
+    // takes that much more width, so that it scrolls exactly as far as the cells beneath it.
+    connect(m_list->horizontalScrollBar(), &QScrollBar::rangeChanged, m_header, [this](int, int maximum) {
+        m_header->setFixedWidth(std::max(ShortlistColumns::columns().rowWidth(), maximum + m_headerScroll->viewport()->width()));
+    });
     connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, m_headerScroll->horizontalScrollBar(), &QScrollBar::setValue);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &InvestorTableList::requestVisibleNames);
     stack->addWidget(m_list, 1);

@@ -31,6 +31,7 @@ public:
     void setNoMatch(const QString &message, bool offerClearSearch, bool offerClearScoreFilter);
     ShortlistStates::TableContent content() const { return m_content; }
     QListView *listView() const { return m_list; }
+    QScrollArea *headerScroll() const { return m_headerScroll; }
     InvestorTableHeaderRow *headerRow() const { return m_header; }
     InvestorTableDelegate *delegate() const { return m_delegate; }
 

@@ -369,18 +369,23 @@ QCoro::Task<> PythonBridgeService::openLinkedInLoginBrowser()
     const AutomationCredentials credentials = co_await fetchCredentials(credentialsProvider());
     if (!self)
         co_return;
-    auto *process = new QProcess(this);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setProcessEnvironment(ScriptEnvironment::forScript(m_config.scriptsSource, QString(), credentials,
-                                                                ScriptEnvironment::Session::None, credentials.userId,
-                                                                m_config.applicationEnvironment));
-    connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->start(m_config.systemPython, {script});
-    if (!process->waitForStarted()) {
-        m_logger.error(QStringLiteral("Failed to start LinkedIn login script: %1").arg(process->errorString()));
-        process->deleteLater();
+    // Its output (the founder's name among it) goes to the log like every script's, never to the
+    // terminal.
+    auto *child = new AutomationChild(this);
+    child->onOutput([this](const OutputStreamReader::Read &read) {
+        if (!read.text.trimmed().isEmpty())
+            m_logger.info(QStringLiteral("LinkedIn login script: %1").arg(read.text.trimmed()));
+    });
+    child->onError([this](const OutputStreamReader::Read &read) {
+        if (!read.text.trimmed().isEmpty())
+            m_logger.error(QStringLiteral("LinkedIn login script error: %1").arg(read.text.trimmed()));
+    });
+    QString error;
+    const QProcessEnvironment environment = ScriptEnvironment::forScript(m_config.scriptsSource, QString(), credentials, ScriptEnvironment::Session::None,
+                                                                         credentials.userId, m_config.applicationEnvironment);
+    if (!child->start(m_config.systemPython, {script}, environment, &error)) {
+        m_logger.error(QStringLiteral("Failed to start LinkedIn login script: %1").arg(error));
         co_return;
     }
-    ProcessRegistry::shared().track(process);
     m_logger.info(QStringLiteral("LinkedIn login script started successfully"));
 }

@@ -14,7 +14,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -170,7 +172,44 @@ void LLMMatchingService::setIsRunningMatching(bool running)
         return;
     m_isRunningMatching = running;
     m_unmatchedInRun.clear();
+    if (running) {
+        m_stopRequested = false;
+        beginCountedAnalyses(0);
+    }
     Q_EMIT isRunningMatchingChanged();
+}
+
+void LLMMatchingService::beginCountedAnalyses(int total)
+{
+    m_analysesDone = 0;
+    m_analysesTotal = total;
+    Q_EMIT analysisCountsChanged();
+}
+
+void LLMMatchingService::countAnalysisDone()
+{
+    // Analyses called off by a stop are not counted as done.
+    if (m_stopRequested)
+        return;
+    m_analysesDone = std::min(m_analysesDone + 1, m_analysesTotal);
+    Q_EMIT analysisCountsChanged();
+}
+
+void LLMMatchingService::stopMatching()
+{
+    if (!m_isRunningMatching || m_stopRequested)
+        return;
+    m_stopRequested = true;
+    print(QStringLiteral("⏹ The founder stopped the matching run"));
+    setMatchingStatus(QStringLiteral("Stopping..."));
+    cancelAnalyses();
+}
+
+QString LLMMatchingService::stoppedStatus(int matchesKept) const
+{
+    const QLocale grouped(QLocale::English);
+    return QStringLiteral("Matching stopped after %1 of %2 investors. New matches found and kept: %3.")
+        .arg(grouped.toString(m_analysesDone), grouped.toString(m_analysesTotal), grouped.toString(matchesKept));
 }
 
 void LLMMatchingService::setMatchingProgress(double progress)

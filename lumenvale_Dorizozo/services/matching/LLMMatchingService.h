@@ -36,6 +36,8 @@ class LLMMatchingService : public QObject
     Q_PROPERTY(double matchingProgress READ matchingProgress WRITE setMatchingProgress NOTIFY matchingProgressChanged)
     Q_PROPERTY(QString matchingStatus READ matchingStatus WRITE setMatchingStatus NOTIFY matchingStatusChanged)
     Q_PROPERTY(QList<AngelInvestor> matchedInvestors READ matchedInvestors NOTIFY matchedInvestorsChanged)
+    Q_PROPERTY(int analysesDone READ analysesDone NOTIFY analysisCountsChanged)
+    Q_PROPERTY(int analysesTotal READ analysesTotal NOTIFY analysisCountsChanged)
 
 public:
     static constexpr std::chrono::seconds matchingTimeout{120};
@@ -65,6 +67,21 @@ public:
     QString matchingStatus() const { return m_matchingStatus; }
     void setMatchingStatus(const QString &status);
     QList<AngelInvestor> matchedInvestors() const { return m_matchedInvestors; }
+
+    // --- Counted analyses of a run, and the founder's Stop ---
+    // The analyses a run has finished and the number it started; both 0 until a run counts.
+    int analysesDone() const { return m_analysesDone; }
+    int analysesTotal() const { return m_analysesTotal; }
+    // A run is about to start this many analyses; none is done yet.
+    void beginCountedAnalyses(int total);
+    // One analysis of the run has ended, matched or not (before any stop).
+    void countAnalysisDone();
+    // The founder stops the run: the analyses under way end without storing anything, the
+    // matches stored so far stay, and the run ends with stoppedStatus.
+    void stopMatching();
+    bool isStopRequested() const { return m_stopRequested; }
+    // What a stopped run says of itself: how far it came and the matches it kept.
+    QString stoppedStatus(int matchesKept) const;
 
     // --- Time-out monitor of a bulk run ---
     std::optional<QDateTime> matchingStartTime() const { return m_matchingStartTime; }
@@ -99,6 +116,7 @@ Q_SIGNALS:
     void matchingProgressChanged();
     void matchingStatusChanged();
     void matchedInvestorsChanged();
+    void analysisCountsChanged();
 
 private:
     using Token = MatchingCancellation::Token;
@@ -128,6 +146,9 @@ private:
     QString m_matchingStatus;
     QList<AngelInvestor> m_matchedInvestors;
     quint64 m_loadGeneration = 0;
+    int m_analysesDone = 0;
+    int m_analysesTotal = 0;
+    bool m_stopRequested = false;
 
     std::optional<QDateTime> m_matchingStartTime;
     QTimer *m_timeoutTimer = nullptr;

@@ -28,42 +28,6 @@
 
 namespace {
 
-QCoro::Task<bool> storeSettingsFounderRow(QString userId)
-{
-    const QList<QABlock> pairs{
-        {QUuid::createUuid(), QStringLiteral("Pricing"), QStringLiteral("How much does it cost?"), QStringLiteral("Free for the first month, then 49 EUR.")},
-        {QUuid::createUuid(), QStringLiteral("Traction"), QStringLiteral("How many customers?"), QStringLiteral("120 paying insurers.")}};
-    const QJsonObject row{
-        {QStringLiteral("user_id"), userId},
-        {QStringLiteral("first_name"), QStringLiteral("Ana")},
-        {QStringLiteral("last_name"), QStringLiteral("Ferreira")},
-        {QStringLiteral("email"), QStringLiteral("founder@example.com")},
-        {QStringLiteral("position"), QStringLiteral("Founder & CEO")},
-        {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")},
-        {QStringLiteral("company_location"), QStringLiteral("Lisbon, Portugal")},
-        {QStringLiteral("industry"), QStringLiteral("Fintech")},
-        {QStringLiteral("company_description"), QStringLiteral("Insurance that pays in minutes: claims settled by photo and bank transfer.")},
-        {QStringLiteral("business_details"), QStringLiteral("B2B2C, sold through insurers as a white-label claims app.")},
-        {QStringLiteral("product_description"), QStringLiteral("A claims app with automated damage assessment.")},
-        {QStringLiteral("achievements"), QStringLiteral("120 insurers, 2M EUR ARR, 40 % month-on-month growth.")},
-        {QStringLiteral("billboard"), QStringLiteral("Raising our seed round to settle every claim in minutes.")},
-        {QStringLiteral("funding_type"), QStringLiteral("Seed")},
-        {QStringLiteral("funding_amount"), QStringLiteral("2M EUR")},
-        {QStringLiteral("fund_use"), QStringLiteral("Hiring engineers and entering Spain.")},
-        {QStringLiteral("past_funding"), QStringLiteral("Pre-seed of 400k EUR from angels.")},
-        {QStringLiteral("batch_size"), QStringLiteral("10")},
-        {QStringLiteral("daily_limit"), QStringLiteral("50")},
-        {QStringLiteral("daily_connection_limit"), QStringLiteral("15")},
-        {QStringLiteral("linkedin_profile_url"), QStringLiteral("https://www.linkedin.com/in/ana-ferreira")},
-        {QStringLiteral("inbox_draft_context"), QStringLiteral("Keep replies short and offer a call.")},
-        {QStringLiteral("days_inbox_to_process"), 14},
-        {QStringLiteral("knowledge_base_qa"), OutreachText::writeKnowledgeBase(pairs)},
-        {QStringLiteral("onboarding_completed"), true},
-    };
-    const auto stored = co_await AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).execute();
-    co_return bool(stored);
-}
-
 void waitForSettingsLoad(ProfileView *view)
 {
     QElapsedTimer waited;
@@ -74,8 +38,7 @@ void waitForSettingsLoad(ProfileView *view)
 
 bool renderSettingsWindow(screens::Context &context)
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
-    if (!user || !QCoro::waitFor(storeSettingsFounderRow(user->id)))
+    if (!screens::storeFounderProfile())
         return false;
     context.window.setRoot(new ContentView);
     auto *view = new ProfileView(std::nullopt, &context.window);
@@ -139,6 +102,60 @@ bool renderFeedback(screens::Context &context)
         return false;
     return screens::save(&form, context.folder, QStringLiteral("feedback-thanks.png")) && saved;
 }
+
+} // namespace
+
+namespace screens {
+
+namespace {
+
+QCoro::Task<bool> storeSettingsFounderRow(QString userId)
+{
+    const QList<QABlock> pairs{
+        {QUuid::createUuid(), QStringLiteral("Pricing"), QStringLiteral("How much does it cost?"), QStringLiteral("Free for the first month, then 49 EUR.")},
+        {QUuid::createUuid(), QStringLiteral("Traction"), QStringLiteral("How many customers?"), QStringLiteral("120 paying insurers.")}};
+    const QJsonObject row{
+        {QStringLiteral("user_id"), userId},
+        {QStringLiteral("first_name"), QStringLiteral("Ana")},
+        {QStringLiteral("last_name"), QStringLiteral("Ferreira")},
+        {QStringLiteral("email"), QStringLiteral("founder@example.com")},
+        {QStringLiteral("position"), QStringLiteral("Founder & CEO")},
+        {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")},
+        {QStringLiteral("company_location"), QStringLiteral("Lisbon, Portugal")},
+        {QStringLiteral("industry"), QStringLiteral("Fintech")},
+        {QStringLiteral("company_description"), QStringLiteral("Insurance that pays in minutes: claims settled by photo and bank transfer.")},
+        {QStringLiteral("business_details"), QStringLiteral("B2B2C, sold through insurers as a white-label claims app.")},
+        {QStringLiteral("product_description"), QStringLiteral("A claims app with automated damage assessment.")},
+        {QStringLiteral("achievements"), QStringLiteral("120 insurers, 2M EUR ARR, 40 % month-on-month growth.")},
+        {QStringLiteral("billboard"), QStringLiteral("Raising our seed round to settle every claim in minutes.")},
+        {QStringLiteral("funding_type"), QStringLiteral("Seed")},
+        {QStringLiteral("funding_amount"), QStringLiteral("2M EUR")},
+        {QStringLiteral("fund_use"), QStringLiteral("Hiring engineers and entering Spain.")},
+        {QStringLiteral("past_funding"), QStringLiteral("Pre-seed of 400k EUR from angels.")},
+        {QStringLiteral("batch_size"), QStringLiteral("10")},
+        {QStringLiteral("daily_limit"), QStringLiteral("50")},
+        {QStringLiteral("daily_connection_limit"), QStringLiteral("15")},
+        {QStringLiteral("linkedin_profile_url"), QStringLiteral("https://www.linkedin.com/in/ana-ferreira")},
+        {QStringLiteral("inbox_draft_context"), QStringLiteral("Keep replies short and offer a call.")},
+        {QStringLiteral("days_inbox_to_process"), 14},
+        {QStringLiteral("knowledge_base_qa"), OutreachText::writeKnowledgeBase(pairs)},
+        {QStringLiteral("onboarding_completed"), true},
+    };
+    const auto stored = co_await AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).execute();
+    co_return bool(stored);
+}
+
+} // namespace
+
+bool storeFounderProfile()
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    return user && QCoro::waitFor(storeSettingsFounderRow(user->id));
+}
+
+} // namespace screens
+
+namespace {
 
 const screens::Registration settingsWindow(150, "settings-window", renderSettingsWindow);
 const screens::Registration settingsSheets(151, "settings-sheets", renderSettingsSheets);

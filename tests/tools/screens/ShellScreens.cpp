@@ -45,18 +45,10 @@ bool renderNewPassword(screens::Context &context)
     return screens::save(&form, context.folder, QStringLiteral("new-password-error.png")) && saved;
 }
 
-QCoro::Task<bool> registerUser()
-{
-    const auto result = co_await AuthService::shared().signUp(QStringLiteral("founder@example.com"), QStringLiteral("a long password"));
-    co_return bool(result);
-}
-
 bool renderMainWindow(screens::Context &context)
 {
-    if (!QCoro::waitFor(registerUser())) {
-        std::cerr << "could not register a user on the embedded backend" << std::endl;
+    if (!screens::signUpFounder())
         return false;
-    }
     // The first-run onboarding sheet would cover the window; it has a picture of its own.
     AuthService::shared().setShowOnboarding(false);
     context.window.setRoot(new ContentView);
@@ -71,6 +63,32 @@ bool renderMainWindow(screens::Context &context)
     delete banner;
     return saved;
 }
+
+} // namespace
+
+namespace screens {
+
+namespace {
+
+QCoro::Task<bool> registerUser()
+{
+    const auto result = co_await AuthService::shared().signUp(QStringLiteral("founder@example.com"), QStringLiteral("a long password"));
+    co_return bool(result);
+}
+
+} // namespace
+
+bool signUpFounder()
+{
+    if (QCoro::waitFor(registerUser()))
+        return true;
+    std::cerr << "could not register a user on the embedded backend" << std::endl;
+    return false;
+}
+
+} // namespace screens
+
+namespace {
 
 const screens::Registration signIn(0, "sign-in", renderSignIn);
 const screens::Registration newPassword(10, "new-password", renderNewPassword);

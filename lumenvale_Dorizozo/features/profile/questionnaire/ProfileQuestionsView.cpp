@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,7 +77,6 @@ ProfileQuestionsView::ProfileQuestionsView(std::function<void()> completion, Ope
     , m_pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("profileQuestionsView"));
-    resize(1000, 800);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 40, 40, 40);
     layout->setSpacing(16);
@@ -120,32 +120,11 @@ ProfileQuestionsView::ProfileQuestionsView(std::function<void()> completion, Ope
     showStep();
 }
 
-QDialog *ProfileQuestionsView::present(QWidget *opener, std::function<void()> completion)
-{
-    auto *dialog = new SheetDialog(opener);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(QStringLiteral("Profile Setup"));
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *sheet = new ProfileQuestionsView(std::move(completion), {}, dialog);
-    layout->addWidget(sheet);
-    connect(sheet, &ProfileQuestionsView::dismissRequested, dialog, &QDialog::accept);
-    dialog->resize(1000, 800);
-    dialog->open();
-    return dialog;
-}
-
 QWidget *ProfileQuestionsView::buildIntroduction()
 {
     // The page scrolls only when the sheet is made smaller than its own size: at 1000 by 800 every
     // group shows whole, the wrapped texts at their full height.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("introductionScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = pageScroll(QStringLiteral("introductionScroll"));
     auto *page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("introductionPage"));
     page->setAutoFillBackground(false);
@@ -191,8 +170,15 @@ QWidget *ProfileQuestionsView::buildIntroduction()
                                  cardColumn));
     cards->addWidget(questionnaireFeatureCard(QStringLiteral("message.and.waveform.fill"), QStringLiteral("Personalized Messages"),
                                  QStringLiteral("Get highly personalized outreach messages that resonate with each investor's specific interests and experience"), cardColumn));
-    cardColumn->setFixedWidth(640);
-    layout->addWidget(cardColumn, 0, Qt::AlignHCenter);
+    // As wide as the title where the window is narrow, 640 where it has room.
+    cardColumn->setMinimumWidth(480);
+    cardColumn->setMaximumWidth(640);
+    cardColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *cardRow = new QHBoxLayout;
+    cardRow->addStretch();
+    cardRow->addWidget(cardColumn);
+    cardRow->addStretch();
+    layout->addLayout(cardRow);
     layout->addSpacing(20);
 
     QPushButton *startButton = questionnaireButton(QStringLiteral("Complete Your Profile"), QStringLiteral("arrow.right"), true, page);
@@ -203,15 +189,15 @@ QWidget *ProfileQuestionsView::buildIntroduction()
     QLabel *caption = TextStyle::label(QStringLiteral("This will take about 2-3 minutes"), 14, QFont::Normal, colorFromHex(QStringLiteral("6B7280")), page);
     layout->addWidget(caption, 0, Qt::AlignHCenter);
     layout->addStretch();
-    scroll->setWidget(page);
-    page->setAutoFillBackground(false);
+    holdInScroll(scroll, page);
     connect(startButton, &QPushButton::clicked, this, &ProfileQuestionsView::start);
     return scroll;
 }
 
 QWidget *ProfileQuestionsView::buildQuestionPage()
 {
-    auto *page = new QWidget(this);
+    QScrollArea *scroll = pageScroll(QStringLiteral("questionScroll"));
+    auto *page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("questionPage"));
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -297,7 +283,33 @@ QWidget *ProfileQuestionsView::buildQuestionPage()
     connect(m_previous, &QPushButton::clicked, m_viewModel, &ProfileQuestionsViewModel::previousStep);
     connect(m_next, &QPushButton::clicked, m_viewModel, &ProfileQuestionsViewModel::nextStep);
     connect(m_submit, &QPushButton::clicked, this, &ProfileQuestionsView::submit);
-    return page;
+    holdInScroll(scroll, page);
+    return scroll;
+}
+
+QScrollArea *ProfileQuestionsView::pageScroll(const QString &name)
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+void ProfileQuestionsView::holdInScroll(QScrollArea *scroll, QWidget *page)
+{
+    scroll->setWidget(page);
+    page->setAutoFillBackground(false);
+    // The page scrolls up and down only: the sheet is never narrower than the page needs, so a
+    // window manager that honours the minimum size cuts nothing at the sides.
+    scroll->setMinimumWidth(page->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+}
+
+QSize ProfileQuestionsView::sizeHint() const
+{
+    return preferredSize;
 }
 
 void ProfileQuestionsView::start()

@@ -10,9 +10,9 @@
 #include <functional>
 
 class ProfileQuestionsViewModel;
-class QDialog;
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 class CustomTextField;
@@ -25,8 +25,11 @@ class ProfileQuestionsView : public QWidget
 public:
     explicit ProfileQuestionsView(std::function<void()> completion, OpenAIService::Factory aiServiceFactory = {}, QWidget *parent = nullptr);
 
-    // Opens the sheet window-modal over the opener; it deletes itself when it closes.
-    static QDialog *present(QWidget *opener, std::function<void()> completion);
+    // The size the sheet asks of its window; every page fits smaller ones down to its minimum,
+    // scrolling up and down.
+    static constexpr QSize preferredSize{1000, 800};
+
+    QSize sizeHint() const override;
 
     ProfileQuestionsViewModel *viewModel() const { return m_viewModel; }
     // Starts the questions, as the introduction's button does.
@@ -42,6 +45,8 @@ protected:
 private:
     QWidget *buildIntroduction();
     QWidget *buildQuestionPage();
+    QScrollArea *pageScroll(const QString &name);
+    static void holdInScroll(QScrollArea *scroll, QWidget *page);
     void showStep();
     void showAnswer();
 

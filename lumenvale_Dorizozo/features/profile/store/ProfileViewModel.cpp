@@ -10,6 +10,22 @@
 #include <QJsonParseError>
 #include <QStringDecoder>
 
+namespace {
+
+// The editable copy of a loaded row. A row that the onboarding wrote holds no e-mail address:
+// the founder's account address stands in for it, as the field would otherwise show nothing.
+EditableProfile editableCopyOf(const Profile &row)
+{
+    EditableProfile editable = EditableProfile::fromProfile(row);
+    if (editable.email.trimmed().isEmpty()) {
+        if (const std::optional<BackendUser> user = AuthService::shared().currentUser())
+            editable.email = user->email;
+    }
+    return editable;
+}
+
+} // namespace
+
 ProfileViewModel::ProfileViewModel(QObject *parent)
     : QObject(parent)
 {
@@ -172,7 +188,7 @@ QCoro::Task<> ProfileViewModel::loadProfile(bool forceRefresh)
     if (forceRefresh) {
         printConsoleLine(QStringLiteral("🔄 Force refresh requested - skipping cache"));
     } else if (const std::optional<Profile> cached = AuthService::shared().currentProfile()) {
-        setProfile(EditableProfile::fromProfile(*cached));
+        setProfile(editableCopyOf(*cached));
         co_await initializeOutreachSequenceItemsFromProfile();
         if (!self)
             co_return;
@@ -243,7 +259,7 @@ QCoro::Task<> ProfileViewModel::loadFromBackend()
     }
     const Profile &first = rows->constFirst();
     printConsoleLine(QStringLiteral("✅ Found first profile: %1 %2").arg(first.firstName, first.lastName));
-    setProfile(EditableProfile::fromProfile(first));
+    setProfile(editableCopyOf(first));
     co_await initializeOutreachSequenceItemsFromProfile();
     if (!self)
         co_return;

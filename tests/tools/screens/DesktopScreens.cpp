@@ -1,0 +1,145 @@
+// The sheets and separate windows as a founder's desktop shows them without a compositor (drawn
+// only with --desktop): the main window, the profile questionnaire that the first "Find Matches"
+// opens, placed and sized by the window manager, then with a filled-in profile the settings sheet
+// over the window on its menu and two pages, and the first-run onboarding sheet with its industry
+// picker open on a group.
+#include "ScreenGallery.h"
+
+#include "app/ContentView.h"
+#include "app/MainWindow.h"
+#include "features/onboarding/OnboardingView.h"
+#include "features/onboarding/OnboardingViewModel.h"
+#include "features/profile/questionnaire/ProfileQuestionsView.h"
+#include "features/settings/ProfileView.h"
+#include "features/settings/ProfileWindowViewModel.h"
+#include "services/auth/AuthService.h"
+#include "ui/SheetPresenter.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+namespace {
+
+using screens::Drawing;
+
+bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.hasExpired(milliseconds))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The visible dialog of this object name, once the window manager has shown it.
+QDialog *shownDialog(const QString &name)
+{
+    QDialog *found = nullptr;
+    waitUntil([&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(window);
+            if (dialog && dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name))
+                found = dialog;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+bool renderDesktopMainWindow(screens::Context &context)
+{
+    if (!screens::signUpFounder())
+        return false;
+    AuthService::shared().setShowOnboarding(false);
+    context.window.setRoot(new ContentView);
+    context.window.move(40, 40);
+    return screens::saveDesktop(context.folder, QStringLiteral("desktop-main-window.png"));
+}
+
+bool renderDesktopSettings(screens::Context &context)
+{
+    if (!screens::storeFounderProfile())
+        return false;
+    auto *sheet = context.window.findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
+    if (!sheet)
+        return false;
+    sheet->setPresented(true);
+    QDialog *dialog = shownDialog(QStringLiteral("SidebarView_Profile"));
+    auto *view = dialog ? dialog->findChild<ProfileView *>() : nullptr;
+    if (!view || !waitUntil([view] { return !view->viewModel()->store()->isLoading(); }))
+        return false;
+    bool saved = screens::saveDesktop(context.folder, QStringLiteral("desktop-settings-menu.png"));
+    const QList<std::pair<SettingsSection, QString>> pages = {
+        {SettingsSection::profile, QStringLiteral("desktop-settings-profile.png")},
+        {SettingsSection::automationSafety, QStringLiteral("desktop-settings-automation-safety.png")},
+    };
+    for (const auto &[section, name] : pages) {
+        view->viewModel()->setSelectedSection(section);
+        saved = screens::saveDesktop(context.folder, name) && saved;
+    }
+    sheet->setPresented(false);
+    return saved;
+}
+
+bool renderDesktopOnboarding(screens::Context &context)
+{
+    AuthService::shared().setShowOnboarding(true);
+    QDialog *dialog = shownDialog(QStringLiteral("ContentView_Onboarding"));
+    auto *view = dialog ? dialog->findChild<OnboardingView *>() : nullptr;
+    if (!view)
+        return false;
+    bool saved = screens::saveDesktop(context.folder, QStringLiteral("desktop-onboarding-welcome.png"));
+    view->viewModel()->next();
+    view->viewModel()->next();
+    saved = screens::saveDesktop(context.folder, QStringLiteral("desktop-onboarding-questions.png")) && saved;
+    auto *industry = view->findChild<QPushButton *>(QStringLiteral("industryField"));
+    if (!industry)
+        return false;
+    industry->click();
+    QPushButton *group = nullptr;
+    waitUntil([&group] {
+        QWidget *popup = QApplication::activePopupWidget();
+        const QList<QPushButton *> groups = popup ? popup->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^industryGroup_"))) : QList<QPushButton *>();
+        group = groups.isEmpty() ? nullptr : groups.constFirst();
+        return group != nullptr;
+    });
+    if (!group)
+        return false;
+    group->click();
+    saved = screens::saveDesktop(context.folder, QStringLiteral("desktop-onboarding-industry-picker.png")) && saved;
+    QApplication::activePopupWidget()->close();
+    AuthService::shared().setShowOnboarding(false);
+    return saved && waitUntil([dialog = QPointer<QDialog>(dialog)] { return !dialog; });
+}
+
+bool renderDesktopQuestionnaire(screens::Context &context)
+{
+    auto *match = context.window.findChild<QPushButton *>(QStringLiteral("matchButton"));
+    if (!match || !waitUntil([match] { return match->isEnabled(); }))
+        return false;
+    match->click();
+    QDialog *dialog = shownDialog(QString());
+    auto *questions = dialog ? dialog->findChild<ProfileQuestionsView *>() : nullptr;
+    if (!questions)
+        return false;
+    bool saved = screens::saveDesktop(context.folder, QStringLiteral("desktop-questionnaire-intro.png"));
+    questions->start();
+    saved = screens::saveDesktop(context.folder, QStringLiteral("desktop-questionnaire-question.png")) && saved;
+    questions->findChild<QToolButton *>(QStringLiteral("closeQuestionnaire"))->click();
+    return saved;
+}
+
+const screens::Registration desktopMainWindow(0, "desktop-main-window", renderDesktopMainWindow, Drawing::desktop);
+const screens::Registration desktopQuestionnaire(10, "desktop-questionnaire", renderDesktopQuestionnaire, Drawing::desktop);
+const screens::Registration desktopSettings(20, "desktop-settings", renderDesktopSettings, Drawing::desktop);
+const screens::Registration desktopOnboarding(30, "desktop-onboarding", renderDesktopOnboarding, Drawing::desktop);
+
+} // namespace
