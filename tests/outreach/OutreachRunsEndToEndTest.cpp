@@ -207,7 +207,7 @@ TEST_F(OutreachRunsTest, AColdRunWhoseScriptDiesSaysItStoppedEarly)
     QPointer<QProcess> child = model->currentProcess();
     child->kill();
     ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
-    EXPECT_TRUE(ProcessingStateManager::shared().progressMessage().startsWith(QStringLiteral("Outreach stopped before it finished (")))
+    EXPECT_TRUE(ProcessingStateManager::shared().progressMessage().startsWith(QStringLiteral("Outreach stopped before it finished. ")))
         << ProcessingStateManager::shared().progressMessage().toStdString();
     EXPECT_FALSE(ProcessingStateManager::shared().isProcessing());
     EXPECT_EQ(model->investors().size(), runInvestorSlugs.size());

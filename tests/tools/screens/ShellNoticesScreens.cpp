@@ -1,6 +1,6 @@
 // The shell's notices: the sign-in screen when the built-in backend could not start, and the
 // main window when the founder's profile could not be loaded (its row does not decode, or the
-// backend does not answer), each with its "Try again".
+// backend does not answer), each with its "Retry".
 #include "ScreenGallery.h"
 
 #include "EmbeddedBackend.h"
