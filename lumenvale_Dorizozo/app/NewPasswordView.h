@@ -9,6 +9,7 @@ class NewPasswordViewModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 class NewPasswordView : public QWidget
 {
@@ -23,7 +24,8 @@ Q_SIGNALS:
     void dismissRequested();
 
 private:
-    QLineEdit *buildSecureField(const QString &placeholder, const QString &objectName);
+    // A password field as the sign-in screen draws it, added to the column; its line edit.
+    QLineEdit *addSecureField(QVBoxLayout *column, const QString &placeholder, const QString &objectName);
     void refreshMessages();
     void refreshSubmit();
 

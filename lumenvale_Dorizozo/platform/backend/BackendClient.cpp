@@ -25,7 +25,7 @@ const Logger &backendLog()
 
 BackendError clientClosed()
 {
-    return BackendError::network(QStringLiteral("The backend client was closed before the request finished."));
+    return BackendError::network(QStringLiteral("Dorizozo closed its connection to the server before this finished, as it does when you sign out."));
 }
 
 BackendError notSignedIn()
