@@ -1,6 +1,5 @@
 #include "app/NewPasswordView.h"
 
-#include "app/LoginTextField.h"
 #include "app/NewPasswordViewModel.h"
 #include "models/Palette.h"
 #include "ui/LoadingIndicators.h"
@@ -45,8 +44,14 @@ NewPasswordView::NewPasswordView(QWidget *parent)
     title->setContentsMargins(0, 0, 0, 20);
     column->addWidget(title, 0, Qt::AlignHCenter);
 
-    m_newPassword = addSecureField(column, QStringLiteral("New Password"), QStringLiteral("newPasswordField"));
-    m_confirmPassword = addSecureField(column, QStringLiteral("Confirm New Password"), QStringLiteral("confirmNewPasswordField"));
+    m_newPassword = buildSecureField(QStringLiteral("New Password"), QStringLiteral("newPasswordField"));
+    m_confirmPassword = buildSecureField(QStringLiteral("Confirm New Password"), QStringLiteral("confirmNewPasswordField"));
+    for (QLineEdit *field : {m_newPassword, m_confirmPassword}) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(defaultPadding, 0, defaultPadding, 0);
+        row->addWidget(field);
+        column->addLayout(row);
+    }
 
     m_error = TextStyle::label(QString(), 11, QFont::Normal, QColor(Qt::red), this);
     m_error->setObjectName(QStringLiteral("newPasswordError"));
@@ -94,16 +99,14 @@ NewPasswordView::NewPasswordView(QWidget *parent)
     refreshSubmit();
 }
 
-QLineEdit *NewPasswordView::addSecureField(QVBoxLayout *column, const QString &placeholder, const QString &objectName)
+QLineEdit *NewPasswordView::buildSecureField(const QString &placeholder, const QString &objectName)
 {
-    // The sign-in screen's field, so both screens ask for a password alike.
-    auto *field = new LoginTextField(placeholder, true, this);
-    field->lineEdit()->setObjectName(objectName);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(defaultPadding, 0, defaultPadding, 0);
-    row->addWidget(field);
-    column->addLayout(row);
-    return field->lineEdit();
+    auto *field = new QLineEdit(this);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    field->setEchoMode(QLineEdit::Password);
+    field->setMinimumHeight(28);
+    return field;
 }
 
 void NewPasswordView::refreshMessages()

@@ -9,7 +9,6 @@ class NewPasswordViewModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 class NewPasswordView : public QWidget
 {
@@ -24,8 +23,7 @@ Q_SIGNALS:
     void dismissRequested();
 
 private:
-    // A password field as the sign-in screen draws it, added to the column; its line edit.
-    QLineEdit *addSecureField(QVBoxLayout *column, const QString &placeholder, const QString &objectName);
+    QLineEdit *buildSecureField(const QString &placeholder, const QString &objectName);
     void refreshMessages();
     void refreshSubmit();
 
