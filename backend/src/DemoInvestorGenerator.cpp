@@ -88,6 +88,19 @@ const QStringList Employees = {"c_00001_00010", "c_00011_00050", "c_00051_00100"
 const QStringList Schools = {"Northbridge Institute of Technology", "Valecrest University", "Harrowmont Business School",
                              "Lindqvist Polytechnic", "Saint Orla College"};
 
+// The role inside a sentence, with its article: "an angel investor", "a founder & CEO".
+QString roleInSentence(const QString &role)
+{
+    QStringList words = role.split(QLatin1Char(' '));
+    for (QString &word : words) {
+        if (word != word.toUpper())
+            word = word.toLower();
+    }
+    const QString phrase = words.join(QLatin1Char(' '));
+    const bool vowel = !phrase.isEmpty() && QStringLiteral("aeiou").contains(phrase.front());
+    return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + phrase;
+}
+
 } // namespace
 
 DemoInvestorGenerator::DemoInvestorGenerator(quint64 seed) : m_state(seed) {}
@@ -171,8 +184,8 @@ QJsonObject DemoInvestorGenerator::investor(int index)
         {"primary_job_title", role},
         {"location_identifiers", QLatin1String(place.location)},
         {"location_group_identifiers", QLatin1String(place.group)},
-        {"description", QStringLiteral("%1 is a %2 at %3, backing %4 founders in %5.")
-                            .arg(name, role.toLower(), fund, categories.first(), QString::fromLatin1(place.location).section(QLatin1Char(','), 0, 0))},
+        {"description", QStringLiteral("%1 is %2 at %3, backing %4 founders in %5.")
+                            .arg(name, roleInSentence(role), fund, categories.first(), QString::fromLatin1(place.location).section(QLatin1Char(','), 0, 0))},
         {"organization_name", fund},
         {"organization_link", QStringLiteral("https://directory.example/organization/%1").arg(fund.toLower().replace(QLatin1Char(' '), QLatin1Char('-')))},
         {"current_organization_name", fund},

@@ -76,7 +76,7 @@ void ContentView::buildProfileNotice()
     m_profileNotice->setObjectName(QStringLiteral("profileLoadNotice"));
     // A strip as tall as its text: the screen below keeps the rest of the height.
     m_profileNotice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    PillButton *retry = m_profileNotice->action(QStringLiteral("Try again"));
+    PillButton *retry = m_profileNotice->action(QStringLiteral("Retry"));
     retry->setObjectName(QStringLiteral("profileLoadRetryButton"));
     connect(retry, &QPushButton::clicked, m_profileNoticeModel, &ProfileLoadNoticeViewModel::retry);
     connect(m_profileNoticeModel, &ProfileLoadNoticeViewModel::messageChanged, this, &ContentView::refreshProfileNotice);
@@ -119,7 +119,7 @@ void ContentView::refreshProfileNotice()
     m_profileNotice->setMessage(message);
     m_profileNotice->setVisible(!message.isEmpty());
     const bool retrying = m_profileNoticeModel->isRetrying();
-    PillButton *retry = m_profileNotice->action(retrying ? QStringLiteral("Trying again…") : QStringLiteral("Try again"));
+    PillButton *retry = m_profileNotice->action(retrying ? QStringLiteral("Retrying…") : QStringLiteral("Retry"));
     retry->setEnabled(!retrying);
 }
 

@@ -42,6 +42,8 @@ LoginTextField::LoginTextField(const QString &placeholder, bool secure, QWidget 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->addWidget(m_edit);
+    // A long notice above it in a short window never squeezes the field below its text's height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     m_outlineAnimation->setDuration(200);
     m_outlineAnimation->setEasingCurve(QEasingCurve::InOutQuad);

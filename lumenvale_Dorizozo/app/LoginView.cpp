@@ -270,9 +270,6 @@ QWidget *LoginView::buildCard()
     m_confirmPassword = new LoginTextField(QStringLiteral("Confirm your password"), true, card);
     m_confirmPassword->lineEdit()->setObjectName(QStringLiteral("confirmPasswordField"));
 
-    // A long notice above must not squeeze the fields: each keeps the height its text needs.
-    for (LoginTextField *field : {m_email, m_password, m_confirmPassword})
-        field->setMinimumHeight(field->sizeHint().height());
     auto *fields = new QVBoxLayout;
     fields->setContentsMargins(0, 20, 0, 0);
     fields->setSpacing(20);

@@ -53,13 +53,16 @@ QList<Permissions::Item> Permissions::report()
     const bool downloads = downloadsFolderWritable();
     const QString folder = downloadsFolder();
     return {
+        // Why the session is not an X11 one is logged when the hot keys are set up; the founder
+        // reads what it means.
         {QStringLiteral("Screen capture and hot keys"), display ? Status::Granted : Status::Missing,
-         display ? QStringLiteral("X11 display reachable")
-                 : QStringLiteral("Unavailable: screen capture and global hot keys need an X11 session (%1)").arg(x11Problem)},
+         display ? QStringLiteral("Available in this desktop session")
+                 : QStringLiteral("Not available: the assistant's screen capture and hot keys work only in an X11 desktop session, "
+                                  "and this session is not one")},
         {QStringLiteral("Downloads folder"), downloads ? Status::Granted : Status::Missing,
          downloads ? folder
-                   : (folder.isEmpty() ? QStringLiteral("The system names no Downloads folder")
-                                       : QStringLiteral("%1 is missing or not writable").arg(folder))},
+                   : (folder.isEmpty() ? QStringLiteral("Your computer names no Downloads folder, so updates cannot be downloaded")
+                                       : QStringLiteral("%1 is missing or cannot be written to, so updates cannot be downloaded").arg(folder))},
         {QStringLiteral("Accessibility"), Status::NotNeeded, statusText(Status::NotNeeded)},
     };
 }

@@ -7,11 +7,11 @@
 
 namespace {
 
-QMap<int, int> numbered(const QList<int> &lefts)
+QMap<int, QRect> numbered(const QList<QRect> &cells)
 {
-    QMap<int, int> columns;
-    for (int column = 0; column < lefts.size(); ++column)
-        columns.insert(column, lefts.at(column));
+    QMap<int, QRect> columns;
+    for (int column = 0; column < cells.size(); ++column)
+        columns.insert(column, cells.at(column));
     return columns;
 }
 
@@ -26,30 +26,30 @@ QModelIndex firstRow(const QAbstractItemView *view)
 
 } // namespace
 
-TableColumnMark::TableColumnMark(QWidget *widget, QString table, Part part, std::function<QMap<int, int>()> lefts)
+TableColumnMark::TableColumnMark(QWidget *widget, QString table, Part part, std::function<QMap<int, QRect>()> cells)
     : QObject(widget)
     , m_table(std::move(table))
     , m_part(part)
-    , m_lefts(std::move(lefts))
+    , m_cells(std::move(cells))
 {
     setObjectName(QStringLiteral("tableColumnMark"));
 }
 
 void TableColumnMark::markHeader(QWidget *header, const QString &table, int column)
 {
-    new TableColumnMark(header, table, Part::Header, [column] { return QMap<int, int>{{column, 0}}; });
+    new TableColumnMark(header, table, Part::Header, [header, column] { return QMap<int, QRect>{{column, header->rect()}}; });
 }
 
-void TableColumnMark::markPainted(QWidget *widget, const QString &table, Part part, Lefts lefts)
+void TableColumnMark::markPainted(QWidget *widget, const QString &table, Part part, Cells cells)
 {
-    new TableColumnMark(widget, table, part, [lefts = std::move(lefts)] { return numbered(lefts()); });
+    new TableColumnMark(widget, table, part, [cells = std::move(cells)] { return numbered(cells()); });
 }
 
-void TableColumnMark::markRows(QAbstractItemView *view, const QString &table, RowLefts lefts)
+void TableColumnMark::markRows(QAbstractItemView *view, const QString &table, RowCells cells)
 {
-    new TableColumnMark(view->viewport(), table, Part::Cells, [view, lefts = std::move(lefts)] {
+    new TableColumnMark(view->viewport(), table, Part::Cells, [view, cells = std::move(cells)] {
         const QModelIndex row = firstRow(view);
-        return row.isValid() ? numbered(lefts(view->visualRect(row))) : QMap<int, int>{};
+        return row.isValid() ? numbered(cells(view->visualRect(row))) : QMap<int, QRect>{};
     });
 }
 
@@ -58,7 +58,7 @@ const TableColumnMark *TableColumnMark::of(const QWidget *widget)
     return widget->findChild<TableColumnMark *>(QStringLiteral("tableColumnMark"), Qt::FindDirectChildrenOnly);
 }
 
-QMap<int, int> TableColumnMark::lefts() const
+QMap<int, QRect> TableColumnMark::cells() const
 {
-    return m_lefts();
+    return m_cells();
 }

@@ -20,14 +20,6 @@ int TableColumns::left(int column) const
     return x;
 }
 
-QList<int> TableColumns::lefts(int rowLeft) const
-{
-    QList<int> edges;
-    for (int column = 0; column < count(); ++column)
-        edges.append(rowLeft + left(column));
-    return edges;
-}
-
 int TableColumns::rowWidth() const
 {
     return m_leading + std::accumulate(m_widths.cbegin(), m_widths.cend(), 0) + m_spacing * std::max(count() - 1, 0) + m_trailing;

@@ -16,8 +16,6 @@ public:
     int width(int column) const { return m_widths.at(column); }
     // The column's left edge, from the row's left edge.
     int left(int column) const;
-    // The left edges of all columns in a row that starts at rowLeft.
-    QList<int> lefts(int rowLeft = 0) const;
     // The width of a whole row, padding included.
     int rowWidth() const;
 

@@ -12,6 +12,12 @@ ThinScrollBarStyle::ThinScrollBarStyle(QStyle *base)
 {
 }
 
+QString ThinScrollBarStyle::clearScrollAreaStyleSheet()
+{
+    return QStringLiteral("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget "
+                          "{ background: transparent; }");
+}
+
 int ThinScrollBarStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
     if (metric == PM_ScrollBarExtent)

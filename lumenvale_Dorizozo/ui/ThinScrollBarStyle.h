@@ -14,6 +14,11 @@ public:
     // Takes ownership of the base style.
     explicit ThinScrollBarStyle(QStyle *base);
 
+    // A style sheet that clears the background of a scroll area, its viewport and its content.
+    // It names the viewport: a rule that reached the scroll bars too would have them drawn by the
+    // style sheet's own fallback instead of this style.
+    static QString clearScrollAreaStyleSheet();
+
     int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr, const QWidget *widget = nullptr) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
                          const QWidget *widget = nullptr) const override;

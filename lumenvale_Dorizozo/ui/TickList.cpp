@@ -3,6 +3,7 @@
 #include "models/Palette.h"
 #include "ui/ButtonText.h"
 #include "ui/Icons.h"
+#include "ui/ThinScrollBarStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,7 @@ TickList::TickList(Look look, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    setStyleSheet(ThinScrollBarStyle::clearScrollAreaStyleSheet());
     auto *content = new QWidget;
     m_layout = new QVBoxLayout(content);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -116,8 +116,7 @@ TEST_F(LoginViewTest, ABuiltInBackendThatDidNotStartIsNamedOnTheCardAndAtEverySi
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible()); // the test's backend runs
 
-    const QString problem = QStringLiteral("The built-in backend could not start: cannot listen on 127.0.0.1:0. "
-                                           "Its data folder is /home/ada/.local/share/lumenvale/Dorizozo.");
+    const QString problem = AuthService::embeddedBackendFailureText();
     m_view.viewModel()->setBackendProblem(problem);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->findChild<QLabel *>(QStringLiteral("noticeMessage"))->text(), problem);

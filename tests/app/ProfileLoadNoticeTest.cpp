@@ -1,5 +1,5 @@
 // The main window's notice of a founder profile that could not be loaded: it names the cause,
-// offers no onboarding over the row, and "Try again" loads the row once the cause is gone.
+// offers no onboarding over the row, and "Retry" loads the row once the cause is gone.
 #include "app/ContentView.h"
 #include "ui/NoticeStrip.h"
 
@@ -89,7 +89,7 @@ TEST_F(ProfileLoadNoticeTest, NamesTheCauseAndTryAgainLoadsTheRowOnceItCan)
         QString cause;
     };
     const QList<Case> cases = {
-        {"backend stopped", [this] { stopBackend(); }, [this] { startBackend(); }, QStringLiteral("The backend refused the connection")},
+        {"backend stopped", [this] { stopBackend(); }, [this] { startBackend(); }, QStringLiteral("Dorizozo could not reach its server")},
         {"undecodable row", [] { setCompetition(QJsonValue::Null); }, [] { setCompetition(QStringLiteral("")); },
          QStringLiteral("its stored data is not in the form")},
     };

@@ -2,11 +2,14 @@
 #include "platform/AppSettings.h"
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
+#include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -407,7 +410,7 @@ TEST_F(AuthServiceTest, PercentEscapesInARecoveryTokenReachTheBackendUnchanged)
     EXPECT_FALSE(auth.isAuthenticated());
 }
 
-TEST_F(AuthServiceTest, ABuiltInBackendThatCannotStartSaysWhyAndWhereItsDataIs)
+TEST_F(AuthServiceTest, ABuiltInBackendThatCannotStartTellsTheFounderWhatToDoAndLogsWhyAndWhere)
 {
     EXPECT_TRUE(start().embeddedBackendProblem().isEmpty());
 
@@ -419,8 +422,13 @@ TEST_F(AuthServiceTest, ABuiltInBackendThatCannotStartSaysWhyAndWhereItsDataIs)
     AppSettings::shared().reload();
     AuthService &auth = start();
     EXPECT_FALSE(auth.isAuthenticated());
-    EXPECT_EQ(auth.embeddedBackendProblem(),
-              QStringLiteral("The built-in backend could not start: cannot create the data folder %1.").arg(unusable));
+    EXPECT_EQ(auth.embeddedBackendProblem(), AuthService::embeddedBackendFailureText());
+    EXPECT_FALSE(auth.embeddedBackendProblem().contains(unusable));
+    const QList<LogEntry> logged = SystemLog::shared().entries();
+    EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(), [&](const LogEntry &entry) {
+        return entry.level == LogLevel::Error && entry.message.contains(QStringLiteral("cannot create the data folder"))
+               && entry.message.contains(unusable);
+    }));
 }
 
 TEST_F(AuthServiceTest, UpdatePasswordWithoutUserFailsAtOnce)

@@ -233,6 +233,29 @@ TEST(DemoData, GeneratorIsDeterministicAndVaried)
     EXPECT_GE(places.size(), 15);
 }
 
+// A description reads as a sentence: the role's article agrees with it and its initials stay.
+TEST(DemoData, DescriptionsNameTheRoleWithItsArticle)
+{
+    QSet<QString> phrases;
+    for (const QJsonObject &row : DemoInvestorGenerator().generate(300)) {
+        const QString description = row.value("description").toString();
+        const QString name = row.value("name").toString();
+        ASSERT_TRUE(description.startsWith(name + QStringLiteral(" is "))) << description.toStdString();
+        const QString phrase = description.mid(name.size() + 4).section(QStringLiteral(" at "), 0, 0);
+        phrases.insert(phrase);
+        const QString role = row.value("primary_job_title").toString();
+        EXPECT_EQ(phrase.section(QLatin1Char(' '), 1).compare(role, Qt::CaseInsensitive), 0) << description.toStdString();
+        const bool vowel = QStringLiteral("aeiouAEIOU").contains(role.front());
+        EXPECT_TRUE(phrase.startsWith(vowel ? QStringLiteral("an ") : QStringLiteral("a "))) << description.toStdString();
+        for (const QString &word : role.split(QLatin1Char(' '))) {
+            if (word.size() > 1 && word == word.toUpper()) {
+                EXPECT_TRUE(phrase.contains(word)) << description.toStdString();
+            }
+        }
+    }
+    EXPECT_GE(phrases.size(), 3);
+}
+
 TEST(DemoData, ToolWritesTheSameDirectoryTwice)
 {
     QTemporaryDir dir;

@@ -250,24 +250,38 @@ TEST_F(ShortListTest, EveryKindOfResearchRowStandsUnderTheHeader)
     unavailable.expectLeading(QStringLiteral("Reason to Contact"), QStringLiteral("After deeper research"));
 }
 
-// With no investor chosen for research the short list says how to choose them instead of
-// showing an empty table under the headline's count.
-TEST_F(ShortListTest, NoInvestorChosenForResearchShowsHowToChooseThem)
+// Before research has any rows the short list says how to start it, in words that agree with the
+// headline's count, and while the count is still being made it says so instead.
+TEST_F(ShortListTest, BeforeResearchTheListSaysHowToStartItOrThatTheMatchesAreStillCounted)
 {
-    auto dashboard = makeDashboard();
-    dashboard->setStep2FinalCount(12);
-    dashboard->setStep2LoadingState(Step2LoadingState::Completed);
-    dashboard->setStep2ResearchStatus(QStringLiteral("Ready to research top 12 investors"));
-    ShortListView view(dashboard.get());
-    view.resize(1100, 600);
-    view.show();
-    ASSERT_TRUE(waitFor([&] { return view.currentContent()->objectName() == QStringLiteral("shortListNothingToResearch"); }));
-    auto *message = view.currentContent()->findChild<QLabel *>(QStringLiteral("stateMessage"));
-    ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->isVisible());
-    EXPECT_EQ(message->text(), ShortListView::noResearchRowsText());
-    EXPECT_TRUE(message->text().contains(QStringLiteral("Refine Selection")));
-    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("researchTableHeader"))->isVisible());
+    struct Case
+    {
+        const char *name;
+        Step2LoadingState state;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"counted", Step2LoadingState::Completed, ShortListView::noResearchRowsText(false)},
+        {"still counting", Step2LoadingState::Calculating, ShortListView::noResearchRowsText(true)},
+    };
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        auto dashboard = makeDashboard();
+        dashboard->setStep2FinalCount(12);
+        dashboard->setStep2LoadingState(entry.state);
+        dashboard->setStep2ResearchStatus(QStringLiteral("Ready to research top 12 investors"));
+        ShortListView view(dashboard.get());
+        view.resize(1100, 600);
+        view.show();
+        ASSERT_TRUE(waitFor([&] { return view.currentContent()->objectName() == QStringLiteral("shortListNothingToResearch"); }));
+        auto *message = view.currentContent()->findChild<QLabel *>(QStringLiteral("stateMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_EQ(message->text(), entry.text);
+        EXPECT_FALSE(message->text().contains(QStringLiteral("No investors")));
+        EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("researchTableHeader"))->isVisible());
+    }
+    EXPECT_TRUE(ShortListView::noResearchRowsText(false).contains(QStringLiteral("Refine Selection")));
 }
 
 // A minimised and restored window is no new visit: the list keeps what it loaded. A hide and show

@@ -208,7 +208,7 @@ TEST_F(OutreachRunsTest, AColdRunWhoseScriptDiesSaysItStoppedEarly)
     QPointer<QProcess> child = model->currentProcess();
     child->kill();
     ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
-    EXPECT_TRUE(RunCenter::shared().outreachProgress().progressMessage().startsWith(QStringLiteral("Outreach stopped before it finished (")))
+    EXPECT_TRUE(RunCenter::shared().outreachProgress().progressMessage().startsWith(QStringLiteral("Outreach stopped before it finished. ")))
         << RunCenter::shared().outreachProgress().progressMessage().toStdString();
     EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
     EXPECT_EQ(model->investors().size(), runInvestorSlugs.size());

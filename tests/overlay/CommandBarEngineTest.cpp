@@ -173,7 +173,7 @@ TEST_F(CommandBarEngineTest, TheGeneralChatFallsBackToAChatCompletionAndThenToAn
     auto engine = makeEngine();
     m_fake.enqueue({verdict(false), FakeAiService::error(500, "{}"), FakeAiService::chatText(QStringLiteral("From the fallback"))});
     ask(*engine, QStringLiteral("Hello?"));
-    EXPECT_EQ(engine->responseText(), QStringLiteral("From the fallback\n\n📚 Knowledge Sources:\n• General AI Assistant (Fallback)\n\n"
+    EXPECT_EQ(engine->responseText(), QStringLiteral("From the fallback\n\n📚 Knowledge Sources:\n• General AI Assistant\n\n"
                                                      "🤖 Answered by: General Assistant (Confidence: 80%)"));
     EXPECT_FALSE(engine->currentResponseId()) << "a fallback answer has no thread to join";
     const qsizetype requestsBefore = m_fake.requests().size();
@@ -226,7 +226,15 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Answer\n\n📚 Knowledge Sources:\n• Guide\n\n🤖 Answered by: Slide Expert Cover (Confidence: 90%)"},
                       DecorationCase{{}, 1.0, "a\tb", "Answer\n\n🤖 Answered by: A\tB (Confidence: 100%)"},
                       DecorationCase{{}, 0.1, "general_fallback", "Answer\n\n🤖 Answered by: General Assistant (Confidence: 10%)"},
-                      DecorationCase{{}, 0.85, "slide_expert_problem_fallback", "Answer\n\n🤖 Answered by: Slide Expert Problem (Confidence: 85%)"}),
+                      DecorationCase{{}, 0.85, "slide_expert_problem_fallback", "Answer\n\n🤖 Answered by: Slide Expert Problem (Confidence: 85%)"},
+                      DecorationCase{{QStringLiteral("Pitch Deck Guide - Traction"), QStringLiteral("Slide Expert Analysis (Responses API)")}, 0.9,
+                                     "slide_expert_traction_responses_api",
+                                     "Answer\n\n📚 Knowledge Sources:\n• Pitch Deck Guide - Traction\n• Slide Expert Analysis\n\n"
+                                     "🤖 Answered by: Slide Expert Traction (Confidence: 90%)"},
+                      DecorationCase{{QStringLiteral("Embedded Pitch Deck Knowledge"), QStringLiteral("slideGuidance Best Practices (Responses API)")},
+                                     0.9, "pitch_deck_expert_responses_api",
+                                     "Answer\n\n📚 Knowledge Sources:\n• Embedded Pitch Deck Knowledge\n• Slide Guidance Best Practices\n\n"
+                                     "🤖 Answered by: Pitch Deck Expert (Confidence: 90%)"}),
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(CommandBarEngineTest, AnAnswerIsRecordedPlainAndTheQuestionShortened)

@@ -40,8 +40,8 @@ TEST(PermissionsOnX11, TheListAndTheCheckAgreeWhenADisplayIsReachableButNotUsabl
         ASSERT_TRUE(waitFor([&] { return !published.isEmpty(); }));
         const Permissions::Item capture = Permissions::report().constFirst();
         EXPECT_EQ(capture.status, Permissions::Status::Missing);
-        EXPECT_TRUE(capture.detail.startsWith(QStringLiteral("Unavailable"))) << capture.detail.toStdString();
-        EXPECT_FALSE(manager.accessibilityPermissionGranted()) << "no check mark beside \"Unavailable\"";
+        EXPECT_TRUE(capture.detail.startsWith(QStringLiteral("Not available"))) << capture.detail.toStdString();
+        EXPECT_FALSE(manager.accessibilityPermissionGranted()) << "no check mark beside \"Not available\"";
     }
     qputenv("DISPLAY", display);
     if (wayland.isEmpty())

@@ -255,7 +255,8 @@ TEST_F(PitchDeckPanelsTest, TheUploadSendsOnlyAPdfFileAndIsReadyAgainAfterASucce
     const QString big = write(QStringLiteral("big.pdf"), "%PDF-1.7\n");
     ASSERT_TRUE(QFile::resize(big, PitchDeckUploadOverlayViewModel::maxDeckBytes + 1));
     const QList<QPair<QString, QString>> refused{
-        {folder.path(), "is not a file."},
+        {folder.path(), "is a folder. Choose the PDF file of your deck."},
+        {folder.filePath(QStringLiteral("moved.pdf")), "could not be found. It may have been moved or renamed; choose it again."},
         {write(QStringLiteral("notes.pdf"), "just text"), "is not a PDF file."},
         {big, "is larger than 50 MB."},
     };

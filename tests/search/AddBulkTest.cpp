@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -209,6 +210,25 @@ TEST_F(AddBulkTest, TheHandleStandsOnTheThresholdTheLabelReadsAndTheCountFollows
     popover.viewModel()->scheduleCountUpdate(25.0);
     EXPECT_EQ(label->text(), QStringLiteral("25%"));
     EXPECT_NEAR(handleShare(slider), 0.25, 0.02);
+}
+
+// With nothing matching the threshold there is nothing to add: the button waits for a lower one.
+TEST_F(AddBulkTest, TheAddButtonIsOffWhileNothingMatches)
+{
+    scored(QStringLiteral("A"), 0.5, QStringLiteral("linkedin.com/in/a"));
+    auto model = makeModel();
+    AddBulkPopover popover(model.get());
+    popover.show();
+    auto *count = popover.findChild<QLabel *>(QStringLiteral("matchingCount"));
+    auto *add = popover.findChild<QPushButton *>(QStringLiteral("addButton"));
+    ASSERT_TRUE(count && add);
+    ASSERT_TRUE(waitFor([&] { return count->isVisible(); }));
+    EXPECT_EQ(count->text(), QStringLiteral("(0 matching)"));
+    EXPECT_FALSE(add->isEnabled());
+
+    popover.viewModel()->scheduleCountUpdate(40.0);
+    EXPECT_TRUE(waitFor([&] { return count->isVisible() && count->text() == QStringLiteral("(1 matching)"); }));
+    EXPECT_TRUE(add->isEnabled());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
 #include <QPushButton>
 #include <QRawFont>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace screens {
@@ -74,8 +76,8 @@ bool drawable(char32_t character, const QFont &font)
     return result;
 }
 
-// Records the texts a widget paints, where they stand and what clips them, by painting the
-// widget onto a device that draws nothing.
+// Records the texts and shapes a widget paints, where they stand and what clips them, by painting
+// the widget onto a device that draws nothing.
 class TextRecorder : public QPaintEngine
 {
 public:
@@ -100,27 +102,34 @@ public:
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
     void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
-    void drawPath(const QPainterPath &) override {}
-    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath &path) override { recordShape(path.boundingRect()); }
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode) override { recordShape(QPolygonF(QList<QPointF>(points, points + count)).boundingRect()); }
+    void drawPolygon(const QPoint *points, int count, PolygonDrawMode) override { recordShape(QPolygon(QList<QPoint>(points, points + count)).boundingRect()); }
     void drawLines(const QLineF *, int) override {}
     void drawLines(const QLine *, int) override {}
-    void drawRects(const QRectF *, int) override {}
-    void drawRects(const QRect *, int) override {}
-    void drawEllipse(const QRectF &) override {}
+    void drawRects(const QRectF *rects, int count) override
+    {
+        for (int index = 0; index < count; ++index)
+            recordShape(rects[index]);
+    }
+    void drawRects(const QRect *rects, int count) override
+    {
+        for (int index = 0; index < count; ++index)
+            recordShape(rects[index]);
+    }
+    void drawEllipse(const QRectF &rect) override { recordShape(rect); }
     void drawPoints(const QPointF *, int) override {}
 
     void drawTextItem(const QPointF &origin, const QTextItem &item) override
     {
         if (item.text().trimmed().isEmpty())
             return;
-        QPainter *painter = this->painter();
-        const QTransform toDevice = painter->combinedTransform();
+        const QTransform toDevice = painter()->combinedTransform();
         const QRectF area = toDevice.mapRect(QRectF(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
         QRegion clip = systemClip();
         bool clipped = !clip.isEmpty();
-        if (painter->hasClipping()) {
-            const QRegion painterClip(toDevice.map(painter->clipPath()).boundingRect().toAlignedRect());
+        if (painter()->hasClipping()) {
+            const QRegion painterClip(toDevice.map(painter()->clipPath()).boundingRect().toAlignedRect());
             clip = clipped ? clip.intersected(painterClip) : painterClip;
             clipped = true;
         }
@@ -128,6 +137,21 @@ public:
     }
 
     QList<Run> runs;
+    // The part of each filled or outlined shape that shows, in the device's coordinates.
+    QList<QRectF> shapes;
+
+private:
+    void recordShape(const QRectF &bounds)
+    {
+        const QTransform toDevice = painter()->combinedTransform();
+        QRectF shown = toDevice.mapRect(bounds);
+        if (painter()->hasClipping())
+            shown = shown.intersected(toDevice.map(painter()->clipPath()).boundingRect());
+        if (!systemClip().isEmpty())
+            shown = shown.intersected(QRectF(systemClip().boundingRect()));
+        if (shown.width() > 0 && shown.height() > 0)
+            shapes.append(shown);
+    }
 };
 
 class RecordingDevice : public QPaintDevice
@@ -301,21 +325,8 @@ struct TableEdges
 
 // Each header of a table stands where its column's cells start, and no column of cells goes
 // without a header; a table shows no fault while its header or its rows are not drawn.
-void auditColumns(QWidget *root, const QList<QWidget *> &shown, QStringList &faults)
+void auditHeaders(const QMap<QString, TableEdges> &tables, QStringList &faults)
 {
-    QMap<QString, TableEdges> tables;
-    for (QWidget *widget : shown) {
-        const TableColumnMark *mark = TableColumnMark::of(widget);
-        if (!mark)
-            continue;
-        const int origin = widget->mapTo(root, QPoint(0, 0)).x();
-        QMap<int, int> &edges = mark->part() == TableColumnMark::Part::Header ? tables[mark->table()].header : tables[mark->table()].cells;
-        const QMap<int, int> lefts = mark->lefts();
-        for (auto left = lefts.cbegin(); left != lefts.cend(); ++left) {
-            if (!edges.contains(left.key()))
-                edges.insert(left.key(), origin + left.value());
-        }
-    }
     for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
         const TableEdges &edges = table.value();
         if (edges.header.isEmpty() || edges.cells.isEmpty())
@@ -332,6 +343,88 @@ void auditColumns(QWidget *root, const QList<QWidget *> &shown, QStringList &fau
                                   .arg(cell.value()));
         }
     }
+}
+
+// Every bar, badge or button a row paints stands inside one of its columns' cells, as the
+// header's columns show them. A shape that covers a whole cell belongs to the row: its frame,
+// background or a shimmer sweeping across it.
+void auditPaintedShapes(QWidget *widget, const QString &table, const QMap<int, QRect> &cells, QStringList &faults)
+{
+    if (cells.isEmpty())
+        return;
+    RecordingDevice device(widget);
+    widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (const QRectF &shape : std::as_const(device.recorder().shapes)) {
+        const bool ofTheRow = std::any_of(cells.cbegin(), cells.cend(), [&shape](const QRect &cell) {
+            return shape.left() <= cell.left() + tolerance && shape.right() + tolerance >= cell.right() + 1;
+        });
+        if (ofTheRow)
+            continue;
+        const bool inACell = std::any_of(cells.cbegin(), cells.cend(), [&shape](const QRect &cell) {
+            return shape.left() + tolerance >= cell.left() && shape.right() <= cell.right() + 1 + tolerance;
+        });
+        if (!inACell) {
+            faults.append(QStringLiteral("table %1: a shape painted at x=%2..%3 stands in no column")
+                              .arg(table)
+                              .arg(std::lround(shape.left()))
+                              .arg(std::lround(shape.right())));
+            return;
+        }
+    }
+}
+
+// The holder that shows the widget's rows: the viewport of the scroll area around it, or the root.
+const QAbstractScrollArea *scrollAreaAround(const QWidget *widget, const QWidget *root)
+{
+    for (const QWidget *inside = widget; inside && inside != root; inside = inside->parentWidget()) {
+        const auto *scroll = qobject_cast<const QAbstractScrollArea *>(inside->parentWidget());
+        if (scroll && scroll->viewport() == inside)
+            return scroll;
+    }
+    return nullptr;
+}
+
+// In a window of a common width a table's rows fit: no column goes past the edge of what shows
+// them, and they do not scroll sideways.
+constexpr int commonWindowWidth = 1440;
+
+void auditRowWidth(QWidget *root, const QWidget *widget, const QString &table, const QMap<int, QRect> &cells, QStringList &faults)
+{
+    if (cells.isEmpty() || root->width() < commonWindowWidth)
+        return;
+    const QAbstractScrollArea *scroll = scrollAreaAround(widget, root);
+    const QWidget *holder = scroll ? scroll->viewport() : root;
+    const int shownRight = holder->mapTo(root, QPoint(holder->width(), 0)).x();
+    const int rowRight = widget->mapTo(root, QPoint(cells.last().right() + 1, 0)).x();
+    if (rowRight > shownRight + tolerance || (scroll && scroll->horizontalScrollBar()->maximum() > 0))
+        faults.append(QStringLiteral("table %1: its rows are wider than the %2 px window, the last column ends at x=%3 of %4")
+                          .arg(table)
+                          .arg(root->width())
+                          .arg(rowRight)
+                          .arg(shownRight));
+}
+
+void auditColumns(QWidget *root, const QList<QWidget *> &shown, QStringList &faults)
+{
+    QMap<QString, TableEdges> tables;
+    for (QWidget *widget : shown) {
+        const TableColumnMark *mark = TableColumnMark::of(widget);
+        if (!mark)
+            continue;
+        const int origin = widget->mapTo(root, QPoint(0, 0)).x();
+        const bool header = mark->part() == TableColumnMark::Part::Header;
+        QMap<int, int> &edges = header ? tables[mark->table()].header : tables[mark->table()].cells;
+        const QMap<int, QRect> cells = mark->cells();
+        for (auto cell = cells.cbegin(); cell != cells.cend(); ++cell) {
+            if (!edges.contains(cell.key()))
+                edges.insert(cell.key(), origin + cell.value().left());
+        }
+        if (!header) {
+            auditPaintedShapes(widget, mark->table(), cells, faults);
+            auditRowWidth(root, widget, mark->table(), cells, faults);
+        }
+    }
+    auditHeaders(tables, faults);
 }
 
 } // namespace

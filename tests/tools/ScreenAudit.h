@@ -1,7 +1,8 @@
 // Reads a drawn screen the way a careful reader would and lists what does not read cleanly: a
 // label or button whose text does not fit its rectangle, a text cut by the widget that holds it,
-// a painted text cut by its clip, a character that no installed font can draw, and a table
-// header that does not stand over its column of cells (widgets marked with TableColumnMark).
+// a painted text cut by its clip, a character that no installed font can draw, and in a table
+// (widgets marked with TableColumnMark): a header that does not stand over its column of cells,
+// a bar or badge a row paints outside its columns, and rows wider than a 1440-pixel window.
 #pragma once
 
 #include <QList>

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QStringListModel>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,20 @@ TEST(ScreenAuditTest, ReportsEachWayATextFailsToReadAndNothingOnACleanScreen)
     }
 }
 
+// Each case's table faults: none, or among them the one expected.
+void expectTableFaults(const std::vector<AuditCase> &cases)
+{
+    for (const AuditCase &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::unique_ptr<QWidget> screen(entry.screen());
+        const QStringList faults = screens::readingFaults(screen.get()).filter(QStringLiteral("table "));
+        if (entry.fault.isEmpty())
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        else
+            EXPECT_TRUE(faults.contains(entry.fault)) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // A header row of labels laid on one set of columns over a list whose painted rows stand on
 // another (or on the same), as a table's header and delegate rows do.
 QWidget *tableOf(const TableColumns &headerColumns, int headerShift, const TableColumns &cellColumns, const QStringList &rows)
@@ -158,7 +174,7 @@ QWidget *tableOf(const TableColumns &headerColumns, int headerShift, const Table
         list->setFrameShape(QFrame::NoFrame);
         list->setModel(new QStringListModel(rows, list));
         list->setGeometry(0, 40, 400, 150);
-        TableColumnMark::markRows(list, QStringLiteral("people"), [cellColumns](const QRect &item) { return cellColumns.lefts(item.left()); });
+        TableColumnMark::markRows(list, QStringLiteral("people"), [cellColumns](const QRect &item) { return cellColumns.cellRects(item); });
     });
 }
 
@@ -176,15 +192,87 @@ TEST(ScreenAuditTest, ReportsAHeaderThatDoesNotStandOverItsColumnOfCells)
         {"a column of cells without a header", [&] { return tableOf(three, 0, TableColumns({100, 100, 100, 40}, 10, 8, 8), rows); },
          QStringLiteral("table people, column 3: cells at x=338 have no header")},
     };
-    for (const AuditCase &entry : cases) {
-        SCOPED_TRACE(entry.name);
-        std::unique_ptr<QWidget> screen(entry.screen());
-        const QStringList faults = screens::readingFaults(screen.get()).filter(QStringLiteral("table "));
-        if (entry.fault.isEmpty())
-            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        else
-            EXPECT_TRUE(faults.contains(entry.fault)) << faults.join(QLatin1Char('\n')).toStdString();
+    expectTableFaults(cases);
+}
+
+// A placeholder row that marks the cells of its columns and paints one grey bar in each,
+// `barShift` pixels right of the cell's left edge and `barWidth` long.
+class PlaceholderRow : public QWidget
+{
+public:
+    PlaceholderRow(TableColumns columns, int barShift, int barWidth)
+        : m_columns(std::move(columns))
+        , m_barShift(barShift)
+        , m_barWidth(barWidth)
+    {
+        setMinimumWidth(m_columns.rowWidth());
+        TableColumnMark::markPainted(this, QStringLiteral("people"), TableColumnMark::Part::Cells, [this] { return m_columns.cellRects(rect()); });
     }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::lightGray);
+        // The row's frame covers every cell and is the row's own.
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
+        for (const QRect &cell : m_columns.cellRects(rect()))
+            painter.drawRoundedRect(QRectF(cell.left() + m_barShift, cell.center().y() - 6, m_barWidth, 12), 4, 4);
+    }
+
+private:
+    TableColumns m_columns;
+    int m_barShift;
+    int m_barWidth;
+};
+
+// A window of the given width: a header on the columns over a list that scrolls, whose rows are
+// placeholder rows.
+QWidget *placeholderTable(int windowWidth, const TableColumns &columns, int barShift, int barWidth)
+{
+    auto *window = new QWidget;
+    window->resize(windowWidth, 300);
+    auto *header = new QWidget(window);
+    auto *row = new QHBoxLayout(header);
+    TableHeaderLayout onColumns(row, columns, QStringLiteral("people"));
+    for (int column = 0; column < columns.count(); ++column)
+        onColumns.place(column, new QLabel(QStringLiteral("C%1").arg(column), header));
+    onColumns.finish();
+    header->setGeometry(0, 0, columns.rowWidth(), 30);
+    auto *scroll = new QScrollArea(window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setGeometry(0, 40, windowWidth, 200);
+    auto *rows = new QWidget;
+    auto *column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (int line = 0; line < 3; ++line) {
+        auto *placeholder = new PlaceholderRow(columns, barShift, barWidth);
+        placeholder->setFixedHeight(40);
+        column->addWidget(placeholder);
+    }
+    scroll->setWidget(rows);
+    window->show();
+    return window;
+}
+
+TEST(ScreenAuditTest, ReportsPlaceholderBarsOffTheirColumnsAndRowsWiderThanACommonWindow)
+{
+    const TableColumns fitting({300, 300, 300, 300}, 20, 12, 12);
+    const TableColumns wide({400, 400, 400, 400}, 20, 12, 12);
+    const std::vector<AuditCase> cases{
+        {"bars in their cells, a row that fits the window", [&] { return placeholderTable(1440, fitting, 0, 120); }, {}},
+        {"bars centred in cells as wide as them", [&] { return placeholderTable(1440, fitting, 0, 300); }, {}},
+        {"bars standing left of their columns", [&] { return placeholderTable(1440, fitting, -60, 120); },
+         QStringLiteral("table people: a shape painted at x=0..72 stands in no column")},
+        {"bars running past the end of their cells", [&] { return placeholderTable(1440, fitting, 250, 120); },
+         QStringLiteral("table people: a shape painted at x=262..382 stands in no column")},
+        {"rows wider than a 1440-pixel window", [&] { return placeholderTable(1440, wide, 0, 120); },
+         QStringLiteral("table people: its rows are wider than the 1440 px window, the last column ends at x=1672 of 1426")},
+        {"the same rows in a narrower window, which scrolls sideways", [&] { return placeholderTable(1200, wide, 0, 120); }, {}},
+    };
+    expectTableFaults(cases);
 }
 
 } // namespace

@@ -78,4 +78,17 @@ TEST_F(ThinScrollBarStyleTest, TheEndsPageInsteadOfSteppingAndTheThumbDrags)
     EXPECT_LT(bar->value(), bar->maximum());
 }
 
+// A scroll area made see-through by its style sheet keeps this style's bars: the sheet's rule
+// reaches the viewport and the content, never the bars, which it would otherwise draw itself.
+TEST_F(ThinScrollBarStyleTest, AClearedScrollAreaKeepsTheThinBars)
+{
+    m_area.setStyleSheet(ThinScrollBarStyle::clearScrollAreaStyleSheet());
+    setContentSize({100, 1000});
+    QScrollBar *bar = m_area.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->width(), ThinScrollBarStyle::thickness);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 2));
+    EXPECT_EQ(bar->value(), bar->pageStep()) << "no arrow button at the end: the click pages down";
+}
+
 } // namespace

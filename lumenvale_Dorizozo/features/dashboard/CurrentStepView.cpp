@@ -9,7 +9,6 @@
 #include "features/dashboard/ShortListView.h"
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "models/Palette.h"
-#include "models/ShortCount.h"
 #include "services/infra/ConsoleLine.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
@@ -65,7 +64,7 @@ QString matchesFoundText(qint64 directoryTotal)
 {
     if (directoryTotal < 1)
         return QStringLiteral("Initial Investor Matches Found!");
-    return QStringLiteral("out of %1 Initial Investor Matches Found!").arg(ShortCount::text(directoryTotal));
+    return QStringLiteral("out of %1 Initial Investor Matches Found!").arg(QLocale().toString(directoryTotal));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
 #include "ui/TextStyle.h"
+#include "ui/ThinScrollBarStyle.h"
 #include "ui/WebLinks.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -136,7 +137,7 @@ QWidget *InvestorReviewCard::buildReasons()
     area->setWidgetResizable(true);
     area->setMaximumHeight(320);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    area->setStyleSheet(ThinScrollBarStyle::clearScrollAreaStyleSheet());
     auto *list = new QWidget(area);
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -250,7 +251,7 @@ QWidget *InvestorReviewCard::buildRightColumn()
     auto *scroll = new QScrollArea(m_messageBox);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(ThinScrollBarStyle::clearScrollAreaStyleSheet());
     m_message = TextStyle::label(QString(), 13, QFont::Normal, Palette::inkBlack(), scroll);
     m_message->setObjectName(QStringLiteral("reviewMessage"));
     m_message->setWordWrap(true);

@@ -65,7 +65,7 @@ void InvestorTableHeader::markRowsOf(QAbstractItemView *view) const
 {
     TableColumnMark::markRows(view, m_table, [columns = m_columns, inset = m_inset](const QRect &itemRect) {
         const QRect row = rowRect(columns, itemRect, inset, itemRect.height());
-        return geometry(columns, inset, row.width()).lefts(row.left());
+        return geometry(columns, inset, row.width()).cellRects(row);
     });
 }
 
@@ -79,7 +79,7 @@ InvestorTableHeader::InvestorTableHeader(QList<TableColumn> columns, int inset, 
     setFixedHeight(sizeHint().height());
     TableColumnMark::markPainted(this, table, TableColumnMark::Part::Header, [this] {
         const QRect row = rowRect(m_columns, rect(), m_inset, height());
-        return geometry(m_columns, m_inset, row.width()).lefts(row.left());
+        return geometry(m_columns, m_inset, row.width()).cellRects(row);
     });
 }
 

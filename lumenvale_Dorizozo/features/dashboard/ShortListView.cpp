@@ -48,7 +48,7 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
     m_researchHeader->markRowsOf(m_researchList);
     m_ready = new EmptyStateView(QStringLiteral("Ready to load investors"), this);
     m_failed = new ErrorStateView(QStringLiteral("Failed to load investors"), this);
-    m_nothingToResearch = new EmptyStateView(noResearchRowsText(), this);
+    m_nothingToResearch = new EmptyStateView(noResearchRowsText(false), this);
     m_nothingToResearch->setObjectName(QStringLiteral("shortListNothingToResearch"));
     for (QWidget *page : {static_cast<QWidget *>(m_preparationList), static_cast<QWidget *>(m_researchList), static_cast<QWidget *>(m_ready),
                           static_cast<QWidget *>(m_failed), static_cast<QWidget *>(m_nothingToResearch)})
@@ -59,9 +59,11 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
     refresh();
 }
 
-QString ShortListView::noResearchRowsText()
+QString ShortListView::noResearchRowsText(bool counting)
 {
-    return QStringLiteral("No investors are chosen for research yet. Click \"Refine Selection\" to pick your best matches and research them.");
+    if (counting)
+        return QStringLiteral("Finding your high-match investors…");
+    return QStringLiteral("Click \"Refine Selection\" to research your best matches. What the research finds about each of them appears here.");
 }
 
 QWidget *ShortListView::currentContent() const
@@ -142,6 +144,7 @@ void ShortListView::refreshResearch()
         }
     }
     m_researchModel->setRows(rows);
+    m_nothingToResearch->setMessage(noResearchRowsText(dashboard.step2LoadingState() == Step2LoadingState::Calculating));
     m_researchHeader->setVisible(!rows.isEmpty());
     m_content->setCurrentWidget(rows.isEmpty() ? static_cast<QWidget *>(m_nothingToResearch) : m_researchList);
 }

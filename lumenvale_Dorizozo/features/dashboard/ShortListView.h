@@ -30,8 +30,9 @@ public:
     QListView *preparationList() const { return m_preparationList; }
     QListView *researchList() const { return m_researchList; }
     QWidget *currentContent() const;
-    // The text shown in place of the research rows while no investor is chosen for research.
-    static QString noResearchRowsText();
+    // The text shown in place of the research rows before research has any: what to do, or,
+    // while the high-match investors are still being counted, that they are.
+    static QString noResearchRowsText(bool counting);
 
 protected:
     void showEvent(QShowEvent *event) override;

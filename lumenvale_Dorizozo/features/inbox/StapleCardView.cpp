@@ -10,6 +10,7 @@
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/TextStyle.h"
+#include "ui/ThinScrollBarStyle.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -141,7 +142,7 @@ QWidget *StapleCardView::buildHistory()
     m_scroll->setObjectName(QStringLiteral("stapleHistory"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(ThinScrollBarStyle::clearScrollAreaStyleSheet());
     auto *content = new QWidget(m_scroll);
     m_rowsLayout = new QVBoxLayout(content);
     m_rowsLayout->setContentsMargins(6, 12, 6, 12);

@@ -122,7 +122,7 @@ PrivacyContact privacyContactFromSettings()
 
 QString privacyPolicy(const PrivacyContact &contact)
 {
-    return documentText(QStringLiteral("Privacy Policy\n\nlumenvale takes your privacy seriously. This policy explains how we collect, use and safeguard "
+    return documentText(QStringLiteral("Privacy Policy\n\nDorizozo takes your privacy seriously. This policy explains how we collect, use and safeguard "
                                        "your information when you use our service."),
                         {
         {"Data Collection and Storage",

@@ -11,6 +11,7 @@
 #include "services/infra/PermissionManager.h"
 #include "ui/GridGlowBackground.h"
 #include "ui/Icons.h"
+#include "ui/ThinScrollBarStyle.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -83,7 +84,7 @@ OnboardingView::OnboardingView(OnboardingViewModel *model, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(ThinScrollBarStyle::clearScrollAreaStyleSheet());
 
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);

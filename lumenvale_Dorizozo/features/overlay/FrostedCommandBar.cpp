@@ -8,6 +8,7 @@
 #include "services/ai/AiConsole.h"
 #include "ui/OverlayButton.h"
 #include "ui/OverlayCard.h"
+#include "ui/ThinScrollBarStyle.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -48,7 +49,7 @@ FrostedCommandBar::FrostedCommandBar(FrostedCommandBarViewModel *viewModel, QWid
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(ThinScrollBarStyle::clearScrollAreaStyleSheet());
     auto *content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
     auto *contentColumn = new QVBoxLayout(content);

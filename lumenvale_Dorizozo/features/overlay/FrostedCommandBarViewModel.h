@@ -106,6 +106,8 @@ public:
     static QString capitalizedWords(const QString &text);
     // The answering agent as the founder reads it, without the internal id's path suffixes.
     static QString agentName(const QString &agentUsed);
+    // A knowledge source as the founder reads it, without the path its answer took.
+    static QString sourceName(const QString &source);
     // The agents' summary of the latest exchange.
     static QString previousExchange(const QString &question, const QString &answer);
     static QString generalChatPrompt(const QString &question);

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUuid>
 
@@ -105,12 +106,29 @@ QString FrostedCommandBarViewModel::decoratedAnswer(const AgentResponse &respons
     if (!response.sources.isEmpty()) {
         QStringList bullets;
         for (const QString &source : response.sources)
-            bullets.append(QStringLiteral("• ") + source);
+            bullets.append(QStringLiteral("• ") + sourceName(source));
         text += QStringLiteral("\n\n📚 Knowledge Sources:\n") + bullets.join(QLatin1Char('\n'));
     }
     text += QStringLiteral("\n\n🤖 Answered by: %1 (Confidence: %2%)")
                 .arg(agentName(response.agentUsed), QString::asprintf("%.0f", response.confidence * 100));
     return text;
+}
+
+QString FrostedCommandBarViewModel::sourceName(const QString &source)
+{
+    // A source names the path its answer took ("Slide Expert Analysis (Responses API)") and may
+    // start with a name from the code ("slideGuidance Best Practices"); the founder reads what
+    // the knowledge was.
+    QString name = source;
+    for (const QString &path : {QStringLiteral(" (Responses API)"), QStringLiteral(" (Fallback)")}) {
+        if (name.endsWith(path))
+            name.chop(path.size());
+    }
+    static const QRegularExpression camelStep(QStringLiteral("^([a-z]+)([A-Z])"));
+    const QRegularExpressionMatch camel = camelStep.match(name);
+    if (camel.hasMatch())
+        name.replace(0, camel.capturedLength(), camel.captured(1).at(0).toUpper() + camel.captured(1).mid(1) + QLatin1Char(' ') + camel.captured(2));
+    return name;
 }
 
 QString FrostedCommandBarViewModel::agentName(const QString &agentUsed)

@@ -3,8 +3,10 @@
 #include "features/pitchdeck/PitchDeckStorage.h"
 #include "models/UuidText.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/SystemLog.h"
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
+#include "services/infra/LogsViewModel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,12 @@
 #include <QCoro/QCoroFuture>
 
 namespace {
+
+const Logger &uploadLog()
+{
+    static const Logger logger(LogsViewModel::bundleIdentifier(), QStringLiteral("PitchDeckUpload"));
+    return logger;
+}
 
 void printUploadLine(const QString &marker, const QString &words)
 {
@@ -49,13 +57,17 @@ PitchDeckUploadOverlayViewModel::PitchDeckUploadOverlayViewModel(QObject *parent
 PitchDeckUploadOverlayViewModel::DeckFile PitchDeckUploadOverlayViewModel::readDeckFile(const QString &filePath)
 {
     const QFileInfo info(filePath);
+    if (info.isDir())
+        return {{}, QStringLiteral("\"%1\" is a folder. Choose the PDF file of your deck.").arg(info.fileName())};
     if (!info.isFile())
-        return {{}, QStringLiteral("\"%1\" is not a file.").arg(info.fileName())};
+        return {{}, QStringLiteral("\"%1\" could not be found. It may have been moved or renamed; choose it again.").arg(info.fileName())};
     if (info.size() > maxDeckBytes)
         return {{}, QStringLiteral("\"%1\" is larger than 50 MB.").arg(info.fileName())};
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("\"%1\" could not be read: %2").arg(info.fileName(), file.errorString())};
+    if (!file.open(QIODevice::ReadOnly)) {
+        uploadLog().error(QStringLiteral("%1 could not be opened: %2").arg(filePath, file.errorString()));
+        return {{}, QStringLiteral("\"%1\" could not be opened. Check that you may read it, then choose it again.").arg(info.fileName())};
+    }
     // Read one byte past the limit, so a file that grew since it was checked is still refused.
     const QByteArray bytes = file.read(maxDeckBytes + 1);
     if (bytes.size() > maxDeckBytes)

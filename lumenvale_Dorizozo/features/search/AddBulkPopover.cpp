@@ -96,7 +96,8 @@ void AddBulkPopover::refresh()
     const QSignalBlocker quiet(m_slider);
     m_slider->setValue(qRound(m_viewModel->scoreThreshold() / 5.0));
     m_slider->setEnabled(!adding);
-    m_add->setEnabled(!adding);
+    // Nothing matching, nothing to add.
+    m_add->setEnabled(!adding && count.value_or(1) > 0);
     m_add->setText(adding ? QStringLiteral("Adding...") : QStringLiteral("Add to Shortlist"));
     m_add->setIcon(adding ? QIcon() : Icons::named(QStringLiteral("plus.circle.fill"), Palette::inkBlack()));
 }

@@ -1,10 +1,13 @@
 #include "features/search/AngelInvestorSkeletonRowView.h"
 
+#include "features/search/InvestorRowGeometry.h"
 #include "ui/AnimationClock.h"
 #include "ui/SystemColors.h"
+#include "ui/TableColumnMark.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace SkeletonRowLayout {
@@ -16,24 +19,24 @@ struct Bar
     double radius = 4;
 };
 
-// One column: its width, whether its bars are centred, and its bars from the top.
+// One column's bars: centred in the column's cell or from its left edge, lines from the top.
 struct Column
 {
-    double width;
     bool centred;
     QList<QList<Bar>> lines;
 };
 
+// In the order of the table's columns (InvestorRowGeometry::Column).
 const QList<Column> &columns()
 {
     static const QList<Column> layout{
-        {80, true, {{{24, 24, 12}}}},
-        {130, false, {{{100, 14}}, {{16, 16}, {16, 16}}}},
-        {250, false, {{{180, 14}}, {{220, 12}}, {{150, 12}}}},
-        {180, false, {{{140, 14}}, {{100, 12}}}},
-        {250, false, {{{160, 14}}, {{120, 12}}}},
-        {200, true, {{{120, 40}}}},
-        {250, true, {{{180, 12}}, {{150, 12}}}},
+        {true, {{{24, 24, 12}}}},
+        {false, {{{100, 14}}, {{16, 16}, {16, 16}}}},
+        {false, {{{180, 14}}, {{220, 12}}, {{150, 12}}}},
+        {false, {{{140, 14}}, {{100, 12}}}},
+        {false, {{{160, 14}}, {{120, 12}}}},
+        {true, {{{120, 40}}}},
+        {true, {{{180, 12}}, {{150, 12}}}},
     };
     return layout;
 }
@@ -50,9 +53,10 @@ double linesHeight(const Column &column)
     return height + 6 * (column.lines.size() - 1);
 }
 
-void paintColumn(QPainter &painter, const Column &column, double left, double centreY)
+// Draws the column's bars in its cell; a bar longer than the cell is as long as the cell.
+void paintColumn(QPainter &painter, const Column &column, const QRectF &cell)
 {
-    double top = centreY - linesHeight(column) / 2;
+    double top = cell.center().y() - linesHeight(column) / 2;
     for (const QList<Bar> &line : column.lines) {
         double lineWidth = 0;
         double tallest = 0;
@@ -60,12 +64,15 @@ void paintColumn(QPainter &painter, const Column &column, double left, double ce
             lineWidth += bar.width;
             tallest = std::max(tallest, bar.height);
         }
-        lineWidth += 8 * (line.size() - 1);
+        lineWidth = std::min(lineWidth + 8 * (line.size() - 1), cell.width());
         // A stack of bars is leading-aligned; the column's frame centres or leads the stack.
-        double x = column.centred ? left + (column.width - lineWidth) / 2 : left;
+        double x = column.centred ? cell.left() + (cell.width() - lineWidth) / 2 : cell.left();
         for (const Bar &bar : line) {
-            painter.drawRoundedRect(QRectF(x, top + (tallest - bar.height) / 2, bar.width, bar.height), bar.radius, bar.radius);
-            x += bar.width + 8;
+            const double width = std::min(bar.width, cell.right() - x);
+            if (width <= 0)
+                break;
+            painter.drawRoundedRect(QRectF(x, top + (tallest - bar.height) / 2, width, bar.height), bar.radius, bar.radius);
+            x += width + 8;
         }
         top += tallest + 6;
     }
@@ -78,8 +85,15 @@ AngelInvestorSkeletonRowView::AngelInvestorSkeletonRowView(QWidget *parent)
 {
     setObjectName(QStringLiteral("angelInvestorSkeletonRow"));
     setFixedHeight(rowHeight);
-    setMinimumWidth(rowWidth);
+    setMinimumWidth(InvestorRowGeometry::columns().rowWidth());
+    TableColumnMark::markPainted(this, InvestorRowGeometry::tableName(), TableColumnMark::Part::Cells,
+                                 [this] { return InvestorRowGeometry::columns().cellRects(rect()); });
     new AnimatedWidgetHelper(this);
+}
+
+QSize AngelInvestorSkeletonRowView::sizeHint() const
+{
+    return {InvestorRowGeometry::columns().rowWidth(), rowHeight};
 }
 
 double AngelInvestorSkeletonRowView::fillOpacity(bool isAnimating, qint64 sinceShownMs)
@@ -100,11 +114,9 @@ void AngelInvestorSkeletonRowView::paint(QPainter &painter, const QRectF &row, d
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(SystemColors::gray(fillOpacity));
-    double left = row.left() + 16 + 24;
-    for (const Column &column : columns()) {
-        paintColumn(painter, column, left, row.center().y());
-        left += column.width + 20;
-    }
+    const TableColumns &cells = InvestorRowGeometry::columns();
+    for (int column = 0; column < cells.count(); ++column)
+        paintColumn(painter, columns().at(column), cells.cellRect(row, column));
     painter.restore();
 }
 

@@ -1,5 +1,5 @@
-// A placeholder investor row: grey bars in the row's column layout that pulse softly while the
-// table waits for its first rows. The widget is for layouts; paint() draws the same row.
+// A placeholder investor row: grey bars in the cells of the table's columns that pulse softly
+// while the table waits for its first rows. The widget is for layouts; paint() draws the same row.
 #pragma once
 
 #include <QWidget>
@@ -10,7 +10,6 @@ class AngelInvestorSkeletonRowView : public QWidget
 public:
     explicit AngelInvestorSkeletonRowView(QWidget *parent = nullptr);
 
-    static constexpr int rowWidth = 24 + 80 + 130 + 250 + 180 + 250 + 200 + 250 + 20 + 6 * 20 + 2 * 16;
     static constexpr int rowHeight = 12 + 14 + 6 + 12 + 6 + 12 + 12 + 4;
 
     // The bars' fill opacity: 0.2 until the row is on screen, then swinging to 0.1 and back
@@ -19,7 +18,7 @@ public:
     static void paint(QPainter &painter, const QRectF &row, double fillOpacity);
 
     bool isAnimating() const { return m_isAnimating; }
-    QSize sizeHint() const override { return {rowWidth, rowHeight}; }
+    QSize sizeHint() const override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -174,8 +174,13 @@ QRectF columnRect(const QRectF &row, InvestorRowGeometry::Column column, double 
 
 const TableColumns &InvestorRowGeometry::columns()
 {
-    static const TableColumns columns({146, 154, 250, 180, 250, 200, 250}, 20, 32, 36);
+    static const TableColumns columns({144, 136, 180, 120, 136, 176, 176}, 12, 12, 12);
     return columns;
+}
+
+QString InvestorRowGeometry::tableName()
+{
+    return QStringLiteral("investors");
 }
 
 InvestorRowGeometry::Fonts::Fonts(const QFont &base)

@@ -15,10 +15,13 @@ struct InvestorRowGeometry
     enum class Hit { Row, Shortlist, Link, ExpandDescription, ExpandReasoning };
 
     enum Column { ShortlistColumn, NameColumn, RoleColumn, LocationColumn, CategoriesColumn, FitColumn, ReasoningColumn };
-    // The seven columns from the row's left edge: 16 of padding and 16 more before the button,
-    // cells 20 apart, 20 and 16 after the last. The column headers stand on the same rectangles,
-    // so each column is as wide as the wider of its header and its cells.
+    // The seven columns from the row's left edge: 12 of padding, cells 12 apart, 12 after the
+    // last. The column headers stand on the same rectangles, so each column is as wide as the
+    // wider of its header and its cells, and no wider: a whole row fits a 1440-pixel window beside
+    // the sidebar; a narrower one scrolls sideways.
     static const TableColumns &columns();
+    // The name the header, the rows and the placeholder rows mark their columns with.
+    static QString tableName();
     static constexpr double verticalPadding = 12;
     static constexpr double expandButtonSide = 24;
 

@@ -35,9 +35,6 @@
 
 namespace InvestorTableParts {
 
-// The name the header and the rows mark their columns with.
-const QString investorTableName = QStringLiteral("investors");
-
 QWidget *line(QWidget *parent, const QColor &color, int height = 1)
 {
     auto *rule = new QWidget(parent);
@@ -198,7 +195,7 @@ QWidget *InvestorTableSection::buildHeaderRow()
     row->setContentsMargins(0, 8, 0, 8);
     // Each header stands on its column's rectangle, the one the rows draw their cells in.
     const TableColumns &columns = InvestorRowGeometry::columns();
-    TableHeaderLayout onColumns(row, columns, investorTableName);
+    TableHeaderLayout onColumns(row, columns, InvestorRowGeometry::tableName());
 
     m_bulkAddCell = new QWidget(header);
     m_bulkAddCell->setObjectName(QStringLiteral("bulkAddHeader"));
@@ -289,8 +286,8 @@ void InvestorTableSection::buildTable()
     m_table->setObjectName(QStringLiteral("investorTable"));
     m_table->setModel(m_tableModel);
     m_table->setItemDelegate(m_delegate);
-    TableColumnMark::markRows(m_table, InvestorTableParts::investorTableName,
-                              [](const QRect &itemRect) { return InvestorRowGeometry::columns().lefts(itemRect.left()); });
+    TableColumnMark::markRows(m_table, InvestorRowGeometry::tableName(),
+                              [](const QRect &itemRect) { return InvestorRowGeometry::columns().cellRects(itemRect); });
     m_delegate->followFramesOf(m_table->viewport());
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setShowGrid(false);

@@ -85,8 +85,10 @@ void paintTitleAndStrip(QPainter &painter, const QRectF &area, const GlobalProce
     const double stripTop = top + titleHeight + 3;
     painter.setPen(Qt::NoPen);
     const int aspects = static_cast<int>(GlobalProcessingAnimation::matchingAspects().size());
+    // A narrow card shortens the segments, so the strip ends inside the card.
+    const double width = std::min(segmentWidth, (area.width() - segmentSpacing * (aspects - 1)) / aspects);
     for (int segment = 0; segment < aspects; ++segment) {
-        const QRectF bar(area.left() + segment * (segmentWidth + segmentSpacing), stripTop, segmentWidth, 2);
+        const QRectF bar(area.left() + segment * (width + segmentSpacing), stripTop, width, 2);
         painter.setBrush(segment <= animation.currentAspectIndex() ? accent : SystemColors::gray(0.25));
         painter.drawRoundedRect(bar, 1, 1);
     }

@@ -134,7 +134,7 @@ QWidget *InvestorTableList::listPage()
     m_delegate = new InvestorTableDelegate(m_model, m_names, m_list);
     m_list->setItemDelegate(m_delegate);
     TableColumnMark::markRows(m_list, ShortlistColumns::tableName(),
-                              [](const QRect &itemRect) { return ShortlistColumns::columns().lefts(itemRect.left()); });
+                              [](const QRect &itemRect) { return ShortlistColumns::columns().cellRects(itemRect); });
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);

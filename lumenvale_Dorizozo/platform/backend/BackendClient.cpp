@@ -25,7 +25,7 @@ const Logger &backendLog()
 
 BackendError clientClosed()
 {
-    return BackendError::network(QStringLiteral("The backend client was closed before the request finished."));
+    return BackendError::network(QStringLiteral("Dorizozo closed its connection to the server before this finished, as it does when you sign out."));
 }
 
 BackendError notSignedIn()
@@ -59,25 +59,25 @@ BackendHttpRequest singleFieldRequest(const QByteArray &method, const QString &p
 QString networkFailureText(QNetworkReply::NetworkError error, bool timedOut, std::chrono::milliseconds timeout)
 {
     if (timedOut)
-        return QStringLiteral("The backend did not answer within %1 seconds.").arg(timeout.count() / 1000.0);
+        return QStringLiteral("The Dorizozo server did not answer within %1 seconds. Try again in a moment.").arg(timeout.count() / 1000.0);
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("The backend refused the connection; it may not be running.");
+        return QStringLiteral("Dorizozo could not reach its server. Try again in a moment; if it keeps happening, quit Dorizozo and open it again.");
     case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("The backend closed the connection before answering.");
+        return QStringLiteral("The connection to the Dorizozo server broke off before it answered. Try again.");
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("The backend's host name could not be found.");
+        return QStringLiteral("The Dorizozo server could not be found. Check your internet connection and try again.");
     case QNetworkReply::TimeoutError:
-        return QStringLiteral("The connection to the backend timed out.");
+        return QStringLiteral("The connection to the Dorizozo server took too long. Try again in a moment.");
     case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("The request to the backend was cancelled.");
+        return QStringLiteral("The request to the Dorizozo server was cancelled.");
     case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("A secure connection to the backend could not be made.");
+        return QStringLiteral("A secure connection to the Dorizozo server could not be made. Check your internet connection and try again.");
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
-        return QStringLiteral("The network is not available.");
+        return QStringLiteral("Your computer seems to be offline. Check your internet connection and try again.");
     default:
-        return QStringLiteral("The backend could not be reached.");
+        return QStringLiteral("Dorizozo could not reach its server. Check your internet connection and try again.");
     }
 }
 
@@ -484,7 +484,8 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
     if (status == 0) {
         // Only the transfer time-out cancels a reply while the client lives.
         const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
-        const BackendError error = BackendError::network(networkFailureText(reply->error(), timedOut, m_timeout));
+        BackendError error = BackendError::network(networkFailureText(reply->error(), timedOut, m_timeout));
+        error.details = reply->errorString();
         logFailure(request, error);
         co_return error;
     }
@@ -504,9 +505,10 @@ void BackendClient::logFailure(const BackendHttpRequest &request, const BackendE
     // to reach or understand the backend are errors.
     const bool fault = error.kind == BackendError::Kind::Network || error.kind == BackendError::Kind::Server
                        || error.kind == BackendError::Kind::Decoding;
-    const QString line = QStringLiteral("%1 %2 failed (%3%4): %5")
+    const QString line = QStringLiteral("%1 %2 failed (%3%4): %5%6")
                              .arg(QString::fromLatin1(request.method), request.path, BackendError::kindName(error.kind),
-                                  error.httpStatus ? QStringLiteral(", HTTP %1").arg(error.httpStatus) : QString(), error.description());
+                                  error.httpStatus ? QStringLiteral(", HTTP %1").arg(error.httpStatus) : QString(), error.description(),
+                                  error.details.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(error.details));
     if (fault)
         backendLog().error(line);
     else

@@ -69,7 +69,7 @@ QString BackendError::description() const
         return message;
     switch (kind) {
     case Kind::Network:
-        return QStringLiteral("The backend could not be reached.");
+        return QStringLiteral("Dorizozo could not reach its server. Check your internet connection and try again.");
     case Kind::Unauthorized:
         return QStringLiteral("You are not signed in, or your session has expired.");
     case Kind::Forbidden:
@@ -79,13 +79,13 @@ QString BackendError::description() const
     case Kind::Conflict:
         return QStringLiteral("This conflicts with data that already exists.");
     case Kind::BadRequest:
-        return QStringLiteral("The backend refused the request.");
+        return QStringLiteral("The Dorizozo server did not accept this request.");
     case Kind::PayloadTooLarge:
-        return QStringLiteral("The data is too large for the backend.");
+        return QStringLiteral("This is too large to save.");
     case Kind::Server:
-        return QStringLiteral("The backend ran into a problem.");
+        return QStringLiteral("The Dorizozo server ran into a problem. Try again in a moment.");
     case Kind::Decoding:
-        return QStringLiteral("The backend's answer could not be read.");
+        return QStringLiteral("The Dorizozo server's answer could not be read. Try again in a moment.");
     }
     return {};
 }

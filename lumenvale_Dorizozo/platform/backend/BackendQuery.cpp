@@ -216,7 +216,7 @@ namespace {
 
 QCoro::Task<BackendResult<QueryResponse>> clientGone()
 {
-    co_return BackendError::network(QStringLiteral("The backend client is no longer available."));
+    co_return BackendError::network(QStringLiteral("Dorizozo closed its connection to the server, as it does when you sign out."));
 }
 
 QCoro::Task<BackendResult<QJsonArray>> fetchPages(QPointer<BackendClient> client, TableRequest request, qint64 pageSize)

@@ -12,7 +12,7 @@ constexpr int listPageSize = 1000;
 
 BackendError backendStorageClientClosed()
 {
-    return BackendError::network(QStringLiteral("The backend client is no longer available."));
+    return BackendError::network(QStringLiteral("Dorizozo closed its connection to the server, as it does when you sign out."));
 }
 
 QString bucketProblem(const QString &bucket)

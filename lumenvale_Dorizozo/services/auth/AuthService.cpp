@@ -144,16 +144,19 @@ void AuthService::connectBackend()
             baseUrl = m_embeddedBackend->url();
             anonKey = m_embeddedBackend->anonKey();
         } else {
-            authLog().error(QStringLiteral("The embedded backend could not start: %1").arg(error));
-            // The folder is named once: the error often names it already.
-            const QString folder = QDir::toNativeSeparators(settings.dataDirectory());
-            m_embeddedBackendProblem = error.contains(folder)
-                                           ? QStringLiteral("The built-in backend could not start: %1.").arg(error)
-                                           : QStringLiteral("The built-in backend could not start: %1. Its data folder is %2.").arg(error, folder);
+            authLog().error(QStringLiteral("The embedded backend could not start: %1 (data folder %2)")
+                                .arg(error, QDir::toNativeSeparators(settings.dataDirectory())));
+            m_embeddedBackendProblem = embeddedBackendFailureText();
         }
     }
     m_anonKey = anonKey;
     m_supabase = new BackendClient(baseUrl, anonKey, this);
+}
+
+QString AuthService::embeddedBackendFailureText()
+{
+    return QStringLiteral("Dorizozo could not open the place on this computer where it keeps your data, so you cannot sign in or create an account yet. "
+                          "Check that your disk has free space, then quit Dorizozo and open it again.");
 }
 
 QString AuthService::supabaseURL() const

@@ -9,7 +9,8 @@
 #include <optional>
 
 // The founder's message for a run that ended early or sent nothing, or nothing when the run
-// finished.
+// finished. The reason of an early end is the bridge's, for the log; the founder reads what it
+// means for the investors. A run that sent nothing says why in the script's own words.
 inline std::optional<QString> outreachEndedEarlyMessage(const QVariantMap &info)
 {
     const QVariant success = info.value(QStringLiteral("success"));
@@ -19,5 +20,6 @@ inline std::optional<QString> outreachEndedEarlyMessage(const QVariantMap &info)
     // The script's own summary: it ran to its end without sending anything.
     if (info.contains(QStringLiteral("total_processed")))
         return QStringLiteral("No connection request was sent: %1").arg(reason);
-    return QStringLiteral("Outreach stopped before it finished (%1). Investors already contacted keep their status.").arg(reason);
+    return QStringLiteral("Outreach stopped before it finished. Investors already contacted keep their status; start outreach again "
+                          "to contact the others.");
 }

@@ -325,6 +325,7 @@ void PythonBridgeService::reportOutreachEnd(const std::shared_ptr<OutreachRun> &
         if (run->endReported)
             return;
         // The screens wait for the end line; a script that died without it still ends the run.
+        m_logger.error(QStringLiteral("The connection-request script ended without its summary (status %1)").arg(status));
         NotificationCenter::shared().post(OutreachProcessComplete,
                                           {{QStringLiteral("success"), false},
                                            {QStringLiteral("exit_status"), status},

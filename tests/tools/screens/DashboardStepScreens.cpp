@@ -18,6 +18,7 @@
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
+#include "services/automation/OutreachEnd.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -184,8 +185,7 @@ bool renderDashboardSteps(screens::Context &context)
     dashboard.setIsLoadingOutreach(true);
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-sending.png")) && saved;
     dashboard.setIsLoadingOutreach(false);
-    dashboard.setOutreachError(QStringLiteral("Outreach stopped before it finished (The connection-request script ended without its summary). "
-                                              "Investors already contacted keep their status."));
+    dashboard.setOutreachError(*outreachEndedEarlyMessage({{QStringLiteral("success"), false}}));
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-stopped.png")) && saved;
     return saved && researched;
 }

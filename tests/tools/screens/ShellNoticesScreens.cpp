@@ -1,6 +1,6 @@
 // The shell's notices: the sign-in screen when the built-in backend could not start, and the
 // main window when the founder's profile could not be loaded (its row does not decode, or the
-// backend does not answer), each with its "Try again".
+// backend does not answer), each with its "Retry".
 #include "ScreenGallery.h"
 
 #include "EmbeddedBackend.h"
@@ -18,15 +18,19 @@
 
 namespace {
 
+// Signing in and, with its third field, signing up.
 bool renderSignInWithoutBackend(screens::Context &context)
 {
-    auto *login = new LoginView;
-    context.window.setRoot(login);
-    login->viewModel()->setIsRegistering(false);
-    login->viewModel()->setBackendProblem(
-        QStringLiteral("The built-in backend could not start: cannot create the data folder %1.")
-            .arg(AppSettings::shared().dataDirectory() + QStringLiteral("/backend")));
-    return screens::save(&context.window, context.folder, QStringLiteral("sign-in-backend-problem.png"));
+    bool saved = true;
+    for (const bool registering : {false, true}) {
+        auto *login = new LoginView;
+        context.window.setRoot(login);
+        login->viewModel()->setIsRegistering(registering);
+        login->viewModel()->setBackendProblem(AuthService::embeddedBackendFailureText());
+        const QString name = registering ? QStringLiteral("sign-up-backend-problem.png") : QStringLiteral("sign-in-backend-problem.png");
+        saved = screens::save(&context.window, context.folder, name) && saved;
+    }
+    return saved;
 }
 
 QCoro::Task<bool> writeUndecodableProfileRow()
