@@ -25,7 +25,7 @@ TEST(PermissionsTest, ScreenCaptureOutsideAnX11SessionCannotBeGrantedFromTheShee
     ASSERT_EQ(rows.size(), 2);
     PermissionRowView *capture = rows.first();
     const QList<QLabel *> texts = capture->findChildren<QLabel *>();
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QLabel *text) { return text->text().startsWith(QStringLiteral("Unavailable")); }));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QLabel *text) { return text->text().startsWith(QStringLiteral("Not available")); }));
     auto *grant = capture->findChild<QPushButton *>(QStringLiteral("grantPermissionButton"));
     ASSERT_NE(grant, nullptr);
     EXPECT_FALSE(grant->isEnabled());
