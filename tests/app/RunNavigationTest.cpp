@@ -9,7 +9,10 @@
 #include "app/SidebarRow.h"
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
+#include "features/shortlist/InvestorTableHeaderRow.h"
+#include "features/shortlist/InvestorTableList.h"
 #include "features/shortlist/InvestorTableView.h"
+#include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/runs/RunCenter.h"
@@ -18,6 +21,8 @@
 #include "ui/OverlayHost.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -203,7 +208,71 @@ protected:
                  // takes its time, and the held run cannot end meanwhile.
                  return waitFor([&] { return screen && screen->processingQueue()->statusMessage() == CSVUploadViewModel::refusalWhileAnotherRuns(); }, 60s);
              }},
+            // A rerun is a run of the shortlist's pipeline: it shows, stops and ends as a batch does.
+            {"shortlist rerun",
+             QStringLiteral("My Investor Shortlist"),
+             &RunNavigationTest::startShortlistRerun,
+             [](RunNavigationTest &t) {
+                 InvestorTableView *screen = t.shown<InvestorTableView>();
+                 return screen && t.visible(screen, QStringLiteral("stopButton")) && screen->processingQueue()->isProcessing();
+             },
+             [](RunNavigationTest &t) { t.click(t.shown<InvestorTableView>(), QStringLiteral("stopButton")); },
+             [](RunNavigationTest &t) {
+                 InvestorTableView *screen = t.shown<InvestorTableView>();
+                 return screen && screen->processingQueue()->statusMessage() == u"Stopped" && !t.visible(screen, QStringLiteral("stopButton"));
+             },
+             [](RunNavigationTest &t) {
+                 InvestorTableView *screen = t.shown<InvestorTableView>();
+                 return screen && !screen->processingQueue()->isProcessing() && !t.visible(screen, QStringLiteral("stopButton"))
+                     && screen->processingQueue()->statusMessage() != u"Stopped";
+             },
+             // While another run goes on the rerun is not offered.
+             [](RunNavigationTest &t, const QStringList &) {
+                 InvestorTableView *screen = t.shown<InvestorTableView>();
+                 if (!screen)
+                     return false;
+                 if (QAction *selectAll = selectionAction(screen, QStringLiteral("Select All")))
+                     selectAll->trigger();
+                 QAction *rerun = selectionAction(screen, QStringLiteral("Rerun Investor Research"));
+                 return !rerun || !rerun->isEnabled();
+             }},
         };
+    }
+
+    // The shortlist's selection menu action that starts with text, freshly built as its button
+    // opens it; none when the menu has no such action.
+    static QAction *selectionAction(InvestorTableView *screen, const QString &text)
+    {
+        InvestorTableHeaderRow *header = screen->table()->headerRow();
+        header->rebuildSelectionMenu();
+        for (QAction *action : header->selectionMenu()->actions())
+            if (action->text().startsWith(text))
+                return action;
+        return nullptr;
+    }
+
+    // The links researched once, shown on the shortlist, then all ticked and researched again
+    // after the browser warning.
+    static void startShortlistRerun(RunNavigationTest &t, const QStringList &links)
+    {
+        for (const QString &link : links)
+            ASSERT_NO_FATAL_FAILURE(t.addResearchedRow(link, {{QStringLiteral("name"), link.section(QLatin1Char('/'), -1)},
+                                                              {QStringLiteral("reason"), QStringLiteral("Researched before")},
+                                                              {QStringLiteral("headline"), QStringLiteral("Angel investor")},
+                                                              {QStringLiteral("location"), QStringLiteral("Lisbon, Portugal")},
+                                                              {QStringLiteral("contact"), true}}));
+        InvestorTableView *screen = t.shown<InvestorTableView>();
+        ASSERT_NE(screen, nullptr);
+        NotificationCenter::shared().post(QStringLiteral("investorDataChanged"));
+        ASSERT_TRUE(waitFor([&] { return screen->filteredInvestors().size() >= links.size(); }, 30s));
+        QAction *selectAll = selectionAction(screen, QStringLiteral("Select All"));
+        ASSERT_NE(selectAll, nullptr);
+        selectAll->trigger();
+        QAction *rerun = selectionAction(screen, QStringLiteral("Rerun Investor Research"));
+        ASSERT_NE(rerun, nullptr);
+        ASSERT_TRUE(rerun->isEnabled());
+        rerun->trigger();
+        t.acceptBrowserWarning(screen);
     }
 
     // Queues the links on the shortlist and starts its research after the browser warning.

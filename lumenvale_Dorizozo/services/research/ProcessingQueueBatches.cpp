@@ -210,7 +210,9 @@ QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
     }
     if (RunCenter::shared().isResearchHeld()) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: A research run is already active - no new batch"));
-        setStatus(CSVUploadViewModel::refusalWhileAnotherRuns());
+        // The refusal stays the status line until the next start, whatever the counts do meanwhile.
+        m_batchProblem = CSVUploadViewModel::refusalWhileAnotherRuns();
+        setStatus(m_batchProblem);
         co_return;
     }
     setProcessing(true);
