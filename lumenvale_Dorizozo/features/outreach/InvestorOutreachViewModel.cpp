@@ -11,6 +11,7 @@
 #include "services/automation/WarmIntroResearchRun.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 
 #include <QCoro/QCoroSignal>
@@ -215,9 +216,7 @@ double InvestorOutreachViewModel::displayedProgress(double estimated)
 
 double InvestorOutreachViewModel::shownProgress(double estimated, qint64 processed, qint64 total)
 {
-    if (processed > 0 && total > 0)
-        return std::min(static_cast<double>(processed) / static_cast<double>(total), 1.0);
-    return displayedProgress(estimated);
+    return ProcessingStateManager::countedShare(processed, total).value_or(displayedProgress(estimated));
 }
 
 QStringList InvestorOutreachViewModel::coldCandidateLinks(const QList<InvestorProfile> &investors)
