@@ -231,6 +231,19 @@ QSet<QString> ProcessingQueueManager::pendingLinks(const QList<InvestorData> &qu
     return pending;
 }
 
+QSet<QString> ProcessingQueueManager::queuedLinks() const
+{
+    QSet<QString> links;
+    for (const InvestorData &entry : m_store->entries())
+        links.insert(normalizeLinkedInURL(entry.linkedinLink));
+    return links;
+}
+
+QSet<QString> ProcessingQueueManager::countedLinks(const QSet<QString> &queued) const
+{
+    return m_isProcessing ? queued | m_processedInvestors : queued;
+}
+
 QList<InvestorData> ProcessingQueueManager::queuedInvestors() const
 {
     QList<InvestorData> queued;

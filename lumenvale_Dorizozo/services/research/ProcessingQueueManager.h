@@ -109,6 +109,11 @@ private:
     // The stored queue; none when no queue is stored (signed out, never written).
     std::optional<QList<InvestorData>> storedQueue() const;
     QSet<QString> pendingLinks(const QList<InvestorData> &queue) const;
+    // The normalised links of the stored queue.
+    QSet<QString> queuedLinks() const;
+    // The links the counter counts: the stored queue's and, while a run goes on, also the ones the
+    // sync took out of the queue once they were researched (they stay counted as processed).
+    QSet<QString> countedLinks(const QSet<QString> &queued) const;
     QString runningStatus() const;
     void setStatus(const QString &message);
     void setProcessing(bool processing);

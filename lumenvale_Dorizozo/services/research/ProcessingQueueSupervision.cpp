@@ -275,7 +275,7 @@ QCoro::Task<> ProcessingQueueManager::refreshProcessedCount()
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No queue investors to check"));
         co_return;
     }
-    m_totalCount = m_store->entries().size();
+    m_totalCount = countedLinks(queuedLinks()).size();
     Q_EMIT stateChanged();
     m_isRefreshing = true;
     const std::optional<QSet<QString>> processed = co_await fetchProcessedInvestorURLs();
@@ -285,10 +285,10 @@ QCoro::Task<> ProcessingQueueManager::refreshProcessedCount()
     // A failed look-up tells nothing: the counts stay as they are.
     if (!processed)
         co_return;
-    QSet<QString> queued;
-    for (const InvestorData &entry : m_store->entries())
-        queued.insert(normalizeLinkedInURL(entry.linkedinLink));
-    const QSet<QString> done = queued & *processed;
+    const QSet<QString> queued = queuedLinks();
+    const QSet<QString> counted = countedLinks(queued);
+    const QSet<QString> done = (queued & *processed) | (counted - queued);
+    m_totalCount = counted.size();
     if (done.size() == m_processedCount)
         co_return;
     m_processedCount = done.size();
