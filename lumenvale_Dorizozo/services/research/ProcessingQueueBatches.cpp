@@ -253,6 +253,7 @@ bool ProcessingQueueManager::startPipelineRun(const QStringList &links, bool res
     if (m_batchViewModel && !m_batchViewModel->isRunInProgress())
         m_batchViewModel->deleteLater();
     m_batchProblem.clear();
+    m_batchConfirmation.clear();
     const std::optional<QUuid> user = m_store->user();
     auto *batchStore = new ResearchQueueStore([user] { return user; }, nullptr, ResearchQueueStore::Lists::InMemory);
     auto *batch = new CSVUploadViewModel(*batchStore, this);

@@ -179,6 +179,7 @@ void ProcessingQueueManager::handleBatchEnd(CSVUploadViewModel::RunEnd end, cons
 {
     m_batchProblem = outcomeStatus({end, failure});
     if (end == RunEnd::Finished) {
+        m_batchConfirmation = finishedWords(m_batchViewModel ? m_batchViewModel->completedThisRun() : 0);
         // A rerun ends here without the batch's completion lines: the table shows its research.
         m_isProcessing = false;
         postTableReload();
@@ -195,6 +196,14 @@ void ProcessingQueueManager::handleBatchEnd(CSVUploadViewModel::RunEnd end, cons
     setStatus(m_batchProblem);
     saveState();
     postTableReload();
+}
+
+QString ProcessingQueueManager::finishedWords(qint64 researched)
+{
+    if (researched == 0)
+        return QStringLiteral("Research finished, but no investor could be researched.");
+    return researched == 1 ? QStringLiteral("Research finished: 1 investor researched.")
+                           : QStringLiteral("Research finished: %1 investors researched.").arg(researched);
 }
 
 void ProcessingQueueManager::stopProcessing()
