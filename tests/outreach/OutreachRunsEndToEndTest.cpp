@@ -153,6 +153,7 @@ TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
     EXPECT_EQ(RunCenter::shared().outreachProgress().progressMessage(), QStringLiteral("Connection requests in progress..."));
 
     ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
+    EXPECT_EQ(model->runOutcome(), QStringLiteral("Outreach finished: 3 connection requests sent.")) << "the run ends in words";
     EXPECT_EQ(model->processedInQueueCount(), 3);
     EXPECT_EQ(model->totalInQueueCount(), 3);
     EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());

@@ -102,6 +102,7 @@ void InvestorOutreachViewModel::handleOutreachProcessComplete(const QVariantMap 
     }
     m_logger.info(QStringLiteral("✅ Received OutreachProcessComplete notification. Stopping UI and reloading investors."));
     finishRun(QStringLiteral("Outreach completed. Reloading..."));
+    setRunOutcome(outreachFinishedMessage(info));
 }
 
 void InvestorOutreachViewModel::handleClearProcessingState()
