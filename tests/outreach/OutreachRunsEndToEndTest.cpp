@@ -237,6 +237,7 @@ TEST_F(OutreachRunsTest, WarmRunListsTheMutualsAndThePopupSendsTheMarkedOnes)
     ASSERT_TRUE(waitForRun([&] { return popup.processingState() != u"sending"; }));
     EXPECT_EQ(popup.processingState(), QStringLiteral("success"));
     ASSERT_TRUE(waitForRun([&] { return dismissed; }));
+    EXPECT_EQ(model->runOutcome(), QStringLiteral("Warm intro requests sent to 2 connections.")) << "the board keeps the words after the popup";
     const QList<QJsonObject> sent = automation_test::jsonLines(sentFile(QStringLiteral("warm_intro_requests.jsonl")));
     EXPECT_EQ(sent.size(), 2);
 }

@@ -180,6 +180,12 @@ void InvestorOutreachViewModel::setProgressMessage(const QString &message)
     m_stateManager->setProgressMessage(message);
 }
 
+void InvestorOutreachViewModel::confirmWarmIntrosSent(qint64 connections)
+{
+    setRunOutcome(connections == 1 ? QStringLiteral("Warm intro request sent to 1 connection.")
+                                   : QStringLiteral("Warm intro requests sent to %1 connections.").arg(connections));
+}
+
 void InvestorOutreachViewModel::setRunOutcome(const QString &message)
 {
     if (m_runOutcome == message)
