@@ -3,14 +3,17 @@
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/ProcessingSectionView.h"
 #include "features/csv/ProfileProgressBar.h"
+#include "models/Palette.h"
 #include "models/SidebarSelection.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
 
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -338,6 +341,25 @@ TEST(ProfileProgressNumbersTest, FractionPercentAndTotal)
     EXPECT_EQ(ProcessingSectionView::runTotal(0, 0), 1);
     EXPECT_EQ(ProcessingSectionView::runTotal(0, 25), 25);
     EXPECT_EQ(ProcessingSectionView::runTotal(7, 25), 7);
+}
+
+// Once the research child counts profiles done, the card's bar and percent are their share, not
+// the time estimate (which reads about 1 % for a long list).
+TEST(ProfileProgressNumbersTest, ARunningCardShowsTheCountedShare)
+{
+    ProcessingStateManager state;
+    ProfileProgressBar card(state, Palette::accentOrange());
+    const QLabel *percent = card.findChild<QLabel *>(QStringLiteral("profileProgressPercent"));
+    ASSERT_NE(percent, nullptr);
+    state.setIsProcessing(true);
+    state.setEstimatedProgress(0.012);
+    card.setCounts(0, 50);
+    EXPECT_EQ(percent->text(), QStringLiteral("1%")) << "before the first count the estimate moves the bar";
+    card.setCounts(14, 50);
+    EXPECT_EQ(percent->text(), QStringLiteral("28%"));
+    EXPECT_DOUBLE_EQ(card.currentFraction(), 0.28);
+    card.setCounts(50, 50);
+    EXPECT_EQ(percent->text(), QStringLiteral("100%"));
 }
 
 } // namespace

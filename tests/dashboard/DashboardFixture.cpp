@@ -21,6 +21,12 @@ bool ScriptedResearchRun::start(const QStringList &startLinks, QString *startRef
     return true;
 }
 
+void ScriptedResearchRun::pauseWith(const QString &words)
+{
+    pause = words;
+    Q_EMIT pauseChanged();
+}
+
 void ScriptedResearchRun::stop()
 {
     stopped = true;

@@ -29,10 +29,14 @@ public:
 
     bool start(const QStringList &links, QString *refusal) override;
     void stop() override;
+    QString pauseStatus() const override { return pause; }
+    // The run waits between batches with these words, or goes on when they are empty.
+    void pauseWith(const QString &words);
 
     QStringList links;
     QString refusal;   // set to refuse the start
     bool stopped = false;
+    QString pause;
 };
 
 class DashboardFixture : public SearchFixture

@@ -1,8 +1,11 @@
 #include "DashboardFixture.h"
 
+#include "features/dashboard/ProcessingProgressView.h"
 #include "features/dashboard/WorkflowLists.h"
 #include "platform/NotificationCenter.h"
 #include "support/RunTask.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,34 @@ TEST_F(ResearchRunTest, ARunResearchesItsBatchAndCompletesWhenVerified)
     // The run's observers ended with it.
     NotificationCenter::shared().post(QStringLiteral("BrowserLogUpdate"), {{QStringLiteral("log"), QStringLiteral("another screen's run")}});
     EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
+}
+
+// Between batches the step's research panel says the run pauses and for how long; the words go
+// when the next batch starts and do not outlive the run.
+TEST_F(ResearchRunTest, ThePanelSaysWhenTheRunPausesBetweenBatches)
+{
+    const QStringList ids = addPeople(2);
+    auto dashboard = makeDashboard();
+    dashboard->setStep2InvestorsToResearch(ids);
+    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    ASSERT_EQ(runs.size(), 1);
+    RefineSelectionProcessingView panel(dashboard.get());
+    panel.show();
+    const auto *pause = panel.findChild<QLabel *>(QStringLiteral("researchPauseStatus"));
+    ASSERT_NE(pause, nullptr);
+    EXPECT_FALSE(pause->isVisible());
+
+    const QString words = QStringLiteral("Research paused between batches - it goes on by itself in 40 s");
+    runs[0]->pauseWith(words);
+    EXPECT_TRUE(pause->isVisible());
+    EXPECT_EQ(pause->text(), words);
+    runs[0]->pauseWith({});
+    EXPECT_FALSE(pause->isVisible());
+
+    runs[0]->pauseWith(words);
+    finishLatestRun({linkOf(0), linkOf(1)});
+    ASSERT_TRUE(waitFor([&] { return !dashboard->step2IsResearching(); }));
+    EXPECT_FALSE(pause->isVisible()) << "the pause ended with its run";
 }
 
 TEST_F(ResearchRunTest, AProfileThatNeverCompletesStopsAtTheCap)

@@ -153,6 +153,7 @@ TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
     EXPECT_EQ(RunCenter::shared().outreachProgress().progressMessage(), QStringLiteral("Connection requests in progress..."));
 
     ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
+    EXPECT_EQ(model->runOutcome(), QStringLiteral("Outreach finished: 3 connection requests sent.")) << "the run ends in words";
     EXPECT_EQ(model->processedInQueueCount(), 3);
     EXPECT_EQ(model->totalInQueueCount(), 3);
     EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
@@ -236,6 +237,7 @@ TEST_F(OutreachRunsTest, WarmRunListsTheMutualsAndThePopupSendsTheMarkedOnes)
     ASSERT_TRUE(waitForRun([&] { return popup.processingState() != u"sending"; }));
     EXPECT_EQ(popup.processingState(), QStringLiteral("success"));
     ASSERT_TRUE(waitForRun([&] { return dismissed; }));
+    EXPECT_EQ(model->runOutcome(), QStringLiteral("Warm intro requests sent to 2 connections.")) << "the board keeps the words after the popup";
     const QList<QJsonObject> sent = automation_test::jsonLines(sentFile(QStringLiteral("warm_intro_requests.jsonl")));
     EXPECT_EQ(sent.size(), 2);
 }

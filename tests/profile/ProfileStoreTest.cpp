@@ -295,6 +295,39 @@ TEST_F(ProfileStoreTest, ALoadAfterAFailedOneKeepsTheEditsOfTheStandInsOverTheSt
     }
 }
 
+// Save on "Outreach Campaign" ends in words: a save that worked says so, and a failed one says
+// why in place of that.
+TEST_F(ProfileStoreTest, CampaignSaveSaysItSavedOrWhyNot)
+{
+    Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), true);
+    OutreachCampaignView view;
+    view.resize(1100, 900);
+    view.show();
+    ProfileViewModel *store = view.viewModel()->store();
+    ASSERT_TRUE(waitFor([&] { return !store->isLoading() && store->outreachSequenceItems().size() == 2; }));
+    auto *save = view.findChild<QPushButton *>(QStringLiteral("saveCampaignSequence"));
+    auto *confirmation = view.findChild<QLabel *>(QStringLiteral("campaignSaveConfirmation"));
+    auto *failure = view.findChild<QLabel *>(QStringLiteral("campaignSaveFailure"));
+    ASSERT_TRUE(save && confirmation && failure);
+    EXPECT_TRUE(confirmation->isHidden());
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !confirmation->isHidden(); }));
+    EXPECT_EQ(confirmation->text(), QStringLiteral("Campaign saved."));
+    EXPECT_TRUE(failure->isHidden());
+    ASSERT_TRUE(waitFor([&] { return save->isEnabled(); }));
+
+    EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
+    const quint16 port = backend->port();
+    backend->stop();
+    QTest::mouseClick(save, Qt::LeftButton);
+    const bool failed = waitFor([&] { return !failure->isHidden(); });
+    ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(confirmation->isHidden()) << "no confirmation beside a failure";
+    Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), false);
+}
+
 // A sequence that failed to load shows its cause with Retry on "Outreach Campaign"; a save of
 // the edited stand-in steps fails in words and keeps the edits, a Retry that fails again keeps
 // them too, and one that loads lays them over the stored steps, where Save writes them.

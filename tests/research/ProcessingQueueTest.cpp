@@ -3,6 +3,7 @@
 // keeps what was counted.
 #include "ResearchRunFixture.h"
 
+#include "platform/DelayScale.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingQueueManager.h"
@@ -38,6 +39,39 @@ TEST_F(ResearchRunFixture, QueueManualStartRunsOneBatchAndLeavesTheStoredQueueTo
     EXPECT_FALSE(manager.isProcessing());
     EXPECT_EQ(researchedToday(), 2);
     EXPECT_FALSE(manager.autoStartEnabled());
+}
+
+// The founder leaves the shortlist mid-run and comes back: the sync takes researched links out of
+// the stored queue, yet the counter goes on counting the run's four links, those taken out done.
+TEST_F(ResearchRunFixture, QueueCounterKeepsTheRunsLinksWhenTheSyncTakesResearchedOnesOut)
+{
+    // Half a second between profiles: time to look between them.
+    DelayScale::setFactor(0.25);
+    const QStringList links = sourceLinks(4);
+    queue(links);
+    {
+        ProcessingQueueManager left;
+        left.setAutomationBridge(&bridge->bridge());
+        ASSERT_TRUE(runVoidTask(left.startManualProcessing()));
+    }
+    ProcessingQueueManager returned;
+    ASSERT_TRUE(returned.isProcessing());
+    QList<std::pair<qint64, qint64>> shown;
+    for (qint64 researched = 1; researched < links.size(); ++researched) {
+        ASSERT_TRUE(waitFor([&] { return researchedToday() >= researched || !returned.isProcessing(); }, 60s));
+        ASSERT_TRUE(runVoidTask(returned.syncQueueWithDatabase()));
+        ASSERT_TRUE(runVoidTask(returned.refreshProcessedCount()));
+        if (!returned.isProcessing())
+            break;
+        EXPECT_LT(ResearchQueueStore::shared().entries().size(), links.size()) << "the sync took the researched links out";
+        shown.append({returned.processedCount(), returned.totalCount()});
+    }
+    ASSERT_FALSE(shown.isEmpty());
+    for (const auto &[processed, total] : shown) {
+        EXPECT_EQ(total, links.size()) << processed << "/" << total;
+        EXPECT_GE(processed, 1) << processed << "/" << total;
+    }
+    ASSERT_TRUE(waitForRunToSettle());
 }
 
 TEST_F(ResearchFixture, QueueCountsNormalisedLinksAndAFailedLookUpKeepsThem)

@@ -7,6 +7,7 @@
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
 
@@ -104,6 +105,27 @@ TEST_F(ResearchRunFixture, AProfileMissingFromTheSourceIsAnErrorAndItsBatchGoesO
     EXPECT_EQ(statusOf(unknownLink()), ConnectionStatus::Error);
     EXPECT_EQ(researchedToday(), 2);
     EXPECT_FALSE(model->showError());
+}
+
+// The card's counted share is currentIndex / totalProfiles: they must be the child's finished
+// profiles and its batch's length, so a failed profile counts as finished and none counts twice.
+TEST_F(ResearchRunFixture, TheRunsCountsAreTheProfilesItsChildFinishedOfItsBatch)
+{
+    const QStringList known = sourceLinks(2);
+    queue({known[0], unknownLink(), known[1]});
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    ProcessingStateManager &state = model->stateManager();
+    QList<std::pair<qint64, qint64>> counts;
+    QObject::connect(&state, &ProcessingStateManager::progressChanged, model.get(), [&] {
+        const std::pair<qint64, qint64> now{state.currentIndex(), state.totalProfiles()};
+        if (state.isProcessing() && state.currentIndex() > 0 && (counts.isEmpty() || counts.last() != now))
+            counts.append(now);
+    });
+
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return loggedTimes(closedRunLine) == 1; }, 60s));
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(counts, (QList<std::pair<qint64, qint64>>{{1, 3}, {2, 3}, {3, 3}}));
 }
 
 TEST_F(ResearchRunFixture, TheSecondOfTwoStartsInOneTurnIsRefused)

@@ -20,6 +20,7 @@
 #include "services/research/ResearchQueueStore.h"
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
+#include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
 
 #include <QAbstractButton>
@@ -171,6 +172,10 @@ TEST_F(ShortlistResearchEndToEndTest, TypedLinksAreQueuedResearchedAfterTheWarni
     EXPECT_THAT(shownNames, ::testing::UnorderedElementsAreArray(names));
     EXPECT_THAT(shownLinks, ::testing::UnorderedElementsAreArray(links));
     EXPECT_EQ(researchedToday(), 3);
+    const auto *notice = screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(waitFor([&] { return notice->isVisible() && notice->message() == u"Research finished: 3 investors researched."; }))
+        << "the run ends in words: " << notice->message().toStdString();
     ASSERT_TRUE(waitFor([] { return ResearchQueueStore::shared().entries().isEmpty(); })) << "the sync takes researched links out of the queue";
 }
 

@@ -130,9 +130,14 @@ void ProfileProgressBar::setCounts(qint64 currentIndex, qint64 totalCount)
     refresh();
 }
 
+double ProfileProgressBar::runningShare(double estimatedProgress, qint64 currentIndex, qint64 totalCount)
+{
+    return ProcessingStateManager::countedShare(currentIndex, totalCount).value_or(estimatedProgress);
+}
+
 double ProfileProgressBar::fraction(bool isProcessing, double estimatedProgress, qint64 currentIndex, qint64 totalCount)
 {
-    const double p = isProcessing ? estimatedProgress : double(currentIndex) / double(std::max<qint64>(totalCount, 1));
+    const double p = isProcessing ? runningShare(estimatedProgress, currentIndex, totalCount) : double(currentIndex) / double(std::max<qint64>(totalCount, 1));
     return std::clamp(p, 0.0, 1.0);
 }
 
@@ -144,7 +149,7 @@ double ProfileProgressBar::filledWidth(double fraction, double barWidth)
 int ProfileProgressBar::percent(bool isProcessing, double estimatedProgress, qint64 currentIndex, qint64 totalCount)
 {
     if (isProcessing)
-        return int(std::floor(estimatedProgress * 100.0));
+        return int(std::floor(runningShare(estimatedProgress, currentIndex, totalCount) * 100.0));
     return int(std::floor(100.0 * double(std::max<qint64>(currentIndex, 1)) / double(std::max<qint64>(totalCount, 1))));
 }
 

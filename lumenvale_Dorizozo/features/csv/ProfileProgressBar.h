@@ -1,6 +1,7 @@
 // "Profile Analysis": the research run's progress as a bar and a whole percentage. During a run it
-// shows the state manager's time-based estimate with a soft highlight moving over the filled
-// part; otherwise the current profile's place in the run.
+// shows the share of profiles the research child has counted done (the state manager's time-based
+// estimate until the first count) with a soft highlight moving over the filled part; otherwise
+// the current profile's place in the run.
 #pragma once
 
 #include <QColor>
@@ -19,6 +20,8 @@ public:
 
     void setCounts(qint64 currentIndex, qint64 totalCount);
 
+    // During a run: the counted share once a profile is counted done, else the estimate.
+    static double runningShare(double estimatedProgress, qint64 currentIndex, qint64 totalCount);
     // The filled share of the bar, 0 to 1.
     static double fraction(bool isProcessing, double estimatedProgress, qint64 currentIndex, qint64 totalCount);
     // The width of the fill on a bar of the given width, never below 8 points.

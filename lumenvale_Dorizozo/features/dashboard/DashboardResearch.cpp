@@ -192,6 +192,8 @@ void DashboardViewModel::watchResearchRun(WorkflowResearchRun *run)
         setStep2ResearchStatus(QStringLiteral("Research agents running..."));
     });
     connect(run, &WorkflowResearchRun::ended, this, [this, run](const QString &failure) { researchRunEnded(run, failure); });
+    connect(run, &WorkflowResearchRun::pauseChanged, this, [this, run] { setStep2PauseStatus(run->pauseStatus()); });
+    setStep2PauseStatus(run->pauseStatus());
     m_researchObservers.append(NotificationCenter::shared().observe(QStringLiteral("BrowserLogUpdate"), this, [this](const QVariantMap &info) {
         const QVariant log = info.value(QStringLiteral("log"));
         if (log.typeId() != QMetaType::QString)
@@ -247,6 +249,7 @@ void DashboardViewModel::removeResearchObservers()
 void DashboardViewModel::stopResearchRun()
 {
     removeResearchObservers();
+    setStep2PauseStatus({});
     if (!m_researchRun)
         return;
     WorkflowResearchRun *run = m_researchRun;
@@ -262,6 +265,7 @@ void DashboardViewModel::researchRunEnded(WorkflowResearchRun *run, const QStrin
         return;
     const bool started = m_researchRunStarted;
     removeResearchObservers();
+    setStep2PauseStatus({});
     m_researchRun = nullptr;
     disconnect(run, nullptr, this, nullptr);
     run->deleteLater();

@@ -70,6 +70,14 @@ void DashboardViewModel::setStep2InvestorsToResearch(const QStringList &ids)
     Q_EMIT step2Changed();
 }
 
+void DashboardViewModel::setStep2PauseStatus(const QString &status)
+{
+    if (m_step2PauseStatus == status)
+        return;
+    m_step2PauseStatus = status;
+    Q_EMIT step2Changed();
+}
+
 void DashboardViewModel::setStep2ResearchStatus(const QString &status)
 {
     if (m_step2ResearchStatus == status)

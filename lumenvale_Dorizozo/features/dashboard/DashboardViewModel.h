@@ -68,6 +68,8 @@ public:
     const QStringList &step2InvestorsToResearch() const { return m_step2InvestorsToResearch; }
     void setStep2InvestorsToResearch(const QStringList &ids);
     QString step2ResearchStatus() const { return m_step2ResearchStatus; }
+    // While the research run waits between batches: that it is a pause and for how long; else empty.
+    QString step2PauseStatus() const { return m_step2PauseStatus; }
     void setStep2ResearchStatus(const QString &status);
     bool step2IsResearching() const { return m_step2IsResearching; }
     void setStep2IsResearching(bool researching);
@@ -203,6 +205,7 @@ private:
     void researchRunEnded(WorkflowResearchRun *run, const QString &failure);
     void stopResearchRun();
     void removeResearchObservers();
+    void setStep2PauseStatus(const QString &status);
     // A start for these ids; a retry researches them without narrowing the step's list.
     QCoro::Task<> researchInvestors(QStringList ids, bool isRetry);
     void failVerification(const QString &reason);
@@ -219,6 +222,7 @@ private:
     QList<WorkflowStep> m_steps;
     QStringList m_step2InvestorsToResearch;
     QString m_step2ResearchStatus;
+    QString m_step2PauseStatus;
     QString m_selectionNotice;
     bool m_step2IsResearching = false;
     bool m_step2ResearchCompleted = false;

@@ -1,9 +1,13 @@
 #include "features/dashboard/ProcessingProgressView.h"
 
 #include "features/dashboard/ProcessingAnimationPieces.h"
+#include "features/dashboard/DashboardViewModel.h"
 #include "features/dashboard/ProcessingTimelineViewModel.h"
+#include "models/Palette.h"
 #include "ui/DottedBackgroundView.h"
+#include "ui/TextStyle.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 ProcessingProgressView::ProcessingProgressView(ProcessingTimelineViewModel *viewModel, QWidget *parent)
@@ -30,9 +34,15 @@ ProcessingProgressView::ProcessingProgressView(ProcessingTimelineViewModel *view
     }
     outer->addWidget(column, 0, Qt::AlignHCenter);
     outer->addStretch();
+    m_outer = outer;
     setMinimumHeight(320);
     connect(m_viewModel, &ProcessingTimelineViewModel::progressChanged, this, &ProcessingProgressView::refresh);
     refresh();
+}
+
+void ProcessingProgressView::addBelowLines(QWidget *widget)
+{
+    m_outer->insertWidget(m_outer->count() - 1, widget, 0, Qt::AlignHCenter);
 }
 
 void ProcessingProgressView::showEvent(QShowEvent *event)
@@ -74,6 +84,20 @@ MatchingProcessingView::MatchingProcessingView(LLMMatchingService *engine, QWidg
 
 RefineSelectionProcessingView::RefineSelectionProcessingView(DashboardViewModel *dashboard, QWidget *parent)
     : ProcessingProgressView(ProcessingTimelineViewModel::research(dashboard), parent)
+    , m_dashboard(dashboard)
+    , m_pause(TextStyle::label(QString(), 14, QFont::DemiBold, Palette::slateGray(), this))
 {
     setObjectName(QStringLiteral("refineSelectionProcessingView"));
+    m_pause->setObjectName(QStringLiteral("researchPauseStatus"));
+    m_pause->setAlignment(Qt::AlignCenter);
+    addBelowLines(m_pause);
+    connect(dashboard, &DashboardViewModel::step2Changed, this, &RefineSelectionProcessingView::refreshPause);
+    refreshPause();
+}
+
+void RefineSelectionProcessingView::refreshPause()
+{
+    const QString pause = m_dashboard ? m_dashboard->step2PauseStatus() : QString();
+    m_pause->setText(pause);
+    m_pause->setVisible(!pause.isEmpty());
 }

@@ -6,12 +6,15 @@
 #include "ui/NavigationPresence.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class DashboardViewModel;
 class LLMMatchingService;
 class ProcessingItemView;
 class ProcessingTimelineViewModel;
+class QLabel;
+class QVBoxLayout;
 
 class ProcessingProgressView : public QWidget
 {
@@ -23,6 +26,8 @@ public:
 protected:
     // The view model is the view's own.
     ProcessingProgressView(ProcessingTimelineViewModel *viewModel, QWidget *parent);
+    // Places a widget centred below the lines.
+    void addBelowLines(QWidget *widget);
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -32,6 +37,7 @@ private:
 
     ProcessingTimelineViewModel *m_viewModel;
     QWidget *m_background = nullptr;
+    QVBoxLayout *m_outer = nullptr;
     QList<ProcessingItemView *> m_lines;
     NavigationPresence m_presence;
 };
@@ -43,9 +49,16 @@ public:
     explicit MatchingProcessingView(LLMMatchingService *engine, QWidget *parent = nullptr);
 };
 
+// Below its lines it says when the research run pauses between batches, and for how long.
 class RefineSelectionProcessingView : public ProcessingProgressView
 {
     Q_OBJECT
 public:
     explicit RefineSelectionProcessingView(DashboardViewModel *dashboard, QWidget *parent = nullptr);
+
+private:
+    void refreshPause();
+
+    QPointer<DashboardViewModel> m_dashboard;
+    QLabel *m_pause;
 };

@@ -11,6 +11,7 @@
 #include "services/automation/WarmIntroResearchRun.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 
 #include <QCoro/QCoroSignal>
@@ -101,6 +102,7 @@ void InvestorOutreachViewModel::handleOutreachProcessComplete(const QVariantMap 
     }
     m_logger.info(QStringLiteral("✅ Received OutreachProcessComplete notification. Stopping UI and reloading investors."));
     finishRun(QStringLiteral("Outreach completed. Reloading..."));
+    setRunOutcome(outreachFinishedMessage(info));
 }
 
 void InvestorOutreachViewModel::handleClearProcessingState()
@@ -178,6 +180,12 @@ void InvestorOutreachViewModel::setProgressMessage(const QString &message)
     m_stateManager->setProgressMessage(message);
 }
 
+void InvestorOutreachViewModel::confirmWarmIntrosSent(qint64 connections)
+{
+    setRunOutcome(connections == 1 ? QStringLiteral("Warm intro request sent to 1 connection.")
+                                   : QStringLiteral("Warm intro requests sent to %1 connections.").arg(connections));
+}
+
 void InvestorOutreachViewModel::setRunOutcome(const QString &message)
 {
     if (m_runOutcome == message)
@@ -215,9 +223,7 @@ double InvestorOutreachViewModel::displayedProgress(double estimated)
 
 double InvestorOutreachViewModel::shownProgress(double estimated, qint64 processed, qint64 total)
 {
-    if (processed > 0 && total > 0)
-        return std::min(static_cast<double>(processed) / static_cast<double>(total), 1.0);
-    return displayedProgress(estimated);
+    return ProcessingStateManager::countedShare(processed, total).value_or(displayedProgress(estimated));
 }
 
 QStringList InvestorOutreachViewModel::coldCandidateLinks(const QList<InvestorProfile> &investors)

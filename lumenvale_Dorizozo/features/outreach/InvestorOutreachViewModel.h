@@ -68,9 +68,11 @@ public:
     qint64 processedInQueueCount() const { return m_processedInQueueCount; }
     qint64 totalInQueueCount() const { return m_totalInQueueCount; }
     bool skipSyncOnAppear() const { return m_skipSyncOnAppear; }
-    // Why the last run did not start or stopped, in words, shown once its progress is gone;
-    // empty after a run that ended normally and while one runs.
+    // How the last run ended, in words, shown once its progress is gone: why it did not start or
+    // stopped, or what a finished one did; empty while one runs.
     QString runOutcome() const { return m_runOutcome; }
+    // The warm intro messages went out to this many connections: the board says so.
+    void confirmWarmIntrosSent(qint64 connections);
     std::optional<OutreachType> pendingOutreachType() const { return m_pendingOutreachType; }
     QProcess *currentProcess() const { return m_currentProcess; }
     bool isRefreshTimerActive() const { return m_refreshTimer.isActive(); }

@@ -211,11 +211,14 @@ QCoro::Task<> WarmIntroSummaryViewModel::sendWarmIntroMessages()
             }
             printConsoleLine(QStringLiteral("INFO: Started warm intro message process: ") + result.message);
         },
-        [self] {
+        [self, sent = urls.size()] {
             if (!self)
                 return;
             self->m_finalSignalSeen = true;
             self->setProcessingState(QStringLiteral("success"));
+            // The popup closes soon: the board keeps saying what went out.
+            if (self->m_board)
+                self->m_board->confirmWarmIntrosSent(sent);
             QTimer::singleShot(DelayScale::scaledMs(dismissDelayMs), self.data(), [self] {
                 if (self)
                     Q_EMIT self->dismissRequested();

@@ -315,7 +315,7 @@ void InvestorTableView::connectModel()
     connect(m_processingQueue, &ProcessingQueueManager::stateChanged, this, [this] {
         refreshQueueControls();
         refreshRows();
-        showQueueProblem();
+        showQueueOutcome();
         presentDailyLimitPopup();
     });
     connect(&ResearchQueueStore::shared(), &ResearchQueueStore::changed, this, &InvestorTableView::refreshRows);
@@ -412,16 +412,18 @@ void InvestorTableView::refreshQueueControls()
     m_queueStatus->setMinimumWidth(m_queueStatus->layout()->sizeHint().width());
 }
 
-void InvestorTableView::showQueueProblem()
+void InvestorTableView::showQueueOutcome()
 {
-    // A batch that failed or met the day's limit says so on the screen, once per problem.
+    // A batch that failed or met the day's limit says so on the screen, and so does one that
+    // finished, once per outcome.
     const QString problem = m_processingQueue->batchProblem();
-    if (problem == m_shownQueueProblem)
+    const QString outcome = problem.isEmpty() ? m_processingQueue->batchConfirmation() : problem;
+    if (outcome == m_shownQueueOutcome)
         return;
-    m_shownQueueProblem = problem;
-    if (problem.isEmpty() || problem == u"Stopped")
+    m_shownQueueOutcome = outcome;
+    if (outcome.isEmpty() || outcome == u"Stopped")
         return;
-    m_notice->setMessage(problem);
+    m_notice->setMessage(outcome);
     m_notice->setVisible(true);
 }
 

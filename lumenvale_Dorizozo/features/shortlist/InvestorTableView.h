@@ -82,7 +82,7 @@ private:
     void refreshRows();
     void refreshTableArea();
     void refreshQueueControls();
-    void showQueueProblem();
+    void showQueueOutcome();
     // The day's limit halted the queue's batch: the founder chooses to stop or go on.
     void presentDailyLimitPopup();
     void followResearchPulse(bool shown);
@@ -118,7 +118,7 @@ private:
     PulseEffect *m_researchPulse = nullptr;
     bool m_researchPulseStarted = false;
     NoticeStrip *m_notice = nullptr;
-    QString m_shownQueueProblem;
+    QString m_shownQueueOutcome;
     QPointer<OverlayHost> m_dailyLimitPopup;
     QStackedWidget *m_area = nullptr;
     InvestorTableList *m_table = nullptr;

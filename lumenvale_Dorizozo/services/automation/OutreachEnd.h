@@ -23,3 +23,15 @@ inline std::optional<QString> outreachEndedEarlyMessage(const QVariantMap &info)
     return QStringLiteral("Outreach stopped before it finished. Investors already contacted keep their status; start outreach again "
                           "to contact the others.");
 }
+
+// The founder's confirmation of a run that finished: how many requests went out, when the
+// script's summary says so.
+inline QString outreachFinishedMessage(const QVariantMap &info)
+{
+    const QVariant sent = info.value(QStringLiteral("total_successful"));
+    if (!sent.isValid())
+        return QStringLiteral("Outreach finished.");
+    const qint64 count = sent.toLongLong();
+    return count == 1 ? QStringLiteral("Outreach finished: 1 connection request sent.")
+                      : QStringLiteral("Outreach finished: %1 connection requests sent.").arg(count);
+}

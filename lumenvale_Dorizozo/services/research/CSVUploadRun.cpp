@@ -637,6 +637,16 @@ void CSVUploadViewModel::handleProcessError(const QString &description)
     releaseRun(RunEnd::Failed, description);
 }
 
+QString CSVUploadViewModel::pauseStatus() const
+{
+    if (!isRunPaused())
+        return {};
+    // Between batches the run waits with no research child, and goes on by itself.
+    const qint64 seconds = m_batchCooldownRemaining;
+    return seconds >= 60 ? QStringLiteral("Research paused between batches - it goes on by itself in %1 min").arg((seconds + 59) / 60)
+                         : QStringLiteral("Research paused between batches - it goes on by itself in %1 s").arg(seconds);
+}
+
 void CSVUploadViewModel::setBatchLimitPopup(bool show, qint64 cooldown)
 {
     m_showBatchLimitPopup = show;

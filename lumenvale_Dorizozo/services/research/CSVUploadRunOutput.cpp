@@ -59,9 +59,9 @@ void CSVUploadViewModel::handleLogMessage(const QString &line)
     const QString phase = fields.at(1);
     const qint64 queued = investors().size();
 
+    // The counts are the child's own: its batch's length and the profiles it has finished.
     if (phase == u"START") {
-        const qint64 total = std::max(queued, progressCount(fields, 2).value_or(queued));
-        m_stateManager->setTotalProfiles(total);
+        m_stateManager->setTotalProfiles(progressCount(fields, 2).value_or(queued));
         m_stateManager->setCurrentProgress(0.0);
         m_stateManager->setCurrentIndex(0);
         m_stateManager->setCurrentPhase(QStringLiteral("Starting LinkedIn Profile Analysis"));
@@ -69,13 +69,14 @@ void CSVUploadViewModel::handleLogMessage(const QString &line)
         const std::optional<qint64> index = progressCount(fields, 2);
         const std::optional<qint64> total = progressCount(fields, 3);
         if (index && total) {
-            m_stateManager->setTotalProfiles(std::max(queued, *total));
-            if (m_stateManager->currentIndex() < *index)
-                m_stateManager->setCurrentIndex(*index);
+            m_stateManager->setTotalProfiles(*total);
+            // Profile i starts once the i - 1 before it are finished, done or failed.
+            if (m_stateManager->currentIndex() < *index - 1)
+                m_stateManager->setCurrentIndex(*index - 1);
             // The link is everything after the fourth ":", its scheme's colon included.
             if (fields.size() > 4)
                 m_stateManager->setCurrentProfileUrl(progressTextAfterColon(line, 4));
-            m_stateManager->setCurrentPhase(QStringLiteral("Processing Profile %1 of %2").arg(m_stateManager->currentIndex()).arg(m_stateManager->totalProfiles()));
+            m_stateManager->setCurrentPhase(QStringLiteral("Processing Profile %1 of %2").arg(*index).arg(*total));
         }
     } else if (phase == u"COMPLETE") {
         m_logger.info(QStringLiteral("Received COMPLETE log string: '%1'").arg(line));
@@ -122,7 +123,7 @@ void CSVUploadViewModel::handleCompletedProfile(const QString &link)
     m_logger.info(QStringLiteral("Passed COMPLETE guard check."));
     m_logger.info(QStringLiteral("Parsed COMPLETE URL: '%1'").arg(link));
     m_stateManager->setCurrentIndex(m_stateManager->currentIndex() + 1);
-    m_stateManager->setTotalProfiles(std::max<qint64>(investors().size(), m_stateManager->currentIndex()));
+    m_stateManager->setTotalProfiles(std::max(m_stateManager->totalProfiles(), m_stateManager->currentIndex()));
     m_stateManager->setCurrentPhase(QStringLiteral("Completed Profile %1 of %2").arg(m_stateManager->currentIndex()).arg(m_stateManager->totalProfiles()));
     m_stateManager->setCurrentProfileUrl(link);
     ++m_completedThisRun;

@@ -112,6 +112,10 @@ public:
     bool isRunInProgress() const { return m_holdsActiveRun; }
     // Whether that run waits in a cooldown with no research child.
     bool isRunPaused() const { return m_holdsActiveRun && m_showBatchLimitPopup; }
+    // The profiles the current or last run researched, all its batches together.
+    qint64 completedThisRun() const { return m_completedThisRun; }
+    // While the run is paused: that it is a pause and how long it lasts, in words; else empty.
+    QString pauseStatus() const;
     // The workflow's investor ids behind the links of its run, for a workflow screen that takes
     // the run up again.
     QStringList workflowInvestorIds() const { return m_workflowInvestorIds; }

@@ -40,6 +40,12 @@ void PipelineResearchRun::follow(CSVUploadViewModel *viewModel)
     m_viewModel = viewModel;
     connect(viewModel, &CSVUploadViewModel::batchLaunched, this, &WorkflowResearchRun::started);
     connect(viewModel, &CSVUploadViewModel::runEnded, this, &PipelineResearchRun::handleEnd);
+    connect(viewModel, &CSVUploadViewModel::popupsChanged, this, &WorkflowResearchRun::pauseChanged);
+}
+
+QString PipelineResearchRun::pauseStatus() const
+{
+    return m_viewModel ? m_viewModel->pauseStatus() : QString();
 }
 
 bool PipelineResearchRun::start(const QStringList &links, QString *refusal)

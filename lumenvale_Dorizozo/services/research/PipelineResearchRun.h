@@ -28,6 +28,7 @@ public:
     void stop() override;
     QStringList investorIds() const override;
     void setInvestorIds(const QStringList &ids) override;
+    QString pauseStatus() const override;
     // The pipeline's view model of this run.
     CSVUploadViewModel *viewModel() const { return m_viewModel.data(); }
 

@@ -67,7 +67,9 @@ QCoro::Task<> ProcessingQueueManager::syncQueueWithDatabase()
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No investors to remove from queue"));
         co_return;
     }
-    // Removed from the queue as it stands now: what another screen added meanwhile stays.
+    // Removed from the queue as it stands now: what another screen added meanwhile stays. A run
+    // under way keeps counting them as processed.
+    m_processedInvestors |= queuedLinks() & *processed;
     const qsizetype before = m_store->entries().size();
     m_store->update([&processed](QList<InvestorData> &entries) { ResearchQueueLists::removeAlreadyProcessed(entries, *processed); });
     const qsizetype removed = before - m_store->entries().size();
@@ -138,11 +140,10 @@ void ProcessingQueueManager::updateQueueCounts()
         setStatus(QStringLiteral("Queue empty"));
         return;
     }
-    QSet<QString> queueLinks;
-    for (const InvestorData &entry : *queue)
-        queueLinks.insert(normalizeLinkedInURL(entry.linkedinLink));
+    const QSet<QString> counted = countedLinks(queuedLinks());
+    m_processedInvestors &= counted;
     const QSet<QString> pending = pendingLinks(*queue);
-    m_totalCount = queueLinks.size();
+    m_totalCount = counted.size();
     m_processedCount = m_processedInvestors.size();
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Updated counts - Total: %1, Processed: %2, Pending: %3")
                          .arg(m_totalCount)
@@ -254,6 +255,7 @@ bool ProcessingQueueManager::startPipelineRun(const QStringList &links, bool res
     if (m_batchViewModel && !m_batchViewModel->isRunInProgress())
         m_batchViewModel->deleteLater();
     m_batchProblem.clear();
+    m_batchConfirmation.clear();
     const std::optional<QUuid> user = m_store->user();
     auto *batchStore = new ResearchQueueStore([user] { return user; }, nullptr, ResearchQueueStore::Lists::InMemory);
     auto *batch = new CSVUploadViewModel(*batchStore, this);

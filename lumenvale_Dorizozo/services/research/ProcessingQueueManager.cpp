@@ -138,12 +138,8 @@ void ProcessingQueueManager::setProcessing(bool processing)
 
 QString ProcessingQueueManager::runningStatus() const
 {
-    // Between batches the run waits with no research child, and goes on by itself.
-    if (m_batchViewModel && m_batchViewModel->isRunPaused()) {
-        const qint64 seconds = m_batchViewModel->batchCooldownRemaining();
-        return seconds >= 60 ? QStringLiteral("Research paused between batches - it goes on by itself in %1 min").arg((seconds + 59) / 60)
-                             : QStringLiteral("Research paused between batches - it goes on by itself in %1 s").arg(seconds);
-    }
+    if (m_batchViewModel && m_batchViewModel->isRunPaused())
+        return m_batchViewModel->pauseStatus();
     return QStringLiteral("Research agents running... (%1/%2)").arg(m_processedCount).arg(m_totalCount);
 }
 
@@ -229,6 +225,19 @@ QSet<QString> ProcessingQueueManager::pendingLinks(const QList<InvestorData> &qu
         if (!m_processedInvestors.contains(normalizeLinkedInURL(entry.linkedinLink)))
             pending.insert(entry.linkedinLink);
     return pending;
+}
+
+QSet<QString> ProcessingQueueManager::queuedLinks() const
+{
+    QSet<QString> links;
+    for (const InvestorData &entry : m_store->entries())
+        links.insert(normalizeLinkedInURL(entry.linkedinLink));
+    return links;
+}
+
+QSet<QString> ProcessingQueueManager::countedLinks(const QSet<QString> &queued) const
+{
+    return m_isProcessing ? queued | m_processedInvestors : queued;
 }
 
 QList<InvestorData> ProcessingQueueManager::queuedInvestors() const

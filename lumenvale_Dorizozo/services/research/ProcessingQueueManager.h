@@ -62,6 +62,8 @@ public:
     // Why the last batch ended early ("Stopped", a failure, the day's limit), until the next
     // start; empty when it did not.
     QString batchProblem() const { return m_batchProblem; }
+    // How many investors the last run researched, in words, once it finished; empty until then.
+    QString batchConfirmation() const { return m_batchConfirmation; }
     // The view model of the batch started or attached to last, while it lives.
     CSVUploadViewModel *batchViewModel() const { return m_batchViewModel.data(); }
     // The bridge that batches launch their research child through; the shared one unless set.
@@ -109,6 +111,11 @@ private:
     // The stored queue; none when no queue is stored (signed out, never written).
     std::optional<QList<InvestorData>> storedQueue() const;
     QSet<QString> pendingLinks(const QList<InvestorData> &queue) const;
+    // The normalised links of the stored queue.
+    QSet<QString> queuedLinks() const;
+    // The links the counter counts: the stored queue's and, while a run goes on, also the ones the
+    // sync took out of the queue once they were researched (they stay counted as processed).
+    QSet<QString> countedLinks(const QSet<QString> &queued) const;
     QString runningStatus() const;
     void setStatus(const QString &message);
     void setProcessing(bool processing);
@@ -125,6 +132,8 @@ private:
     void handleBatchEnd(CSVUploadViewModel::RunEnd end, const QString &failure);
     // The status line of a run that ended early; empty for one that finished.
     static QString outcomeStatus(const RunOutcome &outcome);
+    // The confirmation of a finished run that researched this many investors.
+    static QString finishedWords(qint64 researched);
     // The status while nothing runs and links wait: why the last batch stopped, if it failed.
     QString idleStatus(qsizetype pending) const;
     QCoro::Task<> finishAfterCompletion();
@@ -147,4 +156,5 @@ private:
     QTimer m_syncRestartTimer;
     QPointer<CSVUploadViewModel> m_batchViewModel;
     QString m_batchProblem;
+    QString m_batchConfirmation;
 };

@@ -179,6 +179,7 @@ void ProcessingQueueManager::handleBatchEnd(CSVUploadViewModel::RunEnd end, cons
 {
     m_batchProblem = outcomeStatus({end, failure});
     if (end == RunEnd::Finished) {
+        m_batchConfirmation = finishedWords(m_batchViewModel ? m_batchViewModel->completedThisRun() : 0);
         // A rerun ends here without the batch's completion lines: the table shows its research.
         m_isProcessing = false;
         postTableReload();
@@ -195,6 +196,14 @@ void ProcessingQueueManager::handleBatchEnd(CSVUploadViewModel::RunEnd end, cons
     setStatus(m_batchProblem);
     saveState();
     postTableReload();
+}
+
+QString ProcessingQueueManager::finishedWords(qint64 researched)
+{
+    if (researched == 0)
+        return QStringLiteral("Research finished, but no investor could be researched.");
+    return researched == 1 ? QStringLiteral("Research finished: 1 investor researched.")
+                           : QStringLiteral("Research finished: %1 investors researched.").arg(researched);
 }
 
 void ProcessingQueueManager::stopProcessing()
@@ -275,7 +284,7 @@ QCoro::Task<> ProcessingQueueManager::refreshProcessedCount()
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No queue investors to check"));
         co_return;
     }
-    m_totalCount = m_store->entries().size();
+    m_totalCount = countedLinks(queuedLinks()).size();
     Q_EMIT stateChanged();
     m_isRefreshing = true;
     const std::optional<QSet<QString>> processed = co_await fetchProcessedInvestorURLs();
@@ -285,10 +294,10 @@ QCoro::Task<> ProcessingQueueManager::refreshProcessedCount()
     // A failed look-up tells nothing: the counts stay as they are.
     if (!processed)
         co_return;
-    QSet<QString> queued;
-    for (const InvestorData &entry : m_store->entries())
-        queued.insert(normalizeLinkedInURL(entry.linkedinLink));
-    const QSet<QString> done = queued & *processed;
+    const QSet<QString> queued = queuedLinks();
+    const QSet<QString> counted = countedLinks(queued);
+    const QSet<QString> done = (queued & *processed) | (counted - queued);
+    m_totalCount = counted.size();
     if (done.size() == m_processedCount)
         co_return;
     m_processedCount = done.size();

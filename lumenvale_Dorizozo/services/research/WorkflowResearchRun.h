@@ -1,7 +1,8 @@
 // One research run of the workflow's step two: the links go to the automation, started() says
 // the run is under way and ended() that it stopped, whether it finished, failed or was stopped.
-// The workflow makes a fresh run for every start and lets it go after ended(); a workflow screen
-// that appears while a run it started goes on takes that run up with the investor ids it gave.
+// pauseChanged() follows its pauses between batches. The workflow makes a fresh run for every
+// start and lets it go after ended(); a workflow screen that appears while a run it started goes
+// on takes that run up with the investor ids it gave.
 #pragma once
 
 #include <QObject>
@@ -21,10 +22,14 @@ public:
     // The workflow's investor ids behind the run's links.
     virtual QStringList investorIds() const { return m_investorIds; }
     virtual void setInvestorIds(const QStringList &ids) { m_investorIds = ids; }
+    // While the run waits between batches: that it is a pause and for how long; else empty.
+    virtual QString pauseStatus() const { return {}; }
 
 Q_SIGNALS:
     void started();
     void ended(const QString &failure);
+    // The pause began, counted down or ended.
+    void pauseChanged();
 
 private:
     QStringList m_investorIds;

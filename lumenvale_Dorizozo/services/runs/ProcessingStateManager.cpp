@@ -23,6 +23,13 @@ double ProcessingStateManager::easedEstimate(double r)
     return 0.7 + 0.25 * (1.0 - remaining * remaining * remaining);
 }
 
+std::optional<double> ProcessingStateManager::countedShare(qint64 counted, qint64 total)
+{
+    if (counted <= 0 || total <= 0)
+        return std::nullopt;
+    return std::min(static_cast<double>(counted) / static_cast<double>(total), 1.0);
+}
+
 template<typename T>
 void ProcessingStateManager::assignChanged(T &field, const T &value)
 {

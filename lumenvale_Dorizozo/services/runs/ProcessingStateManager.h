@@ -31,6 +31,9 @@ public:
 
     // The eased estimate for r = elapsed / estimated time (not yet capped at 0.95).
     static double easedEstimate(double r);
+    // The share a run shows once its script has counted a profile done: counted / total, at most
+    // 1, so a percent beside "n/m" agrees with it. Before the first count, nothing.
+    static std::optional<double> countedShare(qint64 counted, qint64 total);
 
     bool isProcessing() const { return m_isProcessing; }
     void setIsProcessing(bool processing);

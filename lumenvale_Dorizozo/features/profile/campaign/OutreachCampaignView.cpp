@@ -42,6 +42,7 @@ OutreachCampaignView::OutreachCampaignView(QWidget *parent)
     , m_editorArea(nullptr)
     , m_steps(nullptr)
     , m_saveFailure(nullptr)
+    , m_saveConfirmation(nullptr)
     , m_saveButton(new QPushButton(this))
 {
     setObjectName(QStringLiteral("outreachCampaignView"));
@@ -67,9 +68,11 @@ OutreachCampaignView::OutreachCampaignView(QWidget *parent)
 
     ProfileViewModel *store = m_viewModel->store();
     connect(m_viewModel, &OutreachCampaignViewModel::hasCompletedProfileQuestionsChanged, this, &OutreachCampaignView::showContent);
-    connect(m_viewModel, &OutreachCampaignViewModel::saveFailureChanged, this, [this](const QString &failure) {
-        m_saveFailure->setText(failure);
-        m_saveFailure->setVisible(!failure.isEmpty());
+    connect(m_viewModel, &OutreachCampaignViewModel::saveOutcomeChanged, this, [this] {
+        m_saveFailure->setText(m_viewModel->saveFailure());
+        m_saveFailure->setVisible(!m_viewModel->saveFailure().isEmpty());
+        m_saveConfirmation->setText(m_viewModel->saveConfirmation());
+        m_saveConfirmation->setVisible(!m_viewModel->saveConfirmation().isEmpty());
     });
     connect(store, &ProfileViewModel::isLoadingChanged, this, &OutreachCampaignView::showEditorState);
     connect(store, &ProfileViewModel::profileChanged, this, &OutreachCampaignView::showEditorState);
@@ -198,6 +201,10 @@ QWidget *OutreachCampaignView::buildEditor()
     m_saveFailure->setWordWrap(true);
     m_saveFailure->setVisible(false);
     layout->addWidget(m_saveFailure);
+    m_saveConfirmation = TextStyle::label(QString(), 13, QFont::Medium, Palette::systemGreen(), column);
+    m_saveConfirmation->setObjectName(QStringLiteral("campaignSaveConfirmation"));
+    m_saveConfirmation->setVisible(false);
+    layout->addWidget(m_saveConfirmation);
     layout->addWidget(new SequenceLoadNotice(m_viewModel->store(), column));
 
     m_editorArea = new QStackedWidget(column);

@@ -43,5 +43,6 @@ private:
     QStackedWidget *m_editorArea;
     KeyedCardColumn *m_steps;
     QLabel *m_saveFailure;
+    QLabel *m_saveConfirmation;
     QPushButton *m_saveButton;
 };

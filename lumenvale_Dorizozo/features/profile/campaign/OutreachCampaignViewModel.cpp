@@ -54,23 +54,25 @@ QCoro::Task<> OutreachCampaignViewModel::saveCampaignSequence()
     if (m_store->isProcessingCampaignSequence())
         co_return;
     QPointer<OutreachCampaignViewModel> self(this);
-    setSaveFailure(QString());
+    setSaveOutcome({}, {});
     m_store->setIsProcessingCampaignSequence(true);
     const bool saved = co_await m_store->saveProfile();
     if (!self)
         co_return;
     if (!saved) {
-        setSaveFailure(m_store->isLoading() ? QStringLiteral("The campaign is still loading; save again in a moment.") : m_store->errorMessage());
+        setSaveOutcome(m_store->isLoading() ? QStringLiteral("The campaign is still loading; save again in a moment.") : m_store->errorMessage(), {});
         m_store->setIsProcessingCampaignSequence(false);
         co_return;
     }
+    setSaveOutcome({}, QStringLiteral("Campaign saved."));
     m_store->regenerateMessagesIfNeeded();
 }
 
-void OutreachCampaignViewModel::setSaveFailure(const QString &failure)
+void OutreachCampaignViewModel::setSaveOutcome(const QString &failure, const QString &confirmation)
 {
-    if (m_saveFailure == failure)
+    if (m_saveFailure == failure && m_saveConfirmation == confirmation)
         return;
     m_saveFailure = failure;
-    Q_EMIT saveFailureChanged(failure);
+    m_saveConfirmation = confirmation;
+    Q_EMIT saveOutcomeChanged();
 }

@@ -13,7 +13,8 @@ class OutreachCampaignViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool hasCompletedProfileQuestions READ hasCompletedProfileQuestions NOTIFY hasCompletedProfileQuestionsChanged)
-    Q_PROPERTY(QString saveFailure READ saveFailure NOTIFY saveFailureChanged)
+    Q_PROPERTY(QString saveFailure READ saveFailure NOTIFY saveOutcomeChanged)
+    Q_PROPERTY(QString saveConfirmation READ saveConfirmation NOTIFY saveOutcomeChanged)
 
 public:
     explicit OutreachCampaignViewModel(QObject *parent = nullptr);
@@ -22,6 +23,8 @@ public:
     bool hasCompletedProfileQuestions() const { return m_hasCompletedProfileQuestions; }
     // Why the last save failed; empty after a save that worked or before any.
     QString saveFailure() const { return m_saveFailure; }
+    // "Campaign saved." after a save that worked, until the next save starts; else empty.
+    QString saveConfirmation() const { return m_saveConfirmation; }
 
     // Every appearance: reads the completion flag and starts the forced reload.
     void appear();
@@ -34,14 +37,16 @@ public:
 
 Q_SIGNALS:
     void hasCompletedProfileQuestionsChanged(bool completed);
-    void saveFailureChanged(const QString &failure);
+    // The save's outcome changed: its failure or its confirmation.
+    void saveOutcomeChanged();
 
 private:
-    void setSaveFailure(const QString &failure);
+    void setSaveOutcome(const QString &failure, const QString &confirmation);
 
     ProfileViewModel *m_store;
     bool m_hasCompletedProfileQuestions = false;
     QString m_saveFailure;
+    QString m_saveConfirmation;
     // Counts appearances and disappearances, so that a reload of an earlier one is recognised.
     int m_appearance = 0;
 };
