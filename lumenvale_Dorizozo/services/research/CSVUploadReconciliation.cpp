@@ -55,6 +55,10 @@ QString describeResearchedRow(qsizetype position, const SupabaseProfile &row)
 // line with how many more there were: a line per link would flood the log on a long queue.
 constexpr qsizetype linkLineLimit = 20;
 
+// A queue this long is matched on a worker; a shorter one costs less than the hop, and is
+// matched at once, with nothing else running in between.
+constexpr qsizetype workerQueueSize = 2000;
+
 // Matching again on the worker when the queue changed meanwhile, at most this many times; then
 // the current queue is matched on the main thread.
 constexpr int workerRounds = 3;
@@ -258,7 +262,7 @@ QCoro::Task<> CSVUploadViewModel::applyResearchedProfiles(QList<SupabaseProfile>
     printConsoleLine(QStringLiteral("🔄 %1 Processing %2 investors").arg(tag).arg(snapshot.size()));
     ReconciliationOutcome outcome;
     bool decided = false;
-    for (int round = 0; round < workerRounds && !decided; ++round) {
+    for (int round = 0; round < workerRounds && !decided && snapshot.size() >= workerQueueSize; ++round) {
         outcome = co_await QtConcurrent::run(&decideReconciliation, snapshot, rows, tag);
         if (!self)
             co_return;
