@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 class Defaults
 {
 public:
@@ -38,7 +40,16 @@ public:
     // Writes pending changes to disk and picks up changes other instances made.
     void sync();
 
+    // A settings object of its own over the same file, for another thread: a QSettings object
+    // is used by one thread, while all of them in the process share the file's contents.
+    static std::unique_ptr<QSettings> openSettings();
+
 private:
+    static inline const QString organization = QStringLiteral("lumenvale");
+    static inline const QString application = QStringLiteral("Dorizozo");
+
     Defaults();
-    mutable QSettings m_settings;
+    // Has the change written to the file on DefaultsWriter's worker.
+    static void fileChanged();
+    std::unique_ptr<QSettings> m_settings;
 };

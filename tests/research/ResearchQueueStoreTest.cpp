@@ -19,6 +19,7 @@ class ResearchQueueStoreTest : public ::testing::Test
 protected:
     QList<InvestorData> storedQueueOf(const QUuid &account) const
     {
+        ResearchQueueStore::waitUntilSaved();
         const QByteArray data = Defaults::standard().data(ResearchQueueStore::investorsKey + QLatin1Char('_') + UuidText::upper(account));
         const auto decoded = InvestorData::listFromJson(data);
         EXPECT_TRUE(decoded.ok());
@@ -93,13 +94,16 @@ TEST_F(ResearchQueueStoreTest, AnUndecodableQueueReadsAsEmptyAndIsKeptBeforeTheF
     EXPECT_EQ(Defaults::standard().data(key), unreadable) << "reading never repairs";
 
     store.append({InvestorData::pending(QStringLiteral("https://linkedin.com/in/new"))});
+    ResearchQueueStore::waitUntilSaved();
     EXPECT_EQ(Defaults::standard().data(key + ResearchQueueStore::unreadableSuffix), unreadable);
     EXPECT_EQ(linksOf(storedQueueOf(accountA)), QStringList{QStringLiteral("https://linkedin.com/in/new")});
     EXPECT_TRUE(console.text().contains(key + ResearchQueueStore::unreadableSuffix));
 
     // Later writes replace a readable queue and leave the kept copy alone.
     store.clear();
+    ResearchQueueStore::waitUntilSaved();
     EXPECT_EQ(Defaults::standard().data(key + ResearchQueueStore::unreadableSuffix), unreadable);
+    EXPECT_TRUE(storedQueueOf(accountA).isEmpty());
 }
 
 TEST_F(ResearchQueueStoreTest, AppendSkipsPeopleQueuedOrRepeatedInAnyFormOfTheirLink)

@@ -141,6 +141,11 @@ QList<InvestorData> CSVUploadViewModel::appendImportedLinks(const CsvColumnLinks
         for (const InvestorData &entry : added)
             addedIds.insert(entry.id);
         m_store->updateCombinedProfiles([&links, &addedIds](QList<CombinedProfileData> &rows) {
+            // Every entry added to an empty list, as on a first import: the rows are shared.
+            if (rows.isEmpty() && addedIds.size() == links.entries.size()) {
+                rows = links.listRows;
+                return;
+            }
             rows.reserve(rows.size() + addedIds.size());
             for (qsizetype at = 0; at < links.entries.size(); ++at) {
                 if (addedIds.contains(links.entries[at].id))

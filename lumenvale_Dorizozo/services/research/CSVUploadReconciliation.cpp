@@ -1,6 +1,7 @@
 // The reconciliation of CSVUploadViewModel with the founder's researched profiles: complete or
 // vanished profiles leave the queue, other researched ones are marked connected, and the CSV
-// screen's list is rebuilt with each remaining link's row.
+// screen's list is rebuilt with each remaining link's row. The links are matched on a worker
+// thread, so a long queue does not hold up the window.
 #include "services/research/CSVUploadViewModel.h"
 
 #include "models/JsonRowReader.h"
@@ -14,6 +15,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -47,14 +51,97 @@ QString describeResearchedRow(qsizetype position, const SupabaseProfile &row)
              reconciliationExcerpt(row.reason, QStringLiteral("nil")), reconciliationExcerpt(row.short_reason, QStringLiteral("nil")));
 }
 
+// At most this many lines about single links reach the console per reconciliation, then one
+// line with how many more there were: a line per link would flood the log on a long queue.
+constexpr qsizetype linkLineLimit = 20;
+
+// A queue this long is matched on a worker; a shorter one costs less than the hop, and is
+// matched at once, with nothing else running in between.
+constexpr qsizetype workerQueueSize = 2000;
+
+// Matching again on the worker when the queue changed meanwhile, at most this many times; then
+// the current queue is matched on the main thread.
+constexpr int workerRounds = 3;
+
 // What the update decided for the queue: links to remove (each once per decision) and links to
-// mark connected.
+// mark connected, with the lines that tell about single links.
 struct ReconciliationOutcome
 {
     QHash<QString, qsizetype> removals;
     QSet<QString> connected;
     QList<CombinedProfileData> table;
+    qsizetype unmatched = 0;
+    QStringList linkLines;
+    qsizetype linkLinesLeftOut = 0;
+
+    void tell(const QString &line)
+    {
+        if (linkLines.size() < linkLineLimit)
+            linkLines.append(line);
+        else
+            ++linkLinesLeftOut;
+    }
 };
+
+// The decision for every queued link; touches nothing but its arguments, so it runs on a worker.
+ReconciliationOutcome decideReconciliation(const QList<InvestorData> &queue, const QList<SupabaseProfile> &rows, const QString &tag)
+{
+    const ResearchedProfileMatcher matcher(rows);
+    ReconciliationOutcome outcome;
+    outcome.table.reserve(queue.size());
+    for (const InvestorData &investor : queue) {
+        const QString &link = investor.linkedinLink;
+        const QString key = normalizeLinkedInURLForMatching(link);
+        const ResearchedProfileMatcher::Match match = matcher.find(key);
+        if (!match.row) {
+            ++outcome.unmatched;
+            outcome.table.append(CombinedProfileData::forEntry(investor));
+            continue;
+        }
+        if (match.kind == ResearchedProfileMatcher::MatchKind::Username)
+            outcome.tell(QStringLiteral("🔍 SUPERBASE FUZZY MATCH: Found match by username '%1'").arg(match.matchedKey));
+        else if (match.kind == ResearchedProfileMatcher::MatchKind::Partial)
+            outcome.tell(QStringLiteral("🔍 SUPERBASE PARTIAL MATCH: '%1' ~ '%2'").arg(match.matchedKey, key));
+        const SupabaseProfile &row = *match.row;
+        if (isFullyResearched(row)) {
+            ++outcome.removals[link];
+            outcome.tell(QStringLiteral("🗑️ %1 Removing fully processed investor: %2").arg(tag, link));
+            continue;
+        }
+        if (isGoneOrArchived(row)) {
+            ++outcome.removals[link];
+            outcome.tell(QStringLiteral("🗑️ %1 Removing non-existent or archived investor profile: %2").arg(tag, link));
+            continue;
+        }
+        outcome.table.append(CombinedProfileData::forEntry(investor, row));
+        outcome.tell(QStringLiteral("✅ %1 Marking investor as connected: %2 (Name: %3, Contact: %4, Reason: %5...)")
+                         .arg(tag, link, row.name.value_or(QStringLiteral("N/A")), row.contact.value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No"),
+                              reconciliationExcerpt(row.reason, QStringLiteral("N/A"))));
+        outcome.connected.insert(link);
+    }
+    return outcome;
+}
+
+// The decisions as a change of the store's current queue: removals take the first entries of
+// their link, connected links mark the first entry that stays.
+void applyOutcomeToQueue(const ReconciliationOutcome &outcome, QList<InvestorData> &entries)
+{
+    QHash<QString, qsizetype> removalsLeft = outcome.removals;
+    QSet<QString> marked;
+    entries.removeIf([&removalsLeft](const InvestorData &entry) {
+        const auto left = removalsLeft.find(entry.linkedinLink);
+        if (left == removalsLeft.end() || *left == 0)
+            return false;
+        --*left;
+        return true;
+    });
+    for (InvestorData &entry : entries) {
+        if (outcome.connected.contains(entry.linkedinLink) && !marked.contains(entry.linkedinLink)) {
+            entry.status = ConnectionStatus::Connected;
+            marked.insert(entry.linkedinLink);
+        }
+    }
+}
 
 } // namespace
 
@@ -134,7 +221,9 @@ QCoro::Task<> CSVUploadViewModel::checkExistingProfilesInBackend()
     if (profiles->size() > 5)
         printConsoleLine(QStringLiteral("  ... and %1 more").arg(profiles->size() - 5));
 
-    applyResearchedProfiles(profiles.value());
+    co_await applyResearchedProfiles(std::move(profiles).value());
+    if (!self)
+        co_return;
     finishReconciliation(QStringLiteral("completed"));
 }
 
@@ -161,73 +250,38 @@ void CSVUploadViewModel::handleProfileFetchError(const QString &description)
     handleError(description);
 }
 
-void CSVUploadViewModel::applyResearchedProfiles(const QList<SupabaseProfile> &rows)
+QCoro::Task<> CSVUploadViewModel::applyResearchedProfiles(QList<SupabaseProfile> rows)
 {
+    QPointer<CSVUploadViewModel> self(this);
     const QString tag = instanceTag();
     printConsoleLine(QStringLiteral("🔄 %1 Starting MainActor update of profiles").arg(tag));
-    const ResearchedProfileMatcher matcher(rows);
 
-    // The queue as it stands now: entries added while the rows were read are reconciled too.
-    const QList<InvestorData> snapshot = investors();
+    // The queue as it stands when the decision is taken: when entries were added or changed
+    // while the worker matched, it matches the queue again, so that they are reconciled too.
+    QList<InvestorData> snapshot = investors();
     printConsoleLine(QStringLiteral("🔄 %1 Processing %2 investors").arg(tag).arg(snapshot.size()));
     ReconciliationOutcome outcome;
-    for (const InvestorData &investor : snapshot) {
-        const QString link = investor.linkedinLink;
-        const QString key = normalizeLinkedInURLForMatching(link);
-        const ResearchedProfileMatcher::Match match = matcher.find(key);
-        if (!match.row) {
-            printConsoleLine(QStringLiteral("❌ SUPERBASE NO MATCH: No profile found for investor URL '%1'").arg(key));
-            outcome.table.append(CombinedProfileData::forEntry(investor));
-            printConsoleLine(QStringLiteral("📋 SUPERBASE COMBINED PROFILE: URL '%1' has NO data").arg(link));
-            continue;
-        }
-        if (match.kind == ResearchedProfileMatcher::MatchKind::Username)
-            printConsoleLine(QStringLiteral("🔍 SUPERBASE FUZZY MATCH: Found match by username '%1'").arg(match.matchedKey));
-        else if (match.kind == ResearchedProfileMatcher::MatchKind::Partial)
-            printConsoleLine(QStringLiteral("🔍 SUPERBASE PARTIAL MATCH: '%1' ~ '%2'").arg(match.matchedKey, key));
-        const SupabaseProfile &row = *match.row;
-        printConsoleLine(QStringLiteral("✅ SUPERBASE MATCH FOUND: Investor URL '%1' matched to profile '%2'").arg(key, row.profile_url));
-
-        if (isFullyResearched(row)) {
-            ++outcome.removals[link];
-            printConsoleLine(QStringLiteral("🗑️ %1 Removing fully processed investor: %2").arg(tag, link));
-            continue;
-        }
-        if (isGoneOrArchived(row)) {
-            ++outcome.removals[link];
-            printConsoleLine(QStringLiteral("🗑️ %1 Removing non-existent or archived investor profile: %2").arg(tag, link));
-            continue;
-        }
-        outcome.table.append(CombinedProfileData::forEntry(investor, row));
-        printConsoleLine(QStringLiteral("📋 SUPERBASE COMBINED PROFILE: URL '%1' has data (Name: %2, Contact: %3, Reason: %4...)")
-                             .arg(link, row.name.value_or(QStringLiteral("N/A")), row.contact.value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No"),
-                                  reconciliationExcerpt(row.reason, QStringLiteral("N/A"))));
-        m_logger.info(QStringLiteral("Marking investor as connected: %1 - Instance #%2").arg(link).arg(m_instanceId));
-        printConsoleLine(QStringLiteral("✅ %1 Marking investor as connected: %2").arg(tag, link));
-        outcome.connected.insert(link);
+    bool decided = false;
+    for (int round = 0; round < workerRounds && !decided && snapshot.size() >= workerQueueSize; ++round) {
+        outcome = co_await QtConcurrent::run(&decideReconciliation, snapshot, rows, tag);
+        if (!self)
+            co_return;
+        decided = investors().isSharedWith(snapshot);
+        snapshot = investors();
     }
+    if (!decided)
+        outcome = decideReconciliation(snapshot, rows, tag);
+
+    for (const QString &line : std::as_const(outcome.linkLines))
+        printConsoleLine(line);
+    if (outcome.linkLinesLeftOut > 0)
+        printConsoleLine(QStringLiteral("  ... and %1 more lines about single links").arg(outcome.linkLinesLeftOut));
+    printConsoleLine(QStringLiteral("📋 %1 %2 queued links have no researched profile yet").arg(tag).arg(outcome.unmatched));
+    m_logger.info(QStringLiteral("Marking %1 investors as connected - Instance #%2").arg(outcome.connected.size()).arg(m_instanceId));
 
     printConsoleLine(QStringLiteral("🔄 %1 Updating published properties").arg(tag));
     const qsizetype before = investors().size();
-    // The decisions reach the store as a change of its current queue: removals take the first
-    // entries of their link, connected links mark the first entry that stays.
-    m_store->update([&outcome](QList<InvestorData> &entries) {
-        QHash<QString, qsizetype> removalsLeft = outcome.removals;
-        QSet<QString> marked;
-        entries.removeIf([&removalsLeft](const InvestorData &entry) {
-            const auto left = removalsLeft.find(entry.linkedinLink);
-            if (left == removalsLeft.end() || *left == 0)
-                return false;
-            --*left;
-            return true;
-        });
-        for (InvestorData &entry : entries) {
-            if (outcome.connected.contains(entry.linkedinLink) && !marked.contains(entry.linkedinLink)) {
-                entry.status = ConnectionStatus::Connected;
-                marked.insert(entry.linkedinLink);
-            }
-        }
-    });
+    m_store->update([&outcome](QList<InvestorData> &entries) { applyOutcomeToQueue(outcome, entries); });
     m_store->replaceCombinedProfiles(outcome.table);
     const qsizetype removed = before - investors().size();
     printConsoleLine(QStringLiteral("📊 SUPERBASE FINAL TABLE DATA: %1 rows").arg(outcome.table.size()));

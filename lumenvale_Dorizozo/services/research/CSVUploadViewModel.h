@@ -194,8 +194,9 @@ public:
     // Removes queued links whose research is complete or whose profile is gone, marks the other
     // researched ones connected and rebuilds the screen's list from the user's profile rows.
     QCoro::Task<> checkExistingProfilesInBackend();
-    // The update step of the reconciliation, with the user's rows in hand.
-    void applyResearchedProfiles(const QList<SupabaseProfile> &rows);
+    // The update step of the reconciliation, with the user's rows in hand: the links are matched
+    // on a worker, the queue and the list are changed on this thread.
+    QCoro::Task<> applyResearchedProfiles(QList<SupabaseProfile> rows);
 
     // The start-up messages of a run: the first shows now, the next every 10 s.
     void startInitializationMessages();

@@ -2,6 +2,7 @@
 
 #include "models/UuidText.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsWriter.h"
 #include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
@@ -33,7 +34,7 @@ ResearchQueueStore &ResearchQueueStore::shared()
     static ResearchQueueStore *store = [] {
         auto *made = new ResearchQueueStore(&accountSessionUser, &AuthService::shared());
         QObject::connect(&AuthService::shared(), &AuthService::currentUserChanged, made,
-                         &ResearchQueueStore::reloadForCurrentUser);
+                         &ResearchQueueStore::reloadIfUserChanged);
         return made;
     }();
     return *store;
@@ -49,7 +50,10 @@ ResearchQueueStore::ResearchQueueStore(UserSource currentUser, QObject *parent, 
 
 void ResearchQueueStore::reloadForCurrentUser()
 {
+    if (m_lists == Lists::Stored)
+        waitUntilSaved();
     m_user = m_currentUser();
+    m_queueSaved = false;
     m_entries = readList<InvestorData>(investorsKey, &m_entriesUnreadable);
     m_queuedPeople.reset();
     m_combinedProfiles = readList<CombinedProfileData>(combinedProfilesKey, &m_combinedProfilesUnreadable);
@@ -57,11 +61,23 @@ void ResearchQueueStore::reloadForCurrentUser()
     Q_EMIT combinedProfilesChanged();
 }
 
+void ResearchQueueStore::reloadIfUserChanged()
+{
+    // A session check announces the same user again: what is held is what was stored.
+    if (m_currentUser() != m_user)
+        reloadForCurrentUser();
+}
+
 bool ResearchQueueStore::hasStoredQueue() const
 {
     if (m_lists == Lists::InMemory)
         return m_user.has_value();
-    return m_user && Defaults::standard().contains(userKey(investorsKey));
+    return m_user && (m_queueSaved || Defaults::standard().contains(userKey(investorsKey)));
+}
+
+void ResearchQueueStore::waitUntilSaved()
+{
+    DefaultsWriter::shared().waitForPendingWrites();
 }
 
 QString ResearchQueueStore::userKey(const QString &baseKey) const
@@ -88,22 +104,22 @@ QList<Record> ResearchQueueStore::readList(const QString &baseKey, bool *unreada
     return std::move(decoded).value();
 }
 
-void ResearchQueueStore::writeList(const QString &baseKey, const QByteArray &json, bool *unreadable)
+void ResearchQueueStore::writeList(const QString &baseKey, std::function<QByteArray()> encode, bool *unreadable)
 {
     if (m_lists == Lists::InMemory)
         return;
     const QString key = userKey(baseKey);
+    QString copyKey;
     if (*unreadable) {
-        keepUnreadableCopy(key);
+        copyKey = key + unreadableSuffix;
+        reportUnreadableCopy(key, copyKey);
         *unreadable = false;
     }
-    Defaults::standard().setData(key, json);
+    DefaultsWriter::shared().write(key, std::move(encode), copyKey);
 }
 
-void ResearchQueueStore::keepUnreadableCopy(const QString &key)
+void ResearchQueueStore::reportUnreadableCopy(const QString &key, const QString &copyKey)
 {
-    const QString copyKey = key + unreadableSuffix;
-    Defaults::standard().setData(copyKey, Defaults::standard().data(key));
     const QString line = QStringLiteral("⚠️ The stored %1 could not be read; it is kept under %2 before it is replaced")
                              .arg(key, copyKey);
     researchQueueStoreLogger().error(line);
@@ -112,14 +128,19 @@ void ResearchQueueStore::keepUnreadableCopy(const QString &key)
 
 void ResearchQueueStore::writeEntries()
 {
-    if (m_lists == Lists::Stored)
-        writeList(investorsKey, m_entriesEncoder.encode(m_entries), &m_entriesUnreadable);
+    if (m_lists == Lists::Stored) {
+        // The worker encodes this copy of the queue; a change made meanwhile goes to the next save.
+        writeList(investorsKey, [encoder = m_entriesEncoder, entries = m_entries] { return encoder->encode(entries); },
+                  &m_entriesUnreadable);
+        m_queueSaved = true;
+    }
     Q_EMIT changed();
 }
 
 void ResearchQueueStore::writeCombinedProfiles()
 {
-    writeList(combinedProfilesKey, CombinedProfileData::listToJson(m_combinedProfiles), &m_combinedProfilesUnreadable);
+    writeList(combinedProfilesKey, [rows = m_combinedProfiles] { return CombinedProfileData::listToJson(rows); },
+              &m_combinedProfilesUnreadable);
     Q_EMIT combinedProfilesChanged();
 }
 
@@ -148,15 +169,28 @@ QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEnt
     if (!m_user)
         return added;
     QSet<QString> &queued = queuedPeople();
+    queued.reserve(queued.size() + newEntries.size());
+    QList<qsizetype> addedAt;
     for (qsizetype at = 0; at < newEntries.size(); ++at) {
         if (queued.contains(people[at]))
             continue;
         queued.insert(people[at]);
-        added.append(newEntries[at]);
+        addedAt.append(at);
     }
-    if (added.isEmpty())
+    if (addedAt.isEmpty())
         return added;
-    m_entries.append(added);
+    // A long import usually adds every entry: then the given list is shared, not copied.
+    if (addedAt.size() == newEntries.size()) {
+        added = newEntries;
+    } else {
+        added.reserve(addedAt.size());
+        for (const qsizetype at : std::as_const(addedAt))
+            added.append(newEntries[at]);
+    }
+    if (m_entries.isEmpty())
+        m_entries = added;
+    else
+        m_entries.append(added);
     writeEntries();
     return added;
 }

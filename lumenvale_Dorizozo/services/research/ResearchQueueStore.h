@@ -2,7 +2,8 @@
 // ("CSVUploadInvestors"), the CSV screen's list ("CSVUploadCombinedProfiles") and the day of the
 // last daily-counter reset. Every screen and service reads and changes them here, as changes to
 // the current list, so that what another screen added or changed meanwhile survives. Each key
-// is stored per user; signed out, the lists are empty and nothing is written.
+// is stored per user; signed out, the lists are empty and nothing is written. The lists are
+// encoded and saved in order on DefaultsWriter's worker, so a long list never holds up the window.
 #pragma once
 
 #include "services/research/CombinedProfileData.h"
@@ -18,6 +19,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ResearchQueueStore : public QObject
@@ -49,6 +51,8 @@ public:
     std::optional<QUuid> user() const { return m_user; }
     // Whether a queue is stored for the signed-in user (an empty list counts; absent does not).
     bool hasStoredQueue() const;
+    // Returns once every change made so far is saved (the lists are saved on a worker thread).
+    static void waitUntilSaved();
     // baseKey as stored for the signed-in user ("CSVUploadInvestors_<USER ID>"); empty when signed out.
     QString userKey(const QString &baseKey) const;
 
@@ -82,11 +86,14 @@ Q_SIGNALS:
     void combinedProfilesChanged();
 
 private:
+    // reloadForCurrentUser() when another user (or none) is signed in now.
+    void reloadIfUserChanged();
     // Reads one stored list; an undecodable value reads as empty and is marked for keeping.
     template<typename Record>
     QList<Record> readList(const QString &baseKey, bool *unreadable) const;
-    void writeList(const QString &baseKey, const QByteArray &json, bool *unreadable);
-    void keepUnreadableCopy(const QString &key);
+    // Has encode() saved under baseKey after every earlier save, the unreadable value kept first.
+    void writeList(const QString &baseKey, std::function<QByteArray()> encode, bool *unreadable);
+    void reportUnreadableCopy(const QString &key, const QString &copyKey);
     void writeEntries();
     // The keys of the queued entries, worked out again only after the queue changed otherwise
     // than by append().
@@ -97,7 +104,10 @@ private:
     std::optional<QUuid> m_user;
     QList<InvestorData> m_entries;
     std::optional<QSet<QString>> m_queuedPeople;
-    InvestorQueueEncoder m_entriesEncoder;
+    // Used by the worker that saves the queue, one save at a time.
+    std::shared_ptr<InvestorQueueEncoder> m_entriesEncoder = std::make_shared<InvestorQueueEncoder>();
+    // Whether a queue was saved for this user since it was read: the save may still be under way.
+    bool m_queueSaved = false;
     QList<CombinedProfileData> m_combinedProfiles;
     bool m_entriesUnreadable = false;
     bool m_combinedProfilesUnreadable = false;

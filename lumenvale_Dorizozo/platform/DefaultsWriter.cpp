@@ -1,0 +1,116 @@
+#include "platform/DefaultsWriter.h"
+
+#include "platform/Defaults.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+void waitForSharedWriter()
+{
+    DefaultsWriter::shared().waitForPendingWrites();
+}
+
+} // namespace
+
+DefaultsWriter &DefaultsWriter::shared()
+{
+    static DefaultsWriter writer;
+    static const bool drainedOnQuit = [] {
+        // Run while the application object is destroyed, after its event loop has ended.
+        qAddPostRoutine(&waitForSharedWriter);
+        return true;
+    }();
+    Q_UNUSED(drainedOnQuit);
+    return writer;
+}
+
+DefaultsWriter::DefaultsWriter()
+    : m_worker([this] { run(); })
+{
+}
+
+DefaultsWriter::~DefaultsWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_worker.join();
+}
+
+void DefaultsWriter::write(const QString &key, Encode encode, const QString &keepCopyUnder)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto waiting = std::find_if(m_jobs.begin(), m_jobs.end(), [&key](const Job &job) { return job.key == key; });
+        if (waiting != m_jobs.end()) {
+            waiting->encode = std::move(encode);
+            if (waiting->keepCopyUnder.isEmpty())
+                waiting->keepCopyUnder = keepCopyUnder;
+        } else {
+            m_jobs.push_back({key, std::move(encode), keepCopyUnder});
+        }
+    }
+    m_wake.notify_one();
+}
+
+void DefaultsWriter::requestSync()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_syncWanted = true;
+    }
+    m_wake.notify_one();
+}
+
+void DefaultsWriter::waitForPendingWrites()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_syncWanted && !m_busy; });
+}
+
+void DefaultsWriter::run()
+{
+    // The worker's own settings object: it shares the file's contents with every other one in
+    // the process, so what it stores is read back at once on the main thread, and its sync
+    // writes their changes too.
+    const std::unique_ptr<QSettings> settings = Defaults::openSettings();
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_stopping || m_syncWanted || !m_jobs.empty(); });
+        if (m_jobs.empty() && !m_syncWanted)
+            return;
+        m_busy = true;
+        if (!m_jobs.empty()) {
+            const Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_syncWanted = true;
+            lock.unlock();
+            store(*settings, job);
+            lock.lock();
+        }
+        if (m_jobs.empty()) {
+            // Written once the queue is through: a burst of saves costs one write of the file.
+            m_syncWanted = false;
+            lock.unlock();
+            settings->sync();
+            lock.lock();
+        }
+        m_busy = false;
+        if (m_jobs.empty() && !m_syncWanted)
+            m_idle.notify_all();
+    }
+}
+
+void DefaultsWriter::store(QSettings &settings, const Job &job)
+{
+    if (!job.keepCopyUnder.isEmpty())
+        settings.setValue(job.keepCopyUnder, settings.value(job.key));
+    settings.setValue(job.key, job.encode());
+}
