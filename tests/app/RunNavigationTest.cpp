@@ -184,59 +184,48 @@ protected:
                  QPointer<NoticeStrip> strip = screen ? screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert")) : nullptr;
                  return waitFor([&] { return strip && strip->isVisible() && strip->message() == CSVUploadViewModel::refusalWhileAnotherRuns(); }, 60s);
              }},
-            {"shortlist queue",
-             QStringLiteral("My Investor Shortlist"),
-             &RunNavigationTest::startShortlistQueue,
-             [](RunNavigationTest &t) {
-                 InvestorTableView *screen = t.shown<InvestorTableView>();
-                 return screen && t.visible(screen, QStringLiteral("stopButton")) && screen->processingQueue()->isProcessing();
-             },
-             [](RunNavigationTest &t) { t.click(t.shown<InvestorTableView>(), QStringLiteral("stopButton")); },
-             [](RunNavigationTest &t) {
-                 InvestorTableView *screen = t.shown<InvestorTableView>();
-                 return screen && screen->processingQueue()->statusMessage() == u"Stopped" && !t.visible(screen, QStringLiteral("stopButton"));
-             },
-             [](RunNavigationTest &t) {
-                 InvestorTableView *screen = t.shown<InvestorTableView>();
-                 return screen && !screen->processingQueue()->isProcessing() && !t.visible(screen, QStringLiteral("stopButton"))
-                     && screen->processingQueue()->statusMessage() != u"Stopped";
-             },
-             [](RunNavigationTest &t, const QStringList &links) {
-                 startShortlistQueue(t, links);
-                 QPointer<InvestorTableView> screen = t.shown<InvestorTableView>();
-                 // The start first asks the backend what is already researched: a slow machine
-                 // takes its time, and the held run cannot end meanwhile.
-                 return waitFor([&] { return screen && screen->processingQueue()->statusMessage() == CSVUploadViewModel::refusalWhileAnotherRuns(); }, 60s);
-             }},
+            shortlistKind("shortlist queue", &RunNavigationTest::startShortlistQueue,
+                          [](RunNavigationTest &t, const QStringList &links) {
+                              startShortlistQueue(t, links);
+                              QPointer<InvestorTableView> screen = t.shown<InvestorTableView>();
+                              // The start first asks the backend what is already researched: a slow
+                              // machine takes its time, and the held run cannot end meanwhile.
+                              return waitFor([&] { return screen && screen->processingQueue()->statusMessage() == CSVUploadViewModel::refusalWhileAnotherRuns(); },
+                                             60s);
+                          }),
             // A rerun is a run of the shortlist's pipeline: it shows, stops and ends as a batch does.
-            {"shortlist rerun",
-             QStringLiteral("My Investor Shortlist"),
-             &RunNavigationTest::startShortlistRerun,
-             [](RunNavigationTest &t) {
-                 InvestorTableView *screen = t.shown<InvestorTableView>();
-                 return screen && t.visible(screen, QStringLiteral("stopButton")) && screen->processingQueue()->isProcessing();
-             },
-             [](RunNavigationTest &t) { t.click(t.shown<InvestorTableView>(), QStringLiteral("stopButton")); },
-             [](RunNavigationTest &t) {
-                 InvestorTableView *screen = t.shown<InvestorTableView>();
-                 return screen && screen->processingQueue()->statusMessage() == u"Stopped" && !t.visible(screen, QStringLiteral("stopButton"));
-             },
-             [](RunNavigationTest &t) {
-                 InvestorTableView *screen = t.shown<InvestorTableView>();
-                 return screen && !screen->processingQueue()->isProcessing() && !t.visible(screen, QStringLiteral("stopButton"))
-                     && screen->processingQueue()->statusMessage() != u"Stopped";
-             },
-             // While another run goes on the rerun is not offered.
-             [](RunNavigationTest &t, const QStringList &) {
-                 InvestorTableView *screen = t.shown<InvestorTableView>();
-                 if (!screen)
-                     return false;
-                 if (QAction *selectAll = selectionAction(screen, QStringLiteral("Select All")))
-                     selectAll->trigger();
-                 QAction *rerun = selectionAction(screen, QStringLiteral("Rerun Investor Research"));
-                 return !rerun || !rerun->isEnabled();
-             }},
+            shortlistKind("shortlist rerun", &RunNavigationTest::startShortlistRerun,
+                          // While another run goes on the rerun is not offered.
+                          [](RunNavigationTest &t, const QStringList &links) {
+                              QAction *rerun = tickResearchedRows(t, links);
+                              return rerun && !rerun->isEnabled();
+                          }),
         };
+    }
+
+    // A run of the shortlist's pipeline: the shortlist shows it with its Stop, says "Stopped" once
+    // stopped, and shows itself idle once it ended.
+    static RunKind shortlistKind(const char *name, std::function<void(RunNavigationTest &, const QStringList &)> start,
+                                 std::function<bool(RunNavigationTest &, const QStringList &)> refusesStart)
+    {
+        return {name,
+                QStringLiteral("My Investor Shortlist"),
+                std::move(start),
+                [](RunNavigationTest &t) {
+                    InvestorTableView *screen = t.shown<InvestorTableView>();
+                    return screen && t.visible(screen, QStringLiteral("stopButton")) && screen->processingQueue()->isProcessing();
+                },
+                [](RunNavigationTest &t) { t.click(t.shown<InvestorTableView>(), QStringLiteral("stopButton")); },
+                [](RunNavigationTest &t) {
+                    InvestorTableView *screen = t.shown<InvestorTableView>();
+                    return screen && screen->processingQueue()->statusMessage() == u"Stopped" && !t.visible(screen, QStringLiteral("stopButton"));
+                },
+                [](RunNavigationTest &t) {
+                    InvestorTableView *screen = t.shown<InvestorTableView>();
+                    return screen && !screen->processingQueue()->isProcessing() && !t.visible(screen, QStringLiteral("stopButton"))
+                        && screen->processingQueue()->statusMessage() != u"Stopped";
+                },
+                std::move(refusesStart)};
     }
 
     // The shortlist's selection menu action that starts with text, freshly built as its button
@@ -255,24 +244,33 @@ protected:
     // after the browser warning.
     static void startShortlistRerun(RunNavigationTest &t, const QStringList &links)
     {
-        for (const QString &link : links)
-            ASSERT_NO_FATAL_FAILURE(t.addResearchedRow(link, {{QStringLiteral("name"), link.section(QLatin1Char('/'), -1)},
-                                                              {QStringLiteral("reason"), QStringLiteral("Researched before")},
-                                                              {QStringLiteral("headline"), QStringLiteral("Angel investor")},
-                                                              {QStringLiteral("location"), QStringLiteral("Lisbon, Portugal")},
-                                                              {QStringLiteral("contact"), true}}));
-        InvestorTableView *screen = t.shown<InvestorTableView>();
-        ASSERT_NE(screen, nullptr);
-        NotificationCenter::shared().post(QStringLiteral("investorDataChanged"));
-        ASSERT_TRUE(waitFor([&] { return screen->filteredInvestors().size() >= links.size(); }, 30s));
-        QAction *selectAll = selectionAction(screen, QStringLiteral("Select All"));
-        ASSERT_NE(selectAll, nullptr);
-        selectAll->trigger();
-        QAction *rerun = selectionAction(screen, QStringLiteral("Rerun Investor Research"));
-        ASSERT_NE(rerun, nullptr);
+        QAction *rerun = nullptr;
+        ASSERT_NO_FATAL_FAILURE(rerun = tickResearchedRows(t, links));
         ASSERT_TRUE(rerun->isEnabled());
         rerun->trigger();
-        t.acceptBrowserWarning(screen);
+        t.acceptBrowserWarning(t.shown<InvestorTableView>());
+    }
+
+    // The links researched once and shown on the shortlist, all ticked: the selection menu's rerun.
+    static QAction *tickResearchedRows(RunNavigationTest &t, const QStringList &links)
+    {
+        for (const QString &link : links)
+            t.addResearchedRow(link, {{QStringLiteral("name"), link.section(QLatin1Char('/'), -1)},
+                                      {QStringLiteral("reason"), QStringLiteral("Researched before")},
+                                      {QStringLiteral("headline"), QStringLiteral("Angel investor")},
+                                      {QStringLiteral("location"), QStringLiteral("Lisbon, Portugal")},
+                                      {QStringLiteral("contact"), true}});
+        InvestorTableView *screen = t.shown<InvestorTableView>();
+        EXPECT_NE(screen, nullptr);
+        if (!screen)
+            return nullptr;
+        NotificationCenter::shared().post(QStringLiteral("investorDataChanged"));
+        EXPECT_TRUE(waitFor([&] { return screen->filteredInvestors().size() >= links.size(); }, 30s));
+        if (QAction *selectAll = selectionAction(screen, QStringLiteral("Select All")))
+            selectAll->trigger();
+        QAction *rerun = selectionAction(screen, QStringLiteral("Rerun Investor Research"));
+        EXPECT_NE(rerun, nullptr);
+        return rerun;
     }
 
     // Queues the links on the shortlist and starts its research after the browser warning.

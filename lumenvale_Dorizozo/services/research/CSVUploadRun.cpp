@@ -593,43 +593,43 @@ void CSVUploadViewModel::closeRun()
 
 void CSVUploadViewModel::failForUnknownDailyCount()
 {
-    const QString reason = QStringLiteral("Research did not go on: today's research count could not be read, so the daily limit could not be kept. "
-                                          "Check your connection, then start the research again.");
     m_logger.error(QStringLiteral("The run ends: today's research count is unknown."));
-    setContinueProcessing(false);
-    m_messageTimer.stop();
-    m_stateManager->stopEstimatedProgress();
-    m_stateManager->setIsProcessing(false);
-    m_runState = RunState::Idle;
+    haltRun();
     // Nothing of the batch to come was researched: it waits for the next start.
-    m_store->update([](QList<InvestorData> &entries) {
-        for (InvestorData &entry : entries)
-            if (entry.status == ConnectionStatus::Processing)
-                entry.status = ConnectionStatus::Pending;
-    });
-    handleError(reason);
-    presentError(reason);
-    releaseRun(RunEnd::Failed, reason);
+    failRun(QStringLiteral("Research did not go on: today's research count could not be read, so the daily limit could not be kept. "
+                           "Check your connection, then start the research again."),
+            ConnectionStatus::Pending);
 }
 
 void CSVUploadViewModel::handleProcessError(const QString &description)
+{
+    haltRun();
+    if (isStopDescription(description)) {
+        m_logger.info(QStringLiteral("Processing stopped by user"));
+        releaseRun(RunEnd::Stopped);
+        return;
+    }
+    failRun(description, ConnectionStatus::Error);
+}
+
+void CSVUploadViewModel::haltRun()
 {
     setContinueProcessing(false);
     m_messageTimer.stop();
     m_stateManager->stopEstimatedProgress();
     m_stateManager->setIsProcessing(false);
     m_runState = RunState::Idle;
-    if (isStopDescription(description)) {
-        m_logger.info(QStringLiteral("Processing stopped by user"));
-        releaseRun(RunEnd::Stopped);
-        return;
-    }
-    m_store->update([this](QList<InvestorData> &entries) {
+}
+
+void CSVUploadViewModel::failRun(const QString &description, ConnectionStatus processingBecomes)
+{
+    m_store->update([this, processingBecomes](QList<InvestorData> &entries) {
         for (InvestorData &entry : entries) {
             if (entry.status != ConnectionStatus::Processing)
                 continue;
-            m_logger.info(QStringLiteral("Marking investor with URL: %1 as error due to processing failure").arg(entry.linkedinLink));
-            entry.status = ConnectionStatus::Error;
+            if (processingBecomes == ConnectionStatus::Error)
+                m_logger.info(QStringLiteral("Marking investor with URL: %1 as error due to processing failure").arg(entry.linkedinLink));
+            entry.status = processingBecomes;
         }
     });
     handleError(description);

@@ -287,6 +287,10 @@ private:
     void closeRun();
     // The run cannot go on because today's count is unknown: it ends, failed, in words.
     void failForUnknownDailyCount();
+    // The run stops going: no "Continue Anyway", no start-up messages, no estimate, not processing.
+    void haltRun();
+    // Ends a halted run as failed, in words: its entries in research become processingBecomes.
+    void failRun(const QString &description, ConnectionStatus processingBecomes);
     void adoptRestartedChild(const AutomationResult &result, QProcess *process);
     void markBatchConnected(const QString &why);
     // The switch to the shortlist that the last batch's REDIRECT asked for: it comes once its
