@@ -433,7 +433,9 @@ void CSVUploadViewModel::adoptRestartedChild(const AutomationResult &result, QPr
             releaseRun(RunEnd::Stopped);
             return;
         }
-        handleProcessError(QStringLiteral("The research browser could not be started again (%1).").arg(result.error.description));
+        m_logger.error(QStringLiteral("The research child could not be started again after a browser restart: %1").arg(result.error.description));
+        handleProcessError(QStringLiteral("Research stopped: its browser could not be started again. Start the research again; "
+                                          "if it stops again, the log viewer says why."));
         markBatchEntriesError(QStringLiteral("Marked pending/processing investor with URL: %1 as error: the browser could not be restarted"));
         return;
     }
