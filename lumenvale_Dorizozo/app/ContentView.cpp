@@ -28,8 +28,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-ContentView::ContentView(QWidget *parent)
+ContentView::ContentView(const SessionServices &services, QWidget *parent)
     : QWidget(parent)
+    , m_services(std::make_unique<SessionServicesScope>(services))
     , m_viewModel(new ContentViewModel(this))
     , m_splitter(new QSplitter(Qt::Horizontal, this))
     , m_sidebar(new SidebarView(m_viewModel->selection(), this))
@@ -204,6 +205,13 @@ OnboardingViewModel *ContentView::onboardingModel()
         m_onboardingModel = model;
     }
     return m_onboardingModel;
+}
+
+ContentView::~ContentView()
+{
+    const QList<QObject *> children = this->children();
+    for (QObject *child : children)
+        delete child;
 }
 
 void ContentView::showEvent(QShowEvent *event)

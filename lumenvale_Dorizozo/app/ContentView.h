@@ -5,9 +5,12 @@
 #pragma once
 
 #include "app/ContentViewModel.h"
+#include "services/session/SessionServices.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 class NoticeStrip;
 class OnboardingViewModel;
@@ -23,7 +26,11 @@ class ContentView : public QWidget
 public:
     static constexpr QSize minimumContentSize{800, 500};
 
-    explicit ContentView(QWidget *parent = nullptr);
+    // The screens and the runs they start work with these services while the view lives; the
+    // application's own fill what the set leaves empty.
+    explicit ContentView(const SessionServices &services = {}, QWidget *parent = nullptr);
+    // The screens go while the view's services are still installed.
+    ~ContentView() override;
 
     ContentViewModel *viewModel() const { return m_viewModel; }
     SidebarView *sidebar() const { return m_sidebar; }
@@ -50,6 +57,8 @@ private:
     void showOnboardingFailure(const QString &message);
     OnboardingViewModel *onboardingModel();
 
+    // Installed first, so that every screen built below works with the view's services.
+    std::unique_ptr<SessionServicesScope> m_services;
     ContentViewModel *m_viewModel;
     QSplitter *m_splitter;
     SidebarView *m_sidebar;

@@ -16,6 +16,7 @@
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 #include "services/research/ResearchQueueStore.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
@@ -107,10 +108,12 @@ protected:
             return;
         // Half the script's pace; a run's child is held still while the founder looks around.
         DelayScale::setFactor(0.5);
-        CSVUploadViewModel::setSessionAutomationBridge(&bridge->bridge());
+        // The session's runs launch through the test's bridge, also a run that outlives the shell.
+        const SessionServices services{.bridge = &bridge->bridge()};
+        sessionScope = std::make_unique<SessionServicesScope>(services);
         writeFounderRow(founderColumns(10, 50));
         AuthService::shared().setShowOnboarding(false);
-        shell = std::make_unique<ContentView>();
+        shell = std::make_unique<ContentView>(services);
         shell->resize(1400, 900);
         shell->show();
         watchResearchChildren();
@@ -119,7 +122,7 @@ protected:
     void TearDown() override
     {
         shell.reset();
-        CSVUploadViewModel::setSessionAutomationBridge(nullptr);
+        sessionScope.reset();
         ResearchRunFixture::TearDown();
     }
 
@@ -364,6 +367,7 @@ protected:
         sampler->start(5);
     }
 
+    std::unique_ptr<SessionServicesScope> sessionScope;
     std::unique_ptr<ContentView> shell;
     QSet<qint64> researchChildren;
     qsizetype mostAtOnce = 0;

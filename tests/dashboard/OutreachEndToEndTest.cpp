@@ -73,7 +73,7 @@ protected:
     {
         screen.reset();
         bridge.reset();
-        RunCenter::shared().releaseResearch(RunCenter::shared().researchHolder());
+        RunCenter::shared().endRun(RunCenter::shared().researchHolder());
         DashboardFixture::TearDown();
     }
 

@@ -68,7 +68,7 @@ protected:
         screen.reset();
         bridge.reset();
         SessionHelpers::signOut();
-        RunCenter::shared().releaseResearch(RunCenter::shared().researchHolder());
+        RunCenter::shared().endRun(RunCenter::shared().researchHolder());
         SystemLog::shared().setCapacity(SystemLog::defaultCapacity);
         DashboardFixture::TearDown();
     }

@@ -139,7 +139,7 @@ TEST_F(BoardScreenTest, OpeningTheSummaryWhileAnotherRunGoesOnKeepsItsProgress)
     view->show();
     // Research started on another screen holds the research and its progress ticks.
     QObject research;
-    ASSERT_TRUE(RunCenter::shared().holdResearch(&research));
+    ASSERT_TRUE(RunCenter::shared().beginRun(RunKind::LongListResearch, &research));
     ProcessingStateManager &state = RunCenter::shared().researchProgress();
     state.startEstimatedProgress(4);
     state.setIsProcessing(true);
@@ -161,7 +161,7 @@ TEST_F(BoardScreenTest, OpeningTheSummaryWhileAnotherRunGoesOnKeepsItsProgress)
     EXPECT_FALSE(board.isEstimating());
     EXPECT_TRUE(state.isEstimating());
     sheet->setPresented(false);
-    RunCenter::shared().releaseResearch(&research);
+    RunCenter::shared().endRun(&research);
     state.reset();
 }
 

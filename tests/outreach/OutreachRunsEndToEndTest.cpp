@@ -331,11 +331,11 @@ TEST_F(OutreachRunsTest, AWarmRunEndingUnseenKeepsTheProgressOfAResearchRunElsew
 
     // The long list's research starts meanwhile and shows its progress.
     QObject research;
-    ASSERT_TRUE(RunCenter::shared().holdResearch(&research));
+    ASSERT_TRUE(RunCenter::shared().beginRun(RunKind::LongListResearch, &research));
     RunCenter::shared().researchProgress().setIsProcessing(true);
     ASSERT_TRUE(waitFor([&] { return run.state() == WarmIntroResearchRun::State::Completed; }, std::chrono::seconds(60)));
     EXPECT_TRUE(RunCenter::shared().researchProgress().isProcessing());
-    RunCenter::shared().releaseResearch(&research);
+    RunCenter::shared().endRun(&research);
     RunCenter::shared().researchProgress().reset();
 }
 

@@ -67,7 +67,7 @@ TEST_F(CSVUploadViewModelTest, AStopChangesOnlyItsOwnEntriesAndKeepsWhatTheShort
     const auto viewModel = makeViewModel();
     ASSERT_TRUE(waitFor([&] { return !viewModel->isCheckingSupabase(); }));
     QObject otherRun;
-    ASSERT_TRUE(RunCenter::shared().holdResearch(&otherRun));
+    ASSERT_TRUE(RunCenter::shared().beginRun(RunKind::LongListResearch, &otherRun));
 
     ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/from-shortlist"))});
     NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));

@@ -74,7 +74,7 @@ TEST_F(ProcessingStateManagerTest, ResetReturnsToNotStartedWithoutEndingTheRunsH
     state.setCurrentIndex(3);
     state.startEstimatedProgress(4);
     QObject run;
-    ASSERT_TRUE(RunCenter::shared().holdResearch(&run));
+    ASSERT_TRUE(RunCenter::shared().beginRun(RunKind::LongListResearch, &run));
     QSignalSpy processing(&state, &ProcessingStateManager::isProcessingChanged);
     QSignalSpy progress(&state, &ProcessingStateManager::progressChanged);
 
@@ -87,7 +87,7 @@ TEST_F(ProcessingStateManagerTest, ResetReturnsToNotStartedWithoutEndingTheRunsH
     EXPECT_EQ(processing.count(), 1);
     EXPECT_EQ(progress.count(), 1);
     EXPECT_TRUE(RunCenter::shared().isResearchHeld());
-    RunCenter::shared().releaseResearch(&run);
+    RunCenter::shared().endRun(&run);
 
     state.setCurrentPhase(QStringLiteral("Not Started"));
     EXPECT_EQ(progress.count(), 1) << "an equal value is not a change";

@@ -230,7 +230,7 @@ TEST_F(InvestorTableViewModelTest, SelectionComparesIdsAndRerunIsRefusedWithoutL
     model.selectAll(model.investors());
     {
         QObject otherRun;
-        ASSERT_TRUE(RunCenter::shared().holdResearch(&otherRun));
+        ASSERT_TRUE(RunCenter::shared().beginRun(RunKind::LongListResearch, &otherRun));
         EXPECT_FALSE(model.canRerunResearch());
         EXPECT_FALSE(model.rerunResearch(queue));
         EXPECT_EQ(model.error(), CSVUploadViewModel::refusalWhileAnotherRuns());

@@ -38,7 +38,7 @@ void ShortlistFixture::TearDown()
     if (AuthService::shared().isAuthenticated())
         runTask(AuthService::shared().signOut());
     RunCenter::shared().researchProgress().reset();
-    RunCenter::shared().releaseResearch(RunCenter::shared().researchHolder());
+    RunCenter::shared().endRun(RunCenter::shared().researchHolder());
     DelayScale::setFactor(1.0);
     console.reset();
 }

@@ -11,6 +11,7 @@
 #include "services/research/CSVUploadViewModel.h"
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchLimits.h"
+#include "services/session/SessionServices.h"
 
 #include <QFileInfo>
 
@@ -62,14 +63,14 @@ void CSVUploadController::findOrCreateViewModel()
     m_viewModel->setSelection(m_selection);
     // A run of the long list that ended while no long list was shown says how it ended now.
     if (!m_viewModel->isRunInProgress()) {
-        if (const std::optional<RunOutcome> outcome = RunCenter::shared().takeOutcome(RunFlow::LongList))
+        if (const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::LongList))
             m_viewModel->showKeptOutcome(*outcome);
     }
 }
 
 ProcessingStateManager &CSVUploadController::stateManager() const
 {
-    return m_viewModel ? m_viewModel->stateManager() : RunCenter::shared().researchProgress();
+    return m_viewModel ? m_viewModel->stateManager() : SessionServices::currentRuns().researchProgress();
 }
 
 void CSVUploadController::setShowProfileQuestions(bool show)

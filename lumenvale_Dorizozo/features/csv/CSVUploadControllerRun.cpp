@@ -11,6 +11,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 #include "services/tour/OnboardingTooltipManager.h"
 #include "ui/WebLinks.h"
 
@@ -123,24 +124,24 @@ void CSVUploadController::cancelBrowserCloseWarning()
 
 void CSVUploadController::runPreparedResearchStart()
 {
-    setShowLoadingPopup(!PythonBridgeService::shared().environmentSetupDone());
+    setShowLoadingPopup(!SessionServices::currentBridge().environmentSetupDone());
     startPipelineRun();
 }
 
 void CSVUploadController::startPipelineRun()
 {
-    const bool anotherRunActive = RunCenter::shared().isResearchHeld();
+    const bool anotherRunActive = SessionServices::currentRuns().isResearchHeld();
     if (m_viewModel)
         m_viewModel->startProcessing();
     // A refused start (nothing imported, or a run already under way) posts no "ProcessingStarted":
     // nothing would hide the popup or give the run button back.
-    if (anotherRunActive || !RunCenter::shared().isResearchHeld())
+    if (anotherRunActive || !SessionServices::currentRuns().isResearchHeld())
         abandonResearchStart();
 }
 
 void CSVUploadController::settleIdleProgress()
 {
-    if (!RunCenter::shared().isResearchHeld())
+    if (!SessionServices::currentRuns().isResearchHeld())
         stateManager().setIsProcessing(false);
 }
 
@@ -159,7 +160,7 @@ void CSVUploadController::startAfterQuestionnaire()
 
 void CSVUploadController::downloadPython()
 {
-    const QUrl installer(PythonBridgeService::shared().pythonInstallerUrl());
+    const QUrl installer(SessionServices::currentBridge().pythonInstallerUrl());
     if (!WebLinks::open(installer))
         m_logger.error(QStringLiteral("The Python installer address is not an http or https address: %1").arg(installer.toDisplayString()));
 }

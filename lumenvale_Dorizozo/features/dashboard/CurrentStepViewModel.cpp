@@ -8,6 +8,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UpdateManager.h"
 #include "services/infra/UserActionTracker.h"
+#include "services/session/SessionServices.h"
 
 #include <QLocale>
 #include <QDesktopServices>
@@ -49,7 +50,7 @@ CurrentStepViewModel::Services CurrentStepViewModel::Services::fromApplication()
         UserActionTracker::shared().trackAction(UserActionTracker::ActionType::Dashboard, actionName, stepNumber, dashboardViewName, metadata);
     };
     services.isPythonInstalled = [] { return PythonChecker::shared().isPythonInstalled(); };
-    services.pythonInstallerUrl = [] { return PythonBridgeService::shared().pythonInstallerUrl(); };
+    services.pythonInstallerUrl = [] { return SessionServices::currentBridge().pythonInstallerUrl(); };
     services.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     services.forceUpdateCheck = [] { UpdateManager::shared().forceUpdateCheck(false); };
     services.openAI = OpenAIService::orFromSettings({});

@@ -10,6 +10,7 @@
 #include "services/research/LinkedInLinkNormalizers.h"
 #include "services/research/WorkflowResearchRun.h"
 #include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 
 #include <QHash>
 
@@ -223,7 +224,7 @@ void DashboardViewModel::takeUpResearchRunInProgress()
 
 void DashboardViewModel::showResearchOutcomeKeptWhileAway()
 {
-    const std::optional<RunOutcome> outcome = RunCenter::shared().takeOutcome(RunFlow::Workflow);
+    const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Workflow);
     if (!outcome)
         return;
     switch (outcome->end) {

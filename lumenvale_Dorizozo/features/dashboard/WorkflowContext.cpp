@@ -5,6 +5,7 @@
 #include "services/automation/PythonBridgeService.h"
 #include "services/matching/LLMMatchingService.h"
 #include "services/research/PipelineResearchRun.h"
+#include "services/session/SessionServices.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ WorkflowContext WorkflowContext::fromAuthService()
     context.attachResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return PipelineResearchRun::attach(parent); };
     context.refreshProfile = &refreshProfileOfAuthService;
     context.runConnectionRequests = [](const QStringList &links, AutomationCompletion completion) {
-        PythonBridgeService::shared().runConnectionRequests(links, std::move(completion));
+        SessionServices::currentBridge().runConnectionRequests(links, std::move(completion));
     };
-    context.stopConnectionRequests = [] { PythonBridgeService::shared().terminateConnectionRequestProcess(); };
-    context.cancelMatching = [] { LLMMatchingService::shared().cancelAnalyses(); };
+    context.stopConnectionRequests = [] { SessionServices::currentBridge().terminateConnectionRequestProcess(); };
+    context.cancelMatching = [] { SessionServices::currentMatching().cancelAnalyses(); };
     return context;
 }

@@ -6,11 +6,12 @@
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/session/SessionServices.h"
 
 #include <QTimer>
 
 LinkedInInboxViewModel::LinkedInInboxViewModel(QObject *parent)
-    : LinkedInInboxViewModel(std::make_unique<AuthInboxAccount>(AuthService::shared()), PythonBridgeService::shared(), parent)
+    : LinkedInInboxViewModel(std::make_unique<AuthInboxAccount>(AuthService::shared()), SessionServices::currentBridge(), parent)
 {
 }
 

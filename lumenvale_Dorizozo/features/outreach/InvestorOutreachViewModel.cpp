@@ -13,6 +13,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -27,8 +28,8 @@ struct InvestorOutreachViewModel::LoadedBoard
 InvestorOutreachViewModel::InvestorOutreachViewModel(PythonBridgeService *bridge, ProcessingStateManager *stateManager, QObject *parent)
     : QObject(parent)
     , m_logger(QStringLiteral("com.lumenvale.dorizozo"), QStringLiteral("InvestorOutreachViewModel"))
-    , m_bridge(bridge ? bridge : &PythonBridgeService::shared())
-    , m_stateManager(stateManager ? stateManager : &RunCenter::shared().outreachProgress())
+    , m_bridge(bridge ? bridge : &SessionServices::currentBridge())
+    , m_stateManager(stateManager ? stateManager : &SessionServices::currentRuns().outreachProgress())
 {
     m_logger.info(QStringLiteral("InvestorOutreachViewModel initializing..."));
     m_refreshTimer.setInterval(refreshIntervalMs);

@@ -2,6 +2,7 @@
 
 #include "models/UuidText.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ SearchContext SearchContext::fromAuthService()
     SearchContext context;
     context.session = MatchingContext::fromAuthService();
     context.currentUserId = &currentUserIdOfAuthService;
-    context.engine = &LLMMatchingService::shared();
+    context.engine = &SessionServices::currentMatching();
     context.queue = &ResearchQueueStore::shared();
     return context;
 }

@@ -10,6 +10,7 @@
 #include "models/Palette.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/session/SessionServices.h"
 #include "ui/ProfileSection.h"
 #include "ui/TextStyle.h"
 
@@ -36,7 +37,7 @@ InboxSettingsPlaceholderView::InboxSettingsPlaceholderView(ProfileWindowViewMode
     linkedInLayout->addWidget(new ProfileField(QStringLiteral("Profile Link"), store, &EditableProfile::myLinkedInProfileLink));
     QPushButton *login = SettingsPageParts::pillButton(QStringLiteral("person.crop.circle.badge.plus"), QStringLiteral("Login / Change LinkedIn Account"), linkedIn);
     login->setObjectName(QStringLiteral("linkedInLoginButton"));
-    connect(login, &QPushButton::clicked, this, [] { PythonBridgeService::shared().openLinkedInLoginBrowser(); });
+    connect(login, &QPushButton::clicked, this, [] { SessionServices::currentBridge().openLinkedInLoginBrowser(); });
     linkedInLayout->addWidget(login, 0, Qt::AlignLeft);
     column->addWidget(new ProfileSection(QStringLiteral("My LinkedIn Profile"), linkedIn));
 

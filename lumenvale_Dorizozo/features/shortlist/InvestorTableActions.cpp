@@ -8,6 +8,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonArray>
 
@@ -109,7 +110,7 @@ QCoro::Task<> InvestorTableViewModel::updateContactStatus(QString profileId, boo
 
 bool InvestorTableViewModel::canRerunResearch() const
 {
-    return !m_selectedInvestors.isEmpty() && !RunCenter::shared().isResearchHeld();
+    return !m_selectedInvestors.isEmpty() && !SessionServices::currentRuns().isResearchHeld();
 }
 
 bool InvestorTableViewModel::rerunResearch(ProcessingQueueManager &queue)

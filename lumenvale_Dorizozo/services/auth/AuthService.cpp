@@ -315,7 +315,7 @@ QCoro::Task<BackendResult<void>> AuthService::signOut()
     // so do the runs waiting in a cooldown with no child.
     NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
     ProcessRegistry::shared().stopAll();
-    RunCenter::shared().forgetOutcomes();
+    RunCenter::shared().endSession();
     if (!self)
         co_return result;
     setIsAuthenticated(false);

@@ -13,6 +13,7 @@
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchLimits.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/session/SessionServices.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoreApplication>
@@ -38,12 +39,6 @@ QString runFlagText(bool value)
 bool hasResearchText(const std::optional<QString> &value)
 {
     return value && !value->isEmpty();
-}
-
-QPointer<PythonBridgeService> &sessionBridge()
-{
-    static QPointer<PythonBridgeService> bridge;
-    return bridge;
 }
 
 // Keeps the view models whose run is in progress for the session, whatever screen comes and goes.
@@ -89,24 +84,24 @@ void CSVUploadViewModel::setKeeper(QObject *keeper)
         setParent(keeper);
 }
 
-RunFlow CSVUploadViewModel::flowOf(Origin origin)
+RunKind CSVUploadViewModel::runKind() const
 {
-    switch (origin) {
+    switch (m_origin) {
     case Origin::LongList:
-        return RunFlow::LongList;
+        return RunKind::LongListResearch;
     case Origin::ShortlistQueue:
-        return RunFlow::Shortlist;
+        return m_researchAgain ? RunKind::ShortlistRerun : RunKind::ShortlistResearch;
     case Origin::Workflow:
-        return RunFlow::Workflow;
+        return RunKind::WorkflowResearch;
     }
-    return RunFlow::LongList;
+    return RunKind::LongListResearch;
 }
 
 bool CSVUploadViewModel::holdRun()
 {
     if (m_holdsActiveRun)
         return true;
-    if (!RunCenter::shared().holdResearch(this))
+    if (!SessionServices::currentRuns().beginRun(runKind(), this, [this] { stopProcessing(); }))
         return false;
     m_holdsActiveRun = true;
     m_stopBeforeSuccessor = false;
@@ -126,11 +121,9 @@ void CSVUploadViewModel::releaseRun(RunEnd end, const QString &failure)
     if (!m_holdsActiveRun)
         return;
     m_holdsActiveRun = false;
-    RunCenter::shared().releaseResearch(this);
-    // Nothing of its flow holds the view model any more: the outcome waits in the session's
-    // run centre for the next screen of the flow.
-    if (!m_keeper)
-        RunCenter::shared().keepOutcome(flowOf(m_origin), {end, failure});
+    // With nothing of its flow holding the view model any more, the outcome waits in the
+    // session's run centre for the next screen of the flow.
+    SessionServices::currentRuns().endRun(this, m_keeper ? std::nullopt : std::optional<RunOutcome>(RunOutcome{end, failure}));
     if (parent() == &runKeeper()) {
         if (m_keeper) {
             setParent(m_keeper);
@@ -163,16 +156,11 @@ void CSVUploadViewModel::setAutomationBridge(PythonBridgeService *bridge)
     m_bridge = bridge;
 }
 
-void CSVUploadViewModel::setSessionAutomationBridge(PythonBridgeService *bridge)
-{
-    sessionBridge() = bridge;
-}
-
 PythonBridgeService &CSVUploadViewModel::automationBridge() const
 {
     if (auto *bridge = qobject_cast<PythonBridgeService *>(m_bridge.data()))
         return *bridge;
-    return sessionBridge() ? *sessionBridge() : PythonBridgeService::shared();
+    return SessionServices::currentBridge();
 }
 
 void CSVUploadViewModel::startProcessing()

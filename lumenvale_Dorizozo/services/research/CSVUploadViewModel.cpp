@@ -8,6 +8,7 @@
 #include "services/infra/LogsViewModel.h"
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/session/SessionServices.h"
 
 #include <QProcess>
 
@@ -47,7 +48,7 @@ CSVUploadViewModel::CSVUploadViewModel(ResearchQueueStore &store, QObject *paren
     : QObject(parent)
     , m_logger(LogsViewModel::bundleIdentifier(), QStringLiteral("CSVUpload"))
     , m_store(&store)
-    , m_stateManager(&RunCenter::shared().researchProgress())
+    , m_stateManager(&SessionServices::currentRuns().researchProgress())
 {
     m_messageTimer.setInterval(initializationMessageIntervalMs);
     connect(&m_messageTimer, &QTimer::timeout, this, [this] {
@@ -78,7 +79,7 @@ CSVUploadViewModel::~CSVUploadViewModel()
     // A research child never outlives the view model that follows it, nor does its run's flag.
     endOwnChild();
     if (std::exchange(m_holdsActiveRun, false))
-        RunCenter::shared().releaseResearch(this);
+        SessionServices::currentRuns().endRun(this);
     QList<QPointer<CSVUploadViewModel>> &registry = csvUploadRegistry();
     const qsizetype remainingBefore = registry.size();
     registry.removeIf([this](const QPointer<CSVUploadViewModel> &entry) { return entry.data() == this; });
@@ -284,7 +285,7 @@ void CSVUploadViewModel::prepareForDismissal()
     setBatchLimitPopup(false, 0);
     m_runState = RunState::Idle;
     // A run of another view model (a shortlist batch, the workflow's) keeps its progress.
-    RunCenter::shared().resetResearchProgressIfIdle();
+    SessionServices::currentRuns().resetResearchProgressIfIdle();
     printConsoleLine(QStringLiteral("✅ %1 State manager reset unless another run shows it").arg(tag));
     printConsoleLine(QStringLiteral("🔍 %1 Current selection binding: %2").arg(tag, selectionBefore));
     m_selection = nullptr;

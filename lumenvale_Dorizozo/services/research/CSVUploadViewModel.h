@@ -16,7 +16,7 @@
 #include "platform/SystemLog.h"
 #include "services/research/CombinedProfileData.h"
 #include "services/research/InvestorData.h"
-#include "services/runs/RunOutcome.h"
+#include "services/runs/RunKind.h"
 
 #include <QList>
 #include <QObject>
@@ -72,8 +72,8 @@ public:
 
     // How a run ended (RunEnd::DailyLimit: the daily-limit popup asks what next).
     using RunEnd = ::RunEnd;
-    // The flow of the screens that show this origin's runs.
-    static RunFlow flowOf(Origin origin);
+    // The kind of run this view model makes: its origin's, a rerun on the shortlist.
+    RunKind runKind() const;
 
     // Whether a batch may start, and why not.
     struct LimitCheck
@@ -162,11 +162,8 @@ public:
     qint64 batchCooldownRemaining() const { return m_batchCooldownRemaining; }
     // The research child of this view model's batch, while it runs.
     QProcess *currentProcess() const;
-    // The bridge that launches the research script; the session's research bridge unless set.
+    // The bridge that launches the research script; the session's bridge unless set.
     void setAutomationBridge(PythonBridgeService *bridge);
-    // The bridge every research run of the session launches through unless given its own;
-    // PythonBridgeService::shared() until replaced (tests give theirs).
-    static void setSessionAutomationBridge(PythonBridgeService *bridge);
 
     // CSV import: the header of a file (after the onboarding check), then its rows for the
     // column the user chose. Files are read off the main thread.

@@ -2,6 +2,7 @@
 
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/session/SessionServices.h"
 
 PipelineResearchRun::PipelineResearchRun(QObject *parent)
     : PipelineResearchRun(ResearchQueueStore::shared(), nullptr, parent)
@@ -50,7 +51,7 @@ QString PipelineResearchRun::pauseStatus() const
 
 bool PipelineResearchRun::start(const QStringList &links, QString *refusal)
 {
-    if (!m_viewModel || RunCenter::shared().isResearchHeld()) {
+    if (!m_viewModel || SessionServices::currentRuns().isResearchHeld()) {
         *refusal = CSVUploadViewModel::refusalWhileAnotherRuns();
         return false;
     }

@@ -13,6 +13,7 @@
 #include "services/research/ResearchQueueLists.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/research/ResearchedProfileRows.h"
+#include "services/session/SessionServices.h"
 
 #include <QUuid>
 
@@ -209,7 +210,7 @@ QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: All investors completed"));
         co_return;
     }
-    if (RunCenter::shared().isResearchHeld()) {
+    if (SessionServices::currentRuns().isResearchHeld()) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: A research run is already active - no new batch"));
         // The refusal stays the status line until the next start, whatever the counts do meanwhile.
         m_batchProblem = CSVUploadViewModel::refusalWhileAnotherRuns();

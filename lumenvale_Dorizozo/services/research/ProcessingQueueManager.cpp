@@ -9,6 +9,7 @@
 #include "services/research/LinkedInLinkNormalizers.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -167,7 +168,7 @@ void ProcessingQueueManager::restoreState()
         attachToBatch(batch);
         m_isProcessing = true;
         m_statusMessage = runningStatus();
-    } else if (std::optional<RunOutcome> outcome = RunCenter::shared().takeOutcome(RunFlow::Shortlist)) {
+    } else if (std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Shortlist)) {
         // It ended while no shortlist was shown: how it ended is said now.
         m_statusMessage = outcomeStatus(*outcome);
         if (m_statusMessage.isEmpty())

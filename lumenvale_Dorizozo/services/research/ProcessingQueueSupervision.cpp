@@ -11,6 +11,7 @@
 #include "services/research/LinkedInLinkNormalizers.h"
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/session/SessionServices.h"
 
 #include <QProcess>
 
@@ -217,7 +218,7 @@ void ProcessingQueueManager::stopProcessing()
     // The status line says so until the next start, whatever the counts do meanwhile.
     m_batchProblem = QStringLiteral("Stopped");
     setStatus(m_batchProblem);
-    RunCenter::shared().researchProgress().setIsProcessing(false);
+    SessionServices::currentRuns().researchProgress().setIsProcessing(false);
     // The research children of the view models, dismissed ones too; inbox, outreach and login
     // children are never touched.
     const QList<QProcess *> children = CSVUploadViewModel::runningResearchChildren();

@@ -11,28 +11,88 @@ RunCenter::RunCenter(QObject *parent)
 {
 }
 
-bool RunCenter::holdResearch(QObject *holder)
+RunRecord *RunCenter::beginRun(RunKind kind, QObject *runner, RunRecord::Stopper stop)
 {
-    if (m_researchHolder)
-        return m_researchHolder == holder;
-    m_researchHolder = holder;
-    m_holderGone = connect(holder, &QObject::destroyed, this, &RunCenter::dropHolder);
-    Q_EMIT researchHeldChanged(true);
-    return true;
+    if (RunRecord *open = recordOf(runner))
+        return open;
+    if (isResearch(kind) && isResearchHeld())
+        return nullptr;
+    auto *record = new RunRecord(kind, runner, sharedProgressFor(kind), std::move(stop), this);
+    m_records.append(record);
+    connect(runner, &QObject::destroyed, record, [this, record] { close(record, std::nullopt); });
+    Q_EMIT runStarted(record);
+    if (isResearch(kind))
+        Q_EMIT researchHeldChanged(true);
+    return record;
 }
 
-void RunCenter::releaseResearch(const QObject *holder)
+void RunCenter::endRun(const QObject *runner, std::optional<RunOutcome> outcome)
 {
-    if (!holder || m_researchHolder.data() != holder)
+    if (RunRecord *record = recordOf(runner))
+        close(record, std::move(outcome));
+}
+
+void RunCenter::close(RunRecord *record, std::optional<RunOutcome> outcome)
+{
+    if (!m_records.removeOne(record))
         return;
-    dropHolder();
+    const RunFlow flow = record->flow();
+    const RunKind kind = record->kind();
+    if (outcome && !record->m_sessionEnded)
+        keepOutcome(flow, *outcome);
+    record->deleteLater();
+    if (isResearch(kind))
+        Q_EMIT researchHeldChanged(false);
+    Q_EMIT runEnded(flow, kind);
 }
 
-void RunCenter::dropHolder()
+RunRecord *RunCenter::recordOf(const QObject *runner) const
 {
-    disconnect(m_holderGone);
-    m_researchHolder = nullptr;
-    Q_EMIT researchHeldChanged(false);
+    if (!runner)
+        return nullptr;
+    for (RunRecord *record : m_records)
+        if (record->runner() == runner)
+            return record;
+    return nullptr;
+}
+
+RunRecord *RunCenter::runIn(RunFlow flow) const
+{
+    for (auto it = m_records.crbegin(); it != m_records.crend(); ++it)
+        if ((*it)->flow() == flow)
+            return *it;
+    return nullptr;
+}
+
+RunRecord *RunCenter::runOf(RunKind kind) const
+{
+    for (auto it = m_records.crbegin(); it != m_records.crend(); ++it)
+        if ((*it)->kind() == kind)
+            return *it;
+    return nullptr;
+}
+
+RunRecord *RunCenter::researchRecord() const
+{
+    for (RunRecord *record : m_records)
+        if (isResearch(record->kind()))
+            return record;
+    return nullptr;
+}
+
+QObject *RunCenter::researchHolder() const
+{
+    const RunRecord *record = researchRecord();
+    return record ? record->runner() : nullptr;
+}
+
+ProcessingStateManager *RunCenter::sharedProgressFor(RunKind kind)
+{
+    if (isResearch(kind))
+        return &m_researchProgress;
+    if (flowOf(kind) == RunFlow::Outreach)
+        return &m_outreachProgress;
+    return nullptr;
 }
 
 void RunCenter::keepOutcome(RunFlow flow, const RunOutcome &outcome)
@@ -50,8 +110,15 @@ std::optional<RunOutcome> RunCenter::takeOutcome(RunFlow flow)
     return outcome;
 }
 
-void RunCenter::forgetOutcomes()
+void RunCenter::endSession()
 {
+    // A run may end its record at once when asked to stop: ask from a copy of the list.
+    const QList<RunRecord *> open = m_records;
+    for (RunRecord *record : open) {
+        record->m_sessionEnded = true;
+        if (m_records.contains(record))
+            record->requestStop();
+    }
     m_outcomes.clear();
 }
 

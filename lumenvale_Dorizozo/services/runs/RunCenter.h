@@ -1,17 +1,18 @@
-// The session's one home for runs: the research flag (one research run at a time, held by the
-// run that took it until that run lets it go or is destroyed), the progress that research and
-// outreach runs show, and the outcome of a run that ended while no screen of its flow showed it,
-// kept until a screen of that flow takes it. Screens read and command runs through it; only the
-// run holding the research flag writes the research progress back to rest.
+// The session's one home for runs. Every run a founder starts opens a record here (its kind,
+// progress and Stop) and ends it with its outcome; a run of a research kind holds the one-research
+// flag while its record is open. The outcome waits here until a screen of the run's flow takes
+// it, so a run that ends while its screens are closed still says how it went. A run object that
+// is destroyed ends its record and lets go of what it held. Screens read and command runs
+// through the records; only the run holding the research flag puts the research progress to rest.
 #pragma once
 
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunOutcome.h"
+#include "services/runs/RunRecord.h"
 
 #include <QHash>
-#include <QMetaObject>
+#include <QList>
 #include <QObject>
-#include <QPointer>
 
 #include <optional>
 
@@ -20,41 +21,53 @@ class RunCenter : public QObject
     Q_OBJECT
 public:
     static RunCenter &shared();
+    // A centre of its own (tests); the application uses shared().
+    explicit RunCenter(QObject *parent = nullptr);
 
     // Research runs (long list, shortlist, workflow) share one progress: one runs at a time.
     ProcessingStateManager &researchProgress() { return m_researchProgress; }
     // The outreach board's cold and warm runs show theirs apart from research.
     ProcessingStateManager &outreachProgress() { return m_outreachProgress; }
 
-    bool isResearchHeld() const { return !m_researchHolder.isNull(); }
-    QObject *researchHolder() const { return m_researchHolder.data(); }
-    // Takes the research flag for holder; false when another holder has it. A holder destroyed
-    // while it holds the flag lets it go.
-    bool holdResearch(QObject *holder);
-    // Lets the flag go when holder has it; nothing otherwise.
-    void releaseResearch(const QObject *holder);
+    // Opens the record of runner's run of this kind. A research kind is refused (nothing) while
+    // another runner's research record is open; a runner that has a record open gets it back.
+    RunRecord *beginRun(RunKind kind, QObject *runner, RunRecord::Stopper stop = {});
+    // Ends runner's record, if it has one. An outcome is kept for the flow's screens until one
+    // takes it; a run whose screen showed its end already passes none.
+    void endRun(const QObject *runner, std::optional<RunOutcome> outcome = std::nullopt);
+    RunRecord *recordOf(const QObject *runner) const;
+    // The open record of a flow's run, or nothing; the newest when several are open.
+    RunRecord *runIn(RunFlow flow) const;
+    RunRecord *runOf(RunKind kind) const;
+    QList<RunRecord *> runs() const { return m_records; }
+
+    bool isResearchHeld() const { return researchRecord() != nullptr; }
+    QObject *researchHolder() const;
 
     // Keeps how a run of flow ended until a screen of that flow takes it; a later end of the same
     // flow replaces it.
     void keepOutcome(RunFlow flow, const RunOutcome &outcome);
     std::optional<RunOutcome> takeOutcome(RunFlow flow);
     bool hasOutcome(RunFlow flow) const { return m_outcomes.contains(flow); }
-    // Sign-out: the outcomes belonged to the account that went.
-    void forgetOutcomes();
+    // Sign-out: every open run is asked to stop, and no outcome of the account that went is kept.
+    void endSession();
 
     // Puts the research progress to rest, unless a run holds the research flag.
     void resetResearchProgressIfIdle();
 
 Q_SIGNALS:
     void researchHeldChanged(bool held);
+    void runStarted(RunRecord *record);
+    // A run of flow ended; its outcome, if it left one, waits in takeOutcome(flow).
+    void runEnded(RunFlow flow, RunKind kind);
 
 private:
-    explicit RunCenter(QObject *parent = nullptr);
-    void dropHolder();
+    RunRecord *researchRecord() const;
+    ProcessingStateManager *sharedProgressFor(RunKind kind);
+    void close(RunRecord *record, std::optional<RunOutcome> outcome);
 
     ProcessingStateManager m_researchProgress;
     ProcessingStateManager m_outreachProgress;
-    QPointer<QObject> m_researchHolder;
-    QMetaObject::Connection m_holderGone;
+    QList<RunRecord *> m_records;
     QHash<RunFlow, RunOutcome> m_outcomes;
 };

@@ -5,8 +5,9 @@
 #include <QString>
 
 // The flows whose screens show runs: the long list, the shortlist (its queue and its reruns),
-// the workflow's research step and the outreach board.
-enum class RunFlow { LongList, Shortlist, Workflow, Outreach };
+// the workflow's research step, the outreach board, the investor search (and the workflow's
+// matching step), the pitch-deck review and the inbox.
+enum class RunFlow { LongList, Shortlist, Workflow, Outreach, Search, PitchDeck, Inbox };
 
 // A run's queue is done, the founder stopped it, it failed (the message says why in words), or
 // the day's research limit halted it.

@@ -5,6 +5,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -41,7 +42,7 @@ void ProfileViewModel::setMessageGeneratorBridge(PythonBridgeService *bridge)
 
 PythonBridgeService &ProfileViewModel::messageGeneratorBridge() const
 {
-    return m_bridge ? *m_bridge : PythonBridgeService::shared();
+    return m_bridge ? *m_bridge : SessionServices::currentBridge();
 }
 
 void ProfileViewModel::setProfile(const std::optional<EditableProfile> &profile)

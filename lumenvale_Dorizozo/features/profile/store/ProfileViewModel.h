@@ -39,7 +39,7 @@ public:
 
     explicit ProfileViewModel(QObject *parent = nullptr);
 
-    // The bridge that runs the message generator; PythonBridgeService::shared() unless set.
+    // The bridge that runs the message generator; the session's bridge unless set.
     void setMessageGeneratorBridge(PythonBridgeService *bridge);
 
     const std::optional<EditableProfile> &profile() const { return m_profile; }

@@ -1,0 +1,21 @@
+#include "services/runs/RunRecord.h"
+
+#include "services/runs/ProcessingStateManager.h"
+
+RunRecord::RunRecord(RunKind kind, QObject *runner, ProcessingStateManager *progress, Stopper stopper, QObject *parent)
+    : QObject(parent)
+    , m_kind(kind)
+    , m_runner(runner)
+    , m_progress(progress ? progress : new ProcessingStateManager(this))
+    , m_stopper(std::move(stopper))
+{
+}
+
+void RunRecord::requestStop()
+{
+    if (m_stopRequested || !m_stopper)
+        return;
+    m_stopRequested = true;
+    Q_EMIT stopRequested();
+    m_stopper();
+}

@@ -1,0 +1,38 @@
+// The app-wide services a signed-in shell works with: the automation bridge, the matching
+// engine, the account session and the run centre. The shell installs its set for as long as it
+// lives; its screens and the runs they start reach the services through current(). A test fills
+// the parts it replaces (a bridge on its scripts, an engine on its AI stand-in); the rest are the
+// application's own.
+#pragma once
+
+class AuthService;
+class LLMMatchingService;
+class PythonBridgeService;
+class RunCenter;
+
+struct SessionServices
+{
+    PythonBridgeService *bridge = nullptr;
+    LLMMatchingService *matching = nullptr;
+    AuthService *session = nullptr;
+    RunCenter *runs = nullptr;
+
+    // The installed set's services, the application's own where the set has none.
+    static PythonBridgeService &currentBridge();
+    static LLMMatchingService &currentMatching();
+    static AuthService &currentSession();
+    static RunCenter &currentRuns();
+};
+
+// Installs a set of services for its lifetime and puts back the one before when it ends.
+class SessionServicesScope
+{
+public:
+    explicit SessionServicesScope(const SessionServices &services);
+    ~SessionServicesScope();
+    SessionServicesScope(const SessionServicesScope &) = delete;
+    SessionServicesScope &operator=(const SessionServicesScope &) = delete;
+
+private:
+    SessionServices m_previous;
+};

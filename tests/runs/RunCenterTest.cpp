@@ -1,0 +1,102 @@
+// The session's run records: one research run at a time, a record ends with its run object,
+// an outcome waits until a screen of its flow takes it, and a sign-out stops every run and keeps
+// nothing of the account that went.
+#include "services/runs/RunCenter.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(RunCenterTest, OneResearchRunAtATimeBesideRunsOfOtherKinds)
+{
+    RunCenter center;
+    QObject longList, shortlist, matching, board;
+
+    RunRecord *research = center.beginRun(RunKind::LongListResearch, &longList);
+    ASSERT_NE(research, nullptr);
+    EXPECT_EQ(center.beginRun(RunKind::LongListResearch, &longList), research) << "the runner gets its record back";
+    EXPECT_EQ(center.beginRun(RunKind::ShortlistRerun, &shortlist), nullptr) << "a second research run is refused";
+    ASSERT_NE(center.beginRun(RunKind::BulkMatching, &matching), nullptr);
+    ASSERT_NE(center.beginRun(RunKind::ColdOutreach, &board), nullptr);
+
+    EXPECT_EQ(center.researchHolder(), &longList);
+    EXPECT_EQ(center.runIn(RunFlow::Search)->runner(), &matching);
+    EXPECT_EQ(center.runOf(RunKind::ColdOutreach)->flow(), RunFlow::Outreach);
+    EXPECT_EQ(center.runs().size(), 3);
+
+    center.endRun(&longList);
+    EXPECT_FALSE(center.isResearchHeld());
+    EXPECT_NE(center.beginRun(RunKind::ShortlistRerun, &shortlist), nullptr);
+}
+
+TEST(RunCenterTest, ResearchAndBoardRunsShareTheirProgressEveryOtherRunHasItsOwn)
+{
+    RunCenter center;
+    QObject research, cold, deck, inbox;
+    EXPECT_EQ(&center.beginRun(RunKind::WorkflowResearch, &research)->progress(), &center.researchProgress());
+    EXPECT_EQ(&center.beginRun(RunKind::ColdOutreach, &cold)->progress(), &center.outreachProgress());
+    ProcessingStateManager &deckProgress = center.beginRun(RunKind::DeckReview, &deck)->progress();
+    ProcessingStateManager &inboxProgress = center.beginRun(RunKind::InboxAgents, &inbox)->progress();
+    EXPECT_NE(&deckProgress, &inboxProgress);
+    EXPECT_NE(&deckProgress, &center.researchProgress());
+    EXPECT_NE(&deckProgress, &center.outreachProgress());
+}
+
+TEST(RunCenterTest, ARunObjectThatGoesEndsItsRecordAndLetsTheResearchGo)
+{
+    RunCenter center;
+    QSignalSpy ended(&center, &RunCenter::runEnded);
+    auto screenModel = std::make_unique<QObject>();
+    ASSERT_NE(center.beginRun(RunKind::ShortlistResearch, screenModel.get()), nullptr);
+
+    screenModel.reset();
+
+    EXPECT_FALSE(center.isResearchHeld());
+    EXPECT_TRUE(center.runs().isEmpty());
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.first().at(0).value<RunFlow>(), RunFlow::Shortlist);
+    EXPECT_FALSE(center.hasOutcome(RunFlow::Shortlist)) << "a run that said nothing leaves nothing to show";
+}
+
+TEST(RunCenterTest, AnOutcomeWaitsForTheFirstScreenOfItsFlowOnly)
+{
+    RunCenter center;
+    QObject matching, deck;
+    center.beginRun(RunKind::BulkMatching, &matching);
+    center.beginRun(RunKind::DeckReview, &deck);
+
+    center.endRun(&matching, RunOutcome{RunEnd::Stopped, QStringLiteral("Matching stopped: 40 of 1000 matched.")});
+    center.endRun(&deck);
+
+    EXPECT_FALSE(center.hasOutcome(RunFlow::PitchDeck)) << "a review whose screen showed its end keeps none";
+    const std::optional<RunOutcome> shown = center.takeOutcome(RunFlow::Search);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->end, RunEnd::Stopped);
+    EXPECT_EQ(shown->message, QStringLiteral("Matching stopped: 40 of 1000 matched."));
+    EXPECT_FALSE(center.takeOutcome(RunFlow::Search)) << "a second screen does not show it again";
+}
+
+TEST(RunCenterTest, ASignOutStopsEveryRunOnceAndKeepsNoOutcomeOfTheAccountThatWent)
+{
+    RunCenter center;
+    QObject research, board, earlier;
+    int researchStops = 0;
+    center.beginRun(RunKind::LongListResearch, &research, [&] { ++researchStops; });
+    // The board's run ends at once when stopped, while the centre is still asking the others.
+    center.beginRun(RunKind::WarmOutreach, &board,
+                    [&] { center.endRun(&board, RunOutcome{RunEnd::Stopped, QStringLiteral("Stopped")}); });
+    center.beginRun(RunKind::InboxAgents, &earlier);
+    center.endRun(&earlier, RunOutcome{RunEnd::Failed, QStringLiteral("The inbox could not be read.")});
+
+    center.endSession();
+    center.endSession();
+
+    EXPECT_EQ(researchStops, 1);
+    EXPECT_TRUE(center.runOf(RunKind::LongListResearch)->isStopRequested());
+    EXPECT_EQ(center.runOf(RunKind::WarmOutreach), nullptr);
+    center.endRun(&research, RunOutcome{RunEnd::Stopped, QStringLiteral("Processing stopped by user")});
+    for (RunFlow flow : {RunFlow::LongList, RunFlow::Outreach, RunFlow::Inbox})
+        EXPECT_FALSE(center.hasOutcome(flow));
+}
