@@ -83,9 +83,10 @@ class RunNavigationTest : public ResearchRunFixture
 {
 protected:
     // One kind of run as the founder meets it on the screen that starts and shows it.
-    struct RunKind
+    struct RunRow
     {
         const char *name;
+        ::RunKind record; // the kind of the run's record in the run centre
         QString screen; // the sidebar row of that screen
         // The founder's clicks that start a run of these links on the shown screen.
         std::function<void(RunNavigationTest &, const QStringList &)> start;
@@ -137,10 +138,11 @@ protected:
                 {QStringLiteral("daily_limit"), QString::number(dailyLimit)}};
     }
 
-    static QList<RunKind> runKinds()
+    static QList<RunRow> runKinds()
     {
         return {
             {"long list",
+             ::RunKind::LongListResearch,
              QStringLiteral("My Investor Longlist"),
              [](RunNavigationTest &t, const QStringList &links) {
                  t.queue(links);
@@ -187,7 +189,7 @@ protected:
                  QPointer<NoticeStrip> strip = screen ? screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert")) : nullptr;
                  return waitFor([&] { return strip && strip->isVisible() && strip->message() == CSVUploadViewModel::refusalWhileAnotherRuns(); }, 60s);
              }},
-            shortlistKind("shortlist queue", &RunNavigationTest::startShortlistQueue,
+            shortlistKind("shortlist queue", ::RunKind::ShortlistResearch, &RunNavigationTest::startShortlistQueue,
                           [](RunNavigationTest &t, const QStringList &links) {
                               startShortlistQueue(t, links);
                               QPointer<InvestorTableView> screen = t.shown<InvestorTableView>();
@@ -197,7 +199,7 @@ protected:
                                              60s);
                           }),
             // A rerun is a run of the shortlist's pipeline: it shows, stops and ends as a batch does.
-            shortlistKind("shortlist rerun", &RunNavigationTest::startShortlistRerun,
+            shortlistKind("shortlist rerun", ::RunKind::ShortlistRerun, &RunNavigationTest::startShortlistRerun,
                           // While another run goes on the rerun is not offered.
                           [](RunNavigationTest &t, const QStringList &links) {
                               QAction *rerun = tickResearchedRows(t, links);
@@ -208,10 +210,11 @@ protected:
 
     // A run of the shortlist's pipeline: the shortlist shows it with its Stop, says "Stopped" once
     // stopped, and shows itself idle once it ended.
-    static RunKind shortlistKind(const char *name, std::function<void(RunNavigationTest &, const QStringList &)> start,
+    static RunRow shortlistKind(const char *name, ::RunKind record, std::function<void(RunNavigationTest &, const QStringList &)> start,
                                  std::function<bool(RunNavigationTest &, const QStringList &)> refusesStart)
     {
         return {name,
+                record,
                 QStringLiteral("My Investor Shortlist"),
                 std::move(start),
                 [](RunNavigationTest &t) {
@@ -375,8 +378,8 @@ protected:
 
 TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScreen)
 {
-    const QList<RunKind> kinds = runKinds();
-    for (const RunKind &kind : kinds) {
+    const QList<RunRow> kinds = runKinds();
+    for (const RunRow &kind : kinds) {
         SCOPED_TRACE(kind.name);
         researchChildren.clear();
         mostAtOnce = 0;
@@ -388,9 +391,14 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
 
         ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
         EXPECT_TRUE(waitFor([&] { return kind.showsRun(*this); }, 60s)) << "the screen shows the run again";
+        const RunRecord *record = RunCenter::shared().runIn(flowOf(kind.record));
+        ASSERT_NE(record, nullptr) << "the run has its record in the run centre";
+        EXPECT_EQ(record->kind(), kind.record);
+        EXPECT_EQ(record, RunCenter::shared().runs().first()) << "and it is the session's only run";
+        EXPECT_EQ(RunCenter::shared().runs().size(), 1);
 
         // Another research start meanwhile is refused, in words, on the screen it came from.
-        for (const RunKind &other : kinds) {
+        for (const RunRow &other : kinds) {
             if (other.screen == kind.screen)
                 continue;
             ASSERT_NO_FATAL_FAILURE(open(other.screen));
@@ -403,6 +411,7 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
         held.release();
         ASSERT_TRUE(waitForRunToSettle(120s));
         EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }, 60s));
+        EXPECT_TRUE(RunCenter::shared().runs().isEmpty()) << "the ended run left no record";
         EXPECT_EQ(researchChildren.size(), 1) << "exactly one automation process ran";
         EXPECT_EQ(mostAtOnce, 1);
         ResearchQueueStore::shared().clear();
@@ -411,7 +420,7 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
 
 TEST_F(RunNavigationTest, StopOnTheScreenShownAgainEndsTheRunAsStopped)
 {
-    for (const RunKind &kind : runKinds()) {
+    for (const RunRow &kind : runKinds()) {
         SCOPED_TRACE(kind.name);
         researchChildren.clear();
         ASSERT_NO_FATAL_FAILURE(open(kind.screen));
@@ -538,7 +547,7 @@ TEST_F(RunNavigationTest, AnEarlyEndWhileAwayIsShownWhenTheFounderComesBack)
              return screen && screen->processingQueue()->statusMessage() == u"Research failed: Could not find automation script";
          }},
     };
-    const QList<RunKind> kinds = runKinds();
+    const QList<RunRow> kinds = runKinds();
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const AwayCase &away = cases.at(index);
         SCOPED_TRACE(away.name);
