@@ -609,3 +609,23 @@ TEST_F(RunNavigationTest, AShortlistRunSaysWhenItPausesBetweenBatches)
     ASSERT_TRUE(waitForRunToSettle(120s));
     ResearchQueueStore::shared().clear();
 }
+
+// A sign-out ends every run of the account that went: the research stops, its record and the
+// research flag go, and nothing of how it ended is kept for the next account's screens.
+TEST_F(RunNavigationTest, ASignOutEndsTheRunItsRecordAndItsOutcome)
+{
+    const QList<RunRow> kinds = runKinds();
+    const RunRow &longList = kinds.first();
+    ASSERT_NO_FATAL_FAILURE(open(longList.screen));
+    ASSERT_NO_FATAL_FAILURE(longList.start(*this, sourceLinks(6)));
+    ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("Investor Database")));
+
+    ASSERT_TRUE(runTask(AuthService::shared().signOut()).has_value());
+
+    EXPECT_TRUE(waitFor([] { return RunCenter::shared().runs().isEmpty(); }, 60s)) << "the run's record ended";
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
+    ASSERT_TRUE(waitForRunToSettle(60s));
+    EXPECT_TRUE(CSVUploadViewModel::runningResearchChildren().isEmpty());
+    EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::LongList)) << "nothing is kept for the next account";
+}
