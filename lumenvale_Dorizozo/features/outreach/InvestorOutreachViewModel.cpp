@@ -63,13 +63,20 @@ RunRecord *InvestorOutreachViewModel::boardRun() const
     return m_runs->runIn(RunFlow::Outreach);
 }
 
-QProcess *InvestorOutreachViewModel::currentProcess() const
+std::optional<OutreachType> InvestorOutreachViewModel::runningType() const
 {
     const RunRecord *run = boardRun();
     if (!run)
+        return std::nullopt;
+    return run->kind() == RunKind::WarmOutreach ? OutreachType::Warm : OutreachType::Cold;
+}
+
+QProcess *InvestorOutreachViewModel::currentProcess() const
+{
+    const std::optional<OutreachType> type = runningType();
+    if (!type)
         return nullptr;
-    return run->kind() == RunKind::WarmOutreach ? WarmIntroResearchRun::of(*m_bridge).currentProcess()
-                                                : ColdOutreachRun::of(*m_bridge).currentProcess();
+    return *type == OutreachType::Warm ? WarmIntroResearchRun::of(*m_bridge).currentProcess() : ColdOutreachRun::of(*m_bridge).currentProcess();
 }
 
 qint64 InvestorOutreachViewModel::processedInQueueCount() const

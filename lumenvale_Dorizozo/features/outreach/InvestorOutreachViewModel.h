@@ -82,6 +82,8 @@ public:
     PythonBridgeService &bridge() const;
     // The open record of a board run (cold or warm), or nothing.
     RunRecord *boardRun() const;
+    // The kind of the board run going on, if one does.
+    std::optional<OutreachType> runningType() const;
 
     // The eased bar value of an estimated progress: p below 0.8, then an ease-out to 1.
     static double displayedProgress(double estimated);
