@@ -172,6 +172,26 @@ TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
                   QStringLiteral("connection request sent"));
 }
 
+// Some requests fail: the run still finishes, and says how many went out, how many failed and
+// why in the script's words, also to a board that opens only after the run has ended.
+TEST_F(OutreachRunsTest, AColdRunInWhichSomeRequestsFailSaysHowManyAndWhyOnTheNextBoard)
+{
+    prepareBoard(true);
+    ASSERT_TRUE(QFile::remove(source.filePath(QStringLiteral("profiles/lea-park-board.json"))));
+    start(OutreachType::Cold);
+    ASSERT_NE(RunCenter::shared().runOf(RunKind::ColdOutreach), nullptr);
+    model.reset();
+    ASSERT_TRUE(waitForRun([] { return RunCenter::shared().runOf(RunKind::ColdOutreach) == nullptr; }));
+    EXPECT_TRUE(RunCenter::shared().hasOutcome(RunFlow::Outreach)) << "the end waits for a board";
+
+    model = makeModel();
+    model->appear();
+    EXPECT_EQ(model->runOutcome(), QStringLiteral("Outreach finished: 2 connection requests sent, 1 failed: "
+                                                  "Profile lea-park-board is not in the LinkedIn source folder."));
+    EXPECT_FALSE(model->isShowingProgressUI());
+    EXPECT_EQ(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 2);
+}
+
 TEST_F(OutreachRunsTest, AColdRunEndsWithEveryCardInTheColumnOfItsNewStatus)
 {
     prepareBoard(true, std::nullopt, {QStringLiteral("ToBeContacted"), QStringLiteral("ToBeContacted"), QStringLiteral("Pitched")});
