@@ -35,6 +35,7 @@ std::optional<int> BoardAutomationRun::begin(const QStringList &links, RunCenter
     shown.setCurrentIndex(0);
     if (!shown.isEstimating())
         shown.startEstimatedProgress(std::max<qint64>(links.size(), 1));
+    shown.setProgressMessage(QStringLiteral("Initiating..."));
     shown.setIsProcessing(true);
     return ++m_generation;
 }
