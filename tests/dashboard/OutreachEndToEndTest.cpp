@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,8 @@ protected:
     {
         screen.reset();
         bridge.reset();
+        sessionScope.reset();
+        RunCenter::shared().takeOutcome(RunFlow::Outreach);
         RunCenter::shared().endRun(RunCenter::shared().researchHolder());
         DashboardFixture::TearDown();
     }
@@ -88,14 +91,15 @@ protected:
                        .toJson());
     }
 
+    // The workflow's outreach is the application's: cold outreach runs on the test's bridge.
     void showDashboard()
     {
+        if (!sessionScope)
+            sessionScope = std::make_unique<SessionServicesScope>(SessionServices{.bridge = &bridge->bridge()});
         WorkflowContext workflow = workflowContext();
-        PythonBridgeService *automation = &bridge->bridge();
-        workflow.runConnectionRequests = [automation](const QStringList &links, AutomationCompletion completion) {
-            automation->runConnectionRequests(links, std::move(completion));
-        };
-        workflow.stopConnectionRequests = [automation] { automation->terminateConnectionRequestProcess(); };
+        const WorkflowContext application = WorkflowContext::fromAuthService();
+        workflow.runConnectionRequests = application.runConnectionRequests;
+        workflow.stopConnectionRequests = application.stopConnectionRequests;
         showDashboardOn(workflow);
     }
 
@@ -156,6 +160,7 @@ protected:
                                           {QStringLiteral("dee-moss-crm"), QStringLiteral("Dee Moss")}};
     QTemporaryDir source;
     std::unique_ptr<automation_test::BridgeFixture> bridge;
+    std::unique_ptr<SessionServicesScope> sessionScope;
     QObject observer;
     int boardOpenings = 0;
     QList<QVariantMap> profileReports;
@@ -186,6 +191,7 @@ TEST_F(OutreachEndToEndTest, ApprovedInvestorsGetOneRequestEachAndADeadRunLosesN
     ASSERT_TRUE(waitFor([&] { return bridge->bridge().currentConnectionRequestProcess() != nullptr; }, 60s));
     DelayScale::setFactor(0.001);
     EXPECT_TRUE(model().isLoadingOutreach());
+    EXPECT_NE(RunCenter::shared().runOf(RunKind::ColdOutreach), nullptr) << "the requests run as the board's cold outreach";
     ASSERT_TRUE(waitFor([&] { return !profileReports.isEmpty(); }, 60s));
     EXPECT_EQ(profileReports.at(0).value(QStringLiteral("profileUrl")).toString(), investors.at(0).link());
     bridge->bridge().currentConnectionRequestProcess()->kill();
@@ -194,6 +200,9 @@ TEST_F(OutreachEndToEndTest, ApprovedInvestorsGetOneRequestEachAndADeadRunLosesN
     EXPECT_TRUE(shown(QStringLiteral("crmOutreachError")).startsWith(QStringLiteral("Outreach stopped before it finished")))
         << shown(QStringLiteral("crmOutreachError")).toStdString();
     EXPECT_EQ(boardOpenings, 0) << "a run that died is not reported as finished";
+    const std::optional<RunOutcome> died = RunCenter::shared().takeOutcome(RunFlow::Outreach);
+    ASSERT_TRUE(died.has_value()) << "the board is told too";
+    EXPECT_EQ(died->end, RunEnd::Failed);
     EXPECT_EQ(model().currentStep(), 2);
     EXPECT_TRUE(tableShown());
     QList<QJsonObject> requests = sentRequests();
@@ -211,6 +220,9 @@ TEST_F(OutreachEndToEndTest, ApprovedInvestorsGetOneRequestEachAndADeadRunLosesN
     control()->click();
     ASSERT_TRUE(waitFor([&] { return boardOpenings == 1; }, 60s));
     EXPECT_FALSE(model().isLoadingOutreach());
+    const std::optional<RunOutcome> finished = RunCenter::shared().takeOutcome(RunFlow::Outreach);
+    ASSERT_TRUE(finished.has_value()) << "the board it opens says how the run went";
+    EXPECT_EQ(finished->message, QStringLiteral("Outreach finished: 1 connection request sent."));
     EXPECT_TRUE(shown(QStringLiteral("crmOutreachError")).isEmpty());
     requests = sentRequests();
     ASSERT_EQ(requests.size(), 2);

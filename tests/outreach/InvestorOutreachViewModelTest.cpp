@@ -44,7 +44,7 @@ protected:
         config.scriptsSource = folders.filePath(QStringLiteral("scripts"));
         config.agentFolder = folders.filePath(QStringLiteral("agent"));
         bridge = std::make_unique<PythonBridgeService>(config);
-        model = std::make_unique<InvestorOutreachViewModel>(bridge.get(), &RunCenter::shared().outreachProgress());
+        model = std::make_unique<InvestorOutreachViewModel>(bridge.get(), &RunCenter::shared());
     }
     void TearDown() override
     {

@@ -49,7 +49,7 @@ protected:
         config.scriptsSource = folders.filePath(QStringLiteral("scripts"));
         config.agentFolder = folders.filePath(QStringLiteral("agent"));
         bridge = std::make_unique<PythonBridgeService>(config);
-        model = new InvestorOutreachViewModel(bridge.get(), &RunCenter::shared().outreachProgress());
+        model = new InvestorOutreachViewModel(bridge.get(), &RunCenter::shared());
         view = std::make_unique<InvestorOutreachView>(model);
         model->setParent(view.get());
         view->resize(1400, 800);

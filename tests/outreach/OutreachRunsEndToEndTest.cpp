@@ -118,7 +118,7 @@ protected:
     }
     std::unique_ptr<InvestorOutreachViewModel> makeModel()
     {
-        return std::make_unique<InvestorOutreachViewModel>(&bridgeFixture.bridge(), &RunCenter::shared().outreachProgress());
+        return std::make_unique<InvestorOutreachViewModel>(&bridgeFixture.bridge(), &RunCenter::shared());
     }
     void start(OutreachType type)
     {
@@ -138,6 +138,15 @@ protected:
 TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
 {
     prepareBoard(true, 1.0);
+    // The run's record counts the requests done; the count goes to rest with the run.
+    qint64 mostCounted = 0;
+    qint64 countedOf = 0;
+    ProcessingStateManager &progress = RunCenter::shared().outreachProgress();
+    QObject counter;
+    QObject::connect(&progress, &ProcessingStateManager::progressChanged, &counter, [&] {
+        if (progress.currentIndex() > mostCounted)
+            std::tie(mostCounted, countedOf) = std::pair(progress.currentIndex(), progress.totalProfiles());
+    });
     start(OutreachType::Cold);
     ASSERT_TRUE(model->isShowingProgressUI()) << RunCenter::shared().outreachProgress().progressMessage().toStdString();
     // Another run's end says nothing about this one.
@@ -150,17 +159,37 @@ TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
     model = makeModel();
     model->appear();
     EXPECT_TRUE(model->isShowingProgressUI());
-    EXPECT_EQ(RunCenter::shared().outreachProgress().progressMessage(), QStringLiteral("Connection requests in progress..."));
+    EXPECT_TRUE(model->isProcessingOutreach());
 
     ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
     EXPECT_EQ(model->runOutcome(), QStringLiteral("Outreach finished: 3 connection requests sent.")) << "the run ends in words";
-    EXPECT_EQ(model->processedInQueueCount(), 3);
-    EXPECT_EQ(model->totalInQueueCount(), 3);
+    EXPECT_EQ(mostCounted, 3);
+    EXPECT_EQ(countedOf, 3);
     EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
     EXPECT_EQ(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
     for (const QString &id : ids)
         EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), id).value(QStringLiteral("outreach_status")).toString(),
                   QStringLiteral("connection request sent"));
+}
+
+// Some requests fail: the run still finishes, and says how many went out, how many failed and
+// why in the script's words, also to a board that opens only after the run has ended.
+TEST_F(OutreachRunsTest, AColdRunInWhichSomeRequestsFailSaysHowManyAndWhyOnTheNextBoard)
+{
+    prepareBoard(true);
+    ASSERT_TRUE(QFile::remove(source.filePath(QStringLiteral("profiles/lea-park-board.json"))));
+    start(OutreachType::Cold);
+    ASSERT_NE(RunCenter::shared().runOf(RunKind::ColdOutreach), nullptr);
+    model.reset();
+    ASSERT_TRUE(waitForRun([] { return RunCenter::shared().runOf(RunKind::ColdOutreach) == nullptr; }));
+    EXPECT_TRUE(RunCenter::shared().hasOutcome(RunFlow::Outreach)) << "the end waits for a board";
+
+    model = makeModel();
+    model->appear();
+    EXPECT_EQ(model->runOutcome(), QStringLiteral("Outreach finished: 2 connection requests sent, 1 failed: "
+                                                  "Profile lea-park-board is not in the LinkedIn source folder."));
+    EXPECT_FALSE(model->isShowingProgressUI());
+    EXPECT_EQ(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 2);
 }
 
 TEST_F(OutreachRunsTest, AColdRunEndsWithEveryCardInTheColumnOfItsNewStatus)
@@ -194,7 +223,8 @@ TEST_F(OutreachRunsTest, StopEndsTheBoardsOwnChild)
     ASSERT_TRUE(waitForRun([&] { return model->currentProcess() != nullptr; }));
     QPointer<QProcess> child = model->currentProcess();
     model->stopProcessing();
-    EXPECT_EQ(RunCenter::shared().outreachProgress().progressMessage(), QStringLiteral("Process stopped by user"));
+    EXPECT_EQ(model->runOutcome(), QStringLiteral("Process stopped by user"));
+    EXPECT_EQ(RunCenter::shared().runOf(RunKind::ColdOutreach), nullptr) << "Stop ends the run's record";
     ASSERT_TRUE(waitForRun([&] { return !child || child->state() == QProcess::NotRunning; }));
     EXPECT_FALSE(model->isShowingProgressUI());
     EXPECT_LT(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
@@ -209,8 +239,8 @@ TEST_F(OutreachRunsTest, AColdRunWhoseScriptDiesSaysItStoppedEarly)
     QPointer<QProcess> child = model->currentProcess();
     child->kill();
     ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
-    EXPECT_TRUE(RunCenter::shared().outreachProgress().progressMessage().startsWith(QStringLiteral("Outreach stopped before it finished. ")))
-        << RunCenter::shared().outreachProgress().progressMessage().toStdString();
+    EXPECT_TRUE(model->runOutcome().startsWith(QStringLiteral("Outreach stopped before it finished. "))) << model->runOutcome().toStdString();
+    EXPECT_EQ(RunCenter::shared().runOf(RunKind::ColdOutreach), nullptr) << "the crash ends the run's record";
     EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
     EXPECT_EQ(model->investors().size(), runInvestorSlugs.size());
 }
@@ -248,7 +278,7 @@ namespace {
 // is deleted when the founder picks another sidebar row.
 std::unique_ptr<InvestorOutreachView> openBoardScreen(PythonBridgeService &bridge)
 {
-    auto *model = new InvestorOutreachViewModel(&bridge, &RunCenter::shared().outreachProgress());
+    auto *model = new InvestorOutreachViewModel(&bridge, &RunCenter::shared());
     auto screen = std::make_unique<InvestorOutreachView>(model);
     model->setParent(screen.get());
     screen->resize(1400, 800);
@@ -306,12 +336,13 @@ TEST_F(OutreachRunsTest, AWarmRunGoesOnWhileTheFounderIsElsewhereAndEndsOnTheScr
 
     // Away again while it ends; the next visit opens the summary, with the progress at rest.
     leaveBoardScreen(screen);
-    ASSERT_TRUE(waitFor([&] { return run.state() == WarmIntroResearchRun::State::Completed; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitFor([&] { return !run.isRunning(); }, std::chrono::seconds(60)));
     EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
+    EXPECT_TRUE(RunCenter::shared().hasOutcome(RunFlow::Outreach)) << "the end waits for a board";
     screen = openBoardScreen(bridge);
     ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
     EXPECT_TRUE(screen->viewModel()->showSummaryPopup());
-    EXPECT_EQ(run.state(), WarmIntroResearchRun::State::Idle);
+    EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Outreach)) << "shown once";
     action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
     EXPECT_NE(action->text(), QStringLiteral("Stop Processing"));
     screen.reset();
@@ -333,7 +364,7 @@ TEST_F(OutreachRunsTest, AWarmRunEndingUnseenKeepsTheProgressOfAResearchRunElsew
     QObject research;
     ASSERT_TRUE(RunCenter::shared().beginRun(RunKind::LongListResearch, &research));
     RunCenter::shared().researchProgress().setIsProcessing(true);
-    ASSERT_TRUE(waitFor([&] { return run.state() == WarmIntroResearchRun::State::Completed; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitFor([&] { return !run.isRunning(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(RunCenter::shared().researchProgress().isProcessing());
     RunCenter::shared().endRun(&research);
     RunCenter::shared().researchProgress().reset();

@@ -227,12 +227,10 @@ void DashboardViewModel::setupNotificationObservers()
             printConsoleLine(QStringLiteral("❌ Outreach process ended early: %1").arg(info.value(QStringLiteral("error")).toString()));
             setIsLoadingOutreach(false);
             setOutreachError(*endedEarly);
-            NotificationCenter::shared().post(QStringLiteral("ClearOutreachProcessingState"));
             return;
         }
         printConsoleLine(QStringLiteral("🎉 Complete outreach process finished - redirecting to InvestorOutreachView"));
         setIsLoadingOutreach(false);
-        NotificationCenter::shared().post(QStringLiteral("ClearOutreachProcessingState"));
         NotificationCenter::shared().post(QStringLiteral("NavigateToInvestorOutreach"));
     });
 }

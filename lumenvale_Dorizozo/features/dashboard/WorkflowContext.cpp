@@ -2,9 +2,10 @@
 
 #include "models/UuidText.h"
 #include "services/auth/AuthService.h"
-#include "services/automation/PythonBridgeService.h"
+#include "services/automation/ColdOutreachRun.h"
 #include "services/matching/LLMMatchingService.h"
 #include "services/research/PipelineResearchRun.h"
+#include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 
 namespace {
@@ -32,10 +33,15 @@ WorkflowContext WorkflowContext::fromAuthService()
     context.makeResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return new PipelineResearchRun(parent); };
     context.attachResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return PipelineResearchRun::attach(parent); };
     context.refreshProfile = &refreshProfileOfAuthService;
+    // The requests run as the board's cold outreach: the board shows them and their end.
     context.runConnectionRequests = [](const QStringList &links, AutomationCompletion completion) {
-        SessionServices::currentBridge().runConnectionRequests(links, std::move(completion));
+        if (!ColdOutreachRun::of(SessionServices::currentBridge()).start(links, SessionServices::currentRuns(), completion))
+            completion(AutomationResult::failure(QStringLiteral("Connection requests are already being sent")), nullptr);
     };
-    context.stopConnectionRequests = [] { SessionServices::currentBridge().terminateConnectionRequestProcess(); };
+    context.stopConnectionRequests = [] {
+        if (RunRecord *run = SessionServices::currentRuns().runOf(RunKind::ColdOutreach))
+            run->requestStop();
+    };
     context.cancelMatching = [] { SessionServices::currentMatching().cancelAnalyses(); };
     return context;
 }

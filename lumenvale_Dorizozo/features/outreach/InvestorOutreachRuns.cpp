@@ -1,13 +1,14 @@
 // The agent runs of the outreach board: prepared by the start button, started after the
-// browser warning, followed through the bridge's counts and ended with the board's own child.
+// browser warning as runs held for the session (ColdOutreachRun, WarmIntroResearchRun), shown
+// through their records while they go on and, when they end, through their outcomes.
 #include "features/outreach/InvestorOutreachViewModel.h"
 
 #include "platform/DelayScale.h"
-#include "platform/ProcessRegistry.h"
-#include "services/infra/ConsoleLine.h"
+#include "services/automation/ColdOutreachRun.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/automation/WarmIntroResearchRun.h"
 #include "services/runs/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,14 +16,19 @@
 void InvestorOutreachViewModel::prepareForOutreach(OutreachType type)
 {
     m_logger.info(QStringLiteral("Preparing for outreach type: %1").arg(OutreachTypes::rawValue(type)));
+    // The start is offered only while no board run goes on.
+    if (boardRun())
+        return;
     m_shouldCancelExecution = false;
     m_pendingOutreachType = type;
     setRunOutcome(QString());
     setIsShowingProgressUI(true);
     const qint64 count = type == OutreachType::Warm ? warmCandidateLinks(m_investors).size() : coldCandidateLinks(m_investors).size();
-    setQueueCounts(0, count);
+    ProcessingStateManager &progress = stateManager();
+    progress.setTotalProfiles(count);
+    progress.setCurrentIndex(0);
     m_logger.info(QStringLiteral("Starting animated progress for %1 profiles.").arg(count));
-    m_stateManager->startEstimatedProgress(std::max<qint64>(count, 1));
+    progress.startEstimatedProgress(std::max<qint64>(count, 1));
     setProgressMessage(QStringLiteral("Initiating..."));
     startRefreshTimer();
 }
@@ -63,140 +69,94 @@ QCoro::Task<> InvestorOutreachViewModel::executePendingOutreach()
 
 void InvestorOutreachViewModel::startRun(OutreachType type, const QStringList &links)
 {
-    m_runningType = type;
-    setIsProcessingOutreach(true);
-    if (type == OutreachType::Warm) {
-        // The research is held for the session: leaving the screen does not end or lose it.
-        WarmIntroResearchRun::of(*m_bridge).start(links, m_stateManager);
-        return;
-    }
-    QPointer<InvestorOutreachViewModel> self(this);
-    m_bridge->runConnectionRequests(links, [self, type](const AutomationResult &result, QProcess *process) {
-        if (self)
-            self->handleRunStarted(type, result, process);
-    });
-}
-
-void InvestorOutreachViewModel::handleRunStarted(OutreachType type, const AutomationResult &result, QProcess *process)
-{
-    if (m_runningType != type || m_shouldCancelExecution) {
-        // Stopped before the child came up: it ends at once.
-        if (process)
-            ProcessRegistry::stop(process);
-        return;
-    }
-    if (!result.succeeded) {
-        m_logger.error(QStringLiteral("Error running connection requests: %1").arg(result.error.description));
-        const QString reason = QStringLiteral("Error starting process: ") + result.error.description;
+    // The run is held for the session: leaving the screen does not end or lose it. Its record
+    // opens at once (the board attaches to it), and a launch that fails ends it in words.
+    const bool started = type == OutreachType::Warm ? WarmIntroResearchRun::of(*m_bridge).start(links, *m_runs)
+                                                    : ColdOutreachRun::of(*m_bridge).start(links, *m_runs);
+    if (!started) {
+        const QString reason = QStringLiteral("Another outreach run is in progress");
         abandonRun(reason);
         setRunOutcome(reason);
-        return;
-    }
-    m_logger.info(QStringLiteral("Started connection request process"));
-    if (process)
-        followOwnProcess(process);
-}
-
-void InvestorOutreachViewModel::followOwnProcess(QProcess *process)
-{
-    // The bridge reports the end of every child that no restart replaces ("OutreachProcessComplete",
-    // with "success" false when the script died): the run ends there, in its own words. A child
-    // after a browser restart becomes the one Stop ends.
-    m_currentProcess = process;
-}
-
-void InvestorOutreachViewModel::followBridgeCounts()
-{
-    if (m_runningType != OutreachType::Cold)
-        return;
-    const qint64 completed = m_bridge->completedProfileCount();
-    const qint64 expected = m_bridge->expectedProfileCount();
-    const qint64 previous = m_processedInQueueCount;
-    setQueueCounts(completed, expected);
-    if (completed > previous) {
-        m_logger.info(QStringLiteral("Queue progress: %1/%2 processed").arg(completed).arg(expected));
-        setProgressMessage(QStringLiteral("Processing... (%1/%2 completed)").arg(completed).arg(expected));
     }
 }
 
-void InvestorOutreachViewModel::handleWarmIntroCompletion()
+void InvestorOutreachViewModel::attachTo(RunRecord *record)
 {
-    if (m_runningType != OutreachType::Warm)
+    m_logger.info(QStringLiteral("Showing the board's %1 run in progress")
+                      .arg(record->kind() == RunKind::WarmOutreach ? QStringLiteral("warm intro") : QStringLiteral("connection request")));
+    m_pendingOutreachType.reset();
+    setRunOutcome(QString());
+    setIsShowingProgressUI(true);
+    setIsProcessingOutreach(true);
+    mirrorEstimatedProgress();
+    Q_EMIT progressMessageChanged();
+    startRefreshTimer();
+}
+
+void InvestorOutreachViewModel::handleRunEnded(RunFlow flow)
+{
+    if (flow != RunFlow::Outreach)
         return;
-    m_logger.info(QStringLiteral("PythonBridgeService reported WarmIntroCompletion signal via direct handler."));
-    WarmIntroResearchRun::of(*m_bridge).acknowledgeEnd();
-    m_runningType.reset();
-    m_currentProcess = nullptr;
-    setIsProcessingOutreach(false);
+    // The board shows the end itself: the outcome is taken so that no later board shows it again.
+    if (const std::optional<RunOutcome> outcome = m_runs->takeOutcome(RunFlow::Outreach))
+        showOutcome(*outcome);
+    else
+        abandonRun(QString());
+}
+
+void InvestorOutreachViewModel::showOutcome(const RunOutcome &outcome)
+{
+    m_logger.info(QStringLiteral("Board run ended: %1").arg(outcome.message.isEmpty() ? QStringLiteral("finished") : outcome.message));
     stopTimers();
     setIsShowingProgressUI(false);
-    m_stateManager->reset();
+    setIsProcessingOutreach(false);
+    if (WarmIntroResearchRun::opensSummary(outcome))
+        openWarmIntroSummary();
+    else
+        setRunOutcome(outcome.message);
+    loadInvestors();
+}
+
+void InvestorOutreachViewModel::openWarmIntroSummary()
+{
     m_currentlyProcessedInvestorName = QStringLiteral("Mutual Connections");
     Q_EMIT mutualsChanged();
     setShowSummaryPopup(true);
     m_logger.info(QStringLiteral("WarmIntroCompletion Handler: Set showSummaryPopup = true."));
 }
 
-void InvestorOutreachViewModel::handleWarmIntroFailure(const QString &message)
-{
-    if (m_runningType != OutreachType::Warm)
-        return;
-    m_logger.error(QStringLiteral("Warm intro research ended without its completion signal: %1").arg(message));
-    WarmIntroResearchRun::of(*m_bridge).acknowledgeEnd();
-    finishRun(message);
-    setRunOutcome(message);
-}
-
-void InvestorOutreachViewModel::attachToWarmIntroResearch()
-{
-    m_logger.info(QStringLiteral("Found warm intro research in progress - syncing UI"));
-    m_runningType = OutreachType::Warm;
-    setIsShowingProgressUI(true);
-    if (!m_stateManager->isEstimating())
-        m_stateManager->startEstimatedProgress(std::max<qint64>(m_stateManager->totalProfiles(), 1));
-    setIsProcessingOutreach(true);
-    startRefreshTimer();
-}
-
-void InvestorOutreachViewModel::finishRun(const QString &message)
-{
-    m_logger.info(QStringLiteral("Finishing queue processing"));
-    m_runningType.reset();
-    m_currentProcess = nullptr;
-    stopTimers();
-    m_stateManager->reset();
-    setIsShowingProgressUI(false);
-    setIsProcessingOutreach(false);
-    setProgressMessage(message);
-    loadInvestors();
-}
-
 void InvestorOutreachViewModel::abandonRun(const QString &message)
 {
-    // Nothing runs: the shared progress and the timers go back to rest.
-    m_runningType.reset();
-    m_currentProcess = nullptr;
+    // Nothing of the board runs: its display and timers go back to rest, and the progress too
+    // when no board run holds it.
     stopTimers();
     setIsShowingProgressUI(false);
     setIsProcessingOutreach(false);
-    m_stateManager->reset();
+    resetProgressIfIdle();
     setProgressMessage(message);
+}
+
+void InvestorOutreachViewModel::resetProgressIfIdle()
+{
+    if (!boardRun())
+        stateManager().reset();
 }
 
 void InvestorOutreachViewModel::releaseProgressForSummary()
 {
     // A run of the board still going keeps its progress and its Stop; research shows its own.
-    if (m_runningType)
+    if (boardRun())
         return;
     setIsShowingProgressUI(false);
-    m_stateManager->reset();
+    resetProgressIfIdle();
 }
 
 void InvestorOutreachViewModel::resetProgressState()
 {
     m_logger.info(QStringLiteral("Resetting progress state via resetProgressState()"));
     m_pendingOutreachType.reset();
-    abandonRun(QString());
+    if (!boardRun())
+        abandonRun(QString());
 }
 
 void InvestorOutreachViewModel::startRefreshTimer()
@@ -218,61 +178,16 @@ void InvestorOutreachViewModel::refreshDuringRun()
 
 void InvestorOutreachViewModel::appear()
 {
-    WarmIntroResearchRun &warmRun = WarmIntroResearchRun::of(*m_bridge);
-    switch (warmRun.state()) {
-    case WarmIntroResearchRun::State::Running:
-        attachToWarmIntroResearch();
-        return;
-    case WarmIntroResearchRun::State::Completed:
-        // It ended while the founder was elsewhere: its summary opens now.
-        m_runningType = OutreachType::Warm;
-        handleWarmIntroCompletion();
-        return;
-    case WarmIntroResearchRun::State::Failed:
-        m_runningType = OutreachType::Warm;
-        handleWarmIntroFailure(warmRun.failureMessage());
-        return;
-    case WarmIntroResearchRun::State::Idle:
-        break;
-    }
-    QProcess *running = m_bridge->currentConnectionRequestProcess();
-    const bool childRuns = running && running->state() != QProcess::NotRunning;
-    if (childRuns && !m_skipSyncOnAppear) {
-        printConsoleLine(QStringLiteral("🔄 Found legitimate running process after cleanup - syncing UI"));
-        syncWithRunningProcess();
+    if (RunRecord *run = boardRun()) {
+        attachTo(run);
         return;
     }
-    if (m_runningType)
-        return;
-    m_stateManager->reset();
-    setIsShowingProgressUI(false);
-    setIsProcessingOutreach(false);
-    m_currentProcess = nullptr;
-    setProgressMessage(QStringLiteral("Ready"));
-    printConsoleLine(QStringLiteral("✅ No running process found after cleanup - UI remains clean"));
-}
-
-void InvestorOutreachViewModel::syncWithRunningProcess()
-{
-    m_logger.info(QStringLiteral("Syncing UI with running process state"));
-    QProcess *running = m_bridge->currentConnectionRequestProcess();
-    if (!running || running->state() == QProcess::NotRunning) {
-        m_logger.info(QStringLiteral("No running connection request process found - UI state remains idle"));
+    // A run that ended while the founder was elsewhere: its end shows now, once.
+    if (const std::optional<RunOutcome> outcome = m_runs->takeOutcome(RunFlow::Outreach)) {
+        showOutcome(*outcome);
         return;
     }
-    m_logger.info(QStringLiteral("Found running connection request process - syncing UI state"));
-    const bool alreadyFollowing = m_currentProcess == running && m_runningType == OutreachType::Cold;
-    m_runningType = OutreachType::Cold;
-    setIsShowingProgressUI(true);
-    if (!m_stateManager->isProcessing()) {
-        const qint64 total = m_stateManager->totalProfiles() >= 1 ? m_stateManager->totalProfiles()
-                                                                   : std::max<qint64>(m_bridge->expectedProfileCount(), 1);
-        m_stateManager->startEstimatedProgress(total);
-    }
-    setIsProcessingOutreach(true);
-    if (!alreadyFollowing)
-        followOwnProcess(running);
-    followBridgeCounts();
-    setProgressMessage(QStringLiteral("Connection requests in progress..."));
-    m_logger.info(QStringLiteral("UI state synced - showing progress for running process"));
+    if (m_pendingOutreachType)
+        return;
+    abandonRun(QStringLiteral("Ready"));
 }

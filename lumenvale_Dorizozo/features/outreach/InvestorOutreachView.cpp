@@ -126,6 +126,11 @@ InvestorOutreachView::InvestorOutreachView(InvestorOutreachViewModel *viewModel,
     connect(m_viewModel, &InvestorOutreachViewModel::queueCountsChanged, this, &InvestorOutreachView::refreshProgress);
     connect(m_viewModel, &InvestorOutreachViewModel::progressMessageChanged, this, &InvestorOutreachView::refreshProgress);
     connect(m_viewModel, &InvestorOutreachViewModel::runOutcomeChanged, this, &InvestorOutreachView::refreshControls);
+    // A run shown again, after the founder was elsewhere, shows under the tab of its kind.
+    connect(m_viewModel, &InvestorOutreachViewModel::isProcessingOutreachChanged, this, [this] {
+        m_selectedOutreachType = m_viewModel->runningType().value_or(m_selectedOutreachType);
+        refreshControls();
+    });
     NotificationCenter::shared().observe(InvestorOutreachViewModel::InvestorDataChanged, this, [this](const QVariantMap &) {
         printConsoleLine(QStringLiteral("📬 InvestorOutreachView: Received investorDataChanged notification, reloading investors..."));
         m_viewModel->loadInvestors();

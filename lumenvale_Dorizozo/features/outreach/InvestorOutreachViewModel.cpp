@@ -1,12 +1,9 @@
 #include "features/outreach/InvestorOutreachViewModel.h"
 
 #include "features/outreach/BoardColumns.h"
-#include "platform/DelayScale.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ProcessRegistry.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
-#include "services/automation/OutreachEnd.h"
+#include "services/automation/ColdOutreachRun.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/automation/WarmIntroResearchRun.h"
 #include "services/infra/AnalyticsService.h"
@@ -25,22 +22,24 @@ struct InvestorOutreachViewModel::LoadedBoard
     QList<InvestorProfile> investors;
 };
 
-InvestorOutreachViewModel::InvestorOutreachViewModel(PythonBridgeService *bridge, ProcessingStateManager *stateManager, QObject *parent)
+InvestorOutreachViewModel::InvestorOutreachViewModel(PythonBridgeService *bridge, RunCenter *runs, QObject *parent)
     : QObject(parent)
     , m_logger(QStringLiteral("com.lumenvale.dorizozo"), QStringLiteral("InvestorOutreachViewModel"))
     , m_bridge(bridge ? bridge : &SessionServices::currentBridge())
-    , m_stateManager(stateManager ? stateManager : &SessionServices::currentRuns().outreachProgress())
+    , m_runs(runs ? runs : &SessionServices::currentRuns())
 {
     m_logger.info(QStringLiteral("InvestorOutreachViewModel initializing..."));
     m_refreshTimer.setInterval(refreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &InvestorOutreachViewModel::refreshDuringRun);
-    observeNotifications();
-    connect(m_stateManager, &ProcessingStateManager::progressChanged, this, &InvestorOutreachViewModel::mirrorEstimatedProgress);
-    connect(m_stateManager, &ProcessingStateManager::progressChanged, this, &InvestorOutreachViewModel::progressMessageChanged);
-    connect(m_bridge, &PythonBridgeService::connectionTrackingChanged, this, &InvestorOutreachViewModel::followBridgeCounts);
-    WarmIntroResearchRun &warmRun = WarmIntroResearchRun::of(*m_bridge);
-    connect(&warmRun, &WarmIntroResearchRun::completed, this, &InvestorOutreachViewModel::handleWarmIntroCompletion);
-    connect(&warmRun, &WarmIntroResearchRun::failed, this, &InvestorOutreachViewModel::handleWarmIntroFailure);
+    ProcessingStateManager &progress = stateManager();
+    connect(&progress, &ProcessingStateManager::progressChanged, this, &InvestorOutreachViewModel::mirrorEstimatedProgress);
+    connect(&progress, &ProcessingStateManager::progressChanged, this, &InvestorOutreachViewModel::progressMessageChanged);
+    connect(&progress, &ProcessingStateManager::progressChanged, this, &InvestorOutreachViewModel::queueCountsChanged);
+    connect(m_runs, &RunCenter::runStarted, this, [this](RunRecord *record) {
+        if (record->flow() == RunFlow::Outreach)
+            attachTo(record);
+    });
+    connect(m_runs, &RunCenter::runEnded, this, &InvestorOutreachViewModel::handleRunEnded);
     m_logger.info(QStringLiteral("InvestorOutreachViewModel initialized."));
 }
 
@@ -51,7 +50,7 @@ InvestorOutreachViewModel::~InvestorOutreachViewModel()
 
 ProcessingStateManager &InvestorOutreachViewModel::stateManager() const
 {
-    return *m_stateManager;
+    return m_runs->outreachProgress();
 }
 
 PythonBridgeService &InvestorOutreachViewModel::bridge() const
@@ -59,75 +58,40 @@ PythonBridgeService &InvestorOutreachViewModel::bridge() const
     return *m_bridge;
 }
 
-void InvestorOutreachViewModel::observeNotifications()
+RunRecord *InvestorOutreachViewModel::boardRun() const
 {
-    NotificationCenter &center = NotificationCenter::shared();
-    center.observe(PythonBridgeService::AutomationProgress, this, [this](const QVariantMap &info) { handleAutomationProgress(info); });
-    center.observe(PythonBridgeService::OutreachProcessComplete, this, [this](const QVariantMap &info) { handleOutreachProcessComplete(info); });
-    center.observe(ClearOutreachProcessingState, this, [this](const QVariantMap &) { handleClearProcessingState(); });
+    return m_runs->runIn(RunFlow::Outreach);
 }
 
-void InvestorOutreachViewModel::handleAutomationProgress(const QVariantMap &info)
+std::optional<OutreachType> InvestorOutreachViewModel::runningType() const
 {
-    const QVariant phase = info.value(QStringLiteral("phase"));
-    if (phase.typeId() != QMetaType::QString)
-        return;
-    // Other runs (research on another screen) post the same phases: only the board's own run
-    // shows its errors, and only its own child's end finishes it.
-    if (phase.toString() != u"ERROR" || !m_runningType) {
-        m_logger.debug(QStringLiteral("Ignoring progress phase: %1").arg(phase.toString()));
-        return;
-    }
-    const QVariant url = info.value(QStringLiteral("url"));
-    const QVariant message = info.value(QStringLiteral("message"));
-    const bool textUrl = url.typeId() == QMetaType::QString;
-    const bool textMessage = message.typeId() == QMetaType::QString;
-    QString text = QStringLiteral("An unknown error occurred.");
-    if (textUrl && textMessage)
-        text = QStringLiteral("Error processing %1: %2").arg(url.toString(), message.toString());
-    else if (textMessage)
-        text = QStringLiteral("Error: %1").arg(message.toString());
-    m_logger.error(QStringLiteral("ViewModel received PROGRESS:ERROR: %1").arg(text));
-    setProgressMessage(text);
+    const RunRecord *run = boardRun();
+    if (!run)
+        return std::nullopt;
+    return run->kind() == RunKind::WarmOutreach ? OutreachType::Warm : OutreachType::Cold;
 }
 
-void InvestorOutreachViewModel::handleOutreachProcessComplete(const QVariantMap &info)
+QProcess *InvestorOutreachViewModel::currentProcess() const
 {
-    if (m_runningType != OutreachType::Cold)
-        return;
-    if (const std::optional<QString> endedEarly = outreachEndedEarlyMessage(info)) {
-        m_logger.error(QStringLiteral("Connection request process ended early: %1").arg(info.value(QStringLiteral("error")).toString()));
-        finishRun(*endedEarly);
-        setRunOutcome(*endedEarly);
-        return;
-    }
-    m_logger.info(QStringLiteral("✅ Received OutreachProcessComplete notification. Stopping UI and reloading investors."));
-    finishRun(QStringLiteral("Outreach completed. Reloading..."));
-    setRunOutcome(outreachFinishedMessage(info));
+    const std::optional<OutreachType> type = runningType();
+    if (!type)
+        return nullptr;
+    return *type == OutreachType::Warm ? WarmIntroResearchRun::of(*m_bridge).currentProcess() : ColdOutreachRun::of(*m_bridge).currentProcess();
 }
 
-void InvestorOutreachViewModel::handleClearProcessingState()
+qint64 InvestorOutreachViewModel::processedInQueueCount() const
 {
-    m_logger.info(QStringLiteral("✅ Received ClearOutreachProcessingState notification. Clearing processing state."));
-    m_bridge->terminateConnectionRequestProcess();
-    m_stateManager->reset();
-    setIsShowingProgressUI(false);
-    setIsProcessingOutreach(false);
-    m_currentProcess = nullptr;
-    m_runningType.reset();
-    stopTimers();
-    setProgressMessage(QStringLiteral("Ready"));
-    m_skipSyncOnAppear = true;
-    const int generation = ++m_syncSkipGeneration;
-    QTimer::singleShot(DelayScale::scaled(std::chrono::milliseconds(syncSkipMs)), this, [this, generation] {
-        if (generation == m_syncSkipGeneration)
-            m_skipSyncOnAppear = false;
-    });
+    return stateManager().currentIndex();
+}
+
+qint64 InvestorOutreachViewModel::totalInQueueCount() const
+{
+    return stateManager().totalProfiles();
 }
 
 void InvestorOutreachViewModel::mirrorEstimatedProgress()
 {
-    const double estimate = m_stateManager->estimatedProgress();
+    const double estimate = stateManager().estimatedProgress();
     if (estimate == m_estimatedProgress)
         return;
     m_estimatedProgress = estimate;
@@ -152,12 +116,10 @@ void InvestorOutreachViewModel::setShowSummaryPopup(bool show)
 
 void InvestorOutreachViewModel::setIsProcessingOutreach(bool processing)
 {
-    if (m_isProcessingOutreach != processing) {
-        m_isProcessingOutreach = processing;
-        Q_EMIT isProcessingOutreachChanged();
-    }
-    if (m_stateManager->isProcessing() != processing)
-        m_stateManager->setIsProcessing(processing);
+    if (m_isProcessingOutreach == processing)
+        return;
+    m_isProcessingOutreach = processing;
+    Q_EMIT isProcessingOutreachChanged();
 }
 
 void InvestorOutreachViewModel::setIsLoading(bool loading)
@@ -178,7 +140,9 @@ void InvestorOutreachViewModel::setErrorMessage(const QString &message)
 
 void InvestorOutreachViewModel::setProgressMessage(const QString &message)
 {
-    m_stateManager->setProgressMessage(message);
+    // The message of a run going on is the run's own.
+    if (!boardRun())
+        stateManager().setProgressMessage(message);
 }
 
 void InvestorOutreachViewModel::confirmWarmIntrosSent(qint64 connections)
@@ -193,15 +157,6 @@ void InvestorOutreachViewModel::setRunOutcome(const QString &message)
         return;
     m_runOutcome = message;
     Q_EMIT runOutcomeChanged();
-}
-
-void InvestorOutreachViewModel::setQueueCounts(qint64 processed, qint64 total)
-{
-    if (m_processedInQueueCount == processed && m_totalInQueueCount == total)
-        return;
-    m_processedInQueueCount = processed;
-    m_totalInQueueCount = total;
-    Q_EMIT queueCountsChanged();
 }
 
 void InvestorOutreachViewModel::stopTimers()
@@ -394,19 +349,14 @@ void InvestorOutreachViewModel::stopProcessing()
 {
     m_logger.info(QStringLiteral("Stop processing requested"));
     m_shouldCancelExecution = true;
-    // Only the board's own child ends, of either kind; a research run elsewhere goes on.
-    if (m_runningType == OutreachType::Warm)
-        WarmIntroResearchRun::of(*m_bridge).stop();
-    else if (m_currentProcess)
-        ProcessRegistry::stop(m_currentProcess);
-    m_currentProcess = nullptr;
-    m_runningType.reset();
-    stopTimers();
-    setIsShowingProgressUI(false);
-    m_stateManager->reset();
-    setProgressMessage(QStringLiteral("Process stopped by user"));
-    setRunOutcome(QStringLiteral("Process stopped by user"));
-    setIsProcessingOutreach(false);
     m_pendingOutreachType.reset();
+    // Only the board's own run ends, of either kind; a research run elsewhere goes on. The run
+    // ends as stopped, and its end shows here.
+    if (RunRecord *run = boardRun()) {
+        run->requestStop();
+    } else {
+        abandonRun(BoardAutomationRun::stoppedMessage);
+        setRunOutcome(BoardAutomationRun::stoppedMessage);
+    }
     m_logger.info(QStringLiteral("Stop processing completed"));
 }

@@ -1,7 +1,8 @@
 // The outreach board's state: the founder's investors marked for contact, each in a board
 // column by status; the cold (connection requests) and warm (introduction research) agent
-// runs with their progress in the shared ProcessingStateManager; and the mutual connections
-// that the warm-introduction popup lists.
+// runs, which the board starts and stops but which are held for the session with their records
+// in the run centre (the board shows a record's progress and, when it ends, its outcome); and
+// the mutual connections that the warm-introduction popup lists.
 // Implemented in InvestorOutreachViewModel.cpp (state, observers, loading, moves, stop),
 // InvestorOutreachRuns.cpp (the agent runs) and InvestorOutreachMutuals.cpp (mutual connections).
 #pragma once
@@ -10,13 +11,12 @@
 #include "features/outreach/MutualConnectionProfile.h"
 #include "features/outreach/OutreachBoardRecords.h"
 #include "platform/SystemLog.h"
-#include "services/automation/AutomationResult.h"
+#include "services/runs/RunOutcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
 #include <QStringList>
 #include <QTimer>
 #include <QUuid>
@@ -26,6 +26,9 @@
 class BackendClient;
 class ProcessingStateManager;
 class PythonBridgeService;
+class QProcess;
+class RunCenter;
+class RunRecord;
 
 class InvestorOutreachViewModel : public QObject
 {
@@ -42,15 +45,12 @@ class InvestorOutreachViewModel : public QObject
     Q_PROPERTY(QString runOutcome READ runOutcome NOTIFY runOutcomeChanged)
 
 public:
-    static inline const QString ClearOutreachProcessingState = QStringLiteral("ClearOutreachProcessingState");
     static inline const QString InvestorDataChanged = QStringLiteral("investorDataChanged");
     static constexpr int refreshIntervalMs = 15000;
-    static constexpr int syncSkipMs = 3000;
     static constexpr qint64 pageSize = 1000;
 
-    // The shared bridge and progress state unless given.
-    explicit InvestorOutreachViewModel(PythonBridgeService *bridge = nullptr, ProcessingStateManager *stateManager = nullptr,
-                                       QObject *parent = nullptr);
+    // The session's bridge and run centre unless given.
+    explicit InvestorOutreachViewModel(PythonBridgeService *bridge = nullptr, RunCenter *runs = nullptr, QObject *parent = nullptr);
     ~InvestorOutreachViewModel() override;
 
     const QList<InvestorProfile> &investors() const { return m_investors; }
@@ -65,19 +65,25 @@ public:
     const QList<MutualConnectionProfile> &currentMutualConnections() const { return m_currentMutualConnections; }
     std::optional<QString> currentlyProcessedInvestorName() const { return m_currentlyProcessedInvestorName; }
     bool isLoadingMutuals() const { return m_isLoadingMutuals; }
-    qint64 processedInQueueCount() const { return m_processedInQueueCount; }
-    qint64 totalInQueueCount() const { return m_totalInQueueCount; }
-    bool skipSyncOnAppear() const { return m_skipSyncOnAppear; }
+    // The requests done of the total, as the run's progress counts them.
+    qint64 processedInQueueCount() const;
+    qint64 totalInQueueCount() const;
     // How the last run ended, in words, shown once its progress is gone: why it did not start or
     // stopped, or what a finished one did; empty while one runs.
     QString runOutcome() const { return m_runOutcome; }
     // The warm intro messages went out to this many connections: the board says so.
     void confirmWarmIntrosSent(qint64 connections);
     std::optional<OutreachType> pendingOutreachType() const { return m_pendingOutreachType; }
-    QProcess *currentProcess() const { return m_currentProcess; }
+    // The child of the board's run going on, if any.
+    QProcess *currentProcess() const;
     bool isRefreshTimerActive() const { return m_refreshTimer.isActive(); }
+    // The board's progress: the run centre's outreach progress, which is every board record's.
     ProcessingStateManager &stateManager() const;
     PythonBridgeService &bridge() const;
+    // The open record of a board run (cold or warm), or nothing.
+    RunRecord *boardRun() const;
+    // The kind of the board run going on, if one does.
+    std::optional<OutreachType> runningType() const;
 
     // The eased bar value of an estimated progress: p below 0.8, then an ease-out to 1.
     static double displayedProgress(double estimated);
@@ -92,6 +98,8 @@ public:
     // makes that one go round once more, and ends with it.
     QCoro::Task<> loadInvestors();
     QCoro::Task<bool> updateInvestorStatus(QString investorId, QString newStatus, std::optional<qint64> targetIndex);
+    // The board's Stop: the run going on is asked to stop (it ends as stopped); a run prepared
+    // behind the browser warning is not started.
     void stopProcessing();
 
     // The runs (InvestorOutreachRuns.cpp).
@@ -100,9 +108,9 @@ public:
     void resetProgressState();
     // The summary of mutual connections opens: the progress goes to rest unless a run goes on.
     void releaseProgressForSummary();
-    // The screen appears: re-attach a running connection-request child, or clear stale progress.
+    // The screen appears: it shows the board's run going on, or how the last one ended while
+    // no board was shown.
     void appear();
-    void syncWithRunningProcess();
 
     // Mutual connections (InvestorOutreachMutuals.cpp).
     QCoro::Task<> fetchAndShowAggregatedMutuals();
@@ -128,40 +136,34 @@ Q_SIGNALS:
 private:
     struct LoadedBoard;
 
-    void observeNotifications();
-    void handleAutomationProgress(const QVariantMap &info);
-    void handleOutreachProcessComplete(const QVariantMap &info);
-    void handleClearProcessingState();
     void mirrorEstimatedProgress();
     void setIsProcessingOutreach(bool processing);
     void setIsLoading(bool loading);
     void setErrorMessage(const QString &message);
     void setProgressMessage(const QString &message);
-    void setQueueCounts(qint64 processed, qint64 total);
     void stopTimers();
     QCoro::Task<std::optional<LoadedBoard>> fetchBoard(QString userId);
     QCoro::Task<bool> filtersBadMatches(QString userId);
 
     // Runs (InvestorOutreachRuns.cpp).
     void startRun(OutreachType type, const QStringList &links);
-    void handleRunStarted(OutreachType type, const AutomationResult &result, QProcess *process);
-    void followOwnProcess(QProcess *process);
-    void followBridgeCounts();
-    void handleWarmIntroCompletion();
-    void handleWarmIntroFailure(const QString &message);
-    void attachToWarmIntroResearch();
-    void finishRun(const QString &message);
+    void attachTo(RunRecord *record);
+    void handleRunEnded(RunFlow flow);
+    void showOutcome(const RunOutcome &outcome);
+    void openWarmIntroSummary();
     void setRunOutcome(const QString &message);
     void startRefreshTimer();
     void refreshDuringRun();
     void abandonRun(const QString &message);
+    // Puts the outreach progress to rest when no board run holds it.
+    void resetProgressIfIdle();
 
     // Mutuals (InvestorOutreachMutuals.cpp).
     void publishMutuals(const QList<MutualConnectionProfile> &connections, const QString &heading);
 
     Logger m_logger;
     QPointer<PythonBridgeService> m_bridge;
-    QPointer<ProcessingStateManager> m_stateManager;
+    QPointer<RunCenter> m_runs;
 
     QList<InvestorProfile> m_investors;
     bool m_isLoading = true;
@@ -172,15 +174,9 @@ private:
     bool m_shouldCancelExecution = false;
     bool m_isProcessingOutreach = false;
     double m_estimatedProgress = 0;
-    QPointer<QProcess> m_currentProcess;
-    std::optional<OutreachType> m_runningType;
     QList<MutualConnectionProfile> m_currentMutualConnections;
     std::optional<QString> m_currentlyProcessedInvestorName;
     bool m_isLoadingMutuals = false;
-    qint64 m_processedInQueueCount = 0;
-    qint64 m_totalInQueueCount = 0;
-    bool m_skipSyncOnAppear = false;
-    int m_syncSkipGeneration = 0;
     QTimer m_refreshTimer;
     QString m_runOutcome;
 

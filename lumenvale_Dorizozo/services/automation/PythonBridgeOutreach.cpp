@@ -75,6 +75,7 @@ struct PythonBridgeService::OutreachRun
     std::function<void()> onCompletionSignal;
     std::function<bool()> isCancelled;
     std::function<void()> onRunEnded;
+    std::function<void(const QVariantMap &)> onConnectionRequestsEnded;
     QString script;
     QPointer<QProcess> current;
     bool endReported = false; // the current child wrote its end line
@@ -131,12 +132,15 @@ OutreachTexts textsFor(PythonBridgeService::OutreachKind kind)
 
 } // namespace
 
-void PythonBridgeService::runConnectionRequests(const QStringList &urls, AutomationCompletion completion)
+void PythonBridgeService::runConnectionRequests(const QStringList &urls, AutomationCompletion completion,
+                                                std::function<void(const QVariantMap &)> onRunEnded, std::function<bool()> isCancelled)
 {
     auto run = std::make_shared<OutreachRun>();
     run->kind = OutreachKind::ConnectionRequests;
     run->urls = urls;
     run->completion = std::move(completion);
+    run->onConnectionRequestsEnded = std::move(onRunEnded);
+    run->isCancelled = std::move(isCancelled);
     runOutreach(run);
 }
 
@@ -233,8 +237,12 @@ QCoro::Task<> PythonBridgeService::launchOutreach(std::shared_ptr<OutreachRun> r
             m_logger.info(QStringLiteral("Connection request output: %1").arg(read.text));
         for (const QString &line : read.lines) {
             if (connectionRequests) {
-                if (handleConnectionRequestLine(line) && run->current == process)
+                const std::optional<QVariantMap> end = handleConnectionRequestLine(line);
+                if (end && run->current == process && !run->endReported) {
                     run->endReported = true;
+                    if (run->onConnectionRequestsEnded)
+                        run->onConnectionRequestsEnded(*end);
+                }
             } else if (run->current == process) {
                 handleWarmIntroLine(run, line);
             }
@@ -326,10 +334,13 @@ void PythonBridgeService::reportOutreachEnd(const std::shared_ptr<OutreachRun> &
             return;
         // The screens wait for the end line; a script that died without it still ends the run.
         m_logger.error(QStringLiteral("The connection-request script ended without its summary (status %1)").arg(status));
-        NotificationCenter::shared().post(OutreachProcessComplete,
-                                          {{QStringLiteral("success"), false},
-                                           {QStringLiteral("exit_status"), status},
-                                           {QStringLiteral("error"), QStringLiteral("The connection-request script ended without its summary")}});
+        const QVariantMap end{{QStringLiteral("success"), false},
+                              {QStringLiteral("exit_status"), status},
+                              {QStringLiteral("error"), QStringLiteral("The connection-request script ended without its summary")}};
+        run->endReported = true;
+        NotificationCenter::shared().post(OutreachProcessComplete, end);
+        if (run->onConnectionRequestsEnded)
+            run->onConnectionRequestsEnded(end);
         return;
     }
     const QString name = run->kind == OutreachKind::WarmIntroResearch ? QStringLiteral("Warm intro research")
@@ -388,32 +399,32 @@ void PythonBridgeService::resetConnectionTracking(qint64 expected)
     Q_EMIT connectionTrackingChanged();
 }
 
-bool PythonBridgeService::handleConnectionRequestLine(const QString &rawLine)
+std::optional<QVariantMap> PythonBridgeService::handleConnectionRequestLine(const QString &rawLine)
 {
     const QString line = rawLine.trimmed();
     if (line.isEmpty())
-        return false;
+        return std::nullopt;
     const QString tracking = QStringLiteral("%1/%2, processed URLs: %3")
                                  .arg(m_completedProfileCount)
                                  .arg(m_expectedProfileCount)
                                  .arg(processedProfileUrls().join(QStringLiteral(", ")));
     if (isFinalJsonResults(line)) {
         m_logger.info(QStringLiteral("📊 Final JSON results received: %1").arg(line));
-        return false;
+        return std::nullopt;
     }
     if (line == u"Connection requests completed successfully") {
         m_logger.info(QStringLiteral("✅ Detected 'Connection requests completed successfully' - but waiting for PROGRESS:OUTREACH_ALL_COMPLETE signal"));
-        return false;
+        return std::nullopt;
     }
     if (line == u"PROGRESS:ALL_PROFILES_PROCESSED") {
         m_logger.info(QStringLiteral("✅ Received explicit completion signal - all profiles processed"));
         m_logger.info(QStringLiteral("✅ Final tracking state: ") + tracking);
-        return false;
+        return std::nullopt;
     }
     if (line == u"PROGRESS:ALL_PROFILES_FAILED") {
         m_logger.error(QStringLiteral("❌ Received failure signal - process failed"));
         m_logger.error(QStringLiteral("❌ Final tracking state: ") + tracking);
-        return false;
+        return std::nullopt;
     }
     const QString endPrefix = QStringLiteral("PROGRESS:OUTREACH_ALL_COMPLETE:");
     if (line.startsWith(endPrefix)) {
@@ -424,18 +435,19 @@ bool PythonBridgeService::handleConnectionRequestLine(const QString &rawLine)
         const QJsonDocument document = QJsonDocument::fromJson(summary.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError) {
             m_logger.error(QStringLiteral("❌ Failed to parse outreach summary JSON: %1").arg(error.errorString()));
-            return false;
+            return std::nullopt;
         }
         if (!document.isObject())
-            return false;
+            return std::nullopt;
         m_logger.info(QStringLiteral("📊 Parsed summary: %1").arg(summary));
-        NotificationCenter::shared().post(OutreachProcessComplete, document.object().toVariantMap());
-        return true;
+        const QVariantMap end = document.object().toVariantMap();
+        NotificationCenter::shared().post(OutreachProcessComplete, end);
+        return end;
     }
     const QString script = textsFor(OutreachKind::ConnectionRequests).script;
     if (!line.contains(ProgressLineParser::Prefix)) {
         postBrowserLog(line, script);
-        return false;
+        return std::nullopt;
     }
     m_logger.info(QStringLiteral("Progress update received: %1").arg(line));
     const ProgressReport report = ProgressLineParser::outreach(line);
@@ -444,7 +456,7 @@ bool PythonBridgeService::handleConnectionRequestLine(const QString &rawLine)
         trackProfileReport(phase, report.info.value(QStringLiteral("url")).toString(), report.info.value(QStringLiteral("message")).toString());
     postProgress(report.info, script);
     postBrowserLog(line, script);
-    return false;
+    return std::nullopt;
 }
 
 void PythonBridgeService::trackProfileReport(const QString &phase, const QString &profile, const QString &error)

@@ -16,6 +16,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <chrono>
 #include <functional>
@@ -121,7 +122,12 @@ public:
     void runLinkedInAutomation(const QStringList &urls, AutomationCompletion completion);
     QCoro::Task<> openLinkedInLoginBrowser();
     void runMessageGenerator(const QString &profileId, const QString &userId, AutomationCompletion completion);
-    void runConnectionRequests(const QStringList &urls, AutomationCompletion completion);
+    // Connection requests may go through several children too: the completion reports each
+    // launch, onRunEnded the run's end once, with what "OutreachProcessComplete" carries (the
+    // script's summary, or "success" false when the script died without it); a run that
+    // isCancelled is not restarted after the browser warning.
+    void runConnectionRequests(const QStringList &urls, AutomationCompletion completion,
+                               std::function<void(const QVariantMap &end)> onRunEnded = {}, std::function<bool()> isCancelled = {});
     // A warm-introduction run may go through several children (a browser restart replaces one):
     // the completion reports each launch, onRunEnded the end of the last child, once, whether
     // or not it wrote its final signal first.
@@ -144,8 +150,8 @@ public:
     void terminateConnectionRequestProcess();
 
     // The output protocols' line steps.
-    // True when the line was the run's end ("OutreachProcessComplete" posted).
-    bool handleConnectionRequestLine(const QString &line);
+    // The run's end when the line was its end line ("OutreachProcessComplete" posted with it).
+    std::optional<QVariantMap> handleConnectionRequestLine(const QString &line);
     void handleOutputLine(const QString &line, const QString &name, const QString &script);
 
     void log(const QString &message, const QString &level, const QString &category);

@@ -1,0 +1,146 @@
+// The outreach board's runs and their records in the run centre: whichever way a cold or warm
+// run ends (its launch fails, its child dies, the founder signs out) the record ends, the
+// progress goes to rest and the child is gone; an end that a board should show waits in the
+// centre in words, a sign-out keeps none.
+#include "AutomationTestSupport.h"
+
+#include "platform/DelayScale.h"
+#include "services/automation/ColdOutreachRun.h"
+#include "services/automation/WarmIntroResearchRun.h"
+#include "services/runs/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
+
+#include <QPointer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace automation_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList boardLinks{QStringLiteral("https://www.linkedin.com/in/ana-example"), QStringLiteral("https://www.linkedin.com/in/ben-example")};
+
+struct BoardRunKind
+{
+    const char *name;
+    RunKind kind;
+    QString script; // the name the bridge runs the kind's script by
+    std::function<BoardAutomationRun &(PythonBridgeService &)> run;
+    std::function<bool(PythonBridgeService &, RunCenter &)> start;
+    QString missingScript;     // the launch's words when the script is missing
+    QString crashWordsStartWith; // how a run whose child was killed ends
+};
+
+QList<BoardRunKind> boardRunKinds()
+{
+    return {
+        {"cold outreach", RunKind::ColdOutreach, QStringLiteral("connection_request_agent"),
+         [](PythonBridgeService &bridge) -> BoardAutomationRun & { return ColdOutreachRun::of(bridge); },
+         [](PythonBridgeService &bridge, RunCenter &runs) { return ColdOutreachRun::of(bridge).start(boardLinks, runs); },
+         QStringLiteral("Error starting process: Could not find connection request script"),
+         QStringLiteral("Outreach stopped before it finished. ")},
+        {"warm outreach", RunKind::WarmOutreach, QStringLiteral("LinkedIn_WarmIntro_Researcher"),
+         [](PythonBridgeService &bridge) -> BoardAutomationRun & { return WarmIntroResearchRun::of(bridge); },
+         [](PythonBridgeService &bridge, RunCenter &runs) { return WarmIntroResearchRun::of(bridge).start(boardLinks, runs); },
+         QStringLiteral("Error starting process: Could not find warm intro research script"),
+         QStringLiteral("Error: Process terminated unexpectedly")},
+    };
+}
+
+class BoardRunRecordTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { DelayScale::setFactor(0.01); }
+    void TearDown() override { DelayScale::setFactor(1.0); }
+
+    // Starts a run of kind whose child waits until it is stopped; the child once it runs.
+    QPointer<QProcess> startWaitingRun(const BoardRunKind &kind, BridgeFixture &fixture)
+    {
+        fixture.installScript(QStringLiteral("waiting_agent.py"), kind.script);
+        EXPECT_TRUE(kind.start(fixture.bridge(), runs));
+        EXPECT_NE(runs.runOf(kind.kind), nullptr);
+        EXPECT_FALSE(kind.start(fixture.bridge(), runs)) << "one run of a kind at a time";
+        BoardAutomationRun &run = kind.run(fixture.bridge());
+        EXPECT_TRUE(waitFor([&] { return run.currentProcess() != nullptr; }, 120s));
+        return run.currentProcess();
+    }
+
+    static bool ended(const QPointer<QProcess> &child) { return !child || child->state() == QProcess::NotRunning; }
+
+    RunCenter runs;
+};
+
+} // namespace
+
+TEST_F(BoardRunRecordTest, AFailedLaunchEndsTheRecordInWords)
+{
+    for (const BoardRunKind &kind : boardRunKinds()) {
+        SCOPED_TRACE(kind.name);
+        BridgeFixture fixture; // no script installed under the kind's name
+        ASSERT_TRUE(kind.start(fixture.bridge(), runs));
+        EXPECT_TRUE(runs.outreachProgress().isProcessing());
+        ASSERT_TRUE(waitFor([&] { return runs.runOf(kind.kind) == nullptr; }, 120s));
+        const std::optional<RunOutcome> outcome = runs.takeOutcome(RunFlow::Outreach);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->end, RunEnd::Failed);
+        EXPECT_EQ(outcome->message, kind.missingScript);
+        EXPECT_FALSE(runs.outreachProgress().isProcessing());
+        EXPECT_FALSE(kind.run(fixture.bridge()).isRunning());
+    }
+}
+
+TEST_F(BoardRunRecordTest, AChildThatDiesEndsTheRecordAsFailed)
+{
+    for (const BoardRunKind &kind : boardRunKinds()) {
+        SCOPED_TRACE(kind.name);
+        BridgeFixture fixture;
+        QPointer<QProcess> child = startWaitingRun(kind, fixture);
+        ASSERT_TRUE(child);
+        child->kill();
+        ASSERT_TRUE(waitFor([&] { return runs.runOf(kind.kind) == nullptr; }, 30s));
+        const std::optional<RunOutcome> outcome = runs.takeOutcome(RunFlow::Outreach);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->end, RunEnd::Failed);
+        EXPECT_TRUE(outcome->message.startsWith(kind.crashWordsStartWith)) << outcome->message.toStdString();
+        EXPECT_FALSE(runs.outreachProgress().isProcessing());
+    }
+}
+
+TEST_F(BoardRunRecordTest, ASignOutEndsTheRecordAndTheChildAndKeepsNoOutcome)
+{
+    for (const BoardRunKind &kind : boardRunKinds()) {
+        SCOPED_TRACE(kind.name);
+        BridgeFixture fixture;
+        QPointer<QProcess> child = startWaitingRun(kind, fixture);
+        ASSERT_TRUE(child);
+        runs.endSession();
+        EXPECT_EQ(runs.runOf(kind.kind), nullptr);
+        EXPECT_FALSE(kind.run(fixture.bridge()).isRunning());
+        EXPECT_FALSE(runs.outreachProgress().isProcessing());
+        ASSERT_TRUE(waitFor([&] { return ended(child); }, 30s)) << "the child ends with the session";
+        // The bridge reports the stopped child's end through the event queue: it ends nothing.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(runs.hasOutcome(RunFlow::Outreach)) << "nothing of the account that went is kept";
+    }
+}
+
+// A run object that goes away with its bridge ends its record: nothing stays open.
+TEST_F(BoardRunRecordTest, ARunThatGoesAwayWithItsBridgeEndsItsRecord)
+{
+    for (const BoardRunKind &kind : boardRunKinds()) {
+        SCOPED_TRACE(kind.name);
+        BridgeFixture fixture;
+        QPointer<QProcess> child = startWaitingRun(kind, fixture);
+        ASSERT_TRUE(child);
+        fixture.dropBridge();
+        EXPECT_EQ(runs.runOf(kind.kind), nullptr);
+        EXPECT_FALSE(runs.hasOutcome(RunFlow::Outreach));
+        if (child)
+            child->kill();
+        EXPECT_TRUE(waitFor([&] { return ended(child); }, 30s));
+    }
+}
