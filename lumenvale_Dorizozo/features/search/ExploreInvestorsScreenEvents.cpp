@@ -2,6 +2,7 @@
 // notifications of matching and onboarding.
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 
+#include "features/search/MatchingRun.h"
 #include "features/search/PageReanalysisRun.h"
 #include "models/IndustryTable.h"
 #include "models/UuidText.h"
@@ -12,6 +13,8 @@
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UpdateManager.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
 #include <QPointer>
@@ -35,7 +38,25 @@ void ExploreInvestorsScreenViewModel::observeEngine()
     connect(engine, &LLMMatchingService::isRunningMatchingChanged, this, &ExploreInvestorsScreenViewModel::runningMatchingChanged);
     connect(engine, &LLMMatchingService::matchingStatusChanged, this, &ExploreInvestorsScreenViewModel::matchingStatusChanged);
     connect(engine, &LLMMatchingService::analysisCountsChanged, this, &ExploreInvestorsScreenViewModel::matchCountsChanged);
+    connect(&SessionServices::currentRuns(), &RunCenter::runEnded, this, [this](RunFlow flow, RunKind) {
+        if (flow == RunFlow::Search && m_isShown)
+            takeMatchOutcome();
+    });
     runningMatchingChanged();
+}
+
+void ExploreInvestorsScreenViewModel::takeMatchOutcome()
+{
+    if (const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Search))
+        setMatchNote(outcome->message);
+}
+
+void ExploreInvestorsScreenViewModel::setMatchNote(const QString &note)
+{
+    if (m_matchNote == note)
+        return;
+    m_matchNote = note;
+    Q_EMIT matchNoteChanged();
 }
 
 void ExploreInvestorsScreenViewModel::runningMatchingChanged()
@@ -44,6 +65,8 @@ void ExploreInvestorsScreenViewModel::runningMatchingChanged()
     if (running == m_lastRunningMatching)
         return;
     m_lastRunningMatching = running;
+    if (running)
+        setMatchNote(QString());
     // The run itself starts and stops the shared animation, so a run that ends while no search
     // screen is open stops it too.
     if (!running)
@@ -91,6 +114,8 @@ void ExploreInvestorsScreenViewModel::onboardingFiltersCompleted(const QVariantM
 
 void ExploreInvestorsScreenViewModel::screenAppeared()
 {
+    m_isShown = true;
+    takeMatchOutcome();
     UpdateManager::shared().forceUpdateCheck(false);
     AnalyticsService::shared().logScreenView(QStringLiteral("ExploreInvestors"), QStringLiteral("ExploreInvestorsView"));
     if (!m_restartObserver) {
@@ -106,6 +131,7 @@ void ExploreInvestorsScreenViewModel::screenAppeared()
 
 void ExploreInvestorsScreenViewModel::screenDisappeared()
 {
+    m_isShown = false;
     if (m_restartObserver)
         NotificationCenter::shared().removeObserver(*m_restartObserver);
     m_restartObserver.reset();
@@ -207,6 +233,11 @@ QCoro::Task<> ExploreInvestorsScreenViewModel::runMatch()
         co_return;
     if (questionsNeeded) {
         setShowProfileQuestions(true);
+        co_return;
+    }
+    // The button is busy while a match runs; one that started during this press's checks wins.
+    if (isMatchRunning()) {
+        setMatchNote(MatchingRun::refusalWhileAnotherRuns());
         co_return;
     }
     OnboardingTooltipManager::shared().moveToNextStep();
