@@ -38,10 +38,6 @@ void ExploreInvestorsScreenViewModel::observeEngine()
     connect(engine, &LLMMatchingService::isRunningMatchingChanged, this, &ExploreInvestorsScreenViewModel::runningMatchingChanged);
     connect(engine, &LLMMatchingService::matchingStatusChanged, this, &ExploreInvestorsScreenViewModel::matchingStatusChanged);
     connect(engine, &LLMMatchingService::analysisCountsChanged, this, &ExploreInvestorsScreenViewModel::matchCountsChanged);
-    connect(&SessionServices::currentRuns(), &RunCenter::runEnded, this, [this](RunFlow flow, RunKind) {
-        if (flow == RunFlow::Search && m_isShown)
-            takeMatchOutcome();
-    });
     runningMatchingChanged();
 }
 
@@ -93,6 +89,11 @@ void ExploreInvestorsScreenViewModel::observeNotifications()
     center.observe(QStringLiteral("ShowExploreInvestorsView"), this, [this](const QVariantMap &info) { handleShowExploreInvestors(info); });
     // For the screen's whole life, whichever form the table shows.
     center.observe(QStringLiteral("OnboardingFiltersCompleted"), this, [this](const QVariantMap &info) { onboardingFiltersCompleted(info); });
+    // A matching run that ends while the screen is shown says how it ended here.
+    connect(&SessionServices::currentRuns(), &RunCenter::runEnded, this, [this](RunFlow flow, RunKind) {
+        if (flow == RunFlow::Search && m_isShown)
+            takeMatchOutcome();
+    });
 }
 
 void ExploreInvestorsScreenViewModel::investorProcessed(const QVariantMap &info)
