@@ -1,9 +1,10 @@
-// Matching runs and navigation through the application's shell: a founder presses "Find
-// Matches" on the investor search (or a timed-out match analyses the shown page again), looks at
-// another screen, minimises and restores the window and comes back; the run went on, the search
-// shows its count and its Stop, Stop keeps the matches made so far and says so, and a run that
-// ended while the founder was away says how it ended once, on the next screen of the search flow.
-// Each kind of matching run is a row of the table below.
+// Matching runs and navigation through the application's shell: a founder presses "Qualify
+// Investors" on the workflow's first step or "Find Matches" on the investor search (or a
+// timed-out match analyses the shown page again), looks at another screen, minimises and
+// restores the window and comes back; the run went on, its screen shows its count and its Stop,
+// Stop keeps the matches made so far and says so, and a run that ended while the founder was
+// away says how it ended once, on the next screen of the search flow. Each kind of matching run
+// is a row of the table below.
 #include "ResearchFixture.h"
 
 #include "InvestorWriter.h"
@@ -12,7 +13,7 @@
 #include "app/ContentView.h"
 #include "app/SidebarRow.h"
 #include "fakes/FakeAiService.h"
-#include "features/dashboard/DashboardView.h"
+#include "features/dashboard/CurrentStepViewModel.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"
@@ -28,6 +29,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,18 +58,54 @@ protected:
     static inline const QString workflow = QStringLiteral("Auto-Wizard");
     static inline const QString elsewhere = QStringLiteral("My Investor Longlist");
 
-    // One kind of matching run as the founder meets it on the search screen.
+    // A screen of the search flow as it shows a matching run: the label with the count, the
+    // Stop, the line that says how a run ended, and the start button a run keeps busy.
+    struct MatchingScreen
+    {
+        QString row; // the sidebar row
+        QString countLabel;
+        QString countFormat; // "... %1 / %2"
+        QString stopButton;
+        QString stopText;
+        QString noteLabel;
+        QString startButton; // none where the Stop takes the start's place
+    };
+
+    // One kind of matching run as the founder meets it on the screen that starts it.
     struct MatchingKind
     {
         const char *name;
         RunKind kind;
+        MatchingScreen screen;
         // The founder's doing that starts a run whose analyses wait, `done` of `total` answered.
         std::function<void(MatchingRunNavigationTest &)> start;
         int done;
         int total;
-        // What the search says once the founder stopped it there.
+        // What the screen says once the founder stopped the run there.
         QString stopped;
     };
+
+    static MatchingScreen searchScreen()
+    {
+        return {search,
+                QStringLiteral("matchCaption"),
+                QStringLiteral("Matching %1 / %2"),
+                QStringLiteral("stopMatchButton"),
+                QStringLiteral("Stop"),
+                QStringLiteral("matchNote"),
+                QStringLiteral("matchButton")};
+    }
+
+    static MatchingScreen workflowStepOne()
+    {
+        return {workflow,
+                QStringLiteral("stepHeadline"),
+                QStringLiteral("Matching investors: %1 / %2"),
+                QStringLiteral("stepControl"),
+                QStringLiteral("Stop Matching"),
+                QStringLiteral("stepNotice"),
+                QString()};
+    }
 
     void SetUp() override
     {
@@ -79,14 +118,7 @@ protected:
                          {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
                          {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
                          {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")}});
-        fake = std::make_unique<FakeAiService>();
         engine = std::make_unique<LLMMatchingService>(MatchingContext::fromAuthService());
-        MatchingAiConfiguration configuration;
-        configuration.baseUrl = fake->baseUrl();
-        configuration.apiKey = QString::fromLatin1(FakeAiService::testApiKey);
-        configuration.requestTimeout = 24h;
-        configuration.summaryTimeout = 24h;
-        engine->setAiConfiguration(configuration);
         // A run may outlive the shell: the engine stays installed until the test ends.
         const SessionServices services{.matching = engine.get()};
         sessionScope = std::make_unique<SessionServicesScope>(services);
@@ -97,10 +129,18 @@ protected:
         startNextRow();
     }
 
-    // Each row matches investors of its own under the real clock.
+    // Each row matches investors of its own under the real clock, with an AI service whose
+    // script is its own.
     void startNextRow()
     {
         Clock::setFixedNow(std::nullopt);
+        fake = std::make_unique<FakeAiService>();
+        MatchingAiConfiguration configuration;
+        configuration.baseUrl = fake->baseUrl();
+        configuration.apiKey = QString::fromLatin1(FakeAiService::testApiKey);
+        configuration.requestTimeout = 24h;
+        configuration.summaryTimeout = 24h;
+        engine->setAiConfiguration(configuration);
         investorWord = QStringLiteral("Zorblat") + UuidText::random().toString(QUuid::Id128).left(8);
     }
 
@@ -120,9 +160,20 @@ protected:
     static QList<MatchingKind> matchingKinds()
     {
         return {
+            // "Qualify Investors" on a founder without matches matches the directory, 500 at most;
+            // every analysis waits on the AI service.
+            {"the workflow's first step", RunKind::BulkMatching, workflowStepOne(),
+             [](MatchingRunNavigationTest &t) {
+                 t.enqueue(0, 200);
+                 QPointer<QWidget> screen = t.shell->detailWidget();
+                 ASSERT_TRUE(waitFor([&] { return t.text(QStringLiteral("stepControl")) == u"Qualify Investors"; }, 30s));
+                 ASSERT_NO_FATAL_FAILURE(click(screen, QStringLiteral("stepControl")));
+             },
+             0, CurrentStepViewModel::matchingQuota,
+             QStringLiteral("Matching stopped after 0 of 500 investors. New matches found and kept: 0.")},
             // Two investors: both have their aspects rated, the first final answer is a match and
             // the second never comes.
-            {"find matches", RunKind::BulkMatching,
+            {"find matches", RunKind::BulkMatching, searchScreen(),
              [](MatchingRunNavigationTest &t) {
                  t.enqueue(16 + 1, 1);
                  ASSERT_NO_FATAL_FAILURE(t.findMatches(2));
@@ -130,7 +181,7 @@ protected:
              1, 2, QStringLiteral("Matching stopped after 1 of 2 investors. New matches found and kept: 1.")},
             // A match that stalls past its time-out is called off and the shown page is analysed
             // again: the investor matched before is skipped, the other one waits on the AI service.
-            {"page re-analysis", RunKind::PageReanalysis,
+            {"page re-analysis", RunKind::PageReanalysis, searchScreen(),
              [](MatchingRunNavigationTest &t) {
                  t.enqueue(16 + 1, 1);
                  ASSERT_NO_FATAL_FAILURE(t.findMatches(2));
@@ -223,10 +274,11 @@ protected:
         ASSERT_TRUE(waitFor([&] { return shell->shownScreenName() == row; })) << row.toStdString();
         // The screen left is deleted as the application's event loop would delete it.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(waitFor([&] { return shell->detailWidget()->isVisible(); })) << row.toStdString() << " is shown";
     }
 
-    // Looks at another screen, minimises and restores the window, and comes back to the search.
-    void lookAwayAndBack()
+    // Looks at another screen, minimises and restores the window, and comes back home.
+    void lookAwayAndBack(const QString &home)
     {
         ASSERT_NO_FATAL_FAILURE(open(elsewhere));
         shell->showMinimized();
@@ -234,7 +286,7 @@ protected:
         shell->showNormal();
         QCoreApplication::processEvents();
         EXPECT_EQ(shell->shownScreenName(), elsewhere) << "a minimise is not navigation";
-        ASSERT_NO_FATAL_FAILURE(open(search));
+        ASSERT_NO_FATAL_FAILURE(open(home));
     }
 
     static void click(QWidget *screen, const QString &name)
@@ -245,25 +297,25 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    QString searchText(const QString &label) const
+    // The text of a label the shown screen shows; empty when it shows none.
+    QString text(const QString &name) const
     {
-        ExploreInvestorsView *screen = shown<ExploreInvestorsView>();
-        auto *widget = screen ? screen->findChild<QLabel *>(label) : nullptr;
-        return widget && widget->isVisible() ? widget->text() : QString();
+        QWidget *screen = shell->detailWidget();
+        auto *widget = screen ? screen->findChild<QWidget *>(name) : nullptr;
+        if (!widget || !widget->isVisible())
+            return {};
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            return label->text();
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            return button->text();
+        return {};
     }
 
-    bool searchShowsStop() const
+    bool offers(const QString &button) const
     {
-        ExploreInvestorsView *screen = shown<ExploreInvestorsView>();
-        auto *stop = screen ? screen->findChild<QAbstractButton *>(QStringLiteral("stopMatchButton")) : nullptr;
-        return stop && stop->isVisible() && stop->isEnabled();
-    }
-
-    bool findMatchesIsBusy() const
-    {
-        ExploreInvestorsView *screen = shown<ExploreInvestorsView>();
-        auto *button = screen ? screen->findChild<QAbstractButton *>(QStringLiteral("matchButton")) : nullptr;
-        return button && !button->isEnabled();
+        QWidget *screen = shell->detailWidget();
+        auto *found = screen ? screen->findChild<QAbstractButton *>(button) : nullptr;
+        return found && found->isVisible() && found->isEnabled();
     }
 
     std::unique_ptr<FakeAiService> fake;
@@ -278,31 +330,32 @@ TEST_F(MatchingRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndStop
     for (const MatchingKind &kind : matchingKinds()) {
         SCOPED_TRACE(kind.name);
         startNextRow();
-        ASSERT_NO_FATAL_FAILURE(open(search));
+        const MatchingScreen &screen = kind.screen;
+        ASSERT_NO_FATAL_FAILURE(open(screen.row));
         ASSERT_NO_FATAL_FAILURE(kind.start(*this));
-        const QString counted = QStringLiteral("Matching %1 / %2").arg(kind.done).arg(kind.total);
-        ASSERT_TRUE(waitFor([&] { return searchText(QStringLiteral("matchCaption")) == counted; }, 60s))
-            << searchText(QStringLiteral("matchCaption")).toStdString();
+        const QString counted = screen.countFormat.arg(QLocale(QLocale::English).toString(kind.done), QLocale(QLocale::English).toString(kind.total));
+        ASSERT_TRUE(waitFor([&] { return text(screen.countLabel) == counted; }, 60s)) << text(screen.countLabel).toStdString();
         const qsizetype matchesBefore = storedMatches();
 
-        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack());
-        EXPECT_TRUE(waitFor([&] { return searchText(QStringLiteral("matchCaption")) == counted && searchShowsStop(); }, 30s))
-            << "the search shows the run again: " << searchText(QStringLiteral("matchCaption")).toStdString();
-        EXPECT_TRUE(findMatchesIsBusy()) << "a second match is not offered while one runs";
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(screen.row));
+        EXPECT_TRUE(waitFor([&] { return text(screen.countLabel) == counted && text(screen.stopButton) == screen.stopText && offers(screen.stopButton); }, 30s))
+            << "the screen shows the run again: " << text(screen.countLabel).toStdString();
+        if (!screen.startButton.isEmpty()) {
+            EXPECT_FALSE(offers(screen.startButton)) << "a second match is not offered while one runs";
+        }
         RunRecord *record = RunCenter::shared().runIn(RunFlow::Search);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->kind(), kind.kind);
         EXPECT_EQ(record->progress().currentIndex(), kind.done) << "the record counts as the engine does";
         EXPECT_EQ(record->progress().totalProfiles(), kind.total);
 
-        ASSERT_NO_FATAL_FAILURE(click(shown<ExploreInvestorsView>(), QStringLiteral("stopMatchButton")));
+        ASSERT_NO_FATAL_FAILURE(click(shell->detailWidget(), screen.stopButton));
         ASSERT_TRUE(waitFor([&] { return !engine->isRunningMatching(); }, 30s));
-        EXPECT_TRUE(waitFor([&] { return searchText(QStringLiteral("matchNote")) == kind.stopped; }))
-            << searchText(QStringLiteral("matchNote")).toStdString();
-        EXPECT_EQ(searchText(QStringLiteral("matchCaption")), QStringLiteral("Find Matches"));
+        EXPECT_TRUE(waitFor([&] { return text(screen.noteLabel) == kind.stopped; })) << text(screen.noteLabel).toStdString();
+        EXPECT_NE(text(screen.stopButton), screen.stopText);
         EXPECT_EQ(storedMatches(), matchesBefore) << "the matches made before the Stop are kept";
         EXPECT_EQ(RunCenter::shared().runIn(RunFlow::Search), nullptr);
-        EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Search)) << "the shown search took the outcome";
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Search)) << "the shown screen took the outcome";
     }
 }
 
@@ -317,13 +370,8 @@ TEST_F(MatchingRunNavigationTest, ARunThatEndsWhileAwaySaysHowItEndedOnceOnTheNe
         std::function<QString()> shownNote;
     };
     const QList<ReturnCase> cases = {
-        {"the search", search, [this] { return searchText(QStringLiteral("matchNote")); }},
-        {"the workflow's first step", workflow,
-         [this] {
-             DashboardView *screen = shown<DashboardView>();
-             auto *notice = screen ? screen->findChild<QLabel *>(QStringLiteral("stepNotice")) : nullptr;
-             return notice && notice->isVisibleTo(screen) ? notice->text() : QString();
-         }},
+        {"the search", search, [this] { return text(searchScreen().noteLabel); }},
+        {"the workflow's first step", workflow, [this] { return text(workflowStepOne().noteLabel); }},
     };
     for (const ReturnCase &back : cases) {
         SCOPED_TRACE(back.name);
