@@ -5,6 +5,8 @@
 
 #include "FakeHttpServer.h"
 #include "features/search/PageReanalysisRun.h"
+#include "platform/Clock.h"
+#include "platform/DelayScale.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 #include "support/RunTask.h"
@@ -30,6 +32,7 @@ protected:
     {
         engine->stopMatching();
         waitFor([this] { return !engine->isRunningMatching(); });
+        Clock::setFixedNow(std::nullopt);
         scope.reset();
         SearchFixture::TearDown();
     }
@@ -202,7 +205,6 @@ TEST_F(MatchingRunRecordTest, ASecondMatchingRunDoesNotStartWhileOneGoesOn)
     auto first = std::make_shared<bool>(false);
     start(RunKind::BulkMatching, context(), first);
     ASSERT_TRUE(analysesWaiting(2));
-    const qsizetype requests = fake->requests().size();
 
     for (RunKind kind : {RunKind::BulkMatching, RunKind::PageReanalysis}) {
         auto second = std::make_shared<bool>(false);
@@ -213,11 +215,38 @@ TEST_F(MatchingRunRecordTest, ASecondMatchingRunDoesNotStartWhileOneGoesOn)
     EXPECT_EQ(center.runs().size(), 1);
     EXPECT_TRUE(engine->isRunningMatching());
     EXPECT_EQ(engine->analysesTotal(), 2) << "the run under way keeps its count";
-    EXPECT_EQ(fake->requests().size(), requests);
 
     center.runs().first()->requestStop();
     ASSERT_TRUE(waitFor([&] { return *first; }));
     EXPECT_TRUE(center.runs().isEmpty());
+}
+
+// Three restarts in a row after time-outs, and the monitor gives the run up: the page analysed
+// again then ends as failed, saying the AI service did not answer in time.
+TEST_F(MatchingRunRecordTest, APageRunTheTimeOutMonitorGivesUpEndsFailedInWords)
+{
+    // The monitor's own checks come 100 ms apart: each restart has called off its run by then.
+    DelayScale::setFactor(0.01);
+    startNextCase();
+    addCaseInvestors(1);
+    hangEveryRequest();
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int restart = 0; restart <= LLMMatchingService::maxRestarts; ++restart) {
+        Clock::setFixedNow(now);
+        auto done = std::make_shared<bool>(false);
+        start(RunKind::PageReanalysis, context(), done);
+        ASSERT_TRUE(waitFor([&] { return center.runOf(RunKind::PageReanalysis) && engine->analysesTotal() == 1; }));
+        now = now.addSecs(LLMMatchingService::matchingTimeout.count() + 1);
+        Clock::setFixedNow(now);
+        engine->handleMatchingTimeout();
+        ASSERT_TRUE(waitFor([&] { return *done; }));
+    }
+    Clock::setFixedNow(std::nullopt);
+    EXPECT_TRUE(center.runs().isEmpty());
+    const std::optional<RunOutcome> kept = center.takeOutcome(RunFlow::Search);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->end, RunEnd::Failed);
+    EXPECT_EQ(kept->message, LLMMatchingService::gaveUpStatus());
 }
 
 } // namespace

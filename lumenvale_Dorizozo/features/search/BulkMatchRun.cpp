@@ -252,7 +252,9 @@ QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<Q
     if (!engine || endIfStopped(engine, *run, *succeeded))
         co_return;
     engine->setMatchingProgress(1.0);
-    if (loaded > 0 && *succeeded == 0)
+    if (engine->hasGivenUpAfterTimeouts())
+        run->finish({RunEnd::Failed, LLMMatchingService::gaveUpStatus()});
+    else if (loaded > 0 && *succeeded == 0)
         run->finish({RunEnd::Failed, noAnalysisAnsweredStatus(loaded)});
     else
         run->finish({RunEnd::Finished, QStringLiteral("Matching complete. Processed %1 new investors.").arg(*succeeded)});

@@ -73,6 +73,16 @@ QCoro::Task<> analyzeOne(EnginePointer engine, AngelInvestor investor, int posit
     postProcessed(investor.id);
 }
 
+// The founder's Stop first, then a run the time-out monitor gave up, then the counts.
+RunOutcome outcomeOf(const LLMMatchingService &engine, const Counts &counts, qsizetype listed)
+{
+    if (engine.isStopRequested())
+        return {RunEnd::Stopped, engine.stoppedStatus(counts.newlyProcessed)};
+    if (engine.hasGivenUpAfterTimeouts())
+        return {RunEnd::Failed, LLMMatchingService::gaveUpStatus()};
+    return {RunEnd::Finished, PageReanalysisRun::completedStatus(listed, counts.newlyProcessed, counts.skipped)};
+}
+
 } // namespace PageReanalysis
 
 QString PageReanalysisRun::completedStatus(qsizetype listed, int newlyProcessed, int skipped)
@@ -141,8 +151,7 @@ QCoro::Task<> PageReanalysisRun::run(SearchContext context, QList<AngelInvestor>
     if (!engine)
         co_return;
     engine->setMatchingProgress(1.0);
-    run->finish(engine->isStopRequested() ? RunOutcome{RunEnd::Stopped, engine->stoppedStatus(counts->newlyProcessed)}
-                                          : RunOutcome{RunEnd::Finished, completedStatus(listed, counts->newlyProcessed, counts->skipped)});
+    run->finish(outcomeOf(*engine, *counts, listed));
     NotificationCenter::shared().post(QStringLiteral("AllInvestorsProcessed"));
     addToProcessedCounter(context, *user, counts->newlyProcessed);
     OnboardingTooltipManager::shared().markProcessingComplete();
