@@ -4,6 +4,8 @@
 #include "SearchFixture.h"
 
 #include "FakeHttpServer.h"
+#include "features/search/ExploreInvestorsScreenViewModel.h"
+#include "features/search/MatchingRun.h"
 #include "features/search/PageReanalysisRun.h"
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
@@ -196,7 +198,7 @@ TEST_F(MatchingRunRecordTest, TheRecordEndsWithTheRunInEveryWayAndKeepsItsOutcom
 }
 
 // One match at a time: a Match or a page analysed again while a match runs does not start, and
-// the run under way keeps the engine and its record.
+// the run under way keeps the engine and its record; a founder's press is refused in words.
 TEST_F(MatchingRunRecordTest, ASecondMatchingRunDoesNotStartWhileOneGoesOn)
 {
     startNextCase();
@@ -215,6 +217,15 @@ TEST_F(MatchingRunRecordTest, ASecondMatchingRunDoesNotStartWhileOneGoesOn)
     EXPECT_EQ(center.runs().size(), 1);
     EXPECT_TRUE(engine->isRunningMatching());
     EXPECT_EQ(engine->analysesTotal(), 2) << "the run under way keeps its count";
+
+    // A press on "Find Matches" whose checks end while a match runs says so in words.
+    updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")},
+                   {QStringLiteral("product_description"), QStringLiteral("Storage")},
+                   {QStringLiteral("achievements"), QStringLiteral("Pilots")}});
+    ExploreInvestorsScreenViewModel screen(context());
+    ASSERT_TRUE(runVoidTask(screen.startMatching()));
+    EXPECT_EQ(screen.matchNote(), MatchingRun::refusalWhileAnotherRuns());
+    EXPECT_EQ(started, QList<RunKind>{RunKind::BulkMatching});
 
     center.runs().first()->requestStop();
     ASSERT_TRUE(waitFor([&] { return *first; }));
