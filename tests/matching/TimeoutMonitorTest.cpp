@@ -102,6 +102,10 @@ TEST_F(TimeoutMonitorTest, StopsARunAfterThreeRestartsInARow)
     EXPECT_FALSE(engine.isTimeoutMonitorArmed());
     EXPECT_EQ(engine.matchingStatus(),
               QStringLiteral("Matching stopped: the AI service did not answer in time. Please try again later."));
+    EXPECT_TRUE(engine.hasGivenUpAfterTimeouts()) << "the run ends saying so";
+    engine.setIsRunningMatching(false);
+    engine.setIsRunningMatching(true);
+    EXPECT_FALSE(engine.hasGivenUpAfterTimeouts()) << "a new run starts afresh";
 
     // A run started long after counts its restarts afresh.
     Clock::setFixedNow(runStart.addSecs(3600));

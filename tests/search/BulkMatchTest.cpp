@@ -138,7 +138,7 @@ TEST_F(BulkMatchTest, AFailedIdQueryIsReportedAsSuch)
     broken.session.client = &failing;
     ExploreInvestorsViewModel model(broken);
     ASSERT_TRUE(runVoidTask(model.matchAllFilteredInvestors(1000)));
-    expectEnded(QStringLiteral("Error fetching filtered investors."));
+    expectEnded(QStringLiteral("Matching failed: the investors could not be read. Please try again."));
     const auto ids = runTask(model.fetchFilteredInvestorIDs());
     ASSERT_TRUE(ids);
     EXPECT_FALSE(ids->has_value());

@@ -184,6 +184,7 @@ void CurrentStepView::setStep(const WorkflowStep &step, bool isExecuting)
     m_isExecuting = isExecuting;
     m_icon->setPixmap(Icons::pixmap(step.icon, QSize(28, 28), Palette::accentOrange(), devicePixelRatioF()));
     m_description->setText(step.description);
+    m_viewModel->setShowsMatchingStep(step.title == WorkflowStep::longList);
     refresh();
     if (longListAppears && !m_viewModel->isRunningMatching())
         m_viewModel->checkInitialRunStatus();
@@ -194,7 +195,9 @@ void CurrentStepView::refresh()
     refreshHeadline();
     refreshControl();
     refreshPanel();
-    const QString notice = m_viewModel->dashboard()->selectionNotice();
+    QString notice = m_viewModel->dashboard()->selectionNotice();
+    if (notice.isEmpty() && m_step.title == WorkflowStep::longList)
+        notice = m_viewModel->matchingNotice();
     m_notice->setText(notice);
     m_notice->setVisible(!notice.isEmpty());
 }

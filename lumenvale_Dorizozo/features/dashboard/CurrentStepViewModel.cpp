@@ -8,6 +8,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UpdateManager.h"
 #include "services/infra/UserActionTracker.h"
+#include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 
 #include <QLocale>
@@ -67,9 +68,13 @@ CurrentStepViewModel::CurrentStepViewModel(DashboardViewModel *dashboard, Search
     m_onboardingObserver = NotificationCenter::shared().observe(QStringLiteral("OnboardingFiltersCompleted"), this,
                                                                 [this](const QVariantMap &info) { onOnboardingFiltersCompleted(info); });
     if (m_searchContext.engine) {
-        connect(m_searchContext.engine, &LLMMatchingService::isRunningMatchingChanged, this, &CurrentStepViewModel::stateChanged);
+        connect(m_searchContext.engine, &LLMMatchingService::isRunningMatchingChanged, this, &CurrentStepViewModel::runningMatchingChanged);
         connect(m_searchContext.engine, &LLMMatchingService::analysisCountsChanged, this, &CurrentStepViewModel::stateChanged);
     }
+    connect(&SessionServices::currentRuns(), &RunCenter::runEnded, this, [this](RunFlow flow, RunKind) {
+        if (flow == RunFlow::Search && m_showsMatchingStep)
+            takeMatchingOutcome();
+    });
 }
 
 CurrentStepViewModel::~CurrentStepViewModel()
@@ -121,6 +126,29 @@ void CurrentStepViewModel::stopMatching()
     if (!canStopMatching())
         return;
     m_searchContext.engine->stopMatching();
+    Q_EMIT stateChanged();
+}
+
+void CurrentStepViewModel::setShowsMatchingStep(bool shown)
+{
+    m_showsMatchingStep = shown;
+    if (shown)
+        takeMatchingOutcome();
+}
+
+void CurrentStepViewModel::takeMatchingOutcome()
+{
+    const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Search);
+    if (!outcome)
+        return;
+    m_matchingNotice = outcome->message;
+    Q_EMIT stateChanged();
+}
+
+void CurrentStepViewModel::runningMatchingChanged()
+{
+    if (isRunningMatching())
+        m_matchingNotice.clear();
     Q_EMIT stateChanged();
 }
 

@@ -66,6 +66,11 @@ public:
     // A running match that the founder has not stopped yet can be stopped; its matches stay.
     bool canStopMatching() const;
     void stopMatching();
+    // How the last matching run ended, in words, while step one is shown; a run that ended while
+    // no screen of the search flow was shown says it here once. Empty while a match runs.
+    QString matchingNotice() const { return m_matchingNotice; }
+    // Step one is the shown step (or no longer): a kept matching outcome shows at once.
+    void setShowsMatchingStep(bool shown);
 
     // --- Headers ---
     // "P of T" numbers of the review: P = min(T - pending + 1, T).
@@ -141,6 +146,8 @@ private:
     std::optional<QUuid> currentUser() const;
     void track(const QString &actionName, int stepNumber, const QVariantMap &metadata = {}) const;
     void storePendingResearch(const QString &logLine);
+    void runningMatchingChanged();
+    void takeMatchingOutcome();
     QCoro::Task<> applyFilterSet(QUuid userId, QStringList names);
     QCoro::Task<> reloadExploreList();
     BackendClient *client() const;
@@ -157,6 +164,8 @@ private:
     bool m_hasStartedMatching = false;
     qint64 m_directoryTotal = 0;
     bool m_showProfileQuestions = false;
+    bool m_showsMatchingStep = false;
+    QString m_matchingNotice;
     // One run of each action at a time; a newer start-up replaces an older one.
     bool m_qualifying = false;
     bool m_selecting = false;

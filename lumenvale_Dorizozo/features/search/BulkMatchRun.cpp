@@ -2,6 +2,7 @@
 
 #include "features/search/FilterClauseBuilder.h"
 #include "features/search/GlobalProcessingAnimation.h"
+#include "features/search/MatchingRun.h"
 #include "models/AngelInvestor.h"
 #include "models/JsonRowReader.h"
 #include "models/UuidText.h"
@@ -14,17 +15,6 @@
 namespace {
 
 using BulkMatchEnginePointer = QPointer<LLMMatchingService>;
-
-void endBulkMatchRun(const BulkMatchEnginePointer &engine, const QString &status)
-{
-    if (!engine)
-        return;
-    // The last word first: whoever sees the run end reads it.
-    engine->setMatchingStatus(status);
-    engine->setIsRunningMatching(false);
-    engine->stopTimeoutTimer();
-    printConsoleLine(QStringLiteral("🔄 [EXPLORE INVESTORS] ") + status);
-}
 
 BackendQuery bulkMatchFilteredIdQuery(const SearchContext &context, const QList<BackendFilter> &clauses)
 {
@@ -90,13 +80,21 @@ QCoro::Task<> analyzeOneOfRun(BulkMatchEnginePointer engine, AngelInvestor inves
 
 // The founder stopped the run before or while its analyses ran: it ends saying how far it came,
 // and the rows read the matches it kept.
-bool endIfStopped(const BulkMatchEnginePointer &engine, int matchesKept)
+bool endIfStopped(const BulkMatchEnginePointer &engine, MatchingRun &run, int matchesKept)
 {
     if (!engine || !engine->isStopRequested())
         return false;
-    endBulkMatchRun(engine, engine->stoppedStatus(matchesKept));
+    run.finish({RunEnd::Stopped, engine->stoppedStatus(matchesKept)});
     NotificationCenter::shared().post(QStringLiteral("AllInvestorsProcessed"));
     return true;
+}
+
+// Every analysis of the run ended without an answer: the AI service was out of reach or refused.
+QString noAnalysisAnsweredStatus(int analysed)
+{
+    return QStringLiteral("Matching failed: none of the %1 investors could be analysed. Check your internet connection and the AI "
+                          "settings, then try again.")
+        .arg(analysed);
 }
 
 } // namespace
@@ -189,31 +187,34 @@ QCoro::Task<> BulkMatchRun::run(SearchContext context, QList<BackendFilter> clau
     if (!engine)
         co_return;
     if (!user) {
-        endBulkMatchRun(engine, QStringLiteral("Error: Authentication failed."));
+        engine->setMatchingStatus(QStringLiteral("Error: Authentication failed."));
+        printConsoleLine(QStringLiteral("🔄 [EXPLORE INVESTORS] Error: Authentication failed."));
         co_return;
     }
-    engine->setMatchingStatus(QStringLiteral("Fetching filtered investors..."));
-    engine->setIsRunningMatching(true);
+    const std::unique_ptr<MatchingRun> run =
+        MatchingRun::begin(RunKind::BulkMatching, *engine, QStringLiteral("Fetching filtered investors..."));
+    if (!run)
+        co_return;
     GlobalProcessingAnimation::shared().followRun(*engine);
     engine->setMatchingProgress(0.0);
     engine->startTimeoutTimer();
 
     const QSet<QUuid> matched = co_await fetchAlreadyMatchedInvestorIDs(context, *user);
     const std::optional<QList<QUuid>> fresh = co_await fetchNewInvestorIDs(context, clauses, matched, std::max(quota, 1));
-    if (!engine || endIfStopped(engine, 0))
+    if (!engine || endIfStopped(engine, *run, 0))
         co_return;
     if (!fresh) {
-        endBulkMatchRun(engine, QStringLiteral("Error fetching filtered investors."));
+        run->finish({RunEnd::Failed, QStringLiteral("Matching failed: the investors could not be read. Please try again.")});
         co_return;
     }
     if (fresh->isEmpty()) {
-        endBulkMatchRun(engine, QStringLiteral("All investors matching filters already analyzed."));
+        run->finish({RunEnd::Finished, QStringLiteral("All investors matching filters already analyzed.")});
         co_return;
     }
-    co_await processInvestorsByIds(context, *fresh, *user);
+    co_await processInvestorsByIds(context, *fresh, *user, run.get());
 }
 
-QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<QUuid> ids, QUuid userId)
+QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<QUuid> ids, QUuid userId, MatchingRun *run)
 {
     const BulkMatchEnginePointer engine = context.engine;
     const qsizetype total = ids.size();
@@ -222,7 +223,7 @@ QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<Q
     QList<AngelInvestor> investors;
     for (qsizetype batch = 0; batch < batches; ++batch) {
         const QList<QUuid> batchIds = ids.mid(batch * detailBatchSize, detailBatchSize);
-        if (!engine || endIfStopped(engine, 0))
+        if (!engine || endIfStopped(engine, *run, 0))
             co_return;
         engine->setMatchingStatus(
             QStringLiteral("Fetching batch %1/%2 (%3 investors)...").arg(batch + 1).arg(batches).arg(batchIds.size()));
@@ -230,12 +231,12 @@ QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<Q
         if (!rows.ok()) {
             if (engine)
                 engine->setMatchingProgress(0.0);
-            endBulkMatchRun(engine, QStringLiteral("Error fetching investor details."));
+            run->finish({RunEnd::Failed, QStringLiteral("Matching failed: the investors' details could not be read. Please try again.")});
             co_return;
         }
         investors.append(std::move(rows).value());
     }
-    if (!engine || endIfStopped(engine, 0))
+    if (!engine || endIfStopped(engine, *run, 0))
         co_return;
 
     const int loaded = int(investors.size());
@@ -248,9 +249,14 @@ QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<Q
         analyses.push_back(analyzeOneOfRun(engine, investors.at(index), index, loaded, userId, succeeded));
     for (QCoro::Task<> &analysis : analyses)
         co_await std::move(analysis);
-    if (!engine || endIfStopped(engine, *succeeded))
+    if (!engine || endIfStopped(engine, *run, *succeeded))
         co_return;
     engine->setMatchingProgress(1.0);
-    endBulkMatchRun(engine, QStringLiteral("Matching complete. Processed %1 new investors.").arg(*succeeded));
+    if (engine->hasGivenUpAfterTimeouts())
+        run->finish({RunEnd::Failed, LLMMatchingService::gaveUpStatus()});
+    else if (loaded > 0 && *succeeded == 0)
+        run->finish({RunEnd::Failed, noAnalysisAnsweredStatus(loaded)});
+    else
+        run->finish({RunEnd::Finished, QStringLiteral("Matching complete. Processed %1 new investors.").arg(*succeeded)});
     NotificationCenter::shared().post(QStringLiteral("AllInvestorsProcessed"));
 }

@@ -1,7 +1,8 @@
 // A Match over the filtered investors not yet matched: collects their ids, loads their rows and
 // has the matching engine analyse them all at once. It works from a copy of the search's
-// context and filter clauses, so it runs on when the screen that started it is gone; its whole
-// visible state is the engine's run state and two notifications.
+// context and filter clauses, so it runs on when the screen that started it is gone; its state
+// is the engine's run state, mirrored in its record in the session's run centre, which keeps its
+// outcome for the search flow's screens. A Match while another match runs does not start.
 #pragma once
 
 #include "features/search/SearchContext.h"
@@ -15,6 +16,8 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+
+class MatchingRun;
 
 class BulkMatchRun
 {
@@ -37,5 +40,5 @@ private:
     static QCoro::Task<std::optional<QList<QUuid>>> fetchNewInvestorIDs(SearchContext context, QList<BackendFilter> clauses,
                                                                         QSet<QUuid> matched, int quota);
     static QCoro::Task<QSet<QUuid>> fetchAlreadyMatchedInvestorIDs(SearchContext context, QUuid userId);
-    static QCoro::Task<> processInvestorsByIds(SearchContext context, QList<QUuid> ids, QUuid userId);
+    static QCoro::Task<> processInvestorsByIds(SearchContext context, QList<QUuid> ids, QUuid userId, MatchingRun *run);
 };

@@ -2,6 +2,7 @@
 // notifications of matching and onboarding.
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 
+#include "features/search/MatchingRun.h"
 #include "features/search/PageReanalysisRun.h"
 #include "models/IndustryTable.h"
 #include "models/UuidText.h"
@@ -12,6 +13,8 @@
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UpdateManager.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
 #include <QPointer>
@@ -38,12 +41,28 @@ void ExploreInvestorsScreenViewModel::observeEngine()
     runningMatchingChanged();
 }
 
+void ExploreInvestorsScreenViewModel::takeMatchOutcome()
+{
+    if (const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Search))
+        setMatchNote(outcome->message);
+}
+
+void ExploreInvestorsScreenViewModel::setMatchNote(const QString &note)
+{
+    if (m_matchNote == note)
+        return;
+    m_matchNote = note;
+    Q_EMIT matchNoteChanged();
+}
+
 void ExploreInvestorsScreenViewModel::runningMatchingChanged()
 {
     const bool running = isMatchRunning();
     if (running == m_lastRunningMatching)
         return;
     m_lastRunningMatching = running;
+    if (running)
+        setMatchNote(QString());
     // The run itself starts and stops the shared animation, so a run that ends while no search
     // screen is open stops it too.
     if (!running)
@@ -70,6 +89,11 @@ void ExploreInvestorsScreenViewModel::observeNotifications()
     center.observe(QStringLiteral("ShowExploreInvestorsView"), this, [this](const QVariantMap &info) { handleShowExploreInvestors(info); });
     // For the screen's whole life, whichever form the table shows.
     center.observe(QStringLiteral("OnboardingFiltersCompleted"), this, [this](const QVariantMap &info) { onboardingFiltersCompleted(info); });
+    // A matching run that ends while the screen is shown says how it ended here.
+    connect(&SessionServices::currentRuns(), &RunCenter::runEnded, this, [this](RunFlow flow, RunKind) {
+        if (flow == RunFlow::Search && m_isShown)
+            takeMatchOutcome();
+    });
 }
 
 void ExploreInvestorsScreenViewModel::investorProcessed(const QVariantMap &info)
@@ -91,6 +115,8 @@ void ExploreInvestorsScreenViewModel::onboardingFiltersCompleted(const QVariantM
 
 void ExploreInvestorsScreenViewModel::screenAppeared()
 {
+    m_isShown = true;
+    takeMatchOutcome();
     UpdateManager::shared().forceUpdateCheck(false);
     AnalyticsService::shared().logScreenView(QStringLiteral("ExploreInvestors"), QStringLiteral("ExploreInvestorsView"));
     if (!m_restartObserver) {
@@ -106,6 +132,7 @@ void ExploreInvestorsScreenViewModel::screenAppeared()
 
 void ExploreInvestorsScreenViewModel::screenDisappeared()
 {
+    m_isShown = false;
     if (m_restartObserver)
         NotificationCenter::shared().removeObserver(*m_restartObserver);
     m_restartObserver.reset();
@@ -207,6 +234,11 @@ QCoro::Task<> ExploreInvestorsScreenViewModel::runMatch()
         co_return;
     if (questionsNeeded) {
         setShowProfileQuestions(true);
+        co_return;
+    }
+    // The button is busy while a match runs; one that started during this press's checks wins.
+    if (isMatchRunning()) {
+        setMatchNote(MatchingRun::refusalWhileAnotherRuns());
         co_return;
     }
     OnboardingTooltipManager::shared().moveToNextStep();

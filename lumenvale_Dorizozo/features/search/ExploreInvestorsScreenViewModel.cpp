@@ -142,11 +142,6 @@ void ExploreInvestorsScreenViewModel::stopMatching()
     Q_EMIT screenChanged();
 }
 
-QString ExploreInvestorsScreenViewModel::matchStatus() const
-{
-    return m_context.engine ? m_context.engine->matchingStatus() : QString();
-}
-
 bool ExploreInvestorsScreenViewModel::isMatchEnabled() const
 {
     return !isMatchRunning() && OnboardingTooltipManager::shared().currentStep() != OnboardingTooltipManager::OnboardingStep::generatingMatch;

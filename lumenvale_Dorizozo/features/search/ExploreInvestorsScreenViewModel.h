@@ -52,8 +52,9 @@ public:
     bool canStopMatch() const;
     // Stops the running match; the matches stored so far stay.
     void stopMatching();
-    // The matching engine's last word on its run ("Matching stopped after ...").
-    QString matchStatus() const;
+    // How the last match ended, or why a press started none, in words; empty while a match runs
+    // and before any ended. An end while no screen of the search flow was shown shows here once.
+    QString matchNote() const { return m_matchNote; }
     // The tour's click-Match bubble holds the table still.
     bool isTableInteractive() const;
 
@@ -102,6 +103,7 @@ Q_SIGNALS:
     void screenChanged();
     // The running match finished another analysis.
     void matchCountsChanged();
+    void matchNoteChanged();
     // Every row must be drawn again (sets, matching started, stopped or through its cycle).
     void rowsChanged();
     // Only these rows changed.
@@ -126,6 +128,9 @@ private:
     void investorProcessed(const QVariantMap &info);
     void onboardingFiltersCompleted(const QVariantMap &info);
     void scheduleTourCheck();
+    void setMatchNote(const QString &note);
+    // Shows how the last matching run ended, once, if no screen of the flow has shown it yet.
+    void takeMatchOutcome();
     QCoro::Task<> runAppearanceLoad();
     QCoro::Task<> runHandOver(std::optional<QStringList> industries);
     QCoro::Task<> runMatch();
@@ -150,5 +155,8 @@ private:
     bool m_showFilterRequirementWarning = false;
     bool m_isMatchPressRunning = false;
     bool m_isProcessingNotification = false;
+    // Shown by navigation (a minimise keeps it shown): a run's end is shown here, not kept.
+    bool m_isShown = false;
+    QString m_matchNote;
     std::optional<int> m_restartObserver;
 };

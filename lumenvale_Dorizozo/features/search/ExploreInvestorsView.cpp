@@ -86,6 +86,7 @@ ExploreInvestorsView::ExploreInvestorsView(ExploreInvestorsScreenViewModel *scre
 
     connect(m_screen, &ExploreInvestorsScreenViewModel::screenChanged, this, &ExploreInvestorsView::refresh);
     connect(m_screen, &ExploreInvestorsScreenViewModel::matchCountsChanged, this, &ExploreInvestorsView::refreshMatchCaption);
+    connect(m_screen, &ExploreInvestorsScreenViewModel::matchNoteChanged, this, [this] { showMatchNote(m_screen->matchNote()); });
     connect(m_screen, &ExploreInvestorsScreenViewModel::showAddBulkPopoverChanged, this, &ExploreInvestorsView::refreshBulkAdd);
     connect(m_screen, &ExploreInvestorsScreenViewModel::selectedInvestorChanged, this, &ExploreInvestorsView::refreshDetailSheet);
     refresh();
@@ -134,10 +135,7 @@ QWidget *ExploreInvestorsView::buildHeaderCard()
     m_stopMatch->setStyleSheet(QStringLiteral("QPushButton { color: #111827; background: white; border: 1px solid #D1D5DB; border-radius: 18px;"
                                               " padding: 8px 16px; font-size: 14px; }"));
     m_stopMatch->hide();
-    connect(m_stopMatch, &QPushButton::clicked, this, [this] {
-        m_stopPressed = true;
-        m_screen->stopMatching();
-    });
+    connect(m_stopMatch, &QPushButton::clicked, m_screen, &ExploreInvestorsScreenViewModel::stopMatching);
     row->addWidget(m_stopMatch);
     row->addSpacing(8);
 
@@ -255,8 +253,6 @@ void ExploreInvestorsView::refresh()
     const bool running = m_screen->isMatchRunning();
     if (running)
         showMatchNote(QString());
-    else if (std::exchange(m_stopPressed, false))
-        showMatchNote(m_screen->matchStatus());
     m_matchIcon->setVisible(!running);
     m_matchSpinner->setVisible(running);
     refreshMatchCaption();

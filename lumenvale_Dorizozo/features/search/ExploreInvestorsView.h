@@ -61,8 +61,6 @@ private:
     QLabel *m_errorText = nullptr;
     QLabel *m_matchNote = nullptr;
     QPushButton *m_stopMatch = nullptr;
-    // The founder pressed Stop: the run's last word shows once it has ended.
-    bool m_stopPressed = false;
     QWidget *m_bulkAddLayer = nullptr;
     QWidget *m_bulkAddPanel = nullptr;
     QPointer<AngelInvestorDetailView> m_detailSheet;

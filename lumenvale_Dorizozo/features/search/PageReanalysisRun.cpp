@@ -1,6 +1,7 @@
 #include "features/search/PageReanalysisRun.h"
 
 #include "features/search/GlobalProcessingAnimation.h"
+#include "features/search/MatchingRun.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendQuery.h"
@@ -72,13 +73,14 @@ QCoro::Task<> analyzeOne(EnginePointer engine, AngelInvestor investor, int posit
     postProcessed(investor.id);
 }
 
-void endRun(const EnginePointer &engine, const QString &status)
+// The founder's Stop first, then a run the time-out monitor gave up, then the counts.
+RunOutcome outcomeOf(const LLMMatchingService &engine, const Counts &counts, qsizetype listed)
 {
-    if (!engine)
-        return;
-    // The last word first: whoever sees the run end reads it.
-    engine->setMatchingStatus(status);
-    engine->setIsRunningMatching(false);
+    if (engine.isStopRequested())
+        return {RunEnd::Stopped, engine.stoppedStatus(counts.newlyProcessed)};
+    if (engine.hasGivenUpAfterTimeouts())
+        return {RunEnd::Failed, LLMMatchingService::gaveUpStatus()};
+    return {RunEnd::Finished, PageReanalysisRun::completedStatus(listed, counts.newlyProcessed, counts.skipped)};
 }
 
 } // namespace PageReanalysis
@@ -97,14 +99,15 @@ QCoro::Task<> PageReanalysisRun::run(SearchContext context, QList<AngelInvestor>
     const EnginePointer engine = context.engine;
     if (!engine)
         co_return;
-    engine->setMatchingStatus(QStringLiteral("Processing investors on current page..."));
-    engine->setIsRunningMatching(true);
+    const std::unique_ptr<MatchingRun> run =
+        MatchingRun::begin(RunKind::PageReanalysis, *engine, QStringLiteral("Processing investors on current page..."));
+    if (!run)
+        co_return;
     GlobalProcessingAnimation::shared().followRun(*engine);
     engine->startTimeoutTimer();
     const qsizetype listed = page.size();
     if (listed == 0) {
-        endRun(engine, QStringLiteral("No investors to process"));
-        engine->stopTimeoutTimer();
+        run->finish({RunEnd::Finished, QStringLiteral("No investors to process")});
         co_return;
     }
     const std::optional<QUuid> user = co_await context.session.signedInUser();
@@ -112,7 +115,7 @@ QCoro::Task<> PageReanalysisRun::run(SearchContext context, QList<AngelInvestor>
         co_return;
     if (!user) {
         printConsoleLine(QStringLiteral("ERROR: User not authenticated"));
-        endRun(engine, QStringLiteral("Error: User not authenticated"));
+        run->finish({RunEnd::Failed, QStringLiteral("Matching failed: you are signed out. Sign in and try again.")});
         co_return;
     }
 
@@ -148,9 +151,7 @@ QCoro::Task<> PageReanalysisRun::run(SearchContext context, QList<AngelInvestor>
     if (!engine)
         co_return;
     engine->setMatchingProgress(1.0);
-    engine->stopTimeoutTimer();
-    endRun(engine, engine->isStopRequested() ? engine->stoppedStatus(counts->newlyProcessed)
-                                             : completedStatus(listed, counts->newlyProcessed, counts->skipped));
+    run->finish(outcomeOf(*engine, *counts, listed));
     NotificationCenter::shared().post(QStringLiteral("AllInvestorsProcessed"));
     addToProcessedCounter(context, *user, counts->newlyProcessed);
     OnboardingTooltipManager::shared().markProcessingComplete();

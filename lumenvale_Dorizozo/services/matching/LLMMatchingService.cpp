@@ -174,6 +174,7 @@ void LLMMatchingService::setIsRunningMatching(bool running)
     m_unmatchedInRun.clear();
     if (running) {
         m_stopRequested = false;
+        m_gaveUpAfterTimeouts = false;
         beginCountedAnalyses(0);
     }
     Q_EMIT isRunningMatchingChanged();
@@ -291,11 +292,17 @@ void LLMMatchingService::restartMatching()
         Qt::QueuedConnection);
 }
 
+QString LLMMatchingService::gaveUpStatus()
+{
+    return QStringLiteral("Matching stopped: the AI service did not answer in time. Please try again later.");
+}
+
 void LLMMatchingService::stopAfterRepeatedTimeouts()
 {
+    m_gaveUpAfterTimeouts = true;
     cancelAnalyses();
     print(QStringLiteral("⛔ Matching process stopped after %1 restarts").arg(maxRestarts));
-    setMatchingStatus(QStringLiteral("Matching stopped: the AI service did not answer in time. Please try again later."));
+    setMatchingStatus(gaveUpStatus());
     stopTimeoutTimer();
 }
 

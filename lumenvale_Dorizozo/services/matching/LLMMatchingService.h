@@ -87,6 +87,10 @@ public:
     std::optional<QDateTime> matchingStartTime() const { return m_matchingStartTime; }
     bool isTimeoutMonitorArmed() const { return m_timeoutTimer != nullptr; }
     int restartCount() const { return m_restartCount; }
+    // The monitor gave the run up after repeated time-outs (until the next run starts): the run
+    // ends saying so in gaveUpStatus's words.
+    bool hasGivenUpAfterTimeouts() const { return m_gaveUpAfterTimeouts; }
+    static QString gaveUpStatus();
     void startTimeoutTimer();
     void stopTimeoutTimer();
     void handleMatchingTimeout();
@@ -153,6 +157,7 @@ private:
     std::optional<QDateTime> m_matchingStartTime;
     QTimer *m_timeoutTimer = nullptr;
     int m_restartCount = 0;
+    bool m_gaveUpAfterTimeouts = false;
     std::optional<QDateTime> m_lastRestartTime;
 
     std::shared_ptr<MatchingRateLimiter> m_rateLimiter;

@@ -1,0 +1,401 @@
+// Matching runs and navigation through the application's shell: a founder presses "Qualify
+// Investors" on the workflow's first step or "Find Matches" on the investor search (or a
+// timed-out match analyses the shown page again), looks at another screen, minimises and
+// restores the window and comes back; the run went on, its screen shows its count and its Stop,
+// Stop keeps the matches made so far and says so, and a run that ended while the founder was
+// away says how it ended once, on the next screen of the search flow. Each kind of matching run
+// is a row of the table below.
+#include "ResearchFixture.h"
+
+#include "InvestorWriter.h"
+#include "SqliteDatabase.h"
+#include "TableCatalogue.h"
+#include "app/ContentView.h"
+#include "app/SidebarRow.h"
+#include "fakes/FakeAiService.h"
+#include "features/dashboard/CurrentStepViewModel.h"
+#include "features/search/ExploreInvestorsView.h"
+#include "models/UuidText.h"
+#include "platform/AppSettings.h"
+#include "platform/Clock.h"
+#include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
+#include "services/matching/LLMMatchingService.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
+#include "support/RunTask.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// An analysis answer that reads both as an aspect's rating and as the final recommendation.
+const QString universalAnswer = QStringLiteral("RATING: 7\nREASONING: Fits the company.\nRECOMMENDATION: YES\nSCORE: 7\n"
+                                               "REASONING:\n\u2022 Backs energy companies.");
+
+QCoro::Task<BackendResult<QueryResponse>> executeNavigationQuery(BackendQuery query)
+{
+    co_return co_await query.execute();
+}
+
+class MatchingRunNavigationTest : public ResearchFixture
+{
+protected:
+    static inline const QString search = QStringLiteral("Investor Database");
+    static inline const QString workflow = QStringLiteral("Auto-Wizard");
+    static inline const QString elsewhere = QStringLiteral("My Investor Longlist");
+
+    // A screen of the search flow as it shows a matching run: the label with the count, the
+    // Stop, the line that says how a run ended, and the start button a run keeps busy.
+    struct MatchingScreen
+    {
+        QString row; // the sidebar row
+        QString countLabel;
+        QString countFormat; // "... %1 / %2"
+        QString stopButton;
+        QString stopText;
+        QString noteLabel;
+        QString startButton; // none where the Stop takes the start's place
+    };
+
+    // One kind of matching run as the founder meets it on the screen that starts it.
+    struct MatchingKind
+    {
+        const char *name;
+        RunKind kind;
+        MatchingScreen screen;
+        // The founder's doing that starts a run whose analyses wait, `done` of `total` answered.
+        std::function<void(MatchingRunNavigationTest &)> start;
+        int done;
+        int total;
+        // What the screen says once the founder stopped the run there.
+        QString stopped;
+    };
+
+    static MatchingScreen searchScreen()
+    {
+        return {search,
+                QStringLiteral("matchCaption"),
+                QStringLiteral("Matching %1 / %2"),
+                QStringLiteral("stopMatchButton"),
+                QStringLiteral("Stop"),
+                QStringLiteral("matchNote"),
+                QStringLiteral("matchButton")};
+    }
+
+    static MatchingScreen workflowStepOne()
+    {
+        return {workflow,
+                QStringLiteral("stepHeadline"),
+                QStringLiteral("Matching investors: %1 / %2"),
+                QStringLiteral("stepControl"),
+                QStringLiteral("Stop Matching"),
+                QStringLiteral("stepNotice"),
+                QString()};
+    }
+
+    void SetUp() override
+    {
+        ResearchFixture::SetUp();
+        // A tenth of the waits: a timed-out run is called off well within the two seconds (here
+        // 200 ms) before the page is analysed again.
+        DelayScale::setFactor(0.1);
+        signUpFounder();
+        writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
+                         {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
+                         {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
+                         {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")}});
+        engine = std::make_unique<LLMMatchingService>(MatchingContext::fromAuthService());
+        // A run may outlive the shell: the engine stays installed until the test ends.
+        const SessionServices services{.matching = engine.get()};
+        sessionScope = std::make_unique<SessionServicesScope>(services);
+        AuthService::shared().setShowOnboarding(false);
+        shell = std::make_unique<ContentView>(services);
+        shell->resize(1400, 900);
+        shell->show();
+        startNextRow();
+    }
+
+    // Each row matches investors of its own under the real clock, with an AI service whose
+    // script is its own.
+    void startNextRow()
+    {
+        Clock::setFixedNow(std::nullopt);
+        fake = std::make_unique<FakeAiService>();
+        MatchingAiConfiguration configuration;
+        configuration.baseUrl = fake->baseUrl();
+        configuration.apiKey = QString::fromLatin1(FakeAiService::testApiKey);
+        configuration.requestTimeout = 24h;
+        configuration.summaryTimeout = 24h;
+        engine->setAiConfiguration(configuration);
+        investorWord = QStringLiteral("Zorblat") + UuidText::random().toString(QUuid::Id128).left(8);
+    }
+
+    void TearDown() override
+    {
+        engine->stopMatching();
+        waitFor([this] { return !engine->isRunningMatching(); }, 30s);
+        Clock::setFixedNow(std::nullopt);
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sessionScope.reset();
+        engine.reset();
+        fake.reset();
+        ResearchFixture::TearDown();
+    }
+
+    static QList<MatchingKind> matchingKinds()
+    {
+        return {
+            // "Qualify Investors" on a founder without matches matches the directory, 500 at most;
+            // every analysis waits on the AI service.
+            {"the workflow's first step", RunKind::BulkMatching, workflowStepOne(),
+             [](MatchingRunNavigationTest &t) {
+                 t.enqueue(0, 200);
+                 QPointer<QWidget> screen = t.shell->detailWidget();
+                 ASSERT_TRUE(waitFor([&] { return t.text(QStringLiteral("stepControl")) == u"Qualify Investors"; }, 30s));
+                 ASSERT_NO_FATAL_FAILURE(click(screen, QStringLiteral("stepControl")));
+             },
+             0, CurrentStepViewModel::matchingQuota,
+             QStringLiteral("Matching stopped after 0 of 500 investors. New matches found and kept: 0.")},
+            // Two investors: both have their aspects rated, the first final answer is a match and
+            // the second never comes.
+            {"find matches", RunKind::BulkMatching, searchScreen(),
+             [](MatchingRunNavigationTest &t) {
+                 t.enqueue(16 + 1, 1);
+                 ASSERT_NO_FATAL_FAILURE(t.findMatches(2));
+             },
+             1, 2, QStringLiteral("Matching stopped after 1 of 2 investors. New matches found and kept: 1.")},
+            // A match that stalls past its time-out is called off and the shown page is analysed
+            // again: the investor matched before is skipped, the other one waits on the AI service.
+            {"page re-analysis", RunKind::PageReanalysis, searchScreen(),
+             [](MatchingRunNavigationTest &t) {
+                 t.enqueue(16 + 1, 1);
+                 ASSERT_NO_FATAL_FAILURE(t.findMatches(2));
+                 ASSERT_TRUE(t.waitForAnalysesDone(RunKind::BulkMatching, 1));
+                 t.fake->enqueue(QList<FakeAiService::Reply>(20, FakeAiService::hang()));
+                 t.passMatchingTimeout();
+                 ASSERT_TRUE(waitFor([] { return RunCenter::shared().runOf(RunKind::PageReanalysis) != nullptr; }, 60s));
+             },
+             0, 1, QStringLiteral("Matching stopped after 0 of 1 investors. New matches found and kept: 0.")},
+        };
+    }
+
+    // `answered` universal answers, then `hanging` that never come.
+    void enqueue(int answered, int hanging)
+    {
+        fake->enqueue(QList<FakeAiService::Reply>(answered, FakeAiService::chatText(universalAnswer)));
+        fake->enqueue(QList<FakeAiService::Reply>(hanging, FakeAiService::hang()));
+    }
+
+    // Writes `count` investors named with the test's word into the directory, searches for them
+    // on the shown search screen and presses "Find Matches".
+    void findMatches(int count)
+    {
+        addInvestors(count);
+        ExploreInvestorsView *screen = shown<ExploreInvestorsView>();
+        ASSERT_NE(screen, nullptr);
+        auto *field = screen->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        ASSERT_NE(field, nullptr);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, investorWord);
+        ASSERT_TRUE(waitFor([&] { return screen->screenModel()->model().totalCount() == count && !screen->screenModel()->model().isLoading(); }, 30s));
+        click(screen, QStringLiteral("matchButton"));
+    }
+
+    void addInvestors(int count)
+    {
+        SqliteDatabase db;
+        QString error;
+        ASSERT_TRUE(db.open(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("backend.sqlite")), &error)) << error.toStdString();
+        const TableInfo &table = *TableCatalogue::builtIn().table(QStringLiteral("angel_investors"));
+        for (int index = 0; index < count; ++index) {
+            const QString name = QStringLiteral("%1 Fund %2").arg(investorWord).arg(index);
+            const QJsonObject row{{QStringLiteral("id"), UuidText::lower(UuidText::random())},
+                                  {QStringLiteral("name"), name},
+                                  {QStringLiteral("link"), QStringLiteral("https://directory.example/") + name}};
+            InvestorWriter writer(db, table);
+            ASSERT_TRUE(writer.prepare(row.keys(), &error)) << error.toStdString();
+            ASSERT_TRUE(writer.write(row, &error)) << error.toStdString();
+        }
+    }
+
+    // The founder's stored matches.
+    qsizetype storedMatches()
+    {
+        BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("matched_investors"));
+        query.select(QStringLiteral("investor_id")).eq(QStringLiteral("user_id"), AuthService::shared().currentUser().value().id);
+        const auto response = runTask(executeNavigationQuery(query));
+        EXPECT_TRUE(response && response->ok());
+        return response && response->ok() ? response->value().rows().size() : -1;
+    }
+
+    // The open run of this kind has finished `done` analyses.
+    static bool waitForAnalysesDone(RunKind kind, int done)
+    {
+        return waitFor(
+            [&] {
+                const RunRecord *record = RunCenter::shared().runOf(kind);
+                return record && record->progress().currentIndex() == done;
+            },
+            60s);
+    }
+
+    // The engine's time-out monitor finds the run stalled at its next check.
+    void passMatchingTimeout()
+    {
+        Clock::setFixedNow(QDateTime::currentDateTimeUtc().addSecs(LLMMatchingService::matchingTimeout.count() + 1));
+    }
+
+    template<typename Screen>
+    Screen *shown() const
+    {
+        return qobject_cast<Screen *>(shell->detailWidget());
+    }
+
+    void open(const QString &row)
+    {
+        auto *sidebarRow = shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row);
+        ASSERT_NE(sidebarRow, nullptr) << row.toStdString();
+        QTest::mouseClick(sidebarRow, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return shell->shownScreenName() == row; })) << row.toStdString();
+        // The screen left is deleted as the application's event loop would delete it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(waitFor([&] { return shell->detailWidget()->isVisible(); })) << row.toStdString() << " is shown";
+    }
+
+    // Looks at another screen, minimises and restores the window, and comes back home.
+    void lookAwayAndBack(const QString &home)
+    {
+        ASSERT_NO_FATAL_FAILURE(open(elsewhere));
+        shell->showMinimized();
+        QCoreApplication::processEvents();
+        shell->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell->shownScreenName(), elsewhere) << "a minimise is not navigation";
+        ASSERT_NO_FATAL_FAILURE(open(home));
+    }
+
+    static void click(QWidget *screen, const QString &name)
+    {
+        auto *button = screen ? screen->findChild<QAbstractButton *>(name) : nullptr;
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // The text of a label the shown screen shows; empty when it shows none.
+    QString text(const QString &name) const
+    {
+        QWidget *screen = shell->detailWidget();
+        auto *widget = screen ? screen->findChild<QWidget *>(name) : nullptr;
+        if (!widget || !widget->isVisible())
+            return {};
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            return label->text();
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            return button->text();
+        return {};
+    }
+
+    bool offers(const QString &button) const
+    {
+        QWidget *screen = shell->detailWidget();
+        auto *found = screen ? screen->findChild<QAbstractButton *>(button) : nullptr;
+        return found && found->isVisible() && found->isEnabled();
+    }
+
+    std::unique_ptr<FakeAiService> fake;
+    std::unique_ptr<LLMMatchingService> engine;
+    std::unique_ptr<SessionServicesScope> sessionScope;
+    std::unique_ptr<ContentView> shell;
+    QString investorWord;
+};
+
+TEST_F(MatchingRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndStopKeepsItsMatches)
+{
+    for (const MatchingKind &kind : matchingKinds()) {
+        SCOPED_TRACE(kind.name);
+        startNextRow();
+        const MatchingScreen &screen = kind.screen;
+        ASSERT_NO_FATAL_FAILURE(open(screen.row));
+        ASSERT_NO_FATAL_FAILURE(kind.start(*this));
+        const QString counted = screen.countFormat.arg(QLocale(QLocale::English).toString(kind.done), QLocale(QLocale::English).toString(kind.total));
+        ASSERT_TRUE(waitFor([&] { return text(screen.countLabel) == counted; }, 60s)) << text(screen.countLabel).toStdString();
+        const qsizetype matchesBefore = storedMatches();
+
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(screen.row));
+        EXPECT_TRUE(waitFor([&] { return text(screen.countLabel) == counted && text(screen.stopButton) == screen.stopText && offers(screen.stopButton); }, 30s))
+            << "the screen shows the run again: " << text(screen.countLabel).toStdString();
+        if (!screen.startButton.isEmpty()) {
+            EXPECT_FALSE(offers(screen.startButton)) << "a second match is not offered while one runs";
+        }
+        RunRecord *record = RunCenter::shared().runIn(RunFlow::Search);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->kind(), kind.kind);
+        EXPECT_EQ(record->progress().currentIndex(), kind.done) << "the record counts as the engine does";
+        EXPECT_EQ(record->progress().totalProfiles(), kind.total);
+
+        ASSERT_NO_FATAL_FAILURE(click(shell->detailWidget(), screen.stopButton));
+        ASSERT_TRUE(waitFor([&] { return !engine->isRunningMatching(); }, 30s));
+        EXPECT_TRUE(waitFor([&] { return text(screen.noteLabel) == kind.stopped; })) << text(screen.noteLabel).toStdString();
+        EXPECT_NE(text(screen.stopButton), screen.stopText);
+        EXPECT_EQ(storedMatches(), matchesBefore) << "the matches made before the Stop are kept";
+        EXPECT_EQ(RunCenter::shared().runIn(RunFlow::Search), nullptr);
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Search)) << "the shown screen took the outcome";
+    }
+}
+
+// A run that ends while no screen of the search flow is shown keeps how it ended; the next
+// search screen or the workflow's first step says it once.
+TEST_F(MatchingRunNavigationTest, ARunThatEndsWhileAwaySaysHowItEndedOnceOnTheNextScreenOfItsFlow)
+{
+    struct ReturnCase
+    {
+        const char *name;
+        QString screen;
+        std::function<QString()> shownNote;
+    };
+    const QList<ReturnCase> cases = {
+        {"the search", search, [this] { return text(searchScreen().noteLabel); }},
+        {"the workflow's first step", workflow, [this] { return text(workflowStepOne().noteLabel); }},
+    };
+    for (const ReturnCase &back : cases) {
+        SCOPED_TRACE(back.name);
+        startNextRow();
+        ASSERT_NO_FATAL_FAILURE(open(search));
+        enqueue(16 + 1, 1);
+        ASSERT_NO_FATAL_FAILURE(findMatches(2));
+        ASSERT_TRUE(waitForAnalysesDone(RunKind::BulkMatching, 1));
+
+        // Away, the stalled run is called off by its time-out; no search asks for the page again.
+        ASSERT_NO_FATAL_FAILURE(open(elsewhere));
+        passMatchingTimeout();
+        ASSERT_TRUE(waitFor([&] { return !engine->isRunningMatching(); }, 30s));
+        const QString ended = QStringLiteral("Matching complete. Processed 1 new investors.");
+        EXPECT_TRUE(RunCenter::shared().hasOutcome(RunFlow::Search)) << "the end waits for a screen of its flow";
+
+        ASSERT_NO_FATAL_FAILURE(open(back.screen));
+        EXPECT_TRUE(waitFor([&] { return back.shownNote() == ended; })) << back.shownNote().toStdString();
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Search)) << "shown once, then gone";
+        EXPECT_EQ(RunCenter::shared().runOf(RunKind::PageReanalysis), nullptr) << "no page was analysed again";
+        ASSERT_NO_FATAL_FAILURE(open(elsewhere));
+        ASSERT_NO_FATAL_FAILURE(open(back.screen));
+        EXPECT_EQ(back.shownNote(), QString()) << "said once";
+    }
+}
+
+} // namespace
