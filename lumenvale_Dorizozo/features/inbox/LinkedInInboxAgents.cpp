@@ -1,8 +1,10 @@
-// LinkedInInboxViewModel: the runs of the two inbox agents (profile link check, environment
-// set-up, one run at a time, the poll of a draft run, stopping), the AI draft of one
-// conversation and the manual sync. A run's process end and its stop touch only that run.
+// LinkedInInboxViewModel: the runs of the two inbox agents as the screen starts and shows them
+// (profile link check, one run at a time, following the session's run with its progress, the
+// poll of a draft run, Stop and how the run ended), the AI draft of one conversation and the
+// manual sync. The run itself is an InboxAgentRun, which outlives the screen.
 #include "features/inbox/LinkedInInboxViewModel.h"
 
+#include "features/inbox/InboxAgentRun.h"
 #include "features/inbox/InboxPayloads.h"
 #include "features/inbox/InboxQueries.h"
 #include "features/inbox/InboxScreenRules.h"
@@ -13,8 +15,13 @@
 #include "platform/ProcessRegistry.h"
 #include "platform/backend/BackendClient.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/runs/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 
 #include <QTimer>
+
+#include <utility>
 
 QCoro::Task<> LinkedInInboxViewModel::runAgent(InboxAgentType type, std::optional<bool> collectMessages)
 {
@@ -131,164 +138,86 @@ QCoro::Task<> LinkedInInboxViewModel::executeAgentRun(InboxAgentType type, std::
 {
     const QString name = inboxAgentName(type);
     m_logger.info(QStringLiteral("Preparing to actually run agent: %1").arg(name));
-    if (!m_bridge.environmentSetupDone()) {
-        m_logger.info(QStringLiteral("Python environment not ready. Triggering setup for agent: %1.").arg(name));
-        setAgentRunBusy(true);
-        setStatusMessage(QStringLiteral("Initializing Python environment..."));
-        withdrawSetupObserver();
-        m_setupObserverId = NotificationCenter::shared().observe(
-            PythonBridgeService::PythonEnvironmentSetupComplete, this, [this, type, collectMessages](const QVariantMap &) {
-                withdrawSetupObserver();
-                // After the bridge has finished posting, not inside its post.
-                QMetaObject::invokeMethod(this, [this, type, collectMessages] { retryAgentRunAfterPythonSetup(type, collectMessages); },
-                                          Qt::QueuedConnection);
-            });
-        m_bridge.triggerSetupIfNeeded();
-        co_return;
-    }
-    if (isLoading()) {
+    if (isLoading() || InboxAgentRun::running()) {
         m_logger.error(QStringLiteral("Cannot run agent: Another process is already running."));
         setStatusMessage(QStringLiteral("Agent or sync already in progress."));
         co_return;
     }
-    m_logger.info(QStringLiteral("Running Inbox Agent: %1 after checks.").arg(name));
-    const quint64 run = ++m_agentRun;
-    setCurrentAgentType(type);
-    setAgentRunBusy(true);
-    setLastError(std::nullopt);
-    setStatusMessage(QStringLiteral("Starting %1...").arg(name));
-    terminateCurrentProcess();
-
-    const AutomationCompletion started = agentStartedHandler(run, type);
-    if (type == InboxAgentType::Send) {
-        preUpdateRepeatingReminders();
-        m_bridge.runInboxSendAgent(started);
-        co_return;
-    }
     const std::optional<QUuid> userId = m_account->userId();
-    if (!userId) {
+    if (type == InboxAgentType::Draft && !userId) {
         m_logger.error(QStringLiteral("User ID not available, cannot run Draft Agent."));
         setLastError(QStringLiteral("User not authenticated. Cannot run Draft Agent."));
-        setAgentRunBusy(false);
         setStatusMessage(QStringLiteral("Error: Not authenticated."));
-        handleAgentStarted(run, type, AutomationResult::failure(QStringLiteral("User not authenticated. Cannot run Draft Agent."), 401), nullptr);
         co_return;
     }
-    startPolling();
-    m_bridge.runInboxDraftAgent(UuidText::upper(*userId), collectMessages.value_or(true), started);
+    setLastError(std::nullopt);
+    if (type == InboxAgentType::Send)
+        preUpdateRepeatingReminders();
+    // The run follows itself from here; this screen follows it through the run centre.
+    InboxAgentRun::start(type, m_bridge, userId ? UuidText::upper(*userId) : QString(), collectMessages.value_or(true));
 }
 
-AutomationCompletion LinkedInInboxViewModel::agentStartedHandler(quint64 run, InboxAgentType type)
+void LinkedInInboxViewModel::followRun(InboxAgentRun *run)
 {
-    QPointer<LinkedInInboxViewModel> self(this);
-    return [self, run, type](const AutomationResult &result, QProcess *process) {
-        if (self)
-            self->handleAgentStarted(run, type, result, process);
-    };
-}
-
-void LinkedInInboxViewModel::retryAgentRunAfterPythonSetup(InboxAgentType type, std::optional<bool> collectMessages)
-{
-    if (!m_bridge.environmentSetupDone()) {
-        const QString text = QStringLiteral("Python environment setup failed. Cannot run agent.");
-        m_logger.error(text);
-        setLastError(text);
-        setAgentRunBusy(false);
-        setStatusMessage(QStringLiteral("Error: Setup failed."));
-        setCurrentAgentType(std::nullopt);
+    RunRecord *record = run ? run->record() : nullptr;
+    if (!record || m_run == run)
         return;
-    }
-    m_logger.info(QStringLiteral("Python environment setup complete. Retrying agent run: %1.").arg(inboxAgentName(type)));
-    setAgentRunBusy(false);
-    setStatusMessage(QStringLiteral("Ready."));
-    executeAgentRun(type, collectMessages);
-}
-
-void LinkedInInboxViewModel::withdrawSetupObserver()
-{
-    if (m_setupObserverId == 0)
-        return;
-    NotificationCenter::shared().removeObserver(m_setupObserverId);
-    m_setupObserverId = 0;
-}
-
-void LinkedInInboxViewModel::handleAgentStarted(quint64 run, InboxAgentType type, const AutomationResult &result, QProcess *process)
-{
-    const QString name = inboxAgentName(type);
-    if (run != m_agentRun || run == m_stoppedRun) {
-        // Stopped or replaced while it was starting: its process has no run to belong to.
-        m_logger.info(QStringLiteral("%1 started after its run was stopped or replaced; ending it.").arg(name));
-        if (process && process->state() != QProcess::NotRunning)
-            ProcessRegistry::stop(process);
-        return;
-    }
-    if (!result.succeeded) {
-        const QString description = result.error.description;
-        m_logger.error(QStringLiteral("Failed to start %1: %2").arg(name, description));
-        setLastError(QStringLiteral("Failed to start agent: ") + description);
-        m_currentPythonProcess = nullptr;
-        setAgentRunBusy(false);
-        setStatusMessage(QStringLiteral("Error starting agent."));
-        setCurrentAgentType(std::nullopt);
-        stopPolling();
-        return;
-    }
-    m_logger.info(QStringLiteral("Successfully started %1: %2").arg(name, result.message));
-    setStatusMessage(name + QStringLiteral(" running..."));
-    m_currentPythonProcess = process;
-    m_processRun = run;
-    monitorProcess(run, process, type);
-}
-
-void LinkedInInboxViewModel::monitorProcess(quint64 run, QProcess *process, InboxAgentType type)
-{
-    if (!process) {
-        m_logger.error(QStringLiteral("Attempted to monitor a nil process for %1.").arg(inboxAgentName(type)));
-        setAgentRunBusy(false);
-        stopPolling();
-        return;
-    }
-    if (process->state() == QProcess::NotRunning) {
-        handleAgentEnded(run, type, process->exitCode(), process->exitStatus() == QProcess::CrashExit);
-        return;
-    }
-    connect(process, &QProcess::finished, this, [this, run, type](int exitCode, QProcess::ExitStatus exitStatus) {
-        handleAgentEnded(run, type, exitCode, exitStatus == QProcess::CrashExit);
+    m_run = run;
+    m_followingRun = true;
+    setCurrentAgentType(run->type());
+    setAgentRunBusy(true);
+    connect(&record->progress(), &ProcessingStateManager::progressChanged, this, [this, run] {
+        if (m_run == run)
+            showRunProgress();
+    });
+    showRunProgress();
+    if (run->type() == InboxAgentType::Draft && run->process())
+        startPolling();
+    connect(run, &InboxAgentRun::scriptStarted, this, [this, run] {
+        if (m_run == run && run->type() == InboxAgentType::Draft)
+            startPolling();
     });
 }
 
-void LinkedInInboxViewModel::handleAgentEnded(quint64 run, InboxAgentType type, int status, bool bySignal)
+void LinkedInInboxViewModel::showRunProgress()
 {
-    const QString name = inboxAgentName(type);
-    if (m_processRun == run)
-        m_currentPythonProcess = nullptr;
-    if (run != m_agentRun) {
-        m_logger.info(QStringLiteral("%1 of an earlier run ended; the current run is left alone.").arg(name));
+    RunRecord *record = m_run ? m_run->record() : nullptr;
+    if (record && !record->progress().progressMessage().isEmpty())
+        setStatusMessage(record->progress().progressMessage());
+}
+
+void LinkedInInboxViewModel::handleRunEnded(RunKind kind)
+{
+    if (kind != RunKind::InboxAgents || !std::exchange(m_followingRun, false))
         return;
-    }
+    m_run = nullptr;
     // The sync after the run reads what the poll has not.
     stopPolling();
-    if (run == m_stoppedRun) {
-        m_logger.info(QStringLiteral("%1 ended after the stop request.").arg(name));
-        setAgentRunBusy(false);
-        setCurrentAgentType(std::nullopt);
-        setStatusMessage(QStringLiteral("Agent stopped."));
+    setAgentRunBusy(false);
+    setCurrentAgentType(std::nullopt);
+    if (const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Inbox))
+        showRunOutcome(*outcome, true);
+}
+
+void LinkedInInboxViewModel::showRunOutcome(const RunOutcome &outcome, bool syncAfterFinish)
+{
+    switch (outcome.end) {
+    case RunEnd::Finished:
+        if (!syncAfterFinish) {
+            setStatusMessage(outcome.message);
+            return;
+        }
+        setStatusMessage(outcome.message.chopped(1) + QStringLiteral(". Syncing..."));
+        manualSync();
+        return;
+    case RunEnd::Failed:
+    case RunEnd::DailyLimit:
+        setLastError(outcome.message);
+        return;
+    case RunEnd::Stopped:
+        setStatusMessage(outcome.message);
         return;
     }
-    setAgentRunBusy(false);
-    if (status != 0) {
-        const QString text = QStringLiteral("%1 failed. Status: %2, Reason: %3. Check logs.")
-                                 .arg(name)
-                                 .arg(status)
-                                 .arg(bySignal ? QStringLiteral("uncaught signal") : QStringLiteral("normal exit"));
-        m_logger.error(text);
-        setLastError(text);
-    } else {
-        m_logger.info(QStringLiteral("%1 completed successfully.").arg(name));
-        setStatusMessage(name + QStringLiteral(" finished. Syncing..."));
-        manualSync();
-    }
-    setCurrentAgentType(std::nullopt);
 }
 
 void LinkedInInboxViewModel::preUpdateRepeatingReminders()
@@ -311,36 +240,18 @@ void LinkedInInboxViewModel::preUpdateRepeatingReminders()
     }
 }
 
-void LinkedInInboxViewModel::terminateCurrentProcess()
-{
-    if (!m_currentPythonProcess || m_currentPythonProcess->state() == QProcess::NotRunning)
-        return;
-    QProcess *process = m_currentPythonProcess;
-    const bool ownRun = m_processRun == m_agentRun;
-    m_logger.error(QStringLiteral("Terminating previous Python process (PID: %1).").arg(process->processId()));
-    process->disconnect(this);
-    ProcessRegistry::stop(process);
-    m_currentPythonProcess = nullptr;
-    stopPolling();
-    // A run that is starting now keeps its busy flag; only the process's own run ends here.
-    if (ownRun && m_agentRunBusy) {
-        setAgentRunBusy(false);
-        setCurrentAgentType(std::nullopt);
-    }
-}
-
 void LinkedInInboxViewModel::stopAgent()
 {
     m_logger.info(QStringLiteral("Stop Agent requested."));
-    withdrawSetupObserver();
-    m_stoppedRun = m_agentRun;
-    m_bridge.terminateInboxAgent();
     stopPolling();
-    setAgentRunBusy(false);
     setIsLoading(false);
-    setStatusMessage(QStringLiteral("Agent stopping..."));
-    setCurrentAgentType(std::nullopt);
-    m_logger.info(QStringLiteral("UI state reset after stop request."));
+    RunRecord *record = m_run ? m_run->record() : nullptr;
+    if (!record) {
+        setStatusMessage(QStringLiteral("Ready."));
+        return;
+    }
+    // The run ends once its script has ended; the screen shows "Agent stopped." then.
+    record->requestStop();
 }
 
 void LinkedInInboxViewModel::startPolling()
@@ -520,6 +431,10 @@ QCoro::Task<> LinkedInInboxViewModel::performManualSync()
     }
     setIsLoading(false);
     setStatusMessage(QStringLiteral("Sync complete."));
+    if (m_followingRun)
+        showRunProgress();
+    else if (m_keptOutcome)
+        showRunOutcome(*std::exchange(m_keptOutcome, std::nullopt), false);
     setIsReadyForDisplay(true);
     if (!m_isStapleViewActive) {
         if (!m_chatThreads.isEmpty() && !m_selectedChatID)

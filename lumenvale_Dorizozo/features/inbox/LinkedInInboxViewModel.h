@@ -15,6 +15,7 @@
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendError.h"
 #include "services/automation/AutomationResult.h"
+#include "services/runs/RunKind.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -34,6 +35,7 @@
 
 class BackendClient;
 class BackendQuery;
+class InboxAgentRun;
 class InboxQueries;
 class PythonBridgeService;
 class QTimer;
@@ -132,7 +134,8 @@ public:
     // The poll's lower bound; a draft run sets it when its poll starts.
     void setLastMessageCheckTimestamp(const std::optional<QDateTime> &since) { m_lastMessageCheckTimestamp = since; }
     bool isPolling() const { return m_chatUpdateTimer != nullptr; }
-    QProcess *currentPythonProcess() const { return m_currentPythonProcess; }
+    // The script of the agent run this screen shows, while it runs.
+    QProcess *currentPythonProcess() const;
 
     // --- Appearance and loading ---
     void onAppear();
@@ -171,8 +174,8 @@ public:
     void cancelAgentRun();
     void saveLinkedInURLAndRunAgent();
     void cancelLinkedInURLInput();
+    // Asks the run to stop; it ends, and says "Agent stopped.", once its script has ended.
     void stopAgent();
-    void terminateCurrentProcess();
     void generateDraft();
 
     // --- Reminders; true when the backend took the write ---
@@ -264,7 +267,6 @@ private:
     MoveOutcome failMove(const QString &prefix, const QString &status, const BackendError &error);
     QList<LinkedInMessage> failStapleFetch(const QString &chatId, const BackendError &error);
     void clearDraftMarkers(const QString &chatId);
-    AutomationCompletion agentStartedHandler(quint64 run, InboxAgentType type);
     BackendClient *client() const;
     BackendQuery table(const QString &name) const;
     // Changes one listed conversation (the first with this id); false when none is listed.
@@ -295,11 +297,12 @@ private:
     void finishBulk(int rowCount, const QString &suffix);
 
     // Agent runs (LinkedInInboxAgents.cpp).
-    void retryAgentRunAfterPythonSetup(InboxAgentType type, std::optional<bool> collectMessages);
-    void withdrawSetupObserver();
-    void handleAgentStarted(quint64 run, InboxAgentType type, const AutomationResult &result, QProcess *process);
-    void monitorProcess(quint64 run, QProcess *process, InboxAgentType type);
-    void handleAgentEnded(quint64 run, InboxAgentType type, int status, bool bySignal);
+    // Shows the session's agent run: busy, its Stop, its status line and, for a draft run, the poll.
+    void followRun(InboxAgentRun *run);
+    void showRunProgress();
+    void handleRunEnded(RunKind kind);
+    // Finished (with the sync after a run this screen saw end), stopped or failed, in words.
+    void showRunOutcome(const RunOutcome &outcome, bool syncAfterFinish);
     void preUpdateRepeatingReminders();
     void startPolling();
     void stopPolling();
@@ -364,9 +367,8 @@ private:
     bool m_sendInFlight = false;
 
     QTimer *m_chatUpdateTimer = nullptr;
-    QPointer<QProcess> m_currentPythonProcess;
-    quint64 m_agentRun = 0;      // the run that owns the busy flag and the agent fields
-    quint64 m_stoppedRun = 0;    // the run the founder stopped, ended as "Agent stopped."
-    quint64 m_processRun = 0;    // the run m_currentPythonProcess belongs to
-    int m_setupObserverId = 0;
+    QPointer<InboxAgentRun> m_run;
+    bool m_followingRun = false;
+    // How a run ended while no inbox was shown, said after this screen's first sync.
+    std::optional<RunOutcome> m_keptOutcome;
 };
