@@ -333,9 +333,9 @@ TEST_F(InboxMoves, ShortActionsDuringAnAgentRunLeaveTheRunsBusyStateAlone)
     EXPECT_TRUE(header.shimmer()->isHidden());
 }
 
-// The screen going away in the middle of a run ends the run's script; the bridge's slot of the
-// agent is free at once and the end is a stop, not a failure.
-TEST_F(InboxMoves, TeardownDuringARunEndsTheScriptCleanly)
+// The screen going away in the middle of a run leaves the run going: the next inbox screen
+// shows it busy with its Stop, polls for its messages, and its Stop ends the script as a stop.
+TEST_F(InboxMoves, ARunOutlivesItsScreenAndTheNextScreenShowsAndStopsIt)
 {
     m_bridge.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));
     ASSERT_TRUE(m_bridge.setUp());
@@ -344,15 +344,29 @@ TEST_F(InboxMoves, TeardownDuringARunEndsTheScriptCleanly)
     ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Draft Responses running..."); }, 20s));
     QPointer<QProcess> agent = model->currentPythonProcess();
     ASSERT_TRUE(agent);
-    ASSERT_EQ(m_bridge.bridge().currentPythonProcess(), agent.data());
     SystemLog::shared().clear();
 
     model.reset();
-    EXPECT_EQ(m_bridge.bridge().currentPythonProcess(), nullptr);
-    ASSERT_TRUE(waitFor([&] { return !agent || agent->state() == QProcess::NotRunning; }, 20s));
     QCoreApplication::processEvents();
-    const QList<LogEntry> entries = SystemLog::shared().entries();
-    for (const LogEntry &entry : entries)
+    ASSERT_TRUE(agent && agent->state() != QProcess::NotRunning) << "leaving the inbox ended the run";
+    EXPECT_EQ(m_bridge.bridge().currentPythonProcess(), agent.data());
+
+    LinkedInInboxViewModel next(std::make_unique<TestInboxAccount>(m_client.get(), m_user), m_bridge.bridge());
+    EXPECT_TRUE(next.isAgentRunBusy()) << "busy from its first picture";
+    EXPECT_EQ(next.currentAgentType(), InboxAgentType::Draft);
+    EXPECT_EQ(next.currentPythonProcess(), agent.data());
+    next.onAppear();
+    ASSERT_TRUE(waitFor([&] { return next.statusMessage() == QStringLiteral("Draft Responses running..."); }, 20s))
+        << "the sync of the screen shown again gives the status line back to the run: " << next.statusMessage().toStdString();
+    EXPECT_TRUE(next.isPolling());
+
+    next.stopAgent();
+    ASSERT_TRUE(waitFor([&] { return next.statusMessage() == QStringLiteral("Agent stopped."); }, 20s));
+    EXPECT_FALSE(next.isAgentRunBusy());
+    EXPECT_FALSE(next.isPolling());
+    EXPECT_EQ(next.lastError(), std::nullopt);
+    EXPECT_TRUE(!agent || agent->state() == QProcess::NotRunning);
+    for (const LogEntry &entry : SystemLog::shared().entries())
         EXPECT_FALSE(entry.level >= LogLevel::Error && entry.message.contains(QStringLiteral("failed"))) << entry.message.toStdString();
 }
 
