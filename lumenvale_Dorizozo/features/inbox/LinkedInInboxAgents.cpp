@@ -182,8 +182,11 @@ void LinkedInInboxViewModel::followRun(InboxAgentRun *run)
 void LinkedInInboxViewModel::showRunProgress()
 {
     RunRecord *record = m_run ? m_run->record() : nullptr;
-    if (record && !record->progress().progressMessage().isEmpty())
-        setStatusMessage(record->progress().progressMessage());
+    if (!record || record->progress().progressMessage().isEmpty())
+        return;
+    const ProcessingStateManager &progress = record->progress();
+    const QString counted = progress.totalProfiles() > 0 ? QStringLiteral(" (%1/%2)").arg(progress.currentIndex()).arg(progress.totalProfiles()) : QString();
+    setStatusMessage(progress.progressMessage() + counted);
 }
 
 void LinkedInInboxViewModel::handleRunEnded(RunKind kind)
