@@ -11,8 +11,6 @@
 #include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ProcessRegistry.h"
 #include "platform/backend/BackendClient.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/runs/ProcessingStateManager.h"
