@@ -196,9 +196,16 @@ protected:
                             == u"Error: Draft Responses ended with an error; the log viewer has the details.";
              },
              [](DeckAndInboxRunNavigationTest &t) { t.releaseAgent(1); },
+             &DeckAndInboxRunNavigationTest::inboxSynced},
+            {"inbox AI response of one conversation", RunKind::InboxAgents, &DeckAndInboxRunNavigationTest::startConversationDraft,
+             [](DeckAndInboxRunNavigationTest &t) { t.open(inboxRow); },
+             {}, {}, {},
              [](DeckAndInboxRunNavigationTest &t) {
-                 return t.labelText(t.shown<LinkedInInboxView>(), QStringLiteral("inboxStatusLine")) == u"Sync complete.";
-             }},
+                 return t.labelText(t.shown<LinkedInInboxView>(), QStringLiteral("inboxStatusLine"))
+                     == u"Error: The AI response to Jane Doe could not be written; the log viewer has the details.";
+             },
+             [](DeckAndInboxRunNavigationTest &t) { t.releaseAgent(1); },
+             &DeckAndInboxRunNavigationTest::inboxSynced},
         };
     }
 
@@ -251,10 +258,46 @@ protected:
         t.open(inboxRow);
         LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
         ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(waitFor([&] { return t.labelText(screen, QStringLiteral("inboxStatusLine")) == u"Sync complete."; }, 30s));
+        ASSERT_TRUE(waitFor([&] { return inboxSynced(t); }, 30s));
         t.click(screen, QStringLiteral("agentRunButton"));
         ASSERT_TRUE(waitFor([&] { return t.bridge->bridge().currentPythonProcess() != nullptr; }, 60s))
             << t.labelText(screen, QStringLiteral("inboxStatusLine")).toStdString();
+    }
+
+    // A conversation with Jane Doe: the inbox selects it, and the founder asks for an AI response,
+    // which the held script writes until the test lets it end.
+    static void startConversationDraft(DeckAndInboxRunNavigationTest &t)
+    {
+        const QString chatId = QStringLiteral("chat-jane-doe");
+        t.insertRow(QStringLiteral("chat_threads"), {{"id", chatId}});
+        t.insertRow(QStringLiteral("chat_participants"), {{"chat_id", chatId}, {"profile_name", "Ada Quill"}, {"profile_link", "https://www.linkedin.com/in/ada-quill"}});
+        t.insertRow(QStringLiteral("chat_participants"), {{"chat_id", chatId}, {"profile_name", "Jane Doe"}, {"profile_link", "https://www.linkedin.com/in/jane-doe"}});
+        t.insertRow(QStringLiteral("messages"), {{"chat_id", chatId}, {"sequence_number", 1}, {"text", "Shall we talk?"}});
+        const QString creator = t.bridge->bridge().scriptsFolder() + QStringLiteral("/inbox_draft_message_creator.py");
+        QFile::remove(creator);
+        ASSERT_TRUE(QFile::copy(automation_test::testScript(QStringLiteral("held_agent.py")), creator));
+        // A fresh inbox screen loads the conversation.
+        t.open(awayRow);
+        t.open(inboxRow);
+        LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
+        ASSERT_TRUE(waitFor([&] { return t.visible(screen, QStringLiteral("aiResponseButton")) && inboxSynced(t); }, 30s))
+            << t.labelText(screen, QStringLiteral("inboxStatusLine")).toStdString();
+        t.click(screen, QStringLiteral("aiResponseButton"));
+        ASSERT_TRUE(waitFor([] { return RunCenter::shared().runOf(RunKind::InboxAgents) != nullptr; }, 30s));
+    }
+
+    // The inbox screen has loaded its conversations and the selected one's lines.
+    static bool inboxSynced(DeckAndInboxRunNavigationTest &t)
+    {
+        const QString status = t.labelText(t.shown<LinkedInInboxView>(), QStringLiteral("inboxStatusLine"));
+        return status == u"Sync complete." || status == u"Messages loaded.";
+    }
+
+    void insertRow(const QString &table, QJsonObject row)
+    {
+        row.insert(QStringLiteral("user_id"), UuidText::lower(*UuidText::parse(AuthService::shared().currentUser()->id)));
+        const auto inserted = runTask(AuthService::shared().supabase()->from(table).insert(row).execute());
+        ASSERT_TRUE(inserted && *inserted) << table.toStdString();
     }
 
     void releaseAgent(int status)
@@ -379,7 +422,7 @@ TEST_F(DeckAndInboxRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAnd
 
 TEST_F(DeckAndInboxRunNavigationTest, AnEndWhileNoScreenOfItsFlowIsShownIsShownOnceWhenTheFounderComesBack)
 {
-    for (const char *name : {"deck review run again from the results panel", "inbox draft agent"}) {
+    for (const char *name : {"deck review run again from the results panel", "inbox draft agent", "inbox AI response of one conversation"}) {
         const RunCase run = runCase(name);
         SCOPED_TRACE(run.name);
         ASSERT_NO_FATAL_FAILURE(run.start(*this));

@@ -29,8 +29,11 @@ InboxAgentRun *InboxAgentRun::start(InboxAgentType type, PythonBridgeService &br
 
 InboxAgentRun *InboxAgentRun::running()
 {
-    RunRecord *record = SessionServices::currentRuns().runOf(RunKind::InboxAgents);
-    return record ? qobject_cast<InboxAgentRun *>(record->runner()) : nullptr;
+    // The inbox's drafts of single conversations are runs of the same kind.
+    for (RunRecord *record : SessionServices::currentRuns().runs())
+        if (auto *run = qobject_cast<InboxAgentRun *>(record->runner()))
+            return run;
+    return nullptr;
 }
 
 QString InboxAgentRun::finishedText(InboxAgentType type)

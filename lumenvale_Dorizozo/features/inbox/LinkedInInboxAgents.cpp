@@ -5,6 +5,7 @@
 #include "features/inbox/LinkedInInboxViewModel.h"
 
 #include "features/inbox/InboxAgentRun.h"
+#include "features/inbox/InboxDraftRun.h"
 #include "features/inbox/InboxPayloads.h"
 #include "features/inbox/InboxQueries.h"
 #include "features/inbox/InboxScreenRules.h"
@@ -189,15 +190,25 @@ void LinkedInInboxViewModel::showRunProgress()
 
 void LinkedInInboxViewModel::handleRunEnded(RunKind kind)
 {
-    if (kind != RunKind::InboxAgents || !std::exchange(m_followingRun, false))
+    // A draft of one conversation ended, not the agent run this screen follows.
+    if (kind != RunKind::InboxAgents || (m_run && SessionServices::currentRuns().recordOf(m_run)))
+        return;
+    if (!std::exchange(m_followingRun, false))
         return;
     m_run = nullptr;
     // The sync after the run reads what the poll has not.
     stopPolling();
     setAgentRunBusy(false);
     setCurrentAgentType(std::nullopt);
-    if (const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Inbox))
-        showRunOutcome(*outcome, true);
+    const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Inbox);
+    if (!outcome)
+        return;
+    // The end of a sync under way would write over the run's words: they follow it.
+    if (m_syncing) {
+        m_keptOutcome = outcome;
+        return;
+    }
+    showRunOutcome(*outcome, true);
 }
 
 void LinkedInInboxViewModel::showRunOutcome(const RunOutcome &outcome, bool syncAfterFinish)
@@ -296,7 +307,7 @@ void LinkedInInboxViewModel::generateDraft()
         return;
     }
     const QString chatId = *m_selectedChatID;
-    if (m_isGeneratingDraftForChatId == chatId) {
+    if (m_isGeneratingDraftForChatId == chatId || InboxDraftRun::isDrafting(chatId)) {
         setStatusMessage(QStringLiteral("Draft generation already in progress for this chat."));
         return;
     }
@@ -317,41 +328,40 @@ void LinkedInInboxViewModel::generateDraft()
 
 void LinkedInInboxViewModel::startDraftCreator(const QString &chatId, QUuid userId, bool forceRegenerate, bool forCard)
 {
-    const QString prefix = forCard ? QStringLiteral("[Staple] ") : QString();
     QPointer<LinkedInInboxViewModel> self(this);
-    m_bridge.runInboxDraftCreator(chatId, UuidText::upper(userId), forceRegenerate,
-                                  [self, chatId, forCard, prefix](const AutomationResult &result, QProcess *process) {
-        if (!self)
-            return;
-        LinkedInInboxViewModel &model = *self;
-        // The pane's marker ends with the start; the card's with the script.
-        if (!forCard && model.m_isGeneratingDraftForChatId == chatId)
-            model.setIsGeneratingDraftForChatId(std::nullopt);
-        if (!result.succeeded) {
-            const QString text = prefix + QStringLiteral("Failed to start draft creator script for chat %1: %2").arg(chatId, result.error.description);
-            model.m_logger.error(text);
-            model.clearDraftMarkers(chatId);
-            model.setLastError(text);
-            model.setStatusMessage(QStringLiteral("Error starting draft generation."));
-            return;
-        }
-        model.m_logger.info(prefix + QStringLiteral("Draft creator script started successfully for chat %1: %2").arg(chatId, result.message));
-        if (!process || process->state() == QProcess::NotRunning) {
-            if (process) {
-                model.handleDraftCreatorEnded(chatId, process->exitCode(), forCard);
-                return;
-            }
-            model.m_logger.error(prefix + QStringLiteral("Draft creator script started but process object is nil for chat %1.").arg(chatId));
-            model.setStatusMessage(QStringLiteral("Error: Could not monitor draft generation."));
-            model.clearDraftMarkers(chatId);
-            if (!forCard)
-                model.fetchMessages(chatId);
-            return;
-        }
-        QObject::connect(process, &QProcess::finished, &model, [&model, chatId, forCard](int exitCode, QProcess::ExitStatus) {
-            model.handleDraftCreatorEnded(chatId, exitCode, forCard);
+    const InboxDraftRun::Request request{chatId, UuidText::upper(userId), forceRegenerate, partnerNameOf(chatId)};
+    InboxDraftRun::start(
+        m_bridge, request,
+        [self, chatId, forCard](const AutomationResult &result) {
+            if (self)
+                self->handleDraftCreatorLaunch(chatId, forCard, result);
+        },
+        [self, chatId, forCard](int status) {
+            if (!self)
+                return false;
+            if (status < 0)
+                self->clearDraftMarkers(chatId);
+            else
+                self->handleDraftCreatorEnded(chatId, status, forCard);
+            return true;
         });
-    });
+}
+
+void LinkedInInboxViewModel::handleDraftCreatorLaunch(const QString &chatId, bool forCard, const AutomationResult &result)
+{
+    const QString prefix = forCard ? QStringLiteral("[Staple] ") : QString();
+    // The pane's marker ends with the start; the card's with the script.
+    if (!forCard && m_isGeneratingDraftForChatId == chatId)
+        setIsGeneratingDraftForChatId(std::nullopt);
+    if (!result.succeeded) {
+        const QString text = prefix + QStringLiteral("Failed to start draft creator script for chat %1: %2").arg(chatId, result.error.description);
+        m_logger.error(text);
+        clearDraftMarkers(chatId);
+        setLastError(text);
+        setStatusMessage(QStringLiteral("Error starting draft generation."));
+        return;
+    }
+    m_logger.info(prefix + QStringLiteral("Draft creator script started successfully for chat %1: %2").arg(chatId, result.message));
 }
 
 QCoro::Task<> LinkedInInboxViewModel::handleDraftCreatorEnded(QString chatId, int status, bool forCard)
@@ -417,6 +427,7 @@ void LinkedInInboxViewModel::manualSync()
 QCoro::Task<> LinkedInInboxViewModel::performManualSync()
 {
     QPointer<LinkedInInboxViewModel> self(this);
+    m_syncing = true;
     co_await fetchChatThreads();
     if (!self)
         co_return;
@@ -430,20 +441,27 @@ QCoro::Task<> LinkedInInboxViewModel::performManualSync()
         if (!self)
             co_return;
     }
+    m_syncing = false;
     setIsLoading(false);
     setStatusMessage(QStringLiteral("Sync complete."));
     if (m_followingRun)
         showRunProgress();
-    else if (m_keptOutcome)
-        showRunOutcome(*std::exchange(m_keptOutcome, std::nullopt), false);
     setIsReadyForDisplay(true);
     if (!m_isStapleViewActive) {
         if (!m_chatThreads.isEmpty() && !m_selectedChatID)
             setSelectedChatID(m_chatThreads.first().id);
-        co_return;
+    } else {
+        setStapleQueue(cardQueueFrom(m_chatThreads));
+        if (m_stapleQueue.isEmpty() || m_currentStapleIndex >= m_stapleQueue.size())
+            setCurrentStapleIndex(0);
+        m_logger.info(QStringLiteral("Refreshed the card queue after sync: %1 cards.").arg(m_stapleQueue.size()));
     }
-    setStapleQueue(cardQueueFrom(m_chatThreads));
-    if (m_stapleQueue.isEmpty() || m_currentStapleIndex >= m_stapleQueue.size())
-        setCurrentStapleIndex(0);
-    m_logger.info(QStringLiteral("Refreshed the card queue after sync: %1 cards.").arg(m_stapleQueue.size()));
+    showKeptOutcomeWhenSettled();
+}
+
+void LinkedInInboxViewModel::showKeptOutcomeWhenSettled()
+{
+    if (!m_keptOutcome || m_followingRun || m_syncing || isLoading())
+        return;
+    showRunOutcome(*std::exchange(m_keptOutcome, std::nullopt), false);
 }

@@ -303,12 +303,16 @@ private:
     void handleRunEnded(RunKind kind);
     // Finished (with the sync after a run this screen saw end), stopped or failed, in words.
     void showRunOutcome(const RunOutcome &outcome, bool syncAfterFinish);
+    // A kept outcome is said once the screen's loads have ended, so that their words follow it.
+    void showKeptOutcomeWhenSettled();
     void preUpdateRepeatingReminders();
     void startPolling();
     void stopPolling();
     void chatUpdateTimerFired();
     QCoro::Task<> saveLinkedInURL(QString link, QUuid userId, InboxAgentType pending);
+    // The draft creator runs as an InboxDraftRun, which outlives this screen.
     void startDraftCreator(const QString &chatId, QUuid userId, bool forceRegenerate, bool forCard);
+    void handleDraftCreatorLaunch(const QString &chatId, bool forCard, const AutomationResult &result);
     QCoro::Task<> handleDraftCreatorEnded(QString chatId, int status, bool forCard);
     QCoro::Task<> performManualSync();
     QList<ChatThreadInfo> cardQueueFrom(const QList<ChatThreadInfo> &threads) const;
@@ -369,6 +373,7 @@ private:
     QTimer *m_chatUpdateTimer = nullptr;
     QPointer<InboxAgentRun> m_run;
     bool m_followingRun = false;
-    // How a run ended while no inbox was shown, said after this screen's first sync.
+    // How a run ended while no inbox was shown (or during a sync), said once the loads have ended.
     std::optional<RunOutcome> m_keptOutcome;
+    bool m_syncing = false;
 };
