@@ -6,9 +6,14 @@
 #include "models/UuidText.h"
 #include "platform/SystemLog.h"
 
+#include "services/runs/RunCenter.h"
+
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+
+#include <functional>
 
 using namespace inbox_test;
 using namespace std::chrono_literals;
@@ -368,6 +373,44 @@ TEST_F(InboxMoves, ARunOutlivesItsScreenAndTheNextScreenShowsAndStopsIt)
     EXPECT_TRUE(!agent || agent->state() == QProcess::NotRunning);
     for (const LogEntry &entry : SystemLog::shared().entries())
         EXPECT_FALSE(entry.level >= LogLevel::Error && entry.message.contains(QStringLiteral("failed"))) << entry.message.toStdString();
+}
+
+// A run that cannot launch its script, and one whose script dies, end their record as failed
+// and say so in the status line; the screen is free for the next run.
+TEST_F(InboxMoves, AFailedLaunchAndACrashedScriptEndTheRunAsFailed)
+{
+    struct FailureCase
+    {
+        const char *name;
+        std::function<void(LinkedInInboxViewModel &)> fail;
+        QString status;
+    };
+    const QList<FailureCase> cases = {
+        {"the script is killed",
+         [](LinkedInInboxViewModel &model) {
+             awaitedVoid(model.executeAgentRun(InboxAgentType::Draft, false));
+             ASSERT_TRUE(waitFor([&] { return model.currentPythonProcess() != nullptr; }, 20s));
+             model.currentPythonProcess()->kill();
+         },
+         QStringLiteral("Error: Draft Responses ended with an error; the log viewer has the details.")},
+        {"the script is missing",
+         [this](LinkedInInboxViewModel &model) {
+             ASSERT_TRUE(QFile::remove(m_bridge.bridge().scriptsFolder() + QStringLiteral("/inbox_draft_agent.py")));
+             awaitedVoid(model.executeAgentRun(InboxAgentType::Draft, false));
+         },
+         QStringLiteral("Error: Draft Responses could not start: Could not find Inbox Draft Agent script")},
+    };
+    m_bridge.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));
+    ASSERT_TRUE(m_bridge.setUp());
+    for (const FailureCase &failure : cases) {
+        SCOPED_TRACE(failure.name);
+        const auto model = this->model();
+        ASSERT_NO_FATAL_FAILURE(failure.fail(*model));
+        ASSERT_TRUE(waitFor([&] { return model->statusMessage() == failure.status; }, 20s)) << model->statusMessage().toStdString();
+        EXPECT_EQ(RunCenter::shared().runOf(RunKind::InboxAgents), nullptr);
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Inbox)) << "the shown screen took the end";
+        EXPECT_FALSE(model->isAgentRunBusy());
+    }
 }
 
 } // namespace

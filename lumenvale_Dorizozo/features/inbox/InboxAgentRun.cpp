@@ -93,6 +93,10 @@ void InboxAgentRun::handleEnvironmentReady()
 
 void InboxAgentRun::launch()
 {
+    if (!m_bridge) {
+        finish({RunEnd::Failed, QStringLiteral("%1 could not start: the automation is not available.").arg(inboxAgentName(m_type))});
+        return;
+    }
     const QString name = inboxAgentName(m_type);
     m_logger.info(QStringLiteral("Running Inbox Agent: %1 after checks.").arg(name));
     setPhase(QStringLiteral("Starting %1...").arg(name));
@@ -137,7 +141,7 @@ void InboxAgentRun::handleLaunch(const AutomationResult &result, QProcess *proce
     // A process object that goes without a reported end (its bridge went away) ends the run too.
     connect(process, &QObject::destroyed, this, [this] { handleScriptEnd(-1, true); });
     if (m_stopRequested) {
-        m_bridge->endInboxAgent(process);
+        endScript();
         return;
     }
     setPhase(name + QStringLiteral(" running..."));
@@ -183,7 +187,7 @@ void InboxAgentRun::stop()
     m_stopRequested = true;
     if (m_process && m_process->state() != QProcess::NotRunning) {
         setPhase(QStringLiteral("Agent stopping..."));
-        m_bridge->endInboxAgent(m_process);
+        endScript();
         return;
     }
     // Waiting for the environment: nothing runs yet. Launching: the launch ends its process.
@@ -191,6 +195,15 @@ void InboxAgentRun::stop()
         finish({RunEnd::Stopped, stoppedText()});
     else
         setPhase(QStringLiteral("Agent stopping..."));
+}
+
+void InboxAgentRun::endScript()
+{
+    // Through the bridge, which releases its slot of the agent and logs the end as a stop.
+    if (m_bridge)
+        m_bridge->endInboxAgent(m_process);
+    else
+        ProcessRegistry::stop(m_process);
 }
 
 void InboxAgentRun::setPhase(const QString &text)

@@ -53,6 +53,7 @@ private:
     void followProgress(const QVariantMap &info);
     // The record's Stop: ends the wait or the script; the run ends once its script has ended.
     void stop();
+    void endScript();
     void setPhase(const QString &text);
     void finish(const RunOutcome &outcome);
     void withdrawObservers();
