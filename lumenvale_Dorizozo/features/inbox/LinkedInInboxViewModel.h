@@ -10,6 +10,7 @@
 #pragma once
 
 #include "features/inbox/InboxAccount.h"
+#include "features/inbox/InboxBulkRun.h"
 #include "features/inbox/InboxRecords.h"
 #include "features/inbox/InboxRows.h"
 #include "platform/SystemLog.h"
@@ -291,10 +292,12 @@ private:
     QCoro::Task<MoveOutcome> moveDraftToSchedule(QUuid userId, LinkedInMessage line, QUuid scheduledId, QString createdBy);
     QCoro::Task<MoveOutcome> moveScheduledToDraft(QUuid userId, LinkedInMessage line);
     void showSourceGone();
-    QCoro::Task<> approveSelectedMessages(QStringList chatIds, QUuid userId);
-    QCoro::Task<> unscheduleSelectedMessages(QStringList chatIds, QUuid userId);
+    // A bulk move runs as an InboxBulkRun, which outlives this screen.
+    void startBulkRun(InboxBulkRun::Action action, const QStringList &chatIds, QUuid userId);
+    void showBulkEnd(InboxBulkRun::Action action, const QStringList &chatIds, const InboxBulkResult &result);
+    void markSelectedDraftScheduled(const QString &chatId, const QUuid &scheduledId);
     void failBulk(const QString &prefix, const QString &status, const BackendError &error);
-    void finishBulk(int rowCount, const QString &suffix);
+    void finishBulk(const QString &status);
 
     // Agent runs (LinkedInInboxAgents.cpp).
     // Shows the session's agent run: busy, its Stop, its status line and, for a draft run, the poll.
