@@ -8,7 +8,7 @@ PitchDeckReviewRun *PitchDeckReviewRun::start(InitialPitchDeckScore &engine, con
                                               InitialPitchDeckScore::StopFlag stop, EndHandler onEnd)
 {
     auto *review = new PitchDeckReviewRun(slideCount, stop ? std::move(stop) : std::make_shared<bool>(false), std::move(onEnd));
-    review->run(&engine, userId);
+    review->run(engine, userId);
     return review;
 }
 
@@ -40,19 +40,14 @@ RunOutcome PitchDeckReviewRun::outcomeOf(const PitchDeckRunResult &result)
     return {RunEnd::Failed, QStringLiteral("Analysis failed: ") + result.failure().description};
 }
 
-QCoro::Task<> PitchDeckReviewRun::run(QPointer<InitialPitchDeckScore> engine, QUuid userId)
+QCoro::Task<> PitchDeckReviewRun::run(InitialPitchDeckScore &engine, QUuid userId)
 {
     QPointer<PitchDeckReviewRun> self(this);
-    if (!engine) {
-        end(PitchDeckRunFailure{PitchDeckRunFailure::Kind::Failed, InitialPitchDeckScore::errorDomain, 503,
-                                QStringLiteral("the review service is not available.")});
-        co_return;
-    }
     const auto progress = [self](qint64 slideNumber, const QString &, const QString &status) {
         if (self)
             self->report(slideNumber, status);
     };
-    const PitchDeckRunResult result = co_await engine->analyzePitchDeck(userId, progress, m_stop);
+    const PitchDeckRunResult result = co_await engine.analyzePitchDeck(userId, progress, m_stop);
     if (self)
         end(result);
 }

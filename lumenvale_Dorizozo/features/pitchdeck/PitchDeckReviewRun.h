@@ -42,7 +42,7 @@ Q_SIGNALS:
 private:
     PitchDeckReviewRun(qsizetype slideCount, InitialPitchDeckScore::StopFlag stop, EndHandler onEnd);
 
-    QCoro::Task<> run(QPointer<InitialPitchDeckScore> engine, QUuid userId);
+    QCoro::Task<> run(InitialPitchDeckScore &engine, QUuid userId);
     void report(qint64 slideNumber, const QString &status);
     void end(const PitchDeckRunResult &result);
 
