@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray methodName(QHttpServerRequest::Method method)
@@ -204,6 +206,7 @@ bool FakeAiService::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     const Reply reply = m_script.dequeue();
     switch (reply.action) {
     case Reply::Action::Hang:
+        m_hanging.append(socket);
         return true;
     case Reply::Action::DropConnection:
         // Part of an answer first: a connection closed before any byte would make the client
@@ -225,6 +228,24 @@ bool FakeAiService::handleRequest(const QHttpServerRequest &request, QTcpSocket 
             write(target, reply.status, reply.body);
     });
     return true;
+}
+
+qsizetype FakeAiService::hangingRequests() const
+{
+    return std::count_if(m_hanging.cbegin(), m_hanging.cend(),
+                         [](const QPointer<QTcpSocket> &socket) { return socket && socket->state() == QAbstractSocket::ConnectedState; });
+}
+
+bool FakeAiService::answerHanging(const Reply &reply)
+{
+    while (!m_hanging.isEmpty()) {
+        const QPointer<QTcpSocket> socket = m_hanging.takeFirst();
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            write(socket, reply.status, reply.body);
+            return true;
+        }
+    }
+    return false;
 }
 
 void FakeAiService::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)

@@ -62,7 +62,8 @@ public:
     static Reply empty();
     // `reply`, sent only after `delay`.
     static Reply slow(Reply reply, std::chrono::milliseconds delay);
-    // Never answers; the connection stays open until the client gives up.
+    // Never answers by itself; the connection stays open until the client gives up or the test
+    // answers it with answerHanging().
     static Reply hang();
     // Closes the connection in the middle of an answer.
     static Reply dropConnection();
@@ -79,6 +80,10 @@ public:
     void enqueue(const Reply &reply);
     void enqueue(const QList<Reply> &replies);
     qsizetype pendingReplies() const { return m_script.size(); }
+    // Requests answered with hang() that still wait for their answer.
+    qsizetype hangingRequests() const;
+    // Answers the oldest request still hanging with reply (its delay ignored); false when none hangs.
+    bool answerHanging(const Reply &reply);
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     RecordedRequest lastRequest() const { return m_requests.isEmpty() ? RecordedRequest{} : m_requests.constLast(); }
@@ -94,5 +99,6 @@ private:
 
     quint16 m_port = 0;
     QQueue<Reply> m_script;
+    QList<QPointer<QTcpSocket>> m_hanging;
     QList<RecordedRequest> m_requests;
 };

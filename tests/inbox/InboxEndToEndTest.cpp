@@ -60,7 +60,11 @@ protected:
         clearFounderInbox();
     }
 
-    void TearDown() override { DelayScale::setFactor(1.0); }
+    void TearDown() override
+    {
+        endInboxRuns();
+        DelayScale::setFactor(1.0);
+    }
 
     BackendClient *client() const { return AuthService::shared().supabase(); }
 
@@ -339,7 +343,8 @@ TEST_F(InboxEndToEnd, StoppingDuringSetUpAndWhileRunning)
     fixture.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));
     LinkedInInboxViewModel model(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge());
 
-    // The environment is not set up yet: the run waits for it, and a stop withdraws the wait.
+    // The environment is not set up yet: the run waits for it, and a stop withdraws the wait
+    // and ends the run at once, as nothing runs yet.
     awaitedVoid(model.runAgent(InboxAgentType::Draft));
     EXPECT_EQ(model.statusMessage(), QStringLiteral("Initializing Python environment..."));
     model.stopAgent();
@@ -347,7 +352,7 @@ TEST_F(InboxEndToEnd, StoppingDuringSetUpAndWhileRunning)
     QCoreApplication::processEvents();
     EXPECT_EQ(model.currentAgentType(), std::nullopt);
     EXPECT_FALSE(model.isLoading());
-    EXPECT_EQ(model.statusMessage(), QStringLiteral("Agent stopping..."));
+    EXPECT_EQ(model.statusMessage(), QStringLiteral("Agent stopped."));
     EXPECT_EQ(fixture.bridge().currentPythonProcess(), nullptr);
 
     // Running: the stop ends the script, the poll and the run, without a failure.

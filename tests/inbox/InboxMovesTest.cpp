@@ -6,9 +6,14 @@
 #include "models/UuidText.h"
 #include "platform/SystemLog.h"
 
+#include "services/runs/RunCenter.h"
+
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+
+#include <functional>
 
 using namespace inbox_test;
 using namespace std::chrono_literals;
@@ -333,9 +338,9 @@ TEST_F(InboxMoves, ShortActionsDuringAnAgentRunLeaveTheRunsBusyStateAlone)
     EXPECT_TRUE(header.shimmer()->isHidden());
 }
 
-// The screen going away in the middle of a run ends the run's script; the bridge's slot of the
-// agent is free at once and the end is a stop, not a failure.
-TEST_F(InboxMoves, TeardownDuringARunEndsTheScriptCleanly)
+// The screen going away in the middle of a run leaves the run going: the next inbox screen
+// shows it busy with its Stop, polls for its messages, and its Stop ends the script as a stop.
+TEST_F(InboxMoves, ARunOutlivesItsScreenAndTheNextScreenShowsAndStopsIt)
 {
     m_bridge.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));
     ASSERT_TRUE(m_bridge.setUp());
@@ -344,16 +349,68 @@ TEST_F(InboxMoves, TeardownDuringARunEndsTheScriptCleanly)
     ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Draft Responses running..."); }, 20s));
     QPointer<QProcess> agent = model->currentPythonProcess();
     ASSERT_TRUE(agent);
-    ASSERT_EQ(m_bridge.bridge().currentPythonProcess(), agent.data());
     SystemLog::shared().clear();
 
     model.reset();
-    EXPECT_EQ(m_bridge.bridge().currentPythonProcess(), nullptr);
-    ASSERT_TRUE(waitFor([&] { return !agent || agent->state() == QProcess::NotRunning; }, 20s));
     QCoreApplication::processEvents();
-    const QList<LogEntry> entries = SystemLog::shared().entries();
-    for (const LogEntry &entry : entries)
+    ASSERT_TRUE(agent && agent->state() != QProcess::NotRunning) << "leaving the inbox ended the run";
+    EXPECT_EQ(m_bridge.bridge().currentPythonProcess(), agent.data());
+
+    LinkedInInboxViewModel next(std::make_unique<TestInboxAccount>(m_client.get(), m_user), m_bridge.bridge());
+    EXPECT_TRUE(next.isAgentRunBusy()) << "busy from its first picture";
+    EXPECT_EQ(next.currentAgentType(), InboxAgentType::Draft);
+    EXPECT_EQ(next.currentPythonProcess(), agent.data());
+    next.onAppear();
+    ASSERT_TRUE(waitFor([&] { return next.statusMessage() == QStringLiteral("Draft Responses running..."); }, 20s))
+        << "the sync of the screen shown again gives the status line back to the run: " << next.statusMessage().toStdString();
+    EXPECT_TRUE(next.isPolling());
+
+    next.stopAgent();
+    ASSERT_TRUE(waitFor([&] { return next.statusMessage() == QStringLiteral("Agent stopped."); }, 20s));
+    EXPECT_FALSE(next.isAgentRunBusy());
+    EXPECT_FALSE(next.isPolling());
+    EXPECT_EQ(next.lastError(), std::nullopt);
+    EXPECT_TRUE(!agent || agent->state() == QProcess::NotRunning);
+    for (const LogEntry &entry : SystemLog::shared().entries())
         EXPECT_FALSE(entry.level >= LogLevel::Error && entry.message.contains(QStringLiteral("failed"))) << entry.message.toStdString();
+}
+
+// A run that cannot launch its script, and one whose script dies, end their record as failed
+// and say so in the status line; the screen is free for the next run.
+TEST_F(InboxMoves, AFailedLaunchAndACrashedScriptEndTheRunAsFailed)
+{
+    struct FailureCase
+    {
+        const char *name;
+        std::function<void(LinkedInInboxViewModel &)> fail;
+        QString status;
+    };
+    const QList<FailureCase> cases = {
+        {"the script is killed",
+         [](LinkedInInboxViewModel &model) {
+             awaitedVoid(model.executeAgentRun(InboxAgentType::Draft, false));
+             ASSERT_TRUE(waitFor([&] { return model.currentPythonProcess() != nullptr; }, 20s));
+             model.currentPythonProcess()->kill();
+         },
+         QStringLiteral("Error: Draft Responses ended with an error; the log viewer has the details.")},
+        {"the script is missing",
+         [this](LinkedInInboxViewModel &model) {
+             ASSERT_TRUE(QFile::remove(m_bridge.bridge().scriptsFolder() + QStringLiteral("/inbox_draft_agent.py")));
+             awaitedVoid(model.executeAgentRun(InboxAgentType::Draft, false));
+         },
+         QStringLiteral("Error: Draft Responses could not start: Could not find Inbox Draft Agent script")},
+    };
+    m_bridge.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));
+    ASSERT_TRUE(m_bridge.setUp());
+    for (const FailureCase &failure : cases) {
+        SCOPED_TRACE(failure.name);
+        const auto model = this->model();
+        ASSERT_NO_FATAL_FAILURE(failure.fail(*model));
+        ASSERT_TRUE(waitFor([&] { return model->statusMessage() == failure.status; }, 20s)) << model->statusMessage().toStdString();
+        EXPECT_EQ(RunCenter::shared().runOf(RunKind::InboxAgents), nullptr);
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Inbox)) << "the shown screen took the end";
+        EXPECT_FALSE(model->isAgentRunBusy());
+    }
 }
 
 } // namespace

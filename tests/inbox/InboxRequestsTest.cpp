@@ -6,6 +6,7 @@
 #include "models/UuidText.h"
 #include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
+#include "services/runs/RunCenter.h"
 
 using namespace inbox_test;
 using namespace std::chrono_literals;
@@ -191,6 +192,49 @@ TEST_F(InboxRequests, EveryUpdateAndDeleteNamesTheUser)
     EXPECT_EQ(model->messageInput(), QStringLiteral("Hello there"));
     ASSERT_TRUE(model->lastError());
     EXPECT_TRUE(model->lastError()->startsWith(QStringLiteral("Failed to schedule new message: ")));
+}
+
+// A bulk approval goes on when its screen goes: the rows move, and the next inbox screen says
+// how the approval ended once its conversations are in.
+TEST_F(InboxRequests, ABulkApprovalLeftMidwayMovesItsRowsAndTheNextScreenSaysSo)
+{
+    const QByteArray draftRow = QStringLiteral(R"([{"id":"%1","chat_id":"c1","user_id":"%2","draft_text":"x","created_by":"AI"}])")
+                                    .arg(draftId, UuidText::lower(founder)).toUtf8();
+    bool holdDraftReads = false;
+    FakeHttpServer server([&](const FakeRequest &request) {
+        if (isTable(request, QStringLiteral("chat_threads")))
+            return FakeResponse::json(200, R"([{"id":"c1","created_at":"2025-01-01T00:00:00Z"}])");
+        if (isTable(request, QStringLiteral("chat_participants")))
+            return FakeResponse::json(200, R"([{"chat_id":"c1","profile_name":"Jane Doe"}])");
+        if (request.method == "POST")
+            return FakeResponse::json(201, "[]");
+        if (request.method == "DELETE")
+            return FakeResponse::json(200, QStringLiteral(R"([{"id":"%1"}])").arg(draftId).toUtf8());
+        if (isTable(request, QStringLiteral("message_drafts")))
+            return holdDraftReads ? FakeResponse::hold() : FakeResponse::json(200, draftRow);
+        return FakeResponse::json(200, "[]");
+    });
+    auto model = modelOn(server);
+    awaitedVoid(model->fetchChatThreads());
+    ASSERT_EQ(model->draftChatIDs(), QSet<QString>{QStringLiteral("c1")});
+    model->toggleBulkSelectionMode();
+    holdDraftReads = true;
+    model->performBulkAction();
+    ASSERT_TRUE(waitFor([&] { return requestsTo(server, QStringLiteral("message_drafts")) >= 2; }));
+    const qsizetype held = server.requests().size() - 1;
+
+    model.reset();
+    holdDraftReads = false;
+    server.respond(held, FakeResponse::json(200, draftRow));
+    ASSERT_TRUE(waitFor([&] { return requestsTo(server, QStringLiteral("message_drafts"), "DELETE") == 1; }));
+    ASSERT_TRUE(waitFor([] { return !RunCenter::shared().runOf(RunKind::InboxAgents); }));
+    EXPECT_EQ(requestsTo(server, QStringLiteral("scheduled_messages"), "POST"), 1);
+
+    auto next = modelOn(server);
+    next->onAppear();
+    EXPECT_TRUE(waitFor([&] { return next->statusMessage() == QStringLiteral("1 message(s) scheduled successfully."); }))
+        << next->statusMessage().toStdString();
+    EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Inbox));
 }
 
 } // namespace

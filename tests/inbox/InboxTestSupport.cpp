@@ -3,6 +3,7 @@
 #include "models/DateText.h"
 #include "models/UuidText.h"
 #include "platform/DelayScale.h"
+#include "services/runs/RunCenter.h"
 
 namespace inbox_test {
 
@@ -34,8 +35,19 @@ void InboxFixture::SetUp()
     ASSERT_FALSE(m_user.isNull());
 }
 
+void endInboxRuns()
+{
+    RunCenter &runs = RunCenter::shared();
+    if (RunRecord *open = runs.runOf(RunKind::InboxAgents)) {
+        open->requestStop();
+        EXPECT_TRUE(waitFor([&] { return !runs.runOf(RunKind::InboxAgents); }, std::chrono::seconds(30)));
+    }
+    runs.takeOutcome(RunFlow::Inbox);
+}
+
 void InboxFixture::TearDown()
 {
+    endInboxRuns();
     DelayScale::setFactor(1.0);
     EmbeddedBackendFixture::TearDown();
 }

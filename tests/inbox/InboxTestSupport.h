@@ -34,6 +34,10 @@ private:
     std::optional<QString> m_ownerLink;
 };
 
+// Stops an inbox agent run a test left going, waits for its end and drops how it ended, so that
+// the next test starts with no run and no outcome of this one.
+void endInboxRuns();
+
 // A backend time text of the embedded backend's own form, whole seconds.
 QString stamp(const QDateTime &time);
 

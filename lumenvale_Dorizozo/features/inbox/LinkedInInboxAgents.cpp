@@ -1,20 +1,26 @@
-// LinkedInInboxViewModel: the runs of the two inbox agents (profile link check, environment
-// set-up, one run at a time, the poll of a draft run, stopping), the AI draft of one
-// conversation and the manual sync. A run's process end and its stop touch only that run.
+// LinkedInInboxViewModel: the runs of the two inbox agents as the screen starts and shows them
+// (profile link check, one run at a time, following the session's run with its progress, the
+// poll of a draft run, Stop and how the run ended), the AI draft of one conversation and the
+// manual sync. The run itself is an InboxAgentRun, which outlives the screen.
 #include "features/inbox/LinkedInInboxViewModel.h"
 
+#include "features/inbox/InboxAgentRun.h"
+#include "features/inbox/InboxDraftRun.h"
 #include "features/inbox/InboxPayloads.h"
 #include "features/inbox/InboxQueries.h"
 #include "features/inbox/InboxScreenRules.h"
 #include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ProcessRegistry.h"
 #include "platform/backend/BackendClient.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/runs/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 
 #include <QTimer>
+
+#include <utility>
 
 QCoro::Task<> LinkedInInboxViewModel::runAgent(InboxAgentType type, std::optional<bool> collectMessages)
 {
@@ -131,164 +137,99 @@ QCoro::Task<> LinkedInInboxViewModel::executeAgentRun(InboxAgentType type, std::
 {
     const QString name = inboxAgentName(type);
     m_logger.info(QStringLiteral("Preparing to actually run agent: %1").arg(name));
-    if (!m_bridge.environmentSetupDone()) {
-        m_logger.info(QStringLiteral("Python environment not ready. Triggering setup for agent: %1.").arg(name));
-        setAgentRunBusy(true);
-        setStatusMessage(QStringLiteral("Initializing Python environment..."));
-        withdrawSetupObserver();
-        m_setupObserverId = NotificationCenter::shared().observe(
-            PythonBridgeService::PythonEnvironmentSetupComplete, this, [this, type, collectMessages](const QVariantMap &) {
-                withdrawSetupObserver();
-                // After the bridge has finished posting, not inside its post.
-                QMetaObject::invokeMethod(this, [this, type, collectMessages] { retryAgentRunAfterPythonSetup(type, collectMessages); },
-                                          Qt::QueuedConnection);
-            });
-        m_bridge.triggerSetupIfNeeded();
-        co_return;
-    }
-    if (isLoading()) {
+    if (isLoading() || InboxAgentRun::running()) {
         m_logger.error(QStringLiteral("Cannot run agent: Another process is already running."));
         setStatusMessage(QStringLiteral("Agent or sync already in progress."));
         co_return;
     }
-    m_logger.info(QStringLiteral("Running Inbox Agent: %1 after checks.").arg(name));
-    const quint64 run = ++m_agentRun;
-    setCurrentAgentType(type);
-    setAgentRunBusy(true);
-    setLastError(std::nullopt);
-    setStatusMessage(QStringLiteral("Starting %1...").arg(name));
-    terminateCurrentProcess();
-
-    const AutomationCompletion started = agentStartedHandler(run, type);
-    if (type == InboxAgentType::Send) {
-        preUpdateRepeatingReminders();
-        m_bridge.runInboxSendAgent(started);
-        co_return;
-    }
     const std::optional<QUuid> userId = m_account->userId();
-    if (!userId) {
+    if (type == InboxAgentType::Draft && !userId) {
         m_logger.error(QStringLiteral("User ID not available, cannot run Draft Agent."));
         setLastError(QStringLiteral("User not authenticated. Cannot run Draft Agent."));
-        setAgentRunBusy(false);
         setStatusMessage(QStringLiteral("Error: Not authenticated."));
-        handleAgentStarted(run, type, AutomationResult::failure(QStringLiteral("User not authenticated. Cannot run Draft Agent."), 401), nullptr);
         co_return;
     }
-    startPolling();
-    m_bridge.runInboxDraftAgent(UuidText::upper(*userId), collectMessages.value_or(true), started);
+    setLastError(std::nullopt);
+    if (type == InboxAgentType::Send)
+        preUpdateRepeatingReminders();
+    // The run follows itself from here; this screen follows it through the run centre.
+    InboxAgentRun::start(type, m_bridge, userId ? UuidText::upper(*userId) : QString(), collectMessages.value_or(true));
 }
 
-AutomationCompletion LinkedInInboxViewModel::agentStartedHandler(quint64 run, InboxAgentType type)
+void LinkedInInboxViewModel::followRun(InboxAgentRun *run)
 {
-    QPointer<LinkedInInboxViewModel> self(this);
-    return [self, run, type](const AutomationResult &result, QProcess *process) {
-        if (self)
-            self->handleAgentStarted(run, type, result, process);
-    };
-}
-
-void LinkedInInboxViewModel::retryAgentRunAfterPythonSetup(InboxAgentType type, std::optional<bool> collectMessages)
-{
-    if (!m_bridge.environmentSetupDone()) {
-        const QString text = QStringLiteral("Python environment setup failed. Cannot run agent.");
-        m_logger.error(text);
-        setLastError(text);
-        setAgentRunBusy(false);
-        setStatusMessage(QStringLiteral("Error: Setup failed."));
-        setCurrentAgentType(std::nullopt);
+    RunRecord *record = run ? run->record() : nullptr;
+    if (!record || m_run == run)
         return;
-    }
-    m_logger.info(QStringLiteral("Python environment setup complete. Retrying agent run: %1.").arg(inboxAgentName(type)));
-    setAgentRunBusy(false);
-    setStatusMessage(QStringLiteral("Ready."));
-    executeAgentRun(type, collectMessages);
-}
-
-void LinkedInInboxViewModel::withdrawSetupObserver()
-{
-    if (m_setupObserverId == 0)
-        return;
-    NotificationCenter::shared().removeObserver(m_setupObserverId);
-    m_setupObserverId = 0;
-}
-
-void LinkedInInboxViewModel::handleAgentStarted(quint64 run, InboxAgentType type, const AutomationResult &result, QProcess *process)
-{
-    const QString name = inboxAgentName(type);
-    if (run != m_agentRun || run == m_stoppedRun) {
-        // Stopped or replaced while it was starting: its process has no run to belong to.
-        m_logger.info(QStringLiteral("%1 started after its run was stopped or replaced; ending it.").arg(name));
-        if (process && process->state() != QProcess::NotRunning)
-            ProcessRegistry::stop(process);
-        return;
-    }
-    if (!result.succeeded) {
-        const QString description = result.error.description;
-        m_logger.error(QStringLiteral("Failed to start %1: %2").arg(name, description));
-        setLastError(QStringLiteral("Failed to start agent: ") + description);
-        m_currentPythonProcess = nullptr;
-        setAgentRunBusy(false);
-        setStatusMessage(QStringLiteral("Error starting agent."));
-        setCurrentAgentType(std::nullopt);
-        stopPolling();
-        return;
-    }
-    m_logger.info(QStringLiteral("Successfully started %1: %2").arg(name, result.message));
-    setStatusMessage(name + QStringLiteral(" running..."));
-    m_currentPythonProcess = process;
-    m_processRun = run;
-    monitorProcess(run, process, type);
-}
-
-void LinkedInInboxViewModel::monitorProcess(quint64 run, QProcess *process, InboxAgentType type)
-{
-    if (!process) {
-        m_logger.error(QStringLiteral("Attempted to monitor a nil process for %1.").arg(inboxAgentName(type)));
-        setAgentRunBusy(false);
-        stopPolling();
-        return;
-    }
-    if (process->state() == QProcess::NotRunning) {
-        handleAgentEnded(run, type, process->exitCode(), process->exitStatus() == QProcess::CrashExit);
-        return;
-    }
-    connect(process, &QProcess::finished, this, [this, run, type](int exitCode, QProcess::ExitStatus exitStatus) {
-        handleAgentEnded(run, type, exitCode, exitStatus == QProcess::CrashExit);
+    m_run = run;
+    m_followingRun = true;
+    setCurrentAgentType(run->type());
+    setAgentRunBusy(true);
+    connect(&record->progress(), &ProcessingStateManager::progressChanged, this, [this, run] {
+        if (m_run == run)
+            showRunProgress();
+    });
+    showRunProgress();
+    if (run->type() == InboxAgentType::Draft && run->process())
+        startPolling();
+    connect(run, &InboxAgentRun::scriptStarted, this, [this, run] {
+        if (m_run == run && run->type() == InboxAgentType::Draft)
+            startPolling();
     });
 }
 
-void LinkedInInboxViewModel::handleAgentEnded(quint64 run, InboxAgentType type, int status, bool bySignal)
+void LinkedInInboxViewModel::showRunProgress()
 {
-    const QString name = inboxAgentName(type);
-    if (m_processRun == run)
-        m_currentPythonProcess = nullptr;
-    if (run != m_agentRun) {
-        m_logger.info(QStringLiteral("%1 of an earlier run ended; the current run is left alone.").arg(name));
+    RunRecord *record = m_run ? m_run->record() : nullptr;
+    if (!record || record->progress().progressMessage().isEmpty())
         return;
-    }
+    const ProcessingStateManager &progress = record->progress();
+    const QString counted = progress.totalProfiles() > 0 ? QStringLiteral(" (%1/%2)").arg(progress.currentIndex()).arg(progress.totalProfiles()) : QString();
+    setStatusMessage(progress.progressMessage() + counted);
+}
+
+void LinkedInInboxViewModel::handleRunEnded(RunKind kind)
+{
+    // A draft of one conversation ended, not the agent run this screen follows.
+    if (kind != RunKind::InboxAgents || (m_run && SessionServices::currentRuns().recordOf(m_run)))
+        return;
+    if (!std::exchange(m_followingRun, false))
+        return;
+    m_run = nullptr;
     // The sync after the run reads what the poll has not.
     stopPolling();
-    if (run == m_stoppedRun) {
-        m_logger.info(QStringLiteral("%1 ended after the stop request.").arg(name));
-        setAgentRunBusy(false);
-        setCurrentAgentType(std::nullopt);
-        setStatusMessage(QStringLiteral("Agent stopped."));
+    setAgentRunBusy(false);
+    setCurrentAgentType(std::nullopt);
+    const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Inbox);
+    if (!outcome)
+        return;
+    // The end of a sync under way would write over the run's words: they follow it.
+    if (m_syncing) {
+        m_keptOutcome = outcome;
         return;
     }
-    setAgentRunBusy(false);
-    if (status != 0) {
-        const QString text = QStringLiteral("%1 failed. Status: %2, Reason: %3. Check logs.")
-                                 .arg(name)
-                                 .arg(status)
-                                 .arg(bySignal ? QStringLiteral("uncaught signal") : QStringLiteral("normal exit"));
-        m_logger.error(text);
-        setLastError(text);
-    } else {
-        m_logger.info(QStringLiteral("%1 completed successfully.").arg(name));
-        setStatusMessage(name + QStringLiteral(" finished. Syncing..."));
+    showRunOutcome(*outcome, true);
+}
+
+void LinkedInInboxViewModel::showRunOutcome(const RunOutcome &outcome, bool syncAfterFinish)
+{
+    switch (outcome.end) {
+    case RunEnd::Finished:
+        if (!syncAfterFinish) {
+            setStatusMessage(outcome.message);
+            return;
+        }
+        setStatusMessage(outcome.message.chopped(1) + QStringLiteral(". Syncing..."));
         manualSync();
+        return;
+    case RunEnd::Failed:
+    case RunEnd::DailyLimit:
+        setLastError(outcome.message);
+        return;
+    case RunEnd::Stopped:
+        setStatusMessage(outcome.message);
+        return;
     }
-    setCurrentAgentType(std::nullopt);
 }
 
 void LinkedInInboxViewModel::preUpdateRepeatingReminders()
@@ -311,36 +252,18 @@ void LinkedInInboxViewModel::preUpdateRepeatingReminders()
     }
 }
 
-void LinkedInInboxViewModel::terminateCurrentProcess()
-{
-    if (!m_currentPythonProcess || m_currentPythonProcess->state() == QProcess::NotRunning)
-        return;
-    QProcess *process = m_currentPythonProcess;
-    const bool ownRun = m_processRun == m_agentRun;
-    m_logger.error(QStringLiteral("Terminating previous Python process (PID: %1).").arg(process->processId()));
-    process->disconnect(this);
-    ProcessRegistry::stop(process);
-    m_currentPythonProcess = nullptr;
-    stopPolling();
-    // A run that is starting now keeps its busy flag; only the process's own run ends here.
-    if (ownRun && m_agentRunBusy) {
-        setAgentRunBusy(false);
-        setCurrentAgentType(std::nullopt);
-    }
-}
-
 void LinkedInInboxViewModel::stopAgent()
 {
     m_logger.info(QStringLiteral("Stop Agent requested."));
-    withdrawSetupObserver();
-    m_stoppedRun = m_agentRun;
-    m_bridge.terminateInboxAgent();
     stopPolling();
-    setAgentRunBusy(false);
     setIsLoading(false);
-    setStatusMessage(QStringLiteral("Agent stopping..."));
-    setCurrentAgentType(std::nullopt);
-    m_logger.info(QStringLiteral("UI state reset after stop request."));
+    RunRecord *record = m_run ? m_run->record() : nullptr;
+    if (!record) {
+        setStatusMessage(QStringLiteral("Ready."));
+        return;
+    }
+    // The run ends once its script has ended; the screen shows "Agent stopped." then.
+    record->requestStop();
 }
 
 void LinkedInInboxViewModel::startPolling()
@@ -384,7 +307,7 @@ void LinkedInInboxViewModel::generateDraft()
         return;
     }
     const QString chatId = *m_selectedChatID;
-    if (m_isGeneratingDraftForChatId == chatId) {
+    if (m_isGeneratingDraftForChatId == chatId || InboxDraftRun::isDrafting(chatId)) {
         setStatusMessage(QStringLiteral("Draft generation already in progress for this chat."));
         return;
     }
@@ -405,41 +328,40 @@ void LinkedInInboxViewModel::generateDraft()
 
 void LinkedInInboxViewModel::startDraftCreator(const QString &chatId, QUuid userId, bool forceRegenerate, bool forCard)
 {
-    const QString prefix = forCard ? QStringLiteral("[Staple] ") : QString();
     QPointer<LinkedInInboxViewModel> self(this);
-    m_bridge.runInboxDraftCreator(chatId, UuidText::upper(userId), forceRegenerate,
-                                  [self, chatId, forCard, prefix](const AutomationResult &result, QProcess *process) {
-        if (!self)
-            return;
-        LinkedInInboxViewModel &model = *self;
-        // The pane's marker ends with the start; the card's with the script.
-        if (!forCard && model.m_isGeneratingDraftForChatId == chatId)
-            model.setIsGeneratingDraftForChatId(std::nullopt);
-        if (!result.succeeded) {
-            const QString text = prefix + QStringLiteral("Failed to start draft creator script for chat %1: %2").arg(chatId, result.error.description);
-            model.m_logger.error(text);
-            model.clearDraftMarkers(chatId);
-            model.setLastError(text);
-            model.setStatusMessage(QStringLiteral("Error starting draft generation."));
-            return;
-        }
-        model.m_logger.info(prefix + QStringLiteral("Draft creator script started successfully for chat %1: %2").arg(chatId, result.message));
-        if (!process || process->state() == QProcess::NotRunning) {
-            if (process) {
-                model.handleDraftCreatorEnded(chatId, process->exitCode(), forCard);
-                return;
-            }
-            model.m_logger.error(prefix + QStringLiteral("Draft creator script started but process object is nil for chat %1.").arg(chatId));
-            model.setStatusMessage(QStringLiteral("Error: Could not monitor draft generation."));
-            model.clearDraftMarkers(chatId);
-            if (!forCard)
-                model.fetchMessages(chatId);
-            return;
-        }
-        QObject::connect(process, &QProcess::finished, &model, [&model, chatId, forCard](int exitCode, QProcess::ExitStatus) {
-            model.handleDraftCreatorEnded(chatId, exitCode, forCard);
+    const InboxDraftRun::Request request{chatId, UuidText::upper(userId), forceRegenerate, partnerNameOf(chatId)};
+    InboxDraftRun::start(
+        m_bridge, request,
+        [self, chatId, forCard](const AutomationResult &result) {
+            if (self)
+                self->handleDraftCreatorLaunch(chatId, forCard, result);
+        },
+        [self, chatId, forCard](int status) {
+            if (!self)
+                return false;
+            if (status < 0)
+                self->clearDraftMarkers(chatId);
+            else
+                self->handleDraftCreatorEnded(chatId, status, forCard);
+            return true;
         });
-    });
+}
+
+void LinkedInInboxViewModel::handleDraftCreatorLaunch(const QString &chatId, bool forCard, const AutomationResult &result)
+{
+    const QString prefix = forCard ? QStringLiteral("[Staple] ") : QString();
+    // The pane's marker ends with the start; the card's with the script.
+    if (!forCard && m_isGeneratingDraftForChatId == chatId)
+        setIsGeneratingDraftForChatId(std::nullopt);
+    if (!result.succeeded) {
+        const QString text = prefix + QStringLiteral("Failed to start draft creator script for chat %1: %2").arg(chatId, result.error.description);
+        m_logger.error(text);
+        clearDraftMarkers(chatId);
+        setLastError(text);
+        setStatusMessage(QStringLiteral("Error starting draft generation."));
+        return;
+    }
+    m_logger.info(prefix + QStringLiteral("Draft creator script started successfully for chat %1: %2").arg(chatId, result.message));
 }
 
 QCoro::Task<> LinkedInInboxViewModel::handleDraftCreatorEnded(QString chatId, int status, bool forCard)
@@ -505,6 +427,7 @@ void LinkedInInboxViewModel::manualSync()
 QCoro::Task<> LinkedInInboxViewModel::performManualSync()
 {
     QPointer<LinkedInInboxViewModel> self(this);
+    m_syncing = true;
     co_await fetchChatThreads();
     if (!self)
         co_return;
@@ -518,16 +441,27 @@ QCoro::Task<> LinkedInInboxViewModel::performManualSync()
         if (!self)
             co_return;
     }
+    m_syncing = false;
     setIsLoading(false);
     setStatusMessage(QStringLiteral("Sync complete."));
+    if (m_followingRun)
+        showRunProgress();
     setIsReadyForDisplay(true);
     if (!m_isStapleViewActive) {
         if (!m_chatThreads.isEmpty() && !m_selectedChatID)
             setSelectedChatID(m_chatThreads.first().id);
-        co_return;
+    } else {
+        setStapleQueue(cardQueueFrom(m_chatThreads));
+        if (m_stapleQueue.isEmpty() || m_currentStapleIndex >= m_stapleQueue.size())
+            setCurrentStapleIndex(0);
+        m_logger.info(QStringLiteral("Refreshed the card queue after sync: %1 cards.").arg(m_stapleQueue.size()));
     }
-    setStapleQueue(cardQueueFrom(m_chatThreads));
-    if (m_stapleQueue.isEmpty() || m_currentStapleIndex >= m_stapleQueue.size())
-        setCurrentStapleIndex(0);
-    m_logger.info(QStringLiteral("Refreshed the card queue after sync: %1 cards.").arg(m_stapleQueue.size()));
+    showKeptOutcomeWhenSettled();
+}
+
+void LinkedInInboxViewModel::showKeptOutcomeWhenSettled()
+{
+    if (!m_keptOutcome || m_followingRun || m_syncing || isLoading())
+        return;
+    showRunOutcome(*std::exchange(m_keptOutcome, std::nullopt), false);
 }

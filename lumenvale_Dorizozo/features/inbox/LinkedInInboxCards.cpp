@@ -3,6 +3,7 @@
 // shows the one that followed it.
 #include "features/inbox/LinkedInInboxViewModel.h"
 
+#include "features/inbox/InboxDraftRun.h"
 #include "features/inbox/InboxParticipants.h"
 #include "features/inbox/InboxQueries.h"
 #include "platform/backend/BackendClient.h"
@@ -229,7 +230,7 @@ QCoro::Task<> LinkedInInboxViewModel::regenerateStapleDraft(std::optional<QUuid>
         co_return;
     }
     m_logger.info(QStringLiteral("[Staple] Regenerate action tapped for chat ID: %1").arg(card->id));
-    if (m_isGeneratingDraftForChatId == card->id) {
+    if (m_isGeneratingDraftForChatId == card->id || InboxDraftRun::isDrafting(card->id)) {
         m_logger.error(QStringLiteral("[Staple] Regeneration is already specifically in progress for chat %1.").arg(card->id));
         co_return;
     }

@@ -505,6 +505,7 @@ void LinkedInInboxViewModel::endMessagesLoading(const QString &status)
         return;
     setIsLoading(false);
     setStatusMessage(status);
+    showKeptOutcomeWhenSettled();
 }
 
 QCoro::Task<> LinkedInInboxViewModel::checkForNewMessages()

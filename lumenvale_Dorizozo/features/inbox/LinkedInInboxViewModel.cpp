@@ -2,10 +2,13 @@
 // the card accessors and teardown.
 #include "features/inbox/LinkedInInboxViewModel.h"
 
+#include "features/inbox/InboxAgentRun.h"
+
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 
 #include <QTimer>
@@ -22,23 +25,23 @@ LinkedInInboxViewModel::LinkedInInboxViewModel(std::shared_ptr<InboxAccount> acc
     , m_bridge(bridge)
 {
     m_logger.info(QStringLiteral("Initializing LinkedInInboxViewModel."));
+    RunCenter &runs = SessionServices::currentRuns();
+    connect(&runs, &RunCenter::runStarted, this, [this](RunRecord *record) {
+        if (record->kind() == RunKind::InboxAgents)
+            followRun(qobject_cast<InboxAgentRun *>(record->runner()));
+    });
+    connect(&runs, &RunCenter::runEnded, this, [this](RunFlow, RunKind kind) { handleRunEnded(kind); });
+    followRun(InboxAgentRun::running());
 }
 
 LinkedInInboxViewModel::~LinkedInInboxViewModel()
 {
     m_logger.info(QStringLiteral("Deinitializing LinkedInInboxViewModel."));
-    withdrawSetupObserver();
+    // An agent run goes on without its screen; the next inbox screen shows it.
     if (m_chatUpdateTimer) {
         delete m_chatUpdateTimer;
         m_chatUpdateTimer = nullptr;
         m_logger.info(QStringLiteral("Stopped chat update timer."));
-    }
-    if (m_currentPythonProcess && m_currentPythonProcess->state() != QProcess::NotRunning) {
-        m_logger.error(QStringLiteral("Terminating previous Python process (PID: %1).").arg(m_currentPythonProcess->processId()));
-        m_currentPythonProcess->disconnect(this);
-        // Through the bridge: it releases its slot of the agent and logs the end as a stop.
-        m_bridge.endInboxAgent(m_currentPythonProcess);
-        m_currentPythonProcess = nullptr;
     }
 }
 
@@ -217,8 +220,20 @@ void LinkedInInboxViewModel::onAppear()
 {
     m_logger.info(QStringLiteral("ViewModel onAppear."));
     setupBindings();
+    if (m_followingRun) {
+        // The run keeps its busy state and its Stop; the conversations load beside it.
+        performManualSync();
+        return;
+    }
+    // A run that ended while no inbox was shown says how it went once the conversations are in.
+    m_keptOutcome = SessionServices::currentRuns().takeOutcome(RunFlow::Inbox);
     m_logger.info(QStringLiteral("Calling manualSync() from onAppear()."));
     manualSync();
+}
+
+QProcess *LinkedInInboxViewModel::currentPythonProcess() const
+{
+    return m_run ? m_run->process() : nullptr;
 }
 
 void LinkedInInboxViewModel::setupBindings()

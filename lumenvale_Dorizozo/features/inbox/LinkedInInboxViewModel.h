@@ -10,11 +10,13 @@
 #pragma once
 
 #include "features/inbox/InboxAccount.h"
+#include "features/inbox/InboxBulkRun.h"
 #include "features/inbox/InboxRecords.h"
 #include "features/inbox/InboxRows.h"
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendError.h"
 #include "services/automation/AutomationResult.h"
+#include "services/runs/RunKind.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -34,6 +36,7 @@
 
 class BackendClient;
 class BackendQuery;
+class InboxAgentRun;
 class InboxQueries;
 class PythonBridgeService;
 class QTimer;
@@ -132,7 +135,8 @@ public:
     // The poll's lower bound; a draft run sets it when its poll starts.
     void setLastMessageCheckTimestamp(const std::optional<QDateTime> &since) { m_lastMessageCheckTimestamp = since; }
     bool isPolling() const { return m_chatUpdateTimer != nullptr; }
-    QProcess *currentPythonProcess() const { return m_currentPythonProcess; }
+    // The script of the agent run this screen shows, while it runs.
+    QProcess *currentPythonProcess() const;
 
     // --- Appearance and loading ---
     void onAppear();
@@ -171,8 +175,8 @@ public:
     void cancelAgentRun();
     void saveLinkedInURLAndRunAgent();
     void cancelLinkedInURLInput();
+    // Asks the run to stop; it ends, and says "Agent stopped.", once its script has ended.
     void stopAgent();
-    void terminateCurrentProcess();
     void generateDraft();
 
     // --- Reminders; true when the backend took the write ---
@@ -264,7 +268,6 @@ private:
     MoveOutcome failMove(const QString &prefix, const QString &status, const BackendError &error);
     QList<LinkedInMessage> failStapleFetch(const QString &chatId, const BackendError &error);
     void clearDraftMarkers(const QString &chatId);
-    AutomationCompletion agentStartedHandler(quint64 run, InboxAgentType type);
     BackendClient *client() const;
     BackendQuery table(const QString &name) const;
     // Changes one listed conversation (the first with this id); false when none is listed.
@@ -289,23 +292,30 @@ private:
     QCoro::Task<MoveOutcome> moveDraftToSchedule(QUuid userId, LinkedInMessage line, QUuid scheduledId, QString createdBy);
     QCoro::Task<MoveOutcome> moveScheduledToDraft(QUuid userId, LinkedInMessage line);
     void showSourceGone();
-    QCoro::Task<> approveSelectedMessages(QStringList chatIds, QUuid userId);
-    QCoro::Task<> unscheduleSelectedMessages(QStringList chatIds, QUuid userId);
+    // A bulk move runs as an InboxBulkRun, which outlives this screen.
+    void startBulkRun(InboxBulkRun::Action action, const QStringList &chatIds, QUuid userId);
+    void showBulkEnd(InboxBulkRun::Action action, const QStringList &chatIds, const InboxBulkResult &result);
+    void markSelectedDraftScheduled(const QString &chatId, const QUuid &scheduledId);
     void failBulk(const QString &prefix, const QString &status, const BackendError &error);
-    void finishBulk(int rowCount, const QString &suffix);
+    void finishBulk(const QString &status);
 
     // Agent runs (LinkedInInboxAgents.cpp).
-    void retryAgentRunAfterPythonSetup(InboxAgentType type, std::optional<bool> collectMessages);
-    void withdrawSetupObserver();
-    void handleAgentStarted(quint64 run, InboxAgentType type, const AutomationResult &result, QProcess *process);
-    void monitorProcess(quint64 run, QProcess *process, InboxAgentType type);
-    void handleAgentEnded(quint64 run, InboxAgentType type, int status, bool bySignal);
+    // Shows the session's agent run: busy, its Stop, its status line and, for a draft run, the poll.
+    void followRun(InboxAgentRun *run);
+    void showRunProgress();
+    void handleRunEnded(RunKind kind);
+    // Finished (with the sync after a run this screen saw end), stopped or failed, in words.
+    void showRunOutcome(const RunOutcome &outcome, bool syncAfterFinish);
+    // A kept outcome is said once the screen's loads have ended, so that their words follow it.
+    void showKeptOutcomeWhenSettled();
     void preUpdateRepeatingReminders();
     void startPolling();
     void stopPolling();
     void chatUpdateTimerFired();
     QCoro::Task<> saveLinkedInURL(QString link, QUuid userId, InboxAgentType pending);
+    // The draft creator runs as an InboxDraftRun, which outlives this screen.
     void startDraftCreator(const QString &chatId, QUuid userId, bool forceRegenerate, bool forCard);
+    void handleDraftCreatorLaunch(const QString &chatId, bool forCard, const AutomationResult &result);
     QCoro::Task<> handleDraftCreatorEnded(QString chatId, int status, bool forCard);
     QCoro::Task<> performManualSync();
     QList<ChatThreadInfo> cardQueueFrom(const QList<ChatThreadInfo> &threads) const;
@@ -364,9 +374,9 @@ private:
     bool m_sendInFlight = false;
 
     QTimer *m_chatUpdateTimer = nullptr;
-    QPointer<QProcess> m_currentPythonProcess;
-    quint64 m_agentRun = 0;      // the run that owns the busy flag and the agent fields
-    quint64 m_stoppedRun = 0;    // the run the founder stopped, ended as "Agent stopped."
-    quint64 m_processRun = 0;    // the run m_currentPythonProcess belongs to
-    int m_setupObserverId = 0;
+    QPointer<InboxAgentRun> m_run;
+    bool m_followingRun = false;
+    // How a run ended while no inbox was shown (or during a sync), said once the loads have ended.
+    std::optional<RunOutcome> m_keptOutcome;
+    bool m_syncing = false;
 };

@@ -6,6 +6,8 @@
 #include "features/pitchdeck/PitchDeckUploadOverlay.h"
 #include "models/UuidText.h"
 #include "services/ai/AiConsole.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 #include "ui/OverlayCard.h"
 
 #include <QShortcut>
@@ -32,6 +34,24 @@ PitchDeckAnalysisOverlay::PitchDeckAnalysisOverlay(InitialPitchDeckScore *engine
         hide();
         PitchDeckUploadOverlay::shared().show();
     });
+    connect(&SessionServices::currentRuns(), &RunCenter::runEnded, this, [this](RunFlow flow) {
+        if (flow == RunFlow::PitchDeck && isVisible() && m_viewModel)
+            showKeptOutcome();
+    });
+}
+
+bool PitchDeckAnalysisOverlay::showKeptOutcome()
+{
+    const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::PitchDeck);
+    if (!outcome)
+        return false;
+    if (outcome->end == RunEnd::Failed) {
+        m_viewModel->showFailure(outcome->message);
+        return true;
+    }
+    // A finished review is the one the panel loads; a stopped one left nothing to show.
+    m_viewModel->loadAnalysis();
+    return true;
 }
 
 void PitchDeckAnalysisOverlay::show(const QUuid &userId)
@@ -49,7 +69,9 @@ void PitchDeckAnalysisOverlay::show(const QUuid &userId)
     m_view->setViewModel(m_viewModel);
     if (previous)
         previous->deleteLater();
-    m_viewModel->loadAnalysis();
+    // A review that ended while the panel was away says how it went, once.
+    if (!showKeptOutcome())
+        m_viewModel->loadAnalysis();
     present(true);
     AiConsole::printLine(QStringLiteral("🔍 PitchDeckAnalysisOverlay: Shown for user: ") + UuidText::upper(userId));
 }

@@ -1,5 +1,6 @@
 #include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
 
+#include "features/pitchdeck/PitchDeckReviewRun.h"
 #include "features/pitchdeck/PitchDeckStorage.h"
 #include "models/UuidText.h"
 #include "platform/backend/BackendClient.h"
@@ -221,22 +222,34 @@ void PitchDeckAnalysisOverlayViewModel::triggerNewAnalysis()
     runNewAnalysis(*m_userId);
 }
 
-QCoro::Task<> PitchDeckAnalysisOverlayViewModel::runNewAnalysis(QUuid userId)
+void PitchDeckAnalysisOverlayViewModel::runNewAnalysis(const QUuid &userId)
 {
+    if (!m_engine)
+        return;
     QPointer<PitchDeckAnalysisOverlayViewModel> self(this);
-    const QPointer<InitialPitchDeckScore> engine = m_engine;
-    if (!engine)
-        co_return;
-    const PitchDeckRunResult result = co_await engine->analyzePitchDeck(userId);
-    if (!self)
-        co_return;
+    PitchDeckReviewRun::start(*m_engine, userId, 0, {}, [self, userId](const PitchDeckRunResult &result) {
+        return self && self->showNewAnalysisEnd(result, userId);
+    });
+}
+
+bool PitchDeckAnalysisOverlayViewModel::showNewAnalysisEnd(const PitchDeckRunResult &result, const QUuid &userId)
+{
     if (result.ok()) {
         Q_EMIT reanalysisStored(userId);
-        co_return;
+        return true;
     }
+    // The new review has no Stop of its own: only a sign-out stops it, and then nothing opens.
+    if (result.failure().kind == PitchDeckRunFailure::Kind::Stopped)
+        return true;
     AiConsole::printLine(QStringLiteral("❌ PitchDeckAnalysisOverlay: Error triggering new analysis: ") + result.failure().description);
-    m_errorMessage = QStringLiteral("Analysis failed: ") + result.failure().description;
+    showFailure(PitchDeckReviewRun::outcomeOf(result).message);
+    Q_EMIT showRequested();
+    return true;
+}
+
+void PitchDeckAnalysisOverlayViewModel::showFailure(const QString &message)
+{
+    m_errorMessage = message;
     m_isLoading = false;
     Q_EMIT changed();
-    Q_EMIT showRequested();
 }

@@ -59,9 +59,11 @@ public:
     void applyAnalysis(const QJsonObject &data);
     void nextSlide();
     void previousSlide();
-    // Hides the panel and runs the review again in the background; the panel comes back with
-    // the new review when it is stored, or with the run's error.
+    // Hides the panel and runs the review again in the background (a PitchDeckReviewRun); the
+    // panel comes back with the new review when it is stored, or with the run's error.
     void triggerNewAnalysis();
+    // The error page with this message, whose "Try Again" loads the stored review.
+    void showFailure(const QString &message);
 
     // The members of a stored review that carry both lists and a slide type.
     static QHash<QString, AnalysisResult> acceptedResults(const QJsonObject &data);
@@ -75,7 +77,8 @@ Q_SIGNALS:
     void showRequested();
 
 private:
-    QCoro::Task<> runNewAnalysis(QUuid userId);
+    void runNewAnalysis(const QUuid &userId);
+    bool showNewAnalysisEnd(const PitchDeckRunResult &result, const QUuid &userId);
 
     QPointer<InitialPitchDeckScore> m_engine;
     bool m_isLoading = true;

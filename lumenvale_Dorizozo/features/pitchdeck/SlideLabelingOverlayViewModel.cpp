@@ -1,5 +1,6 @@
 #include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
 
+#include "features/pitchdeck/PitchDeckReviewRun.h"
 #include "features/pitchdeck/PitchDeckStorage.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
@@ -7,6 +8,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
+#include "services/runs/RunRecord.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -188,24 +190,40 @@ QCoro::Task<> SlideLabelingOverlayViewModel::startAnalysis()
         Q_EMIT changed();
         co_return;
     }
-    const auto progress = [self, stop](qint64 slideNumber, const QString &, const QString &status) {
-        if (self && !*stop)
-            self->m_analysis->applyProgress(slideNumber, AnalysisProgressWindow::stateOfStatus(status));
-    };
-    const PitchDeckRunResult result = co_await m_engine->analyzePitchDeck(userId, progress, stop);
-    if (!self || *stop)
-        co_return;
+    PitchDeckReviewRun *run = PitchDeckReviewRun::start(*m_engine, userId, m_slideLabels.size(), stop,
+                                                        [self, stop, userId](const PitchDeckRunResult &result) {
+        return self && self->showRunEnd(result, userId, stop);
+    });
+    m_run = run;
+    connect(run, &PitchDeckReviewRun::slideReported, this, [this, stop](qint64 slideNumber, const QString &status) {
+        if (!*stop)
+            m_analysis->applyProgress(slideNumber, AnalysisProgressWindow::stateOfStatus(status));
+    });
+    // A Stop from elsewhere (a sign-out) leaves the panel as the founder's own Stop does.
+    if (RunRecord *record = run->record())
+        connect(record, &RunRecord::stopRequested, this, [this, stop] {
+            if (m_runStop == stop)
+                clearStoppedAnalysis();
+        });
+}
+
+bool SlideLabelingOverlayViewModel::showRunEnd(const PitchDeckRunResult &result, const QUuid &userId, const InitialPitchDeckScore::StopFlag &stop)
+{
+    // A stopped review was shown when its panel went.
+    if (*stop)
+        return true;
     m_runStop.reset();
     if (result.ok()) {
         m_analysis->markCompleted();
         Q_EMIT hideRequested();
         Q_EMIT analysisSucceeded(userId);
-        co_return;
+        return true;
     }
-    m_errorMessage = QStringLiteral("Analysis failed: ") + result.failure().description;
+    m_errorMessage = PitchDeckReviewRun::outcomeOf(result).message;
     m_isAnalyzing = false;
     printLabelingLine(QStringLiteral("❌"), QStringLiteral("Analysis failed: ") + result.failure().description);
     Q_EMIT changed();
+    return true;
 }
 
 QCoro::Task<bool> SlideLabelingOverlayViewModel::saveLabels()
@@ -293,9 +311,20 @@ QString SlideLabelingOverlayViewModel::labelDocument(const QStringList &labels, 
 
 void SlideLabelingOverlayViewModel::stopAnalysis()
 {
+    if (RunRecord *record = m_run ? m_run->record() : nullptr) {
+        // The record's Stop sets the run's flag and clears the panel.
+        record->requestStop();
+        return;
+    }
+    clearStoppedAnalysis();
+}
+
+void SlideLabelingOverlayViewModel::clearStoppedAnalysis()
+{
     if (m_runStop)
         *m_runStop = true;
     m_runStop.reset();
+    m_run = nullptr;
     m_isAnalyzing = false;
     m_errorMessage.clear();
     m_analysis->clear();

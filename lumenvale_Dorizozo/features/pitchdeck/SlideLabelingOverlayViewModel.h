@@ -21,6 +21,8 @@
 
 #include <optional>
 
+class PitchDeckReviewRun;
+
 class SlideLabelingOverlayViewModel : public QObject
 {
     Q_OBJECT
@@ -60,7 +62,8 @@ public:
     QCoro::Task<bool> saveLabels();
     // The storage path of each uploaded slide image, by slide number.
     QCoro::Task<QHash<int, QString>> uploadSlideImages();
-    // Ends the review before its next slide: nothing is stored and no results open.
+    // Ends the review before its next slide: nothing is stored and no results open. The review
+    // runs as a PitchDeckReviewRun with a record in the session's run centre.
     void stopAnalysis();
     void closeOverlay();
 
@@ -76,6 +79,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> runLoad(QUuid userId, int generation);
+    // The review's end as this panel shows it; a stopped review was shown already.
+    bool showRunEnd(const PitchDeckRunResult &result, const QUuid &userId, const InitialPitchDeckScore::StopFlag &stop);
+    void clearStoppedAnalysis();
     void failLoad(const QString &reason);
     void setLoadingText(const QString &text);
 
@@ -93,6 +99,7 @@ private:
     std::optional<QUuid> m_userId;
     int m_loadGeneration = 0;
     InitialPitchDeckScore::StopFlag m_runStop;
+    QPointer<PitchDeckReviewRun> m_run;
     mutable int m_decodedIndex = -1;
     mutable QImage m_decodedSlide;
 };

@@ -1,0 +1,477 @@
+// The deck review and the inbox agents through the application's shell, as a founder meets
+// them: a run started on its screen (the labelling panel's Finish, "Re-analyze Deck", the inbox's
+// agent button) goes on while the founder looks at other sidebar rows and minimises and restores
+// the window; its screen shows it again with its progress and Stop; Stop and a sign-out end it;
+// an end while no screen of its flow was shown is shown once when the founder comes back. The
+// AI requests of the review wait in the fake AI service until the test answers them; the inbox
+// agent is a script that waits until the test lets it end.
+#include "DeckFixtures.h"
+#include "ResearchRunFixture.h"
+
+#include "app/ContentView.h"
+#include "app/SidebarRow.h"
+#include "fakes/FakeAiService.h"
+#include "features/inbox/LinkedInInboxView.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
+#include "features/pitchdeck/PitchDeckStorage.h"
+#include "features/pitchdeck/SlideLabelingOverlay.h"
+#include "features/pitchdeck/SlideLabelingOverlayView.h"
+#include "models/UuidText.h"
+#include "platform/AppSettings.h"
+#include "platform/DelayScale.h"
+#include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString inboxRow = QStringLiteral("LinkedIn Inbox");
+const QString awayRow = QStringLiteral("Investor Database");
+const QString reviewAnswer = QStringLiteral(R"({"positives": ["A clear ask"], "negatives": ["Dense text"]})");
+
+QString storedReview()
+{
+    const QJsonObject slide{{QStringLiteral("slide_type"), QStringLiteral("ask")},
+                            {QStringLiteral("feedback"), QJsonObject{{QStringLiteral("positives"), QJsonArray{QStringLiteral("Kept review")}},
+                                                                     {QStringLiteral("negatives"), QJsonArray{QStringLiteral("Kept advice")}}}},
+                            {QStringLiteral("confidence"), 0.7},
+                            {QStringLiteral("processing_time"), 1.0}};
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("slide_1"), slide}}).toJson(QJsonDocument::Compact));
+}
+
+QByteArray slidePng()
+{
+    QImage image(16, 9, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+class DeckAndInboxRunNavigationTest : public ResearchRunFixture
+{
+protected:
+    // One way a run of the deck review or the inbox agents is met on its screen.
+    struct RunCase
+    {
+        const char *name;
+        RunKind kind;
+        // The founder's clicks that start the run; returns once its record is open.
+        std::function<void(DeckAndInboxRunNavigationTest &)> start;
+        // The flow's screen as the founder comes back to it: a sidebar row, or the deck button.
+        std::function<void(DeckAndInboxRunNavigationTest &)> comeBack;
+        // The shown screen shows the run going, with its progress and a Stop.
+        std::function<bool(DeckAndInboxRunNavigationTest &)> showsRun;
+        std::function<void(DeckAndInboxRunNavigationTest &)> clickStop;
+        // The shown screen after the run ended as stopped, and after it failed.
+        std::function<bool(DeckAndInboxRunNavigationTest &)> showsStopped;
+        std::function<bool(DeckAndInboxRunNavigationTest &)> showsFailure;
+        // Makes the run fail while the founder is away.
+        std::function<void(DeckAndInboxRunNavigationTest &)> fail;
+        // The screen come back to has loaded what it shows.
+        std::function<bool(DeckAndInboxRunNavigationTest &)> settled;
+    };
+
+    void SetUp() override
+    {
+        ResearchRunFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The AI service's time-out stays longer than the test holds a review's request.
+        DelayScale::setFactor(0.5);
+        settings.set(AppSettings::OpenAiApiKey, QString::fromLatin1(FakeAiService::testApiKey));
+        settings.set(AppSettings::OpenAiBaseUrl, ai.baseUrl());
+        writeFounderRow(founderColumns());
+        const QString agent = bridge->bridge().scriptsFolder() + QStringLiteral("/inbox_draft_agent.py");
+        QFile::remove(agent);
+        ASSERT_TRUE(QFile::copy(automation_test::testScript(QStringLiteral("held_agent.py")), agent));
+        const SessionServices services{.bridge = &bridge->bridge()};
+        sessionScope = std::make_unique<SessionServicesScope>(services);
+        AuthService::shared().setShowOnboarding(false);
+        shell = std::make_unique<ContentView>(services);
+        shell->resize(1400, 900);
+        shell->show();
+        watchAgentChildren();
+    }
+
+    void TearDown() override
+    {
+        SlideLabelingOverlay::shared().hide();
+        PitchDeckAnalysisOverlay::shared().hide();
+        shell.reset();
+        sessionScope.reset();
+        ResearchRunFixture::TearDown();
+    }
+
+    // The founder's row with the inbox set up and the profile link on file, and these columns.
+    static QJsonObject founderColumns(QJsonObject columns = {})
+    {
+        columns.insert(QStringLiteral("linkedin_profile_url"), QStringLiteral("https://www.linkedin.com/in/ada-quill"));
+        columns.insert(QStringLiteral("linkedin_onboarding_completed"), true);
+        return columns;
+    }
+
+    static QList<RunCase> runCases()
+    {
+        return {
+            {"deck review from the labelling panel", RunKind::DeckReview, &DeckAndInboxRunNavigationTest::startLabelledReview,
+             [](DeckAndInboxRunNavigationTest &) {},
+             [](DeckAndInboxRunNavigationTest &t) {
+                 SlideLabelingOverlay &panel = SlideLabelingOverlay::shared();
+                 const RunRecord *record = RunCenter::shared().runOf(RunKind::DeckReview);
+                 return panel.isVisible() && panel.view()->page() == SlideLabelingOverlayView::Page::Progress && record
+                     && record->progress().totalProfiles() == 2 && record->progress().currentPhase() == u"Reviewing slide 1 of 2"
+                     && t.visible(&panel, QStringLiteral("closeButton"));
+             },
+             [](DeckAndInboxRunNavigationTest &t) {
+                 t.click(&SlideLabelingOverlay::shared(), QStringLiteral("closeButton"));
+                 // The slide under review comes back; the review ends before the next one.
+                 EXPECT_TRUE(t.ai.answerHanging(FakeAiService::chatText(reviewAnswer)));
+             },
+             [](DeckAndInboxRunNavigationTest &t) {
+                 return !SlideLabelingOverlay::shared().isVisible() && t.founderRow().value(QStringLiteral("pitch_deck_analysis")).isNull();
+             },
+             {}, {}, {}},
+            {"deck review run again from the results panel", RunKind::DeckReview, &DeckAndInboxRunNavigationTest::startReanalysis,
+             [](DeckAndInboxRunNavigationTest &t) {
+                 // The founder's row, and the review it keeps, are there again.
+                 t.writeFounderRow(founderColumns({{QStringLiteral("pitch_deck_analysis"), storedReview()}}));
+                 t.clickDeckButton();
+             },
+             {}, {}, {},
+             [](DeckAndInboxRunNavigationTest &t) {
+                 PitchDeckAnalysisOverlay &panel = PitchDeckAnalysisOverlay::shared();
+                 return panel.isVisible() && t.labelText(&panel, QStringLiteral("errorText")) == u"Analysis failed: No founder profile found";
+             },
+             [](DeckAndInboxRunNavigationTest &t) {
+                 // Storing the new review fails: the founder's row has gone meanwhile.
+                 t.removeFounderRow();
+                 EXPECT_TRUE(t.ai.answerHanging(FakeAiService::chatText(reviewAnswer)));
+             },
+             [](DeckAndInboxRunNavigationTest &t) {
+                 PitchDeckAnalysisOverlay &panel = PitchDeckAnalysisOverlay::shared();
+                 return panel.isVisible() && t.visible(&panel, QStringLiteral("reanalyzeButton"));
+             }},
+            {"inbox draft agent", RunKind::InboxAgents, &DeckAndInboxRunNavigationTest::startInboxAgent,
+             [](DeckAndInboxRunNavigationTest &t) { t.open(inboxRow); },
+             [](DeckAndInboxRunNavigationTest &t) {
+                 LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
+                 return screen && t.visible(screen, QStringLiteral("agentRunButton"))
+                     && t.buttonText(screen, QStringLiteral("agentRunButton")) == u"Stop Processing" && t.labelText(screen, QStringLiteral("inboxStatusLine")) == u"Draft Responses running... (1/3)";
+             },
+             [](DeckAndInboxRunNavigationTest &t) { t.click(t.shown<LinkedInInboxView>(), QStringLiteral("agentRunButton")); },
+             [](DeckAndInboxRunNavigationTest &t) {
+                 LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
+                 return screen && t.buttonText(screen, QStringLiteral("agentRunButton")) == u"Draft Responses"
+                     && t.labelText(screen, QStringLiteral("inboxStatusLine")) == u"Agent stopped.";
+             },
+             [](DeckAndInboxRunNavigationTest &t) {
+                 LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
+                 return screen && t.buttonText(screen, QStringLiteral("agentRunButton")) == u"Draft Responses"
+                     && t.labelText(screen, QStringLiteral("inboxStatusLine"))
+                            == u"Error: Draft Responses ended with an error; the log viewer has the details.";
+             },
+             [](DeckAndInboxRunNavigationTest &t) { t.releaseAgent(1); },
+             &DeckAndInboxRunNavigationTest::inboxSynced},
+            {"inbox AI response of one conversation", RunKind::InboxAgents, &DeckAndInboxRunNavigationTest::startConversationDraft,
+             [](DeckAndInboxRunNavigationTest &t) { t.open(inboxRow); },
+             {}, {}, {},
+             [](DeckAndInboxRunNavigationTest &t) {
+                 return t.labelText(t.shown<LinkedInInboxView>(), QStringLiteral("inboxStatusLine"))
+                     == u"Error: The AI response to Jane Doe could not be written; the log viewer has the details.";
+             },
+             [](DeckAndInboxRunNavigationTest &t) { t.releaseAgent(1); },
+             &DeckAndInboxRunNavigationTest::inboxSynced},
+        };
+    }
+
+    static RunCase runCase(const char *name)
+    {
+        for (const RunCase &run : runCases())
+            if (QLatin1String(run.name) == QLatin1String(name))
+                return run;
+        return {};
+    }
+
+    // --- Starting runs as the founder does ---
+
+    // The deck button opens the labelling panel on a stored two-page deck; the founder names
+    // both slides and finishes. The first slide's review waits in the fake AI service.
+    static void startLabelledReview(DeckAndInboxRunNavigationTest &t)
+    {
+        t.storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(2), QStringLiteral("application/pdf"));
+        t.ai.enqueue({FakeAiService::hang(), FakeAiService::chatText(reviewAnswer)});
+        t.clickDeckButton();
+        SlideLabelingOverlay &panel = SlideLabelingOverlay::shared();
+        ASSERT_TRUE(waitFor([&] { return panel.isVisible() && panel.view()->page() == SlideLabelingOverlayView::Page::Labelling; }, 30s));
+        for (const QString &label : {QStringLiteral("intro"), QStringLiteral("ask")}) {
+            auto *field = panel.findChild<QLineEdit *>(QStringLiteral("slideTypeField"));
+            ASSERT_NE(field, nullptr);
+            QTest::keyClicks(field, label);
+            t.click(&panel, QStringLiteral("nextButton"));
+        }
+        ASSERT_TRUE(waitFor([&] { return t.ai.hangingRequests() == 1; }, 60s));
+    }
+
+    // A reviewed one-slide deck: the deck button opens its review, and the founder runs it again.
+    static void startReanalysis(DeckAndInboxRunNavigationTest &t)
+    {
+        t.storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
+        const QString slides = PitchDeckStorage::slidesFolderName(QDateTime::currentDateTime());
+        t.storeObject(slides + QLatin1Char('/') + PitchDeckStorage::slideFileName(1), slidePng(), QStringLiteral("image/png"));
+        t.writeFounderRow(founderColumns({{QStringLiteral("pitch_deck_analysis"), storedReview()}}));
+        t.ai.enqueue(FakeAiService::hang());
+        t.clickDeckButton();
+        PitchDeckAnalysisOverlay &panel = PitchDeckAnalysisOverlay::shared();
+        ASSERT_TRUE(waitFor([&] { return panel.isVisible() && t.visible(&panel, QStringLiteral("reanalyzeButton")); }, 30s));
+        t.click(&panel, QStringLiteral("reanalyzeButton"));
+        EXPECT_FALSE(panel.isVisible());
+        ASSERT_TRUE(waitFor([&] { return t.ai.hangingRequests() == 1; }, 60s));
+    }
+
+    static void startInboxAgent(DeckAndInboxRunNavigationTest &t)
+    {
+        t.open(inboxRow);
+        LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(waitFor([&] { return inboxSynced(t); }, 30s));
+        t.click(screen, QStringLiteral("agentRunButton"));
+        ASSERT_TRUE(waitFor([&] { return t.bridge->bridge().currentPythonProcess() != nullptr; }, 60s))
+            << t.labelText(screen, QStringLiteral("inboxStatusLine")).toStdString();
+    }
+
+    // A conversation with Jane Doe: the inbox selects it, and the founder asks for an AI response,
+    // which the held script writes until the test lets it end.
+    static void startConversationDraft(DeckAndInboxRunNavigationTest &t)
+    {
+        const QString chatId = QStringLiteral("chat-jane-doe");
+        t.insertRow(QStringLiteral("chat_threads"), {{"id", chatId}});
+        t.insertRow(QStringLiteral("chat_participants"), {{"chat_id", chatId}, {"profile_name", "Ada Quill"}, {"profile_link", "https://www.linkedin.com/in/ada-quill"}});
+        t.insertRow(QStringLiteral("chat_participants"), {{"chat_id", chatId}, {"profile_name", "Jane Doe"}, {"profile_link", "https://www.linkedin.com/in/jane-doe"}});
+        t.insertRow(QStringLiteral("messages"), {{"chat_id", chatId}, {"sequence_number", 1}, {"text", "Shall we talk?"}});
+        const QString creator = t.bridge->bridge().scriptsFolder() + QStringLiteral("/inbox_draft_message_creator.py");
+        QFile::remove(creator);
+        ASSERT_TRUE(QFile::copy(automation_test::testScript(QStringLiteral("held_agent.py")), creator));
+        // A fresh inbox screen loads the conversation.
+        t.open(awayRow);
+        t.open(inboxRow);
+        LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
+        ASSERT_TRUE(waitFor([&] { return t.visible(screen, QStringLiteral("aiResponseButton")) && inboxSynced(t); }, 30s))
+            << t.labelText(screen, QStringLiteral("inboxStatusLine")).toStdString();
+        t.click(screen, QStringLiteral("aiResponseButton"));
+        ASSERT_TRUE(waitFor([] { return RunCenter::shared().runOf(RunKind::InboxAgents) != nullptr; }, 30s));
+    }
+
+    // The inbox screen has loaded its conversations and the selected one's lines.
+    static bool inboxSynced(DeckAndInboxRunNavigationTest &t)
+    {
+        const QString status = t.labelText(t.shown<LinkedInInboxView>(), QStringLiteral("inboxStatusLine"));
+        return status == u"Sync complete." || status == u"Messages loaded.";
+    }
+
+    void insertRow(const QString &table, QJsonObject row)
+    {
+        row.insert(QStringLiteral("user_id"), UuidText::lower(*UuidText::parse(AuthService::shared().currentUser()->id)));
+        const auto inserted = runTask(AuthService::shared().supabase()->from(table).insert(row).execute());
+        ASSERT_TRUE(inserted && *inserted) << table.toStdString();
+    }
+
+    void releaseAgent(int status)
+    {
+        QFile release(bridge->bridge().scriptsFolder() + QStringLiteral("/release"));
+        ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+        release.write(QByteArray::number(status));
+    }
+
+    // --- The shell as the founder uses it ---
+
+    template<typename Screen>
+    Screen *shown() const
+    {
+        return qobject_cast<Screen *>(shell->detailWidget());
+    }
+
+    void open(const QString &row)
+    {
+        auto *sidebarRow = shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row);
+        ASSERT_NE(sidebarRow, nullptr) << row.toStdString();
+        QTest::mouseClick(sidebarRow, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return shell->shownScreenName() == row; })) << row.toStdString();
+        // The screen left goes as the application's event loop would delete it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void clickDeckButton() { click(shell.get(), QStringLiteral("pitchDeckReviewButton")); }
+
+    // Another row, the window minimised and restored, and back to the run's screen.
+    void lookAwayAndBack(const RunCase &run)
+    {
+        ASSERT_NO_FATAL_FAILURE(open(awayRow));
+        QWidget *away = shell->detailWidget();
+        shell->showMinimized();
+        QCoreApplication::processEvents();
+        shell->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell->detailWidget(), away) << "a minimise is not navigation";
+        ASSERT_NO_FATAL_FAILURE(run.comeBack(*this));
+    }
+
+    static void click(QWidget *where, const QString &name)
+    {
+        auto *button = where ? where->findChild<QAbstractButton *>(name) : nullptr;
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    static bool visible(QWidget *where, const QString &name)
+    {
+        auto *widget = where ? where->findChild<QWidget *>(name) : nullptr;
+        return widget && widget->isVisible();
+    }
+
+    static QString buttonText(QWidget *where, const QString &name)
+    {
+        auto *button = where ? where->findChild<QAbstractButton *>(name) : nullptr;
+        return button ? button->text() : QString();
+    }
+
+    static QString labelText(QWidget *where, const QString &name)
+    {
+        auto *label = where ? where->findChild<QLabel *>(name) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    void storeObject(const QString &pathInUserFolder, const QByteArray &bytes, const QString &contentType)
+    {
+        UploadOptions options;
+        options.contentType = contentType;
+        options.upsert = true;
+        const QUuid user = *UuidText::parse(AuthService::shared().currentUser()->id);
+        const QString path = PitchDeckStorage::userFolder(user) + QLatin1Char('/') + pathInUserFolder;
+        const auto uploaded = runTask(AuthService::shared().supabase()->storage().upload(PitchDeckStorage::bucket, path, bytes, options));
+        ASSERT_TRUE(uploaded && *uploaded) << path.toStdString();
+    }
+
+    static bool runEnded(RunKind kind, std::chrono::milliseconds timeout = 60s)
+    {
+        return waitFor([kind] { return !RunCenter::shared().runOf(kind); }, timeout);
+    }
+
+    // Every inbox agent process that runs, sampled as the tests wait.
+    void watchAgentChildren()
+    {
+        auto *sampler = new QTimer(shell.get());
+        QObject::connect(sampler, &QTimer::timeout, [this] {
+            if (QProcess *child = bridge->bridge().currentPythonProcess())
+                agentChildren.insert(child->processId());
+        });
+        sampler->start(5);
+    }
+
+    FakeAiService ai;
+    automation_test::ScopedSettings settings;
+    std::unique_ptr<SessionServicesScope> sessionScope;
+    std::unique_ptr<ContentView> shell;
+    QSet<qint64> agentChildren;
+};
+
+TEST_F(DeckAndInboxRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndItsStopEndsItAsStopped)
+{
+    for (const char *name : {"deck review from the labelling panel", "inbox draft agent"}) {
+        const RunCase run = runCase(name);
+        SCOPED_TRACE(run.name);
+        agentChildren.clear();
+        ASSERT_NO_FATAL_FAILURE(run.start(*this));
+        ASSERT_TRUE(waitFor([&] { return run.showsRun(*this); }, 30s)) << "the run shows on its screen";
+
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(run));
+        EXPECT_TRUE(waitFor([&] { return run.showsRun(*this); }, 30s)) << "the run went on and shows again";
+
+        ASSERT_NO_FATAL_FAILURE(run.clickStop(*this));
+        ASSERT_TRUE(runEnded(run.kind));
+        EXPECT_TRUE(waitFor([&] { return run.showsStopped(*this); }, 30s));
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(flowOf(run.kind))) << "the screen showed the stop; nothing waits";
+    }
+    EXPECT_EQ(agentChildren.size(), 1) << "exactly one automation process ran";
+}
+
+TEST_F(DeckAndInboxRunNavigationTest, AnEndWhileNoScreenOfItsFlowIsShownIsShownOnceWhenTheFounderComesBack)
+{
+    for (const char *name : {"deck review run again from the results panel", "inbox draft agent", "inbox AI response of one conversation"}) {
+        const RunCase run = runCase(name);
+        SCOPED_TRACE(run.name);
+        ASSERT_NO_FATAL_FAILURE(run.start(*this));
+        const RunFlow flow = flowOf(run.kind);
+        if (run.kind == RunKind::DeckReview) {
+            // The founder looks at the review again meanwhile and closes it: the panel that
+            // started the run is gone.
+            clickDeckButton();
+            PitchDeckAnalysisOverlay &panel = PitchDeckAnalysisOverlay::shared();
+            ASSERT_TRUE(waitFor([&] { return panel.isVisible() && visible(&panel, QStringLiteral("reanalyzeButton")); }, 30s));
+            click(&panel, QStringLiteral("closeButton"));
+        }
+        ASSERT_NO_FATAL_FAILURE(open(awayRow));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        ASSERT_NO_FATAL_FAILURE(run.fail(*this));
+        ASSERT_TRUE(runEnded(run.kind));
+        EXPECT_TRUE(RunCenter::shared().hasOutcome(flow)) << "the end waits for a screen of its flow";
+
+        ASSERT_NO_FATAL_FAILURE(run.comeBack(*this));
+        EXPECT_TRUE(waitFor([&] { return run.showsFailure(*this); }, 30s)) << "the end is shown on return";
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(flow)) << "shown once, then gone";
+
+        ASSERT_NO_FATAL_FAILURE(open(awayRow));
+        ASSERT_NO_FATAL_FAILURE(run.comeBack(*this));
+        ASSERT_TRUE(waitFor([&] { return run.settled(*this); }, 30s));
+        EXPECT_FALSE(run.showsFailure(*this)) << "a second return shows it no more";
+    }
+}
+
+// A sign-out ends every open run: the review stops before its next slide, the agent's script
+// ends, nothing is kept for the next account.
+TEST_F(DeckAndInboxRunNavigationTest, ASignOutEndsTheRunsOfBothKinds)
+{
+    ASSERT_NO_FATAL_FAILURE(startLabelledReview(*this));
+    ASSERT_NO_FATAL_FAILURE(open(awayRow));
+    ASSERT_NO_FATAL_FAILURE(startInboxAgent(*this));
+    QPointer<QProcess> agent = bridge->bridge().currentPythonProcess();
+    ASSERT_TRUE(agent);
+    ASSERT_NE(RunCenter::shared().runOf(RunKind::DeckReview), nullptr);
+    ASSERT_NE(RunCenter::shared().runOf(RunKind::InboxAgents), nullptr);
+
+    ASSERT_TRUE(runTask(AuthService::shared().signOut()));
+    EXPECT_TRUE(ai.answerHanging(FakeAiService::chatText(reviewAnswer)));
+    EXPECT_TRUE(runEnded(RunKind::DeckReview));
+    EXPECT_TRUE(runEnded(RunKind::InboxAgents));
+    EXPECT_TRUE(!agent || agent->state() == QProcess::NotRunning);
+    EXPECT_FALSE(SlideLabelingOverlay::shared().isVisible());
+    EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::PitchDeck));
+    EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Inbox));
+    EXPECT_EQ(ai.requests().size(), 1) << "the second slide was never reviewed";
+}
