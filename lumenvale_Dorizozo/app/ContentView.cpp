@@ -209,9 +209,9 @@ OnboardingViewModel *ContentView::onboardingModel()
 
 ContentView::~ContentView()
 {
-    const QList<QObject *> children = this->children();
-    for (QObject *child : children)
-        delete child;
+    // One at a time: a child may take others with it.
+    while (!children().isEmpty())
+        delete children().constFirst();
 }
 
 void ContentView::showEvent(QShowEvent *event)

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
@@ -178,8 +179,10 @@ TEST_F(OutreachRunsTest, AColdRunInWhichSomeRequestsFailSaysHowManyAndWhyOnTheNe
 {
     prepareBoard(true);
     ASSERT_TRUE(QFile::remove(source.filePath(QStringLiteral("profiles/lea-park-board.json"))));
+    QSignalSpy started(&RunCenter::shared(), &RunCenter::runStarted);
     start(OutreachType::Cold);
-    ASSERT_NE(RunCenter::shared().runOf(RunKind::ColdOutreach), nullptr);
+    // A busy machine may see the short run end before the start returns: its record opened.
+    ASSERT_EQ(started.size(), 1);
     model.reset();
     ASSERT_TRUE(waitForRun([] { return RunCenter::shared().runOf(RunKind::ColdOutreach) == nullptr; }));
     EXPECT_TRUE(RunCenter::shared().hasOutcome(RunFlow::Outreach)) << "the end waits for a board";
