@@ -130,8 +130,3 @@ QStringList Defaults::keys() const
 {
     return m_settings->allKeys();
 }
-
-void Defaults::sync()
-{
-    m_settings->sync();
-}

@@ -1,5 +1,6 @@
 // Small persistent client state (the user-defaults store): flags, texts, numbers and blobs
-// under plain keys, kept in the application's QSettings file.
+// under plain keys, kept in the application's QSettings file. Every change is written to the
+// file by DefaultsWriter's worker, never on the calling thread (the file holds large lists).
 #pragma once
 
 #include <QByteArray>
@@ -36,9 +37,6 @@ public:
     bool contains(const QString &key) const;
     void remove(const QString &key);
     QStringList keys() const;
-
-    // Writes pending changes to disk and picks up changes other instances made.
-    void sync();
 
     // A settings object of its own over the same file, for another thread: a QSettings object
     // is used by one thread, while all of them in the process share the file's contents.
