@@ -62,6 +62,14 @@ DecodedCsv decodeCsvBytes(const QByteArray &bytes, const QString &name)
     return {fromWindows1252(bytes), {}, true};
 }
 
+CsvLinkFile::Contents readHeader(const QUrl &fileURL)
+{
+    CsvLinkFile::Contents contents = CsvLinkFile::read(fileURL);
+    if (contents.table)
+        contents.table->rows = {};
+    return contents;
+}
+
 } // namespace
 
 CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL)
@@ -88,4 +96,9 @@ CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL)
 QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readInBackground(QUrl fileURL)
 {
     co_return co_await QtConcurrent::run(&CsvLinkFile::read, fileURL);
+}
+
+QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readHeaderInBackground(QUrl fileURL)
+{
+    co_return co_await QtConcurrent::run(&readHeader, fileURL);
 }
