@@ -1,11 +1,10 @@
 #include "services/research/CsvColumnLinks.h"
 
+#include "platform/WorkerResult.h"
 #include "services/research/LinkedInLinkNormalizers.h"
 #include "services/research/LinkedInProfileLink.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -71,5 +70,5 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
 
 QCoro::Task<CsvColumnLinks> CsvColumnLinks::readInBackground(QUrl fileURL, qsizetype columnIndex)
 {
-    co_return co_await QtConcurrent::run(&readColumnLinks, fileURL, columnIndex);
+    co_return co_await takeWorkerResult(QtConcurrent::run(&readColumnLinks, fileURL, columnIndex));
 }

@@ -1,11 +1,11 @@
 #include "services/research/CsvLinkFile.h"
 
+#include "platform/WorkerResult.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <array>
 
@@ -95,10 +95,10 @@ CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL)
 
 QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readInBackground(QUrl fileURL)
 {
-    co_return co_await QtConcurrent::run(&CsvLinkFile::read, fileURL);
+    co_return co_await takeWorkerResult(QtConcurrent::run(&CsvLinkFile::read, fileURL));
 }
 
 QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readHeaderInBackground(QUrl fileURL)
 {
-    co_return co_await QtConcurrent::run(&readHeader, fileURL);
+    co_return co_await takeWorkerResult(QtConcurrent::run(&readHeader, fileURL));
 }

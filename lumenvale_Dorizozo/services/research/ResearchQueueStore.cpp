@@ -9,6 +9,8 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
 
+#include <utility>
+
 namespace {
 
 const Logger &researchQueueStoreLogger()
@@ -153,10 +155,14 @@ bool ResearchQueueStore::update(const EntriesChange &change)
 {
     if (!m_user)
         return false;
-    const QList<InvestorData> before = m_entries;
-    change(m_entries);
-    if (m_index)
+    if (m_index) {
+        QList<InvestorData> before = m_entries;
+        change(m_entries);
         m_index->follow(before, m_entries);
+        releaseInBackground(std::move(before));
+    } else {
+        change(m_entries);
+    }
     writeEntries();
     return true;
 }
@@ -246,7 +252,12 @@ bool ResearchQueueStore::updateCombinedProfiles(const ProfilesChange &change)
 
 bool ResearchQueueStore::replaceCombinedProfiles(const QList<CombinedProfileData> &rows)
 {
-    return updateCombinedProfiles([&rows](QList<CombinedProfileData> &current) { current = rows; });
+    if (!m_user)
+        return false;
+    // The rows replaced may be held by nothing else: they go on a worker.
+    releaseInBackground(std::exchange(m_combinedProfiles, rows));
+    writeCombinedProfiles();
+    return true;
 }
 
 std::optional<QDateTime> ResearchQueueStore::lastCounterResetDate() const
