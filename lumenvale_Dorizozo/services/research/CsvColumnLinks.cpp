@@ -45,6 +45,7 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
         return links;
     }
     links.report.unclosedQuoteRows = contents.table->unclosedQuoteRows;
+    links.index.reserve(contents.table->rows.size());
     for (const CsvRecord &row : contents.table->rows) {
         const QString cell = row.cells.value(columnIndex);
         if (contents.eightBit && !isPlainAscii(cell) && cell.contains(QLatin1String("linkedin"), Qt::CaseInsensitive)) {

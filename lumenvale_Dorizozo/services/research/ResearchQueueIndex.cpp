@@ -30,12 +30,17 @@ ResearchQueueIndex::Keys ResearchQueueIndex::Keys::of(const QString &link)
 ResearchQueueIndex ResearchQueueIndex::of(const QList<InvestorData> &entries)
 {
     ResearchQueueIndex index;
-    index.m_written.reserve(entries.size());
-    index.m_people.reserve(entries.size());
-    index.m_normalized.reserve(entries.size());
+    index.reserve(entries.size());
     for (const InvestorData &entry : entries)
         index.add(entry.linkedinLink);
     return index;
+}
+
+void ResearchQueueIndex::reserve(qsizetype links)
+{
+    m_written.reserve(m_written.size() + links);
+    m_people.reserve(m_people.size() + links);
+    m_normalized.reserve(m_normalized.size() + links);
 }
 
 void ResearchQueueIndex::add(const QString &link, const Keys &keys)

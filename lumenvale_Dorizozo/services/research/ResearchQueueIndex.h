@@ -27,6 +27,8 @@ public:
 
     static ResearchQueueIndex of(const QList<InvestorData> &entries);
 
+    // Makes room for this many more links, as many people.
+    void reserve(qsizetype links);
     void add(const QString &link, const Keys &keys);
     void add(const QString &link);
     // Takes one entry with this link out; nothing when none is indexed.
