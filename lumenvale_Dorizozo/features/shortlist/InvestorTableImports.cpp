@@ -80,10 +80,11 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
     links.report.added = m_store.append(links.entries, std::move(links.index)).size();
     links.report.alreadyThere += links.entries.size() - links.report.added;
     const QString summary = links.report.sentence();
+    const bool addedAnyone = links.report.added > 0;
     releaseInBackground(std::move(links));
     printConsoleLine(QStringLiteral("📊 CSV IMPORT: ") + summary);
     Q_EMIT importReported(summary);
-    if (links.report.added == 0)
+    if (!addedAnyone)
         co_return;
     co_await m_queue->updateQueueAndStartIfNeeded();
     if (self)
