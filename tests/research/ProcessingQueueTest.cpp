@@ -142,14 +142,16 @@ TEST_F(ResearchFixture, QueueCountsAgreeWithAFullRecountAfterImportsAndRemovals)
     ProcessingQueueManager manager(store, nullptr);
     const QUrl file = writeCsv(QStringLiteral("people.csv"), "URL\nhttps://www.linkedin.com/in/researched\nhttps://www.linkedin.com/in/one\n"
                                                              "https://www.linkedin.com/in/two\nhttps://www.linkedin.com/in/one/\n");
+    const auto importFile = [&] {
+        auto viewModel = makeViewModel();
+        ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(file)));
+        ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(0)));
+    };
+    const auto lookUpResearched = [&] { ASSERT_TRUE(runVoidTask(manager.refreshProcessedCount())); };
 
     const std::vector<std::pair<const char *, std::function<void()>>> changes = {
-        {"a file imported", [&] {
-             auto viewModel = makeViewModel();
-             ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(file)));
-             ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(0)));
-         }},
-        {"the researched ones looked up", [&] { ASSERT_TRUE(runVoidTask(manager.refreshProcessedCount())); }},
+        {"a file imported", importFile},
+        {"the researched ones looked up", lookUpResearched},
         {"typed links, one another form of a queued link", [&] {
              store.update([&](QList<InvestorData> &entries) {
                  entries.append(InvestorData::pending(QStringLiteral("HTTPS://www.LinkedIn.com/in/Two/")));
@@ -158,12 +160,8 @@ TEST_F(ResearchFixture, QueueCountsAgreeWithAFullRecountAfterImportsAndRemovals)
          }},
         {"one removed", [&] { manager.removeFromQueue(link(QStringLiteral("one"))); }},
         {"the researched one removed", [&] { manager.removeFromQueue(link(QStringLiteral("researched"))); }},
-        {"the same file again", [&] {
-             auto viewModel = makeViewModel();
-             ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(file)));
-             ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(0)));
-         }},
-        {"the researched ones looked up again", [&] { ASSERT_TRUE(runVoidTask(manager.refreshProcessedCount())); }},
+        {"the same file again", importFile},
+        {"the researched ones looked up again", lookUpResearched},
         {"everything but the researched taken out", [&] {
              store.update([](QList<InvestorData> &entries) {
                  entries.removeIf([](const InvestorData &entry) { return !entry.linkedinLink.endsWith(QLatin1String("researched")); });
