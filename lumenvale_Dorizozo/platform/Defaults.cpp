@@ -2,7 +2,6 @@
 
 #include "platform/DefaultsWriter.h"
 
-
 Defaults &Defaults::standard()
 {
     static Defaults instance;
