@@ -19,6 +19,8 @@ void waitForSharedWriter()
 
 DefaultsWriter &DefaultsWriter::shared()
 {
+    // Made first, Defaults outlives the writer, whose worker tells it what it stored.
+    Defaults::standard();
     static DefaultsWriter writer;
     static const bool drainedOnQuit = [] {
         // Run while the application object is destroyed, after its event loop has ended.
