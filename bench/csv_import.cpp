@@ -17,7 +17,6 @@
 #include "support/ConsoleCapture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -26,6 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -33,37 +34,60 @@ constexpr int ExportRows = 162000;
 // The URL column of the export.
 constexpr int LinkColumn = 2;
 
-// The longest gap between the ticks of a 1 ms timer on the main thread while it lives.
+// The longest gap between the ticks of a 1 ms timer on the main thread while it lives. With
+// DORIZOZO_STALL_TRACE set, each gap of 20 ms or more is printed to standard error with the step
+// of the import it followed and its times on the monotonic clock (the clock "perf record -k
+// CLOCK_MONOTONIC" stamps its samples with), so a profile can be cut to the stalls.
 class MainThreadStalls
 {
 public:
     MainThreadStalls()
+        : m_traced(qEnvironmentVariableIsSet("DORIZOZO_STALL_TRACE"))
     {
         m_ticks.setTimerType(Qt::PreciseTimer);
         m_ticks.setInterval(1);
         QObject::connect(&m_ticks, &QTimer::timeout, [this] { tick(); });
-        m_clock.start();
+        m_last = now();
         m_ticks.start();
+    }
+
+    // Names the step that starts now, for the trace.
+    void mark(const char *step)
+    {
+        tick();
+        m_step = step;
     }
 
     double longestMs()
     {
         tick();
-        return static_cast<double>(m_longest) / 1e6;
+        return static_cast<double>(m_longest.count()) / 1e6;
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds tracedStall{20};
+
+    static Clock::time_point now() { return Clock::now(); }
+
     void tick()
     {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
+        const Clock::time_point at = now();
+        const std::chrono::nanoseconds gap = at - m_last;
+        m_longest = std::max(m_longest, gap);
+        if (m_traced && gap >= tracedStall)
+            std::fprintf(stderr, "stall %7.1f ms in %-24s from %.6f to %.6f\n", static_cast<double>(gap.count()) / 1e6, m_step,
+                         seconds(m_last), seconds(at));
+        m_last = at;
     }
 
+    static double seconds(Clock::time_point at) { return std::chrono::duration<double>(at.time_since_epoch()).count(); }
+
     QTimer m_ticks;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
+    const bool m_traced;
+    const char *m_step = "start";
+    Clock::time_point m_last;
+    std::chrono::nanoseconds m_longest{0};
 };
 
 const QUrl &connectionsExport()
@@ -119,7 +143,7 @@ void measureImports(benchmark::State &state, Import importFile)
         state.ResumeTiming();
         ConsoleCapture quiet;
         MainThreadStalls stalls;
-        importFile(file);
+        importFile(file, stalls);
         longest = std::max(longest, stalls.longestMs());
         if (ResearchQueueStore::shared().entries().size() != ExportRows)
             qFatal("the import queued %lld of %d people", static_cast<long long>(ResearchQueueStore::shared().entries().size()), ExportRows);
@@ -130,28 +154,38 @@ void measureImports(benchmark::State &state, Import importFile)
 
 void BM_LongListImport(benchmark::State &state)
 {
-    measureImports(state, [](const QUrl &file) {
+    measureImports(state, [](const QUrl &file, MainThreadStalls &stalls) {
         CSVUploadViewModel viewModel(ResearchQueueStore::shared(), nullptr);
+        stalls.mark("header");
         TaskCompletion::finish(viewModel.loadCSVHeaders(file));
         bool reconciled = false;
         QObject::connect(&viewModel, &CSVUploadViewModel::combinedProfilesChanged, [&reconciled] { reconciled = true; });
+        stalls.mark("column");
         TaskCompletion::finish(viewModel.processCSVWithSelectedColumn(LinkColumn));
         if (viewModel.showError())
             qFatal("the import failed: %s", qPrintable(viewModel.errorMessage()));
         reconciled = false;
+        stalls.mark("reconciliation");
         if (!waitFor([&] { return reconciled && !viewModel.isCheckingSupabase(); }, TaskCompletion::patience))
             TaskCompletion::abandon();
+        stalls.mark("end");
     });
 }
 
 void BM_ShortlistImport(benchmark::State &state)
 {
-    measureImports(state, [](const QUrl &file) {
+    measureImports(state, [](const QUrl &file, MainThreadStalls &stalls) {
         InvestorTableViewModel viewModel;
         ProcessingQueueManager queue(ResearchQueueStore::shared(), nullptr);
         InvestorTableImports imports(viewModel, queue, ResearchQueueStore::shared());
+        stalls.mark("header");
         TaskCompletion::finish(imports.loadCSVHeaders(file));
+        stalls.mark("column");
         TaskCompletion::finish(imports.processCSVWithSelectedColumn(LinkColumn));
+        // The queue's next sync tick counts the queue against the researched profiles.
+        stalls.mark("sync tick");
+        TaskCompletion::finish(queue.refreshProcessedCount());
+        stalls.mark("end");
     });
 }
 

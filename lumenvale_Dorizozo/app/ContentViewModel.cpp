@@ -104,7 +104,6 @@ void ContentViewModel::storeCurrentUserId()
     const QString userId = UuidText::upper(*id);
     ConsoleOutput::printLine(QStringLiteral("Setting CurrentUserId in UserDefaults on ContentView appear: ") + userId);
     Defaults::standard().setText(QStringLiteral("CurrentUserId"), userId);
-    Defaults::standard().sync();
     QTimer::singleShot(DelayScale::scaledMs(delayedActionMs), this, [] { OnboardingTooltipManager::shared().debugUserIdStatus(); });
 }
 

@@ -2,28 +2,6 @@
 
 #include "platform/DefaultsWriter.h"
 
-#include <QEvent>
-
-namespace {
-
-// The main thread's settings object: it leaves writing the file to DefaultsWriter's worker, as
-// the file holds large values whose writing would hold up the window.
-class MainThreadSettings : public QSettings
-{
-public:
-    using QSettings::QSettings;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::UpdateRequest)
-            return true;
-        return QSettings::event(event);
-    }
-};
-
-} // namespace
-
 Defaults &Defaults::standard()
 {
     static Defaults instance;
@@ -31,8 +9,10 @@ Defaults &Defaults::standard()
 }
 
 Defaults::Defaults()
-    : m_settings(std::make_unique<MainThreadSettings>(QSettings::NativeFormat, QSettings::UserScope, organization, application))
 {
+    const std::unique_ptr<QSettings> settings = openSettings();
+    for (const QString &key : settings->allKeys())
+        m_values.insert(key, settings->value(key));
 }
 
 std::unique_ptr<QSettings> Defaults::openSettings()
@@ -42,96 +22,99 @@ std::unique_ptr<QSettings> Defaults::openSettings()
 
 bool Defaults::flag(const QString &key, bool fallback) const
 {
-    return m_settings->value(key, fallback).toBool();
+    return value(key, fallback).toBool();
 }
 
 void Defaults::setFlag(const QString &key, bool value)
 {
-    m_settings->setValue(key, value);
-    fileChanged();
+    setValue(key, value);
 }
 
 QString Defaults::text(const QString &key, const QString &fallback) const
 {
-    return m_settings->value(key, fallback).toString();
+    return value(key, fallback).toString();
 }
 
 void Defaults::setText(const QString &key, const QString &value)
 {
-    m_settings->setValue(key, value);
-    fileChanged();
+    setValue(key, value);
 }
 
 qint64 Defaults::integer(const QString &key, qint64 fallback) const
 {
     bool ok = false;
-    const qint64 stored = m_settings->value(key).toLongLong(&ok);
+    const qint64 stored = value(key).toLongLong(&ok);
     return ok ? stored : fallback;
 }
 
 void Defaults::setInteger(const QString &key, qint64 value)
 {
-    m_settings->setValue(key, value);
-    fileChanged();
+    setValue(key, value);
 }
 
 double Defaults::number(const QString &key, double fallback) const
 {
     bool ok = false;
-    const double stored = m_settings->value(key).toDouble(&ok);
+    const double stored = value(key).toDouble(&ok);
     return ok ? stored : fallback;
 }
 
 void Defaults::setNumber(const QString &key, double value)
 {
-    m_settings->setValue(key, value);
-    fileChanged();
+    setValue(key, value);
 }
 
 QByteArray Defaults::data(const QString &key) const
 {
-    return m_settings->value(key).toByteArray();
+    return value(key).toByteArray();
 }
 
 void Defaults::setData(const QString &key, const QByteArray &value)
 {
-    m_settings->setValue(key, value);
-    fileChanged();
+    setValue(key, value);
 }
 
 QVariant Defaults::value(const QString &key, const QVariant &fallback) const
 {
-    return m_settings->value(key, fallback);
+    const std::lock_guard lock(m_mutex);
+    return m_values.value(key, fallback);
 }
 
 void Defaults::setValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(key, value);
-    fileChanged();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_values.insert(key, value);
+    }
+    DefaultsWriter::shared().store(key, value);
 }
 
 bool Defaults::contains(const QString &key) const
 {
-    return m_settings->contains(key);
+    const std::lock_guard lock(m_mutex);
+    return m_values.contains(key);
 }
 
 void Defaults::remove(const QString &key)
 {
-    m_settings->remove(key);
-    fileChanged();
-}
-
-void Defaults::fileChanged()
-{
-    DefaultsWriter::shared().requestSync();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_values.remove(key);
+    }
+    DefaultsWriter::shared().store(key, std::nullopt);
 }
 
 QStringList Defaults::keys() const
 {
-    return m_settings->allKeys();
+    const std::lock_guard lock(m_mutex);
+    return m_values.keys();
 }
 
-void Defaults::sync()
+void Defaults::noteStored(const QString &key, const std::optional<QVariant> &value)
 {
-    m_settings->sync();
+    const std::lock_guard lock(m_mutex);
+    if (value)
+        m_values.insert(key, *value);
+    else
+        m_values.remove(key);
 }

@@ -1,14 +1,20 @@
 // Small persistent client state (the user-defaults store): flags, texts, numbers and blobs
-// under plain keys, kept in the application's QSettings file.
+// under plain keys, kept in the application's QSettings file. The values are read from a copy
+// held here, and every change is written to the file by DefaultsWriter's worker, in order: the
+// file holds large lists, and a settings object waits for any other one in the process while
+// that one writes the file, so the main thread never uses one.
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class Defaults
 {
@@ -37,19 +43,19 @@ public:
     void remove(const QString &key);
     QStringList keys() const;
 
-    // Writes pending changes to disk and picks up changes other instances made.
-    void sync();
-
     // A settings object of its own over the same file, for another thread: a QSettings object
     // is used by one thread, while all of them in the process share the file's contents.
     static std::unique_ptr<QSettings> openSettings();
+
+    // What DefaultsWriter's worker stored (value) or removed (none) under key, for the reads here.
+    void noteStored(const QString &key, const std::optional<QVariant> &value);
 
 private:
     static inline const QString organization = QStringLiteral("lumenvale");
     static inline const QString application = QStringLiteral("Dorizozo");
 
     Defaults();
-    // Has the change written to the file on DefaultsWriter's worker.
-    static void fileChanged();
-    std::unique_ptr<QSettings> m_settings;
+
+    mutable std::mutex m_mutex;
+    QMap<QString, QVariant> m_values;
 };

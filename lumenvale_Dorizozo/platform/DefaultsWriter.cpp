@@ -19,6 +19,8 @@ void waitForSharedWriter()
 
 DefaultsWriter &DefaultsWriter::shared()
 {
+    // Made first, Defaults outlives the writer, whose worker tells it what it stored.
+    Defaults::standard();
     static DefaultsWriter writer;
     static const bool drainedOnQuit = [] {
         // Run while the application object is destroyed, after its event loop has ended.
@@ -46,25 +48,27 @@ DefaultsWriter::~DefaultsWriter()
 
 void DefaultsWriter::write(const QString &key, Encode encode, const QString &keepCopyUnder)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        const auto waiting = std::find_if(m_jobs.begin(), m_jobs.end(), [&key](const Job &job) { return job.key == key; });
-        if (waiting != m_jobs.end()) {
-            waiting->encode = std::move(encode);
-            if (waiting->keepCopyUnder.isEmpty())
-                waiting->keepCopyUnder = keepCopyUnder;
-        } else {
-            m_jobs.push_back({key, std::move(encode), keepCopyUnder});
-        }
-    }
-    m_wake.notify_one();
+    enqueue({key, [encode = std::move(encode)]() -> std::optional<QVariant> { return encode(); }, keepCopyUnder, true});
 }
 
-void DefaultsWriter::requestSync()
+void DefaultsWriter::store(const QString &key, const std::optional<QVariant> &value)
+{
+    enqueue({key, [value] { return value; }, {}, false});
+}
+
+void DefaultsWriter::enqueue(Job job)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_syncWanted = true;
+        const auto waiting = std::find_if(m_jobs.begin(), m_jobs.end(), [&job](const Job &queued) { return queued.key == job.key; });
+        if (waiting != m_jobs.end()) {
+            waiting->produce = std::move(job.produce);
+            waiting->tellDefaults = job.tellDefaults;
+            if (waiting->keepCopyUnder.isEmpty())
+                waiting->keepCopyUnder = job.keepCopyUnder;
+        } else {
+            m_jobs.push_back(std::move(job));
+        }
     }
     m_wake.notify_one();
 }
@@ -110,7 +114,16 @@ void DefaultsWriter::run()
 
 void DefaultsWriter::store(QSettings &settings, const Job &job)
 {
-    if (!job.keepCopyUnder.isEmpty())
-        settings.setValue(job.keepCopyUnder, settings.value(job.key));
-    settings.setValue(job.key, job.encode());
+    if (!job.keepCopyUnder.isEmpty()) {
+        const QVariant kept = settings.value(job.key);
+        settings.setValue(job.keepCopyUnder, kept);
+        Defaults::standard().noteStored(job.keepCopyUnder, kept);
+    }
+    const std::optional<QVariant> value = job.produce();
+    if (value)
+        settings.setValue(job.key, *value);
+    else
+        settings.remove(job.key);
+    if (job.tellDefaults)
+        Defaults::standard().noteStored(job.key, value);
 }

@@ -1,17 +1,18 @@
-// Stores large values in the user defaults on one worker thread, so that encoding and saving a
-// long list does not hold up the window. Writes are carried out in the order they were asked for
-// (a later value of a key is never replaced by an earlier one), and every write asked for is
-// stored and on disk before the application object goes away. The settings file is written here
-// too when other keys changed, since it holds those large values.
+// Stores the user defaults' values on one worker thread, so that neither encoding and saving a
+// long list nor writing the settings file that holds it holds up the window. Writes are carried
+// out in the order they were asked for (a later value of a key is never replaced by an earlier
+// one), and every write asked for is stored and on disk before the application object goes away.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class QSettings;
@@ -29,23 +30,29 @@ public:
     DefaultsWriter(const DefaultsWriter &) = delete;
     DefaultsWriter &operator=(const DefaultsWriter &) = delete;
 
-    // Stores encode() under key after every write asked for earlier. With keepCopyUnder set, the
-    // value stored under key now is first copied to that key. A write of key still waiting is
-    // replaced by this one, its copy kept.
+    // Stores encode() under key after every write asked for earlier, and tells Defaults what it
+    // stored. With keepCopyUnder set, the value stored under key now is first copied to that key.
+    // A write of key still waiting is replaced by this one, its copy kept.
     void write(const QString &key, Encode encode, const QString &keepCopyUnder = {});
-    // Has the settings file written with every change made so far, on the worker.
-    void requestSync();
+    // Stores a value Defaults holds already under key (none: removes the key), in the same order.
+    void store(const QString &key, const std::optional<QVariant> &value);
     // Returns once every write asked for so far is stored and the settings file is written.
     void waitForPendingWrites();
 
 private:
+    // The value to store; none removes the key.
+    using Produce = std::function<std::optional<QVariant>()>;
+
     struct Job
     {
         QString key;
-        Encode encode;
+        Produce produce;
         QString keepCopyUnder;
+        // Whether Defaults learns the value from the worker (it made it) or holds it already.
+        bool tellDefaults = false;
     };
 
+    void enqueue(Job job);
     void run();
     void store(QSettings &settings, const Job &job);
 

@@ -32,7 +32,6 @@ protected:
         AppSettings::shared().reload();
         Defaults::standard().remove(QStringLiteral("CurrentUserId"));
         Defaults::standard().remove(QStringLiteral("HasLaunchedBefore"));
-        Defaults::standard().sync();
         DelayScale::setFactor(0.001);
         m_previousOutput = std::cout.rdbuf(m_output.rdbuf());
     }

@@ -79,6 +79,7 @@ TEST(DefaultsWriter, TheValueToKeepIsCopiedBeforeItIsReplacedEvenWhenWritesMerge
     const QString key = freshKey("kept");
     const QString copyKey = key + QStringLiteral(".copy");
     Defaults::standard().setData(key, "unreadable");
+    DefaultsWriter::shared().waitForPendingWrites();
     DefaultsWriter writer;
     HeldWorker held(writer);
     writer.write(key, [] { return QByteArray("first"); }, copyKey);
@@ -95,14 +96,35 @@ TEST(DefaultsWriter, WaitingReturnsOnlyOnceTheFileOnDiskHoldsTheWrites)
     const QString otherKey = freshKey("other");
     DefaultsWriter writer;
     writer.write(key, [] { return QByteArray("stored-on-disk"); });
-    // A key the main thread's settings object changed is written by the worker too.
+    // A key changed through Defaults is written by the shared writer's worker.
     Defaults::standard().setText(otherKey, QStringLiteral("changed-on-main"));
-    writer.requestSync();
     writer.waitForPendingWrites();
+    DefaultsWriter::shared().waitForPendingWrites();
 
     QFile file(Defaults::openSettings()->fileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray onDisk = file.readAll();
     EXPECT_TRUE(onDisk.contains(key.toUtf8()) && onDisk.contains("stored-on-disk"));
     EXPECT_TRUE(onDisk.contains(otherKey.toUtf8() + "=changed-on-main"));
+}
+
+TEST(DefaultsWriter, DefaultsReadsItsOwnChangesAtOnceWhileTheWorkerIsBusyAndTheFileGetsTheLast)
+{
+    const QString key = freshKey("own");
+    Defaults &defaults = Defaults::standard();
+    {
+        HeldWorker held(DefaultsWriter::shared());
+        defaults.setText(key, QStringLiteral("first"));
+        EXPECT_EQ(defaults.text(key), QStringLiteral("first"));
+        defaults.remove(key);
+        EXPECT_FALSE(defaults.contains(key));
+        EXPECT_FALSE(defaults.keys().contains(key));
+        defaults.setText(key, QStringLiteral("last"));
+        EXPECT_EQ(defaults.text(key), QStringLiteral("last"));
+        held.release();
+    }
+    DefaultsWriter::shared().waitForPendingWrites();
+    EXPECT_EQ(defaults.text(key), QStringLiteral("last"));
+    QSettings fresh(Defaults::openSettings()->fileName(), QSettings::IniFormat);
+    EXPECT_EQ(fresh.value(key).toString(), QStringLiteral("last"));
 }

@@ -1,5 +1,6 @@
 #include "platform/AppSettings.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ TEST(Defaults, ValuesSurviveSyncAndANewSettingsInstance)
     defaults.setText(QStringLiteral("CurrentUserId"), QStringLiteral("8F14E45F-CEEA-467A-9575-0A5F0C7E3B2D"));
     defaults.setInteger(QStringLiteral("LastUpdateCheckTimestamp"), 1'765'000'000'123LL);
     defaults.setData(QStringLiteral("SavedFilters"), QByteArray("{\"a\":[1,2]}\0tail", 16));
-    defaults.sync();
+    DefaultsWriter::shared().waitForPendingWrites();
 
     QSettings fresh(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("lumenvale"), QStringLiteral("Dorizozo"));
     EXPECT_TRUE(fresh.value("HasLaunchedBefore").toBool());
@@ -49,7 +50,7 @@ TEST(Defaults, ValuesSurviveSyncAndANewSettingsInstance)
     EXPECT_EQ(fresh.value("SavedFilters").toByteArray(), QByteArray("{\"a\":[1,2]}\0tail", 16));
 
     defaults.remove(QStringLiteral("CurrentUserId"));
-    defaults.sync();
+    DefaultsWriter::shared().waitForPendingWrites();
     fresh.sync();
     EXPECT_FALSE(fresh.contains("CurrentUserId"));
 }

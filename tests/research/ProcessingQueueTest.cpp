@@ -6,10 +6,14 @@
 #include "platform/DelayScale.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
+#include "services/research/LinkedInLinkNormalizers.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -100,4 +104,81 @@ TEST_F(ResearchFixture, QueueCountsNormalisedLinksAndAFailedLookUpKeepsThem)
     EXPECT_EQ(manager.processedInvestors().size(), 1);
     ASSERT_TRUE(runVoidTask(manager.syncQueueWithDatabase()));
     EXPECT_EQ(store.entries().size(), 2);
+}
+
+namespace {
+
+// The counts as a walk over the whole queue gives them: the different normalised links, and the
+// different links as written whose normalised form is not researched.
+struct Recount
+{
+    QSet<QString> queued;
+    QSet<QString> pending;
+    qsizetype pendingEntries = 0;
+
+    Recount(const QList<InvestorData> &queue, const QSet<QString> &researched)
+    {
+        for (const InvestorData &entry : queue) {
+            const QString normalized = normalizeLinkedInURL(entry.linkedinLink);
+            queued.insert(normalized);
+            if (researched.contains(normalized))
+                continue;
+            pending.insert(entry.linkedinLink);
+            ++pendingEntries;
+        }
+    }
+};
+
+} // namespace
+
+// The queue's counts are kept from the store's index, not by walking the queue: after imports and
+// removals of every kind they must be what a walk over the whole queue gives.
+TEST_F(ResearchFixture, QueueCountsAgreeWithAFullRecountAfterImportsAndRemovals)
+{
+    signUpFounder();
+    const auto link = [](const QString &name) { return QStringLiteral("https://www.linkedin.com/in/") + name; };
+    addResearchedRow(link(QStringLiteral("researched")), {{QStringLiteral("reason"), QStringLiteral("Fits.")}});
+    ResearchQueueStore &store = ResearchQueueStore::shared();
+    ProcessingQueueManager manager(store, nullptr);
+    const QUrl file = writeCsv(QStringLiteral("people.csv"), "URL\nhttps://www.linkedin.com/in/researched\nhttps://www.linkedin.com/in/one\n"
+                                                             "https://www.linkedin.com/in/two\nhttps://www.linkedin.com/in/one/\n");
+    const auto importFile = [&] {
+        auto viewModel = makeViewModel();
+        ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(file)));
+        ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(0)));
+    };
+    const auto lookUpResearched = [&] { ASSERT_TRUE(runVoidTask(manager.refreshProcessedCount())); };
+
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"a file imported", importFile},
+        {"the researched ones looked up", lookUpResearched},
+        {"typed links, one another form of a queued link", [&] {
+             store.update([&](QList<InvestorData> &entries) {
+                 entries.append(InvestorData::pending(QStringLiteral("HTTPS://www.LinkedIn.com/in/Two/")));
+                 entries.append(InvestorData::pending(link(QStringLiteral("three"))));
+             });
+         }},
+        {"one removed", [&] { manager.removeFromQueue(link(QStringLiteral("one"))); }},
+        {"the researched one removed", [&] { manager.removeFromQueue(link(QStringLiteral("researched"))); }},
+        {"the same file again", importFile},
+        {"the researched ones looked up again", lookUpResearched},
+        {"everything but the researched taken out", [&] {
+             store.update([](QList<InvestorData> &entries) {
+                 entries.removeIf([](const InvestorData &entry) { return !entry.linkedinLink.endsWith(QLatin1String("researched")); });
+             });
+         }},
+    };
+    for (const auto &[name, change] : changes) {
+        change();
+        manager.updateQueueCounts();
+        const Recount walked(store.entries(), manager.processedInvestors());
+        EXPECT_EQ(manager.totalCount(), walked.queued.size()) << name;
+        EXPECT_EQ(manager.processedCount(), manager.processedInvestors().size()) << name;
+        EXPECT_TRUE(walked.queued.contains(manager.processedInvestors())) << name << ": only queued links count as researched";
+        const QString status = walked.pending.isEmpty() ? QStringLiteral("All investors processed")
+                                                        : QStringLiteral("Ready to process %1 investors").arg(walked.pending.size());
+        EXPECT_EQ(manager.statusMessage(), status) << name;
+        EXPECT_EQ(manager.queuedInvestors().size(), walked.pendingEntries) << name;
+    }
+    EXPECT_EQ(manager.processedCount(), 1) << "the researched link was queued again and looked up";
 }

@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -173,5 +174,62 @@ TEST(InvestorQueueEncoderTest, EncodesAsTheWholeListWouldAfterEveryKindOfChange)
     for (const auto &[name, change] : changes) {
         change();
         EXPECT_EQ(encoder.encode(entries), InvestorData::listToJson(entries)) << name;
+    }
+}
+
+// The store keeps its index with each change instead of working it out again: after every kind of
+// change it must answer as the index of the whole queue made afresh.
+TEST_F(ResearchQueueStoreTest, TheIndexAgreesWithOneMadeAfreshAfterEveryKindOfChange)
+{
+    const auto link = [](const char *name) { return QStringLiteral("https://www.linkedin.com/in/%1").arg(QLatin1String(name)); };
+    // Forms of one person and of one normalised link written differently.
+    const QStringList probes = {link("a"), link("a") + QLatin1Char('/'), QStringLiteral("https://uk.linkedin.com/in/A"),
+                                link("b"), link("c"), link("d"), link("e"), QStringLiteral("HTTPS://www.LinkedIn.com/in/B/")};
+    const QSet<QString> researched = {QStringLiteral("www.linkedin.com/in/a"), QStringLiteral("www.linkedin.com/in/c"),
+                                      QStringLiteral("www.linkedin.com/in/gone")};
+    ResearchQueueStore store([this] { return user; });
+    ASSERT_EQ(store.index().entryCount(), 0);
+
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"appended", [&] { store.append({InvestorData::pending(link("a")), InvestorData::pending(link("b"))}); }},
+        {"appended with its index", [&] {
+             const QList<InvestorData> entries = {InvestorData::pending(link("c")), InvestorData::pending(link("a") + QLatin1Char('/'))};
+             store.append(entries, ResearchQueueIndex::of(entries));
+         }},
+        {"the same link queued twice and another form of one", [&] {
+             store.update([&](QList<InvestorData> &entries) {
+                 entries.append(InvestorData::pending(link("b")));
+                 entries.append(InvestorData::pending(QStringLiteral("HTTPS://www.LinkedIn.com/in/B/")));
+             });
+         }},
+        {"status", [&] { store.setStatus(link("b"), ConnectionStatus::Connected); }},
+        {"every entry of a link removed", [&] { store.remove(link("b")); }},
+        {"a link not queued removed", [&] { store.remove(link("e")); }},
+        {"removed in the middle", [&] { store.update([](QList<InvestorData> &entries) { entries.removeAt(1); }); }},
+        {"reordered", [&] { store.update([](QList<InvestorData> &entries) { std::reverse(entries.begin(), entries.end()); }); }},
+        {"a link changed in place", [&] { store.update([&](QList<InvestorData> &entries) { entries.first().linkedinLink = link("d"); }); }},
+        {"prepended", [&] { store.update([&](QList<InvestorData> &entries) { entries.prepend(InvestorData::pending(link("e"))); }); }},
+        {"replaced", [&] { store.replaceAll({InvestorData::pending(link("c")), InvestorData::pending(QStringLiteral("https://uk.linkedin.com/in/A"))}); }},
+        {"appended to a queue holding the person", [&] { store.append({InvestorData::pending(link("a")), InvestorData::pending(link("d"))}); }},
+        {"emptied", [&] { store.clear(); }},
+        {"first import into the emptied queue", [&] {
+             const QList<InvestorData> entries = {InvestorData::pending(link("d")), InvestorData::pending(link("e"))};
+             store.append(entries, ResearchQueueIndex::of(entries));
+         }},
+    };
+    for (const auto &[name, change] : changes) {
+        change();
+        const ResearchQueueIndex afresh = ResearchQueueIndex::of(store.entries());
+        const ResearchQueueIndex &kept = store.index();
+        EXPECT_EQ(kept.entryCount(), store.entries().size()) << name;
+        EXPECT_EQ(kept.personCount(), afresh.personCount()) << name;
+        EXPECT_EQ(kept.linkCount(), afresh.linkCount()) << name;
+        EXPECT_EQ(kept.pendingCount(researched), afresh.pendingCount(researched)) << name;
+        EXPECT_EQ(kept.pendingCount({}), afresh.pendingCount({})) << name;
+        for (const QString &probe : probes) {
+            const ResearchQueueIndex::Keys keys = ResearchQueueIndex::Keys::of(probe);
+            EXPECT_EQ(kept.queuesPerson(keys.person), afresh.queuesPerson(keys.person)) << name << " " << probe.toStdString();
+            EXPECT_EQ(kept.queuesLink(keys.normalized), afresh.queuesLink(keys.normalized)) << name << " " << probe.toStdString();
+        }
     }
 }

@@ -112,7 +112,6 @@ void OnboardingViewModel::applyCompletionEffects(const QString &userId)
     defaults.setFlag(initialOnboardingCompletedKey, true);
     printConsoleLine(QStringLiteral("[OnboardingViewModel] Saved '%1' to UserDefaults with key 'PendingIndustryFilters'").arg(m_profile.industry));
     defaults.setText(pendingIndustryFiltersKey(userId), m_profile.industry);
-    defaults.sync();
     OnboardingTooltipManager::shared().resetTooltipOnboarding();
     NotificationCenter::shared().post(QStringLiteral("InitialOnboardingCompleted"));
     const std::optional<QUuid> id = UuidText::parse(userId);

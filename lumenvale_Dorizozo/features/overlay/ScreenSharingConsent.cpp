@@ -21,7 +21,6 @@ void ScreenSharingConsent::setGranted(bool granted)
         Defaults::standard().setFlag(screenSharingConsentKey, true);
     else
         Defaults::standard().remove(screenSharingConsentKey);
-    Defaults::standard().sync();
 }
 
 QString ScreenSharingConsent::serviceHost(const QString &serviceUrl)

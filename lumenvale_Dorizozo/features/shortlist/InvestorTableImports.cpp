@@ -1,6 +1,7 @@
 #include "features/shortlist/InvestorTableImports.h"
 
 #include "features/shortlist/InvestorTableViewModel.h"
+#include "platform/BackgroundRelease.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
@@ -27,7 +28,7 @@ QCoro::Task<> InvestorTableImports::loadCSVHeaders(QUrl fileURL)
 {
     QPointer<InvestorTableImports> self(this);
     Q_EMIT importReported(CsvImportReport::readingSentence(fileURL));
-    const CsvLinkFile::Contents file = co_await CsvLinkFile::readInBackground(fileURL);
+    const CsvLinkFile::Contents file = co_await CsvLinkFile::readHeaderInBackground(fileURL);
     if (!self || !m_viewModel)
         co_return;
     if (!file.table) {
@@ -76,12 +77,14 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         Q_EMIT importReported(links.failure);
         co_return;
     }
-    links.report.added = m_store.append(links.entries, links.people).size();
+    links.report.added = m_store.append(links.entries, std::move(links.index)).size();
     links.report.alreadyThere += links.entries.size() - links.report.added;
     const QString summary = links.report.sentence();
+    const bool addedAnyone = links.report.added > 0;
+    releaseInBackground(std::move(links));
     printConsoleLine(QStringLiteral("📊 CSV IMPORT: ") + summary);
     Q_EMIT importReported(summary);
-    if (links.report.added == 0)
+    if (!addedAnyone)
         co_return;
     co_await m_queue->updateQueueAndStartIfNeeded();
     if (self)

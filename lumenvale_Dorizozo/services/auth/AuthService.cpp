@@ -237,14 +237,12 @@ void AuthService::storeCurrentUserId(const QString &logPrefix)
     const QString id = upperId(m_currentUser->id);
     printLine(logPrefix + id);
     Defaults::standard().setText(currentUserIdKey, id);
-    Defaults::standard().sync();
 }
 
 void AuthService::clearCurrentUserId(const QString &logLine)
 {
     printLine(logLine);
     Defaults::standard().remove(currentUserIdKey);
-    Defaults::standard().sync();
 }
 
 QCoro::Task<> AuthService::checkSession()
@@ -328,7 +326,6 @@ QCoro::Task<BackendResult<void>> AuthService::signOut()
 void AuthService::markAppAsLaunched()
 {
     Defaults::standard().setFlag(hasLaunchedBeforeKey, true);
-    Defaults::standard().sync();
     setIsFirstTimeUser(false);
 }
 

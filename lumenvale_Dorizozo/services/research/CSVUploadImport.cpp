@@ -2,6 +2,7 @@
 // the user chose, appended to the queue once per person, and the line that says what it did.
 #include "services/research/CSVUploadViewModel.h"
 
+#include "platform/BackgroundRelease.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/research/CsvColumnLinks.h"
@@ -51,7 +52,7 @@ QCoro::Task<> CSVUploadViewModel::loadCSVHeaders(QUrl fileURL)
     }
 
     setImportSummary(CsvImportReport::readingSentence(fileURL));
-    const CsvLinkFile::Contents file = co_await CsvLinkFile::readInBackground(fileURL);
+    const CsvLinkFile::Contents file = co_await CsvLinkFile::readHeaderInBackground(fileURL);
     if (!self)
         co_return;
     setImportSummary({});
@@ -112,6 +113,7 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
                                          {QStringLiteral("parsed_count"), links.entries.size()},
                                          {QStringLiteral("unique_added_count"), added.size()}});
     setImportState({}, {}, false);
+    releaseInBackground(std::move(links));
     scheduleReconciliation(QStringLiteral("Starting Supabase check for existing profiles after CSV processing"));
 }
 
@@ -128,24 +130,27 @@ void CSVUploadViewModel::dismissImportSummary()
     setImportSummary({});
 }
 
-QList<InvestorData> CSVUploadViewModel::appendImportedLinks(const CsvColumnLinks &links)
+QList<InvestorData> CSVUploadViewModel::appendImportedLinks(CsvColumnLinks &links)
 {
     // The store adds each person once: one already queued is skipped.
-    const QList<InvestorData> added = m_store->append(links.entries, links.people);
+    const QList<InvestorData> added = m_store->append(links.entries, std::move(links.index));
     m_logger.info(QStringLiteral("Adding %1 new unique investors (filtered from %2 parsed)").arg(added.size()).arg(links.entries.size()));
     if (!added.isEmpty()) {
         // One line for the whole list: a line per link would hold the window up on a long file.
         m_logger.info(QStringLiteral("Creating initial combined profiles for %1 URLs, from %2").arg(added.size()).arg(added.first().linkedinLink));
-        QSet<QUuid> addedIds;
-        addedIds.reserve(added.size());
-        for (const InvestorData &entry : added)
-            addedIds.insert(entry.id);
-        m_store->updateCombinedProfiles([&links, &addedIds](QList<CombinedProfileData> &rows) {
-            // Every entry added to an empty list, as on a first import: the rows are shared.
-            if (rows.isEmpty() && addedIds.size() == links.entries.size()) {
-                rows = links.listRows;
+        m_store->updateCombinedProfiles([&links, &added](QList<CombinedProfileData> &rows) {
+            // Every entry added, as on a first import: the rows are shared or appended whole.
+            if (added.size() == links.entries.size()) {
+                if (rows.isEmpty())
+                    rows = links.listRows;
+                else
+                    rows.append(links.listRows);
                 return;
             }
+            QSet<QUuid> addedIds;
+            addedIds.reserve(added.size());
+            for (const InvestorData &entry : added)
+                addedIds.insert(entry.id);
             rows.reserve(rows.size() + addedIds.size());
             for (qsizetype at = 0; at < links.entries.size(); ++at) {
                 if (addedIds.contains(links.entries[at].id))

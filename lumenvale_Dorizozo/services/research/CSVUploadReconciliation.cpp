@@ -5,7 +5,9 @@
 #include "services/research/CSVUploadViewModel.h"
 
 #include "models/JsonRowReader.h"
+#include "platform/BackgroundRelease.h"
 #include "platform/CallStack.h"
+#include "platform/WorkerResult.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/LinkedInLinkNormalizers.h"
@@ -16,8 +18,6 @@
 #include <QHash>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -263,7 +263,7 @@ QCoro::Task<> CSVUploadViewModel::applyResearchedProfiles(QList<SupabaseProfile>
     ReconciliationOutcome outcome;
     bool decided = false;
     for (int round = 0; round < workerRounds && !decided && snapshot.size() >= workerQueueSize; ++round) {
-        outcome = co_await QtConcurrent::run(&decideReconciliation, snapshot, rows, tag);
+        outcome = co_await takeWorkerResult(QtConcurrent::run(&decideReconciliation, snapshot, rows, tag));
         if (!self)
             co_return;
         decided = investors().isSharedWith(snapshot);
@@ -281,7 +281,9 @@ QCoro::Task<> CSVUploadViewModel::applyResearchedProfiles(QList<SupabaseProfile>
 
     printConsoleLine(QStringLiteral("🔄 %1 Updating published properties").arg(tag));
     const qsizetype before = investors().size();
-    m_store->update([&outcome](QList<InvestorData> &entries) { applyOutcomeToQueue(outcome, entries); });
+    // A queue none of whose links is researched stays as it is, unsaved.
+    if (!outcome.removals.isEmpty() || !outcome.connected.isEmpty())
+        m_store->update([&outcome](QList<InvestorData> &entries) { applyOutcomeToQueue(outcome, entries); });
     m_store->replaceCombinedProfiles(outcome.table);
     const qsizetype removed = before - investors().size();
     printConsoleLine(QStringLiteral("📊 SUPERBASE FINAL TABLE DATA: %1 rows").arg(outcome.table.size()));
@@ -289,4 +291,7 @@ QCoro::Task<> CSVUploadViewModel::applyResearchedProfiles(QList<SupabaseProfile>
     printConsoleLine(QStringLiteral("✅ %1 Updated to %2 combined profiles").arg(tag).arg(outcome.table.size()));
     m_logger.info(QStringLiteral("Removed %1 processed investors - Instance #%2").arg(removed).arg(m_instanceId));
     printConsoleLine(QStringLiteral("✅ %1 Removed %2 processed investors").arg(tag).arg(removed));
+    // The queue as it was may be held by nothing else now.
+    releaseInBackground(std::move(snapshot));
+    releaseInBackground(std::move(rows));
 }

@@ -173,7 +173,7 @@ public:
     void cancelPendingImport();
     // Appends the people of an import not queued yet, with their rows for the screen's list;
     // returns them.
-    QList<InvestorData> appendImportedLinks(const CsvColumnLinks &links);
+    QList<InvestorData> appendImportedLinks(CsvColumnLinks &links);
     // A drop: its one file on this computer is read like a picked file. A drop with no such
     // file, or with several, is refused with a message and changes nothing.
     void handleDroppedFiles(const QList<QUrl> &urls);

@@ -1,11 +1,10 @@
 #include "services/research/CsvColumnLinks.h"
 
+#include "platform/WorkerResult.h"
+#include "services/research/LinkedInLinkNormalizers.h"
 #include "services/research/LinkedInProfileLink.h"
 
-#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -46,7 +45,7 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
         return links;
     }
     links.report.unclosedQuoteRows = contents.table->unclosedQuoteRows;
-    QSet<QString> people;
+    links.index.reserve(contents.table->rows.size());
     for (const CsvRecord &row : contents.table->rows) {
         const QString cell = row.cells.value(columnIndex);
         if (contents.eightBit && !isPlainAscii(cell) && cell.contains(QLatin1String("linkedin"), Qt::CaseInsensitive)) {
@@ -59,13 +58,12 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
             countRefusal(links.report, refusal);
             continue;
         }
-        if (people.contains(profile->key())) {
+        if (links.index.queuesPerson(profile->key())) {
             ++links.report.alreadyThere;
             continue;
         }
-        people.insert(profile->key());
+        links.index.add(profile->link(), {profile->key(), normalizeLinkedInURL(profile->link())});
         links.entries.append(InvestorData::pending(profile->link()));
-        links.people.append(profile->key());
         links.listRows.append(CombinedProfileData::forEntry(links.entries.last()));
     }
     return links;
@@ -73,5 +71,5 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
 
 QCoro::Task<CsvColumnLinks> CsvColumnLinks::readInBackground(QUrl fileURL, qsizetype columnIndex)
 {
-    co_return co_await QtConcurrent::run(&readColumnLinks, fileURL, columnIndex);
+    co_return co_await takeWorkerResult(QtConcurrent::run(&readColumnLinks, fileURL, columnIndex));
 }

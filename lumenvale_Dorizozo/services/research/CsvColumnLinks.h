@@ -7,10 +7,10 @@
 #include "services/research/CsvImportReport.h"
 #include "services/research/CsvLinkFile.h"
 #include "services/research/InvestorData.h"
+#include "services/research/ResearchQueueIndex.h"
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -20,8 +20,8 @@ struct CsvColumnLinks
     // Why the file could not be read; when set, nothing else is.
     QString failure;
     QList<InvestorData> entries;
-    // The key of each entry's person (LinkedInProfileLink::key), in the same order.
-    QStringList people;
+    // The entries' keys (made with them, so the window does not wait for them).
+    ResearchQueueIndex index;
     // The long list's row of each entry, made with it so the window does not wait for them.
     QList<CombinedProfileData> listRows;
     // Skipped rows and repeats in the file; added and what the queue already held are the caller's.

@@ -1,11 +1,11 @@
 #include "services/research/CsvLinkFile.h"
 
+#include "platform/WorkerResult.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <array>
 
@@ -62,6 +62,14 @@ DecodedCsv decodeCsvBytes(const QByteArray &bytes, const QString &name)
     return {fromWindows1252(bytes), {}, true};
 }
 
+CsvLinkFile::Contents readHeader(const QUrl &fileURL)
+{
+    CsvLinkFile::Contents contents = CsvLinkFile::read(fileURL);
+    if (contents.table)
+        contents.table->rows = {};
+    return contents;
+}
+
 } // namespace
 
 CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL)
@@ -87,5 +95,10 @@ CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL)
 
 QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readInBackground(QUrl fileURL)
 {
-    co_return co_await QtConcurrent::run(&CsvLinkFile::read, fileURL);
+    co_return co_await takeWorkerResult(QtConcurrent::run(&CsvLinkFile::read, fileURL));
+}
+
+QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readHeaderInBackground(QUrl fileURL)
+{
+    co_return co_await takeWorkerResult(QtConcurrent::run(&readHeader, fileURL));
 }

@@ -33,4 +33,7 @@ public:
     static Contents read(const QUrl &fileURL);
     // read() on a worker thread, so a large file never blocks the window.
     static QCoro::Task<Contents> readInBackground(QUrl fileURL);
+    // readInBackground() for the header alone: the data rows are dropped on the worker, since
+    // freeing a long file's records would hold up the window as long as reading them.
+    static QCoro::Task<Contents> readHeaderInBackground(QUrl fileURL);
 };

@@ -8,7 +8,6 @@
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/LinkedInLinkNormalizers.h"
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueLists.h"
 #include "services/research/ResearchQueueStore.h"
@@ -70,7 +69,7 @@ QCoro::Task<> ProcessingQueueManager::syncQueueWithDatabase()
     }
     // Removed from the queue as it stands now: what another screen added meanwhile stays. A run
     // under way keeps counting them as processed.
-    m_processedInvestors |= queuedLinks() & *processed;
+    m_processedInvestors |= queuedOf(*processed);
     const qsizetype before = m_store->entries().size();
     m_store->update([&processed](QList<InvestorData> &entries) { ResearchQueueLists::removeAlreadyProcessed(entries, *processed); });
     const qsizetype removed = before - m_store->entries().size();
@@ -141,21 +140,22 @@ void ProcessingQueueManager::updateQueueCounts()
         setStatus(QStringLiteral("Queue empty"));
         return;
     }
-    const QSet<QString> counted = countedLinks(queuedLinks());
-    m_processedInvestors &= counted;
-    const QSet<QString> pending = pendingLinks(*queue);
-    m_totalCount = counted.size();
+    // Out of the queue and no run under way: no longer counted.
+    if (!m_isProcessing)
+        m_processedInvestors = queuedOf(m_processedInvestors);
+    const qsizetype pending = pendingCount();
+    m_totalCount = countedLinkCount();
     m_processedCount = m_processedInvestors.size();
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Updated counts - Total: %1, Processed: %2, Pending: %3")
                          .arg(m_totalCount)
                          .arg(m_processedCount)
-                         .arg(pending.size()));
-    if (pending.isEmpty())
+                         .arg(pending));
+    if (pending == 0)
         setStatus(QStringLiteral("All investors processed"));
     else if (m_isProcessing)
         setStatus(runningStatus());
     else
-        setStatus(idleStatus(pending.size()));
+        setStatus(idleStatus(pending));
     saveState();
 }
 
@@ -190,11 +190,7 @@ QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
     }
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Loaded %1 longlist investors from UserDefaults").arg(queue->size()));
     // Queue order: the batch researches the links as the user queued them.
-    QStringList pending;
-    const QSet<QString> pendingSet = pendingLinks(*queue);
-    for (const InvestorData &entry : *queue)
-        if (pendingSet.contains(entry.linkedinLink) && !pending.contains(entry.linkedinLink))
-            pending.append(entry.linkedinLink);
+    const QStringList pending = pendingLinks(*queue);
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Pending URLs: ") + firstQueueLinks(pending));
 
     if (m_isProcessing) {

@@ -6,7 +6,6 @@
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/LinkedInLinkNormalizers.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
@@ -219,33 +218,51 @@ std::optional<QList<InvestorData>> ProcessingQueueManager::storedQueue() const
     return m_store->entries();
 }
 
-QSet<QString> ProcessingQueueManager::pendingLinks(const QList<InvestorData> &queue) const
+bool ProcessingQueueManager::isResearched(const InvestorData &entry) const
 {
-    QSet<QString> pending;
-    for (const InvestorData &entry : queue)
-        if (!m_processedInvestors.contains(normalizeLinkedInURL(entry.linkedinLink)))
-            pending.insert(entry.linkedinLink);
+    return !m_processedInvestors.isEmpty() && m_processedInvestors.contains(m_store->index().keysOf(entry.linkedinLink).normalized);
+}
+
+QStringList ProcessingQueueManager::pendingLinks(const QList<InvestorData> &queue) const
+{
+    QStringList pending;
+    QSet<QString> listed;
+    for (const InvestorData &entry : queue) {
+        if (isResearched(entry) || listed.contains(entry.linkedinLink))
+            continue;
+        listed.insert(entry.linkedinLink);
+        pending.append(entry.linkedinLink);
+    }
     return pending;
 }
 
-QSet<QString> ProcessingQueueManager::queuedLinks() const
+qsizetype ProcessingQueueManager::pendingCount() const
 {
-    QSet<QString> links;
-    for (const InvestorData &entry : m_store->entries())
-        links.insert(normalizeLinkedInURL(entry.linkedinLink));
-    return links;
+    return m_store->index().pendingCount(m_processedInvestors);
 }
 
-QSet<QString> ProcessingQueueManager::countedLinks(const QSet<QString> &queued) const
+QSet<QString> ProcessingQueueManager::queuedOf(const QSet<QString> &links) const
 {
-    return m_isProcessing ? queued | m_processedInvestors : queued;
+    QSet<QString> queued;
+    for (const QString &link : links)
+        if (m_store->index().queuesLink(link))
+            queued.insert(link);
+    return queued;
+}
+
+qsizetype ProcessingQueueManager::countedLinkCount() const
+{
+    const qsizetype queued = m_store->index().linkCount();
+    if (!m_isProcessing)
+        return queued;
+    return queued + m_processedInvestors.size() - queuedOf(m_processedInvestors).size();
 }
 
 QList<InvestorData> ProcessingQueueManager::queuedInvestors() const
 {
     QList<InvestorData> queued;
     for (const InvestorData &entry : m_store->entries())
-        if (!m_processedInvestors.contains(normalizeLinkedInURL(entry.linkedinLink)))
+        if (!isResearched(entry))
             queued.append(entry);
     return queued;
 }
@@ -262,10 +279,10 @@ void ProcessingQueueManager::clearQueue()
 {
     if (!m_store->hasStoredQueue())
         return;
+    // The index is read as the queue stood before the change.
+    m_store->index();
     m_store->update([this](QList<InvestorData> &entries) {
-        entries.removeIf([this](const InvestorData &entry) {
-            return m_processedInvestors.isEmpty() || !m_processedInvestors.contains(normalizeLinkedInURL(entry.linkedinLink));
-        });
+        entries.removeIf([this](const InvestorData &entry) { return !isResearched(entry); });
     });
     stopProcessing();
     scheduleQueueUpdate({});

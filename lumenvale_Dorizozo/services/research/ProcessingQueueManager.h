@@ -110,12 +110,18 @@ private:
     QString userKey(const QString &baseKey) const;
     // The stored queue; none when no queue is stored (signed out, never written).
     std::optional<QList<InvestorData>> storedQueue() const;
-    QSet<QString> pendingLinks(const QList<InvestorData> &queue) const;
-    // The normalised links of the stored queue.
-    QSet<QString> queuedLinks() const;
-    // The links the counter counts: the stored queue's and, while a run goes on, also the ones the
-    // sync took out of the queue once they were researched (they stay counted as processed).
-    QSet<QString> countedLinks(const QSet<QString> &queued) const;
+    // Whether the entry's normalised link is counted as researched.
+    bool isResearched(const InvestorData &entry) const;
+    // The different links of the queue not researched yet, in queue order.
+    QStringList pendingLinks(const QList<InvestorData> &queue) const;
+    // How many different links of the stored queue are not researched yet.
+    qsizetype pendingCount() const;
+    // The researched links that are in the stored queue.
+    QSet<QString> queuedOf(const QSet<QString> &links) const;
+    // How many normalised links the counter counts: the stored queue's and, while a run goes on,
+    // also the ones the sync took out of the queue once they were researched (they stay counted
+    // as processed). Read from the store's index, never by walking the queue.
+    qsizetype countedLinkCount() const;
     QString runningStatus() const;
     void setStatus(const QString &message);
     void setProcessing(bool processing);

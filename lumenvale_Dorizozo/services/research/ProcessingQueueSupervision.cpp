@@ -8,7 +8,6 @@
 #include "platform/ProcessRegistry.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/LinkedInLinkNormalizers.h"
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/session/SessionServices.h"
@@ -285,7 +284,7 @@ QCoro::Task<> ProcessingQueueManager::refreshProcessedCount()
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No queue investors to check"));
         co_return;
     }
-    m_totalCount = countedLinks(queuedLinks()).size();
+    m_totalCount = countedLinkCount();
     Q_EMIT stateChanged();
     m_isRefreshing = true;
     const std::optional<QSet<QString>> processed = co_await fetchProcessedInvestorURLs();
@@ -295,10 +294,12 @@ QCoro::Task<> ProcessingQueueManager::refreshProcessedCount()
     // A failed look-up tells nothing: the counts stay as they are.
     if (!processed)
         co_return;
-    const QSet<QString> queued = queuedLinks();
-    const QSet<QString> counted = countedLinks(queued);
-    const QSet<QString> done = (queued & *processed) | (counted - queued);
-    m_totalCount = counted.size();
+    // Researched: the queued links the backend holds profiles for and, while a run goes on, the
+    // counted ones the sync took out of the queue.
+    QSet<QString> done = queuedOf(*processed);
+    if (m_isProcessing)
+        done |= m_processedInvestors - queuedOf(m_processedInvestors);
+    m_totalCount = countedLinkCount();
     if (done.size() == m_processedCount)
         co_return;
     m_processedCount = done.size();

@@ -1,15 +1,15 @@
 #include "services/research/ResearchQueueStore.h"
 
 #include "models/UuidText.h"
+#include "platform/BackgroundRelease.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsWriter.h"
 #include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
-#include "services/research/LinkedInProfileLink.h"
 
-#include <QSet>
+#include <utility>
 
 namespace {
 
@@ -55,7 +55,7 @@ void ResearchQueueStore::reloadForCurrentUser()
     m_user = m_currentUser();
     m_queueSaved = false;
     m_entries = readList<InvestorData>(investorsKey, &m_entriesUnreadable);
-    m_queuedPeople.reset();
+    m_index.reset();
     m_combinedProfiles = readList<CombinedProfileData>(combinedProfilesKey, &m_combinedProfilesUnreadable);
     Q_EMIT changed();
     Q_EMIT combinedProfilesChanged();
@@ -144,66 +144,62 @@ void ResearchQueueStore::writeCombinedProfiles()
     Q_EMIT combinedProfilesChanged();
 }
 
+const ResearchQueueIndex &ResearchQueueStore::index() const
+{
+    if (!m_index)
+        m_index = ResearchQueueIndex::of(m_entries);
+    return *m_index;
+}
+
 bool ResearchQueueStore::update(const EntriesChange &change)
 {
     if (!m_user)
         return false;
-    change(m_entries);
-    m_queuedPeople.reset();
+    if (m_index) {
+        QList<InvestorData> before = m_entries;
+        change(m_entries);
+        m_index->follow(before, m_entries);
+        releaseInBackground(std::move(before));
+    } else {
+        change(m_entries);
+    }
     writeEntries();
     return true;
 }
 
 QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEntries)
 {
-    QStringList people;
-    people.reserve(newEntries.size());
-    for (const InvestorData &entry : newEntries)
-        people.append(LinkedInProfileLink::keyOf(entry.linkedinLink));
-    return append(newEntries, people);
+    return append(newEntries, ResearchQueueIndex::of(newEntries));
 }
 
-QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEntries, const QStringList &people)
+QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEntries, ResearchQueueIndex newIndex)
 {
     QList<InvestorData> added;
     if (!m_user)
         return added;
-    QSet<QString> &queued = queuedPeople();
-    queued.reserve(queued.size() + newEntries.size());
-    QList<qsizetype> addedAt;
-    for (qsizetype at = 0; at < newEntries.size(); ++at) {
-        if (queued.contains(people[at]))
-            continue;
-        queued.insert(people[at]);
-        addedAt.append(at);
-    }
-    if (addedAt.isEmpty())
-        return added;
-    // A long import usually adds every entry: then the given list is shared, not copied.
-    if (addedAt.size() == newEntries.size()) {
+    index();
+    // A first import of people named once each: every entry is added, its index taken whole.
+    if (m_entries.isEmpty() && newIndex.entryCount() == newEntries.size() && newIndex.personCount() == newEntries.size()) {
         added = newEntries;
+        m_index = std::move(newIndex);
     } else {
-        added.reserve(addedAt.size());
-        for (const qsizetype at : std::as_const(addedAt))
-            added.append(newEntries[at]);
+        for (const InvestorData &entry : newEntries) {
+            const ResearchQueueIndex::Keys keys = newIndex.keysOf(entry.linkedinLink);
+            if (m_index->queuesPerson(keys.person))
+                continue;
+            m_index->add(entry.linkedinLink, keys);
+            added.append(entry);
+        }
+        releaseInBackground(std::move(newIndex));
     }
+    if (added.isEmpty())
+        return added;
     if (m_entries.isEmpty())
         m_entries = added;
     else
         m_entries.append(added);
     writeEntries();
     return added;
-}
-
-QSet<QString> &ResearchQueueStore::queuedPeople()
-{
-    if (!m_queuedPeople) {
-        m_queuedPeople.emplace();
-        m_queuedPeople->reserve(m_entries.size());
-        for (const InvestorData &entry : std::as_const(m_entries))
-            m_queuedPeople->insert(LinkedInProfileLink::keyOf(entry.linkedinLink));
-    }
-    return *m_queuedPeople;
 }
 
 bool ResearchQueueStore::setStatus(const QString &link, ConnectionStatus status)
@@ -225,9 +221,13 @@ qsizetype ResearchQueueStore::remove(const QString &link)
     if (!m_user)
         return 0;
     const qsizetype removed = m_entries.removeIf([&link](const InvestorData &entry) { return entry.linkedinLink == link; });
-    m_queuedPeople.reset();
-    if (removed > 0)
-        writeEntries();
+    if (removed == 0)
+        return 0;
+    if (m_index) {
+        for (qsizetype taken = 0; taken < removed; ++taken)
+            m_index->remove(link);
+    }
+    writeEntries();
     return removed;
 }
 
@@ -252,7 +252,12 @@ bool ResearchQueueStore::updateCombinedProfiles(const ProfilesChange &change)
 
 bool ResearchQueueStore::replaceCombinedProfiles(const QList<CombinedProfileData> &rows)
 {
-    return updateCombinedProfiles([&rows](QList<CombinedProfileData> &current) { current = rows; });
+    if (!m_user)
+        return false;
+    // The rows replaced may be held by nothing else: they go on a worker.
+    releaseInBackground(std::exchange(m_combinedProfiles, rows));
+    writeCombinedProfiles();
+    return true;
 }
 
 std::optional<QDateTime> ResearchQueueStore::lastCounterResetDate() const

@@ -9,13 +9,12 @@
 #include "services/research/CombinedProfileData.h"
 #include "services/research/InvestorData.h"
 #include "services/research/InvestorQueueEncoder.h"
+#include "services/research/ResearchQueueIndex.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -57,14 +56,17 @@ public:
     QString userKey(const QString &baseKey) const;
 
     const QList<InvestorData> &entries() const { return m_entries; }
+    // The queue's links by person and by normalised link, as the queue stands now.
+    const ResearchQueueIndex &index() const;
     // Applies change to the current queue and writes it once; false when signed out.
     bool update(const EntriesChange &change);
     // Appends the entries whose people are not queued yet (compared by LinkedInProfileLink::keyOf,
     // so "www." or not, a trailing "/", a country subdomain, letter case and percent-encoding do
     // not matter), the first entry of a person only; returns those added.
     QList<InvestorData> append(const QList<InvestorData> &newEntries);
-    // append() with the key of each entry worked out already (off the main thread, for a long list).
-    QList<InvestorData> append(const QList<InvestorData> &newEntries, const QStringList &people);
+    // append() with the index of the new entries (ResearchQueueIndex::of) made already, off the
+    // main thread for a long list; a first import keeps it as the queue's index.
+    QList<InvestorData> append(const QList<InvestorData> &newEntries, ResearchQueueIndex newIndex);
     // Sets the status of the first entry with this link; false when there is none.
     bool setStatus(const QString &link, ConnectionStatus status);
     // Removes every entry with this link; returns how many went.
@@ -95,15 +97,13 @@ private:
     void writeList(const QString &baseKey, std::function<QByteArray()> encode, bool *unreadable);
     void reportUnreadableCopy(const QString &key, const QString &copyKey);
     void writeEntries();
-    // The keys of the queued entries, worked out again only after the queue changed otherwise
-    // than by append().
-    QSet<QString> &queuedPeople();
     void writeCombinedProfiles();
 
     UserSource m_currentUser;
     std::optional<QUuid> m_user;
     QList<InvestorData> m_entries;
-    std::optional<QSet<QString>> m_queuedPeople;
+    // Made when first asked for after a load, then kept with each change.
+    mutable std::optional<ResearchQueueIndex> m_index;
     // Used by the worker that saves the queue, one save at a time.
     std::shared_ptr<InvestorQueueEncoder> m_entriesEncoder = std::make_shared<InvestorQueueEncoder>();
     // Whether a queue was saved for this user since it was read: the save may still be under way.

@@ -155,7 +155,6 @@ void OnboardingTooltipManager::markTooltipShown(OnboardingStep step)
 {
     Defaults::standard().setFlag(tooltipKey(step), true);
     printConsoleLine(QStringLiteral("✅ Marked tooltip %1 as shown for user %2").arg(stepName(step), userForLog()));
-    Defaults::standard().sync();
 }
 
 void OnboardingTooltipManager::setStep(OnboardingStep step, bool visible)
@@ -244,7 +243,6 @@ void OnboardingTooltipManager::resetTooltipOnboarding()
     printConsoleLine(QStringLiteral("Removing tooltip flags for user ID: ") + userId);
     for (OnboardingStep step : tourSteps)
         Defaults::standard().remove(tooltipKey(step));
-    Defaults::standard().sync();
 }
 
 void OnboardingTooltipManager::debugUserIdStatus() const
