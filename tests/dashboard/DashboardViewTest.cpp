@@ -2,11 +2,16 @@
 
 #include "features/dashboard/CurrentStepViewModel.h"
 #include "features/dashboard/DashboardView.h"
+#include "features/dashboard/RealTimeInvestorTableView.h"
+#include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "features/dashboard/WorkflowTimelineView.h"
 #include "models/UuidText.h"
 #include "support/RunTask.h"
 
+#include "ScreenAudit.h"
+
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -114,4 +119,61 @@ TEST_F(DashboardViewTest, RefineSelectionRaisesTheWarningAndGoStartsResearch)
     ASSERT_TRUE(waitFor([&] { return !runs.isEmpty(); }));
     EXPECT_FALSE(model().pendingAction());
     EXPECT_EQ(runs[0]->links, QStringList{QStringLiteral("linkedin.com/in/ada")});
+}
+
+// The founder closes the app on a step and starts it again: the workflow opens on that step,
+// and the long list's rows show the matches the founder made.
+TEST_F(DashboardViewTest, ARestartOpensOnTheStepTheFounderLeft)
+{
+    insertRow(QStringLiteral("linkedin_profiles"), {{QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/ada")},
+                                                    {QStringLiteral("name"), QStringLiteral("Ada Approved")},
+                                                    {QStringLiteral("headline"), QStringLiteral("Partner")},
+                                                    {QStringLiteral("short_reason"), QStringLiteral("Backs energy.")},
+                                                    {QStringLiteral("contacted"), QStringLiteral("ToBeContacted")},
+                                                    {QStringLiteral("contact"), true},
+                                                    {QStringLiteral("archived"), false}});
+    QList<QUuid> matched;
+    for (const QString &name : {QStringLiteral("Bo Matched"), QStringLiteral("Cy Matched"), QStringLiteral("Di Unmatched")})
+        matched.append(addInvestor(name, {{QStringLiteral("primary_job_title"), QStringLiteral("Partner")},
+                                          {QStringLiteral("location_identifiers"), QStringLiteral("Berlin")},
+                                          {QStringLiteral("location_group_identifiers"), QStringLiteral("Europe")}}));
+    addMatch(matched[0], 0.81);
+    addMatch(matched[1], 0.42);
+
+    const auto restart = [&] {
+        screen.reset();
+        showDashboardOn(workflowContext());
+        return runVoidTask(DashboardFixture::model().updateSteps());
+    };
+    const auto tap = [&](int step) {
+        QTest::mouseClick(screen->findChild<HorizontalTimelineStepView *>(QStringLiteral("timelineStep%1").arg(step)), Qt::LeftButton);
+    };
+
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(DashboardFixture::model().currentStep(), 0);
+    tap(1);
+    ASSERT_EQ(DashboardFixture::model().currentStep(), 1);
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(DashboardFixture::model().currentStep(), 1);
+    EXPECT_EQ(DashboardFixture::control()->text(), QStringLiteral("Refine Selection"));
+
+    tap(2);
+    ASSERT_EQ(DashboardFixture::model().currentStep(), 2);
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(DashboardFixture::model().currentStep(), 2);
+    ASSERT_TRUE(waitFor([&] { return DashboardFixture::model().investorsForReview().size() == 1; }));
+    EXPECT_EQ(DashboardFixture::model().investorsForReview()[0].name, QStringLiteral("Ada Approved"));
+
+    tap(0);
+    ASSERT_EQ(DashboardFixture::model().currentStep(), 0);
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(DashboardFixture::model().currentStep(), 0);
+    auto *table = screen->findChild<RealTimeInvestorTableView *>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(waitFor([&] { return table->list()->model()->rowCount() == 3 && table->viewModel()->matches().size() == 2; }));
+    // The score rings are pictures: only the investor without a match reads "Not analyzed".
+    int notAnalyzed = 0;
+    for (const screens::PaintedText &text : screens::paintedTexts(table))
+        notAnalyzed += text.text == QStringLiteral("Not analyzed") ? 1 : 0;
+    EXPECT_EQ(notAnalyzed, 1);
 }

@@ -3,6 +3,7 @@
 #include "features/dashboard/ShortListViewModel.h"
 #include "features/dashboard/WorkflowLists.h"
 #include "models/UuidText.h"
+#include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/automation/OutreachEnd.h"
@@ -18,6 +19,7 @@ DashboardViewModel::DashboardViewModel(WorkflowContext context, QObject *parent)
     , m_context(std::move(context))
 {
     setupNotificationObservers();
+    restoreStoredStep();
     takeUpResearchRunInProgress();
 }
 
@@ -39,7 +41,29 @@ void DashboardViewModel::setCurrentStep(int step)
     if (m_currentStep == step)
         return;
     m_currentStep = step;
+    storeCurrentStep();
     Q_EMIT currentStepChanged(step);
+}
+
+void DashboardViewModel::storeCurrentStep() const
+{
+    if (const std::optional<QUuid> user = currentUser())
+        Defaults::standard().setInteger(UuidText::userKey(storedStepKey, *user), m_currentStep);
+}
+
+void DashboardViewModel::restoreStoredStep()
+{
+    const std::optional<QUuid> user = currentUser();
+    if (!user)
+        return;
+    const qint64 stored = Defaults::standard().integer(UuidText::userKey(storedStepKey, *user), 0);
+    if (stored == 1) {
+        printConsoleLine(QStringLiteral("🎯 Opening at step 2, where the founder left the workflow"));
+        m_currentStep = 1;
+    } else if (stored == 2) {
+        printConsoleLine(QStringLiteral("🎯 Opening at step 3, where the founder left the workflow"));
+        moveToStep3DirectJump();
+    }
 }
 
 void DashboardViewModel::setPendingAction(PendingAction action)

@@ -50,8 +50,13 @@ public:
     explicit DashboardViewModel(WorkflowContext context = WorkflowContext::fromAuthService(), QObject *parent = nullptr);
     ~DashboardViewModel() override;
 
+    // The user-defaults key (per user) of the step the founder is on, which the next screen of
+    // the workflow opens at, after a restart too.
+    static inline const QString storedStepKey = QStringLiteral("WorkflowCurrentStep");
+
     // --- State ---
     int currentStep() const { return m_currentStep; }
+    // Kept for the signed-in founder as the step the workflow opens at next time.
     void setCurrentStep(int step);
     bool isExecuting() const { return m_isExecuting; }
     const QList<WorkflowStep> &steps() const { return m_steps; }
@@ -192,6 +197,10 @@ Q_SIGNALS:
 private:
     void setupNotificationObservers();
     void removeNotificationObservers();
+    // Opens at the step the founder was on last: step two as it is, step three as the direct
+    // jump does (the approved investors still to contact).
+    void restoreStoredStep();
+    void storeCurrentStep() const;
     void enterStep3(bool directJump);
     void setResearchOutcome(bool researching, bool completed, const QString &status);
     std::optional<QUuid> currentUser() const;

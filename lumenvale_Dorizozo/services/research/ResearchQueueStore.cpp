@@ -84,7 +84,7 @@ QString ResearchQueueStore::userKey(const QString &baseKey) const
 {
     if (!m_user)
         return {};
-    return baseKey + QLatin1Char('_') + UuidText::upper(*m_user);
+    return UuidText::userKey(baseKey, *m_user);
 }
 
 template<typename Record>
