@@ -5,6 +5,9 @@
 #include "features/dashboard/RealTimeInvestorTableView.h"
 #include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "features/dashboard/WorkflowTimelineView.h"
+#include "features/search/ColumnFilterActions.h"
+#include "features/search/ColumnHeaderWithFilter.h"
+#include "features/search/HierarchicalFilterPopover.h"
 #include "models/UuidText.h"
 #include "support/RunTask.h"
 
@@ -176,4 +179,45 @@ TEST_F(DashboardViewTest, ARestartOpensOnTheStepTheFounderLeft)
     for (const screens::PaintedText &text : screens::paintedTexts(table))
         notAnalyzed += text.text == QStringLiteral("Not analyzed") ? 1 : 0;
     EXPECT_EQ(notAnalyzed, 1);
+}
+
+// The search counts the same categories after a restart. The founder clears them, then opens the
+// workflow, whose own search applies the onboarding's industries: after a restart the search
+// still shows no category.
+TEST_F(DashboardViewTest, TheSearchCountsItsCategoriesAlikeAfterARestartWhateverTheWorkflowApplied)
+{
+    using namespace ColumnFilterActions;
+    updateProfile({{QStringLiteral("industry"), QStringLiteral("Advertising,SEO")}});
+    const auto categoriesBadge = [](ExploreInvestorsViewModel &search) {
+        ColumnHeaderWithFilter header(categoriesColumn, 250, Qt::AlignLeading, FilterType::Hierarchical, &search, [] {});
+        auto *badge = header.findChild<QLabel *>(QStringLiteral("filterBadge"));
+        return badge->isVisibleTo(&header) ? badge->text() : QString();
+    };
+
+    auto search = makeModel();
+    ASSERT_TRUE(runVoidTask(search->loadInvestors()));
+    EXPECT_EQ(categoriesBadge(*search), QStringLiteral("2")) << "a first search starts from the onboarding's industries";
+    search = makeModel();
+    ASSERT_TRUE(runVoidTask(search->loadInvestors()));
+    EXPECT_EQ(categoriesBadge(*search), QStringLiteral("2")) << "and starts there again";
+    {
+        HierarchicalFilterPopover popover(categoriesColumn, search.get(), [] {});
+        popover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+        QTest::mouseClick(popover.findChild<QPushButton *>(QStringLiteral("clearButton")), Qt::LeftButton);
+    }
+    ASSERT_TRUE(waitFor([&] { return !search->isLoading(); }));
+    EXPECT_EQ(categoriesBadge(*search), QString());
+    search.reset();
+
+    showDashboardOn(workflowContext());
+    ASSERT_TRUE(runVoidTask(DashboardFixture::model().updateSteps()));
+    ASSERT_TRUE(runVoidTask(screen->stepViewModel()->checkInitialRunStatus()));
+    EXPECT_TRUE(HierarchicalFilter::anySelected(screen->stepViewModel()->exploreViewModel().filters().industryFilters));
+    screen.reset();
+
+    auto restarted = makeModel();
+    ASSERT_TRUE(runVoidTask(restarted->loadInvestors()));
+    EXPECT_EQ(categoriesBadge(*restarted), QString());
+    EXPECT_TRUE(restarted->selectedCategories().isEmpty());
 }

@@ -40,6 +40,14 @@ QString flagText(bool flag)
     return flag ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// The workflow's search applies the founder's industries by itself on every start-up: it keeps
+// its filters apart, so that the search screen opens with the filters the founder chose there.
+SearchContext workflowSearchContext(SearchContext context)
+{
+    context.savedFiltersKey = QStringLiteral("WorkflowSavedFilters");
+    return context;
+}
+
 } // namespace
 
 CurrentStepViewModel::Services CurrentStepViewModel::Services::fromApplication()
@@ -61,7 +69,7 @@ CurrentStepViewModel::CurrentStepViewModel(DashboardViewModel *dashboard, Search
     , m_dashboard(dashboard)
     , m_searchContext(searchContext)
     , m_services(std::move(services))
-    , m_explore(std::make_unique<ExploreInvestorsViewModel>(std::move(searchContext)))
+    , m_explore(std::make_unique<ExploreInvestorsViewModel>(workflowSearchContext(std::move(searchContext))))
 {
     m_onboardingObserver = NotificationCenter::shared().observe(QStringLiteral("OnboardingFiltersCompleted"), this,
                                                                 [this](const QVariantMap &info) { onOnboardingFiltersCompleted(info); });
