@@ -76,8 +76,16 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         Q_EMIT importReported(links.failure);
         co_return;
     }
-    links.report.added = m_store.append(links.entries, links.people).size();
+    const QList<InvestorData> added = m_store.append(links.entries, links.people);
+    links.report.added = added.size();
     links.report.alreadyThere += links.entries.size() - links.report.added;
+    // The queue's sync takes those researched already out again: they count as researched.
+    if (!added.isEmpty()) {
+        co_await m_queue->syncQueueWithDatabase();
+        if (!self || !m_viewModel)
+            co_return;
+        links.report.countResearched(m_store.countNoLongerQueued(added));
+    }
     const QString summary = links.report.sentence();
     printConsoleLine(QStringLiteral("📊 CSV IMPORT: ") + summary);
     Q_EMIT importReported(summary);

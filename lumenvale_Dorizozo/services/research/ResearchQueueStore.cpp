@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const Logger &researchQueueStoreLogger()
@@ -161,6 +163,15 @@ QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEnt
     for (const InvestorData &entry : newEntries)
         people.append(LinkedInProfileLink::keyOf(entry.linkedinLink));
     return append(newEntries, people);
+}
+
+qsizetype ResearchQueueStore::countNoLongerQueued(const QList<InvestorData> &entries) const
+{
+    QSet<QUuid> queued;
+    queued.reserve(m_entries.size());
+    for (const InvestorData &entry : m_entries)
+        queued.insert(entry.id);
+    return std::count_if(entries.cbegin(), entries.cend(), [&queued](const InvestorData &entry) { return !queued.contains(entry.id); });
 }
 
 QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEntries, const QStringList &people)

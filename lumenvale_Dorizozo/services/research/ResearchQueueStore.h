@@ -65,6 +65,8 @@ public:
     QList<InvestorData> append(const QList<InvestorData> &newEntries);
     // append() with the key of each entry worked out already (off the main thread, for a long list).
     QList<InvestorData> append(const QList<InvestorData> &newEntries, const QStringList &people);
+    // How many of these entries the queue no longer holds (each compared by its id).
+    qsizetype countNoLongerQueued(const QList<InvestorData> &entries) const;
     // Sets the status of the first entry with this link; false when there is none.
     bool setStatus(const QString &link, ConnectionStatus status);
     // Removes every entry with this link; returns how many went.
