@@ -91,21 +91,19 @@ TEST_F(CSVUploadViewTest, ShowsTheUploadAreaThenTheWorkingAreaThenTheProcessingC
     EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), QStringLiteral("1 LinkedIn profiles found"));
 }
 
-TEST_F(CSVUploadViewTest, CancellingTheBrowserWarningGivesTheRunButtonBack)
+// The scripts read a LinkedIn source folder and open no browser: "Run Research Agent" starts the
+// run at once, with no warning about closing one.
+TEST_F(CSVUploadViewTest, RunResearchAgentStartsTheRunWithoutABrowserWarning)
 {
     ASSERT_TRUE(ResearchQueueStore::shared().replaceAll({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ada"))}));
     CSVUploadView &view = showScreen();
     auto *run = view.findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton"));
     ASSERT_NE(run, nullptr);
     QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return RunCenter::shared().isResearchHeld(); }));
+    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("browserCloseWarning")), nullptr);
     EXPECT_FALSE(run->isEnabled());
     EXPECT_EQ(run->text(), QStringLiteral("Running..."));
-    ASSERT_TRUE(waitFor([&] { return shown("browserCloseWarning"); }));
-    QTest::mouseClick(view.findChild<QWidget *>(QStringLiteral("browserCloseWarning"))->findChild<QAbstractButton *>(QStringLiteral("cancelButton")),
-                      Qt::LeftButton);
-    EXPECT_FALSE(shown("browserCloseWarning"));
-    EXPECT_TRUE(run->isEnabled());
-    EXPECT_EQ(run->text(), QStringLiteral("Run Research Agent"));
 }
 
 TEST_F(CSVUploadViewTest, MinimisingTheWindowLeavesTheRunGoing)

@@ -104,7 +104,9 @@ TEST_F(DashboardViewTest, HeadersFollowTheStepState)
     EXPECT_EQ(text("stepHeadline"), QStringLiteral("CRM & Outreach"));
 }
 
-TEST_F(DashboardViewTest, RefineSelectionRaisesTheWarningAndGoStartsResearch)
+// The scripts open no browser: "Refine Selection" starts the research at once, with no warning
+// about closing one.
+TEST_F(DashboardViewTest, RefineSelectionStartsTheResearchWithoutABrowserWarning)
 {
     ASSERT_TRUE(runVoidTask(model().updateSteps()));
     updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
@@ -114,13 +116,9 @@ TEST_F(DashboardViewTest, RefineSelectionRaisesTheWarningAndGoStartsResearch)
     model().setStep2InvestorsToResearch({id});
     model().setCurrentStep(1);
     QTest::mouseClick(control(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return model().showBrowserCloseWarning(); }));
-    EXPECT_TRUE(tracked.contains(QStringLiteral("step_completed")));
-    auto *go = view->findChild<QPushButton *>(QStringLiteral("goButton"));
-    ASSERT_NE(go, nullptr);
-    QTest::mouseClick(go, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !runs.isEmpty(); }));
-    EXPECT_FALSE(model().pendingAction());
+    EXPECT_TRUE(tracked.contains(QStringLiteral("step_completed")));
+    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("browserCloseWarning")), nullptr);
     EXPECT_EQ(runs[0]->links, QStringList{QStringLiteral("linkedin.com/in/ada")});
 }
 

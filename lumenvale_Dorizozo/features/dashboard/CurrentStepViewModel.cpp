@@ -27,14 +27,6 @@ bool isAnswered(const QJsonObject &row, const QString &column)
     return value.isString() && !value.toString().isEmpty();
 }
 
-// A free coroutine, so that its frame owns its arguments rather than a lambda's captures.
-QCoro::Task<> runPendingResearch(QPointer<DashboardViewModel> dashboard, QString logLine)
-{
-    printConsoleLine(logLine);
-    if (dashboard)
-        co_await dashboard->startResearch();
-}
-
 QString flagText(bool flag)
 {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
@@ -278,21 +270,14 @@ void CurrentStepViewModel::handleRefineSelection()
     runRefineSelectionValidation();
 }
 
-void CurrentStepViewModel::storePendingResearch(const QString &logLine)
-{
-    QPointer<DashboardViewModel> dashboard = m_dashboard;
-    m_dashboard->setPendingAction([dashboard, logLine] { return runPendingResearch(dashboard, logLine); });
-    m_dashboard->setShowBrowserCloseWarning(true);
-}
-
 QCoro::Task<> CurrentStepViewModel::runRefineSelectionValidation()
 {
     QPointer<CurrentStepViewModel> self(this);
     printConsoleLine(QStringLiteral("🔬 TASK: Starting validation checks task"));
     QElapsedTimer elapsed;
     elapsed.start();
-    if (!m_dashboard || m_validating || m_dashboard->showBrowserCloseWarning() || m_dashboard->pendingAction()) {
-        printConsoleLine(QStringLiteral("🛡️ SAFETY: Browser warning already shown or pending action exists - ignoring duplicate request"));
+    if (!m_dashboard || m_validating || m_dashboard->step2IsResearching()) {
+        printConsoleLine(QStringLiteral("🛡️ SAFETY: Checks or research already under way - ignoring duplicate request"));
         co_return;
     }
     m_validating = true;
@@ -324,10 +309,10 @@ QCoro::Task<> CurrentStepViewModel::runRefineSelectionValidation()
             QStringLiteral("Nothing in this selection can be researched now: today's research limit is reached, or no investor left in it has a LinkedIn profile."));
         co_return;
     }
-    printConsoleLine(QStringLiteral("🔬 VALIDATION: Daily limit applied, storing pending action"));
-    storePendingResearch(QStringLiteral("🚀 Executing pending research action"));
-    printConsoleLine(QStringLiteral("⚠️ Showing browser close warning before starting research"));
     printConsoleLine(QStringLiteral("🔬 TASK: Validation checks completed in %1 seconds").arg(elapsed.elapsed() / 1000.0));
+    // The scripts open no browser: the research starts at once, with no warning about closing one.
+    printConsoleLine(QStringLiteral("🚀 Starting the research"));
+    co_await m_dashboard->startResearch();
 }
 
 QCoro::Task<bool> CurrentStepViewModel::checkIfProfileQuestionsNeeded()
@@ -374,7 +359,8 @@ QCoro::Task<> CurrentStepViewModel::onProfileQuestionsCompleted()
         co_return;
     }
     printConsoleLine(QStringLiteral("✅ PROFILE_QUESTIONS_COMPLETED: Python installation OK"));
-    storePendingResearch(QStringLiteral("🚀 Executing pending research action from profile questions"));
+    printConsoleLine(QStringLiteral("🚀 Starting the research after the profile questions"));
+    co_await m_dashboard->startResearch();
 }
 
 void CurrentStepViewModel::cancelPythonInstallation()

@@ -140,7 +140,6 @@ Q_SIGNALS:
 private:
     std::optional<QUuid> currentUser() const;
     void track(const QString &actionName, int stepNumber, const QVariantMap &metadata = {}) const;
-    void storePendingResearch(const QString &logLine);
     QCoro::Task<> applyFilterSet(QUuid userId, QStringList names);
     QCoro::Task<> reloadExploreList();
     BackendClient *client() const;

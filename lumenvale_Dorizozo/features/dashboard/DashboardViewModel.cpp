@@ -66,20 +66,6 @@ void DashboardViewModel::restoreStoredStep()
     }
 }
 
-void DashboardViewModel::setPendingAction(PendingAction action)
-{
-    m_pendingAction = std::move(action);
-    Q_EMIT pendingActionChanged();
-}
-
-void DashboardViewModel::setShowBrowserCloseWarning(bool show)
-{
-    if (m_showBrowserCloseWarning == show)
-        return;
-    m_showBrowserCloseWarning = show;
-    Q_EMIT warningsChanged();
-}
-
 void DashboardViewModel::setShowPythonInstallationWarning(bool show)
 {
     if (m_showPythonInstallationWarning == show)
@@ -316,24 +302,6 @@ DashboardViewModel::TimelineStepState DashboardViewModel::timelineStepState(int 
     state.isActive = m_currentStep == index;
     state.isTappable = state.isCompleted || state.isActive || (index == 2 && m_hasUncontactedInvestors);
     return state;
-}
-
-void DashboardViewModel::cancelBrowserCloseWarning()
-{
-    setShowBrowserCloseWarning(false);
-    setPendingAction({});
-    printConsoleLine(QStringLiteral("❌ Browser close warning cancelled"));
-}
-
-void DashboardViewModel::confirmBrowserCloseWarning()
-{
-    setShowBrowserCloseWarning(false);
-    const PendingAction action = m_pendingAction;
-    setPendingAction({});
-    if (!action)
-        return;
-    printConsoleLine(QStringLiteral("🚀 Browser close warning accepted - executing pending action"));
-    action();
 }
 
 void DashboardViewModel::enterStep3(bool directJump)

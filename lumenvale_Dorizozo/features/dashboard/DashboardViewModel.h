@@ -33,12 +33,9 @@ class DashboardViewModel : public QObject
     Q_PROPERTY(bool isExecuting READ isExecuting NOTIFY stepsChanged)
     Q_PROPERTY(bool step2IsResearching READ step2IsResearching NOTIFY step2IsResearchingChanged)
     Q_PROPERTY(QString step2ResearchStatus READ step2ResearchStatus WRITE setStep2ResearchStatus NOTIFY step2Changed)
-    Q_PROPERTY(bool showBrowserCloseWarning READ showBrowserCloseWarning WRITE setShowBrowserCloseWarning NOTIFY warningsChanged)
     Q_PROPERTY(bool showPythonInstallationWarning READ showPythonInstallationWarning WRITE setShowPythonInstallationWarning NOTIFY warningsChanged)
 
 public:
-    using PendingAction = std::function<QCoro::Task<>()>;
-
     // The verification's checks and pause, and how often one investor is researched at most.
     static constexpr int verificationAttempts = 15;
     static constexpr int verificationPauseMs = 3000;
@@ -63,10 +60,6 @@ public:
     bool hasUncontactedInvestors() const { return m_hasUncontactedInvestors; }
     bool isDirectJumpToStep3() const { return m_isDirectJumpToStep3; }
 
-    const PendingAction &pendingAction() const { return m_pendingAction; }
-    void setPendingAction(PendingAction action);
-    bool showBrowserCloseWarning() const { return m_showBrowserCloseWarning; }
-    void setShowBrowserCloseWarning(bool show);
     bool showPythonInstallationWarning() const { return m_showPythonInstallationWarning; }
     void setShowPythonInstallationWarning(bool show);
 
@@ -131,9 +124,6 @@ public:
         bool isTappable = false;
     };
     TimelineStepState timelineStepState(int index) const;
-    // The browser-close warning's answers: cancel drops the pending action, confirm runs it.
-    void cancelBrowserCloseWarning();
-    void confirmBrowserCloseWarning();
     QCoro::Task<> moveToStep3();
     QCoro::Task<> moveToStep3DirectJump();
     QCoro::Task<> refreshSingleInvestorStatus(QString profileUrl);
@@ -192,7 +182,6 @@ Q_SIGNALS:
     void reviewChanged();
     void outreachChanged();
     void warningsChanged();
-    void pendingActionChanged();
 
 private:
     void setupNotificationObservers();
@@ -227,7 +216,6 @@ private:
     WorkflowContext m_context;
     int m_currentStep = 0;
     bool m_isExecuting = false;
-    PendingAction m_pendingAction;
     QList<WorkflowStep> m_steps;
     QStringList m_step2InvestorsToResearch;
     QString m_step2ResearchStatus;
@@ -250,7 +238,6 @@ private:
     QList<AngelInvestor> m_step2ProgressiveInvestors;
     bool m_shouldStopBackgroundLoading = false;
     bool m_showPythonInstallationWarning = false;
-    bool m_showBrowserCloseWarning = false;
     std::optional<int> m_profileCompletionObserver;
     std::optional<int> m_outreachCompleteObserver;
     bool m_hasUncontactedInvestors = false;

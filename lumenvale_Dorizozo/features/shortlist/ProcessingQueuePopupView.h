@@ -20,6 +20,8 @@ class ProcessingQueuePopupView : public OverlayHost
     Q_OBJECT
 public:
     static inline const QString showFileImporter = QStringLiteral("ShowFileImporter");
+    // Posted by "Start Research": the shortlist starts the research on it (the scripts open no
+    // browser, so no warning about closing one stands before the run).
     static inline const QString showBrowserWarningForProcessing = QStringLiteral("ShowBrowserWarningForProcessing");
 
     ProcessingQueuePopupView(QWidget *host, ProcessingQueueManager &queue);
