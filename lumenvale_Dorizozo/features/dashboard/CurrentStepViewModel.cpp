@@ -387,9 +387,8 @@ void CurrentStepViewModel::recheckPythonInstallation()
         return;
     }
     m_dashboard->setShowPythonInstallationWarning(false);
-    printConsoleLine(QStringLiteral("✅ Python installation verified - proceeding to browser warning"));
-    // On to what the founder asked for: the selection within the day's limit, the browser
-    // warning, then the research.
+    printConsoleLine(QStringLiteral("✅ Python installation verified - proceeding to the research"));
+    // On to what the founder asked for: the selection within the day's limit, then the research.
     runRefineSelectionValidation();
 }
 

@@ -1,5 +1,5 @@
-// The agent runs of the outreach board: prepared by the start button, started after the
-// browser warning, followed through the bridge's counts and ended with the board's own child.
+// The agent runs of the outreach board: prepared and started by the start button, followed
+// through the bridge's counts and ended with the board's own child.
 #include "features/outreach/InvestorOutreachViewModel.h"
 
 #include "platform/DelayScale.h"

@@ -1,7 +1,7 @@
 // The "My Investor Shortlist" screen: a header card (search, "Add Investors", the research
 // queue's controls), the table area (loading, the table, or the error card) and the count line,
-// with the processing-queue, add-investors, link-entry and column-chooser popups, the
-// browser-close warning before any research start, and the investor detail sheet.
+// with the processing-queue, add-investors, link-entry and column-chooser popups and the
+// investor detail sheet.
 #pragma once
 
 #include "models/Investor.h"

@@ -1,7 +1,6 @@
 // The processing-queue popup of the shortlist: the investors still waiting for research with
 // their status and place, the run's state and progress, and the buttons that remove entries,
-// clear the queue, stop the run, start research (through the screen's browser warning) or go on
-// to upload a CSV list.
+// clear the queue, stop the run, start research or go on to upload a CSV list.
 #pragma once
 
 #include "ui/OverlayHost.h"
