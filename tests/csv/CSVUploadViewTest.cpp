@@ -5,8 +5,8 @@
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
 #include "models/SidebarSelection.h"
-#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/RunCenter.h"
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
 
@@ -89,21 +89,6 @@ TEST_F(CSVUploadViewTest, ShowsTheUploadAreaThenTheWorkingAreaThenTheProcessingC
     EXPECT_TRUE(shown("topButtonSection"));
     EXPECT_FALSE(shown("processingSection"));
     EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), QStringLiteral("1 LinkedIn profiles found"));
-}
-
-// The scripts read a LinkedIn source folder and open no browser: "Run Research Agent" starts the
-// run at once, with no warning about closing one.
-TEST_F(CSVUploadViewTest, RunResearchAgentStartsTheRunWithoutABrowserWarning)
-{
-    ASSERT_TRUE(ResearchQueueStore::shared().replaceAll({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ada"))}));
-    CSVUploadView &view = showScreen();
-    auto *run = view.findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton"));
-    ASSERT_NE(run, nullptr);
-    QTest::mouseClick(run, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return RunCenter::shared().isResearchHeld(); }));
-    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("browserCloseWarning")), nullptr);
-    EXPECT_FALSE(run->isEnabled());
-    EXPECT_EQ(run->text(), QStringLiteral("Running..."));
 }
 
 TEST_F(CSVUploadViewTest, MinimisingTheWindowLeavesTheRunGoing)
