@@ -21,6 +21,11 @@ QString UuidText::lower(const QUuid &uuid)
     return uuid.toString(QUuid::WithoutBraces).toLower();
 }
 
+QString UuidText::userKey(const QString &baseKey, const QUuid &user)
+{
+    return baseKey + QLatin1Char('_') + upper(user);
+}
+
 QUuid UuidText::random()
 {
     return QUuid::createUuid();

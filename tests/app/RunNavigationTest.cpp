@@ -153,7 +153,6 @@ protected:
                  screen->controller()->setPythonCheck(pythonFound);
                  ASSERT_TRUE(waitFor([&] { return t.visible(screen, QStringLiteral("runResearchAgentButton")); }));
                  t.click(screen, QStringLiteral("runResearchAgentButton"));
-                 t.acceptBrowserWarning(screen);
              },
              [](RunNavigationTest &t) {
                  CSVUploadView *screen = t.shown<CSVUploadView>();
@@ -187,7 +186,6 @@ protected:
                      return run->text() == u"Running...";
                  screen->controller()->setPythonCheck(pythonFound);
                  QTest::mouseClick(run, Qt::LeftButton);
-                 t.acceptBrowserWarning(screen);
                  QPointer<NoticeStrip> strip = screen ? screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert")) : nullptr;
                  return waitFor([&] { return strip && strip->isVisible() && strip->message() == CSVUploadViewModel::refusalWhileAnotherRuns(); }, 60s);
              }},
@@ -248,15 +246,13 @@ protected:
         return nullptr;
     }
 
-    // The links researched once, shown on the shortlist, then all ticked and researched again
-    // after the browser warning.
+    // The links researched once, shown on the shortlist, then all ticked and researched again.
     static void startShortlistRerun(RunNavigationTest &t, const QStringList &links)
     {
         QAction *rerun = nullptr;
         ASSERT_NO_FATAL_FAILURE(rerun = tickResearchedRows(t, links));
         ASSERT_TRUE(rerun->isEnabled());
         rerun->trigger();
-        t.acceptBrowserWarning(t.shown<InvestorTableView>());
     }
 
     // The links researched once and shown on the shortlist, all ticked: the selection menu's rerun.
@@ -281,7 +277,7 @@ protected:
         return rerun;
     }
 
-    // Queues the links on the shortlist and starts its research after the browser warning.
+    // Queues the links on the shortlist and starts its research.
     static void startShortlistQueue(RunNavigationTest &t, const QStringList &links)
     {
         t.queue(links);
@@ -289,7 +285,6 @@ protected:
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(waitFor([&] { return t.visible(screen, QStringLiteral("researchQueuedButton")); }));
         t.click(screen, QStringLiteral("researchQueuedButton"));
-        t.acceptBrowserWarning(screen);
     }
 
     template<typename Screen>
@@ -327,17 +322,6 @@ protected:
     {
         auto *button = screen ? screen->findChild<QAbstractButton *>(name) : nullptr;
         return button ? button->text() : QString();
-    }
-
-    void acceptBrowserWarning(QWidget *screen)
-    {
-        QPointer<QWidget> shownScreen = screen;
-        OverlayHost *warning = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            warning = shownScreen ? shownScreen->findChild<OverlayHost *>(QStringLiteral("browserCloseWarning")) : nullptr;
-            return warning && warning->isPresented();
-        }));
-        click(warning, QStringLiteral("goButton"));
     }
 
     // Looks at another screen, minimises and restores the window, and comes back.

@@ -146,12 +146,6 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
     ASSERT_FALSE(Defaults::standard().flag(tourStepKey));
     clickButton(screen, QStringLiteral("runResearchAgentButton"));
     EXPECT_TRUE(Defaults::standard().flag(tourStepKey)) << "starting the research ends the tour's research step";
-    OverlayHost *warning = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        warning = screen->findChild<OverlayHost *>(QStringLiteral("browserCloseWarning"));
-        return warning && warning->isPresented();
-    }));
-    clickButton(warning, QStringLiteral("goButton"));
     ASSERT_TRUE(waitFor([&] { return shell.shownScreenName() == CSVUploadController::shortlistName; }, 180s))
         << "still on " << shell.shownScreenName().toStdString();
 

@@ -175,11 +175,10 @@ TEST_F(CSVUploadControllerTest, StartChecksStopWithTheFlagClearedAndTheRightRepa
         std::function<void()> prepare;
         bool pythonWarning;
         bool questions;
-        bool browserWarning;
     } cases[] = {
-        {"python missing", csvTestPythonMissing, [] {}, true, false, false},
-        {"one blank answer", csvTestPythonFound, [this] { writeFounderRow(answers(QString())); }, false, true, false},
-        {"an answer of one space", csvTestPythonFound, [this] { writeFounderRow(answers(QStringLiteral(" "))); }, false, false, true},
+        {"python missing", csvTestPythonMissing, [] {}, true, false},
+        {"one blank answer", csvTestPythonFound, [this] { writeFounderRow(answers(QString())); }, false, true},
+        {"an answer of one space", csvTestPythonFound, [this] { writeFounderRow(answers(QStringLiteral(" "))); }, false, false},
         {"no row behind the loaded profile",
          csvTestPythonFound,
          [] {
@@ -187,7 +186,7 @@ TEST_F(CSVUploadControllerTest, StartChecksStopWithTheFlagClearedAndTheRightRepa
              removal.deleteRows().eq(QStringLiteral("id"), AuthService::shared().currentProfile()->id);
              ASSERT_TRUE(runTask(removal.execute()).value().ok());
          },
-         false, true, false},
+         false, true},
     };
     for (const auto &c : cases) {
         writeFounderRow(answers());
@@ -196,8 +195,7 @@ TEST_F(CSVUploadControllerTest, StartChecksStopWithTheFlagClearedAndTheRightRepa
         ASSERT_TRUE(runVoidTask(screen.startResearchFlow())) << c.what;
         EXPECT_EQ(screen.showPythonWarning(), c.pythonWarning) << c.what;
         EXPECT_EQ(screen.showProfileQuestions(), c.questions) << c.what;
-        EXPECT_EQ(screen.showBrowserCloseWarning(), c.browserWarning) << c.what;
-        EXPECT_EQ(RunCenter::shared().researchProgress().isProcessing(), c.browserWarning) << c.what << ": only the warning keeps the flag";
+        EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing()) << c.what << ": a stopped start, or one with nothing queued, lets the flag go";
         controller.reset();
         RunCenter::shared().researchProgress().setIsProcessing(false);
     }
@@ -210,29 +208,12 @@ TEST_F(CSVUploadControllerTest, WithoutAProfileTheStartEndsSilently)
     ASSERT_TRUE(runVoidTask(screen.startResearchFlow()));
     EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing());
     EXPECT_FALSE(screen.showProfileQuestions());
-    EXPECT_FALSE(screen.showBrowserCloseWarning());
 }
 
-TEST_F(CSVUploadControllerTest, CancellingTheWarningGivesTheRunButtonBack)
+TEST_F(CSVUploadControllerTest, TheLoadingPopupStaysUntilProcessingStarted)
 {
     CSVUploadController &screen = makeController();
-    ASSERT_TRUE(runVoidTask(screen.startResearchFlow()));
-    ASSERT_TRUE(screen.showBrowserCloseWarning());
-    EXPECT_TRUE(screen.hasPendingAction());
-    screen.cancelBrowserCloseWarning();
-    EXPECT_FALSE(screen.hasPendingAction());
-    EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing());
-}
-
-TEST_F(CSVUploadControllerTest, ConfirmShowsTheLoadingPopupUntilProcessingStarted)
-{
-    CSVUploadController &screen = makeController();
-    int runs = 0;
-    screen.requestBrowserCloseConfirmation([&runs] { ++runs; }, false);
-    screen.confirmBrowserCloseWarning();
-    EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(screen.showBrowserCloseWarning());
-    EXPECT_TRUE(screen.showLoadingPopup());
+    screen.setShowLoadingPopup(true);
     NotificationCenter::shared().post(QStringLiteral("ProcessingStarted"));
     EXPECT_FALSE(screen.showLoadingPopup());
 

@@ -5,8 +5,8 @@
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
 #include "models/SidebarSelection.h"
-#include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/RunCenter.h"
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
 
@@ -89,23 +89,6 @@ TEST_F(CSVUploadViewTest, ShowsTheUploadAreaThenTheWorkingAreaThenTheProcessingC
     EXPECT_TRUE(shown("topButtonSection"));
     EXPECT_FALSE(shown("processingSection"));
     EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), QStringLiteral("1 LinkedIn profiles found"));
-}
-
-TEST_F(CSVUploadViewTest, CancellingTheBrowserWarningGivesTheRunButtonBack)
-{
-    ASSERT_TRUE(ResearchQueueStore::shared().replaceAll({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ada"))}));
-    CSVUploadView &view = showScreen();
-    auto *run = view.findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton"));
-    ASSERT_NE(run, nullptr);
-    QTest::mouseClick(run, Qt::LeftButton);
-    EXPECT_FALSE(run->isEnabled());
-    EXPECT_EQ(run->text(), QStringLiteral("Running..."));
-    ASSERT_TRUE(waitFor([&] { return shown("browserCloseWarning"); }));
-    QTest::mouseClick(view.findChild<QWidget *>(QStringLiteral("browserCloseWarning"))->findChild<QAbstractButton *>(QStringLiteral("cancelButton")),
-                      Qt::LeftButton);
-    EXPECT_FALSE(shown("browserCloseWarning"));
-    EXPECT_TRUE(run->isEnabled());
-    EXPECT_EQ(run->text(), QStringLiteral("Run Research Agent"));
 }
 
 TEST_F(CSVUploadViewTest, MinimisingTheWindowLeavesTheRunGoing)
@@ -196,12 +179,47 @@ TEST_F(CSVUploadViewTest, ALinkedInExportPickedInTheDialogEndsInOneLineSayingWha
     QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_2")), Qt::LeftButton);
     QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
     auto *summary = view.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
-    ASSERT_TRUE(waitFor([&] { return !queuedLinks().isEmpty(); }));
-    EXPECT_TRUE(shown("csvImportSummary"));
+    ASSERT_TRUE(waitFor([&] { return shown("csvImportSummary") && !summary->message().startsWith(QStringLiteral("Reading")); }));
     EXPECT_EQ(summary->message().toStdString(), "Added 1 person to research. Skipped 1 row: 1 LinkedIn page that isn’t a profile.");
     EXPECT_EQ(queuedLinks(), QStringList{QStringLiteral("https://www.linkedin.com/in/ada-quill")});
     QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("csvImportSummaryDismissButton")), Qt::LeftButton);
     EXPECT_FALSE(shown("csvImportSummary"));
+}
+
+// A file whose people were all researched since it was last imported queues no one again, and
+// the line it ends in says why.
+TEST_F(CSVUploadViewTest, AFileOfPeopleAllResearchedAlreadySaysSoAndQueuesNoOne)
+{
+    const QUrl file = writeCsv(QStringLiteral("links.csv"), "Name,URL\r\nAda,https://www.linkedin.com/in/ada\r\nBo,https://www.linkedin.com/in/bo\r\n");
+    CSVUploadView &view = showScreen();
+    auto *summary = view.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
+    const auto import = [&] {
+        QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("selectCsvFileButton")), Qt::LeftButton);
+        QFileDialog *dialog = FileDialogs::waitForActive();
+        ASSERT_NE(dialog, nullptr);
+        FileDialogs::accept(dialog, file.toLocalFile());
+        QWidget *chooser = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            chooser = QApplication::activeModalWidget();
+            return chooser && chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_1"));
+        }));
+        QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_1")), Qt::LeftButton);
+        QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return shown("csvImportSummary") && !summary->message().startsWith(QStringLiteral("Reading")); }));
+    };
+    import();
+    EXPECT_EQ(summary->message().toStdString(), "Added 2 people to research.");
+    QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("csvImportSummaryDismissButton")), Qt::LeftButton);
+
+    for (const char *link : {"https://www.linkedin.com/in/ada", "https://www.linkedin.com/in/bo"})
+        addResearchedRow(QString::fromLatin1(link), {{QStringLiteral("reason"), QStringLiteral("Invests in notebooks")},
+                                                     {QStringLiteral("linkedin_connection_request"), QStringLiteral("Hi")}});
+    ASSERT_TRUE(runVoidTask(view.controller()->viewModel()->checkExistingProfilesInBackend()));
+    ASSERT_TRUE(queuedLinks().isEmpty());
+
+    import();
+    EXPECT_EQ(summary->message().toStdString(), "No one new was added: all 2 people in the file were researched already.");
+    EXPECT_TRUE(queuedLinks().isEmpty());
 }
 
 // A drop on the upload area goes through the import's intake: a local file is read whatever

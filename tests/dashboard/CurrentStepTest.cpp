@@ -189,14 +189,15 @@ TEST_F(CurrentStepTest, ActionsPressedAgainWhileRunningRunOnce)
     ASSERT_TRUE(waitFor([&] { return dashboard->step2LoadingState() == Step2LoadingState::Completed; }));
     EXPECT_EQ(dashboard->step2ProgressiveInvestors().size(), 3);
 
-    // A second "Refine Selection" beside the first must not raise the warning before the
-    // daily limit is applied.
+    // A second "Refine Selection" beside the first must not start a research before the daily
+    // limit is applied, nor a second one.
     updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
                    {QStringLiteral("achievements"), QStringLiteral("Pilots")}, {QStringLiteral("daily_limit"), QStringLiteral("1")}});
     step->handleRefineSelection();
     step->handleRefineSelection();
-    ASSERT_TRUE(waitFor([&] { return dashboard->showBrowserCloseWarning(); }));
+    ASSERT_TRUE(waitFor([&] { return runs.size() == 1; }));
     EXPECT_EQ(dashboard->step2InvestorsToResearch().size(), 1);
+    EXPECT_EQ(runs.first()->links.size(), 1);
 }
 
 TEST_F(CurrentStepTest, OutreachStartRecordsTheFirstRunBeforeTellingTheCrm)
@@ -235,7 +236,6 @@ TEST_F(CurrentStepTest, MatchesWithoutALinkedInLinkLeadToAWayForwardNotToAnEmpty
     dashboard->setCurrentStep(1);
     step->handleRefineSelection();
     ASSERT_TRUE(waitFor([&] { return dashboard->currentStep() == 0; }));
-    EXPECT_FALSE(dashboard->showBrowserCloseWarning());
     EXPECT_TRUE(runs.isEmpty());
 }
 
@@ -262,7 +262,7 @@ TEST_F(CurrentStepTest, ASecondQualificationResearchesItsOwnNewCandidates)
     EXPECT_EQ(researched, QStringList({QStringLiteral("https://www.linkedin.com/in/second-0/"), QStringLiteral("https://www.linkedin.com/in/second-1/")}));
 }
 
-TEST_F(CurrentStepTest, CheckInstallationThatFindsPythonGoesOnToTheWarningAndTheResearch)
+TEST_F(CurrentStepTest, CheckInstallationThatFindsPythonGoesOnToTheResearch)
 {
     for (const QString &id : addBatteryAngels(1))
         addMatch(*UuidText::parse(id), 0.9);
@@ -278,9 +278,7 @@ TEST_F(CurrentStepTest, CheckInstallationThatFindsPythonGoesOnToTheWarningAndThe
     ASSERT_TRUE(waitFor([&] { return dashboard->showPythonInstallationWarning(); }));
     pythonInstalled = true;
     step->recheckPythonInstallation();
-    ASSERT_TRUE(waitFor([&] { return dashboard->showBrowserCloseWarning(); }));
-    EXPECT_FALSE(dashboard->showPythonInstallationWarning());
-    dashboard->confirmBrowserCloseWarning();
     ASSERT_TRUE(waitFor([&] { return runs.size() == 1; }));
+    EXPECT_FALSE(dashboard->showPythonInstallationWarning());
     EXPECT_EQ(runs.first()->links, QStringList{QStringLiteral("https://www.linkedin.com/in/angel-0/")});
 }

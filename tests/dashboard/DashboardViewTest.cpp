@@ -2,11 +2,19 @@
 
 #include "features/dashboard/CurrentStepViewModel.h"
 #include "features/dashboard/DashboardView.h"
+#include "features/dashboard/RealTimeInvestorTableView.h"
+#include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "features/dashboard/WorkflowTimelineView.h"
+#include "features/search/ColumnFilterActions.h"
+#include "features/search/ColumnHeaderWithFilter.h"
+#include "features/search/HierarchicalFilterPopover.h"
 #include "models/UuidText.h"
 #include "support/RunTask.h"
 
+#include "ScreenAudit.h"
+
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -96,7 +104,9 @@ TEST_F(DashboardViewTest, HeadersFollowTheStepState)
     EXPECT_EQ(text("stepHeadline"), QStringLiteral("CRM & Outreach"));
 }
 
-TEST_F(DashboardViewTest, RefineSelectionRaisesTheWarningAndGoStartsResearch)
+// The scripts open no browser: "Refine Selection" starts the research at once, with no warning
+// about closing one.
+TEST_F(DashboardViewTest, RefineSelectionStartsTheResearchWithoutABrowserWarning)
 {
     ASSERT_TRUE(runVoidTask(model().updateSteps()));
     updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
@@ -106,12 +116,106 @@ TEST_F(DashboardViewTest, RefineSelectionRaisesTheWarningAndGoStartsResearch)
     model().setStep2InvestorsToResearch({id});
     model().setCurrentStep(1);
     QTest::mouseClick(control(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return model().showBrowserCloseWarning(); }));
-    EXPECT_TRUE(tracked.contains(QStringLiteral("step_completed")));
-    auto *go = view->findChild<QPushButton *>(QStringLiteral("goButton"));
-    ASSERT_NE(go, nullptr);
-    QTest::mouseClick(go, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !runs.isEmpty(); }));
-    EXPECT_FALSE(model().pendingAction());
+    EXPECT_TRUE(tracked.contains(QStringLiteral("step_completed")));
+    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("browserCloseWarning")), nullptr);
     EXPECT_EQ(runs[0]->links, QStringList{QStringLiteral("linkedin.com/in/ada")});
+}
+
+// The founder closes the app on a step and starts it again: the workflow opens on that step,
+// and the long list's rows show the matches the founder made.
+TEST_F(DashboardViewTest, ARestartOpensOnTheStepTheFounderLeft)
+{
+    insertRow(QStringLiteral("linkedin_profiles"), {{QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/ada")},
+                                                    {QStringLiteral("name"), QStringLiteral("Ada Approved")},
+                                                    {QStringLiteral("headline"), QStringLiteral("Partner")},
+                                                    {QStringLiteral("short_reason"), QStringLiteral("Backs energy.")},
+                                                    {QStringLiteral("contacted"), QStringLiteral("ToBeContacted")},
+                                                    {QStringLiteral("contact"), true},
+                                                    {QStringLiteral("archived"), false}});
+    QList<QUuid> matched;
+    for (const QString &name : {QStringLiteral("Bo Matched"), QStringLiteral("Cy Matched"), QStringLiteral("Di Unmatched")})
+        matched.append(addInvestor(name, {{QStringLiteral("primary_job_title"), QStringLiteral("Partner")},
+                                          {QStringLiteral("location_identifiers"), QStringLiteral("Berlin")},
+                                          {QStringLiteral("location_group_identifiers"), QStringLiteral("Europe")}}));
+    addMatch(matched[0], 0.81);
+    addMatch(matched[1], 0.42);
+
+    const auto restart = [&] {
+        screen.reset();
+        showDashboardOn(workflowContext());
+        return runVoidTask(DashboardFixture::model().updateSteps());
+    };
+    const auto tap = [&](int step) {
+        QTest::mouseClick(screen->findChild<HorizontalTimelineStepView *>(QStringLiteral("timelineStep%1").arg(step)), Qt::LeftButton);
+    };
+
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(DashboardFixture::model().currentStep(), 0);
+    tap(1);
+    ASSERT_EQ(DashboardFixture::model().currentStep(), 1);
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(DashboardFixture::model().currentStep(), 1);
+    EXPECT_EQ(DashboardFixture::control()->text(), QStringLiteral("Refine Selection"));
+
+    tap(2);
+    ASSERT_EQ(DashboardFixture::model().currentStep(), 2);
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(DashboardFixture::model().currentStep(), 2);
+    ASSERT_TRUE(waitFor([&] { return DashboardFixture::model().investorsForReview().size() == 1; }));
+    EXPECT_EQ(DashboardFixture::model().investorsForReview()[0].name, QStringLiteral("Ada Approved"));
+
+    tap(0);
+    ASSERT_EQ(DashboardFixture::model().currentStep(), 0);
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(DashboardFixture::model().currentStep(), 0);
+    auto *table = screen->findChild<RealTimeInvestorTableView *>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(waitFor([&] { return table->list()->model()->rowCount() == 3 && table->viewModel()->matches().size() == 2; }));
+    // The score rings are pictures: only the investor without a match reads "Not analyzed".
+    int notAnalyzed = 0;
+    for (const screens::PaintedText &text : screens::paintedTexts(table))
+        notAnalyzed += text.text == QStringLiteral("Not analyzed") ? 1 : 0;
+    EXPECT_EQ(notAnalyzed, 1);
+}
+
+// The search counts the same categories after a restart. The founder clears them, then opens the
+// workflow, whose own search applies the onboarding's industries: after a restart the search
+// still shows no category.
+TEST_F(DashboardViewTest, TheSearchCountsItsCategoriesAlikeAfterARestartWhateverTheWorkflowApplied)
+{
+    using namespace ColumnFilterActions;
+    updateProfile({{QStringLiteral("industry"), QStringLiteral("Advertising,SEO")}});
+    const auto categoriesBadge = [](ExploreInvestorsViewModel &search) {
+        ColumnHeaderWithFilter header(categoriesColumn, 250, Qt::AlignLeading, FilterType::Hierarchical, &search, [] {});
+        auto *badge = header.findChild<QLabel *>(QStringLiteral("filterBadge"));
+        return badge->isVisibleTo(&header) ? badge->text() : QString();
+    };
+
+    auto search = makeModel();
+    ASSERT_TRUE(runVoidTask(search->loadInvestors()));
+    EXPECT_EQ(categoriesBadge(*search), QStringLiteral("2")) << "a first search starts from the onboarding's industries";
+    search = makeModel();
+    ASSERT_TRUE(runVoidTask(search->loadInvestors()));
+    EXPECT_EQ(categoriesBadge(*search), QStringLiteral("2")) << "and starts there again";
+    {
+        HierarchicalFilterPopover popover(categoriesColumn, search.get(), [] {});
+        popover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+        QTest::mouseClick(popover.findChild<QPushButton *>(QStringLiteral("clearButton")), Qt::LeftButton);
+    }
+    ASSERT_TRUE(waitFor([&] { return !search->isLoading(); }));
+    EXPECT_EQ(categoriesBadge(*search), QString());
+    search.reset();
+
+    showDashboardOn(workflowContext());
+    ASSERT_TRUE(runVoidTask(DashboardFixture::model().updateSteps()));
+    ASSERT_TRUE(runVoidTask(screen->stepViewModel()->checkInitialRunStatus()));
+    EXPECT_TRUE(HierarchicalFilter::anySelected(screen->stepViewModel()->exploreViewModel().filters().industryFilters));
+    screen.reset();
+
+    auto restarted = makeModel();
+    ASSERT_TRUE(runVoidTask(restarted->loadInvestors()));
+    EXPECT_EQ(categoriesBadge(*restarted), QString());
+    EXPECT_TRUE(restarted->selectedCategories().isEmpty());
 }

@@ -101,11 +101,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Refine Selection")); }));
 
         control()->click();
-        ASSERT_TRUE(waitFor([&] { return model().showBrowserCloseWarning(); }, 30s));
-        auto *go = screen->findChild<QPushButton *>(QStringLiteral("goButton"));
-        ASSERT_NE(go, nullptr);
-        go->click();
-        ASSERT_TRUE(waitFor([&] { return model().step2IsResearching(); }));
+        ASSERT_TRUE(waitFor([&] { return model().step2IsResearching(); }, 30s));
     }
 
     bool researchEnds() const

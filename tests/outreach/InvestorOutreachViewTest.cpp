@@ -18,7 +18,6 @@
 #include "services/runs/RunCenter.h"
 #include "support/LocalHttpServer.h"
 #include "support/RunTask.h"
-#include "ui/BrowserCloseWarningView.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
 #include "ui/SheetPresenter.h"
@@ -79,7 +78,9 @@ TEST_F(BoardScreenTest, AnEmptyBoardShowsOnlyTheGuide)
     EXPECT_FALSE(view->findChild<PillButton *>(QStringLiteral("outreachActionButton"))->isVisibleTo(view.get()));
 }
 
-TEST_F(BoardScreenTest, ColumnsCountTheirCardsAndStartWaitsForTheBrowserWarning)
+// The scripts open no browser: "Start Outreach" starts the agent at once, with no warning about
+// closing one, and the same button stops it.
+TEST_F(BoardScreenTest, ColumnsCountTheirCardsAndStartRunsWithoutABrowserWarning)
 {
     signUpFounder();
     addBoardRows({QJsonObject{}, QJsonObject{{QStringLiteral("contacted"), QStringLiteral("Won")}}, QJsonObject{}});
@@ -94,11 +95,11 @@ TEST_F(BoardScreenTest, ColumnsCountTheirCardsAndStartWaitsForTheBrowserWarning)
     auto *action = view->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
     EXPECT_EQ(action->text(), QStringLiteral("Start Outreach"));
     action->click();
-    auto *warning = view->findChild<BrowserCloseWarningView *>(QStringLiteral("browserCloseWarning"));
-    ASSERT_TRUE(warning);
-    EXPECT_TRUE(warning->isPresented());
+    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("browserCloseWarning")), nullptr);
+    EXPECT_TRUE(model->isShowingProgressUI());
     EXPECT_EQ(action->text(), QStringLiteral("Stop Processing"));
-    view->findChild<PillButton *>(QStringLiteral("cancelButton"))->click();
+    action->click();
+    ASSERT_TRUE(waitFor([&] { return !model->isShowingProgressUI(); }));
     EXPECT_EQ(action->text(), QStringLiteral("Start Outreach"));
     EXPECT_FALSE(model->isShowingProgressUI());
     EXPECT_FALSE(RunCenter::shared().outreachProgress().isEstimating());
@@ -118,17 +119,17 @@ TEST_F(BoardScreenTest, ARunThatDoesNotStartSaysWhyOnTheBoard)
     auto *outcome = view->findChild<QLabel *>(QStringLiteral("outreachRunOutcome"));
     EXPECT_FALSE(outcome->isVisible());
     action->click();
-    view->findChild<PillButton *>(QStringLiteral("goButton"))->click();
     ASSERT_TRUE(waitFor([&] { return !model->isShowingProgressUI(); }));
     EXPECT_TRUE(outcome->isVisible());
     EXPECT_EQ(outcome->text(), QStringLiteral("No eligible investors found"));
     EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("outreachProgressSection"))->isVisible());
     EXPECT_EQ(action->text(), QStringLiteral("Start Outreach"));
 
-    // The next start clears it.
+    // The next start that ends the same way says so again, once.
     action->click();
-    EXPECT_FALSE(outcome->isVisible());
-    view->findChild<PillButton *>(QStringLiteral("cancelButton"))->click();
+    ASSERT_TRUE(waitFor([&] { return !model->isShowingProgressUI(); }));
+    EXPECT_TRUE(outcome->isVisible());
+    EXPECT_EQ(outcome->text(), QStringLiteral("No eligible investors found"));
 }
 
 TEST_F(BoardScreenTest, OpeningTheSummaryWhileAnotherRunGoesOnKeepsItsProgress)

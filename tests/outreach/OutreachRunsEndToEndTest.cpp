@@ -210,7 +210,6 @@ TEST_F(OutreachRunsTest, AColdRunEndsWithEveryCardInTheColumnOfItsNewStatus)
     ASSERT_EQ(columnCounts(), (QStringList{"2", "0", "0", "1", "0", "0", "0"}));
 
     view.findChild<PillButton *>(QStringLiteral("outreachActionButton"))->click();
-    view.findChild<PillButton *>(QStringLiteral("goButton"))->click();
     ASSERT_TRUE(model->isShowingProgressUI()) << RunCenter::shared().outreachProgress().progressMessage().toStdString();
     ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI() && !model->isLoading(); }));
     EXPECT_EQ(automation_test::jsonLines(sentFile(QStringLiteral("connection_requests.jsonl"))).size(), 3);
@@ -300,7 +299,6 @@ std::unique_ptr<InvestorOutreachView> startWarmRunOnBoard(PythonBridgeService &b
     auto *action = screen->findChild<PillButton *>(QStringLiteral("outreachActionButton"));
     EXPECT_EQ(action->text(), QStringLiteral("Find Mutual Contacts"));
     action->click();
-    screen->findChild<PillButton *>(QStringLiteral("goButton"))->click();
     if (!waitFor([&] { return run.currentProcess() != nullptr; }, std::chrono::seconds(60)))
         return nullptr;
     return screen;

@@ -1,5 +1,6 @@
 #include "ResearchFixture.h"
 
+#include "services/research/CsvImportReport.h"
 #include "services/research/CsvLinkFile.h"
 #include "services/research/CsvReader.h"
 #include "services/research/CsvTable.h"
@@ -274,5 +275,34 @@ TEST_F(CsvImportTest, TheIntakeRefusesWhatItCannotImportAndChangesNothing)
         EXPECT_FALSE(viewModel->showColumnSelectorPopup());
         EXPECT_TRUE(viewModel->pendingFileURL().isEmpty());
         EXPECT_TRUE(queuedLinks().isEmpty());
+    }
+}
+
+// The line of an import whose people were partly or all researched already: those count as
+// researched, never as added, and a file of researched people alone says that in one clause.
+TEST(CsvImportReportTest, PeopleResearchedAlreadyCountApartFromThoseAdded)
+{
+    struct Case
+    {
+        qsizetype added;
+        qsizetype alreadyThere;
+        qsizetype researched;
+        qsizetype withoutLink;
+        const char *sentence;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 0, "No one new was added: the one person in the file was researched already."},
+        {3, 0, 3, 0, "No one new was added: all 3 people in the file were researched already."},
+        {4, 1, 2, 0, "Added 2 people to research; 1 was already there; 2 were researched already."},
+        {2, 0, 2, 1, "No one new was added; 2 were researched already. Skipped 1 row: 1 without a LinkedIn profile link."},
+        {2, 0, 5, 0, "No one new was added: all 2 people in the file were researched already."},
+    };
+    for (const Case &row : cases) {
+        CsvImportReport report;
+        report.added = row.added;
+        report.alreadyThere = row.alreadyThere;
+        report.withoutProfileLink = row.withoutLink;
+        report.countResearched(row.researched);
+        EXPECT_EQ(report.sentence().toStdString(), row.sentence);
     }
 }

@@ -15,7 +15,6 @@
 #include "services/research/ResearchQueueStore.h"
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
-#include "ui/BrowserCloseWarningView.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
 #include "ui/PillButton.h"
@@ -160,7 +159,8 @@ TEST_F(InvestorTableViewTest, ALongShortlistLoadsAndFiltersWithoutStalling)
     EXPECT_LT(keystrokes.at(keystrokes.size() / 2), 20 * shortlistBuildSlowdown);
 }
 
-TEST_F(InvestorTableViewTest, AnEmptyShortlistWithQueuedLinksIsReadyToResearchAndStartsOnlyAfterTheWarning)
+// The scripts open no browser: the research starts at the click, with no warning about closing one.
+TEST_F(InvestorTableViewTest, AnEmptyShortlistWithQueuedLinksIsReadyToResearchAndStartsAtTheClick)
 {
     signUpFounder();
     ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ada")),
@@ -172,14 +172,8 @@ TEST_F(InvestorTableViewTest, AnEmptyShortlistWithQueuedLinksIsReadyToResearchAn
     ASSERT_NE(research, nullptr);
     ASSERT_TRUE(research->isVisible());
     research->click();
-    ASSERT_NE(screen->browserCloseWarning(), nullptr);
-    EXPECT_FALSE(screen->processingQueue()->isProcessing());
-    screen->cancelBrowserWarning();
-    EXPECT_FALSE(screen->processingQueue()->isProcessing());
-    EXPECT_THAT(console->text().toStdString(), ::testing::HasSubstr("❌ Browser close warning cancelled"));
-
-    NotificationCenter::shared().post(ProcessingQueuePopupView::showBrowserWarningForProcessing);
-    EXPECT_NE(screen->browserCloseWarning(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return console->text().contains(QStringLiteral("Starting new batch with 2 pending investors")); }));
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("browserCloseWarning")), nullptr);
 }
 
 TEST_F(InvestorTableViewTest, TheStartButtonPulsesFromItsFirstShowAndComesBackSwollenButStill)
@@ -219,10 +213,6 @@ TEST_F(InvestorTableViewTest, TheSelectionMenuOffersBulkActionsOnlyForTickedRows
     EXPECT_THAT(texts, ::testing::Contains(QStringLiteral("Rerun Investor Research (2)")));
     EXPECT_THAT(texts, ::testing::Contains(QStringLiteral("Delete Selected (2)")));
     EXPECT_TRUE(screen->table()->listView()->model()->data(screen->table()->listView()->model()->index(0, 0)).isValid());
-    // A rerun starts research: it waits for the browser warning, and a run under way refuses it.
-    screen->requestRerun();
-    ASSERT_NE(screen->browserCloseWarning(), nullptr);
-    screen->cancelBrowserWarning();
 }
 
 // Three researched rows, one of which has no role and is never shown, and two links still queued.
@@ -317,7 +307,7 @@ TEST_F(InvestorTableViewTest, LeavingTheScreenEndsItsObservers)
     auto screen = showScreen();
     screen->hide();
     NotificationCenter::shared().post(ProcessingQueuePopupView::showBrowserWarningForProcessing);
-    EXPECT_EQ(screen->browserCloseWarning(), nullptr);
+    EXPECT_FALSE(console->text().contains(QStringLiteral("Manual start requested")));
     screen->show();
     ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading(); }));
     NotificationCenter::shared().post(QStringLiteral("ShowFileImporter"));

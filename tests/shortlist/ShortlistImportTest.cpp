@@ -112,6 +112,32 @@ TEST_F(ShortlistImportTest, AHeaderOnlyOrEmptyFileQueuesNothingAndSaysSo)
     EXPECT_EQ(reports.last().first().toString().toStdString(), "No one new was added. The file has no rows below its header.");
 }
 
+// A file whose people were all researched since it was last imported queues no one again and
+// opens no queue; its line says why.
+TEST_F(ShortlistImportTest, AFileOfPeopleAllResearchedAlreadySaysSoAndQueuesNoOne)
+{
+    signUpFounder();
+    const QUrl file = writeCsv(QStringLiteral("links.csv"), "Name,URL\nAda,https://www.linkedin.com/in/ada\nBo,https://www.linkedin.com/in/bo\n");
+    Screen screen;
+    QSignalSpy popup(&screen.imports, &InvestorTableImports::processingQueuePopupRequested);
+    QSignalSpy reports(&screen.imports, &InvestorTableImports::importReported);
+    ASSERT_TRUE(runVoidTask(screen.imports.loadCSVHeaders(file)));
+    ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSelectedColumn(1)));
+    EXPECT_EQ(reports.last().first().toString().toStdString(), "Added 2 people to research.");
+    EXPECT_EQ(popup.size(), 1);
+
+    addProfile({{QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/ada")}});
+    addProfile({{QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/bo")}});
+    ASSERT_TRUE(runVoidTask(screen.queue.syncQueueWithDatabase()));
+    ASSERT_TRUE(queuedShortlistLinks().isEmpty());
+
+    ASSERT_TRUE(runVoidTask(screen.imports.loadCSVHeaders(file)));
+    ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSelectedColumn(1)));
+    EXPECT_EQ(reports.last().first().toString().toStdString(), "No one new was added: all 2 people in the file were researched already.");
+    EXPECT_TRUE(queuedShortlistLinks().isEmpty());
+    EXPECT_EQ(popup.size(), 1) << "no queue opens for no one";
+}
+
 TEST_F(ShortlistImportTest, TheSkipResearchImportStoresValidRowsThatShowAfterTheReload)
 {
     signUpFounder();

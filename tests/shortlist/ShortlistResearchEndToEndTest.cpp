@@ -151,9 +151,6 @@ TEST_F(ShortlistResearchEndToEndTest, TypedLinksAreQueuedResearchedAfterTheWarni
     EXPECT_FALSE(screen.processingQueue()->isProcessing()) << "research waits for the founder";
 
     clickButton(screen.processingQueuePopup(), QStringLiteral("startResearchButton"));
-    ASSERT_TRUE(waitFor([&] { return presented(screen.browserCloseWarning()); }));
-    EXPECT_FALSE(screen.processingQueue()->isProcessing()) << "nothing starts before the warning is confirmed";
-    clickButton(screen.browserCloseWarning(), QStringLiteral("goButton"));
     ASSERT_TRUE(waitFor([&] { return screen.processingQueue()->batchViewModel() != nullptr; }));
 
     ASSERT_TRUE(waitFor(
@@ -226,11 +223,9 @@ TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAr
         ASSERT_TRUE(waitFor([&] { return shownInvestor(screen, links[0])->reachedOut == contact; })) << contact;
     }
 
-    // Rerun: after the browser warning the research pipeline (which reads today's count from the
-    // founder's row) replaces the typed-in row's research, counts it for the day and shows it.
+    // Rerun: the research pipeline (which reads today's count from the founder's row) replaces
+    // the typed-in row's research, counts it for the day and shows it.
     runSelectionAction(screen, links[1], QStringLiteral("Rerun Investor Research"));
-    ASSERT_TRUE(waitFor([&] { return presented(screen.browserCloseWarning()); }));
-    clickButton(screen.browserCloseWarning(), QStringLiteral("goButton"));
     ASSERT_TRUE(waitFor([&] { return RunCenter::shared().isResearchHeld(); }));
     ASSERT_TRUE(waitFor([&] { return !RunCenter::shared().isResearchHeld(); }, 120s));
     EXPECT_FALSE(screen.viewModel()->error().has_value()) << screen.viewModel()->error().value_or(QString()).toStdString();

@@ -1,9 +1,7 @@
 #include "RenderShots.h"
-#include "models/Palette.h"
 #include "platform/DelayScale.h"
 #include "services/infra/PopupManager.h"
 #include "support/RunTask.h"
-#include "ui/BrowserCloseWarningView.h"
 #include "ui/CardFrame.h"
 #include "ui/FilterRequirementWarningView.h"
 #include "ui/LoadingPopupView.h"
@@ -42,39 +40,15 @@ protected:
     QWidget window;
 };
 
-TEST_F(PopupsTest, BrowserWarningClosesItselfBeforeRunningTheChosenAction)
-{
-    QStringList events;
-    BrowserCloseWarningView *popup = nullptr;
-    popup = new BrowserCloseWarningView(
-        &window, [&] { events.append(popup->isPresented() ? QStringLiteral("cancel while shown") : QStringLiteral("cancel")); },
-        [&] { events.append(popup->isPresented() ? QStringLiteral("confirm while shown") : QStringLiteral("confirm")); });
-    popup->setPresented(true);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(popup->card()->width(), 400);
-    EXPECT_EQ(popup->backdropColor(), Palette::scrim());
-    saveShot(&window, QStringLiteral("popup_browser_close"));
-
-    clickBackdrop(*popup);
-    EXPECT_TRUE(popup->isPresented()) << "the backdrop ignores clicks";
-    QTest::mouseClick(child<PillButton>(*popup, "goButton"), Qt::LeftButton);
-    EXPECT_EQ(events, QStringList{QStringLiteral("confirm")});
-    EXPECT_FALSE(popup->isVisible());
-
-    popup->setPresented(true);
-    QTest::mouseClick(child<PillButton>(*popup, "cancelButton"), Qt::LeftButton);
-    EXPECT_EQ(events, (QStringList{QStringLiteral("confirm"), QStringLiteral("cancel")}));
-}
-
 TEST_F(PopupsTest, TrackedPopupIsClosedWithAllOthers)
 {
     DelayScale::setFactor(0.01);
     ASSERT_TRUE(waitFor([] { return !PopupManager::shared().isClosingAllPopups(); }));
     int cancels = 0;
-    BrowserCloseWarningView popup(&window, [&] { ++cancels; }, {});
-    PopupManager::shared().trackPopup(&popup, QStringLiteral("CSVUploadView_BrowserClose"));
+    PythonInstallationWarningView popup(&window, [&] { ++cancels; }, {}, {});
+    PopupManager::shared().trackPopup(&popup, QStringLiteral("CSVUploadView_PythonWarning"));
     popup.setPresented(true);
-    EXPECT_TRUE(PopupManager::shared().registeredPopups().contains(QStringLiteral("CSVUploadView_BrowserClose")));
+    EXPECT_TRUE(PopupManager::shared().registeredPopups().contains(QStringLiteral("CSVUploadView_PythonWarning")));
     PopupManager::shared().closeAllPopups(QStringLiteral("App terminating"));
     EXPECT_FALSE(popup.isPresented()) << "the flag follows the registry's close";
     EXPECT_FALSE(popup.isVisible());
@@ -85,12 +59,12 @@ TEST_F(PopupsTest, TrackedPopupIsClosedWithAllOthers)
 
 TEST_F(PopupsTest, LongMessageWrapsWithinTheCardWhichGrowsInHeightOnly)
 {
-    BrowserCloseWarningView popup(&window, {}, {});
+    FilterRequirementWarningView popup(&window);
     popup.setPresented(true);
     QCoreApplication::processEvents();
     const int heightBefore = popup.card()->height();
-    auto *message = child<QLabel>(popup, "browserCloseMessage");
-    EXPECT_LE(message->width(), 300);
+    auto *message = child<QLabel>(popup, "filterMessage");
+    EXPECT_LE(message->width(), 320);
     message->setText(message->text().repeated(3));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

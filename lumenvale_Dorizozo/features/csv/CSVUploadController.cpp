@@ -81,14 +81,6 @@ void CSVUploadController::setShowProfileQuestions(bool show)
     Q_EMIT flagsChanged();
 }
 
-void CSVUploadController::setShowBrowserCloseWarning(bool show)
-{
-    if (show == m_showBrowserCloseWarning)
-        return;
-    m_showBrowserCloseWarning = show;
-    Q_EMIT flagsChanged();
-}
-
 void CSVUploadController::setShowLoadingPopup(bool show)
 {
     if (show == m_showLoadingPopup)

@@ -1,6 +1,6 @@
 // The CSV screen's flows, without a window: it finds or creates the research view model, turns
 // picked and dropped files into imports, runs the checks before a research start (Python, the
-// four profile answers, the browser-close warning), answers the limit popups and sends the main
+// four profile answers), answers the limit popups and sends the main
 // window to the shortlist when a run has ended. The screen draws its flags and calls its actions.
 #pragma once
 
@@ -42,13 +42,10 @@ public:
 
     bool showProfileQuestions() const { return m_showProfileQuestions; }
     void setShowProfileQuestions(bool show);
-    bool showBrowserCloseWarning() const { return m_showBrowserCloseWarning; }
-    void setShowBrowserCloseWarning(bool show);
     bool showLoadingPopup() const { return m_showLoadingPopup; }
     void setShowLoadingPopup(bool show);
     bool showPythonWarning() const { return m_showPythonWarning; }
     void setShowPythonWarning(bool show);
-    bool hasPendingAction() const { return bool(m_pendingAction); }
 
     // Which of the screen's three layouts shows.
     bool showsUploadArea() const;
@@ -75,11 +72,9 @@ public:
     QString footerCountText() const;
     static std::pair<qint64, qint64> footerLimits(const std::optional<Profile> &profile);
 
-    // The research start: Python, the profile answers, then the browser-close warning.
+    // The research start: Python, the profile answers, then the run. The scripts read a local
+    // LinkedIn source folder and open no browser, so no warning about closing one stands before it.
     QCoro::Task<> startResearchFlow();
-    void requestBrowserCloseConfirmation(std::function<void()> action, bool isResearchStart);
-    void confirmBrowserCloseWarning();
-    void cancelBrowserCloseWarning();
     void runPreparedResearchStart();
     void startAfterQuestionnaire();
     void downloadPython();
@@ -118,11 +113,8 @@ private:
     bool m_isShown = false;
 
     bool m_showProfileQuestions = false;
-    bool m_showBrowserCloseWarning = false;
     bool m_showLoadingPopup = false;
     bool m_showPythonWarning = false;
-    std::function<void()> m_pendingAction;
-    bool m_pendingIsResearchStart = false;
 
     std::optional<int> m_environmentObserver;
     std::optional<int> m_processingStartObserver;

@@ -69,7 +69,7 @@ QCoro::Task<> CSVUploadController::startResearchFlow()
         if (!self)
             co_return;
     }
-    requestBrowserCloseConfirmation([this] { runPreparedResearchStart(); }, true);
+    runPreparedResearchStart();
 }
 
 QCoro::Task<std::optional<bool>> CSVUploadController::profileQuestionsAnswered(QUuid profileId)
@@ -95,31 +95,6 @@ QCoro::Task<std::optional<bool>> CSVUploadController::profileQuestionsAnswered(Q
             co_return false;
     }
     co_return true;
-}
-
-void CSVUploadController::requestBrowserCloseConfirmation(std::function<void()> action, bool isResearchStart)
-{
-    m_pendingAction = std::move(action);
-    m_pendingIsResearchStart = isResearchStart;
-    setShowBrowserCloseWarning(true);
-}
-
-void CSVUploadController::confirmBrowserCloseWarning()
-{
-    setShowBrowserCloseWarning(false);
-    setShowLoadingPopup(true);
-    std::function<void()> action = std::exchange(m_pendingAction, {});
-    m_pendingIsResearchStart = false;
-    if (action)
-        action();
-}
-
-void CSVUploadController::cancelBrowserCloseWarning()
-{
-    setShowBrowserCloseWarning(false);
-    m_pendingAction = {};
-    if (std::exchange(m_pendingIsResearchStart, false))
-        settleIdleProgress();
 }
 
 void CSVUploadController::runPreparedResearchStart()
@@ -155,7 +130,7 @@ void CSVUploadController::abandonResearchStart()
 void CSVUploadController::startAfterQuestionnaire()
 {
     setShowProfileQuestions(false);
-    requestBrowserCloseConfirmation([this] { startPipelineRun(); }, false);
+    runPreparedResearchStart();
 }
 
 void CSVUploadController::downloadPython()

@@ -14,7 +14,6 @@
 #include "services/infra/ScreenSizeManager.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/runs/ProcessingStateManager.h"
-#include "ui/BrowserCloseWarningView.h"
 #include "ui/CardFrame.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/DailyLimitWarningPopupView.h"
@@ -165,8 +164,6 @@ QWidget *CSVUploadView::buildFooter()
 void CSVUploadView::buildPopups()
 {
     CSVUploadController *controller = m_controller;
-    m_browserWarning = new BrowserCloseWarningView(
-        this, [controller] { controller->cancelBrowserCloseWarning(); }, [controller] { controller->confirmBrowserCloseWarning(); });
     m_dailyLimitPopup = new DailyLimitWarningPopupView(
         this, [controller] { controller->stopForToday(); }, [controller] { controller->continueAfterDailyLimit(); });
     m_pythonWarning = new PythonInstallationWarningView(
@@ -178,7 +175,6 @@ void CSVUploadView::buildPopups()
         this, {[viewModel] { return viewModel ? viewModel->batchCooldownRemaining() : qint64(0); }, {}},
         [controller] { controller->stopAfterBatchLimit(); }, [controller] { controller->resumeAfterCooldown(); });
 
-    connect(m_browserWarning, &OverlayHost::isPresentedChanged, controller, &CSVUploadController::setShowBrowserCloseWarning);
     connect(m_pythonWarning, &OverlayHost::isPresentedChanged, controller, &CSVUploadController::setShowPythonWarning);
     connect(m_loadingPopup, &OverlayHost::isPresentedChanged, controller, &CSVUploadController::setShowLoadingPopup);
 }
@@ -295,7 +291,6 @@ void CSVUploadView::refreshImportSummary()
 void CSVUploadView::refreshPopups()
 {
     CSVUploadViewModel *viewModel = m_controller->viewModel();
-    m_browserWarning->setPresented(m_controller->showBrowserCloseWarning());
     m_dailyLimitPopup->setPresented(viewModel && viewModel->showDailyLimitWarningPopup());
     m_pythonWarning->setPresented(m_controller->showPythonWarning());
     m_loadingPopup->setPresented(m_controller->showLoadingPopup());

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class BatchLimitPopupView;
-class BrowserCloseWarningView;
 class CSVInvestorTableView;
 class CSVUploadController;
 class DailyLimitWarningPopupView;
@@ -68,7 +67,6 @@ private:
     QLabel *m_progressText = nullptr;
     QLabel *m_countText = nullptr;
 
-    BrowserCloseWarningView *m_browserWarning = nullptr;
     DailyLimitWarningPopupView *m_dailyLimitPopup = nullptr;
     PythonInstallationWarningView *m_pythonWarning = nullptr;
     LoadingPopupView *m_loadingPopup = nullptr;

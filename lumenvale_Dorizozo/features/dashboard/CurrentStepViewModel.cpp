@@ -29,17 +29,17 @@ bool isAnswered(const QJsonObject &row, const QString &column)
     return value.isString() && !value.toString().isEmpty();
 }
 
-// A free coroutine, so that its frame owns its arguments rather than a lambda's captures.
-QCoro::Task<> runPendingResearch(QPointer<DashboardViewModel> dashboard, QString logLine)
-{
-    printConsoleLine(logLine);
-    if (dashboard)
-        co_await dashboard->startResearch();
-}
-
 QString flagText(bool flag)
 {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The workflow's search applies the founder's industries by itself on every start-up: it keeps
+// its filters apart, so that the search screen opens with the filters the founder chose there.
+SearchContext workflowSearchContext(SearchContext context)
+{
+    context.savedFiltersKey = QStringLiteral("WorkflowSavedFilters");
+    return context;
 }
 
 } // namespace
@@ -63,7 +63,7 @@ CurrentStepViewModel::CurrentStepViewModel(DashboardViewModel *dashboard, Search
     , m_dashboard(dashboard)
     , m_searchContext(searchContext)
     , m_services(std::move(services))
-    , m_explore(std::make_unique<ExploreInvestorsViewModel>(std::move(searchContext)))
+    , m_explore(std::make_unique<ExploreInvestorsViewModel>(workflowSearchContext(std::move(searchContext))))
 {
     m_onboardingObserver = NotificationCenter::shared().observe(QStringLiteral("OnboardingFiltersCompleted"), this,
                                                                 [this](const QVariantMap &info) { onOnboardingFiltersCompleted(info); });
@@ -299,21 +299,14 @@ void CurrentStepViewModel::handleRefineSelection()
     runRefineSelectionValidation();
 }
 
-void CurrentStepViewModel::storePendingResearch(const QString &logLine)
-{
-    QPointer<DashboardViewModel> dashboard = m_dashboard;
-    m_dashboard->setPendingAction([dashboard, logLine] { return runPendingResearch(dashboard, logLine); });
-    m_dashboard->setShowBrowserCloseWarning(true);
-}
-
 QCoro::Task<> CurrentStepViewModel::runRefineSelectionValidation()
 {
     QPointer<CurrentStepViewModel> self(this);
     printConsoleLine(QStringLiteral("🔬 TASK: Starting validation checks task"));
     QElapsedTimer elapsed;
     elapsed.start();
-    if (!m_dashboard || m_validating || m_dashboard->showBrowserCloseWarning() || m_dashboard->pendingAction()) {
-        printConsoleLine(QStringLiteral("🛡️ SAFETY: Browser warning already shown or pending action exists - ignoring duplicate request"));
+    if (!m_dashboard || m_validating || m_dashboard->step2IsResearching()) {
+        printConsoleLine(QStringLiteral("🛡️ SAFETY: Checks or research already under way - ignoring duplicate request"));
         co_return;
     }
     m_validating = true;
@@ -345,10 +338,10 @@ QCoro::Task<> CurrentStepViewModel::runRefineSelectionValidation()
             QStringLiteral("Nothing in this selection can be researched now: today's research limit is reached, or no investor left in it has a LinkedIn profile."));
         co_return;
     }
-    printConsoleLine(QStringLiteral("🔬 VALIDATION: Daily limit applied, storing pending action"));
-    storePendingResearch(QStringLiteral("🚀 Executing pending research action"));
-    printConsoleLine(QStringLiteral("⚠️ Showing browser close warning before starting research"));
     printConsoleLine(QStringLiteral("🔬 TASK: Validation checks completed in %1 seconds").arg(elapsed.elapsed() / 1000.0));
+    // The scripts open no browser: the research starts at once, with no warning about closing one.
+    printConsoleLine(QStringLiteral("🚀 Starting the research"));
+    co_await m_dashboard->startResearch();
 }
 
 QCoro::Task<bool> CurrentStepViewModel::checkIfProfileQuestionsNeeded()
@@ -395,7 +388,8 @@ QCoro::Task<> CurrentStepViewModel::onProfileQuestionsCompleted()
         co_return;
     }
     printConsoleLine(QStringLiteral("✅ PROFILE_QUESTIONS_COMPLETED: Python installation OK"));
-    storePendingResearch(QStringLiteral("🚀 Executing pending research action from profile questions"));
+    printConsoleLine(QStringLiteral("🚀 Starting the research after the profile questions"));
+    co_await m_dashboard->startResearch();
 }
 
 void CurrentStepViewModel::cancelPythonInstallation()
@@ -422,9 +416,8 @@ void CurrentStepViewModel::recheckPythonInstallation()
         return;
     }
     m_dashboard->setShowPythonInstallationWarning(false);
-    printConsoleLine(QStringLiteral("✅ Python installation verified - proceeding to browser warning"));
-    // On to what the founder asked for: the selection within the day's limit, the browser
-    // warning, then the research.
+    printConsoleLine(QStringLiteral("✅ Python installation verified - proceeding to the research"));
+    // On to what the founder asked for: the selection within the day's limit, then the research.
     runRefineSelectionValidation();
 }
 

@@ -145,7 +145,6 @@ Q_SIGNALS:
 private:
     std::optional<QUuid> currentUser() const;
     void track(const QString &actionName, int stepNumber, const QVariantMap &metadata = {}) const;
-    void storePendingResearch(const QString &logLine);
     void runningMatchingChanged();
     void takeMatchingOutcome();
     QCoro::Task<> applyFilterSet(QUuid userId, QStringList names);

@@ -7,11 +7,11 @@
 #include "models/Palette.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
-#include "ui/BrowserCloseWarningView.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/TextStyle.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -96,7 +96,6 @@ void DashboardView::build()
     connect(m_viewModel, &DashboardViewModel::stepsChanged, this, &DashboardView::refresh);
     connect(m_viewModel, &DashboardViewModel::currentStepChanged, this, &DashboardView::refresh);
     connect(m_viewModel, &DashboardViewModel::reviewChanged, this, &DashboardView::refresh);
-    connect(m_viewModel, &DashboardViewModel::warningsChanged, this, &DashboardView::refreshWarning);
     connect(m_viewModel, &DashboardViewModel::step2IsResearchingChanged, this, [](bool researching) {
         printConsoleLine(QStringLiteral("🔄 Research state changed: %1").arg(researching ? QStringLiteral("true") : QStringLiteral("false")));
     });
@@ -126,17 +125,4 @@ void DashboardView::refresh()
     m_stepView->setMaximumWidth(fullWidth ? QWIDGETSIZE_MAX : maximumStepWidth);
     m_column->setContentsMargins(fullWidth ? 20 : 40, 40, fullWidth ? 20 : 40, 48);
     m_stepView->setStep(step, m_viewModel->isExecuting());
-}
-
-void DashboardView::refreshWarning()
-{
-    const bool show = m_viewModel->showBrowserCloseWarning();
-    if (show && !m_browserWarning) {
-        QPointer<DashboardViewModel> viewModel = m_viewModel;
-        m_browserWarning = new BrowserCloseWarningView(
-            this, [viewModel] { if (viewModel) viewModel->cancelBrowserCloseWarning(); },
-            [viewModel] { if (viewModel) viewModel->confirmBrowserCloseWarning(); });
-    }
-    if (m_browserWarning && m_browserWarning->isPresented() != show)
-        m_browserWarning->setPresented(show);
 }

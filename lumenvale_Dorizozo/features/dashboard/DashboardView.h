@@ -1,12 +1,10 @@
-// The "Auto-Wizard" screen: the fund-raising workflow's step timeline above the current step,
-// "Initializing..." until the steps are built, and the browser-close warning that stands before
-// a research run. It owns the workflow's view models for as long as it is shown.
+// The "Auto-Wizard" screen: the fund-raising workflow's step timeline above the current step, and
+// "Initializing..." until the steps are built. It owns the workflow's view models for as long as
+// it is shown.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
-class BrowserCloseWarningView;
 class CurrentStepView;
 class CurrentStepViewModel;
 class DashboardViewModel;
@@ -31,7 +29,6 @@ protected:
 private:
     void build();
     void refresh();
-    void refreshWarning();
 
     DashboardViewModel *m_viewModel;
     CurrentStepViewModel *m_stepViewModel;
@@ -39,6 +36,5 @@ private:
     WorkflowTimelineView *m_timeline = nullptr;
     CurrentStepView *m_stepView = nullptr;
     QWidget *m_placeholder = nullptr;
-    QPointer<BrowserCloseWarningView> m_browserWarning;
     bool m_started = false;
 };

@@ -3,6 +3,7 @@
 #include "features/dashboard/ShortListViewModel.h"
 #include "features/dashboard/WorkflowLists.h"
 #include "models/UuidText.h"
+#include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/automation/OutreachEnd.h"
@@ -18,6 +19,7 @@ DashboardViewModel::DashboardViewModel(WorkflowContext context, QObject *parent)
     , m_context(std::move(context))
 {
     setupNotificationObservers();
+    restoreStoredStep();
     takeUpResearchRunInProgress();
 }
 
@@ -39,21 +41,29 @@ void DashboardViewModel::setCurrentStep(int step)
     if (m_currentStep == step)
         return;
     m_currentStep = step;
+    storeCurrentStep();
     Q_EMIT currentStepChanged(step);
 }
 
-void DashboardViewModel::setPendingAction(PendingAction action)
+void DashboardViewModel::storeCurrentStep() const
 {
-    m_pendingAction = std::move(action);
-    Q_EMIT pendingActionChanged();
+    if (const std::optional<QUuid> user = currentUser())
+        Defaults::standard().setInteger(UuidText::userKey(storedStepKey, *user), m_currentStep);
 }
 
-void DashboardViewModel::setShowBrowserCloseWarning(bool show)
+void DashboardViewModel::restoreStoredStep()
 {
-    if (m_showBrowserCloseWarning == show)
+    const std::optional<QUuid> user = currentUser();
+    if (!user)
         return;
-    m_showBrowserCloseWarning = show;
-    Q_EMIT warningsChanged();
+    const qint64 stored = Defaults::standard().integer(UuidText::userKey(storedStepKey, *user), 0);
+    if (stored == 1) {
+        printConsoleLine(QStringLiteral("🎯 Opening at step 2, where the founder left the workflow"));
+        m_currentStep = 1;
+    } else if (stored == 2) {
+        printConsoleLine(QStringLiteral("🎯 Opening at step 3, where the founder left the workflow"));
+        moveToStep3DirectJump();
+    }
 }
 
 void DashboardViewModel::setShowPythonInstallationWarning(bool show)
@@ -290,24 +300,6 @@ DashboardViewModel::TimelineStepState DashboardViewModel::timelineStepState(int 
     state.isActive = m_currentStep == index;
     state.isTappable = state.isCompleted || state.isActive || (index == 2 && m_hasUncontactedInvestors);
     return state;
-}
-
-void DashboardViewModel::cancelBrowserCloseWarning()
-{
-    setShowBrowserCloseWarning(false);
-    setPendingAction({});
-    printConsoleLine(QStringLiteral("❌ Browser close warning cancelled"));
-}
-
-void DashboardViewModel::confirmBrowserCloseWarning()
-{
-    setShowBrowserCloseWarning(false);
-    const PendingAction action = m_pendingAction;
-    setPendingAction({});
-    if (!action)
-        return;
-    printConsoleLine(QStringLiteral("🚀 Browser close warning accepted - executing pending action"));
-    action();
 }
 
 void DashboardViewModel::enterStep3(bool directJump)

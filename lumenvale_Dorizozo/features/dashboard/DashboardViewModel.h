@@ -33,12 +33,9 @@ class DashboardViewModel : public QObject
     Q_PROPERTY(bool isExecuting READ isExecuting NOTIFY stepsChanged)
     Q_PROPERTY(bool step2IsResearching READ step2IsResearching NOTIFY step2IsResearchingChanged)
     Q_PROPERTY(QString step2ResearchStatus READ step2ResearchStatus WRITE setStep2ResearchStatus NOTIFY step2Changed)
-    Q_PROPERTY(bool showBrowserCloseWarning READ showBrowserCloseWarning WRITE setShowBrowserCloseWarning NOTIFY warningsChanged)
     Q_PROPERTY(bool showPythonInstallationWarning READ showPythonInstallationWarning WRITE setShowPythonInstallationWarning NOTIFY warningsChanged)
 
 public:
-    using PendingAction = std::function<QCoro::Task<>()>;
-
     // The verification's checks and pause, and how often one investor is researched at most.
     static constexpr int verificationAttempts = 15;
     static constexpr int verificationPauseMs = 3000;
@@ -50,18 +47,19 @@ public:
     explicit DashboardViewModel(WorkflowContext context = WorkflowContext::fromAuthService(), QObject *parent = nullptr);
     ~DashboardViewModel() override;
 
+    // The user-defaults key (per user) of the step the founder is on, which the next screen of
+    // the workflow opens at, after a restart too.
+    static inline const QString storedStepKey = QStringLiteral("WorkflowCurrentStep");
+
     // --- State ---
     int currentStep() const { return m_currentStep; }
+    // Kept for the signed-in founder as the step the workflow opens at next time.
     void setCurrentStep(int step);
     bool isExecuting() const { return m_isExecuting; }
     const QList<WorkflowStep> &steps() const { return m_steps; }
     bool hasUncontactedInvestors() const { return m_hasUncontactedInvestors; }
     bool isDirectJumpToStep3() const { return m_isDirectJumpToStep3; }
 
-    const PendingAction &pendingAction() const { return m_pendingAction; }
-    void setPendingAction(PendingAction action);
-    bool showBrowserCloseWarning() const { return m_showBrowserCloseWarning; }
-    void setShowBrowserCloseWarning(bool show);
     bool showPythonInstallationWarning() const { return m_showPythonInstallationWarning; }
     void setShowPythonInstallationWarning(bool show);
 
@@ -126,9 +124,6 @@ public:
         bool isTappable = false;
     };
     TimelineStepState timelineStepState(int index) const;
-    // The browser-close warning's answers: cancel drops the pending action, confirm runs it.
-    void cancelBrowserCloseWarning();
-    void confirmBrowserCloseWarning();
     QCoro::Task<> moveToStep3();
     QCoro::Task<> moveToStep3DirectJump();
     QCoro::Task<> refreshSingleInvestorStatus(QString profileUrl);
@@ -187,11 +182,14 @@ Q_SIGNALS:
     void reviewChanged();
     void outreachChanged();
     void warningsChanged();
-    void pendingActionChanged();
 
 private:
     void setupNotificationObservers();
     void removeNotificationObservers();
+    // Opens at the step the founder was on last: step two as it is, step three as the direct
+    // jump does (the approved investors still to contact).
+    void restoreStoredStep();
+    void storeCurrentStep() const;
     void enterStep3(bool directJump);
     void setResearchOutcome(bool researching, bool completed, const QString &status);
     std::optional<QUuid> currentUser() const;
@@ -218,7 +216,6 @@ private:
     WorkflowContext m_context;
     int m_currentStep = 0;
     bool m_isExecuting = false;
-    PendingAction m_pendingAction;
     QList<WorkflowStep> m_steps;
     QStringList m_step2InvestorsToResearch;
     QString m_step2ResearchStatus;
@@ -241,7 +238,6 @@ private:
     QList<AngelInvestor> m_step2ProgressiveInvestors;
     bool m_shouldStopBackgroundLoading = false;
     bool m_showPythonInstallationWarning = false;
-    bool m_showBrowserCloseWarning = false;
     std::optional<int> m_profileCompletionObserver;
     std::optional<int> m_outreachCompleteObserver;
     bool m_hasUncontactedInvestors = false;

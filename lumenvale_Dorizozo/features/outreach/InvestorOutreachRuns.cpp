@@ -1,6 +1,6 @@
-// The agent runs of the outreach board: prepared by the start button, started after the
-// browser warning as runs held for the session (ColdOutreachRun, WarmIntroResearchRun), shown
-// through their records while they go on and, when they end, through their outcomes.
+// The agent runs of the outreach board: prepared and started by the start button as runs held
+// for the session (ColdOutreachRun, WarmIntroResearchRun), shown through their records while
+// they go on and, when they end, through their outcomes.
 #include "features/outreach/InvestorOutreachViewModel.h"
 
 #include "platform/DelayScale.h"

@@ -20,7 +20,6 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
 #include "services/runs/ProcessingStateManager.h"
-#include "ui/BrowserCloseWarningView.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
@@ -116,7 +115,6 @@ InvestorOutreachView::InvestorOutreachView(InvestorOutreachViewModel *viewModel,
     m_content->insertWidget(BoardContent, buildBoard());
     layout->addWidget(m_content, 1);
 
-    m_warning = new BrowserCloseWarningView(this, [this] { cancelWarning(); }, [this] { confirmWarning(); });
     bindSheets();
 
     connect(m_viewModel, &InvestorOutreachViewModel::investorsChanged, this, &InvestorOutreachView::refreshContent);
@@ -342,37 +340,16 @@ void InvestorOutreachView::startOrStop()
 {
     if (m_viewModel->isShowingProgressUI()) {
         printConsoleLine(QStringLiteral("Stop button pressed"));
-        m_pendingAction = nullptr;
         m_viewModel->stopProcessing();
         return;
     }
     printConsoleLine(QStringLiteral("Start button pressed"));
+    // The scripts open no browser: the agent starts at once, with no warning about closing one.
     m_viewModel->prepareForOutreach(m_selectedOutreachType);
-    const OutreachType type = m_selectedOutreachType;
-    m_pendingAction = [this, type] {
-        printConsoleLine(QStringLiteral("DEBUG: Pending action (simplified) executing..."));
-        AnalyticsService::shared().logEvent(QStringLiteral("outreach_confirmed"),
-                                            {{QStringLiteral("investor_count"), static_cast<qint64>(m_viewModel->investors().size())},
-                                             {QStringLiteral("outreach_type"), OutreachTypes::rawValue(type)}});
-        m_viewModel->executePendingOutreach();
-    };
-    m_warning->setPresented(true);
-}
-
-void InvestorOutreachView::confirmWarning()
-{
-    m_warning->setPresented(false);
-    printConsoleLine(QStringLiteral("DEBUG: Browser close warning confirmed. Executing pending action."));
-    if (const std::function<void()> action = std::exchange(m_pendingAction, nullptr))
-        action();
-}
-
-void InvestorOutreachView::cancelWarning()
-{
-    m_pendingAction = nullptr;
-    m_warning->setPresented(false);
-    m_viewModel->resetProgressState();
-    printConsoleLine(QStringLiteral("DEBUG: Browser close warning cancelled."));
+    AnalyticsService::shared().logEvent(QStringLiteral("outreach_confirmed"),
+                                        {{QStringLiteral("investor_count"), static_cast<qint64>(m_viewModel->investors().size())},
+                                         {QStringLiteral("outreach_type"), OutreachTypes::rawValue(m_selectedOutreachType)}});
+    m_viewModel->executePendingOutreach();
 }
 
 void InvestorOutreachView::showEvent(QShowEvent *event)

@@ -1,6 +1,6 @@
 // "My Investor CRM": the founder's outreach board. Mode tabs and the control panel (start/stop
-// and the run's progress) above the seven status columns; the browser warning before a run,
-// the warm-introduction popup and the investor's detail sheet. Draws its view model.
+// and the run's progress) above the seven status columns, the warm-introduction popup and the
+// investor's detail sheet. Draws its view model.
 #pragma once
 
 #include "features/outreach/OutreachBoardRecords.h"
@@ -8,10 +8,8 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
-class BrowserCloseWarningView;
 class InvestorOutreachViewModel;
 class OutreachModeTab;
 class OutreachProgressBar;
@@ -37,8 +35,6 @@ public:
 
     void selectOutreachType(OutreachType type);
     void startOrStop();
-    void confirmWarning();
-    void cancelWarning();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -58,7 +54,6 @@ private:
     InvestorOutreachViewModel *m_viewModel;
     OutreachType m_selectedOutreachType = OutreachType::Cold;
     std::optional<Investor> m_selectedInvestor;
-    std::function<void()> m_pendingAction;
 
     QWidget *m_header = nullptr;
     OutreachModeTab *m_coldTab = nullptr;
@@ -72,6 +67,5 @@ private:
     QLabel *m_runOutcome = nullptr;
     QPushButton *m_mutualsButton = nullptr;
     QStackedWidget *m_content = nullptr;
-    BrowserCloseWarningView *m_warning = nullptr;
     SheetPresenter *m_popupSheet = nullptr;
 };

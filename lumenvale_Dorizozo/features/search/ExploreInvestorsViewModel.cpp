@@ -18,7 +18,6 @@
 
 namespace {
 
-const QString searchSavedFiltersKey = QStringLiteral("SavedFilters");
 const QString searchPendingIndustriesKey = QStringLiteral("PendingIndustryFilters");
 const QString searchAddedInvestorsKey = QStringLiteral("AddedInvestors");
 
@@ -141,7 +140,7 @@ void ExploreInvestorsViewModel::restoreAddedInvestors()
 
 void ExploreInvestorsViewModel::restoreSavedFilters()
 {
-    const QString key = userKey(searchSavedFiltersKey);
+    const QString key = userKey(m_context.savedFiltersKey);
     if (key.isEmpty() || !Defaults::standard().contains(key))
         return;
     Decoded<SavedFilterState> saved = SavedFilterState::fromJson(Defaults::standard().data(key));
@@ -312,7 +311,7 @@ void ExploreInvestorsViewModel::saveFilters(bool allowSave)
         printConsoleLine(QStringLiteral("⏭️ Skipping filter save"));
         return;
     }
-    const QString key = userKey(searchSavedFiltersKey);
+    const QString key = userKey(m_context.savedFiltersKey);
     if (key.isEmpty())
         return;
     Defaults::standard().setData(key, m_filters.toJson());

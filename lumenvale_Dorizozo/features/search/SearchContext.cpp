@@ -31,5 +31,5 @@ QString SearchContext::userKey(const QString &key) const
     const std::optional<QUuid> user = currentUserId ? currentUserId() : std::nullopt;
     if (!user)
         return {};
-    return key + QLatin1Char('_') + UuidText::upper(*user);
+    return UuidText::userKey(key, *user);
 }

@@ -22,6 +22,9 @@ struct SearchContext
     std::function<std::optional<QUuid>()> currentUserId;
     QPointer<LLMMatchingService> engine;
     QPointer<ResearchQueueStore> queue;
+    // The user-defaults key (per user) a search model keeps its filters under: the search
+    // screen's by default; a search of another screen keeps its own apart from the founder's.
+    QString savedFiltersKey = QStringLiteral("SavedFilters");
 
     // The account service's session, the shared matching engine and research queue.
     static SearchContext fromAuthService();

@@ -77,11 +77,20 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         Q_EMIT importReported(links.failure);
         co_return;
     }
-    links.report.added = m_store.append(links.entries, std::move(links.index)).size();
+    QList<InvestorData> added = m_store.append(links.entries, std::move(links.index));
+    links.report.added = added.size();
     links.report.alreadyThere += links.entries.size() - links.report.added;
+    // The queue's sync takes those researched already out again: they count as researched.
+    if (!added.isEmpty()) {
+        co_await m_queue->syncQueueWithDatabase();
+        if (!self || !m_viewModel)
+            co_return;
+        links.report.countResearched(m_store.countNoLongerQueued(added));
+    }
     const QString summary = links.report.sentence();
     const bool addedAnyone = links.report.added > 0;
     releaseInBackground(std::move(links));
+    releaseInBackground(std::move(added));
     printConsoleLine(QStringLiteral("📊 CSV IMPORT: ") + summary);
     Q_EMIT importReported(summary);
     if (!addedAnyone)

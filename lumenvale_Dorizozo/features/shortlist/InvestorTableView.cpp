@@ -19,7 +19,6 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
-#include "ui/BrowserCloseWarningView.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/DailyLimitWarningPopupView.h"
 #include "ui/FileChooser.h"
@@ -575,57 +574,18 @@ void InvestorTableView::presentColumnSelector(bool shown)
     overlay->setPresented(true);
 }
 
-void InvestorTableView::askBeforeResearch(std::function<void()> action)
-{
-    m_pendingAction = std::move(action);
-    if (isShown(m_browserWarning))
-        return;
-    auto *warning = new BrowserCloseWarningView(this, [this] { cancelBrowserWarning(); }, [this] { confirmBrowserWarning(); });
-    m_browserWarning = warning;
-    connect(warning, &OverlayHost::isPresentedChanged, warning, [warning](bool presented) {
-        if (!presented)
-            warning->deleteLater();
-    });
-    warning->setPresented(true);
-}
-
+// The scripts read a LinkedIn source folder and open no browser: a research starts at once, with
+// no warning about closing one.
 void InvestorTableView::requestResearchStart()
 {
-    QPointer<ProcessingQueueManager> queue = m_processingQueue;
-    askBeforeResearch([queue] {
-        if (queue)
-            queue->startManualProcessing();
-    });
+    if (m_processingQueue)
+        m_processingQueue->startManualProcessing();
 }
 
 void InvestorTableView::requestRerun()
 {
-    if (!m_viewModel->canRerunResearch())
-        return;
-    QPointer<InvestorTableViewModel> model = m_viewModel;
-    QPointer<ProcessingQueueManager> queue = m_processingQueue;
-    askBeforeResearch([model, queue] {
-        if (model && queue)
-            model->rerunResearch(*queue);
-    });
-}
-
-void InvestorTableView::confirmBrowserWarning()
-{
-    if (m_browserWarning && m_browserWarning->isPresented())
-        m_browserWarning->setPresented(false);
-    printConsoleLine(QStringLiteral("✅ Browser close warning confirmed - starting processing"));
-    const std::function<void()> action = std::exchange(m_pendingAction, nullptr);
-    if (action)
-        action();
-}
-
-void InvestorTableView::cancelBrowserWarning()
-{
-    if (m_browserWarning && m_browserWarning->isPresented())
-        m_browserWarning->setPresented(false);
-    m_pendingAction = nullptr;
-    printConsoleLine(QStringLiteral("❌ Browser close warning cancelled"));
+    if (m_viewModel->canRerunResearch() && m_processingQueue)
+        m_viewModel->rerunResearch(*m_processingQueue);
 }
 
 void InvestorTableView::stopResearch()

@@ -1,11 +1,11 @@
 // The "My Investor Shortlist" screen: a header card (search, "Add Investors", the research
 // queue's controls), the table area (loading, the table, or the error card) and the count line,
-// with the processing-queue, add-investors, link-entry and column-chooser popups, the
-// browser-close warning before any research start, and the investor detail sheet.
+// with the processing-queue, add-investors, link-entry and column-chooser popups and the
+// investor detail sheet.
 #pragma once
 
 #include "models/Investor.h"
-#include "ui/BrowserCloseWarningView.h"
+#include "ui/OverlayHost.h"
 #include "ui/NavigationPresence.h"
 
 #include <QCoro/QCoroTask>
@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 
 class InvestorTableImports;
 class InvestorTableList;
@@ -51,18 +50,14 @@ public:
     OverlayHost *addInvestorsTriagePopup() const { return m_triagePopup; }
     OverlayHost *manualLinkedInEntryPopup() const { return m_manualEntryPopup; }
     OverlayHost *columnSelector() const { return m_columnSelector; }
-    BrowserCloseWarningView *browserCloseWarning() const { return m_browserWarning; }
     QFileDialog *fileImporter() const { return m_fileImporter; }
 
     void showProcessingQueuePopup();
     void showAddInvestorsTriagePopup();
     void showManualLinkedInEntryPopup();
     void showFileImporter();
-    // Research starts only through the browser-close warning.
     void requestResearchStart();
     void requestRerun();
-    void confirmBrowserWarning();
-    void cancelBrowserWarning();
     void stopResearch();
     void handleFileImport(const QUrl &fileURL);
     void openInvestor(const Investor &investor);
@@ -87,7 +82,6 @@ private:
     void presentDailyLimitPopup();
     void followResearchPulse(bool shown);
     void presentColumnSelector(bool shown);
-    void askBeforeResearch(std::function<void()> action);
     void handleAppear();
     void handleDisappear();
     QCoro::Task<> initialLoad(int appearance);
@@ -101,7 +95,6 @@ private:
     QList<Investor> m_filteredInvestors;
     // The rows there are to show before the search and the score threshold.
     qsizetype m_listedInvestors = 0;
-    std::function<void()> m_pendingAction;
     int m_appearance = 0;
     NavigationPresence m_presence;
 
@@ -130,6 +123,5 @@ private:
     QPointer<OverlayHost> m_triagePopup;
     QPointer<OverlayHost> m_manualEntryPopup;
     QPointer<OverlayHost> m_columnSelector;
-    QPointer<BrowserCloseWarningView> m_browserWarning;
     QPointer<QFileDialog> m_fileImporter;
 };

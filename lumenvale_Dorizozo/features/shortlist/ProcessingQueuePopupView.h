@@ -1,7 +1,6 @@
 // The processing-queue popup of the shortlist: the investors still waiting for research with
 // their status and place, the run's state and progress, and the buttons that remove entries,
-// clear the queue, stop the run, start research (through the screen's browser warning) or go on
-// to upload a CSV list.
+// clear the queue, stop the run, start research or go on to upload a CSV list.
 #pragma once
 
 #include "ui/OverlayHost.h"
@@ -20,6 +19,8 @@ class ProcessingQueuePopupView : public OverlayHost
     Q_OBJECT
 public:
     static inline const QString showFileImporter = QStringLiteral("ShowFileImporter");
+    // Posted by "Start Research": the shortlist starts the research on it (the scripts open no
+    // browser, so no warning about closing one stands before the run).
     static inline const QString showBrowserWarningForProcessing = QStringLiteral("ShowBrowserWarningForProcessing");
 
     ProcessingQueuePopupView(QWidget *host, ProcessingQueueManager &queue);

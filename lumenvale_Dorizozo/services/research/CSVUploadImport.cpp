@@ -101,9 +101,17 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
     const qsizetype rowCount = links.entries.size() + links.report.alreadyThere + links.report.skippedRows();
     m_logger.info(QStringLiteral("Found %1 non-empty data rows to process").arg(rowCount));
     m_logger.info(QStringLiteral("Successfully parsed %1 investors.").arg(links.entries.size()));
-    const QList<InvestorData> added = appendImportedLinks(links);
+    QList<InvestorData> added = appendImportedLinks(links);
     links.report.added = added.size();
     links.report.alreadyThere += links.entries.size() - added.size();
+    setImportState({}, {}, false);
+    // The check against the researched profiles takes those researched already out of the queue
+    // again: the report counts them as researched, not as added.
+    m_logger.info(QStringLiteral("Starting Supabase check for existing profiles after CSV processing"));
+    co_await checkExistingProfilesInBackend();
+    if (!self)
+        co_return;
+    links.report.countResearched(m_store->countNoLongerQueued(added));
     setImportSummary(links.report.sentence());
     m_logger.info(QStringLiteral("CSV import: %1").arg(m_importSummary));
 
@@ -112,9 +120,8 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
                                          {QStringLiteral("selected_column_header"), chosenHeader},
                                          {QStringLiteral("parsed_count"), links.entries.size()},
                                          {QStringLiteral("unique_added_count"), added.size()}});
-    setImportState({}, {}, false);
     releaseInBackground(std::move(links));
-    scheduleReconciliation(QStringLiteral("Starting Supabase check for existing profiles after CSV processing"));
+    releaseInBackground(std::move(added));
 }
 
 void CSVUploadViewModel::setImportSummary(const QString &summary)

@@ -396,16 +396,3 @@ void CSVUploadViewModel::navigateToShortlist(const QString &successText, const Q
     m_selection->setItem(SidebarItem(QStringLiteral("My Investor Shortlist"), QStringLiteral("table"), ScreenType::InvestorTableView));
 }
 
-void CSVUploadViewModel::scheduleReconciliation(const QString &logLine)
-{
-    QPointer<CSVUploadViewModel> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, logLine] {
-            if (!self)
-                return;
-            self->m_logger.info(logLine);
-            self->checkExistingProfilesInBackend();
-        },
-        Qt::QueuedConnection);
-}

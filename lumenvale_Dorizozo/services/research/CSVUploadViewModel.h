@@ -255,7 +255,6 @@ private:
     void registerInstance();
     void setupObservers();
     void cleanupObservers();
-    void scheduleReconciliation(const QString &logLine);
     void presentError(const QString &message);
     void setImportState(const QStringList &headers, const QUrl &fileURL, bool showSelector);
     void reportImportFailure(const QString &analyticsError, const QString &shownMessage, const QString &logLine);

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // Rows named in the sentence at most; a longer list ends in "…".
@@ -53,16 +55,30 @@ qsizetype CsvImportReport::skippedRows() const
     return withoutProfileLink + notAProfile + salesNavigator + unsureCharacters + unclosedQuoteRows.size();
 }
 
+void CsvImportReport::countResearched(qsizetype researched)
+{
+    const qsizetype counted = std::clamp<qsizetype>(researched, 0, added);
+    added -= counted;
+    alreadyResearched += counted;
+}
+
 QString CsvImportReport::sentence() const
 {
     QString line = added > 0 ? QStringLiteral("Added %1 to research").arg(countOf(added, "person", "people")) : QStringLiteral("No one new was added");
-    if (alreadyThere > 0)
-        line += QStringLiteral("; %1 already there").arg(countOf(alreadyThere, "was", "were"));
-    line += QLatin1Char('.');
     const qsizetype skipped = skippedRows();
+    if (added == 0 && alreadyThere == 0 && skipped == 0 && alreadyResearched > 0) {
+        line += alreadyResearched == 1 ? QStringLiteral(": the one person in the file was researched already")
+                                       : QStringLiteral(": all %1 people in the file were researched already").arg(alreadyResearched);
+    } else {
+        if (alreadyThere > 0)
+            line += QStringLiteral("; %1 already there").arg(countOf(alreadyThere, "was", "were"));
+        if (alreadyResearched > 0)
+            line += QStringLiteral("; %1 researched already").arg(countOf(alreadyResearched, "was", "were"));
+    }
+    line += QLatin1Char('.');
     if (skipped > 0)
         line += QStringLiteral(" Skipped %1: %2.").arg(countOf(skipped, "row", "rows"), skipReasons(*this).join(QStringLiteral(", ")));
-    else if (added == 0 && alreadyThere == 0)
+    else if (added == 0 && alreadyThere == 0 && alreadyResearched == 0)
         line += QStringLiteral(" The file has no rows below its header.");
     if (salesNavigator > 0)
         line += QLatin1Char(' ') + LinkedInProfileLink::salesNavigatorSentence;

@@ -9,6 +9,9 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -84,7 +87,7 @@ QString ResearchQueueStore::userKey(const QString &baseKey) const
 {
     if (!m_user)
         return {};
-    return baseKey + QLatin1Char('_') + UuidText::upper(*m_user);
+    return UuidText::userKey(baseKey, *m_user);
 }
 
 template<typename Record>
@@ -170,6 +173,15 @@ bool ResearchQueueStore::update(const EntriesChange &change)
 QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEntries)
 {
     return append(newEntries, ResearchQueueIndex::of(newEntries));
+}
+
+qsizetype ResearchQueueStore::countNoLongerQueued(const QList<InvestorData> &entries) const
+{
+    QSet<QUuid> queued;
+    queued.reserve(m_entries.size());
+    for (const InvestorData &entry : m_entries)
+        queued.insert(entry.id);
+    return std::count_if(entries.cbegin(), entries.cend(), [&queued](const InvestorData &entry) { return !queued.contains(entry.id); });
 }
 
 QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEntries, ResearchQueueIndex newIndex)

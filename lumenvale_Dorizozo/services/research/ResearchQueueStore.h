@@ -67,6 +67,8 @@ public:
     // append() with the index of the new entries (ResearchQueueIndex::of) made already, off the
     // main thread for a long list; a first import keeps it as the queue's index.
     QList<InvestorData> append(const QList<InvestorData> &newEntries, ResearchQueueIndex newIndex);
+    // How many of these entries the queue no longer holds (each compared by its id).
+    qsizetype countNoLongerQueued(const QList<InvestorData> &entries) const;
     // Sets the status of the first entry with this link; false when there is none.
     bool setStatus(const QString &link, ConnectionStatus status);
     // Removes every entry with this link; returns how many went.

@@ -66,10 +66,6 @@ bool renderDashboard(screens::Context &context)
     saved = screens::save(&view, context.folder, QStringLiteral("dashboard-short-list-calculating.png")) && saved;
     dashboard->setStep2LoadingState(Step2LoadingState::Completed);
 
-    dashboard->setShowBrowserCloseWarning(true);
-    saved = screens::save(&view, context.folder, QStringLiteral("dashboard-browser-warning.png")) && saved;
-    dashboard->cancelBrowserCloseWarning();
-
     dashboard->reportNothingToResearch(
         QStringLiteral("No investor is left to research: every match of 50% or more is researched already or has no LinkedIn profile."));
     saved = screens::save(&view, context.folder, QStringLiteral("dashboard-nothing-to-research.png")) && saved;

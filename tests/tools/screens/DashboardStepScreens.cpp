@@ -16,6 +16,7 @@
 #include "features/search/ExploreInvestorsViewModel.h"
 #include "features/search/SavedFilterState.h"
 #include "models/UuidText.h"
+#include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/OutreachEnd.h"
@@ -144,6 +145,9 @@ bool renderDashboardSteps(screens::Context &context)
     }
     QCoro::waitFor(storeStepMatches(user->id, explore->investors().mid(0, 4)));
 
+    // Each page is drawn from step one, whichever step the workflow screens were left on.
+    if (const std::optional<QUuid> founder = UuidText::parse(user->id))
+        Defaults::standard().remove(UuidText::userKey(DashboardViewModel::storedStepKey, *founder));
     DashboardViewModel dashboard(WorkflowContext::fromAuthService());
     bool saved = StepScreenPage(new RealTimeInvestorTableView(new RealTimeInvestorTableViewModel(explore.get(), dashboard.context())))
                      .save(context.folder, QStringLiteral("dashboard-step1-table.png"));

@@ -127,9 +127,6 @@ bool renderShortlistPopups(screens::Context &context, InvestorTableView &screen)
     screen.showProcessingQueuePopup();
     saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-queue-popup.png")) && saved;
     screen.processingQueuePopup()->setPresented(false);
-    screen.requestResearchStart();
-    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-browser-warning.png")) && saved;
-    screen.cancelBrowserWarning();
     return saved;
 }
 
