@@ -17,7 +17,6 @@
 #include "services/automation/WarmIntroResearchRun.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
-#include "ui/OverlayHost.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -180,7 +179,7 @@ protected:
         return progress && progress->isVisible() && action(*shown)->text() == u"Stop Processing";
     }
 
-    // The founder's clicks on the shown board: the mode's tab, its start, the browser warning's Go;
+    // The founder's clicks on the shown board: the mode's tab and its start;
     // returns once the run's child runs.
     void startOnBoard(const BoardRunKind &kind)
     {
@@ -190,12 +189,6 @@ protected:
         QTest::mouseClick(shown->findChild<QWidget *>(kind.tab), Qt::LeftButton);
         ASSERT_EQ(action(*shown)->text(), kind.startText);
         QTest::mouseClick(action(*shown), Qt::LeftButton);
-        OverlayHost *warning = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            warning = shown->findChild<OverlayHost *>(QStringLiteral("browserCloseWarning"));
-            return warning && warning->isPresented();
-        }));
-        QTest::mouseClick(warning->findChild<QAbstractButton *>(QStringLiteral("goButton")), Qt::LeftButton);
         ASSERT_NE(RunCenter::shared().runOf(kind.kind), nullptr) << "the run opened its record";
         ASSERT_TRUE(waitFor([&] { return kind.child(bridge->bridge()) != nullptr; }, 60s));
     }
