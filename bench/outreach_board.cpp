@@ -57,7 +57,7 @@ void BM_LoadBoardIntoColumns(benchmark::State &state)
     config.scriptsSource = folders.filePath(QStringLiteral("scripts"));
     config.agentFolder = folders.filePath(QStringLiteral("agent"));
     PythonBridgeService bridge(config);
-    InvestorOutreachViewModel model(&bridge, &RunCenter::shared().outreachProgress());
+    InvestorOutreachViewModel model(&bridge, &RunCenter::shared());
     QList<BoardColumnModel *> columns;
     for (const BoardColumn &column : BoardColumns::all())
         columns.append(new BoardColumnModel(&model, column, &model));

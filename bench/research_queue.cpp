@@ -61,7 +61,7 @@ void BM_CsvImportIntoFullQueue(benchmark::State &state)
         account.store.replaceCombinedProfiles({});
         state.ResumeTiming();
         ConsoleCapture quiet;
-        const CsvColumnLinks links = CsvColumnLinks::fromContents(CsvLinkFile::read(url), 1);
+        CsvColumnLinks links = CsvColumnLinks::fromContents(CsvLinkFile::read(url), 1);
         benchmark::DoNotOptimize(viewModel.appendImportedLinks(links));
     }
     state.counters["queued_after"] = static_cast<double>(account.store.entries().size());
