@@ -161,10 +161,10 @@ void BM_LongListImport(benchmark::State &state)
         bool reconciled = false;
         QObject::connect(&viewModel, &CSVUploadViewModel::combinedProfilesChanged, [&reconciled] { reconciled = true; });
         stalls.mark("column");
+        // The import says its line once the reconciliation with the researched profiles is done.
         TaskCompletion::finish(viewModel.processCSVWithSelectedColumn(LinkColumn));
         if (viewModel.showError())
             qFatal("the import failed: %s", qPrintable(viewModel.errorMessage()));
-        reconciled = false;
         stalls.mark("reconciliation");
         if (!waitFor([&] { return reconciled && !viewModel.isCheckingSupabase(); }, TaskCompletion::patience))
             TaskCompletion::abandon();
