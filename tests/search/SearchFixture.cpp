@@ -94,7 +94,9 @@ QList<QUuid> SearchFixture::addInvestors(const QList<QJsonObject> &rows)
     EXPECT_TRUE(db.open(QDir(dir.path()).filePath(QStringLiteral("backend.sqlite")), &error)) << error.toStdString();
     const TableInfo &table = *TableCatalogue::builtIn().table(QStringLiteral("angel_investors"));
     QList<QUuid> ids;
-    db.exec("BEGIN");
+    // The write lock is taken at once, waiting for a run's writes: a deferred transaction that
+    // later needs it could fail at once as "database is locked".
+    db.exec("BEGIN IMMEDIATE");
     for (QJsonObject row : rows) {
         if (!row.contains(QStringLiteral("id")))
             row.insert(QStringLiteral("id"), UuidText::lower(UuidText::random()));
