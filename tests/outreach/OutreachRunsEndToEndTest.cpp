@@ -20,7 +20,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
@@ -177,12 +176,11 @@ TEST_F(OutreachRunsTest, ColdRunSendsARequestPerInvestorAndEndsWithItsScript)
 // why in the script's words, also to a board that opens only after the run has ended.
 TEST_F(OutreachRunsTest, AColdRunInWhichSomeRequestsFailSaysHowManyAndWhyOnTheNextBoard)
 {
-    prepareBoard(true);
+    // At the scripts' own pace between profiles, so that the board is gone before the run ends.
+    prepareBoard(true, 1.0);
     ASSERT_TRUE(QFile::remove(source.filePath(QStringLiteral("profiles/lea-park-board.json"))));
-    QSignalSpy started(&RunCenter::shared(), &RunCenter::runStarted);
     start(OutreachType::Cold);
-    // A busy machine may see the short run end before the start returns: its record opened.
-    ASSERT_EQ(started.size(), 1);
+    ASSERT_NE(RunCenter::shared().runOf(RunKind::ColdOutreach), nullptr);
     model.reset();
     ASSERT_TRUE(waitForRun([] { return RunCenter::shared().runOf(RunKind::ColdOutreach) == nullptr; }));
     EXPECT_TRUE(RunCenter::shared().hasOutcome(RunFlow::Outreach)) << "the end waits for a board";
