@@ -90,7 +90,8 @@ TEST_F(ResearchRunFixture, TheWorkflowsRunWorksOnItsOwnListAndOutlivesItsOwner)
     // The run worked on a list of its own: the long list's queue is as the founder left it.
     for (const QString &link : links)
         EXPECT_EQ(statusOf(link), ConnectionStatus::Pending) << link.toStdString();
-    EXPECT_EQ(researchedToday(), 2);
+    // The last profile's count may still be on its way to the backend when the run has ended.
+    EXPECT_TRUE(waitFor([this] { return researchedToday() == 2; }, 30s)) << researchedToday();
     EXPECT_EQ(PipelineResearchRun::attach(&again), nullptr) << "nothing left to take up";
 }
 
