@@ -99,6 +99,8 @@ RunKind CSVUploadViewModel::runKind() const
 
 bool CSVUploadViewModel::holdRun()
 {
+    if (m_releaseAwaitsCounts)
+        return false;
     if (m_holdsActiveRun)
         return true;
     if (!SessionServices::currentRuns().beginRun(runKind(), this, [this] { stopProcessing(); }))
@@ -118,8 +120,21 @@ bool CSVUploadViewModel::holdRun()
 
 void CSVUploadViewModel::releaseRun(RunEnd end, const QString &failure)
 {
-    if (!m_holdsActiveRun)
+    if (!m_holdsActiveRun || m_releaseAwaitsCounts)
         return;
+    // A run is over once the profiles it researched are counted: the next batch, screen or
+    // look at the daily progress reads the count the backend holds.
+    if (m_countWritesInFlight > 0) {
+        m_releaseAwaitsCounts = true;
+        connect(
+            this, &CSVUploadViewModel::countWritesSettled, this,
+            [this, end, failure] {
+                m_releaseAwaitsCounts = false;
+                releaseRun(end, failure);
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
     m_holdsActiveRun = false;
     // With nothing of its flow holding the view model any more, the outcome waits in the
     // session's run centre for the next screen of the flow.

@@ -345,6 +345,8 @@ private:
     RunState m_runState = RunState::Idle;
     // Whether this instance holds the session's research flag and has not let it go yet.
     bool m_holdsActiveRun = false;
+    // The run has ended and lets its flag go once its last counts are stored.
+    bool m_releaseAwaitsCounts = false;
     bool m_researchAgain = false;
     // Stop came while a browser restart's successor was on its way: it ends as it comes.
     bool m_stopBeforeSuccessor = false;
