@@ -158,10 +158,9 @@ TEST_F(ResearchRunFixture, AStopMidBatchEndsTheChildAndPutsItsEntriesBack)
     ASSERT_TRUE(child);
     model->stopProcessing();
     ASSERT_TRUE(waitFor([&] { return !child; }, 20s));
-    QCoreApplication::processEvents();
-
-    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
     EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing());
+    // The flag goes once the child is gone and the profile it finished is counted.
+    EXPECT_TRUE(waitForRunToSettle(20s));
     EXPECT_EQ(statusOf(links[0]), ConnectionStatus::Connected);
     for (const QString &link : links.mid(1))
         EXPECT_EQ(statusOf(link), ConnectionStatus::Pending) << link.toStdString();

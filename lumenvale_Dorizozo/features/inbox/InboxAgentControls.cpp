@@ -33,11 +33,13 @@ QLinearGradient modeGradient(InboxAgentType type, const QRectF &area)
     return gradient;
 }
 
+// What the running agent is doing; the scripts drive no browser of the founder's, so nothing
+// here asks the founder to keep one open.
 QString warningText(InboxAgentType type)
 {
     return type == InboxAgentType::Send
-               ? QStringLiteral("Please don't close or open your Chrome browser. It is currently sending the draft messages on LinkedIn.")
-               : QStringLiteral("Please don't close or open your Chrome browser. It is currently pulling the latest messages from your LinkedIn.");
+               ? QStringLiteral("The inbox agent is sending your draft messages on LinkedIn. You can keep working in other screens meanwhile.")
+               : QStringLiteral("The inbox agent is pulling your latest messages from LinkedIn. You can keep working in other screens meanwhile.");
 }
 
 } // namespace

@@ -207,9 +207,10 @@ QCoro::Task<> CSVUploadViewModel::callIncrementDailyResearchedCount(QString user
     else
         m_logger.error(QStringLiteral("❌ Failed to call increment_daily_researched_count for user %1 profile %2: %3")
                            .arg(userId, link, result.error().description()));
-    leaveForShortlistWhenRunDone();
     if (m_countWritesInFlight == 0)
         Q_EMIT countWritesSettled();
+    if (self)
+        leaveForShortlistWhenRunDone();
 }
 
 void CSVUploadViewModel::leaveForShortlistWhenRunDone()
