@@ -7,9 +7,8 @@
 // agent is a script that waits until the test lets it end.
 #include "DeckFixtures.h"
 #include "ResearchRunFixture.h"
+#include "ShellNavigationFixture.h"
 
-#include "app/ContentView.h"
-#include "app/SidebarRow.h"
 #include "fakes/FakeAiService.h"
 #include "features/inbox/LinkedInInboxView.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
@@ -22,20 +21,15 @@
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/runs/RunCenter.h"
-#include "services/session/SessionServices.h"
 
-#include <QAbstractButton>
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSet>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +66,7 @@ QByteArray slidePng()
 
 } // namespace
 
-class DeckAndInboxRunNavigationTest : public ResearchRunFixture
+class DeckAndInboxRunNavigationTest : public ResearchRunFixture, protected ShellNavigationFixture
 {
 protected:
     // One way a run of the deck review or the inbox agents is met on its screen.
@@ -109,21 +103,19 @@ protected:
         const QString agent = bridge->bridge().scriptsFolder() + QStringLiteral("/inbox_draft_agent.py");
         QFile::remove(agent);
         ASSERT_TRUE(QFile::copy(automation_test::testScript(QStringLiteral("held_agent.py")), agent));
-        const SessionServices services{.bridge = &bridge->bridge()};
-        sessionScope = std::make_unique<SessionServicesScope>(services);
-        AuthService::shared().setShowOnboarding(false);
-        shell = std::make_unique<ContentView>(services);
-        shell->resize(1400, 900);
-        shell->show();
-        watchAgentChildren();
+        showShell({.bridge = &bridge->bridge()});
+        // Every inbox agent process that runs.
+        watchChildren([this] {
+            QProcess *child = bridge->bridge().currentPythonProcess();
+            return child ? QList<QProcess *>{child} : QList<QProcess *>{};
+        });
     }
 
     void TearDown() override
     {
         SlideLabelingOverlay::shared().hide();
         PitchDeckAnalysisOverlay::shared().hide();
-        shell.reset();
-        sessionScope.reset();
+        closeShell();
         ResearchRunFixture::TearDown();
     }
 
@@ -309,61 +301,13 @@ protected:
 
     // --- The shell as the founder uses it ---
 
-    template<typename Screen>
-    Screen *shown() const
-    {
-        return qobject_cast<Screen *>(shell->detailWidget());
-    }
-
-    void open(const QString &row)
-    {
-        auto *sidebarRow = shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row);
-        ASSERT_NE(sidebarRow, nullptr) << row.toStdString();
-        QTest::mouseClick(sidebarRow, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return shell->shownScreenName() == row; })) << row.toStdString();
-        // The screen left goes as the application's event loop would delete it.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     void clickDeckButton() { click(shell.get(), QStringLiteral("pitchDeckReviewButton")); }
 
     // Another row, the window minimised and restored, and back to the run's screen.
-    void lookAwayAndBack(const RunCase &run)
+    void lookAwayAndComeBack(const RunCase &run)
     {
-        ASSERT_NO_FATAL_FAILURE(open(awayRow));
-        QWidget *away = shell->detailWidget();
-        shell->showMinimized();
-        QCoreApplication::processEvents();
-        shell->showNormal();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(shell->detailWidget(), away) << "a minimise is not navigation";
+        ASSERT_NO_FATAL_FAILURE(lookAway(awayRow));
         ASSERT_NO_FATAL_FAILURE(run.comeBack(*this));
-    }
-
-    static void click(QWidget *where, const QString &name)
-    {
-        auto *button = where ? where->findChild<QAbstractButton *>(name) : nullptr;
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    static bool visible(QWidget *where, const QString &name)
-    {
-        auto *widget = where ? where->findChild<QWidget *>(name) : nullptr;
-        return widget && widget->isVisible();
-    }
-
-    static QString buttonText(QWidget *where, const QString &name)
-    {
-        auto *button = where ? where->findChild<QAbstractButton *>(name) : nullptr;
-        return button ? button->text() : QString();
-    }
-
-    static QString labelText(QWidget *where, const QString &name)
-    {
-        auto *label = where ? where->findChild<QLabel *>(name) : nullptr;
-        return label ? label->text() : QString();
     }
 
     void storeObject(const QString &pathInUserFolder, const QByteArray &bytes, const QString &contentType)
@@ -382,22 +326,8 @@ protected:
         return waitFor([kind] { return !RunCenter::shared().runOf(kind); }, timeout);
     }
 
-    // Every inbox agent process that runs, sampled as the tests wait.
-    void watchAgentChildren()
-    {
-        auto *sampler = new QTimer(shell.get());
-        QObject::connect(sampler, &QTimer::timeout, [this] {
-            if (QProcess *child = bridge->bridge().currentPythonProcess())
-                agentChildren.insert(child->processId());
-        });
-        sampler->start(5);
-    }
-
     FakeAiService ai;
     automation_test::ScopedSettings settings;
-    std::unique_ptr<SessionServicesScope> sessionScope;
-    std::unique_ptr<ContentView> shell;
-    QSet<qint64> agentChildren;
 };
 
 TEST_F(DeckAndInboxRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndItsStopEndsItAsStopped)
@@ -405,11 +335,11 @@ TEST_F(DeckAndInboxRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAnd
     for (const char *name : {"deck review from the labelling panel", "inbox draft agent"}) {
         const RunCase run = runCase(name);
         SCOPED_TRACE(run.name);
-        agentChildren.clear();
+        forgetChildren();
         ASSERT_NO_FATAL_FAILURE(run.start(*this));
         ASSERT_TRUE(waitFor([&] { return run.showsRun(*this); }, 30s)) << "the run shows on its screen";
 
-        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(run));
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndComeBack(run));
         EXPECT_TRUE(waitFor([&] { return run.showsRun(*this); }, 30s)) << "the run went on and shows again";
 
         ASSERT_NO_FATAL_FAILURE(run.clickStop(*this));
@@ -417,7 +347,7 @@ TEST_F(DeckAndInboxRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAnd
         EXPECT_TRUE(waitFor([&] { return run.showsStopped(*this); }, 30s));
         EXPECT_FALSE(RunCenter::shared().hasOutcome(flowOf(run.kind))) << "the screen showed the stop; nothing waits";
     }
-    EXPECT_EQ(agentChildren.size(), 1) << "exactly one automation process ran";
+    EXPECT_EQ(children.size(), 1) << "exactly one automation process ran";
 }
 
 TEST_F(DeckAndInboxRunNavigationTest, AnEndWhileNoScreenOfItsFlowIsShownIsShownOnceWhenTheFounderComesBack)

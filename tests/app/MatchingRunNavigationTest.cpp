@@ -6,12 +6,11 @@
 // away says how it ended once, on the next screen of the search flow. Each kind of matching run
 // is a row of the table below.
 #include "ResearchFixture.h"
+#include "ShellNavigationFixture.h"
 
 #include "InvestorWriter.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
-#include "app/ContentView.h"
-#include "app/SidebarRow.h"
 #include "fakes/FakeAiService.h"
 #include "features/dashboard/CurrentStepViewModel.h"
 #include "features/search/ExploreInvestorsView.h"
@@ -22,7 +21,6 @@
 #include "services/auth/AuthService.h"
 #include "services/matching/LLMMatchingService.h"
 #include "services/runs/RunCenter.h"
-#include "services/session/SessionServices.h"
 #include "support/RunTask.h"
 
 #include <QAbstractButton>
@@ -51,7 +49,7 @@ QCoro::Task<BackendResult<QueryResponse>> executeNavigationQuery(BackendQuery qu
     co_return co_await query.execute();
 }
 
-class MatchingRunNavigationTest : public ResearchFixture
+class MatchingRunNavigationTest : public ResearchFixture, protected ShellNavigationFixture
 {
 protected:
     static inline const QString search = QStringLiteral("Investor Database");
@@ -120,12 +118,7 @@ protected:
                          {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")}});
         engine = std::make_unique<LLMMatchingService>(MatchingContext::fromAuthService());
         // A run may outlive the shell: the engine stays installed until the test ends.
-        const SessionServices services{.matching = engine.get()};
-        sessionScope = std::make_unique<SessionServicesScope>(services);
-        AuthService::shared().setShowOnboarding(false);
-        shell = std::make_unique<ContentView>(services);
-        shell->resize(1400, 900);
-        shell->show();
+        showShell({.matching = engine.get()});
         startNextRow();
     }
 
@@ -149,9 +142,7 @@ protected:
         engine->stopMatching();
         waitFor([this] { return !engine->isRunningMatching(); }, 30s);
         Clock::setFixedNow(std::nullopt);
-        shell.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        sessionScope.reset();
+        closeShell();
         engine.reset();
         fake.reset();
         ResearchFixture::TearDown();
@@ -260,43 +251,6 @@ protected:
         Clock::setFixedNow(QDateTime::currentDateTimeUtc().addSecs(LLMMatchingService::matchingTimeout.count() + 1));
     }
 
-    template<typename Screen>
-    Screen *shown() const
-    {
-        return qobject_cast<Screen *>(shell->detailWidget());
-    }
-
-    void open(const QString &row)
-    {
-        auto *sidebarRow = shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row);
-        ASSERT_NE(sidebarRow, nullptr) << row.toStdString();
-        QTest::mouseClick(sidebarRow, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return shell->shownScreenName() == row; })) << row.toStdString();
-        // The screen left is deleted as the application's event loop would delete it.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_TRUE(waitFor([&] { return shell->detailWidget()->isVisible(); })) << row.toStdString() << " is shown";
-    }
-
-    // Looks at another screen, minimises and restores the window, and comes back home.
-    void lookAwayAndBack(const QString &home)
-    {
-        ASSERT_NO_FATAL_FAILURE(open(elsewhere));
-        shell->showMinimized();
-        QCoreApplication::processEvents();
-        shell->showNormal();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(shell->shownScreenName(), elsewhere) << "a minimise is not navigation";
-        ASSERT_NO_FATAL_FAILURE(open(home));
-    }
-
-    static void click(QWidget *screen, const QString &name)
-    {
-        auto *button = screen ? screen->findChild<QAbstractButton *>(name) : nullptr;
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
     // The text of a label the shown screen shows; empty when it shows none.
     QString text(const QString &name) const
     {
@@ -320,8 +274,6 @@ protected:
 
     std::unique_ptr<FakeAiService> fake;
     std::unique_ptr<LLMMatchingService> engine;
-    std::unique_ptr<SessionServicesScope> sessionScope;
-    std::unique_ptr<ContentView> shell;
     QString investorWord;
 };
 
@@ -337,7 +289,7 @@ TEST_F(MatchingRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndStop
         ASSERT_TRUE(waitFor([&] { return text(screen.countLabel) == counted; }, 60s)) << text(screen.countLabel).toStdString();
         const qsizetype matchesBefore = storedMatches();
 
-        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(screen.row));
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(elsewhere, screen.row));
         EXPECT_TRUE(waitFor([&] { return text(screen.countLabel) == counted && text(screen.stopButton) == screen.stopText && offers(screen.stopButton); }, 30s))
             << "the screen shows the run again: " << text(screen.countLabel).toStdString();
         if (!screen.startButton.isEmpty()) {

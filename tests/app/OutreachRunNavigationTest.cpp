@@ -4,34 +4,27 @@
 // shows its progress and Stop again, Stop ends it as stopped, and a run that ended while the
 // founder looked elsewhere shows how it ended on the next visit, once. Exactly one automation
 // process runs. Each kind of board run is a row of the table below.
+#include "HeldChildren.h"
 #include "ResearchRunFixture.h"
+#include "ShellNavigationFixture.h"
 
-#include "app/ContentView.h"
-#include "app/SidebarRow.h"
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
 #include "features/outreach/OutreachModeTab.h"
 #include "platform/ProcessRegistry.h"
-#include "services/auth/AuthService.h"
 #include "services/automation/ColdOutreachRun.h"
 #include "services/automation/WarmIntroResearchRun.h"
 #include "services/runs/RunCenter.h"
-#include "services/session/SessionServices.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
-#include <QSet>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <utility>
-
-#include <signal.h>
 
 using namespace std::chrono_literals;
 
@@ -40,33 +33,9 @@ namespace {
 const QString boardRow = QStringLiteral("My Investor CRM");
 const QString otherRow = QStringLiteral("Investor Database");
 
-// Keeps a child still (SIGSTOP) while the founder looks around, so that the run cannot end before
-// the test has seen it go on however slow the machine; lets it go on when released or destroyed.
-class HeldBoardChild
-{
-public:
-    explicit HeldBoardChild(QProcess *child)
-        : m_pid(child && ::kill(static_cast<pid_t>(child->processId()), SIGSTOP) == 0 ? child->processId() : 0)
-    {
-    }
-    ~HeldBoardChild() { release(); }
-    HeldBoardChild(const HeldBoardChild &) = delete;
-    HeldBoardChild &operator=(const HeldBoardChild &) = delete;
-
-    bool isHeld() const { return m_pid != 0; }
-    void release()
-    {
-        if (const qint64 pid = std::exchange(m_pid, 0))
-            ::kill(static_cast<pid_t>(pid), SIGCONT);
-    }
-
-private:
-    qint64 m_pid;
-};
-
 } // namespace
 
-class OutreachRunNavigationTest : public ResearchRunFixture
+class OutreachRunNavigationTest : public ResearchRunFixture, protected ShellNavigationFixture
 {
 protected:
     // One kind of board run as the founder meets it on the board.
@@ -104,13 +73,8 @@ protected:
             return;
         // Half the scripts' pace; a run's child is held still while the founder looks around.
         DelayScale::setFactor(0.5);
-        const SessionServices services{.bridge = &bridge->bridge()};
-        sessionScope = std::make_unique<SessionServicesScope>(services);
-        AuthService::shared().setShowOnboarding(false);
-        shell = std::make_unique<ContentView>(services);
-        shell->resize(1400, 900);
-        shell->show();
-        watchAutomationChildren();
+        showShell({.bridge = &bridge->bridge()});
+        watchChildren([] { return ProcessRegistry::shared().runningProcesses(); });
     }
 
     void TearDown() override
@@ -118,8 +82,7 @@ protected:
         // A run a failed test left going ends here, with nothing kept for the next test.
         RunCenter::shared().endSession();
         waitFor([] { return ProcessRegistry::shared().runningProcesses().isEmpty(); }, 30s);
-        shell.reset();
-        sessionScope.reset();
+        closeShell();
         ResearchRunFixture::TearDown();
     }
 
@@ -135,30 +98,7 @@ protected:
                                     {QStringLiteral("linkedin_connection_request"), QStringLiteral("Hi, I'd love to connect.")}});
     }
 
-    InvestorOutreachView *board() const { return qobject_cast<InvestorOutreachView *>(shell->detailWidget()); }
-
-    void open(const QString &row)
-    {
-        auto *sidebarRow = shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row);
-        ASSERT_NE(sidebarRow, nullptr) << row.toStdString();
-        QTest::mouseClick(sidebarRow, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return shell->shownScreenName() == row; })) << row.toStdString();
-        // The screen left is deleted as the application's event loop would delete it.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Looks at another screen, minimises and restores the window, and comes back to the board.
-    void lookAwayAndBack()
-    {
-        ASSERT_NO_FATAL_FAILURE(open(otherRow));
-        QWidget *away = shell->detailWidget();
-        shell->showMinimized();
-        QCoreApplication::processEvents();
-        shell->showNormal();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(shell->detailWidget(), away) << "a minimise is not navigation";
-        ASSERT_NO_FATAL_FAILURE(open(boardRow));
-    }
+    InvestorOutreachView *board() const { return shown<InvestorOutreachView>(); }
 
     static QAbstractButton *action(InvestorOutreachView &board)
     {
@@ -179,10 +119,13 @@ protected:
         return progress && progress->isVisible() && action(*shown)->text() == u"Stop Processing";
     }
 
-    // The founder's clicks on the shown board: the mode's tab and its start;
-    // returns once the run's child runs.
+    // Investors for the board, the board opened and the founder's clicks on it: the mode's tab
+    // and its start; returns once the run's child runs, with no child counted before it.
     void startOnBoard(const BoardRunKind &kind)
     {
+        forgetChildren();
+        addBoardInvestors(3);
+        ASSERT_NO_FATAL_FAILURE(open(boardRow));
         InvestorOutreachView *shown = board();
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(waitFor([&] { return !shown->viewModel()->isLoading() && action(*shown)->isVisible(); }, 30s));
@@ -192,44 +135,17 @@ protected:
         ASSERT_NE(RunCenter::shared().runOf(kind.kind), nullptr) << "the run opened its record";
         ASSERT_TRUE(waitFor([&] { return kind.child(bridge->bridge()) != nullptr; }, 60s));
     }
-
-    // Every automation child that runs, sampled as the tests wait.
-    void watchAutomationChildren()
-    {
-        auto *sampler = new QTimer(shell.get());
-        QObject::connect(sampler, &QTimer::timeout, [this] {
-            const QList<QProcess *> running = ProcessRegistry::shared().runningProcesses();
-            mostAtOnce = std::max<qsizetype>(mostAtOnce, running.size());
-            for (QProcess *child : running)
-                children.insert(child->processId());
-        });
-        sampler->start(5);
-    }
-
-    void forgetChildren()
-    {
-        children.clear();
-        mostAtOnce = 0;
-    }
-
-    std::unique_ptr<SessionServicesScope> sessionScope;
-    std::unique_ptr<ContentView> shell;
-    QSet<qint64> children;
-    qsizetype mostAtOnce = 0;
 };
 
 TEST_F(OutreachRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndItsEndWaitsForTheBoard)
 {
     for (const BoardRunKind &kind : boardRunKinds()) {
         SCOPED_TRACE(kind.name);
-        forgetChildren();
-        addBoardInvestors(3);
-        ASSERT_NO_FATAL_FAILURE(open(boardRow));
         ASSERT_NO_FATAL_FAILURE(startOnBoard(kind));
-        HeldBoardChild held(kind.child(bridge->bridge()));
+        HeldChildren held({kind.child(bridge->bridge())});
         ASSERT_TRUE(held.isHeld());
 
-        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack());
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(otherRow, boardRow));
         EXPECT_TRUE(waitFor([&] { return showsRun(); }, 30s)) << "the board shows the run again";
         EXPECT_TRUE(board()->findChild<OutreachModeTab *>(kind.tab)->isSelected()) << "under the tab of its kind";
 
@@ -245,7 +161,7 @@ TEST_F(OutreachRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndItsE
         EXPECT_FALSE(showsRun());
         EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Outreach)) << "shown once, then gone";
 
-        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack());
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(otherRow, boardRow));
         EXPECT_FALSE(kind.showsFinished(*board())) << "the next visit does not show it again";
         EXPECT_TRUE(waitFor([] { return ProcessRegistry::shared().runningProcesses().isEmpty(); }, 30s));
         EXPECT_EQ(children.size(), 1) << "exactly one automation process ran";
@@ -257,13 +173,10 @@ TEST_F(OutreachRunNavigationTest, StopOnTheBoardShownAgainEndsTheRunAsStopped)
 {
     for (const BoardRunKind &kind : boardRunKinds()) {
         SCOPED_TRACE(kind.name);
-        forgetChildren();
-        addBoardInvestors(3);
-        ASSERT_NO_FATAL_FAILURE(open(boardRow));
         ASSERT_NO_FATAL_FAILURE(startOnBoard(kind));
         QPointer<QProcess> child = kind.child(bridge->bridge());
-        HeldBoardChild held(child);
-        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack());
+        HeldChildren held({child});
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(otherRow, boardRow));
         ASSERT_TRUE(waitFor([&] { return showsRun(); }, 30s));
 
         held.release();

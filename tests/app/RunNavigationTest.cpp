@@ -3,10 +3,10 @@
 // its screen shows it again with its Stop, a start elsewhere meanwhile is refused in words, and
 // the run ends as it should (finished, or "Stopped") with exactly one automation process. Each
 // kind of run is a row of the table below: a new kind adds a row.
+#include "HeldChildren.h"
 #include "ResearchRunFixture.h"
+#include "ShellNavigationFixture.h"
 
-#include "app/ContentView.h"
-#include "app/SidebarRow.h"
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
 #include "features/shortlist/InvestorTableHeaderRow.h"
@@ -18,7 +18,6 @@
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
-#include "services/session/SessionServices.h"
 #include "support/RunTask.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
@@ -29,17 +28,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
-#include <QSet>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <utility>
-
-#include <signal.h>
 
 using namespace std::chrono_literals;
 
@@ -50,38 +44,11 @@ QCoro::Task<bool> pythonFound()
     co_return true;
 }
 
-// Holds every running research child still while the founder looks around, so that a run
-// cannot end before the test has seen it go on however slow the machine; lets them go on when
-// it goes out of scope. Take it between two profiles (`waitForProfileDone`): a child held in
-// the middle of a request would keep the backend's answer to it waiting.
-class HeldResearchChildren
-{
-public:
-    HeldResearchChildren()
-    {
-        for (QProcess *child : CSVUploadViewModel::runningResearchChildren())
-            if (::kill(static_cast<pid_t>(child->processId()), SIGSTOP) == 0)
-                m_held.append(child->processId());
-    }
-    ~HeldResearchChildren() { release(); }
-    HeldResearchChildren(const HeldResearchChildren &) = delete;
-    HeldResearchChildren &operator=(const HeldResearchChildren &) = delete;
-
-    void release()
-    {
-        for (qint64 pid : std::exchange(m_held, {}))
-            ::kill(static_cast<pid_t>(pid), SIGCONT);
-    }
-
-private:
-    QList<qint64> m_held;
-};
-
 } // namespace run_navigation
 
 using namespace run_navigation;
 
-class RunNavigationTest : public ResearchRunFixture
+class RunNavigationTest : public ResearchRunFixture, protected ShellNavigationFixture
 {
 protected:
     // One kind of run as the founder meets it on the screen that starts and shows it.
@@ -111,21 +78,15 @@ protected:
             return;
         // Half the script's pace; a run's child is held still while the founder looks around.
         DelayScale::setFactor(0.5);
-        // The session's runs launch through the test's bridge, also a run that outlives the shell.
-        const SessionServices services{.bridge = &bridge->bridge()};
-        sessionScope = std::make_unique<SessionServicesScope>(services);
         writeFounderRow(founderColumns(10, 50));
-        AuthService::shared().setShowOnboarding(false);
-        shell = std::make_unique<ContentView>(services);
-        shell->resize(1400, 900);
-        shell->show();
-        watchResearchChildren();
+        // The session's runs launch through the test's bridge, also a run that outlives the shell.
+        showShell({.bridge = &bridge->bridge()});
+        watchChildren(&CSVUploadViewModel::runningResearchChildren);
     }
 
     void TearDown() override
     {
-        shell.reset();
-        sessionScope.reset();
+        closeShell();
         ResearchRunFixture::TearDown();
     }
 
@@ -287,54 +248,15 @@ protected:
         t.click(screen, QStringLiteral("researchQueuedButton"));
     }
 
-    template<typename Screen>
-    Screen *shown() const
+    // Starts a run of the kind on its screen with `count` links, with no child counted before it;
+    // returns once it has researched a profile and its child rests before the next one.
+    void startUntilAProfileIsDone(const RunRow &kind, int count)
     {
-        return qobject_cast<Screen *>(shell->detailWidget());
-    }
-
-    void open(const QString &row)
-    {
-        auto *sidebarRow = shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row);
-        ASSERT_NE(sidebarRow, nullptr) << row.toStdString();
-        QTest::mouseClick(sidebarRow, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return shell->shownScreenName() == row; })) << row.toStdString();
-        // The screen left is deleted as the application's event loop would delete it; spinning
-        // events outside a loop never does.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static void click(QWidget *screen, const QString &name)
-    {
-        auto *button = screen ? screen->findChild<QAbstractButton *>(name) : nullptr;
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    static bool visible(QWidget *screen, const QString &name)
-    {
-        auto *widget = screen ? screen->findChild<QWidget *>(name) : nullptr;
-        return widget && widget->isVisible();
-    }
-
-    static QString buttonText(QWidget *screen, const QString &name)
-    {
-        auto *button = screen ? screen->findChild<QAbstractButton *>(name) : nullptr;
-        return button ? button->text() : QString();
-    }
-
-    // Looks at another screen, minimises and restores the window, and comes back.
-    void lookAwayAndBack(const QString &home)
-    {
-        open(QStringLiteral("Investor Database"));
-        QWidget *away = shell->detailWidget();
-        shell->showMinimized();
-        QCoreApplication::processEvents();
-        shell->showNormal();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(shell->detailWidget(), away) << "a minimise is not navigation; shown: " << shell->shownScreenName().toStdString();
-        open(home);
+        forgetChildren();
+        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+        ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(count)));
+        ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+        ASSERT_TRUE(waitForProfileDone());
     }
 
     // The run has researched a profile and its child rests before the next one.
@@ -342,24 +264,6 @@ protected:
     {
         return waitFor([] { return RunCenter::shared().researchProgress().currentIndex() >= 1; }, 60s);
     }
-
-    // Every research child that runs, sampled as the tests wait.
-    void watchResearchChildren()
-    {
-        auto *sampler = new QTimer(shell.get());
-        QObject::connect(sampler, &QTimer::timeout, [this] {
-            const QList<QProcess *> running = CSVUploadViewModel::runningResearchChildren();
-            mostAtOnce = std::max<qsizetype>(mostAtOnce, running.size());
-            for (QProcess *child : running)
-                researchChildren.insert(child->processId());
-        });
-        sampler->start(5);
-    }
-
-    std::unique_ptr<SessionServicesScope> sessionScope;
-    std::unique_ptr<ContentView> shell;
-    QSet<qint64> researchChildren;
-    qsizetype mostAtOnce = 0;
 };
 
 TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScreen)
@@ -367,15 +271,10 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
     const QList<RunRow> kinds = runKinds();
     for (const RunRow &kind : kinds) {
         SCOPED_TRACE(kind.name);
-        researchChildren.clear();
-        mostAtOnce = 0;
-        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
-        ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(8)));
-        ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
-        ASSERT_TRUE(waitForProfileDone());
-        HeldResearchChildren held;
+        ASSERT_NO_FATAL_FAILURE(startUntilAProfileIsDone(kind, 8));
+        HeldChildren held(CSVUploadViewModel::runningResearchChildren());
 
-        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(QStringLiteral("Investor Database"), kind.screen));
         EXPECT_TRUE(waitFor([&] { return kind.showsRun(*this); }, 60s)) << "the screen shows the run again";
         const RunRecord *record = RunCenter::shared().runIn(flowOf(kind.record));
         ASSERT_NE(record, nullptr) << "the run has its record in the run centre";
@@ -398,7 +297,7 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
         ASSERT_TRUE(waitForRunToSettle(120s));
         EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }, 60s));
         EXPECT_TRUE(RunCenter::shared().runs().isEmpty()) << "the ended run left no record";
-        EXPECT_EQ(researchChildren.size(), 1) << "exactly one automation process ran";
+        EXPECT_EQ(children.size(), 1) << "exactly one automation process ran";
         EXPECT_EQ(mostAtOnce, 1);
         ResearchQueueStore::shared().clear();
     }
@@ -408,20 +307,16 @@ TEST_F(RunNavigationTest, StopOnTheScreenShownAgainEndsTheRunAsStopped)
 {
     for (const RunRow &kind : runKinds()) {
         SCOPED_TRACE(kind.name);
-        researchChildren.clear();
-        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
-        ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(6)));
-        ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
-        ASSERT_TRUE(waitForProfileDone());
-        HeldResearchChildren held;
-        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(kind.screen));
+        ASSERT_NO_FATAL_FAILURE(startUntilAProfileIsDone(kind, 6));
+        HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(QStringLiteral("Investor Database"), kind.screen));
         ASSERT_TRUE(waitFor([&] { return kind.showsRun(*this); }, 60s));
 
         held.release();
         ASSERT_NO_FATAL_FAILURE(kind.clickStop(*this));
         ASSERT_TRUE(waitForRunToSettle(30s));
         EXPECT_TRUE(waitFor([&] { return kind.showsStopped(*this); }, 60s)) << "the run ends as stopped, not as an error";
-        EXPECT_EQ(researchChildren.size(), 1);
+        EXPECT_EQ(children.size(), 1);
         ResearchQueueStore::shared().clear();
     }
 }
@@ -498,7 +393,7 @@ TEST_F(RunNavigationTest, TheDayLimitHaltsAShortlistBatchWithItsPopupAndContinue
     EXPECT_TRUE(screen->processingQueue()->isProcessing());
     ASSERT_TRUE(waitFor([&] { return researchedToday() == 2; }, 60s));
     ASSERT_TRUE(waitForRunToSettle());
-    EXPECT_EQ(researchChildren.size(), 2) << "one child for each batch of the same run";
+    EXPECT_EQ(children.size(), 2) << "one child for each batch of the same run";
 }
 
 // A run that ends early while the founder looks elsewhere leaves how it ended for its own
@@ -563,7 +458,7 @@ TEST_F(RunNavigationTest, AnIdleLongListLookedAtDuringAShortlistBatchLeavesItsPr
     ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(6)));
     ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
     ASSERT_TRUE(waitForProfileDone());
-    HeldResearchChildren held;
+    HeldChildren held(CSVUploadViewModel::runningResearchChildren());
 
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Longlist")));
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("Investor Database")));

@@ -93,54 +93,66 @@ TEST_F(BoardRunRecordTest, AFailedLaunchEndsTheRecordInWords)
     }
 }
 
-TEST_F(BoardRunRecordTest, AChildThatDiesEndsTheRecordAsFailed)
+// Whichever way a started run ends, its record ends with it and the child is gone; only a child
+// that died leaves its end, in words, for the board.
+TEST_F(BoardRunRecordTest, ARunEndsItsRecordHoweverItEnds)
 {
-    for (const BoardRunKind &kind : boardRunKinds()) {
-        SCOPED_TRACE(kind.name);
-        BridgeFixture fixture;
-        QPointer<QProcess> child = startWaitingRun(kind, fixture);
-        ASSERT_TRUE(child);
-        child->kill();
-        ASSERT_TRUE(waitFor([&] { return runs.runOf(kind.kind) == nullptr; }, 30s));
-        const std::optional<RunOutcome> outcome = runs.takeOutcome(RunFlow::Outreach);
-        ASSERT_TRUE(outcome.has_value());
-        EXPECT_EQ(outcome->end, RunEnd::Failed);
-        EXPECT_TRUE(outcome->message.startsWith(kind.crashWordsStartWith)) << outcome->message.toStdString();
-        EXPECT_FALSE(runs.outreachProgress().isProcessing());
-    }
-}
-
-TEST_F(BoardRunRecordTest, ASignOutEndsTheRecordAndTheChildAndKeepsNoOutcome)
-{
-    for (const BoardRunKind &kind : boardRunKinds()) {
-        SCOPED_TRACE(kind.name);
-        BridgeFixture fixture;
-        QPointer<QProcess> child = startWaitingRun(kind, fixture);
-        ASSERT_TRUE(child);
-        runs.endSession();
-        EXPECT_EQ(runs.runOf(kind.kind), nullptr);
-        EXPECT_FALSE(kind.run(fixture.bridge()).isRunning());
-        EXPECT_FALSE(runs.outreachProgress().isProcessing());
-        ASSERT_TRUE(waitFor([&] { return ended(child); }, 30s)) << "the child ends with the session";
-        // The bridge reports the stopped child's end through the event queue: it ends nothing.
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(runs.hasOutcome(RunFlow::Outreach)) << "nothing of the account that went is kept";
-    }
-}
-
-// A run object that goes away with its bridge ends its record: nothing stays open.
-TEST_F(BoardRunRecordTest, ARunThatGoesAwayWithItsBridgeEndsItsRecord)
-{
-    for (const BoardRunKind &kind : boardRunKinds()) {
-        SCOPED_TRACE(kind.name);
-        BridgeFixture fixture;
-        QPointer<QProcess> child = startWaitingRun(kind, fixture);
-        ASSERT_TRUE(child);
-        fixture.dropBridge();
-        EXPECT_EQ(runs.runOf(kind.kind), nullptr);
-        EXPECT_FALSE(runs.hasOutcome(RunFlow::Outreach));
-        if (child)
-            child->kill();
-        EXPECT_TRUE(waitFor([&] { return ended(child); }, 30s));
+    struct RunEnding
+    {
+        const char *name;
+        std::function<void(RunCenter &, BridgeFixture &, QProcess &)> end;
+        bool endsRecordAtOnce; // else the record ends once the bridge reports the end
+        bool keepsBridge;      // else the run object is gone, and the child it left is ended by the test
+        bool failsInWords;     // the end waits in the centre as the kind's crash words; else nothing does
+    };
+    const QList<RunEnding> endings = {
+        {.name = "the child dies",
+         .end = [](RunCenter &, BridgeFixture &, QProcess &child) { child.kill(); },
+         .endsRecordAtOnce = false,
+         .keepsBridge = true,
+         .failsInWords = true},
+        // Nothing of the account that went is kept.
+        {.name = "the founder signs out",
+         .end = [](RunCenter &runs, BridgeFixture &, QProcess &) { runs.endSession(); },
+         .endsRecordAtOnce = true,
+         .keepsBridge = true,
+         .failsInWords = false},
+        // A run object that goes away with its bridge leaves nothing open.
+        {.name = "the bridge goes away",
+         .end = [](RunCenter &, BridgeFixture &fixture, QProcess &) { fixture.dropBridge(); },
+         .endsRecordAtOnce = true,
+         .keepsBridge = false,
+         .failsInWords = false},
+    };
+    for (const RunEnding &ending : endings) {
+        for (const BoardRunKind &kind : boardRunKinds()) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + ending.name);
+            BridgeFixture fixture;
+            QPointer<QProcess> child = startWaitingRun(kind, fixture);
+            ASSERT_TRUE(child);
+            ending.end(runs, fixture, *child);
+            if (ending.endsRecordAtOnce)
+                EXPECT_EQ(runs.runOf(kind.kind), nullptr);
+            else
+                ASSERT_TRUE(waitFor([&] { return runs.runOf(kind.kind) == nullptr; }, 30s));
+            if (ending.keepsBridge) {
+                // The run object saw its end: it runs no more and put its progress to rest.
+                EXPECT_FALSE(kind.run(fixture.bridge()).isRunning());
+                EXPECT_FALSE(runs.outreachProgress().isProcessing());
+            } else if (child) {
+                child->kill();
+            }
+            ASSERT_TRUE(waitFor([&] { return ended(child); }, 30s)) << "the child ends with the run";
+            // The bridge reports the stopped child's end through the event queue.
+            QCoreApplication::processEvents();
+            const std::optional<RunOutcome> outcome = runs.takeOutcome(RunFlow::Outreach);
+            if (ending.failsInWords) {
+                ASSERT_TRUE(outcome.has_value());
+                EXPECT_EQ(outcome->end, RunEnd::Failed);
+                EXPECT_TRUE(outcome->message.startsWith(kind.crashWordsStartWith)) << outcome->message.toStdString();
+            } else {
+                EXPECT_FALSE(outcome.has_value()) << "nothing is kept";
+            }
+        }
     }
 }

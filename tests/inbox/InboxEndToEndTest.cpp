@@ -116,7 +116,7 @@ protected:
 
     // The demo source folder of three investors, the founder's row without a link, the fake AI
     // service and the bridge over the repository's scripts, set up.
-    ::testing::AssertionResult prepareDemoAccount(FakeAiService &ai, ScopedSettings &settings, BridgeFixture &fixture, int aiReplies = 6)
+    ::testing::AssertionResult prepareDemoAccount(int aiReplies = 6)
     {
         BackendQuery investorsQuery = client()->from(QStringLiteral("angel_investors"));
         investorsQuery.select(QStringLiteral("*")).order(QStringLiteral("name")).limit(3);
@@ -156,9 +156,9 @@ protected:
 
     // The demo account with its link on file and the inbox set up, for the draft run of
     // pullFirstDrafts to draft every conversation with the fake AI service's replies.
-    ::testing::AssertionResult prepareSetUpDemoAccount(FakeAiService &ai, ScopedSettings &settings, BridgeFixture &fixture)
+    ::testing::AssertionResult prepareSetUpDemoAccount()
     {
-        const ::testing::AssertionResult prepared = prepareDemoAccount(ai, settings, fixture, demoDrafts);
+        const ::testing::AssertionResult prepared = prepareDemoAccount(demoDrafts);
         if (!prepared)
             return prepared;
         BackendQuery update = client()->from(QStringLiteral("onboarding_profiles"));
@@ -169,10 +169,35 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // After it the conversations whose last message is the investor's have an AI draft, and
-    // the fake AI service has no reply left.
-    ::testing::AssertionResult pullFirstDrafts(FakeAiService &ai, LinkedInInboxViewModel &model)
+    // A view model of the founder's inbox over the test's bridge.
+    std::unique_ptr<LinkedInInboxViewModel> inboxModel()
     {
+        return std::make_unique<LinkedInInboxViewModel>(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge());
+    }
+
+    // The inbox screen in a window of its own, shown.
+    std::unique_ptr<LinkedInInboxView> shownScreen()
+    {
+        auto screen = std::make_unique<LinkedInInboxView>(inboxModel().release());
+        screen->resize(1200, 800);
+        screen->show();
+        return screen;
+    }
+
+    // Waits until the model's first sync on appearing is done.
+    static ::testing::AssertionResult firstSyncDone(LinkedInInboxViewModel &model)
+    {
+        if (waitFor([&] { return model.statusMessage() == QStringLiteral("Sync complete."); }, 30s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "status: " << model.statusMessage().toStdString();
+    }
+
+    // After the first sync, the first draft run: the conversations whose last message is the
+    // investor's have an AI draft, and the fake AI service has no reply left.
+    ::testing::AssertionResult pullFirstDrafts(LinkedInInboxViewModel &model)
+    {
+        if (const ::testing::AssertionResult synced = firstSyncDone(model); !synced)
+            return synced;
         awaitedVoid(model.runAgent(InboxAgentType::Draft, true));
         if (const ::testing::AssertionResult synced = runEndedAndSynced(model); !synced)
             return synced;
@@ -196,71 +221,67 @@ protected:
     QString user;
     QTemporaryDir scratch;
     QString source;
+    FakeAiService ai;
+    ScopedSettings settings;
+    BridgeFixture fixture;
 };
 
 TEST_F(InboxEndToEnd, DraftApproveSendAndSync)
 {
-    FakeAiService ai;
-    ScopedSettings settings;
-    BridgeFixture fixture;
-    ASSERT_TRUE(prepareDemoAccount(ai, settings, fixture));
+    ASSERT_TRUE(prepareDemoAccount());
 
-    LinkedInInboxViewModel model(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge());
-    model.onAppear();
-    ASSERT_TRUE(waitFor([&] { return model.statusMessage() == QStringLiteral("Sync complete."); }, 30s));
-    ASSERT_TRUE(model.chatThreads().isEmpty());
+    const std::unique_ptr<LinkedInInboxViewModel> model = inboxModel();
+    model->onAppear();
+    ASSERT_TRUE(firstSyncDone(*model));
+    ASSERT_TRUE(model->chatThreads().isEmpty());
 
     // No link on file: the popup asks for it, and saving it starts the run.
-    awaitedVoid(model.runAgent(InboxAgentType::Draft, true));
-    ASSERT_TRUE(model.showingLinkedInURLPopup());
-    model.setLinkedInURLInput(QStringLiteral("  ") + founderLink + QStringLiteral("  "));
-    model.saveLinkedInURLAndRunAgent();
-    EXPECT_FALSE(model.showingLinkedInURLPopup());
-    ASSERT_TRUE(runEndedAndSynced(model));
+    awaitedVoid(model->runAgent(InboxAgentType::Draft, true));
+    ASSERT_TRUE(model->showingLinkedInURLPopup());
+    model->setLinkedInURLInput(QStringLiteral("  ") + founderLink + QStringLiteral("  "));
+    model->saveLinkedInURLAndRunAgent();
+    EXPECT_FALSE(model->showingLinkedInURLPopup());
+    ASSERT_TRUE(runEndedAndSynced(*model));
     EXPECT_EQ(select(QStringLiteral("onboarding_profiles"), QStringLiteral("linkedin_profile_url")).at(0)[QStringLiteral("linkedin_profile_url")].toString(), founderLink);
     EXPECT_TRUE(endToEndLogged(QStringLiteral("[Polling] Found"))) << "the poll saw the collected messages during the run";
-    ASSERT_FALSE(model.chatThreads().isEmpty());
-    EXPECT_EQ(model.chatThreads().size(), select(QStringLiteral("chat_threads"), QStringLiteral("id")).size());
-    EXPECT_FALSE(model.isPolling());
-    for (const ChatThreadInfo &thread : model.chatThreads())
+    ASSERT_FALSE(model->chatThreads().isEmpty());
+    EXPECT_EQ(model->chatThreads().size(), select(QStringLiteral("chat_threads"), QStringLiteral("id")).size());
+    EXPECT_FALSE(model->isPolling());
+    for (const ChatThreadInfo &thread : model->chatThreads())
         EXPECT_FALSE(thread.partnerName.contains(QStringLiteral("Demo Founder"))) << thread.partnerName.toStdString();
-    ASSERT_FALSE(model.draftChatIDs().isEmpty());
+    ASSERT_FALSE(model->draftChatIDs().isEmpty());
 
     // Approve one draft.
-    const QString chatId = *model.draftChatIDs().cbegin();
-    model.setSelectedChatID(chatId);
-    ASSERT_TRUE(waitFor([&] { return !model.isLoading() && !model.messages().isEmpty() && model.messages().last().status == MessageStatus::Draft; }));
-    const LinkedInMessage draft = model.messages().last();
+    const QString chatId = *model->draftChatIDs().cbegin();
+    model->setSelectedChatID(chatId);
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading() && !model->messages().isEmpty() && model->messages().last().status == MessageStatus::Draft; }));
+    const LinkedInMessage draft = model->messages().last();
     EXPECT_EQ(draft.content, QStringLiteral("Thanks for writing - shall we talk on Thursday?"));
-    ASSERT_TRUE(awaited(model.scheduleSingleMessage(draft)));
+    ASSERT_TRUE(awaited(model->scheduleSingleMessage(draft)));
 
     // The send run sends it once, records it and the sync shows it as the newest line.
-    awaitedVoid(model.runAgent(InboxAgentType::Send));
-    ASSERT_TRUE(runEndedAndSynced(model));
+    awaitedVoid(model->runAgent(InboxAgentType::Send));
+    ASSERT_TRUE(runEndedAndSynced(*model));
     const QList<QByteArray> records = sentRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(records.first().contains(draft.content.toUtf8()));
     const QJsonArray scheduled = select(QStringLiteral("scheduled_messages"), QStringLiteral("draft_text, is_sent"));
     ASSERT_EQ(scheduled.size(), 1);
     EXPECT_TRUE(scheduled.at(0)[QStringLiteral("is_sent")].toBool()) << "the send run marks the row sent";
-    EXPECT_EQ(model.selectedChatID(), chatId);
-    ASSERT_FALSE(model.messages().isEmpty());
-    EXPECT_EQ(model.messages().last().content, draft.content);
-    EXPECT_EQ(model.messages().last().status, MessageStatus::None);
-    EXPECT_FALSE(model.messages().last().isIncoming);
+    EXPECT_EQ(model->selectedChatID(), chatId);
+    ASSERT_FALSE(model->messages().isEmpty());
+    EXPECT_EQ(model->messages().last().content, draft.content);
+    EXPECT_EQ(model->messages().last().status, MessageStatus::None);
+    EXPECT_FALSE(model->messages().last().isIncoming);
 }
 
 // The founder's whole road through the screen's widgets: the set-up wizard, the profile link
 // popup, a draft run, editing and approving a draft in the pane, a send run.
 TEST_F(InboxEndToEnd, SetUpDraftEditApproveAndSendThroughTheScreen)
 {
-    FakeAiService ai;
-    ScopedSettings settings;
-    BridgeFixture fixture;
-    ASSERT_TRUE(prepareDemoAccount(ai, settings, fixture));
-    LinkedInInboxView screen(new LinkedInInboxViewModel(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge()));
-    screen.resize(1200, 800);
-    screen.show();
+    ASSERT_TRUE(prepareDemoAccount());
+    const std::unique_ptr<LinkedInInboxView> shown = shownScreen();
+    LinkedInInboxView &screen = *shown;
     LinkedInInboxViewModel *model = screen.viewModel();
 
     // The set-up wizard covers the screen until its last step saves.
@@ -338,48 +359,41 @@ TEST_F(InboxEndToEnd, StoppingDuringSetUpAndWhileRunning)
     writeFounderRow();
     writeFounderLink();
 
-    BridgeFixture fixture;
     fixture.useAccountSession = true;
     fixture.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));
-    LinkedInInboxViewModel model(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge());
+    const std::unique_ptr<LinkedInInboxViewModel> model = inboxModel();
 
     // The environment is not set up yet: the run waits for it, and a stop withdraws the wait
     // and ends the run at once, as nothing runs yet.
-    awaitedVoid(model.runAgent(InboxAgentType::Draft));
-    EXPECT_EQ(model.statusMessage(), QStringLiteral("Initializing Python environment..."));
-    model.stopAgent();
+    awaitedVoid(model->runAgent(InboxAgentType::Draft));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Initializing Python environment..."));
+    model->stopAgent();
     ASSERT_TRUE(waitFor([&] { return fixture.bridge().environmentSetupDone(); }, 120s));
     QCoreApplication::processEvents();
-    EXPECT_EQ(model.currentAgentType(), std::nullopt);
-    EXPECT_FALSE(model.isLoading());
-    EXPECT_EQ(model.statusMessage(), QStringLiteral("Agent stopped."));
+    EXPECT_EQ(model->currentAgentType(), std::nullopt);
+    EXPECT_FALSE(model->isLoading());
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Agent stopped."));
     EXPECT_EQ(fixture.bridge().currentPythonProcess(), nullptr);
 
     // Running: the stop ends the script, the poll and the run, without a failure.
-    awaitedVoid(model.runAgent(InboxAgentType::Draft));
-    ASSERT_TRUE(waitFor([&] { return model.statusMessage() == QStringLiteral("Draft Responses running..."); }, 20s));
-    EXPECT_TRUE(model.isPolling());
-    model.stopAgent();
-    EXPECT_FALSE(model.isPolling());
-    ASSERT_TRUE(waitFor([&] { return model.statusMessage() == QStringLiteral("Agent stopped."); }, 20s));
-    EXPECT_EQ(model.lastError(), std::nullopt);
-    EXPECT_EQ(model.currentPythonProcess(), nullptr);
+    awaitedVoid(model->runAgent(InboxAgentType::Draft));
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Draft Responses running..."); }, 20s));
+    EXPECT_TRUE(model->isPolling());
+    model->stopAgent();
+    EXPECT_FALSE(model->isPolling());
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Agent stopped."); }, 20s));
+    EXPECT_EQ(model->lastError(), std::nullopt);
+    EXPECT_EQ(model->currentPythonProcess(), nullptr);
 }
 
 // The staple card's Regenerate, with the draft creator script: the button is busy, with its
 // spinner, while the script writes, and the card then shows the new draft in place of the old.
 TEST_F(InboxEndToEnd, TheStapleCardsRegenerateShowsTheNewDraftInTheCard)
 {
-    FakeAiService ai;
-    ScopedSettings settings;
-    BridgeFixture fixture;
-    ASSERT_TRUE(prepareSetUpDemoAccount(ai, settings, fixture));
-    LinkedInInboxView screen(new LinkedInInboxViewModel(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge()));
-    LinkedInInboxViewModel *model = screen.viewModel();
-    screen.resize(1200, 800);
-    screen.show();
-    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Sync complete."); }, 30s));
-    ASSERT_TRUE(pullFirstDrafts(ai, *model));
+    ASSERT_TRUE(prepareSetUpDemoAccount());
+    const std::unique_ptr<LinkedInInboxView> screen = shownScreen();
+    LinkedInInboxViewModel *model = screen->viewModel();
+    ASSERT_TRUE(pullFirstDrafts(*model));
     model->activateStapleView();
     StapleView staple(model, [](const QUrl &) { return true; });
     staple.resize(800, 800);
@@ -417,17 +431,11 @@ TEST_F(InboxEndToEnd, TheStapleCardsRegenerateShowsTheNewDraftInTheCard)
 // that clears the markers and keeps the draft.
 TEST_F(InboxEndToEnd, GeneratingAndRegeneratingAResponseWithTheDraftCreator)
 {
-    FakeAiService ai;
-    ScopedSettings settings;
-    BridgeFixture fixture;
-    ASSERT_TRUE(prepareSetUpDemoAccount(ai, settings, fixture));
-    LinkedInInboxView screen(new LinkedInInboxViewModel(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge()));
-    LinkedInInboxViewModel *model = screen.viewModel();
-    screen.resize(1200, 800);
-    screen.show();
-    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Sync complete."); }, 30s));
-    ASSERT_TRUE(pullFirstDrafts(ai, *model));
-    ConversationPane *pane = screen.pane();
+    ASSERT_TRUE(prepareSetUpDemoAccount());
+    const std::unique_ptr<LinkedInInboxView> screen = shownScreen();
+    LinkedInInboxViewModel *model = screen->viewModel();
+    ASSERT_TRUE(pullFirstDrafts(*model));
+    ConversationPane *pane = screen->pane();
     auto *aiButton = pane->findChild<QPushButton *>(QStringLiteral("aiResponseButton"));
     auto *newDraftPlaceholder = pane->findChild<QWidget *>(QStringLiteral("skeleton-new-draft"));
     const QString chatId = *model->draftChatIDs().cbegin();
@@ -491,29 +499,25 @@ TEST_F(InboxEndToEnd, GeneratingAndRegeneratingAResponseWithTheDraftCreator)
 // one interval forward from now; others keep theirs.
 TEST_F(InboxEndToEnd, ASendRunMovesRepeatingRemindersOfScheduledConversationsForward)
 {
-    FakeAiService ai;
-    ScopedSettings settings;
-    BridgeFixture fixture;
-    ASSERT_TRUE(prepareSetUpDemoAccount(ai, settings, fixture));
-    LinkedInInboxViewModel model(std::make_unique<AuthInboxAccount>(AuthService::shared()), fixture.bridge());
-    model.onAppear();
-    ASSERT_TRUE(waitFor([&] { return model.statusMessage() == QStringLiteral("Sync complete."); }, 30s));
-    ASSERT_TRUE(pullFirstDrafts(ai, model));
-    const QList<QString> drafted(model.draftChatIDs().cbegin(), model.draftChatIDs().cend());
+    ASSERT_TRUE(prepareSetUpDemoAccount());
+    const std::unique_ptr<LinkedInInboxViewModel> model = inboxModel();
+    model->onAppear();
+    ASSERT_TRUE(pullFirstDrafts(*model));
+    const QList<QString> drafted(model->draftChatIDs().cbegin(), model->draftChatIDs().cend());
     const QString repeating = drafted.at(0);
     const QString once = drafted.at(1);
     QString unscheduled;
-    for (const ChatThreadInfo &thread : model.chatThreads())
+    for (const ChatThreadInfo &thread : model->chatThreads())
         if (!drafted.contains(thread.id))
             unscheduled = thread.id;
     ASSERT_FALSE(unscheduled.isEmpty());
-    ASSERT_TRUE(awaited(model.setReminder(repeating, 3, true, QStringLiteral("Ask about the term sheet"))));
-    ASSERT_TRUE(awaited(model.setReminder(once, 2, false, std::nullopt)));
-    ASSERT_TRUE(awaited(model.setReminder(unscheduled, 4, true, std::nullopt)));
+    ASSERT_TRUE(awaited(model->setReminder(repeating, 3, true, QStringLiteral("Ask about the term sheet"))));
+    ASSERT_TRUE(awaited(model->setReminder(once, 2, false, std::nullopt)));
+    ASSERT_TRUE(awaited(model->setReminder(unscheduled, 4, true, std::nullopt)));
     for (const QString &chatId : {repeating, once}) {
-        model.setSelectedChatID(chatId);
-        ASSERT_TRUE(waitFor([&] { return !model.isLoading() && !model.messages().isEmpty() && model.messages().last().status == MessageStatus::Draft; }, 30s));
-        ASSERT_TRUE(awaited(model.scheduleSingleMessage(model.messages().last())));
+        model->setSelectedChatID(chatId);
+        ASSERT_TRUE(waitFor([&] { return !model->isLoading() && !model->messages().isEmpty() && model->messages().last().status == MessageStatus::Draft; }, 30s));
+        ASSERT_TRUE(awaited(model->scheduleSingleMessage(model->messages().last())));
     }
     // The reminders fell due a week ago; the list reads them so.
     const QString weekAgo = DateText::format(QDateTime::currentDateTimeUtc().addDays(-7));
@@ -522,12 +526,12 @@ TEST_F(InboxEndToEnd, ASendRunMovesRepeatingRemindersOfScheduledConversationsFor
         due.update(QJsonObject{{"reminder_due_date", weekAgo}}).eq(QStringLiteral("id"), chatId).eq(QStringLiteral("user_id"), user.toLower()).returningNothing();
         ASSERT_TRUE(runTask(due.execute())->ok());
     }
-    model.manualSync();
-    ASSERT_TRUE(waitFor([&] { return model.statusMessage() == QStringLiteral("Sync complete."); }, 30s));
+    model->manualSync();
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Sync complete."); }, 30s));
 
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    awaitedVoid(model.runAgent(InboxAgentType::Send));
-    ASSERT_TRUE(runEndedAndSynced(model));
+    awaitedVoid(model->runAgent(InboxAgentType::Send));
+    ASSERT_TRUE(runEndedAndSynced(*model));
     const auto dueOf = [&](const QString &chatId) {
         return DateText::parseInternetDateTime(threadRow(chatId)[QStringLiteral("reminder_due_date")].toString(), DateText::Fraction::Optional);
     };
