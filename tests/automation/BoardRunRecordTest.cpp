@@ -136,12 +136,11 @@ TEST_F(BoardRunRecordTest, ARunEndsItsRecordHoweverItEnds)
             else
                 ASSERT_TRUE(waitFor([&] { return runs.runOf(kind.kind) == nullptr; }, 30s));
             if (ending.keepsBridge) {
-                // The run object saw its end: it runs no more and put its progress to rest.
-                EXPECT_FALSE(kind.run(fixture.bridge()).isRunning());
-                EXPECT_FALSE(runs.outreachProgress().isProcessing());
+                EXPECT_FALSE(kind.run(fixture.bridge()).isRunning()) << "the run object saw its end";
             } else if (child) {
                 child->kill();
             }
+            EXPECT_FALSE(runs.outreachProgress().isProcessing()) << "no progress says a run goes on";
             ASSERT_TRUE(waitFor([&] { return ended(child); }, 30s)) << "the child ends with the run";
             // The bridge reports the stopped child's end through the event queue.
             QCoreApplication::processEvents();

@@ -60,6 +60,25 @@ TEST(RunCenterTest, ARunObjectThatGoesEndsItsRecordAndLetsTheResearchGo)
     EXPECT_FALSE(center.hasOutcome(RunFlow::Shortlist)) << "a run that said nothing leaves nothing to show";
 }
 
+TEST(RunCenterTest, ARunObjectThatGoesMidRunLeavesNoProgressRunningThatNoOtherRunShares)
+{
+    RunCenter center;
+    auto research = std::make_unique<QObject>();
+    auto cold = std::make_unique<QObject>();
+    auto warm = std::make_unique<QObject>();
+    center.beginRun(RunKind::LongListResearch, research.get())->progress().setIsProcessing(true);
+    center.beginRun(RunKind::ColdOutreach, cold.get())->progress().setIsProcessing(true);
+    center.beginRun(RunKind::WarmOutreach, warm.get());
+
+    research.reset();
+    cold.reset();
+    EXPECT_FALSE(center.researchProgress().isProcessing());
+    EXPECT_TRUE(center.outreachProgress().isProcessing()) << "the warm run still shows its progress there";
+
+    warm.reset();
+    EXPECT_FALSE(center.outreachProgress().isProcessing());
+}
+
 TEST(RunCenterTest, AnOutcomeWaitsForTheFirstScreenOfItsFlowOnly)
 {
     RunCenter center;

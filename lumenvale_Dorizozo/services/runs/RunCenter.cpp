@@ -19,7 +19,10 @@ RunRecord *RunCenter::beginRun(RunKind kind, QObject *runner, RunRecord::Stopper
         return nullptr;
     auto *record = new RunRecord(kind, runner, sharedProgressFor(kind), std::move(stop), this);
     m_records.append(record);
-    connect(runner, &QObject::destroyed, record, [this, record] { close(record, std::nullopt); });
+    connect(runner, &QObject::destroyed, record, [this, record] {
+        putProgressToRest(record);
+        close(record, std::nullopt);
+    });
     Q_EMIT runStarted(record);
     if (isResearch(kind))
         Q_EMIT researchHeldChanged(true);
@@ -44,6 +47,16 @@ void RunCenter::close(RunRecord *record, std::optional<RunOutcome> outcome)
     if (isResearch(kind))
         Q_EMIT researchHeldChanged(false);
     Q_EMIT runEnded(flow, kind);
+}
+
+void RunCenter::putProgressToRest(const RunRecord *record)
+{
+    ProcessingStateManager &progress = record->progress();
+    for (const RunRecord *other : std::as_const(m_records))
+        if (other != record && &other->progress() == &progress)
+            return;
+    progress.stopEstimatedProgress();
+    progress.setIsProcessing(false);
 }
 
 RunRecord *RunCenter::recordOf(const QObject *runner) const

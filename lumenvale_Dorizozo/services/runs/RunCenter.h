@@ -65,6 +65,9 @@ private:
     RunRecord *researchRecord() const;
     ProcessingStateManager *sharedProgressFor(RunKind kind);
     void close(RunRecord *record, std::optional<RunOutcome> outcome);
+    // A run object that went mid-run leaves no progress saying a run goes on, unless another
+    // open run shares that progress.
+    void putProgressToRest(const RunRecord *record);
 
     ProcessingStateManager m_researchProgress;
     ProcessingStateManager m_outreachProgress;
