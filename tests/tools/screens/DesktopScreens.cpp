@@ -8,6 +8,8 @@
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
 #include "features/onboarding/OnboardingView.h"
+#include "features/search/ExploreInvestorsScreenViewModel.h"
+#include "features/search/ExploreInvestorsView.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "features/settings/ProfileView.h"
@@ -61,6 +63,11 @@ bool renderDesktopMainWindow(screens::Context &context)
     AuthService::shared().setShowOnboarding(false);
     context.window.setRoot(new ContentView);
     context.window.move(40, 40);
+    // The directory as the founder sees it once it has loaded, not its placeholder rows.
+    waitUntil([&context] {
+        auto *search = context.window.findChild<ExploreInvestorsView *>();
+        return search && search->screenModel()->tableForm() != ExploreInvestorsScreenViewModel::TableForm::Loading;
+    });
     return screens::saveDesktop(context.folder, QStringLiteral("desktop-main-window.png"));
 }
 
