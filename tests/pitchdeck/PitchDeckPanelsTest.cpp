@@ -17,6 +17,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
@@ -123,6 +125,19 @@ TEST_F(PitchDeckPanelsTest, EveryStateOfTheResultsPanelCanBeClosed)
     ASSERT_TRUE(waitFor([&] { return !panel.viewModel()->isLoading(); }));
     EXPECT_EQ(panel.view()->page(), PitchDeckAnalysisOverlayView::Page::Viewer);
     EXPECT_NE(panelsVisibleButton(&panel, "reanalyzeButton"), nullptr);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+
+    // A deck review under way, and its end kept for the panel: closing leaves the run alone.
+    QObject runner;
+    SessionServices::currentRuns().beginRun(RunKind::DeckReview, &runner, [] {});
+    panel.show(userId());
+    EXPECT_EQ(panel.view()->page(), PitchDeckAnalysisOverlayView::Page::Review);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+    EXPECT_NE(SessionServices::currentRuns().recordOf(&runner), nullptr);
+    SessionServices::currentRuns().endRun(&runner, RunOutcome{RunEnd::Stopped, QStringLiteral("The analysis was stopped.")});
+    panel.show(userId());
+    EXPECT_EQ(panel.view()->page(), PitchDeckAnalysisOverlayView::Page::Review);
+    EXPECT_NE(panelsVisibleButton(&panel, "reviewEndButton"), nullptr);
     EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
 }
 
