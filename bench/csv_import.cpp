@@ -1,6 +1,7 @@
 // A 162,000-row LinkedIn Connections export (about 18 MB) imported as the founder imports it on
 // each screen: the header for the column chooser, then the chosen column; on the long list also
-// the reconciliation with researched profiles that follows. Reported: longest_stall_ms, the
+// the reconciliation with researched profiles that follows; on the shortlist also the import
+// without research, which stores every row and reloads the list. Reported: longest_stall_ms, the
 // longest time the main thread went without handling events (the window froze that long; the
 // aim is under 100 ms), beside the import's whole time.
 #include "AppAccount.h"
@@ -189,8 +190,47 @@ void BM_ShortlistImport(benchmark::State &state)
     });
 }
 
+// The shortlist's import without research of the same export, the first names standing for the
+// people's names and the companies and positions for the two messages: every row is stored as a
+// researched profile, then the shortlist reloads (stall_before_reload_ms: the longest stall
+// until the import's line, before the reload). Its rows stay in the backend, so it runs once,
+// after the imports that queue the same people.
+void BM_ShortlistSkipResearchImport(benchmark::State &state)
+{
+    signInFounder();
+    const QUrl &file = connectionsExport();
+    double longest = 0;
+    double beforeReload = 0;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        ConsoleCapture quiet;
+        InvestorTableViewModel viewModel;
+        ProcessingQueueManager queue(ResearchQueueStore::shared(), nullptr);
+        InvestorTableImports imports(viewModel, queue, ResearchQueueStore::shared());
+        MainThreadStalls stalls;
+        stalls.mark("header");
+        TaskCompletion::finish(imports.loadCSVHeaders(file));
+        // The import says its line once its rows are stored, before the shortlist reloads.
+        QObject::connect(&imports, &InvestorTableImports::importReported, [&stalls, &beforeReload] {
+            beforeReload = std::max(beforeReload, stalls.longestMs());
+            stalls.mark("reload");
+        });
+        stalls.mark("rows and inserts");
+        TaskCompletion::finish(imports.processCSVWithSkipResearch({LinkColumn, 0, 4, 5}));
+        stalls.mark("end");
+        longest = std::max(longest, stalls.longestMs());
+        shown = viewModel.investors().size();
+    }
+    if (shown != ExportRows)
+        qFatal("the shortlist shows %lld of %d people", static_cast<long long>(shown), ExportRows);
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["stall_before_reload_ms"] = beforeReload;
+    state.counters["shown"] = static_cast<double>(shown);
+}
+
 BENCHMARK(BM_LongListImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ShortlistImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ShortlistSkipResearchImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -12,6 +12,8 @@
 #include "fakes/FakeAiService.h"
 #include "features/inbox/LinkedInInboxView.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
 #include "features/pitchdeck/PitchDeckStorage.h"
 #include "features/pitchdeck/SlideLabelingOverlay.h"
 #include "features/pitchdeck/SlideLabelingOverlayView.h"
@@ -154,7 +156,28 @@ protected:
                  t.writeFounderRow(founderColumns({{QStringLiteral("pitch_deck_analysis"), storedReview()}}));
                  t.clickDeckButton();
              },
-             {}, {}, {},
+             [](DeckAndInboxRunNavigationTest &t) {
+                 PitchDeckAnalysisOverlay &panel = PitchDeckAnalysisOverlay::shared();
+                 return panel.isVisible() && panel.view()->page() == PitchDeckAnalysisOverlayView::Page::Review
+                     && t.labelText(&panel, QStringLiteral("reviewStatus")) == u"Reviewing slide 1 of 1"
+                     && t.labelText(&panel, QStringLiteral("reviewCount")) == u"0 of 1 slides reviewed"
+                     && t.visible(&panel, QStringLiteral("stopReviewButton"));
+             },
+             [](DeckAndInboxRunNavigationTest &t) {
+                 PitchDeckAnalysisOverlay &panel = PitchDeckAnalysisOverlay::shared();
+                 t.click(&panel, QStringLiteral("stopReviewButton"));
+                 EXPECT_EQ(t.labelText(&panel, QStringLiteral("reviewTitle")), u"Stopping the Review");
+                 EXPECT_FALSE(t.visible(&panel, QStringLiteral("stopReviewButton")));
+                 // The slide under review comes back; the review ends before storing anything.
+                 EXPECT_TRUE(t.ai.answerHanging(FakeAiService::chatText(reviewAnswer)));
+             },
+             [](DeckAndInboxRunNavigationTest &t) {
+                 PitchDeckAnalysisOverlay &panel = PitchDeckAnalysisOverlay::shared();
+                 return panel.isVisible() && t.labelText(&panel, QStringLiteral("reviewTitle")) == u"Review Stopped"
+                     && t.labelText(&panel, QStringLiteral("reviewStatus")) == u"The analysis was stopped. Your earlier review is kept."
+                     && t.buttonText(&panel, QStringLiteral("reviewEndButton")) == u"Back to the Review"
+                     && t.founderRow().value(QStringLiteral("pitch_deck_analysis")).toString() == storedReview();
+             },
              [](DeckAndInboxRunNavigationTest &t) {
                  PitchDeckAnalysisOverlay &panel = PitchDeckAnalysisOverlay::shared();
                  return panel.isVisible() && t.labelText(&panel, QStringLiteral("errorText")) == u"Analysis failed: No founder profile found";
@@ -212,11 +235,12 @@ protected:
     // --- Starting runs as the founder does ---
 
     // The deck button opens the labelling panel on a stored two-page deck; the founder names
-    // both slides and finishes. The first slide's review waits in the fake AI service.
+    // both slides and finishes. The first slide's review waits in the fake AI service; no answer
+    // waits for the second, which a stopped review never asks for (a request would be refused).
     static void startLabelledReview(DeckAndInboxRunNavigationTest &t)
     {
         t.storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(2), QStringLiteral("application/pdf"));
-        t.ai.enqueue({FakeAiService::hang(), FakeAiService::chatText(reviewAnswer)});
+        t.ai.enqueue(FakeAiService::hang());
         t.clickDeckButton();
         SlideLabelingOverlay &panel = SlideLabelingOverlay::shared();
         ASSERT_TRUE(waitFor([&] { return panel.isVisible() && panel.view()->page() == SlideLabelingOverlayView::Page::Labelling; }, 30s));
@@ -241,7 +265,7 @@ protected:
         PitchDeckAnalysisOverlay &panel = PitchDeckAnalysisOverlay::shared();
         ASSERT_TRUE(waitFor([&] { return panel.isVisible() && t.visible(&panel, QStringLiteral("reanalyzeButton")); }, 30s));
         t.click(&panel, QStringLiteral("reanalyzeButton"));
-        EXPECT_FALSE(panel.isVisible());
+        EXPECT_TRUE(panel.isVisible()) << "the panel follows the new review";
         ASSERT_TRUE(waitFor([&] { return t.ai.hangingRequests() == 1; }, 60s));
     }
 
@@ -332,7 +356,7 @@ protected:
 
 TEST_F(DeckAndInboxRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndItsStopEndsItAsStopped)
 {
-    for (const char *name : {"deck review from the labelling panel", "inbox draft agent"}) {
+    for (const char *name : {"deck review from the labelling panel", "deck review run again from the results panel", "inbox draft agent"}) {
         const RunCase run = runCase(name);
         SCOPED_TRACE(run.name);
         forgetChildren();
@@ -358,11 +382,12 @@ TEST_F(DeckAndInboxRunNavigationTest, AnEndWhileNoScreenOfItsFlowIsShownIsShownO
         ASSERT_NO_FATAL_FAILURE(run.start(*this));
         const RunFlow flow = flowOf(run.kind);
         if (run.kind == RunKind::DeckReview) {
-            // The founder looks at the review again meanwhile and closes it: the panel that
-            // started the run is gone.
-            clickDeckButton();
+            // The founder closes the panel that follows the review, opens it again with the deck
+            // button (a new model follows the run) and closes it again.
             PitchDeckAnalysisOverlay &panel = PitchDeckAnalysisOverlay::shared();
-            ASSERT_TRUE(waitFor([&] { return panel.isVisible() && visible(&panel, QStringLiteral("reanalyzeButton")); }, 30s));
+            click(&panel, QStringLiteral("closeButton"));
+            clickDeckButton();
+            ASSERT_TRUE(waitFor([&] { return panel.isVisible() && visible(&panel, QStringLiteral("stopReviewButton")); }, 30s));
             click(&panel, QStringLiteral("closeButton"));
         }
         ASSERT_NO_FATAL_FAILURE(open(awayRow));

@@ -17,6 +17,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
@@ -124,9 +126,22 @@ TEST_F(PitchDeckPanelsTest, EveryStateOfTheResultsPanelCanBeClosed)
     EXPECT_EQ(panel.view()->page(), PitchDeckAnalysisOverlayView::Page::Viewer);
     EXPECT_NE(panelsVisibleButton(&panel, "reanalyzeButton"), nullptr);
     EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+
+    // A deck review under way, and its end kept for the panel: closing leaves the run alone.
+    QObject runner;
+    SessionServices::currentRuns().beginRun(RunKind::DeckReview, &runner, [] {});
+    panel.show(userId());
+    EXPECT_EQ(panel.view()->page(), PitchDeckAnalysisOverlayView::Page::Review);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
+    EXPECT_NE(SessionServices::currentRuns().recordOf(&runner), nullptr);
+    SessionServices::currentRuns().endRun(&runner, RunOutcome{RunEnd::Stopped, QStringLiteral("The analysis was stopped.")});
+    panel.show(userId());
+    EXPECT_EQ(panel.view()->page(), PitchDeckAnalysisOverlayView::Page::Review);
+    EXPECT_NE(panelsVisibleButton(&panel, "reviewEndButton"), nullptr);
+    EXPECT_TRUE(panelsClosedBy(panel, "closeButton"));
 }
 
-TEST_F(PitchDeckPanelsTest, AFinishedReviewOpensTheResultsAndReanalysingEndsOnTheNewResultsOrItsError)
+TEST_F(PitchDeckPanelsTest, AFinishedReviewOpensTheResultsAndReanalysingEndsInWordsOrOnItsError)
 {
     insertFounderRow();
     storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
@@ -148,22 +163,35 @@ TEST_F(PitchDeckPanelsTest, AFinishedReviewOpensTheResultsAndReanalysingEndsOnTh
     results.show(userId());
     ASSERT_TRUE(waitFor([&] { return !results.viewModel()->isLoading(); }));
     m_ai.enqueue(FakeAiService::chatText(QStringLiteral(R"({"positives": ["second"], "negatives": []})")));
-    EXPECT_TRUE(panelsClosedBy(results, "reanalyzeButton"));
+    OverlayButton *reanalyze = panelsVisibleButton(&results, "reanalyzeButton");
+    ASSERT_NE(reanalyze, nullptr);
+    reanalyze->click();
+    // The panel stays and follows the new review.
+    EXPECT_TRUE(results.isVisible());
+    EXPECT_EQ(results.view()->page(), PitchDeckAnalysisOverlayView::Page::Review);
+    EXPECT_NE(panelsVisibleButton(&results, "stopReviewButton"), nullptr);
     EXPECT_TRUE(m_engine->isRunning(userId()));
     ASSERT_TRUE(waitFor([&] { return !m_engine->isRunning(userId()); }, std::chrono::seconds(20)));
     EXPECT_EQ(storedAnalysis().value("slide_1").toObject().value("feedback").toObject().value("positives").toArray(), QJsonArray{"second"});
-    // The panel comes back on the new review.
-    ASSERT_TRUE(waitFor([&] { return results.isVisible() && !results.viewModel()->isLoading(); }));
+    // Its end is said in words, and the new review is a click away.
+    ASSERT_TRUE(waitFor([&] { return results.viewModel()->reviewEnd().has_value(); }));
+    EXPECT_EQ(results.view()->page(), PitchDeckAnalysisOverlayView::Page::Review);
+    EXPECT_EQ(results.viewModel()->reviewStatus(), QStringLiteral("The review of your deck is ready."));
+    OverlayButton *seeReview = panelsVisibleButton(&results, "reviewEndButton");
+    ASSERT_NE(seeReview, nullptr);
+    EXPECT_EQ(seeReview->text(), QStringLiteral("See the New Review"));
+    seeReview->click();
+    ASSERT_TRUE(waitFor([&] { return results.view()->page() == PitchDeckAnalysisOverlayView::Page::Viewer; }));
     ASSERT_TRUE(results.viewModel()->currentAnalysis().has_value());
     EXPECT_EQ(results.viewModel()->currentAnalysis()->positives, QStringList{"second"});
 
-    // A run that fails comes back on its error.
+    // A run that fails ends on its error.
     const auto removed = runTask(AuthService::shared().supabase()->storage().remove(
         PitchDeckStorage::bucket, {PitchDeckStorage::userFolder(userId()) + QStringLiteral("/deck.pdf")}));
     ASSERT_TRUE(removed && *removed);
-    EXPECT_TRUE(panelsClosedBy(results, "reanalyzeButton"));
-    ASSERT_TRUE(waitFor([&] { return results.isVisible(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(results.view()->page(), PitchDeckAnalysisOverlayView::Page::Error);
+    panelsVisibleButton(&results, "reanalyzeButton")->click();
+    ASSERT_TRUE(waitFor([&] { return results.view()->page() == PitchDeckAnalysisOverlayView::Page::Error; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(results.isVisible());
     EXPECT_TRUE(results.viewModel()->errorMessage().startsWith(QStringLiteral("Analysis failed: No PDF pitch deck found")))
         << results.viewModel()->errorMessage().toStdString();
 }

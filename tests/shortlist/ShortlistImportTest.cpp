@@ -146,21 +146,26 @@ TEST_F(ShortlistImportTest, TheSkipResearchImportStoresValidRowsThatShowAfterThe
                                "https://www.linkedin.com/in/ada,Ada Quill,\"Hi Ada,\r\nglad to connect\",\"Cold \"\"one\"\"\"\r\n"
                                "https://evil.example/in/bo,Bo,Hi,Cold\r\n"
                                "https://www.linkedin.com/in/cy,,Hi,Cold\r\n"
-                               "https://www.linkedin.com/in/di,Di\r\n");
+                               "https://www.linkedin.com/in/di,Di\r\n"
+                               "https://www.linkedin.com/in/ed,Ed,\"Hi,Cold\r\n");
     Screen screen;
+    QSignalSpy reports(&screen.imports, &InvestorTableImports::importReported);
     ASSERT_TRUE(runVoidTask(screen.imports.loadCSVHeaders(file)));
     ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSkipResearch({0, 1, 2, 3})));
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last().first().toString().toStdString(), "Added 1 investors with your messages; 4 rows were skipped.") << reportedLines(reports);
     const QJsonArray rows = storedRows();
     ASSERT_EQ(rows.size(), 1);
     const QJsonObject row = rows.first().toObject();
     EXPECT_EQ(row.value(QStringLiteral("profile_url")).toString(), QStringLiteral("https://www.linkedin.com/in/ada"));
     EXPECT_EQ(row.value(QStringLiteral("linkedin_connection_request")).toString(), QStringLiteral("Hi Ada,\nglad to connect"));
     EXPECT_EQ(row.value(QStringLiteral("linkedin_coldoutreach")).toString(), QStringLiteral("Cold \"one\""));
-    EXPECT_EQ(row.value(QStringLiteral("reason")).toString(), InvestorTableImports::researchDoneByUser);
+    EXPECT_EQ(row.value(QStringLiteral("reason")).toString(), SkipResearchRows::researchDoneByUser);
     EXPECT_DOUBLE_EQ(row.value(QStringLiteral("final_similarity_score")).toDouble(), 0.99);
     ASSERT_EQ(screen.viewModel.investors().size(), 1);
     EXPECT_EQ(screen.viewModel.investors().first().name, QStringLiteral("Ada Quill"));
-    EXPECT_THAT(console->text().toStdString(), ::testing::HasSubstr("📊 Skip research processing completed: 1 successful, 3 errors"));
+    EXPECT_THAT(console->text().toStdString(), ::testing::HasSubstr("📊 Skip research processing completed: 1 successful, 4 errors"));
+    EXPECT_THAT(console->text().toStdString(), ::testing::HasSubstr("⚠️ Row 7 has a quote that never closes, skipping"));
     EXPECT_TRUE(ResearchQueueStore::shared().entries().isEmpty());
 }
 

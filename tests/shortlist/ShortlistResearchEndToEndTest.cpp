@@ -207,9 +207,12 @@ TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAr
         clickButton(chooser, QStringLiteral("confirmButton"));
     }
     ASSERT_TRUE(waitFor([&] { return screen.filteredInvestors().size() == links.size(); }));
+    const auto *notice = screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->message(), u"Added 3 investors with your messages; 0 rows were skipped.");
     for (const QString &link : links) {
         ASSERT_NE(shownInvestor(screen, link), nullptr) << link.toStdString();
-        EXPECT_EQ(storedRowOf(link).value(QStringLiteral("reason")).toString(), InvestorTableImports::researchDoneByUser);
+        EXPECT_EQ(storedRowOf(link).value(QStringLiteral("reason")).toString(), SkipResearchRows::researchDoneByUser);
     }
     EXPECT_EQ(shownInvestor(screen, links[0])->name, QStringLiteral("Typed name 0"));
     EXPECT_TRUE(queuedLinks().isEmpty()) << "nothing was sent to research";
@@ -232,7 +235,7 @@ TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAr
     EXPECT_TRUE(screen.viewModel()->selectedInvestors().isEmpty());
     ASSERT_TRUE(waitFor([&] { return researchedToday() == 1; })) << screen.processingQueue()->statusMessage().toStdString();
     ASSERT_TRUE(waitFor([&] { return shownInvestor(screen, links[1]) && shownInvestor(screen, links[1])->name == researchedName; }));
-    EXPECT_NE(storedRowOf(links[1]).value(QStringLiteral("reason")).toString(), InvestorTableImports::researchDoneByUser);
+    EXPECT_NE(storedRowOf(links[1]).value(QStringLiteral("reason")).toString(), SkipResearchRows::researchDoneByUser);
     ASSERT_NE(shownInvestor(screen, links[1]), nullptr);
     EXPECT_EQ(shownInvestor(screen, links[1])->name, researchedName);
     EXPECT_TRUE(shownInvestor(screen, links[0])->reachedOut) << "a rerun of one row leaves the others alone";

@@ -36,22 +36,8 @@ PitchDeckAnalysisOverlay::PitchDeckAnalysisOverlay(InitialPitchDeckScore *engine
     });
     connect(&SessionServices::currentRuns(), &RunCenter::runEnded, this, [this](RunFlow flow) {
         if (flow == RunFlow::PitchDeck && isVisible() && m_viewModel)
-            showKeptOutcome();
+            m_viewModel->showReviewEnd();
     });
-}
-
-bool PitchDeckAnalysisOverlay::showKeptOutcome()
-{
-    const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::PitchDeck);
-    if (!outcome)
-        return false;
-    if (outcome->end == RunEnd::Failed) {
-        m_viewModel->showFailure(outcome->message);
-        return true;
-    }
-    // A finished review is the one the panel loads; a stopped one left nothing to show.
-    m_viewModel->loadAnalysis();
-    return true;
 }
 
 void PitchDeckAnalysisOverlay::show(const QUuid &userId)
@@ -60,17 +46,12 @@ void PitchDeckAnalysisOverlay::show(const QUuid &userId)
     PitchDeckAnalysisOverlayViewModel *previous = m_viewModel;
     m_viewModel = new PitchDeckAnalysisOverlayViewModel(m_engine, this);
     m_viewModel->setUserId(userId);
-    connect(m_viewModel, &PitchDeckAnalysisOverlayViewModel::hideRequested, this, &PitchDeckAnalysisOverlay::hide);
-    connect(m_viewModel, &PitchDeckAnalysisOverlayViewModel::reanalysisStored, this, &PitchDeckAnalysisOverlay::show);
-    connect(m_viewModel, &PitchDeckAnalysisOverlayViewModel::showRequested, this, [this] {
-        PitchDeckPanelPlacement::centerOnScreen(this);
-        present(true);
-    });
     m_view->setViewModel(m_viewModel);
     if (previous)
         previous->deleteLater();
-    // A review that ended while the panel was away says how it went, once.
-    if (!showKeptOutcome())
+    // The review under way shows its progress; one that ended while the panel was away says how
+    // it went, once.
+    if (!m_viewModel->followReview() && !m_viewModel->showReviewEnd())
         m_viewModel->loadAnalysis();
     present(true);
     AiConsole::printLine(QStringLiteral("🔍 PitchDeckAnalysisOverlay: Shown for user: ") + UuidText::upper(userId));

@@ -1,6 +1,6 @@
 // The floating panel, 1000 by 750, in which the founder reads the review slide by slide; one for
 // the process. Each showing starts a fresh model for the founder; the panel is only shown and
-// hidden. It shows a deck review's end that no other panel showed.
+// hidden. It shows the deck review under way, and a deck review's end that no other panel showed.
 #pragma once
 
 #include "ui/FloatingPanel.h"
@@ -28,14 +28,12 @@ public:
     PitchDeckAnalysisOverlayView *view() const { return m_view; }
 
     // A new model for the user, loading at once; the earlier model's load ends unseen. A deck
-    // review that ended with no panel to show it is shown instead: its failure, or its review.
+    // review under way is shown instead with its progress and Stop, or a review's end that no
+    // panel showed: its failure, or its finish or stop in words.
     void show(const QUuid &userId);
     void hide();
 
 private:
-    // Shows the review's end kept in the session's run centre, if any.
-    bool showKeptOutcome();
-
     QPointer<InitialPitchDeckScore> m_engine;
     PitchDeckAnalysisOverlayViewModel *m_viewModel = nullptr;
     PitchDeckAnalysisOverlayView *m_view;

@@ -5,6 +5,7 @@
 #include "features/pitchdeck/SlideColumn.h"
 #include "features/pitchdeck/SlideImageView.h"
 #include "models/Palette.h"
+#include "services/runs/RunRecord.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/OverlayButton.h"
@@ -78,6 +79,7 @@ PitchDeckAnalysisOverlayView::PitchDeckAnalysisOverlayView(QWidget *parent)
     m_pages->addWidget(buildErrorPage());
     m_pages->addWidget(buildViewerPage());
     m_pages->addWidget(resultsPlainPage(m_pages));
+    m_pages->addWidget(buildReviewPage());
 
     auto *grid = new QGridLayout(m_card);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -197,6 +199,47 @@ QWidget *PitchDeckAnalysisOverlayView::buildViewerPage()
     return page;
 }
 
+QWidget *PitchDeckAnalysisOverlayView::buildReviewPage()
+{
+    QWidget *page = resultsPlainPage(m_pages);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(40, 0, 40, 0);
+    column->setSpacing(16);
+    column->addStretch(1);
+    m_reviewSpinner = new Spinner(page, 30, Palette::inkBlack());
+    column->addWidget(m_reviewSpinner, 0, Qt::AlignHCenter);
+    m_reviewTitle = TextStyle::label(QString(), 20, QFont::Bold, Palette::inkBlack(), page);
+    m_reviewTitle->setObjectName(QStringLiteral("reviewTitle"));
+    m_reviewTitle->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_reviewTitle);
+    m_reviewStatus = TextStyle::label(QString(), 16, QFont::Medium, Palette::inkBlack(), page);
+    m_reviewStatus->setObjectName(QStringLiteral("reviewStatus"));
+    m_reviewStatus->setAlignment(Qt::AlignCenter);
+    m_reviewStatus->setWordWrap(true);
+    m_reviewStatus->setTextFormat(Qt::PlainText);
+    column->addWidget(m_reviewStatus);
+    m_reviewCount = TextStyle::label(QString(), 14, QFont::Normal, Palette::textSecondary(), page);
+    m_reviewCount->setObjectName(QStringLiteral("reviewCount"));
+    m_reviewCount->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_reviewCount);
+    m_stopReview = PitchDeckButtons::filled(QStringLiteral("Stop"), 14, Qt::white, Palette::systemRed(), 24, 10, page);
+    m_stopReview->setObjectName(QStringLiteral("stopReviewButton"));
+    connect(m_stopReview, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->stopReview();
+    });
+    column->addWidget(m_stopReview, 0, Qt::AlignHCenter);
+    m_leaveReviewEnd = PitchDeckButtons::filled(QString(), 16, Palette::inkBlack(), Palette::accentOrange(), 24, 12, page);
+    m_leaveReviewEnd->setObjectName(QStringLiteral("reviewEndButton"));
+    connect(m_leaveReviewEnd, &QAbstractButton::clicked, this, [this] {
+        if (m_viewModel)
+            m_viewModel->closeReviewEnd();
+    });
+    column->addWidget(m_leaveReviewEnd, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
 void PitchDeckAnalysisOverlayView::setViewModel(PitchDeckAnalysisOverlayViewModel *viewModel)
 {
     if (m_viewModel)
@@ -209,6 +252,8 @@ void PitchDeckAnalysisOverlayView::setViewModel(PitchDeckAnalysisOverlayViewMode
 
 PitchDeckAnalysisOverlayView::Page PitchDeckAnalysisOverlayView::pageFor(const PitchDeckAnalysisOverlayViewModel &model)
 {
+    if (model.review() || model.reviewEnd())
+        return Page::Review;
     if (model.isLoading())
         return Page::Loading;
     if (!model.errorMessage().isEmpty())
@@ -235,6 +280,26 @@ void PitchDeckAnalysisOverlayView::refresh()
     m_errorText->setText(m_viewModel->errorMessage());
     if (page == Page::Viewer)
         refreshViewer();
+    if (page == Page::Review)
+        refreshReview();
+}
+
+void PitchDeckAnalysisOverlayView::refreshReview()
+{
+    const std::optional<RunOutcome> end = m_viewModel->reviewEnd();
+    const RunRecord *review = m_viewModel->review();
+    m_reviewSpinner->setVisible(!end);
+    m_reviewTitle->setText(m_viewModel->reviewTitle());
+    m_reviewStatus->setText(m_viewModel->reviewStatus());
+    m_reviewCount->setText(m_viewModel->reviewCount());
+    m_reviewCount->setVisible(!m_viewModel->reviewCount().isEmpty());
+    m_stopReview->setVisible(!end && review && review->canStop() && !review->isStopRequested());
+    m_leaveReviewEnd->setVisible(end.has_value());
+    if (end) {
+        OverlayButton::Look look = m_leaveReviewEnd->look();
+        look.text = end->end == RunEnd::Finished ? QStringLiteral("See the New Review") : QStringLiteral("Back to the Review");
+        m_leaveReviewEnd->setLook(look);
+    }
 }
 
 void PitchDeckAnalysisOverlayView::refreshViewer()

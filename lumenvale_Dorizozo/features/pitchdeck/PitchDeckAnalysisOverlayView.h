@@ -1,6 +1,7 @@
 // The results panel's screen, a white card that shows the loading indicator, an error with
-// "Try Again", or the slide viewer: one slide with its strengths and areas to improve, the
-// slide counter, arrows and, on the last slide, "Re-analyze Deck". Every state can be closed.
+// "Try Again", the slide viewer (one slide with its strengths and areas to improve, the slide
+// counter, arrows and, on the last slide, "Re-analyze Deck"), or the deck review under way: its
+// phase, the slides reviewed and Stop, then its end in words. Every state can be closed.
 #pragma once
 
 #include <QPointer>
@@ -18,7 +19,7 @@ class PitchDeckAnalysisOverlayView : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Page { Loading, Error, Viewer, Empty };
+    enum class Page { Loading, Error, Viewer, Empty, Review };
 
     explicit PitchDeckAnalysisOverlayView(QWidget *parent = nullptr);
 
@@ -38,9 +39,11 @@ private:
     QWidget *buildLoadingPage();
     QWidget *buildErrorPage();
     QWidget *buildViewerPage();
+    QWidget *buildReviewPage();
     QWidget *buildReviewColumn(const QString &symbol, const QColor &color, const QString &title, QVBoxLayout **rows);
     void refresh();
     void refreshViewer();
+    void refreshReview();
 
     QPointer<PitchDeckAnalysisOverlayViewModel> m_viewModel;
     OverlayCard *m_card;
@@ -55,4 +58,10 @@ private:
     QLabel *m_counter = nullptr;
     OverlayButton *m_next = nullptr;
     OverlayButton *m_reanalyze = nullptr;
+    QWidget *m_reviewSpinner = nullptr;
+    QLabel *m_reviewTitle = nullptr;
+    QLabel *m_reviewStatus = nullptr;
+    QLabel *m_reviewCount = nullptr;
+    OverlayButton *m_stopReview = nullptr;
+    OverlayButton *m_leaveReviewEnd = nullptr;
 };

@@ -6,6 +6,9 @@
 #include "platform/backend/BackendClient.h"
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
+#include "services/runs/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -216,35 +219,12 @@ void PitchDeckAnalysisOverlayViewModel::previousSlide()
 
 void PitchDeckAnalysisOverlayViewModel::triggerNewAnalysis()
 {
-    if (!m_userId)
+    if (!m_userId || !m_engine)
         return;
-    Q_EMIT hideRequested();
-    runNewAnalysis(*m_userId);
-}
-
-void PitchDeckAnalysisOverlayViewModel::runNewAnalysis(const QUuid &userId)
-{
-    if (!m_engine)
-        return;
-    QPointer<PitchDeckAnalysisOverlayViewModel> self(this);
-    PitchDeckReviewRun::start(*m_engine, userId, 0, {}, [self, userId](const PitchDeckRunResult &result) {
-        return self && self->showNewAnalysisEnd(result, userId);
-    });
-}
-
-bool PitchDeckAnalysisOverlayViewModel::showNewAnalysisEnd(const PitchDeckRunResult &result, const QUuid &userId)
-{
-    if (result.ok()) {
-        Q_EMIT reanalysisStored(userId);
-        return true;
-    }
-    // The new review has no Stop of its own: only a sign-out stops it, and then nothing opens.
-    if (result.failure().kind == PitchDeckRunFailure::Kind::Stopped)
-        return true;
-    AiConsole::printLine(QStringLiteral("❌ PitchDeckAnalysisOverlay: Error triggering new analysis: ") + result.failure().description);
-    showFailure(PitchDeckReviewRun::outcomeOf(result).message);
-    Q_EMIT showRequested();
-    return true;
+    PitchDeckReviewRun *run = PitchDeckReviewRun::start(*m_engine, *m_userId, m_slideImages.size(), {}, {});
+    // A review refused at once has ended already, and its end is shown.
+    if (RunRecord *record = run->record())
+        follow(record);
 }
 
 void PitchDeckAnalysisOverlayViewModel::showFailure(const QString &message)
@@ -252,4 +232,103 @@ void PitchDeckAnalysisOverlayViewModel::showFailure(const QString &message)
     m_errorMessage = message;
     m_isLoading = false;
     Q_EMIT changed();
+}
+
+bool PitchDeckAnalysisOverlayViewModel::followReview()
+{
+    RunRecord *record = SessionServices::currentRuns().runOf(RunKind::DeckReview);
+    if (record)
+        follow(record);
+    return record != nullptr;
+}
+
+void PitchDeckAnalysisOverlayViewModel::follow(RunRecord *record)
+{
+    stopFollowing();
+    m_review = record;
+    m_reviewEnd.reset();
+    connect(&record->progress(), &ProcessingStateManager::progressChanged, this, &PitchDeckAnalysisOverlayViewModel::changed);
+    connect(record, &RunRecord::stopRequested, this, &PitchDeckAnalysisOverlayViewModel::changed);
+    Q_EMIT changed();
+}
+
+void PitchDeckAnalysisOverlayViewModel::stopFollowing()
+{
+    if (m_review) {
+        disconnect(&m_review->progress(), nullptr, this, nullptr);
+        disconnect(m_review, nullptr, this, nullptr);
+    }
+    m_review = nullptr;
+}
+
+void PitchDeckAnalysisOverlayViewModel::stopReview()
+{
+    if (m_review)
+        m_review->requestStop();
+}
+
+bool PitchDeckAnalysisOverlayViewModel::showReviewEnd()
+{
+    RunCenter &runs = SessionServices::currentRuns();
+    const bool followedEnded = m_review && !runs.runs().contains(m_review.data());
+    if (followedEnded)
+        stopFollowing();
+    if (m_review)
+        return false;
+    const std::optional<RunOutcome> outcome = runs.takeOutcome(RunFlow::PitchDeck);
+    if (!outcome) {
+        // The panel that started the review showed its end: the stored review is the news.
+        if (followedEnded)
+            loadAnalysis();
+        return followedEnded;
+    }
+    if (outcome->end == RunEnd::Failed) {
+        showFailure(outcome->message);
+        return true;
+    }
+    m_reviewEnd = outcome;
+    m_isLoading = false;
+    m_errorMessage.clear();
+    Q_EMIT changed();
+    return true;
+}
+
+void PitchDeckAnalysisOverlayViewModel::closeReviewEnd()
+{
+    m_reviewEnd.reset();
+    loadAnalysis();
+}
+
+QString PitchDeckAnalysisOverlayViewModel::reviewTitle() const
+{
+    if (m_reviewEnd)
+        return m_reviewEnd->end == RunEnd::Finished ? QStringLiteral("Review Complete") : QStringLiteral("Review Stopped");
+    if (m_review && m_review->isStopRequested())
+        return QStringLiteral("Stopping the Review");
+    return QStringLiteral("Reviewing Your Deck");
+}
+
+QString PitchDeckAnalysisOverlayViewModel::reviewStatus() const
+{
+    if (m_reviewEnd) {
+        if (m_reviewEnd->end == RunEnd::Finished)
+            return m_reviewEnd->message;
+        // A stopped review stores nothing: the review on file is the one before it.
+        return m_reviewEnd->message + QStringLiteral(" Your earlier review is kept.");
+    }
+    if (!m_review)
+        return {};
+    if (m_review->isStopRequested())
+        return QStringLiteral("The review stops once the slide under review is done.");
+    return m_review->progress().currentPhase();
+}
+
+QString PitchDeckAnalysisOverlayViewModel::reviewCount() const
+{
+    if (!m_review || m_reviewEnd)
+        return {};
+    const ProcessingStateManager &progress = m_review->progress();
+    if (progress.totalProfiles() > 0)
+        return QStringLiteral("%1 of %2 slides reviewed").arg(progress.currentIndex()).arg(progress.totalProfiles());
+    return {};
 }

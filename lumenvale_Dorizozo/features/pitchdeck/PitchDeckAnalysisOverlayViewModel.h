@@ -1,9 +1,12 @@
 // The logic of the results panel: it loads the slide images of the founder's newest slides
 // folder and the stored review, pairs each image with the review of its slide number, moves
-// from slide to slide and starts a new review.
+// from slide to slide, starts a new review and follows the deck review under way through its
+// record in the session's run centre (progress, Stop, and its end in words).
 #pragma once
 
 #include "features/pitchdeck/InitialPitchDeckScore.h"
+#include "services/runs/RunOutcome.h"
+#include "services/runs/RunRecord.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -59,26 +62,40 @@ public:
     void applyAnalysis(const QJsonObject &data);
     void nextSlide();
     void previousSlide();
-    // Hides the panel and runs the review again in the background (a PitchDeckReviewRun); the
-    // panel comes back with the new review when it is stored, or with the run's error.
+    // Runs the review again (a PitchDeckReviewRun) and follows it: the panel shows its progress
+    // and Stop, and its end once its record has ended.
     void triggerNewAnalysis();
     // The error page with this message, whose "Try Again" loads the stored review.
     void showFailure(const QString &message);
+
+    // The deck review this panel follows while it runs, or nothing.
+    RunRecord *review() const { return m_review; }
+    // How a followed review ended, finished or stopped, until the founder goes back to the review.
+    std::optional<RunOutcome> reviewEnd() const { return m_reviewEnd; }
+    // Follows the session's deck review under way; false when none runs.
+    bool followReview();
+    // The founder's Stop of the followed review, through its record.
+    void stopReview();
+    // A deck review ended: shows the end kept in the session's run centre (a failure on the
+    // error page, a finish or a stop in words), or the stored review when the followed one left
+    // none. False when there was nothing to show.
+    bool showReviewEnd();
+    // From a review's end back to the stored review.
+    void closeReviewEnd();
+    // The review page's texts: its title, the phase or the end in words, and the slides reviewed.
+    QString reviewTitle() const;
+    QString reviewStatus() const;
+    QString reviewCount() const;
 
     // The members of a stored review that carry both lists and a slide type.
     static QHash<QString, AnalysisResult> acceptedResults(const QJsonObject &data);
 
 Q_SIGNALS:
     void changed();
-    void hideRequested();
-    // The new review of this user is stored: the panel opens on it.
-    void reanalysisStored(const QUuid &userId);
-    // The new review failed: the panel shows this model's error again.
-    void showRequested();
 
 private:
-    void runNewAnalysis(const QUuid &userId);
-    bool showNewAnalysisEnd(const PitchDeckRunResult &result, const QUuid &userId);
+    void follow(RunRecord *record);
+    void stopFollowing();
 
     QPointer<InitialPitchDeckScore> m_engine;
     bool m_isLoading = true;
@@ -88,6 +105,8 @@ private:
     QHash<QString, AnalysisResult> m_analysisData;
     int m_currentSlideIndex = 0;
     std::optional<QUuid> m_userId;
+    QPointer<RunRecord> m_review;
+    std::optional<RunOutcome> m_reviewEnd;
     mutable int m_decodedIndex = -1;
     mutable QImage m_decodedSlide;
 };

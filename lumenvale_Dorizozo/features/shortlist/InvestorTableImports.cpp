@@ -7,7 +7,6 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CsvColumnLinks.h"
 #include "services/research/CsvLinkFile.h"
-#include "services/research/LinkedInProfileLink.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 
@@ -116,30 +115,6 @@ QCoro::Task<> InvestorTableImports::handleManualInvestorsAdded(QList<InvestorDat
         Q_EMIT processingQueuePopupRequested();
 }
 
-QJsonObject InvestorTableImports::linkedInProfileInsert(const QString &userId, const QString &link, const QString &name,
-                                                        const QString &connectionMessage, const QString &coldMessage)
-{
-    return QJsonObject{
-        {QStringLiteral("user_id"), userId},
-        {QStringLiteral("profile_url"), link},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("linkedin_connection_request"), connectionMessage},
-        {QStringLiteral("linkedin_coldoutreach"), coldMessage},
-        {QStringLiteral("headline"), notAvailable},
-        {QStringLiteral("location"), notAvailable},
-        {QStringLiteral("current_position"), notAvailable},
-        {QStringLiteral("summary"), notAvailable},
-        {QStringLiteral("experiences"), notAvailable},
-        {QStringLiteral("education"), notAvailable},
-        {QStringLiteral("contact"), true},
-        {QStringLiteral("reason"), researchDoneByUser},
-        {QStringLiteral("short_reason"), researchDoneByUser},
-        {QStringLiteral("outreach_status"), QStringLiteral("not contacted")},
-        {QStringLiteral("archived"), false},
-        {QStringLiteral("final_similarity_score"), 0.99},
-    };
-}
-
 QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColumns columns)
 {
     QPointer<InvestorTableImports> self(this);
@@ -147,11 +122,10 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
         printConsoleLine(QStringLiteral("❌ No pending file URL found."));
         co_return;
     }
-    const qsizetype indices[] = {columns.linkedIn, columns.name, columns.connectionMessage, columns.coldMessage};
-    const qsizetype maxIndex = *std::max_element(std::begin(indices), std::end(indices));
-    const qsizetype minIndex = *std::min_element(std::begin(indices), std::end(indices));
-    if (minIndex < 0 || maxIndex >= m_viewModel->csvHeaders().size()) {
-        printConsoleLine(QStringLiteral("❌ Invalid column index selected: max index %1, headers count: %2").arg(maxIndex).arg(m_viewModel->csvHeaders().size()));
+    if (columns.lowest() < 0 || columns.highest() >= m_viewModel->csvHeaders().size()) {
+        printConsoleLine(QStringLiteral("❌ Invalid column index selected: max index %1, headers count: %2")
+                             .arg(columns.highest())
+                             .arg(m_viewModel->csvHeaders().size()));
         co_return;
     }
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
@@ -160,65 +134,39 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
         Q_EMIT importReported(InvestorTableViewModel::notAuthenticatedError);
         co_return;
     }
-    const CsvLinkFile::Contents file = co_await CsvLinkFile::readInBackground(*m_viewModel->pendingFileURL());
-    if (!self || !m_viewModel)
+    SkipResearchRows rows = co_await SkipResearchRows::readInBackground(*m_viewModel->pendingFileURL(), columns, user->id.toLower());
+    if (!self || !m_viewModel) {
+        releaseInBackground(std::move(rows));
         co_return;
-    if (!file.table) {
-        printConsoleLine(QStringLiteral("❌ Failed to process CSV file: ") + file.failure);
-        Q_EMIT importReported(file.failure);
+    }
+    if (!rows.failure.isEmpty()) {
+        printConsoleLine(QStringLiteral("❌ Failed to process CSV file: ") + rows.failure);
+        Q_EMIT importReported(rows.failure);
         clearPendingImport();
         co_return;
     }
-    const QList<CsvRecord> &rows = file.table->rows;
-    printConsoleLine(QStringLiteral("📊 Processing %1 rows with skip research").arg(rows.size()));
-    QList<QJsonObject> inserts;
-    QStringList links;
-    qsizetype errors = file.table->unclosedQuoteRows.size();
-    for (const qsizetype row : file.table->unclosedQuoteRows)
-        printConsoleLine(QStringLiteral("⚠️ Row %1 has a quote that never closes, skipping").arg(row));
-    for (const CsvRecord &row : rows) {
-        if (maxIndex >= row.cells.size()) {
-            printConsoleLine(QStringLiteral("⚠️ Row %1 missing required columns - has %2 columns, needs indices up to %3, skipping")
-                                 .arg(row.row).arg(row.cells.size()).arg(maxIndex));
-            ++errors;
-            continue;
-        }
-        const std::optional<LinkedInProfileLink> profile = LinkedInProfileLink::parse(row.cells[columns.linkedIn]);
-        if (!profile) {
-            printConsoleLine(QStringLiteral("⚠️ Row %1 has invalid LinkedIn URL: %2, skipping").arg(row.row).arg(row.cells[columns.linkedIn]));
-            ++errors;
-            continue;
-        }
-        const QString name = row.cells[columns.name];
-        const QString connection = row.cells[columns.connectionMessage];
-        const QString cold = row.cells[columns.coldMessage];
-        if (name.isEmpty() || connection.isEmpty() || cold.isEmpty()) {
-            printConsoleLine(QStringLiteral("⚠️ Row %1 has empty required fields, skipping").arg(row.row));
-            ++errors;
-            continue;
-        }
-        inserts.append(linkedInProfileInsert(user->id.toLower(), profile->link(), name, connection, cold));
-        links.append(profile->link());
-    }
-    const qsizetype successes = co_await insertProfiles(inserts, links);
+    const qsizetype successes = co_await insertProfiles(rows);
     if (!self)
         co_return;
-    errors += inserts.size() - successes;
+    const qsizetype errors = rows.skipped + rows.inserts.size() - successes;
+    releaseInBackground(std::move(rows));
     printConsoleLine(QStringLiteral("📊 Skip research processing completed: %1 successful, %2 errors").arg(successes).arg(errors));
     Q_EMIT importReported(QStringLiteral("Added %1 investors with your messages; %2 rows were skipped.").arg(successes).arg(errors));
     clearPendingImport();
     co_await m_viewModel->loadInvestors();
 }
 
-QCoro::Task<qsizetype> InvestorTableImports::insertProfiles(QList<QJsonObject> rows, QStringList links)
+QCoro::Task<qsizetype> InvestorTableImports::insertProfiles(const SkipResearchRows &rows)
 {
+    const QList<QJsonObject> &inserts = rows.inserts;
+    const QStringList &links = rows.links;
     QPointer<InvestorTableImports> self(this);
     qsizetype inserted = 0;
-    for (qsizetype first = 0; first < rows.size(); first += insertBatchSize) {
-        const qsizetype count = std::min(insertBatchSize, rows.size() - first);
+    for (qsizetype first = 0; first < inserts.size(); first += insertBatchSize) {
+        const qsizetype count = std::min(insertBatchSize, inserts.size() - first);
         QJsonArray batch;
         for (qsizetype at = first; at < first + count; ++at)
-            batch.append(rows[at]);
+            batch.append(inserts[at]);
         BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
         query.insert(batch).returningNothing();
         const BackendResult<QueryResponse> response = co_await query.execute();
@@ -233,7 +181,7 @@ QCoro::Task<qsizetype> InvestorTableImports::insertProfiles(QList<QJsonObject> r
         // A refused batch is sent again row by row, so that one bad row costs only itself.
         for (qsizetype at = first; at < first + count; ++at) {
             BackendQuery single = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
-            single.insert(rows[at]).returningNothing();
+            single.insert(inserts[at]).returningNothing();
             const BackendResult<QueryResponse> one = co_await single.execute();
             if (!self)
                 co_return inserted;

@@ -4,10 +4,10 @@
 // links to the research queue. Failures and outcomes are reported as one line for the screen.
 #pragma once
 
+#include "features/shortlist/SkipResearchRows.h"
 #include "services/research/InvestorData.h"
 
 #include <QCoro/QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,17 +23,9 @@ class InvestorTableImports : public QObject
     Q_OBJECT
 public:
     static constexpr qsizetype insertBatchSize = 100;
-    static inline const QString researchDoneByUser = QStringLiteral("Research done by the user");
-    static inline const QString notAvailable = QStringLiteral("Not available");
 
     // The four columns of an import without research.
-    struct SkipResearchColumns
-    {
-        qsizetype linkedIn = -1;
-        qsizetype name = -1;
-        qsizetype connectionMessage = -1;
-        qsizetype coldMessage = -1;
-    };
+    using SkipResearchColumns = SkipResearchRows::Columns;
 
     InvestorTableImports(InvestorTableViewModel &viewModel, ProcessingQueueManager &queue, ResearchQueueStore &store,
                          QObject *parent = nullptr);
@@ -44,7 +36,8 @@ public:
     // Queues the profile links of one column once per person and reports what it did; when it
     // added anyone, lets the queue start and asks for its popup.
     QCoro::Task<> processCSVWithSelectedColumn(qsizetype columnIndex);
-    // Stores one researched profile row per valid data row, in batches, then reloads the table.
+    // Stores one researched profile row per valid data row (read and made on a worker thread),
+    // in batches, then reloads the table.
     QCoro::Task<> processCSVWithSkipResearch(SkipResearchColumns columns);
     // Appends the entries whose links are not queued yet; returns how many were added.
     qsizetype addInvestorsToQueue(const QList<InvestorData> &entries);
@@ -53,10 +46,6 @@ public:
     // Forgets the picked file and its headers (the chooser was cancelled or an import ended).
     void clearPendingImport();
 
-    // The row stored for one data row of an import without research.
-    static QJsonObject linkedInProfileInsert(const QString &userId, const QString &link, const QString &name,
-                                             const QString &connectionMessage, const QString &coldMessage);
-
 Q_SIGNALS:
     // Something the founder should read: a file being read, a file that could not be used, or
     // what an import did; an empty message takes the last one away.
@@ -64,7 +53,8 @@ Q_SIGNALS:
     void processingQueuePopupRequested();
 
 private:
-    QCoro::Task<qsizetype> insertProfiles(QList<QJsonObject> rows, QStringList links);
+    // How many of the rows were stored; rows outlives the task (its caller awaits it).
+    QCoro::Task<qsizetype> insertProfiles(const SkipResearchRows &rows);
 
     QPointer<InvestorTableViewModel> m_viewModel;
     QPointer<ProcessingQueueManager> m_queue;

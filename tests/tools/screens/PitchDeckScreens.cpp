@@ -1,6 +1,7 @@
 // The pitch-deck panels: upload (idle, failed), labelling (loading, slide 2 of the fixture deck,
 // the review's progress, a failure), the progress panel, and the results (a slide with its
-// review, an error). Each card is drawn over a stand-in desktop, since the panels are clear.
+// review, an error, a new review under way and stopped). Each card is drawn over a stand-in
+// desktop, since the panels are clear.
 #include "ScreenGallery.h"
 
 #include "DeckFixtures.h"
@@ -19,6 +20,9 @@
 #include "platform/PdfPageRenderer.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/runs/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -214,9 +218,33 @@ bool renderResultsPanel(screens::Context &context)
     return pitchDeckScreensSave(failed.get(), size, context, QStringLiteral("pitchdeck-results-error.png")) && saved;
 }
 
+// "Re-analyze Deck" under way (slide 3 of 6 under review, two reviewed), then stopped.
+bool renderResultsReview(screens::Context &context)
+{
+    const QSize size(1000, 750);
+    RunCenter &runs = SessionServices::currentRuns();
+    QObject runner;
+    RunRecord *record = runs.beginRun(RunKind::DeckReview, &runner, [] {});
+    ProcessingStateManager &progress = record->progress();
+    progress.setTotalProfiles(6);
+    progress.setCurrentIndex(2);
+    progress.setCurrentPhase(QStringLiteral("Reviewing slide 3 of 6"));
+    auto *model = new PitchDeckAnalysisOverlayViewModel;
+    auto view = std::make_unique<PitchDeckAnalysisOverlayView>();
+    model->setParent(view.get());
+    view->setViewModel(model);
+    model->followReview();
+    bool saved = pitchDeckScreensSave(view.get(), size, context, QStringLiteral("pitchdeck-results-review.png"));
+
+    runs.endRun(&runner, RunOutcome{RunEnd::Stopped, QStringLiteral("The analysis was stopped.")});
+    model->showReviewEnd();
+    return pitchDeckScreensSave(view.get(), size, context, QStringLiteral("pitchdeck-results-review-stopped.png")) && saved;
+}
+
 const screens::Registration upload(180, "pitchdeck-upload", renderUploadPanel);
 const screens::Registration labelling(181, "pitchdeck-labelling", renderLabellingPanel);
 const screens::Registration progress(182, "pitchdeck-progress", renderProgressPanel);
 const screens::Registration results(183, "pitchdeck-results", renderResultsPanel);
+const screens::Registration resultsReview(184, "pitchdeck-results-review", renderResultsReview);
 
 } // namespace
