@@ -12,6 +12,7 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ScreenSizeManager.h"
 #include "services/infra/UpdateManager.h"
+#include "ui/FloatingPanel.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -89,8 +90,11 @@ void lumenvale_DorizozoApp::sessionChanged()
     if (signedIn == m_showingMainWindow)
         return;
     if (!signedIn) {
-        // Automation started for the previous session must not go on working for nobody.
+        // Automation started for the previous session must not go on working for nobody, and
+        // nothing of that account stays on screen in a panel of its own.
         ProcessRegistry::shared().stopAll();
+        for (FloatingPanel *panel : FloatingPanel::visiblePanels())
+            panel->withdraw();
     }
     showRootForSession();
 }

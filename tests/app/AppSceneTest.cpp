@@ -18,6 +18,7 @@
 #include "services/infra/PopupManager.h"
 #include "services/infra/UpdateManager.h"
 #include "support/RunTask.h"
+#include "ui/FloatingPanel.h"
 
 #include <QAction>
 #include <QDialog>
@@ -92,6 +93,21 @@ TEST_F(AppSceneTest, TheRootFollowsTheSessionAndStartsFreshEachTime)
 
     SessionHelpers::signOut();
     ASSERT_TRUE(rootIs<LoginView>());
+}
+
+TEST_F(AppSceneTest, ASignOutTakesTheAccountsFloatingPanelsOffTheScreen)
+{
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    AuthService::shared().setShowOnboarding(false);
+    ASSERT_TRUE(rootIs<ContentView>());
+    FloatingPanel review(QSize(300, 200));
+    review.present(false);
+    ASSERT_TRUE(review.isVisible());
+
+    SessionHelpers::signOut();
+    ASSERT_TRUE(rootIs<LoginView>());
+    EXPECT_FALSE(review.isVisible()) << "the last founder's panel is gone with the session";
+    EXPECT_TRUE(review.isIntentionallyHidden());
 }
 
 TEST_F(AppSceneTest, SigningInAgainBuildsANewMainWindowAtTheInvestorDatabase)
