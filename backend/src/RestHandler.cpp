@@ -284,6 +284,10 @@ BackendResponse RestHandler::handle(const BackendRequest &request, const Caller 
     }
     if (request.method == "GET" || request.method == "HEAD")
         return read(request, caller, *table);
+    if (request.method == "POST" || request.method == "PATCH" || request.method == "DELETE") {
+        if (const ApiError refusal = BackendContext::writeRefusal(*table, caller); refusal.isSet())
+            return refusal.toResponse();
+    }
     if (request.method == "POST")
         return insert(request, caller, *table);
     if (request.method == "PATCH")
@@ -345,8 +349,6 @@ BackendResponse RestHandler::read(const BackendRequest &request, const Caller &c
 
 BackendResponse RestHandler::insert(const BackendRequest &request, const Caller &caller, const TableInfo &table)
 {
-    if (const ApiError refusal = BackendContext::writeRefusal(table, caller); refusal.isSet())
-        return refusal.toResponse();
     QJsonDocument document;
     ApiError error;
     if (!parseBody(request, &document, &error))
@@ -490,8 +492,6 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
 
 BackendResponse RestHandler::update(const BackendRequest &request, const Caller &caller, const TableInfo &table)
 {
-    if (const ApiError refusal = BackendContext::writeRefusal(table, caller); refusal.isSet())
-        return refusal.toResponse();
     QJsonDocument document;
     ApiError error;
     if (!parseBody(request, &document, &error))
@@ -534,8 +534,6 @@ BackendResponse RestHandler::update(const BackendRequest &request, const Caller 
 
 BackendResponse RestHandler::remove(const BackendRequest &request, const Caller &caller, const TableInfo &table)
 {
-    if (const ApiError refusal = BackendContext::writeRefusal(table, caller); refusal.isSet())
-        return refusal.toResponse();
     ApiError error;
     QString selection;
     QVariantList selectionBinds;
