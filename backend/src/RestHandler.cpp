@@ -237,6 +237,31 @@ bool parseBody(const BackendRequest &request, QJsonDocument *document, ApiError 
     return true;
 }
 
+// A query parameter naming columns: "a, \"b\",c" reads as a, b and c.
+QStringList columnListParam(const BackendRequest &request, const QString &name)
+{
+    QStringList columns = request.queryValue(name).remove(QLatin1Char('"')).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString &column : columns)
+        column = column.trimmed();
+    return columns;
+}
+
+QStringList quotedAll(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted.append(q(name));
+    return quoted;
+}
+
+// Steps the statement through its rows, keeping the rowid each returns; false when it failed.
+bool collectRowIds(SqliteStatement &statement, QList<qint64> *rowIds)
+{
+    while (statement.next())
+        rowIds->append(statement.int64(0));
+    return !statement.failed();
+}
+
 bool sameUser(const QVariant &value, const Caller &caller)
 {
     return !value.isNull() && value.toString().toLower() == caller.userId;
@@ -259,6 +284,10 @@ BackendResponse RestHandler::handle(const BackendRequest &request, const Caller 
     }
     if (request.method == "GET" || request.method == "HEAD")
         return read(request, caller, *table);
+    if (request.method == "POST" || request.method == "PATCH" || request.method == "DELETE") {
+        if (const ApiError refusal = BackendContext::writeRefusal(*table, caller); refusal.isSet())
+            return refusal.toResponse();
+    }
     if (request.method == "POST")
         return insert(request, caller, *table);
     if (request.method == "PATCH")
@@ -320,8 +349,6 @@ BackendResponse RestHandler::read(const BackendRequest &request, const Caller &c
 
 BackendResponse RestHandler::insert(const BackendRequest &request, const Caller &caller, const TableInfo &table)
 {
-    if (const ApiError refusal = BackendContext::writeRefusal(table, caller); refusal.isSet())
-        return refusal.toResponse();
     QJsonDocument document;
     ApiError error;
     if (!parseBody(request, &document, &error))
@@ -339,9 +366,7 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
 
     QStringList keys;
     if (request.hasQuery(QStringLiteral("columns"))) {
-        keys = request.queryValue(QStringLiteral("columns")).remove(QLatin1Char('"')).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (QString &key : keys)
-            key = key.trimmed();
+        keys = columnListParam(request, QStringLiteral("columns"));
     } else if (!rows.isEmpty()) {
         keys = rows.first().keys();
         const QSet<QString> firstKeys(keys.begin(), keys.end());
@@ -381,9 +406,7 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
     const bool ignore = resolution == QLatin1String("ignore-duplicates");
     QStringList conflictColumns{table.primaryKey};
     if (request.hasQuery(QStringLiteral("on_conflict"))) {
-        conflictColumns = request.queryValue(QStringLiteral("on_conflict")).remove(QLatin1Char('"')).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (QString &column : conflictColumns)
-            column = column.trimmed();
+        conflictColumns = columnListParam(request, QStringLiteral("on_conflict"));
     }
     if (merge || ignore) {
         for (const QString &column : conflictColumns) {
@@ -396,17 +419,12 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
                 .toResponse();
     }
 
-    QStringList quotedColumns;
-    for (const QString &column : columns)
-        quotedColumns.append(q(column));
     QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(q(table.name), quotedColumns.join(QStringLiteral(", ")),
+                      .arg(q(table.name), quotedAll(columns).join(QStringLiteral(", ")),
                            QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     if (columns.isEmpty())
         sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(q(table.name));
-    QStringList quotedConflict;
-    for (const QString &column : conflictColumns)
-        quotedConflict.append(q(column));
+    const QStringList quotedConflict = quotedAll(conflictColumns);
     if (ignore) {
         sql += QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(quotedConflict.join(QStringLiteral(", ")));
     } else if (merge) {
@@ -466,9 +484,7 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
         }
         statement.reset();
         statement.bindAll(values);
-        while (statement.next())
-            rowIds.append(statement.int64(0));
-        if (statement.failed())
+        if (!collectRowIds(statement, &rowIds))
             return writeError(statement, table).toResponse();
     }
     return finishWrite(request, caller, table, rowIds, 201, transaction);
@@ -476,8 +492,6 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
 
 BackendResponse RestHandler::update(const BackendRequest &request, const Caller &caller, const TableInfo &table)
 {
-    if (const ApiError refusal = BackendContext::writeRefusal(table, caller); refusal.isSet())
-        return refusal.toResponse();
     QJsonDocument document;
     ApiError error;
     if (!parseBody(request, &document, &error))
@@ -513,17 +527,13 @@ BackendResponse RestHandler::update(const BackendRequest &request, const Caller 
         : m_context.db().prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING rowid")
                                      .arg(q(table.name), assignments.join(QStringLiteral(", ")), selection));
     statement.bindAll(binds + selectionBinds);
-    while (statement.next())
-        rowIds.append(statement.int64(0));
-    if (statement.failed())
+    if (!collectRowIds(statement, &rowIds))
         return writeError(statement, table).toResponse();
     return finishWrite(request, caller, table, rowIds, 200, transaction);
 }
 
 BackendResponse RestHandler::remove(const BackendRequest &request, const Caller &caller, const TableInfo &table)
 {
-    if (const ApiError refusal = BackendContext::writeRefusal(table, caller); refusal.isSet())
-        return refusal.toResponse();
     ApiError error;
     QString selection;
     QVariantList selectionBinds;

@@ -17,6 +17,7 @@ public:
 
 private:
     BackendResponse read(const BackendRequest &request, const Caller &caller, const TableInfo &table);
+    // The writes: handle() has already refused a caller that may not write the table.
     BackendResponse insert(const BackendRequest &request, const Caller &caller, const TableInfo &table);
     BackendResponse update(const BackendRequest &request, const Caller &caller, const TableInfo &table);
     BackendResponse remove(const BackendRequest &request, const Caller &caller, const TableInfo &table);

@@ -22,6 +22,14 @@ public:
     bool failed() const { return m_error.has_value(); }
     const DecodeError &error() const { return *m_error; }
     void fail(DecodeError::Kind kind, const QString &key, const QString &detail = {});
+    // The record read from the row, or the first failure when a read failed.
+    template<typename T>
+    Decoded<T> finish(T record) const
+    {
+        if (failed())
+            return error();
+        return record;
+    }
 
     // The value when the key is present and not null; nothing (and no failure) otherwise.
     std::optional<QJsonValue> presentValue(const QString &key) const;

@@ -174,6 +174,24 @@ TEST_F(RestTest, UpsertOnConflictMergesIgnoresOrRefuses)
     EXPECT_EQ(post("/rest/v1/matched_investors?on_conflict=reasoning", again, &user, {{"Prefer", "resolution=merge-duplicates"}}).status, 400);
 }
 
+TEST_F(RestTest, ColumnListsMayBeQuotedAndSpaced)
+{
+    addInvestors({investor("Listed")});
+    const QString investorId = get("/rest/v1/angel_investors?select=id", &user).rows().first().toObject().value("id").toString();
+    // Only the listed columns are written; the body's other keys are left out.
+    const QJsonObject first{{"investor_id", investorId}, {"similarity_score", 0.4}, {"reasoning", "left out"}};
+    const HttpAnswer inserted = post("/rest/v1/matched_investors?columns=%22investor_id%22,%20similarity_score", first, &user);
+    ASSERT_EQ(inserted.status, 201) << inserted.body.toStdString();
+    const QJsonObject again{{"investor_id", investorId}, {"similarity_score", 0.8}};
+    const HttpAnswer merged = post("/rest/v1/matched_investors?on_conflict=%22user_id%22,%20investor_id", again, &user,
+                                   {{"Prefer", "resolution=merge-duplicates"}});
+    ASSERT_EQ(merged.status, 201) << merged.body.toStdString();
+    const HttpAnswer rows = get("/rest/v1/matched_investors?select=similarity_score,reasoning", &user);
+    ASSERT_EQ(rows.rows().size(), 1);
+    EXPECT_TRUE(rows.rows().first().toObject().value("reasoning").isNull());
+    EXPECT_DOUBLE_EQ(rows.rows().first().toObject().value("similarity_score").toDouble(), 0.8);
+}
+
 TEST_F(RestTest, EmbedsTheLinkedInvestor)
 {
     addInvestors({QJsonObject{{"name", "Embedded Ek"}, {"link", "l"}, {"linkedin", "https://www.linkedin.com/in/ek"}}});

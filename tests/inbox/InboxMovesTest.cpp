@@ -126,6 +126,46 @@ TEST_F(InboxMoves, ApprovingADraftThatWasAlreadySentInsertsNothing)
     EXPECT_FALSE(model->isLoading());
 }
 
+TEST_F(InboxMoves, ALineMissingWhatItsMoveNeedsIsRefusedWithWordsForItsDirection)
+{
+    struct RefusedMove
+    {
+        const char *name;
+        std::optional<QString> chatId;
+        QString content;
+        MessageStatus status;
+        QString error;
+        QString statusText;
+    };
+    const QList<RefusedMove> cases{
+        {"draft without text", c1, QString(), MessageStatus::Draft, QStringLiteral("Draft data incomplete."), QStringLiteral("Error: Cannot schedule.")},
+        {"draft without chat", std::nullopt, QStringLiteral("Hi"), MessageStatus::Draft, QStringLiteral("Draft data incomplete."),
+         QStringLiteral("Error: Cannot schedule.")},
+        {"scheduled without chat", std::nullopt, QStringLiteral("Hi"), MessageStatus::Scheduled,
+         QStringLiteral("Message data incomplete for unschedule."), QStringLiteral("Error: Cannot unschedule.")},
+    };
+    const auto model = this->model();
+    for (const RefusedMove &refused : cases) {
+        SCOPED_TRACE(refused.name);
+        LinkedInMessage line;
+        line.id = QUuid::createUuid();
+        line.chatId = refused.chatId;
+        line.content = refused.content;
+        line.status = refused.status;
+        const bool moved = refused.status == MessageStatus::Draft ? awaited(model->scheduleSingleMessage(line))
+                                                                  : awaited(model->unscheduleSingleMessage(line));
+        EXPECT_FALSE(moved);
+        EXPECT_EQ(model->lastError(), refused.error);
+        EXPECT_EQ(model->statusMessage(), refused.statusText);
+    }
+    EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c1), 0);
+    // The refused moves claimed no conversation: the next one goes ahead.
+    addDraft(c1, QStringLiteral("Thanks Jane"));
+    const std::optional<LinkedInMessage> draft = lineOf(*model, c1, MessageStatus::Draft);
+    ASSERT_TRUE(draft);
+    EXPECT_TRUE(awaited(model->scheduleSingleMessage(*draft)));
+}
+
 TEST_F(InboxMoves, UnschedulingTheSecondOfTwoRowsMovesThatRow)
 {
     const QString first = addScheduled(c3, QStringLiteral("first"));

@@ -254,6 +254,51 @@ TEST(KnowledgeBaseEditorTest, AnAddedPairOpensAndTakesTheFocusWhileOthersKeepThe
     DelayScale::setFactor(1.0);
 }
 
+TEST(KnowledgeBaseEditorTest, APairCardReportsWhatIsTypedAndDeletesThePairItShows)
+{
+    const QABlock pricing{QUuid::createUuid(), QStringLiteral("Pricing"), QStringLiteral("How much?"), QStringLiteral("Free")};
+    QABlockView card(pricing, false);
+    card.show();
+    QList<QABlock> edits;
+    QList<QUuid> deleted;
+    QObject::connect(&card, &QABlockView::blockEdited, [&edits](const QABlock &block) { edits.append(block); });
+    QObject::connect(&card, &QABlockView::deleteRequested, [&deleted](const QUuid &id) { deleted.append(id); });
+    QTest::mouseClick(card.findChild<CollapseArrowButton *>(QStringLiteral("collapseArrow")), Qt::LeftButton);
+    EXPECT_FALSE(card.isCollapsed());
+
+    QTest::keyClicks(card.findChild<QLineEdit *>(QStringLiteral("qaTitle")), QStringLiteral(" plans"));
+    auto *question = card.findChild<QPlainTextEdit *>(QStringLiteral("qaQuestion"));
+    question->moveCursor(QTextCursor::End);
+    QTest::keyClicks(question, QStringLiteral(" Monthly?"));
+    auto *answer = card.findChild<QPlainTextEdit *>(QStringLiteral("qaAnswer"));
+    answer->moveCursor(QTextCursor::End);
+    QTest::keyClicks(answer, QStringLiteral(" for now"));
+    ASSERT_FALSE(edits.isEmpty());
+    EXPECT_EQ(edits.last(), (QABlock{pricing.id, QStringLiteral("Pricing plans"), QStringLiteral("How much? Monthly?"), QStringLiteral("Free for now")}));
+
+    // The host shows another pair in the same card: shown, not reported, and deleting names it.
+    const qsizetype reported = edits.size();
+    const QABlock runway{QUuid::createUuid(), QStringLiteral("Runway"), QStringLiteral("How long?"), QStringLiteral("18 months")};
+    card.setBlock(runway);
+    EXPECT_EQ(card.findChild<QLineEdit *>(QStringLiteral("qaTitle"))->text(), QStringLiteral("Runway"));
+    EXPECT_EQ(answer->toPlainText(), QStringLiteral("18 months"));
+    EXPECT_EQ(edits.size(), reported);
+    QTest::mouseClick(card.findChild<HoverDeleteButton *>(QStringLiteral("deletePair")), Qt::LeftButton);
+    EXPECT_EQ(deleted, QList<QUuid>{runway.id});
+}
+
+TEST(MessageEditorsTest, TypingABlocksTypeIsReportedAsTheWholeBlock)
+{
+    MessageBlock greeting = MessageBlock::make();
+    greeting.instructions = QStringLiteral("Greet");
+    MessageBlockBuilderView builder(QStringLiteral("Cold Outreach Structure"), {greeting}, false);
+    builder.show();
+    QTest::keyClicks(builder.findChild<QLineEdit *>(QStringLiteral("blockType")), QStringLiteral("Greeting"));
+    ASSERT_EQ(builder.blocks().size(), 1);
+    EXPECT_EQ(builder.blocks().first().type, QStringLiteral("Greeting"));
+    EXPECT_EQ(builder.blocks().first().instructions, QStringLiteral("Greet"));
+}
+
 namespace {
 
 class SettingsShapedHostTest : public ProfileStoreFixture

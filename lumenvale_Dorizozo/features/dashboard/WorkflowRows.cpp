@@ -8,14 +8,6 @@ namespace {
 
 const QString profileNotFoundMarker = QStringLiteral("(Profile Not Found)");
 
-template<typename Row>
-Decoded<Row> finishedRow(const JsonRowReader &reader, Row row)
-{
-    if (reader.failed())
-        return reader.error();
-    return row;
-}
-
 double requiredScore(JsonRowReader &reader, const QString &key)
 {
     const std::optional<QJsonValue> value = reader.requiredValue(key, QJsonValue::Double);
@@ -30,7 +22,7 @@ Decoded<MatchedInvestor> MatchedInvestor::fromJson(const QJsonObject &row)
     MatchedInvestor made;
     made.investor_id = reader.requiredText(QStringLiteral("investor_id"));
     made.similarity_score = requiredScore(reader, QStringLiteral("similarity_score"));
-    return finishedRow(reader, made);
+    return reader.finish(made);
 }
 
 Decoded<QList<MatchedInvestor>> MatchedInvestor::listFromBody(const QByteArray &body)
@@ -44,7 +36,7 @@ Decoded<InvestorIdLink> InvestorIdLink::fromJson(const QJsonObject &row)
     InvestorIdLink made;
     made.id = reader.requiredText(QStringLiteral("id"));
     made.linkedin = reader.optionalText(QStringLiteral("linkedin"));
-    return finishedRow(reader, made);
+    return reader.finish(made);
 }
 
 Decoded<QList<InvestorIdLink>> InvestorIdLink::listFromBody(const QByteArray &body)
@@ -57,7 +49,7 @@ Decoded<InvestorLink> InvestorLink::fromJson(const QJsonObject &row)
     JsonRowReader reader(row);
     InvestorLink made;
     made.linkedin = reader.optionalText(QStringLiteral("linkedin"));
-    return finishedRow(reader, made);
+    return reader.finish(made);
 }
 
 Decoded<QList<InvestorLink>> InvestorLink::listFromBody(const QByteArray &body)
@@ -79,7 +71,7 @@ Decoded<ProfileCheck> ProfileCheck::fromJson(const QJsonObject &row)
     made.profile_url = reader.requiredText(QStringLiteral("profile_url"));
     made.short_reason = reader.optionalText(QStringLiteral("short_reason"));
     made.name = reader.optionalText(QStringLiteral("name"));
-    return finishedRow(reader, made);
+    return reader.finish(made);
 }
 
 Decoded<QList<ProfileCheck>> ProfileCheck::listFromBody(const QByteArray &body)
@@ -92,7 +84,7 @@ Decoded<ProcessedProfile> ProcessedProfile::fromJson(const QJsonObject &row)
     JsonRowReader reader(row);
     ProcessedProfile made;
     made.profile_url = reader.requiredText(QStringLiteral("profile_url"));
-    return finishedRow(reader, made);
+    return reader.finish(made);
 }
 
 Decoded<QList<ProcessedProfile>> ProcessedProfile::listFromBody(const QByteArray &body)
@@ -105,7 +97,7 @@ Decoded<InvestorId> InvestorId::fromJson(const QJsonObject &row)
     JsonRowReader reader(row);
     InvestorId made;
     made.id = reader.requiredText(QStringLiteral("id"));
-    return finishedRow(reader, made);
+    return reader.finish(made);
 }
 
 Decoded<QList<InvestorId>> InvestorId::listFromBody(const QByteArray &body)
@@ -120,7 +112,7 @@ Decoded<InvestorStatusUpdate> InvestorStatusUpdate::fromJson(const QJsonObject &
     made.id = reader.requiredText(QStringLiteral("id"));
     made.outreach_status = reader.requiredText(QStringLiteral("outreach_status"));
     made.contacted = reader.requiredText(QStringLiteral("contacted"));
-    return finishedRow(reader, made);
+    return reader.finish(made);
 }
 
 Decoded<QList<InvestorStatusUpdate>> InvestorStatusUpdate::listFromBody(const QByteArray &body)
@@ -135,7 +127,7 @@ Decoded<PersonalizedMessage> PersonalizedMessage::fromJson(const QJsonObject &ro
     made.id = reader.requiredText(QStringLiteral("id"));
     made.linkedin_connection_request = reader.optionalText(QStringLiteral("linkedin_connection_request"));
     made.linkedin_coldoutreach = reader.optionalText(QStringLiteral("linkedin_coldoutreach"));
-    return finishedRow(reader, made);
+    return reader.finish(made);
 }
 
 Decoded<QList<PersonalizedMessage>> PersonalizedMessage::listFromBody(const QByteArray &body)
@@ -148,7 +140,7 @@ Decoded<DailyLimitProfile> DailyLimitProfile::fromJson(const QJsonObject &row)
     JsonRowReader reader(row);
     DailyLimitProfile made;
     made.daily_limit = reader.optionalText(QStringLiteral("daily_limit"));
-    return finishedRow(reader, made);
+    return reader.finish(made);
 }
 
 Decoded<OnboardingFilters> OnboardingFilters::fromJson(const QJsonObject &row)
@@ -162,7 +154,7 @@ Decoded<OnboardingFilters> OnboardingFilters::fromJson(const QJsonObject &row)
     made.product_description = reader.optionalText(QStringLiteral("product_description"));
     made.current_active_filters = reader.optionalText(QStringLiteral("current_active_filters"));
     made.already_processed_filters = reader.optionalText(QStringLiteral("already_processed_filters"));
-    return finishedRow(reader, made);
+    return reader.finish(made);
 }
 
 } // namespace WorkflowRows

@@ -17,14 +17,6 @@ std::optional<QUuid> optionalInboxUuid(JsonRowReader &reader, const QString &key
     return uuid;
 }
 
-template<typename T>
-Decoded<T> finishedInboxRow(const JsonRowReader &reader, T record)
-{
-    if (reader.failed())
-        return reader.error();
-    return record;
-}
-
 } // namespace
 
 Decoded<StoredMessage> StoredMessage::fromJson(const QJsonObject &row)
@@ -40,7 +32,7 @@ Decoded<StoredMessage> StoredMessage::fromJson(const QJsonObject &row)
     message.text = reader.optionalText(QStringLiteral("text"));
     message.userId = optionalInboxUuid(reader, QStringLiteral("user_id"));
     message.createdAt = reader.optionalText(QStringLiteral("created_at"));
-    return finishedInboxRow(reader, message);
+    return reader.finish(message);
 }
 
 QJsonObject StoredMessage::toJson() const
@@ -69,7 +61,7 @@ Decoded<MessageDraft> MessageDraft::fromJson(const QJsonObject &row)
     draft.createdBy = reader.optionalText(QStringLiteral("created_by"));
     draft.userId = reader.requiredUuid(QStringLiteral("user_id"));
     draft.createdAt = reader.optionalText(QStringLiteral("created_at"));
-    return finishedInboxRow(reader, draft);
+    return reader.finish(draft);
 }
 
 QJsonObject MessageDraft::toJson() const
@@ -94,7 +86,7 @@ Decoded<FetchedScheduledMessage> FetchedScheduledMessage::fromJson(const QJsonOb
     message.userId = reader.requiredUuid(QStringLiteral("user_id"));
     message.createdAt = reader.optionalText(QStringLiteral("created_at"));
     message.createdBy = reader.optionalText(QStringLiteral("created_by"));
-    return finishedInboxRow(reader, message);
+    return reader.finish(message);
 }
 
 Decoded<ChatParticipant> ChatParticipant::fromJson(const QJsonObject &row)
@@ -108,7 +100,7 @@ Decoded<ChatParticipant> ChatParticipant::fromJson(const QJsonObject &row)
     participant.profileName = reader.optionalText(QStringLiteral("profile_name"));
     participant.profileLink = reader.optionalText(QStringLiteral("profile_link"));
     participant.imageUrl = reader.optionalText(QStringLiteral("image_url"));
-    return finishedInboxRow(reader, participant);
+    return reader.finish(participant);
 }
 
 Decoded<FetchedChatThread> FetchedChatThread::fromJson(const QJsonObject &row)
@@ -122,7 +114,7 @@ Decoded<FetchedChatThread> FetchedChatThread::fromJson(const QJsonObject &row)
     thread.reminderIntervalDays = reader.optionalWholeNumber(QStringLiteral("reminder_interval_days"));
     thread.reminderTaskText = reader.optionalText(QStringLiteral("reminder_task_text"));
     thread.lastMessageSentAt = reader.optionalText(QStringLiteral("last_message_sent_at"));
-    return finishedInboxRow(reader, thread);
+    return reader.finish(thread);
 }
 
 Decoded<NewMessage> NewMessage::fromJson(const QJsonObject &row)
@@ -132,5 +124,5 @@ Decoded<NewMessage> NewMessage::fromJson(const QJsonObject &row)
     message.id = reader.optionalWholeNumber(QStringLiteral("id"));
     message.chatId = reader.requiredText(QStringLiteral("chat_id"));
     message.createdAt = reader.requiredText(QStringLiteral("created_at"));
-    return finishedInboxRow(reader, message);
+    return reader.finish(message);
 }

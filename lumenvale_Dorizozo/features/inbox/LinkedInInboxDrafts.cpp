@@ -228,27 +228,38 @@ void LinkedInInboxViewModel::toggleScheduleStatus(const LinkedInMessage &line)
     }
 }
 
-QCoro::Task<bool> LinkedInInboxViewModel::scheduleSingleMessage(LinkedInMessage line)
+std::optional<QUuid> LinkedInInboxViewModel::claimLineMove(const LinkedInMessage &line, bool lineComplete, const LineMoveTexts &texts)
 {
     const std::optional<QUuid> userId = m_account->userId();
     if (!userId) {
-        m_logger.error(QStringLiteral("User ID not available, cannot schedule single message."));
-        setLastError(QStringLiteral("Authentication error. Cannot schedule."));
+        m_logger.error(QStringLiteral("User ID not available, cannot %1 single message.").arg(texts.verb));
+        setLastError(QStringLiteral("Authentication error. Cannot %1.").arg(texts.verb));
         setStatusMessage(QStringLiteral("Error: Not authenticated."));
-        co_return false;
+        return std::nullopt;
     }
-    if (!line.chatId || line.content.isEmpty()) {
-        m_logger.error(QStringLiteral("Cannot schedule single message: Missing chat ID or content."));
-        setLastError(QStringLiteral("Draft data incomplete."));
-        setStatusMessage(QStringLiteral("Error: Cannot schedule."));
-        co_return false;
+    if (!line.chatId || !lineComplete) {
+        m_logger.error(QStringLiteral("Cannot %1 single message: %2").arg(texts.verb, texts.incompleteLine));
+        setLastError(texts.incompleteError);
+        setStatusMessage(QStringLiteral("Error: Cannot %1.").arg(texts.verb));
+        return std::nullopt;
     }
-    const QString chatId = *line.chatId;
-    if (!beginMove({chatId})) {
-        m_logger.error(QStringLiteral("A change of chat %1 is already in progress; not scheduling.").arg(chatId));
+    if (!beginMove({*line.chatId})) {
+        m_logger.error(QStringLiteral("A change of chat %1 is already in progress; not %2.").arg(*line.chatId, texts.gerund));
         setStatusMessage(QStringLiteral("Another change of this conversation is in progress."));
-        co_return false;
+        return std::nullopt;
     }
+    return userId;
+}
+
+QCoro::Task<bool> LinkedInInboxViewModel::scheduleSingleMessage(LinkedInMessage line)
+{
+    const std::optional<QUuid> userId =
+        claimLineMove(line, !line.content.isEmpty(),
+                      {QStringLiteral("schedule"), QStringLiteral("scheduling"), QStringLiteral("Missing chat ID or content."),
+                       QStringLiteral("Draft data incomplete.")});
+    if (!userId)
+        co_return false;
+    const QString chatId = *line.chatId;
     QPointer<LinkedInInboxViewModel> self(this);
     const InboxQueries queries(client(), *userId);
 
@@ -338,13 +349,6 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveDra
     m_logger.info(QStringLiteral("Deleting draft %1 from message_drafts.").arg(UuidText::upper(line.id)));
     BackendQuery remove = queries.table(QStringLiteral("message_drafts"));
     remove.deleteRows().eq(QStringLiteral("id"), line.id).eq(QStringLiteral("user_id"), queries.userFilter()).returning(QStringLiteral("id"));
-    const BackendResult<QueryResponse> removed = co_await remove.execute();
-    if (!self)
-        co_return MoveOutcome::Failed;
-    if (!removed)
-        co_return failMove(prefix, status, removed.error());
-    if (!removed->rows().isEmpty())
-        co_return MoveOutcome::Moved;
     // The draft was approved or replaced meanwhile: the row just written must not be sent twice.
     BackendQuery takeBack = queries.table(QStringLiteral("scheduled_messages"));
     takeBack.deleteRows()
@@ -352,6 +356,20 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveDra
         .eq(QStringLiteral("user_id"), queries.userFilter())
         .eq(QStringLiteral("is_sent"), false)
         .returningNothing();
+    co_return co_await removeMoveSource(remove, takeBack, prefix, status);
+}
+
+QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::removeMoveSource(BackendQuery remove, BackendQuery takeBack,
+                                                                                         QString prefix, QString status)
+{
+    QPointer<LinkedInInboxViewModel> self(this);
+    const BackendResult<QueryResponse> removed = co_await remove.execute();
+    if (!self)
+        co_return MoveOutcome::Failed;
+    if (!removed)
+        co_return failMove(prefix, status, removed.error());
+    if (!removed->rows().isEmpty())
+        co_return MoveOutcome::Moved;
     const BackendResult<QueryResponse> takenBack = co_await takeBack.execute();
     if (!self)
         co_return MoveOutcome::Failed;
@@ -374,25 +392,12 @@ void LinkedInInboxViewModel::showSourceGone()
 
 QCoro::Task<bool> LinkedInInboxViewModel::unscheduleSingleMessage(LinkedInMessage line)
 {
-    const std::optional<QUuid> userId = m_account->userId();
-    if (!userId) {
-        m_logger.error(QStringLiteral("User ID not available, cannot unschedule single message."));
-        setLastError(QStringLiteral("Authentication error. Cannot unschedule."));
-        setStatusMessage(QStringLiteral("Error: Not authenticated."));
+    const std::optional<QUuid> userId = claimLineMove(line, true,
+                                                      {QStringLiteral("unschedule"), QStringLiteral("unscheduling"),
+                                                       QStringLiteral("Missing chat ID."), QStringLiteral("Message data incomplete for unschedule.")});
+    if (!userId)
         co_return false;
-    }
-    if (!line.chatId) {
-        m_logger.error(QStringLiteral("Cannot unschedule single message: Missing chat ID."));
-        setLastError(QStringLiteral("Message data incomplete for unschedule."));
-        setStatusMessage(QStringLiteral("Error: Cannot unschedule."));
-        co_return false;
-    }
     const QString chatId = *line.chatId;
-    if (!beginMove({chatId})) {
-        m_logger.error(QStringLiteral("A change of chat %1 is already in progress; not unscheduling.").arg(chatId));
-        setStatusMessage(QStringLiteral("Another change of this conversation is in progress."));
-        co_return false;
-    }
     setIsLoading(true);
     setStatusMessage(QStringLiteral("Unscheduling message..."));
     setLastError(std::nullopt);
@@ -461,22 +466,10 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::moveSch
         .eq(QStringLiteral("user_id"), queries.userFilter())
         .eq(QStringLiteral("is_sent"), false)
         .returning(QStringLiteral("id"));
-    const BackendResult<QueryResponse> removed = co_await remove.execute();
-    if (!self)
-        co_return MoveOutcome::Failed;
-    if (!removed)
-        co_return failMove(prefix, status, removed.error());
-    if (!removed->rows().isEmpty())
-        co_return MoveOutcome::Moved;
     // Sent meanwhile: the draft just written would offer it again.
     BackendQuery takeBack = queries.table(QStringLiteral("message_drafts"));
     takeBack.deleteRows().eq(QStringLiteral("id"), row.id).eq(QStringLiteral("user_id"), queries.userFilter()).returningNothing();
-    const BackendResult<QueryResponse> takenBack = co_await takeBack.execute();
-    if (!self)
-        co_return MoveOutcome::Failed;
-    if (!takenBack)
-        co_return failMove(prefix, status, takenBack.error());
-    co_return MoveOutcome::SourceGone;
+    co_return co_await removeMoveSource(remove, takeBack, prefix, status);
 }
 
 void LinkedInInboxViewModel::prepareTaskForEditing(const QString &chatIdArgument, const QString &taskArgument)

@@ -284,6 +284,16 @@ private:
     void rememberPolledMessages(const QList<NewMessage> &rows);
 
     // Moves (LinkedInInboxViewModel drafts and bulk).
+    struct LineMoveTexts
+    {
+        QString verb;
+        QString gerund;
+        QString incompleteLine;
+        QString incompleteError;
+    };
+    // What moving one line needs: the signed-in user, the line's chat (and lineComplete), and no
+    // other change of that chat under way. Claims the chat and gives the user, or reports the miss.
+    std::optional<QUuid> claimLineMove(const LinkedInMessage &line, bool lineComplete, const LineMoveTexts &texts);
     bool beginMove(const QStringList &chatIds);
     void endMove(const QStringList &chatIds);
     QCoro::Task<> scheduleTaskAsMessage(QString chatId, QString text, QUuid userId);
@@ -291,6 +301,9 @@ private:
     QCoro::Task<> scheduleNewMessage(QString chatId, QString text, QUuid userId);
     QCoro::Task<MoveOutcome> moveDraftToSchedule(QUuid userId, LinkedInMessage line, QUuid scheduledId, QString createdBy);
     QCoro::Task<MoveOutcome> moveScheduledToDraft(QUuid userId, LinkedInMessage line);
+    // The second half of a move: deletes the source row (remove returns the rows it deleted);
+    // when it was gone already, takeBack removes the row just written, so nothing stands twice.
+    QCoro::Task<MoveOutcome> removeMoveSource(BackendQuery remove, BackendQuery takeBack, QString prefix, QString status);
     void showSourceGone();
     // A bulk move runs as an InboxBulkRun, which outlives this screen.
     void startBulkRun(InboxBulkRun::Action action, const QStringList &chatIds, QUuid userId);

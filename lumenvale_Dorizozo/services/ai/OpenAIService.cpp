@@ -250,6 +250,18 @@ OpenAIResult<QString> functionCallAnswer(const OpenAIWire::ChatResponse &respons
     return content;
 }
 
+// A chat-completions call read to its text by `read`; a failure of the exchange or of the
+// reading is printed and logged after the error line.
+QCoro::Task<OpenAIResult<QString>> chatAnswer(OpenAIService::Configuration configuration, QUrl url, QByteArray body, ChatLines lines,
+                                              bool printUsage, std::function<OpenAIResult<QString>(const OpenAIWire::ChatResponse &)> read)
+{
+    const auto response = co_await chatExchange(configuration, url, body, lines, printUsage);
+    if (!response.ok())
+        co_return failed<QString>(lines.error, response.error());
+    const auto answer = read(response.value());
+    co_return answer.ok() ? answer : failed<QString>(lines.error, answer.error());
+}
+
 // The Responses API exchange up to the decoded, complete answer. Prints every line but the
 // start and error lines.
 QCoro::Task<OpenAIResult<OpenAIWire::ResponsesAPIResponse>> responsesExchange(OpenAIService::Configuration configuration,
@@ -283,6 +295,14 @@ QCoro::Task<OpenAIResult<OpenAIWire::ResponsesAPIResponse>> responsesExchange(Op
         co_return OpenAIError{OpenAIError::Kind::EmptyAnswer, {}, exchange.status};
     printLine(lines.success + response->id);
     co_return *response;
+}
+
+// A Responses API call; a failure is printed and logged after the error line.
+QCoro::Task<OpenAIResult<OpenAIWire::ResponsesAPIResponse>> responsesAnswer(OpenAIService::Configuration configuration, QUrl url,
+                                                                            OpenAIWire::ResponsesRequest request, ResponsesLines lines)
+{
+    const auto response = co_await responsesExchange(configuration, url, encoded(request.toJson()), lines);
+    co_return response.ok() ? response : failed<OpenAIWire::ResponsesAPIResponse>(lines.error, response.error());
 }
 
 // The first choice's message content of a chat-completions body, read no further than that.
@@ -372,12 +392,9 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendVisionRequest(QString prom
         {QStringLiteral("system"), {VisionContent::textPart(screenshotAnalysisPrompt())}},
         {QStringLiteral("user"), {VisionContent::textPart(prompt), VisionContent::jpegPart(screenshotBase64)}},
     };
-    const auto response = co_await chatExchange(configuration, url, encoded(request.toJson()), lines, true);
-    if (!response.ok())
-        co_return failed<QString>(lines.error, response.error());
-    const auto answer = trimmedAnswer(response.value(), visionTokenLimit,
-                                      QStringLiteral("Successfully generated text with vision of length: "));
-    co_return answer.ok() ? answer : failed<QString>(lines.error, answer.error());
+    co_return co_await chatAnswer(configuration, url, encoded(request.toJson()), lines, true, [](const OpenAIWire::ChatResponse &response) {
+        return trimmedAnswer(response, visionTokenLimit, QStringLiteral("Successfully generated text with vision of length: "));
+    });
 }
 
 QCoro::Task<OpenAIResult<QString>> OpenAIService::sendPromptRequest(QString prompt) const
@@ -391,11 +408,9 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendPromptRequest(QString prom
     request.model = configuration.smallModel;
     request.maxCompletionTokens = promptTokenLimit;
     request.messages = {{QStringLiteral("system"), messageTemplatePrompt()}, {QStringLiteral("user"), prompt}};
-    const auto response = co_await chatExchange(configuration, url, encoded(request.toJson()), lines, true);
-    if (!response.ok())
-        co_return failed<QString>(lines.error, response.error());
-    const auto answer = trimmedAnswer(response.value(), promptTokenLimit, QStringLiteral("Successfully generated text of length: "));
-    co_return answer.ok() ? answer : failed<QString>(lines.error, answer.error());
+    co_return co_await chatAnswer(configuration, url, encoded(request.toJson()), lines, true, [](const OpenAIWire::ChatResponse &response) {
+        return trimmedAnswer(response, promptTokenLimit, QStringLiteral("Successfully generated text of length: "));
+    });
 }
 
 QCoro::Task<OpenAIResult<QString>> OpenAIService::sendFunctionCallRequest(QList<ChatMessage> messages, FunctionDefinition function,
@@ -412,11 +427,10 @@ QCoro::Task<OpenAIResult<QString>> OpenAIService::sendFunctionCallRequest(QList<
     request.messages = messages;
     request.tools = QList<FunctionTool>{FunctionTool{QStringLiteral("function"), function}};
     request.toolChoice = QStringLiteral("auto");
-    const auto response = co_await chatExchange(configuration, url, encoded(request.toJson()), lines, false);
-    if (!response.ok())
-        co_return failed<QString>(lines.error, response.error());
-    const auto answer = functionCallAnswer(response.value(), function.name, tokenLimit);
-    co_return answer.ok() ? answer : failed<QString>(lines.error, answer.error());
+    co_return co_await chatAnswer(configuration, url, encoded(request.toJson()), lines, false,
+                                  [name = function.name, tokenLimit](const OpenAIWire::ChatResponse &response) {
+                                      return functionCallAnswer(response, name, tokenLimit);
+                                  });
 }
 
 QCoro::Task<OpenAIResult<QString>> OpenAIService::sendChatBody(QJsonObject body) const
@@ -447,8 +461,7 @@ QCoro::Task<OpenAIResult<OpenAIService::ResponsesAPIResponse>> OpenAIService::cr
     request.model = configuration.smallModel;
     request.input = input;
     request.previousResponseId = previousResponseId;
-    const auto response = co_await responsesExchange(configuration, url, encoded(request.toJson()), lines);
-    co_return response.ok() ? response : failed<ResponsesAPIResponse>(lines.error, response.error());
+    co_return co_await responsesAnswer(configuration, url, request, lines);
 }
 
 QCoro::Task<OpenAIResult<OpenAIService::ResponsesAPIResponse>> OpenAIService::createResponseWithScreenshot(
@@ -468,6 +481,5 @@ QCoro::Task<OpenAIResult<OpenAIService::ResponsesAPIResponse>> OpenAIService::cr
         {ResponseContent{QStringLiteral("input_text"), input, std::nullopt},
          ResponseContent{QStringLiteral("input_image"), std::nullopt, QStringLiteral("data:image/jpeg;base64,") + screenshotBase64}}}};
     request.previousResponseId = previousResponseId;
-    const auto response = co_await responsesExchange(configuration, url, encoded(request.toJson()), lines);
-    co_return response.ok() ? response : failed<ResponsesAPIResponse>(lines.error, response.error());
+    co_return co_await responsesAnswer(configuration, url, request, lines);
 }

@@ -148,22 +148,24 @@ void PythonBridgeService::runWarmIntroResearch(const QStringList &urls, Automati
                                                std::function<void()> onCompletionSignal, std::function<bool()> isCancelled,
                                                std::function<void()> onRunEnded)
 {
-    auto run = std::make_shared<OutreachRun>();
-    run->kind = OutreachKind::WarmIntroResearch;
-    run->urls = urls;
-    run->completion = std::move(completion);
-    run->onCompletionSignal = std::move(onCompletionSignal);
-    run->isCancelled = std::move(isCancelled);
-    run->onRunEnded = std::move(onRunEnded);
-    runOutreach(run);
+    runWarmIntro(OutreachKind::WarmIntroResearch, urls, std::move(completion), std::move(onCompletionSignal), std::move(isCancelled),
+                 std::move(onRunEnded));
 }
 
 void PythonBridgeService::runWarmIntroMessageSending(const QStringList &urls, AutomationCompletion completion,
                                                      std::function<void()> onCompletionSignal, std::function<bool()> isCancelled,
                                                      std::function<void()> onRunEnded)
 {
+    runWarmIntro(OutreachKind::WarmIntroSending, urls, std::move(completion), std::move(onCompletionSignal), std::move(isCancelled),
+                 std::move(onRunEnded));
+}
+
+void PythonBridgeService::runWarmIntro(OutreachKind kind, const QStringList &urls, AutomationCompletion completion,
+                                       std::function<void()> onCompletionSignal, std::function<bool()> isCancelled,
+                                       std::function<void()> onRunEnded)
+{
     auto run = std::make_shared<OutreachRun>();
-    run->kind = OutreachKind::WarmIntroSending;
+    run->kind = kind;
     run->urls = urls;
     run->completion = std::move(completion);
     run->onCompletionSignal = std::move(onCompletionSignal);

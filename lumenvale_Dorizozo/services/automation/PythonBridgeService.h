@@ -215,6 +215,8 @@ private:
     AutomationCredentialsProvider credentialsProvider() const;
 
     // Connection requests and warm introductions (PythonBridgeOutreach.cpp).
+    void runWarmIntro(OutreachKind kind, const QStringList &urls, AutomationCompletion completion, std::function<void()> onCompletionSignal,
+                      std::function<bool()> isCancelled, std::function<void()> onRunEnded);
     void runOutreach(std::shared_ptr<OutreachRun> run);
     QCoro::Task<> launchOutreach(std::shared_ptr<OutreachRun> run);
     void handleOutreachError(const std::shared_ptr<OutreachRun> &run, const QString &text);

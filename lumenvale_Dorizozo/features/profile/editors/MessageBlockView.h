@@ -4,16 +4,12 @@
 // characters and counts them.
 #pragma once
 
+#include "features/profile/editors/BlockCard.h"
 #include "features/profile/store/OutreachRecords.h"
 
-#include <QFrame>
-
-class CardTextEditor;
-class CollapseArrowButton;
 class QLabel;
-class QLineEdit;
 
-class MessageBlockView : public QFrame
+class MessageBlockView : public BlockCard
 {
     Q_OBJECT
 public:
@@ -23,26 +19,19 @@ public:
     // A new value from the host: shown field by field, so the caret and focus stay put.
     void setBlock(const MessageBlock &block);
     void setConnectionRequest(bool isConnectionRequest);
-    bool isCollapsed() const { return m_collapsed; }
-    void toggleCollapsed();
 
 Q_SIGNALS:
     void blockEdited(const MessageBlock &block);
-    void deleteRequested(const QUuid &id);
-    // The handle's menu: -1 moves the block up, +1 down.
-    void moveRequested(const QUuid &id, int offset);
 
 private:
+    QUuid blockId() const override { return m_block.id; }
+    void reportBlockEdited() override;
     void showBlock();
     void applyExampleEdit();
     void updateCounter();
 
     MessageBlock m_block;
     bool m_isConnectionRequest;
-    bool m_collapsed = true;
-    CollapseArrowButton *m_arrow;
-    QLineEdit *m_type;
-    QWidget *m_body;
     CardTextEditor *m_instructions;
     CardTextEditor *m_example;
     QLabel *m_counter;

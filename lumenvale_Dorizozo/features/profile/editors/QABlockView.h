@@ -2,15 +2,10 @@
 // delete button. Reports every edit as the whole new pair.
 #pragma once
 
+#include "features/profile/editors/BlockCard.h"
 #include "features/profile/store/OutreachRecords.h"
 
-#include <QFrame>
-
-class CardTextEditor;
-class CollapseArrowButton;
-class QLineEdit;
-
-class QABlockView : public QFrame
+class QABlockView : public BlockCard
 {
     Q_OBJECT
 public:
@@ -19,22 +14,16 @@ public:
 
     const QABlock &block() const { return m_block; }
     void setBlock(const QABlock &block);
-    bool isCollapsed() const { return m_collapsed; }
-    void toggleCollapsed();
 
 Q_SIGNALS:
     void blockEdited(const QABlock &block);
-    void deleteRequested(const QUuid &id);
-    void moveRequested(const QUuid &id, int offset);
 
 private:
+    QUuid blockId() const override { return m_block.id; }
+    void reportBlockEdited() override;
     void showBlock();
 
     QABlock m_block;
-    bool m_collapsed = true;
-    CollapseArrowButton *m_arrow;
-    QLineEdit *m_title;
-    QWidget *m_body;
     CardTextEditor *m_question;
     CardTextEditor *m_answer;
 };
