@@ -32,8 +32,11 @@ QCoro::Task<bool> waitForRenames(QObject *sender, int renames)
 TEST(SignalWait, EndsWithTheSignalFromTheEventLoop)
 {
     QObject sender;
-    QTimer::singleShot(0, &sender, [&sender] { sender.setObjectName(QStringLiteral("first")); });
-    QTimer::singleShot(5, &sender, [&sender] { sender.setObjectName(QStringLiteral("second")); });
+    // The second rename comes after the first has been delivered, whatever the machine's load.
+    QTimer::singleShot(0, &sender, [&sender] {
+        sender.setObjectName(QStringLiteral("first"));
+        QTimer::singleShot(0, &sender, [&sender] { sender.setObjectName(QStringLiteral("second")); });
+    });
     EXPECT_EQ(runTask(waitForRenames(&sender, 2), 5s), std::optional<bool>(true));
 }
 
