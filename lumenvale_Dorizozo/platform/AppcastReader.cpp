@@ -1,8 +1,8 @@
 #include "platform/AppcastReader.h"
 
 #include "platform/DelayScale.h"
+#include "platform/SignalWait.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -137,7 +137,8 @@ QCoro::Task<AppcastReader::FeedResult> AppcastReader::fetch(QNetworkAccessManage
         if (received > maxFeedBytes)
             reply->abort();
     });
-    co_await qCoro(reply.data()).waitForFinished();
+    // The wait ends too when the reply goes unfinished with its network manager (the updater closing).
+    co_await SignalWait(reply.data(), &QNetworkReply::finished);
     if (!reply)
         co_return FeedResult{{}, QStringLiteral("The update check was cancelled")};
     reply->deleteLater();
@@ -181,7 +182,7 @@ QCoro::Task<AppcastReader::DownloadResult> AppcastReader::download(QNetworkAcces
             reply->abort();
         }
     });
-    co_await qCoro(reply.data()).waitForFinished();
+    co_await SignalWait(reply.data(), &QNetworkReply::finished);
     if (!reply) {
         file.cancelWriting();
         co_return DownloadResult{{}, QStringLiteral("The download was cancelled")};

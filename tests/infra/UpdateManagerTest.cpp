@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +294,24 @@ TEST_F(UpdateManagerTest, InstallWithoutVersionStillStartsTheCheck)
     manager->installUpdate();
     EXPECT_TRUE(logContains(QStringLiteral("📦 Available version: unknown")));
     EXPECT_TRUE(waitFor([&] { return server.requests().size() > requestsBefore; }));
+}
+
+TEST_F(UpdateManagerTest, AnUpdaterClosedWhileTheFeedIsSilentEndsItsCheckQuietly)
+{
+    // A feed that takes the connection and never answers: the check is still waiting when the
+    // updater goes, and its coroutine must end then rather than stay suspended for good.
+    QTcpServer silentFeed;
+    ASSERT_TRUE(silentFeed.listen(QHostAddress::LocalHost));
+    setFeed(QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(silentFeed.serverPort()));
+    auto updater = std::make_unique<SoftwareUpdater>();
+    int reports = 0;
+    QObject::connect(updater.get(), &SoftwareUpdater::updaterDidFail, [&reports] { ++reports; });
+    QObject::connect(updater.get(), &SoftwareUpdater::didNotFindUpdate, [&reports] { ++reports; });
+    updater->checkForUpdates();
+    ASSERT_TRUE(waitFor([&] { return silentFeed.hasPendingConnections(); }));
+    updater.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports, 0) << "a closed updater reports nothing";
 }
 
 struct VersionCase

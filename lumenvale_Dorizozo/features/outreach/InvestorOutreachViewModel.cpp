@@ -1,6 +1,7 @@
 #include "features/outreach/InvestorOutreachViewModel.h"
 
 #include "features/outreach/BoardColumns.h"
+#include "platform/SignalWait.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/ColdOutreachRun.h"
@@ -11,8 +12,6 @@
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
-
-#include <QCoro/QCoroSignal>
 
 #include <algorithm>
 #include <utility>
@@ -208,7 +207,7 @@ QCoro::Task<> InvestorOutreachViewModel::loadInvestors()
     // One load at a time: a request while one runs makes that one go round once more.
     if (m_loadInFlight) {
         m_reloadRequested = true;
-        co_await qCoro(this, &InvestorOutreachViewModel::loadsSettled);
+        co_await SignalWait(this, &InvestorOutreachViewModel::loadsSettled);
         co_return;
     }
     m_loadInFlight = true;

@@ -4,12 +4,12 @@
 #include "features/outreach/OutreachBoardRecords.h"
 #include "models/UuidText.h"
 #include "platform/DelayScale.h"
+#include "platform/SignalWait.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
 
-#include <QCoro/QCoroSignal>
 #include <QTimer>
 
 namespace {
@@ -172,8 +172,11 @@ void WarmIntroSummaryViewModel::confirmAndMakeIntros()
 
 QCoro::Task<> WarmIntroSummaryViewModel::waitForPendingWrites()
 {
-    while (m_pendingWrites > 0)
-        co_await qCoro(this, &WarmIntroSummaryViewModel::writesSettled);
+    while (m_pendingWrites > 0) {
+        const bool settled = co_await SignalWait(this, &WarmIntroSummaryViewModel::writesSettled);
+        if (!settled)
+            co_return;
+    }
 }
 
 QCoro::Task<> WarmIntroSummaryViewModel::sendWarmIntroMessages()

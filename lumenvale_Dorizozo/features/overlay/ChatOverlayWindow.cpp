@@ -4,10 +4,10 @@
 #include "features/overlay/FrostedCommandBar.h"
 #include "features/overlay/FrostedCommandBarViewModel.h"
 #include "features/overlay/LiveInsightsManager.h"
+#include "platform/SignalWait.h"
 #include "services/ai/AiConsole.h"
 #include "ui/OverlayCard.h"
 
-#include <QCoro/QCoroSignal>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -104,6 +104,7 @@ QCoro::Task<bool> ChatOverlayWindow::askForScreenSharing(QString question)
     box->addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);
     box->setDefaultButton(allow);
     box->open();
-    co_await qCoro(static_cast<QDialog *>(box.data()), &QDialog::finished);
-    co_return box && box->clickedButton() == allow;
+    // A box destroyed unanswered (its window closing) allows nothing.
+    const bool answered = co_await SignalWait(static_cast<QDialog *>(box.data()), &QDialog::finished);
+    co_return answered && box && box->clickedButton() == allow;
 }

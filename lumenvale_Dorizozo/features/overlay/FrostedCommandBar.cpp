@@ -34,8 +34,10 @@ QColor barWhiteAt(double opacity)
 
 FrostedCommandBar::FrostedCommandBar(FrostedCommandBarViewModel *viewModel, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel ? viewModel : new FrostedCommandBarViewModel({}, this))
+    , m_viewModel(viewModel ? viewModel : new FrostedCommandBarViewModel)
 {
+    if (!m_viewModel->parent())
+        m_viewModel->setParent(this);
     setObjectName(QStringLiteral("frostedCommandBar"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(this);

@@ -19,7 +19,7 @@ public:
     static constexpr int populatedSubmitDelayMs = 500;
     static constexpr int emptyAreaHeight = 200;
 
-    // The bar uses the given view model, or makes its own.
+    // The bar uses the given view model, or makes its own; it owns one that has no parent.
     explicit FrostedCommandBar(FrostedCommandBarViewModel *viewModel = nullptr, QWidget *parent = nullptr);
 
     FrostedCommandBarViewModel *viewModel() const { return m_viewModel; }

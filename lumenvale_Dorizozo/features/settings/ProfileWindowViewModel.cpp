@@ -2,10 +2,9 @@
 
 #include "features/profile/store/ProfileViewModel.h"
 #include "platform/AppSettings.h"
+#include "platform/SignalWait.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
-
-#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -18,8 +17,11 @@ bool storeNeedsSave(const ProfileViewModel &store)
 // unsaved and frees the store.
 QCoro::Task<> saveDetachedStore(ProfileViewModel *store)
 {
-    while (store->isLoading())
-        co_await qCoro(store, &ProfileViewModel::isLoadingChanged);
+    while (store->isLoading()) {
+        const bool changed = co_await SignalWait(store, &ProfileViewModel::isLoadingChanged);
+        if (!changed)
+            co_return;
+    }
     if (storeNeedsSave(*store))
         co_await store->saveProfile();
     store->deleteLater();
@@ -91,7 +93,7 @@ QCoro::Task<bool> ProfileWindowViewModel::closeByUser()
     m_isClosing = true;
     // A load still running would drop the save; the edits wait for it.
     while (store && store->isLoading())
-        co_await qCoro(store.data(), &ProfileViewModel::isLoadingChanged);
+        co_await SignalWait(store.data(), &ProfileViewModel::isLoadingChanged);
     // Edits typed while a save runs are saved too before the window goes.
     bool saved = true;
     while (saved && store && storeNeedsSave(*store))

@@ -3,12 +3,12 @@
 #include "features/shortlist/InvestorTableViewModel.h"
 
 #include "models/JsonRowReader.h"
+#include "platform/SignalWait.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 
 #include <QJsonArray>
-#include <QCoro/QCoroSignal>
 #include <QRegularExpression>
 
 #include <memory>
@@ -108,8 +108,8 @@ QCoro::Task<QList<Investor>> InvestorTableViewModel::makeProfileNotFoundPlacehol
     for (int started = 0; started < workers; ++started)
         worker(self, lookups);
     while (lookups->running > 0) {
-        co_await qCoro(this, &InvestorTableViewModel::placeholderLookupsSettled);
-        if (!self)
+        const bool settled = co_await SignalWait(this, &InvestorTableViewModel::placeholderLookupsSettled);
+        if (!settled)
             co_return {};
     }
     co_return lookups->made;

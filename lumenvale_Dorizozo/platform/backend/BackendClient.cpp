@@ -2,6 +2,7 @@
 
 #include "platform/AppSettings.h"
 #include "platform/Clock.h"
+#include "platform/SignalWait.h"
 #include "platform/SystemLog.h"
 #include "platform/backend/SessionRefreshGate.h"
 #include "platform/backend/SessionStore.h"
@@ -13,7 +14,6 @@
 #include <QNetworkRequest>
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -323,8 +323,8 @@ QCoro::Task<BackendResult<Session>> BackendClient::refreshSession()
     if (!m_session)
         co_return notSignedIn();
     if (m_refreshGate->running) {
-        co_await qCoro(m_refreshGate, &SessionRefreshGate::finished);
-        if (!*alive || !m_refreshGate->outcome)
+        const bool refreshed = co_await SignalWait(m_refreshGate, &SessionRefreshGate::finished);
+        if (!refreshed || !*alive || !m_refreshGate->outcome)
             co_return clientClosed();
         co_return BackendResult<Session>(*m_refreshGate->outcome);
     }

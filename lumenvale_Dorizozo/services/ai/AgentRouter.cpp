@@ -1,10 +1,10 @@
 #include "services/ai/AgentRouter.h"
 
+#include "platform/SignalWait.h"
 #include "services/ai/AiConsole.h"
 #include "services/ai/GeneralFallbackAgent.h"
 #include "services/ai/PitchDeckExpertAgent.h"
 
-#include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
 #include <QPointer>
 
@@ -41,7 +41,7 @@ QCoro::Task<> AgentRouter::ensureInitialized()
     if (m_isInitialized)
         co_return;
     if (m_isInitializing) {
-        co_await qCoro(this, &AgentRouter::initializationFinished);
+        co_await SignalWait(this, &AgentRouter::initializationFinished);
         co_return;
     }
     m_isInitializing = true;

@@ -6,6 +6,7 @@
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
+#include "platform/SignalWait.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/AutomationLaunchWaiter.h"
 #include "services/automation/PythonBridgeService.h"
@@ -15,7 +16,6 @@
 #include "services/research/ResearchQueueStore.h"
 #include "services/session/SessionServices.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -385,7 +385,7 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
         Q_EMIT waiter->reported();
     });
     if (waiter && !waiter->result)
-        co_await qCoro(waiter.data(), &AutomationLaunchWaiter::reported);
+        co_await SignalWait(waiter.data(), &AutomationLaunchWaiter::reported);
     if (!self || !waiter)
         co_return;
     const AutomationResult result = *waiter->result;

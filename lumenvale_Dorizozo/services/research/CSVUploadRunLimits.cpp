@@ -3,13 +3,12 @@
 
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
+#include "platform/SignalWait.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/research/ResearchLimits.h"
 #include "services/research/ResearchQueueStore.h"
-
-#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -124,8 +123,8 @@ QCoro::Task<bool> CSVUploadViewModel::syncDailyCountFromBackend()
     // A count read while this run's own increments are still on their way would be short by
     // them, and the next batch would then go past the daily limit.
     if (m_countWritesInFlight > 0) {
-        co_await qCoro(this, &CSVUploadViewModel::countWritesSettled);
-        if (!self)
+        const bool settled = co_await SignalWait(this, &CSVUploadViewModel::countWritesSettled);
+        if (!settled)
             co_return false;
     }
     const std::optional<Profile> profile = AuthService::shared().currentProfile();

@@ -48,6 +48,8 @@ ProcessingQueueManager::ProcessingQueueManager(ResearchQueueStore &store, QObjec
         m_isStopping = false;
         startSyncTimer();
     });
+    m_batchTimeoutTimer.setSingleShot(true);
+    connect(&m_batchTimeoutTimer, &QTimer::timeout, this, &ProcessingQueueManager::checkAfterTimeout);
     restoreState();
     // Another account signs in: its own state, not the previous user's.
     connect(m_store, &ResearchQueueStore::changed, this, [this] {

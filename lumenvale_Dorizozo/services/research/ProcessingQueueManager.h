@@ -95,7 +95,8 @@ public:
 
     void handleLogMessage(const QString &message);
     void handleAutomationProgress(const QString &phase, const QString &message, const QString &profileLink);
-    QCoro::Task<> scheduleTimeoutCheck();
+    // Checks the queue once the batch has run for batchTimeoutMs (a later batch start counts anew).
+    void scheduleTimeoutCheck();
 
     void stopProcessing();
     QCoro::Task<> startManualProcessing();
@@ -128,6 +129,8 @@ private:
     void scheduleTableReload();
     // updateQueueAndStartIfNeeded on a later turn, after the log line when one is given.
     void scheduleQueueUpdate(const QString &logLine);
+    // The batch's time is up: the queue is looked at again if it still counts as processing.
+    void checkAfterTimeout();
     void postTableReload();
     void waitForStoppedChildren();
     // Follows a batch's run: how it ends shows in the status line.
@@ -160,6 +163,7 @@ private:
     QTimer m_syncTimer;
     QTimer m_refreshDebounceTimer;
     QTimer m_syncRestartTimer;
+    QTimer m_batchTimeoutTimer;
     QPointer<CSVUploadViewModel> m_batchViewModel;
     QString m_batchProblem;
     QString m_batchConfirmation;

@@ -124,14 +124,17 @@ void ProcessingQueueManager::handleAutomationProgress(const QString &phase, cons
     scheduleQueueUpdate(QStringLiteral("🔄 ProcessingQueueManager: Checking for more investors after automation error..."));
 }
 
-QCoro::Task<> ProcessingQueueManager::scheduleTimeoutCheck()
+void ProcessingQueueManager::scheduleTimeoutCheck()
 {
-    QPointer<ProcessingQueueManager> self(this);
-    co_await DelayScale::sleep(std::chrono::milliseconds(batchTimeoutMs));
-    if (!self || !m_isProcessing)
-        co_return;
+    m_batchTimeoutTimer.start(DelayScale::scaledMs(batchTimeoutMs));
+}
+
+void ProcessingQueueManager::checkAfterTimeout()
+{
+    if (!m_isProcessing)
+        return;
     printConsoleLine(QStringLiteral("⚠️ ProcessingQueueManager: Timeout reached, checking status..."));
-    co_await updateQueueAndStartIfNeeded();
+    updateQueueAndStartIfNeeded();
 }
 
 bool ProcessingQueueManager::batchGoesOn() const

@@ -59,7 +59,6 @@ FrostedCommandBarViewModel *overlayScreensEngine(FrostedCommandBarViewModel::Env
 bool saveCommandBar(FrostedCommandBarViewModel *engine, screens::Context &context, const QString &name)
 {
     auto *bar = new FrostedCommandBar(engine);
-    engine->setParent(bar);
     // As on a desktop where the ask key is held.
     bar->setAskKeyHint(QKeySequence::fromString(GlobalHotkeyService::defaultAskSequence).toString(QKeySequence::NativeText));
     screens::DesktopBackdrop desktop(bar, QSize(600, 500));
