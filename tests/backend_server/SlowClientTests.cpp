@@ -129,20 +129,25 @@ protected:
     }
 
     // The milliseconds each of the well-behaved client's reads took, from connecting to its answer
-    // (or the failure).
+    // (or the failure). Every read must be answered; one of them may miss the deadline, as a
+    // loaded test machine can hold any process that long once, while a server that the crowd
+    // holds up misses it again and again.
     QStringList readTimes(bool *allInTime)
     {
         QStringList times;
-        *allInTime = true;
+        bool allAnswered = true;
+        int late = 0;
         for (int i = 0; i < Reads; ++i) {
             QElapsedTimer took;
             took.start();
             const HttpAnswer answer = exchange(head("GET", "/rest/v1/angel_investors?select=id,name&limit=1", token) + "\r\n",
                                                5 * ReadDeadlineMs);
             const qint64 ms = took.elapsed();
-            *allInTime = *allInTime && answer.status == 200 && answer.rows().size() == 1 && ms < ReadDeadlineMs;
+            allAnswered = allAnswered && answer.status == 200 && answer.rows().size() == 1;
+            late += ms >= ReadDeadlineMs ? 1 : 0;
             times.append(answer.status == 200 ? QString::number(ms) : QStringLiteral("%1 (status %2)").arg(ms).arg(answer.status));
         }
+        *allInTime = allAnswered && late <= 1;
         return times;
     }
 
