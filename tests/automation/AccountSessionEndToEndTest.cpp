@@ -99,7 +99,7 @@ protected:
     QJsonArray researchedRows()
     {
         BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
-        query.select(QStringLiteral("*")).eq(QStringLiteral("user_id"), userId.toLower());
+        query.select(QStringLiteral("*")).eq(QStringLiteral("user_id"), userId.toLower()).order(QStringLiteral("profile_url"));
         return selectRows(query);
     }
 
@@ -150,6 +150,7 @@ TEST_F(AccountSessionEndToEnd, ResearchWritesTheSignedInFoundersProfilesFromTheD
     ASSERT_TRUE(fixture.useRealScripts());
     ASSERT_TRUE(fixture.setUp());
     NotificationRecorder recorder({PythonBridgeService::AutomationProgress, PythonBridgeService::BrowserLogUpdate});
+    const QJsonArray before = researchedRows();
     ASSERT_TRUE(runResearch(fixture, links)) << logsText(recorder).toStdString();
 
     const QStringList phases = progressPhases(recorder);
@@ -170,16 +171,25 @@ TEST_F(AccountSessionEndToEnd, ResearchWritesTheSignedInFoundersProfilesFromTheD
     EXPECT_EQ(summary.value(QStringLiteral("total_processed")).toInt(), links.size()) << logsText(recorder).toStdString();
     EXPECT_EQ(summary.value(QStringLiteral("total_successful")).toInt(), links.size());
 
-    // The rows belong to the signed-in founder and carry the AI service's texts.
-    const QJsonArray rows = researchedRows();
-    ASSERT_EQ(rows.size(), links.size()) << logsText(recorder).toStdString();
+    // One row per researched profile, the founder's, carrying the AI service's texts. The founder is
+    // the suite's: rows another test stored for other people are there before and after, untouched.
     QHash<QString, QString> namesByLink;
     for (const QJsonValue &investor : investors)
         namesByLink.insert(investor[QStringLiteral("linkedin")].toString(), investor[QStringLiteral("name")].toString());
+    const auto rowsOf = [&namesByLink](const QJsonArray &all, bool researchedNow) {
+        QJsonArray picked;
+        for (const QJsonValue &value : all)
+            if (namesByLink.contains(value[QStringLiteral("profile_url")].toString()) == researchedNow)
+                picked.append(value);
+        return picked;
+    };
+    const QJsonArray after = researchedRows();
+    EXPECT_EQ(rowsOf(after, false), rowsOf(before, false));
+    const QJsonArray rows = rowsOf(after, true);
+    ASSERT_EQ(rows.size(), links.size()) << logsText(recorder).toStdString();
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
         const QString link = row.value(QStringLiteral("profile_url")).toString();
-        ASSERT_TRUE(namesByLink.contains(link)) << link.toStdString();
         EXPECT_EQ(row.value(QStringLiteral("name")).toString(), namesByLink.value(link));
         EXPECT_EQ(row.value(QStringLiteral("user_id")).toString(), userId.toLower());
         EXPECT_DOUBLE_EQ(row.value(QStringLiteral("final_similarity_score")).toDouble(), 0.8);

@@ -105,7 +105,7 @@ public:
     // Runs the set-up and waits for its notification.
     bool setUp();
     AutomationCompletion recordLaunch();
-    bool waitForLaunches(int count, int timeoutMs = 20000);
+    bool waitForLaunches(int count, int timeoutMs = 60000);
 
     PythonBridgeService::Config config;
     // Leaves the credentials to the bridge's own default, the account session of AuthService,

@@ -300,7 +300,7 @@ TEST_F(BridgeRun, InboxAgentsReadBothStreamsAndAnOldAgentNeverClearsANewerOne)
     ASSERT_TRUE(older && newer);
     EXPECT_EQ(second.bridge().currentPythonProcess(), newer.data());
     older->kill();
-    ASSERT_TRUE(waitFor([&] { return ended(older); }, 10s));
+    ASSERT_TRUE(waitFor([&] { return ended(older); }, 30s));
     EXPECT_EQ(second.bridge().currentPythonProcess(), newer.data());
     EXPECT_NE(second.bridge().currentPythonProcessPID(), 0);
     second.bridge().terminateInboxAgent();
@@ -320,7 +320,7 @@ TEST_F(BridgeRun, StoppingAnAgentThatIgnoresSigtermEscalatesToSigkill)
     bridge.terminateInboxAgent();
     EXPECT_EQ(bridge.currentPythonProcess(), nullptr);
     EXPECT_EQ(bridge.currentPythonProcessPID(), 0);
-    ASSERT_TRUE(waitFor([&] { return ended(process); }, 10s));
+    ASSERT_TRUE(waitFor([&] { return ended(process); }, 30s));
     // The end of a stopped agent is the stop's, not a failure.
     EXPECT_TRUE(logged(QStringLiteral("Inbox Draft Agent ended after a stop request (status 9).")));
     EXPECT_FALSE(logged(QStringLiteral("Inbox Draft Agent failed with status")));
@@ -367,7 +367,7 @@ TEST_F(BridgeRun, ABridgeThatGoesAwayWhileFetchingTheSessionStartsNothing)
     });
     fixture.bridge().runInboxSendAgent(fixture.recordLaunch());
     fixture.dropBridge();
-    EXPECT_TRUE(waitFor([&] { return *fetched == 1; }, 5s));
+    EXPECT_TRUE(waitFor([&] { return *fetched == 1; }, 30s));
     QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.launches.empty());
 }
@@ -396,8 +396,8 @@ TEST_F(BridgeRun, TheLoginScriptsOutputGoesToTheLogNotToStandardOutput)
     ASSERT_GE(terminal, 0);
     ::dup2(captured.handle(), STDOUT_FILENO);
     const bool ran = runVoidTask(fixture.bridge().openLinkedInLoginBrowser())
-                     && waitFor([] { return logged(QStringLiteral("LinkedIn login script error: Ana Ferreira: session cookie stored")); }, 10s)
-                     && waitFor([] { return ProcessRegistry::shared().runningProcesses().isEmpty(); }, 10s);
+                     && waitFor([] { return logged(QStringLiteral("LinkedIn login script error: Ana Ferreira: session cookie stored")); }, 30s)
+                     && waitFor([] { return ProcessRegistry::shared().runningProcesses().isEmpty(); }, 30s);
     std::fflush(stdout);
     ::dup2(terminal, STDOUT_FILENO);
     ::close(terminal);
@@ -454,7 +454,7 @@ TEST_F(BridgeRun, StoppingConnectionRequestsClearsTheSlotAndEndsTheRun)
     bridge.terminateConnectionRequestProcess();
     EXPECT_EQ(bridge.currentConnectionRequestProcess(), nullptr);
     EXPECT_TRUE(logged(QStringLiteral("🛑 Connection request process stopped")));
-    ASSERT_TRUE(waitFor([&] { return ended(process); }, 10s));
+    ASSERT_TRUE(waitFor([&] { return ended(process); }, 30s));
     EXPECT_TRUE(logged(QStringLiteral("Connection requests failed with status: 9")));
-    ASSERT_TRUE(waitFor([&] { return recorder.count(PythonBridgeService::OutreachProcessComplete) == 1; }, 5s));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(PythonBridgeService::OutreachProcessComplete) == 1; }, 30s));
 }

@@ -33,7 +33,7 @@ TEST(ProcessRegistry, StopEscalatesToKillAfterTheGracePeriod)
     QElapsedTimer elapsed;
     elapsed.start();
     ProcessRegistry::stop(process.get(), 5s);
-    EXPECT_TRUE(waitFor([&] { return process->state() == QProcess::NotRunning; }, 10s));
+    EXPECT_TRUE(waitFor([&] { return process->state() == QProcess::NotRunning; }, 30s));
     EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(process->exitCode(), 9);
     EXPECT_GE(elapsed.elapsed(), 40);

@@ -20,6 +20,9 @@
 namespace {
 
 constexpr qsizetype LargeObjectBytes = 8 * 1024 * 1024;
+// How long a wait for the server's state may take: it ends as soon as the state is there, so the
+// time-out only has to outlast a sanitized build on a busy machine.
+constexpr int WaitMs = 30000;
 
 // The bytes of the files this process holds open in a folder, named or not (a staged upload has
 // no name until it is put in place).
@@ -67,13 +70,13 @@ protected:
 
     // Serves every request the server may take now and delivers every answer, as often as it
     // takes for a client that pipelined requests to have all of them served if nothing held them back.
-    // Serves until an answer waits unsent for its client (true), or gives up after ten seconds.
+    // Serves until an answer waits unsent for its client (true), or gives up after WaitMs.
     bool answerWaits()
     {
         return QTest::qWaitFor([this] {
             workers->waitForDone();
             return server->unsentBytes() > 0;
-        }, 10000);
+        }, WaitMs);
     }
 
     void settle(int rounds = 12)
@@ -141,7 +144,7 @@ protected:
     // Waits until a worker holds one request (waiting for the lock) and none waits for a worker.
     bool oneRequestWithTheWorkers() const
     {
-        return QTest::qWaitFor([this] { return server->requestsInProgress() == 1 && workers->queuedCount() == 0; });
+        return QTest::qWaitFor([this] { return server->requestsInProgress() == 1 && workers->queuedCount() == 0; }, WaitMs);
     }
     qint64 rowsWritten() const
     {
@@ -206,7 +209,7 @@ TEST_F(ConnectionLimitTest, WhenFullTheConnectionLongestAtItsStepMakesRoomWhatev
          }},
     };
     for (const Case &test : cases) {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; })) << test.label;
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; }, WaitMs)) << test.label;
         RawHttpClient stalled(server->serverPort());
         test.stall(stalled);
         settle();
@@ -232,7 +235,7 @@ TEST_F(ConnectionLimitTest, WhenEveryRequestIsWithTheWorkersANewcomerIsTurnedAwa
     SqliteDatabase lock;
     ASSERT_TRUE(holdWriteLock(lock));
     const auto writers = sendInserts(2, "waits");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requestsInProgress() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requestsInProgress() == 2; }, WaitMs));
 
     RawHttpClient newcomer(server->serverPort());
     newcomer.send(request("GET", "/auth/v1/user"));
@@ -247,13 +250,13 @@ TEST_F(ConnectionLimitTest, WhenFullTheOldestUnfinishedHeadMakesRoom)
     HttpLimits limits;
     limits.maxConnections = 2;
     start(2, limits);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; }, WaitMs));
     RawHttpClient older(server->serverPort());
     older.send("GET /auth/v1/user HTTP/1.1\r\nHo");
     settle();
     RawHttpClient younger(server->serverPort());
     younger.send("GET /auth/v1/user HTTP/1.1\r\nHo");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 2; }, WaitMs));
     settle();
 
     RawHttpClient newcomer(server->serverPort());
@@ -275,9 +278,9 @@ TEST_F(ConnectionLimitTest, RequestsWhoseClientsLeftBeforeAWorkerTookThemAreDrop
     ASSERT_TRUE(oneRequestWithTheWorkers());
 
     auto leaving = sendInserts(5, "left");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 5; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 5; }, WaitMs));
     leaving.clear();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 1; }, WaitMs));
     EXPECT_EQ(workers->queuedCount(), 0);
 
     lock.rollback();
@@ -297,7 +300,7 @@ TEST_F(ConnectionLimitTest, RequestsBeyondTheQueueBoundAreTurnedAwayWithRetryAft
     ASSERT_TRUE(oneRequestWithTheWorkers());
     for (auto &queued : sendInserts(2, "queued"))
         admitted.push_back(std::move(queued));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 2; }, WaitMs));
 
     RawHttpClient beyond(server->serverPort());
     beyond.send(insert("beyond"));
@@ -325,7 +328,7 @@ TEST_F(ConnectionLimitTest, RequestsBeyondTheQueuesByteBoundAreTurnedAway)
 
     RawHttpClient large(server->serverPort());
     large.send(insert(QByteArray(1500, 'l')));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 1; })) << "an empty queue takes any request";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 1; }, WaitMs)) << "an empty queue takes any request";
     RawHttpClient beyond(server->serverPort());
     beyond.send(insert("beyond"));
     const HttpAnswer refused = beyond.readAnswer();
@@ -346,7 +349,7 @@ TEST_F(ConnectionLimitTest, AnUploadIsOnTheDiskBeforeItWaitsForTheWriteLock)
     RawHttpClient uploader(server->serverPort());
     uploader.send(largeObjectUpload());
     const QString staging = QDir(dir.path()).filePath("storage/.incoming");
-    EXPECT_TRUE(QTest::qWaitFor([&staging] { return stagedBytes(staging) == LargeObjectBytes; }))
+    EXPECT_TRUE(QTest::qWaitFor([&staging] { return stagedBytes(staging) == LargeObjectBytes; }, WaitMs))
         << "while another writer holds the lock, the upload's bytes are already written";
     EXPECT_EQ(server->requestsInProgress(), 1);
 
@@ -367,7 +370,7 @@ TEST_F(ConnectionLimitTest, SignInsAfterRepeatedFailuresWaitTheirTurnWithoutAWor
     ASSERT_NO_FATAL_FAILURE(failSignInsUntilHeldBack());
     auto owner = std::make_unique<RawHttpClient>(server->serverPort());
     owner->send(signIn("limits@example.com", "secret-pass"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }, WaitMs));
     EXPECT_EQ(server->requestsInProgress(), 0) << "the waiting attempt holds no worker";
 
     RawHttpClient other(server->serverPort());
@@ -376,7 +379,7 @@ TEST_F(ConnectionLimitTest, SignInsAfterRepeatedFailuresWaitTheirTurnWithoutAWor
     EXPECT_EQ(server->heldSignIns(), 1) << "the attempt waits its turn rather than being refused";
 
     owner.reset();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 0; })) << "an attempt whose client left is dropped";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 0; }, WaitMs)) << "an attempt whose client left is dropped";
 }
 
 TEST_F(ConnectionLimitTest, ASignInsBodyIsReadByAWorkerNotByTheServer)
@@ -393,14 +396,14 @@ TEST_F(ConnectionLimitTest, ASignInsBodyIsReadByAWorkerNotByTheServer)
 
     RawHttpClient owner(server->serverPort());
     owner.send(signIn("limits@example.com", "secret-pass"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 1; }, WaitMs));
     for (int i = 0; i < 12; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(server->heldSignIns(), 0) << "the server queued the sign-in without reading whose it is";
 
     lock.rollback();
     EXPECT_EQ(writer.readAnswer().status, 201);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }, WaitMs))
         << "the worker read the account and handed the attempt back to wait its turn";
     EXPECT_EQ(server->requestsInProgress(), 0);
 }

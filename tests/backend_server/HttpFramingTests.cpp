@@ -266,5 +266,5 @@ TEST(HttpServerDescriptorsTest, OutOfDescriptorsTheServerBacksOffAndAcceptsOnceS
         EXPECT_LE(failedAccepts, 6);
         EXPECT_EQ(server.connectionCount(), 0);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&server] { return server.connectionCount() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&server] { return server.connectionCount() == 1; }, 30000));
 }

@@ -245,7 +245,7 @@ TEST_F(CSVUploadControllerTest, CompletedSwitchesToTheShortlistOnlyWhenTheRunRea
         screen.handlePhaseChange(QStringLiteral("Completed"));
         EXPECT_EQ(selectedName(), QStringLiteral("My Investor Longlist")) << c.what << ": never at once";
         if (c.switches)
-            EXPECT_TRUE(waitFor([this] { return selectedName() == CSVUploadController::shortlistName; }, std::chrono::seconds(2))) << c.what;
+            EXPECT_TRUE(waitFor([this] { return selectedName() == CSVUploadController::shortlistName; })) << c.what;
         else
             QTest::qWait(50);
         EXPECT_EQ(selectedName() == CSVUploadController::shortlistName, c.switches) << c.what;

@@ -65,12 +65,12 @@ TEST_F(LimitPopupsTest, CooldownOfNSecondsFinishesOnceAfterNPlusOneTicks)
     popup->setPresented(true);
     QList<qint64> seen;
     for (int tick = 1; tick <= 3; ++tick) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return counter == 3 - tick; }, 2000)) << "tick " << tick;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return counter == 3 - tick; }, 30000)) << "tick " << tick;
         seen << counter;
         EXPECT_TRUE(popup->isPresented()) << "00:00 shows for one interval";
     }
     EXPECT_EQ(seen, (QList<qint64>{2, 1, 0}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 30000));
     EXPECT_FALSE(popup->isPresented());
     EXPECT_FALSE(popup->isTimerRunning());
     QTest::qWait(DelayScale::scaledMs(3000));

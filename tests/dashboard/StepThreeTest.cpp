@@ -90,7 +90,7 @@ TEST_F(StepThreeTest, ADecisionBelongsToItsCardAndTheReviewEndsAfterTheLastOne)
     EXPECT_EQ(stack.content(), InvestorReviewStackViewModel::Content::completion);
     EXPECT_TRUE(dashboard->isInvestorReviewActive());
     // 0.1 s shortened a thousand times.
-    ASSERT_TRUE(waitFor([&] { return !dashboard->isInvestorReviewActive(); }, std::chrono::milliseconds(500)));
+    ASSERT_TRUE(waitFor([&] { return !dashboard->isInvestorReviewActive(); }));
     EXPECT_EQ(CRMOutreachView::screenFor(false, true, dashboard->allInvestorsReviewed(), false), CRMOutreachView::Screen::table);
 }
 

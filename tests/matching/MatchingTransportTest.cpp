@@ -149,12 +149,13 @@ TEST(MatchingRateLimiterTest, ConcurrentCallersLeaveOneSlotApart)
     MatchingRateLimiter limiter;
     std::vector<std::chrono::steady_clock::time_point> stamps;
     const auto start = std::chrono::steady_clock::now();
-    for (int caller = 0; caller < 5; ++caller)
+    stampAfterWait(&limiter, &stamps);
+    EXPECT_EQ(stamps.size(), 1u) << "the first request never waits";
+    for (int caller = 1; caller < 5; ++caller)
         stampAfterWait(&limiter, &stamps);
-    ASSERT_TRUE(waitFor([&] { return stamps.size() == 5; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitFor([&] { return stamps.size() == 5; }));
     DelayScale::setFactor(1.0);
 
-    EXPECT_LT(stamps.front() - start, std::chrono::milliseconds(5)) << "the first request never waits";
     // Each caller gets its own slot, one interval after the one before; a busy machine may
     // resume a caller late, never early.
     for (size_t index = 1; index < stamps.size(); ++index)

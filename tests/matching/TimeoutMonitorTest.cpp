@@ -120,7 +120,7 @@ TEST_F(TimeoutMonitorTest, TheTimerTicksWhileArmed)
     EXPECT_TRUE(engine.isTimeoutMonitorArmed());
     Clock::setFixedNow(runStart.addSecs(121));
     // Nothing re-arms the monitor: every tick, 10 s apart (scaled), restarts, up to the limit.
-    ASSERT_TRUE(waitFor([&] { return !engine.isTimeoutMonitorArmed(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitFor([&] { return !engine.isTimeoutMonitorArmed(); }));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(restarts, LLMMatchingService::maxRestarts);
 }
@@ -139,7 +139,7 @@ TEST_F(RestartCancellationTest, ARestartCallsOffTheAnalysesUnderWayAndStoresNoth
     ASSERT_TRUE(waitFor([&] { return fake->requests().size() == 6; }));
 
     engine->restartMatching();
-    ASSERT_TRUE(waitFor([&] { return result.has_value(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     QCoreApplication::processEvents();
     EXPECT_EQ(fake->requests().size(), 6) << "no retry of a called-off request, and the queued ones are not sent";

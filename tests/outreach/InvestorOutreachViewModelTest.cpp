@@ -23,15 +23,6 @@ QStringList boardIds(const InvestorOutreachViewModel &model)
     return ids;
 }
 
-bool waitForBoard(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && !timer.hasExpired(timeoutMs))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 // A bridge on folders of its own that never finds an environment: the board's paths that start
 // no script must not reach it.
 class BoardViewModelTest : public OutreachFixture
@@ -127,7 +118,7 @@ TEST_F(BoardViewModelTest, ADropOnAColumnWritesItsStatusBeforeTheCardItLandsOn)
     QMimeData card;
     card.setText(ids.at(2));
     ASSERT_TRUE(contacted.dropMimeData(&card, Qt::CopyAction, -1, -1, contacted.index(1)));
-    ASSERT_TRUE(waitForBoard([&] { return contacted.rowCount() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return contacted.rowCount() == 3; }));
     EXPECT_EQ(contacted.investorAt(1).id, ids.at(2));
     EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), ids.at(2)).value(QStringLiteral("contacted")).toString(), QStringLiteral("Contacted"));
 }

@@ -49,8 +49,8 @@ TEST_F(ResearchRunFixture, QueueManualStartRunsOneBatchAndLeavesTheStoredQueueTo
 // the stored queue, yet the counter goes on counting the run's four links, those taken out done.
 TEST_F(ResearchRunFixture, QueueCounterKeepsTheRunsLinksWhenTheSyncTakesResearchedOnesOut)
 {
-    // Half a second between profiles: time to look between them.
-    DelayScale::setFactor(0.25);
+    // A second between profiles: time to look between them, even on a busy machine.
+    DelayScale::setFactor(0.5);
     const QStringList links = sourceLinks(4);
     queue(links);
     {

@@ -24,14 +24,17 @@ protected:
         DelayScale::setFactor(1.0);
     }
 
-    // Moves the clock and waits for a tick to read it.
-    double estimateAfter(ProcessingStateManager &state, int seconds)
+    // Moves the clock and reads the estimate once a tick changed it, or after the window when
+    // the estimate is meant to stay: a tick comes every millisecond, so a short window sees many.
+    double estimateAfter(ProcessingStateManager &state, int seconds, std::chrono::milliseconds window = std::chrono::seconds(30))
     {
         Clock::setFixedNow(start.addSecs(seconds));
         const double before = state.estimatedProgress();
-        waitFor([&] { return state.estimatedProgress() != before; }, std::chrono::milliseconds(300));
+        waitFor([&] { return state.estimatedProgress() != before; }, window);
         return state.estimatedProgress();
     }
+
+    static constexpr std::chrono::milliseconds steadyWindow{300};
 
     const QDateTime start = QDateTime(QDate(2026, 12, 17), QTime(9, 0), Qt::UTC);
 };
@@ -56,8 +59,8 @@ TEST_F(ProcessingStateManagerTest, TheEstimateRisesWithTheClockStopsAtTheCeiling
     EXPECT_NEAR(estimateAfter(state, 600), 0.47, 1e-6);
     EXPECT_NEAR(estimateAfter(state, 960), 0.87592592, 1e-6);
     EXPECT_NEAR(estimateAfter(state, 1200), 0.95, 1e-6);
-    EXPECT_NEAR(estimateAfter(state, 5000), 0.95, 1e-6);
-    EXPECT_NEAR(estimateAfter(state, 100), 0.95, 1e-6) << "a clock that runs back changes nothing";
+    EXPECT_NEAR(estimateAfter(state, 5000, steadyWindow), 0.95, 1e-6);
+    EXPECT_NEAR(estimateAfter(state, 100, steadyWindow), 0.95, 1e-6) << "a clock that runs back changes nothing";
     EXPECT_TRUE(state.isEstimating()) << "reaching the ceiling does not stop the timer";
 
     Clock::setFixedNow(start);

@@ -30,7 +30,9 @@ QCoro::Task<BackendResult<QueryResponse>> executeRunFixtureQuery(BackendQuery qu
 void ResearchRunFixture::SetUp()
 {
     ResearchFixture::SetUp();
-    // A run logs many lines; the tests count some of them.
+    // A run logs many lines; the tests count some of them, each test its own: a line an earlier
+    // test's run left in the log would count for this one.
+    SystemLog::shared().clear();
     SystemLog::shared().setCapacity(200000);
     if (!QFileInfo::exists(realScriptsFolder() + QStringLiteral("/generate_demo_source.py")))
         GTEST_SKIP() << "the automation scripts are not in this tree";

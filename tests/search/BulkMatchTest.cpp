@@ -195,7 +195,7 @@ TEST_F(BulkMatchTest, AStoppedRunEndsAtOnceAndKeepsTheMatchesStored)
     ASSERT_TRUE(waitFor([&] { return engine->analysesTotal() == 2 && fake->requests().size() >= 2; }, std::chrono::seconds(20)));
     engine->stopMatching();
     engine->stopMatching();
-    ASSERT_TRUE(waitFor([&] { return *finished; }, std::chrono::seconds(10))) << "the waiting analyses end with the stop";
+    ASSERT_TRUE(waitFor([&] { return *finished; })) << "the waiting analyses end with the stop";
     expectEnded(QStringLiteral("Matching stopped after 0 of 2 investors. New matches found and kept: 0."));
     EXPECT_EQ(rowsOf(QStringLiteral("matched_investors"), QStringLiteral("investor_id")).size(), 1);
     EXPECT_EQ(completions, 1);

@@ -73,9 +73,11 @@ inline bool runVoidTask(QCoro::Task<> task, std::chrono::milliseconds timeout = 
     return testing_support::waitUntilFinished(outcome, timeout);
 }
 
-// Spins the event loop until predicate() holds or the time-out passes.
+// Spins the event loop until predicate() holds or the time-out passes. The default time-out is
+// generous because the wait usually ends at once: only a sanitized build on a busy two-core machine,
+// with the embedded backend or a child process in the way, comes near it.
 template<typename Predicate>
-bool waitFor(Predicate predicate, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+bool waitFor(Predicate predicate, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
     QElapsedTimer elapsed;
     elapsed.start();
