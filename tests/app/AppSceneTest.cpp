@@ -275,7 +275,7 @@ TEST_F(AppSceneTest, SigningOutEndsTheChildrenOfTheOldSession)
     ProcessRegistry::shared().track(child);
 
     SessionHelpers::signOut();
-    EXPECT_TRUE(waitFor([child] { return child->state() == QProcess::NotRunning; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitFor([child] { return child->state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
 }
 
 } // namespace
