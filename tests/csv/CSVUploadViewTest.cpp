@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <functional>
+
 namespace {
 
 QCoro::Task<bool> csvViewTestPythonFound()
@@ -64,6 +66,28 @@ protected:
     {
         auto *widget = screen->findChild<QWidget *>(QString::fromLatin1(name));
         return widget && widget->isVisibleTo(screen.get());
+    }
+
+    // Picks the file in the real file dialog, clicks the link column in the column chooser (after
+    // whileChoosing, if given) and confirms; returns once the import's line says what it did.
+    void importThroughDialog(const QUrl &file, int linkColumn, const std::function<void()> &whileChoosing = {})
+    {
+        QTest::mouseClick(screen->findChild<QAbstractButton *>(QStringLiteral("selectCsvFileButton")), Qt::LeftButton);
+        QFileDialog *dialog = FileDialogs::waitForActive();
+        ASSERT_NE(dialog, nullptr);
+        FileDialogs::accept(dialog, file.toLocalFile());
+        const QString row = QStringLiteral("columnRow_%1").arg(linkColumn);
+        QWidget *chooser = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            chooser = QApplication::activeModalWidget();
+            return chooser && chooser->findChild<QAbstractButton *>(row);
+        }));
+        if (whileChoosing)
+            whileChoosing();
+        QTest::mouseClick(chooser->findChild<QAbstractButton *>(row), Qt::LeftButton);
+        QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        auto *summary = screen->findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
+        ASSERT_TRUE(waitFor([&] { return shown("csvImportSummary") && !summary->message().startsWith(QStringLiteral("Reading")); }));
     }
 
     SidebarSelection selection;
@@ -166,20 +190,10 @@ TEST_F(CSVUploadViewTest, ALinkedInExportPickedInTheDialogEndsInOneLineSayingWha
                                "Ada,Quill,https://www.linkedin.com/in/ada-quill,,Quill Labs,Founder,01 Mar 2024\r\n"
                                "Acme,,https://www.linkedin.com/company/acme,,Acme,,02 Mar 2024\r\n");
     CSVUploadView &view = showScreen();
-    QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("selectCsvFileButton")), Qt::LeftButton);
-    QFileDialog *dialog = FileDialogs::waitForActive();
-    ASSERT_NE(dialog, nullptr);
-    FileDialogs::accept(dialog, file.toLocalFile());
-    QWidget *chooser = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        chooser = QApplication::activeModalWidget();
-        return chooser && chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_2"));
+    ASSERT_NO_FATAL_FAILURE(importThroughDialog(file, 2, [&view] {
+        EXPECT_EQ(view.controller()->viewModel()->csvHeaders().value(2), QStringLiteral("URL"));
     }));
-    EXPECT_EQ(view.controller()->viewModel()->csvHeaders().value(2), QStringLiteral("URL"));
-    QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_2")), Qt::LeftButton);
-    QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
     auto *summary = view.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
-    ASSERT_TRUE(waitFor([&] { return shown("csvImportSummary") && !summary->message().startsWith(QStringLiteral("Reading")); }));
     EXPECT_EQ(summary->message().toStdString(), "Added 1 person to research. Skipped 1 row: 1 LinkedIn page that isn’t a profile.");
     EXPECT_EQ(queuedLinks(), QStringList{QStringLiteral("https://www.linkedin.com/in/ada-quill")});
     QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("csvImportSummaryDismissButton")), Qt::LeftButton);
@@ -193,21 +207,7 @@ TEST_F(CSVUploadViewTest, AFileOfPeopleAllResearchedAlreadySaysSoAndQueuesNoOne)
     const QUrl file = writeCsv(QStringLiteral("links.csv"), "Name,URL\r\nAda,https://www.linkedin.com/in/ada\r\nBo,https://www.linkedin.com/in/bo\r\n");
     CSVUploadView &view = showScreen();
     auto *summary = view.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
-    const auto import = [&] {
-        QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("selectCsvFileButton")), Qt::LeftButton);
-        QFileDialog *dialog = FileDialogs::waitForActive();
-        ASSERT_NE(dialog, nullptr);
-        FileDialogs::accept(dialog, file.toLocalFile());
-        QWidget *chooser = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            chooser = QApplication::activeModalWidget();
-            return chooser && chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_1"));
-        }));
-        QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_1")), Qt::LeftButton);
-        QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return shown("csvImportSummary") && !summary->message().startsWith(QStringLiteral("Reading")); }));
-    };
-    import();
+    ASSERT_NO_FATAL_FAILURE(importThroughDialog(file, 1));
     EXPECT_EQ(summary->message().toStdString(), "Added 2 people to research.");
     QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("csvImportSummaryDismissButton")), Qt::LeftButton);
 
@@ -217,7 +217,7 @@ TEST_F(CSVUploadViewTest, AFileOfPeopleAllResearchedAlreadySaysSoAndQueuesNoOne)
     ASSERT_TRUE(runVoidTask(view.controller()->viewModel()->checkExistingProfilesInBackend()));
     ASSERT_TRUE(queuedLinks().isEmpty());
 
-    import();
+    ASSERT_NO_FATAL_FAILURE(importThroughDialog(file, 1));
     EXPECT_EQ(summary->message().toStdString(), "No one new was added: all 2 people in the file were researched already.");
     EXPECT_TRUE(queuedLinks().isEmpty());
 }

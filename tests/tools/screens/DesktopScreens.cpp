@@ -1,13 +1,14 @@
 // The sheets and separate windows as a founder's desktop shows them without a compositor (drawn
 // only with --desktop): the main window, the profile questionnaire that the first "Find Matches"
 // opens, placed and sized by the window manager, then with a filled-in profile the settings sheet
-// over the window on its menu and two pages, and the first-run onboarding sheet with its industry
-// picker open on a group.
+// over the window on its menu and two pages, the first-run onboarding sheet with its industry
+// picker open on a group, and the deck review panel while "Re-analyze Deck" runs.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
 #include "features/onboarding/OnboardingView.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "features/onboarding/OnboardingViewModel.h"
@@ -15,6 +16,8 @@
 #include "features/settings/ProfileView.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "services/auth/AuthService.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 #include "ui/SheetPresenter.h"
 
 #include <QApplication>
@@ -144,9 +147,28 @@ bool renderDesktopQuestionnaire(screens::Context &context)
     return saved;
 }
 
+// The deck review panel, a window of its own, over the main window while "Re-analyze Deck" runs.
+bool renderDesktopDeckReview(screens::Context &context)
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user)
+        return false;
+    QObject runner;
+    RunRecord *record = SessionServices::currentRuns().beginRun(RunKind::DeckReview, &runner, [] {});
+    record->progress().setTotalProfiles(6);
+    record->progress().setCurrentIndex(2);
+    record->progress().setCurrentPhase(QStringLiteral("Reviewing slide 3 of 6"));
+    PitchDeckAnalysisOverlay panel;
+    panel.show(QUuid::fromString(user->id));
+    const bool saved = waitUntil([&panel] { return panel.isVisible(); }) && screens::saveDesktop(context.folder, QStringLiteral("desktop-deck-review.png"));
+    panel.hide();
+    return saved;
+}
+
 const screens::Registration desktopMainWindow(0, "desktop-main-window", renderDesktopMainWindow, Drawing::desktop);
 const screens::Registration desktopQuestionnaire(10, "desktop-questionnaire", renderDesktopQuestionnaire, Drawing::desktop);
 const screens::Registration desktopSettings(20, "desktop-settings", renderDesktopSettings, Drawing::desktop);
 const screens::Registration desktopOnboarding(30, "desktop-onboarding", renderDesktopOnboarding, Drawing::desktop);
+const screens::Registration desktopDeckReview(40, "desktop-deck-review", renderDesktopDeckReview, Drawing::desktop);
 
 } // namespace
