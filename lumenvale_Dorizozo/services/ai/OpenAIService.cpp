@@ -118,10 +118,11 @@ QCoro::Task<Exchange> post(OpenAIService::Configuration configuration, QUrl url,
         if (reply)
             reply->abort();
     });
+    // The answer ends the deadline as it comes, not when this frame resumes after it.
+    QObject::connect(reply, &QNetworkReply::finished, &deadline, &QTimer::stop);
     deadline.start(timeout);
 
     const ReplyResult result = co_await ReplyWait(reply);
-    deadline.stop();
 
     Exchange exchange;
     // Codes below the proxy range are the connection's own failures; a status line may have

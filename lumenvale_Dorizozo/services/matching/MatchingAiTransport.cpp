@@ -225,10 +225,11 @@ QCoro::Task<MatchingAiTransport::Exchange> MatchingAiTransport::post(MatchingAiC
                 reply->abort();
         });
     }
+    // The answer ends the deadline as it comes, not when this frame resumes after it.
+    QObject::connect(reply, &QNetworkReply::finished, &deadline, &QTimer::stop);
     deadline.start(DelayScale::scaled(timeout));
 
     const ReplyResult result = co_await ReplyWait(reply);
-    deadline.stop();
 
     // Codes below the proxy range are the connection's own failures; an HTTP error status is
     // an answer whose body decides.
