@@ -28,7 +28,9 @@ struct ReplyWait::State
         result.error = reply->error();
         result.errorString = reply->errorString();
         result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = reply->readAll();
+        // An aborted reply is closed: it has no body, and reading it only warns.
+        if (reply->isReadable())
+            result.body = reply->readAll();
         result.headers = reply->rawHeaderPairs();
         reply->deleteLater();
     }
