@@ -1,14 +1,13 @@
 #include "platform/AppcastReader.h"
 
 #include "platform/DelayScale.h"
-#include "platform/SignalWait.h"
+#include "platform/ReplyWait.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -132,19 +131,18 @@ QCoro::Task<AppcastReader::FeedResult> AppcastReader::fetch(QNetworkAccessManage
     QNetworkRequest request(feedUrl);
     request.setTransferTimeout(DelayScale::scaledMs(feedTimeoutMs));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QPointer<QNetworkReply> reply = network->get(request);
+    QNetworkReply *reply = network->get(request);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxFeedBytes)
             reply->abort();
     });
     // The wait ends too when the reply goes unfinished with its network manager (the updater closing).
-    co_await SignalWait(reply.data(), &QNetworkReply::finished);
-    if (!reply)
+    const ReplyResult result = co_await ReplyWait(reply);
+    if (!result.finished)
         co_return FeedResult{{}, QStringLiteral("The update check was cancelled")};
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
-        co_return FeedResult{{}, QStringLiteral("The update feed could not be read: %1").arg(reply->errorString())};
-    co_return parse(reply->readAll());
+    if (result.error != QNetworkReply::NoError)
+        co_return FeedResult{{}, QStringLiteral("The update feed could not be read: %1").arg(result.errorString)};
+    co_return parse(result.body);
 }
 
 QString AppcastReader::packageFileName(const QUrl &packageUrl)
@@ -173,31 +171,30 @@ QCoro::Task<AppcastReader::DownloadResult> AppcastReader::download(QNetworkAcces
     QNetworkRequest request(packageUrl);
     request.setTransferTimeout(DelayScale::scaledMs(downloadStallTimeoutMs));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QPointer<QNetworkReply> reply = network->get(request);
+    QNetworkReply *reply = network->get(request);
     bool writeFailed = false;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&file, &writeFailed, reply] {
+    // Bound to the file, so that it ends with this frame even when the reply outlives it.
+    QObject::connect(reply, &QNetworkReply::readyRead, &file, [&file, &writeFailed, reply] {
         const QByteArray chunk = reply->readAll();
         if (file.write(chunk) != chunk.size()) {
             writeFailed = true;
             reply->abort();
         }
     });
-    co_await SignalWait(reply.data(), &QNetworkReply::finished);
-    if (!reply) {
+    const ReplyResult result = co_await ReplyWait(reply);
+    if (!result.finished) {
         file.cancelWriting();
         co_return DownloadResult{{}, QStringLiteral("The download was cancelled")};
     }
-    reply->deleteLater();
     if (writeFailed) {
         file.cancelWriting();
         co_return DownloadResult{{}, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())};
     }
-    if (reply->error() != QNetworkReply::NoError) {
+    if (result.error != QNetworkReply::NoError) {
         file.cancelWriting();
-        co_return DownloadResult{{}, QStringLiteral("The download failed: %1").arg(reply->errorString())};
+        co_return DownloadResult{{}, QStringLiteral("The download failed: %1").arg(result.errorString)};
     }
-    const QByteArray rest = reply->readAll();
-    if (file.write(rest) != rest.size() || !file.commit())
+    if (file.write(result.body) != result.body.size() || !file.commit())
         co_return DownloadResult{{}, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())};
     co_return DownloadResult{path, {}};
 }

@@ -196,6 +196,6 @@ TEST_F(WorkflowEndToEndTest, LeavingTheScreenDuringTheRunLeavesItGoingAndTheScre
     ASSERT_TRUE(researchEnds()) << model().step2ResearchStatus().toStdString();
     EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
     EXPECT_EQ(researchRuns, 1);
-    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
+    EXPECT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); })) << "the run lets its flag go once its counts have landed";
     EXPECT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Next")); }));
 }

@@ -1,9 +1,11 @@
-// The engine's own AI requests: retries and their waits, the reading of answers, the spacing
-// of concurrent requests and the bound on concurrent analyses.
+// The engine's own AI requests: retries and their waits, the reading of answers, nothing sent
+// once cancelled, the spacing of concurrent requests and the bound on concurrent analyses.
 #include "fakes/FakeAiService.h"
 #include "platform/DelayScale.h"
 #include "services/matching/AsyncSemaphore.h"
 #include "services/matching/LLMMatchingService.h"
+#include "services/matching/MatchingAiTransport.h"
+#include "services/matching/MatchingCancellation.h"
 #include "services/matching/MatchingConsole.h"
 #include "services/matching/MatchingPrompts.h"
 #include "services/matching/MatchingRateLimiter.h"
@@ -14,6 +16,7 @@
 #include <QJsonArray>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -141,6 +144,44 @@ TEST_F(MatchingTransportTest, TheFinalRecommendationFallsBackWhenTheServiceFails
     const std::optional<QString> answer = runTask(engine.generateFinalRecommendation(investor, answers, profile));
     EXPECT_EQ(answer, MatchingPrompts::finalFallbackText());
     EXPECT_TRUE(console.contains(QStringLiteral("=== Generating Final Recommendation for investor Ada Volt - END (FAILED) ===\n")));
+}
+
+// A stopped analysis sends nothing more: neither its requests nor its summary of experiences.
+TEST_F(MatchingTransportTest, ACancelledAnalysisSendsNothingMore)
+{
+    MatchingCancellation stop;
+    const MatchingCancellation::Token token = stop.token();
+    stop.cancelAll();
+    ProfileData profile;
+    profile.industry = QStringLiteral("Energy");
+    struct SendCase
+    {
+        const char *name;
+        // True when the call came back empty-handed, as a cancelled one must.
+        std::function<QCoro::Task<bool>()> send;
+    };
+    const QList<SendCase> cases = {
+        {"a request",
+         [&]() -> QCoro::Task<bool> {
+             const MatchingAiConfiguration configuration = engine.aiConfiguration();
+             const MatchingAiTransport::Exchange exchange = co_await MatchingAiTransport::post(
+                 configuration, MatchingAiTransport::chatBody(configuration.model, QStringLiteral("system"), QStringLiteral("prompt")),
+                 std::chrono::seconds(5), token);
+             co_return exchange.failure && exchange.failure->code == MatchingError::Cancelled;
+         }},
+        {"a summary",
+         [&]() -> QCoro::Task<bool> {
+             const std::optional<QString> summary = co_await engine.summarize(QStringLiteral(R"(["a long career"])"), profile, token);
+             co_return !summary.has_value();
+         }},
+    };
+    for (const SendCase &test : cases) {
+        SCOPED_TRACE(test.name);
+        fake.enqueue(FakeAiService::chatText(QStringLiteral("[]")));
+        EXPECT_EQ(runTask(test.send()), std::optional<bool>(true));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(fake.requests().isEmpty()) << "nothing reached the AI service";
+    }
 }
 
 TEST(MatchingRateLimiterTest, ConcurrentCallersLeaveOneSlotApart)

@@ -1,5 +1,6 @@
 // The time-out monitor of a bulk matching run: when it restarts a run, that the restart
-// first calls off the analyses under way, and that a run restarts only a few times.
+// first calls off the analyses under way (as the engine's destruction does), and that a run
+// restarts only a few times.
 #include "MatchingFixture.h"
 
 #include "platform/Clock.h"
@@ -7,6 +8,8 @@
 #include "platform/NotificationCenter.h"
 #include "services/matching/MatchingConsole.h"
 #include "support/RunTask.h"
+
+#include <functional>
 
 namespace {
 
@@ -127,27 +130,50 @@ TEST_F(TimeoutMonitorTest, TheTimerTicksWhileArmed)
 
 using RestartCancellationTest = MatchingFixture;
 
-TEST_F(RestartCancellationTest, ARestartCallsOffTheAnalysesUnderWayAndStoresNothing)
+// A restart calls off the analyses under way, and so does the engine's destruction, which runs
+// none of them on inside it: they end afterwards, from the event loop, and store nothing.
+TEST_F(RestartCancellationTest, ARestartOrTheEnginesEndCallsOffTheAnalysesUnderWayAndStoresNothing)
 {
-    const AngelInvestor investor = addInvestor(QStringLiteral("Ada Volt"));
-    // The network session sends at most six requests to one host at a time: the other two
-    // aspects wait in its queue behind the six that hang.
-    for (int request = 0; request < 6; ++request)
-        fake->enqueue(FakeAiService::hang());
-    std::optional<bool> result;
-    startAnalysis(*engine, investor, &result);
-    ASSERT_TRUE(waitFor([&] { return fake->requests().size() == 6; }));
+    struct CallOffCase
+    {
+        const char *name;
+        std::function<void()> callOff;
+    };
+    const QList<CallOffCase> cases = {
+        {"a restart", [this] { engine->restartMatching(); }},
+        {"the engine's destruction", [this] { engine.reset(); }},
+    };
+    for (const CallOffCase &test : cases) {
+        SCOPED_TRACE(test.name);
+        fake = std::make_unique<FakeAiService>();
+        engine = makeEngine();
+        console.clear();
+        const AngelInvestor investor = addInvestor(QString::fromLatin1(test.name));
+        const qsizetype storedBefore = storedMatches().size();
+        // The network session sends at most six requests to one host at a time: the other two
+        // aspects wait in its queue behind the six that hang.
+        for (int request = 0; request < 6; ++request)
+            fake->enqueue(FakeAiService::hang());
+        std::optional<bool> result;
+        startAnalysis(*engine, investor, &result);
+        ASSERT_TRUE(waitFor([&] { return fake->requests().size() == 6; }));
 
-    engine->restartMatching();
-    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
-    EXPECT_FALSE(*result);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(fake->requests().size(), 6) << "no retry of a called-off request, and the queued ones are not sent";
-    EXPECT_TRUE(storedMatches().isEmpty());
-    EXPECT_TRUE(consoleHas(QStringLiteral("[Ada Volt] Analysis cancelled; nothing is stored for this investor.")));
+        const QStringList linesBefore = console;
+        test.callOff();
+        EXPECT_EQ(console, linesBefore) << "no analysis goes on inside the call";
+        EXPECT_FALSE(result.has_value());
+        ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+        EXPECT_FALSE(*result);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fake->requests().size(), 6) << "no retry of a called-off request, and the queued ones are not sent";
+        EXPECT_EQ(storedMatches().size(), storedBefore);
+        EXPECT_TRUE(consoleHas(QStringLiteral("[") + investor.name + QStringLiteral("] Analysis cancelled; nothing is stored for this investor.")));
 
-    // The investor can be matched by the next run.
-    enqueueMatch({7, 7, 7, 7, 7, 7, 7, 7}, goodFinal);
-    EXPECT_TRUE(analyze(*engine, investor));
-    EXPECT_EQ(storedMatches().size(), 1);
+        // The investor can be matched by the next run.
+        if (!engine)
+            engine = makeEngine();
+        enqueueMatch({7, 7, 7, 7, 7, 7, 7, 7}, goodFinal);
+        EXPECT_TRUE(analyze(*engine, investor));
+        EXPECT_EQ(storedMatches().size(), storedBefore + 1);
+    }
 }

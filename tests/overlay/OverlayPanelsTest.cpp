@@ -1,5 +1,6 @@
 // The floating panels offscreen: the visibility guard, the placements, our panels' blank area
 // in a screen capture, and the command bar's reaction to its notifications.
+#include "fakes/FakeAiService.h"
 #include "overlay/HideCounter.h"
 #include "support/RunTask.h"
 
@@ -17,12 +18,15 @@
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +221,68 @@ TEST_F(OverlayPanelsTest, TheBarNamesOnlyKeysThatWorkHereAndSaysWhatItIsDoingOnc
 
     captureDone.start(0);
     ASSERT_TRUE(waitFor([&] { return !bar->viewModel()->isLoading(); }));
+}
+
+// The consent box answered as the founder answers it: what was chosen is stored and decides
+// whether the assistant sees the screen and answers.
+TEST_F(OverlayPanelsTest, TheFoundersAnswerToTheConsentBoxDecidesWhetherTheAssistantAnswers)
+{
+    const auto buttonNamed = [](QMessageBox *box, const QString &text) -> QPushButton * {
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    };
+    struct AnswerCase
+    {
+        const char *name;
+        std::function<void(QMessageBox *)> answer;
+        bool allowed;
+    };
+    const QList<AnswerCase> cases = {
+        {"a click on Allow", [&](QMessageBox *box) { QTest::mouseClick(buttonNamed(box, QStringLiteral("Allow Screen Sharing")), Qt::LeftButton); }, true},
+        {"Return", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); }, true},
+        {"a click on Not Now", [&](QMessageBox *box) { QTest::mouseClick(buttonNamed(box, QStringLiteral("Not Now")), Qt::LeftButton); }, false},
+        {"Escape", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+    };
+    for (const AnswerCase &test : cases) {
+        SCOPED_TRACE(test.name);
+        ScreenSharingConsent::setGranted(false);
+        FakeAiService fake;
+        FrostedCommandBarViewModel::Environment environment;
+        environment.openAIService = fake.serviceFactory(std::chrono::seconds(500));
+        environment.showPanel = [](bool) {};
+        environment.showLiveInsights = [](bool) {};
+        environment.captureScreenshot = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("c2NyZWVu"); };
+        auto *bar = new FrostedCommandBar(new FrostedCommandBarViewModel(environment));
+        ChatOverlayWindow panel(bar);
+        panel.show(false);
+        fake.enqueue({FakeAiService::chatToolCall(QStringLiteral("classify_pitch_deck_question"),
+                                                  QStringLiteral(R"({"isPitchDeckRelated": false, "confidence": 0.9, "reasoning": "general"})")),
+                      FakeAiService::responsesText(QStringLiteral("resp_consent"), {QStringLiteral("Your screen shows a spreadsheet.")})});
+
+        QTest::mouseClick(bar->findChild<OverlayButton *>(QStringLiteral("askButton")), Qt::LeftButton);
+        QTest::keyClicks(bar->answerPanel()->questionField(), QStringLiteral("What is on my screen?"));
+        QTest::keyClick(bar->answerPanel()->questionField(), Qt::Key_Return);
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            box = panel.findChild<QMessageBox *>(QStringLiteral("screenSharingConsent"));
+            return box && box->isVisible();
+        }));
+        test.answer(box);
+        ASSERT_TRUE(waitFor([&] { return !bar->viewModel()->isLoading(); }));
+
+        EXPECT_EQ(ScreenSharingConsent::isGranted(), test.allowed);
+        const auto *answer = bar->findChild<QLabel *>(QStringLiteral("answerText"));
+        ASSERT_NE(answer, nullptr);
+        if (test.allowed) {
+            EXPECT_TRUE(answer->text().startsWith(QStringLiteral("Your screen shows a spreadsheet."))) << answer->text().toStdString();
+            EXPECT_EQ(fake.requests().size(), 2) << "the question's classification and its answer";
+        } else {
+            EXPECT_EQ(answer->text(), ScreenSharingConsent::declinedAnswer());
+            EXPECT_TRUE(fake.requests().isEmpty()) << "nothing reached the assistant";
+        }
+    }
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+using RenameWait = SignalWait<QObject, decltype(&QObject::objectNameChanged)>;
 
 // Waits, as the view models do, until the sender has been renamed `renames` times; false once
 // the sender is gone.
@@ -70,19 +73,45 @@ TEST(SignalWait, EndsWhenTheSenderIsDestroyedFirst)
     EXPECT_EQ(runTask(waitForRenames(sender.get(), 1), 5s), std::optional<bool>(false));
 }
 
-TEST(SignalWait, AnEmissionStillQueuedWhenTheSenderGoesEndsTheWaitOnce)
+// Whatever ends the wait before the event loop runs, the coroutine resumes once, from the event
+// loop, never inside the emission or the sender's destructor, and the result says what happened.
+TEST(SignalWait, EndsFromTheEventLoopWithWhatHappenedFirst)
 {
-    auto sender = std::make_unique<QObject>();
-    auto result = std::make_shared<std::optional<bool>>();
-    auto waiter = [](QObject *sender, std::shared_ptr<std::optional<bool>> result) -> QCoro::Task<> {
-        *result = co_await waitForRenames(sender, 1);
+    struct EndCase
+    {
+        const char *name;
+        bool renames;
+        bool destroys;
+        bool signalled;
+        bool usable;
     };
-    waiter(sender.get(), result);
-    sender->setObjectName(QStringLiteral("renamed"));
-    sender.reset();
-    ASSERT_TRUE(result->has_value());
-    EXPECT_FALSE(**result) << "the sender went before the emission was delivered";
-    QCoreApplication::processEvents();
+    const QList<EndCase> cases = {
+        {"the signal", true, false, true, true},
+        {"the sender's destruction", false, true, false, false},
+        {"the signal, then the sender's destruction", true, true, true, false},
+    };
+    for (const EndCase &end : cases) {
+        SCOPED_TRACE(end.name);
+        auto sender = std::make_unique<QObject>();
+        int resumptions = 0;
+        std::optional<RenameWait::Result> seen;
+        auto waiter = [](QObject *sender, int *resumptions, std::optional<RenameWait::Result> *seen) -> QCoro::Task<> {
+            const auto result = co_await SignalWait(sender, &QObject::objectNameChanged);
+            ++*resumptions;
+            *seen = result;
+        };
+        waiter(sender.get(), &resumptions, &seen);
+        if (end.renames)
+            sender->setObjectName(QStringLiteral("renamed"));
+        if (end.destroys)
+            sender.reset();
+        EXPECT_EQ(resumptions, 0) << "nothing resumes inside the emission or the destructor";
+        ASSERT_TRUE(waitFor([&] { return resumptions > 0; }, 5s));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(resumptions, 1);
+        EXPECT_EQ(seen->signalled, end.signalled);
+        EXPECT_EQ(static_cast<bool>(*seen), end.usable) << "true only while the sender is there to be used";
+    }
 }
 
 TEST(SignalWait, ASenderAlreadyGoneEndsAtOnce)

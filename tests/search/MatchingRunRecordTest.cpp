@@ -236,7 +236,7 @@ TEST_F(MatchingRunRecordTest, ASecondMatchingRunDoesNotStartWhileOneGoesOn)
 // again then ends as failed, saying the AI service did not answer in time.
 TEST_F(MatchingRunRecordTest, APageRunTheTimeOutMonitorGivesUpEndsFailedInWords)
 {
-    // The monitor's own checks come 100 ms apart: each restart has called off its run by then.
+    // The monitor's own checks come 100 ms apart.
     DelayScale::setFactor(0.01);
     startNextCase();
     addCaseInvestors(1);
@@ -247,10 +247,14 @@ TEST_F(MatchingRunRecordTest, APageRunTheTimeOutMonitorGivesUpEndsFailedInWords)
         auto done = std::make_shared<bool>(false);
         start(RunKind::PageReanalysis, context(), done);
         ASSERT_TRUE(waitFor([&] { return center.runOf(RunKind::PageReanalysis) && engine->analysesTotal() == 1; }));
-        now = now.addSecs(LLMMatchingService::matchingTimeout.count() + 1);
-        Clock::setFixedNow(now);
+        const QDateTime timedOut = now.addSecs(LLMMatchingService::matchingTimeout.count() + 1);
+        Clock::setFixedNow(timedOut);
         engine->handleMatchingTimeout();
+        // The run's own checks, while it winds down, see it young again: on a loaded machine
+        // the wind-down outlasts a check, which would count as a restart of its own.
+        Clock::setFixedNow(now);
         ASSERT_TRUE(waitFor([&] { return *done; }));
+        now = timedOut;
     }
     Clock::setFixedNow(std::nullopt);
     EXPECT_TRUE(center.runs().isEmpty());

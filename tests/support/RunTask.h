@@ -76,6 +76,13 @@ inline bool runVoidTask(QCoro::Task<> task, std::chrono::milliseconds timeout = 
 // Spins the event loop until predicate() holds or the time-out passes. The default time-out is
 // generous because the wait usually ends at once: only a sanitized build on a busy two-core machine,
 // with the embedded backend or a child process in the way, comes near it.
+//
+// It calls processEvents outside any event loop, and Qt runs a deferred deletion only once the
+// loop it was asked in has returned: what the test body itself (or code it runs synchronously)
+// hands to deleteLater is not deleted here, but piles up until a runTask's event loop or a later
+// test's. That is kept on purpose: objects that live on past the end their code expects (a reply
+// that finishes again, a sender that signals once more) surface faults that a quick deletion
+// would hide.
 template<typename Predicate>
 bool waitFor(Predicate predicate, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {

@@ -11,6 +11,18 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// What a test left queued ends with it: a wait ended by the destruction of the test's own
+// objects resumes its coroutine from the event loop, and that coroutine must finish (and free
+// its frame) before the next test starts or the program ends, not inside them or never.
+class QueuedWorkDrain : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override { QCoreApplication::sendPostedEvents(); }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
@@ -38,5 +50,6 @@ int main(int argc, char **argv)
     AppSettings::shared().reload();
 
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new QueuedWorkDrain);
     return RUN_ALL_TESTS();
 }

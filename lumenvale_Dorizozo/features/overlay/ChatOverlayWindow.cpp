@@ -96,15 +96,16 @@ void ChatOverlayWindow::hide()
 
 QCoro::Task<bool> ChatOverlayWindow::askForScreenSharing(QString question)
 {
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, QStringLiteral("Share your screen with the assistant?"), question,
-                                                QMessageBox::NoButton, this);
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Share your screen with the assistant?"), question,
+                                QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("screenSharingConsent"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *allow = box->addButton(QStringLiteral("Allow Screen Sharing"), QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);
     box->setDefaultButton(allow);
     box->open();
-    // A box destroyed unanswered (its window closing) allows nothing.
-    const bool answered = co_await SignalWait(static_cast<QDialog *>(box.data()), &QDialog::finished);
-    co_return answered && box && box->clickedButton() == allow;
+    // The box deletes itself, and Allow with it, as it closes: the answer is whether Allow
+    // signalled before it went. Not Now, Escape and a closed window allow nothing.
+    const auto allowed = co_await SignalWait(allow, &QAbstractButton::clicked);
+    co_return allowed.signalled;
 }

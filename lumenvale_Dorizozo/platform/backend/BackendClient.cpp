@@ -2,6 +2,7 @@
 
 #include "platform/AppSettings.h"
 #include "platform/Clock.h"
+#include "platform/ReplyWait.h"
 #include "platform/SignalWait.h"
 #include "platform/SystemLog.h"
 #include "platform/backend/SessionRefreshGate.h"
@@ -12,8 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-#include <QCoro/QCoroNetworkReply>
 
 namespace {
 
@@ -137,10 +136,10 @@ BackendClient::BackendClient(QUrl baseUrl, QString anonKey, QObject *parent)
 
 BackendClient::~BackendClient()
 {
-    // Requests in flight end with a network error; their coroutines see that the client is
-    // gone and touch nothing of it.
+    // Requests in flight end with a network error; their coroutines resume after this
+    // destructor, see that the client is gone and touch nothing of it.
     *m_alive = false;
-    const QSet<QNetworkReply *> replies = std::exchange(m_inFlight, {});
+    const QList<QNetworkReply *> replies = m_network->findChildren<QNetworkReply *>();
     for (QNetworkReply *reply : replies)
         reply->abort();
     if (m_refreshGate->running)
@@ -470,26 +469,20 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
-    QNetworkReply *reply = m_network->sendCustomRequest(networkRequest, request.method, request.body);
-    m_inFlight.insert(reply);
-    co_await reply;
-    if (!*alive) {
-        reply->deleteLater();
+    const ReplyResult reply = co_await ReplyWait(m_network->sendCustomRequest(networkRequest, request.method, request.body));
+    if (!*alive)
         co_return clientClosed();
-    }
-    m_inFlight.remove(reply);
-    reply->deleteLater();
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply.httpStatus;
     if (status == 0) {
         // Only the transfer time-out cancels a reply while the client lives.
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
-        BackendError error = BackendError::network(networkFailureText(reply->error(), timedOut, m_timeout));
-        error.details = reply->errorString();
+        const bool timedOut = reply.error == QNetworkReply::OperationCanceledError || reply.error == QNetworkReply::TimeoutError;
+        BackendError error = BackendError::network(networkFailureText(reply.error, timedOut, m_timeout));
+        error.details = reply.errorString;
         logFailure(request, error);
         co_return error;
     }
-    BackendHttpResponse response{status, reply->readAll(), reply->rawHeaderPairs()};
+    BackendHttpResponse response{status, reply.body, reply.headers};
     if (status >= 300) {
         secrets.append(bearer);
         const BackendError error = BackendError::fromHttp(status, response.body).redacted(secrets + knownSecrets());

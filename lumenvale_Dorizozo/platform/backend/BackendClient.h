@@ -15,7 +15,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -26,7 +25,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class SessionRefreshGate;
 
 class BackendClient : public QObject
@@ -105,7 +103,6 @@ private:
     std::chrono::milliseconds m_timeout = defaultRequestTimeout;
     QString m_sessionFilePath;
     std::optional<Session> m_session;
-    QSet<QNetworkReply *> m_inFlight;
     // Shared with running coroutines: false once the client is being destroyed.
     std::shared_ptr<bool> m_alive;
     // The refresh in progress, so that concurrent callers wait for it instead of spending

@@ -2,12 +2,12 @@
 
 #include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
+#include "platform/ReplyWait.h"
 #include "platform/SystemLog.h"
 #include "services/ai/AiConsole.h"
 #include "services/ai/CommunicationRules.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -16,8 +16,6 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
-
-#include <memory>
 
 namespace {
 
@@ -41,11 +39,6 @@ struct Exchange
     std::optional<OpenAIError> failure;
     int status = 0;
     QByteArray body;
-};
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
 const Logger &serviceLog()
@@ -113,39 +106,39 @@ QCoro::Task<Exchange> post(OpenAIService::Configuration configuration, QUrl url,
     // A redirect would carry the key to wherever it points; only the configured host gets it.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(sharedManager()->post(request, body));
+    QPointer<QNetworkReply> reply = sharedManager()->post(request, body);
     const auto timeout = DelayScale::scaled(configuration.requestTimeout);
     bool timedOut = false;
-    // Owned by the reply: aborting resumes this coroutine inside the timer's signal, and the
-    // timer must outlive that emission even when the coroutine ends there.
-    auto *deadline = new QTimer(reply.get());
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply.get(), [&timedOut, raw = reply.get()] {
+    // The deadline is this frame's: it and its connection, which touches the frame's flag, end
+    // with the frame, however long the reply outlives it.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&timedOut, reply] {
         timedOut = true;
-        raw->abort();
+        if (reply)
+            reply->abort();
     });
-    deadline->start(timeout);
+    // The answer ends the deadline as it comes, not when this frame resumes after it.
+    QObject::connect(reply, &QNetworkReply::finished, &deadline, &QTimer::stop);
+    deadline.start(timeout);
 
-    co_await reply.get();
-    deadline->stop();
+    const ReplyResult result = co_await ReplyWait(reply);
 
     Exchange exchange;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Codes below the proxy range are the connection's own failures; a status line may have
     // arrived before the connection broke, but the body is then incomplete.
-    const bool connectionFailed = reply->error() != QNetworkReply::NoError
-        && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
+    const bool connectionFailed = result.error != QNetworkReply::NoError && result.error < QNetworkReply::ProxyConnectionRefusedError;
     if (timedOut) {
         const auto seconds = std::chrono::duration<double>(timeout).count();
         exchange.failure = OpenAIError{OpenAIError::Kind::TimedOut,
                                        QStringLiteral("no answer within %1 s").arg(seconds, 0, 'g', 3), 0};
     } else if (connectionFailed) {
-        exchange.failure = OpenAIError{OpenAIError::Kind::NetworkError, withoutSecret(reply->errorString(), configuration.apiKey), 0};
-    } else if (status.isValid()) {
-        exchange.status = status.toInt();
-        exchange.body = reply->readAll();
-    } else if (reply->error() != QNetworkReply::NoError) {
-        exchange.failure = OpenAIError{OpenAIError::Kind::NetworkError, withoutSecret(reply->errorString(), configuration.apiKey), 0};
+        exchange.failure = OpenAIError{OpenAIError::Kind::NetworkError, withoutSecret(result.errorString, configuration.apiKey), 0};
+    } else if (result.httpStatus != 0) {
+        exchange.status = result.httpStatus;
+        exchange.body = result.body;
+    } else if (result.error != QNetworkReply::NoError) {
+        exchange.failure = OpenAIError{OpenAIError::Kind::NetworkError, withoutSecret(result.errorString, configuration.apiKey), 0};
     } else {
         exchange.failure = OpenAIError{OpenAIError::Kind::InvalidResponse, {}, 0};
     }

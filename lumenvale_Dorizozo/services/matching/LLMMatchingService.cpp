@@ -147,7 +147,9 @@ LLMMatchingService::LLMMatchingService(MatchingContext context, QObject *parent)
 
 LLMMatchingService::~LLMMatchingService()
 {
-    // Requests under way are aborted rather than answered to an engine that is gone.
+    // Requests under way are aborted rather than answered to an engine that is gone. The
+    // analyses waiting on them resume from the event loop, after this destructor, and find the
+    // engine gone; none goes on inside it.
     m_cancellation->cancelAll();
 }
 
@@ -331,6 +333,10 @@ QCoro::Task<std::optional<QString>> LLMMatchingService::summarizeExperiences(QSt
 QCoro::Task<std::optional<QString>> LLMMatchingService::summarize(QString experiences, ProfileData profile, Token token)
 {
     print(QStringLiteral("[Summarizer] Attempting to summarize experiences..."));
+    if (token.isCancelled()) {
+        print(QStringLiteral("[Summarizer] The analysis was cancelled; no summary is requested."));
+        co_return std::nullopt;
+    }
     const MatchingAiConfiguration configuration = aiConfiguration();
     const std::shared_ptr<MatchingRateLimiter> limiter = m_rateLimiter;
     const QJsonObject body = summarizerBody(configuration.model, experiences, profile);

@@ -110,6 +110,8 @@ public:
     QCoro::Task<std::optional<QString>> fetchSimplifiedExperiences(QUuid investorId);
     // The experiences filtered to what fits the founder's company, or nothing.
     QCoro::Task<std::optional<QString>> summarizeExperiences(QString experiences, ProfileData profile);
+    // The same for an analysis holding `token`: nothing is sent once it is cancelled.
+    QCoro::Task<std::optional<QString>> summarize(QString experiences, ProfileData profile, MatchingCancellation::Token token);
     // (aspect key, answer text); the failure text when every attempt failed.
     QCoro::Task<std::pair<QString, QString>> analyzeAspect(AngelInvestor investor, QString aspectName, ProfileData profile);
     // The answer text; the fallback text when every attempt failed.
@@ -130,7 +132,6 @@ private:
     // The fetched experiences as the prompts carry them: unchanged, summarised or cut.
     QCoro::Task<std::optional<QString>> experienceTextFor(AngelInvestor investor, std::optional<QString> fetched,
                                                           ProfileData profile, Token token);
-    QCoro::Task<std::optional<QString>> summarize(QString experiences, ProfileData profile, Token token);
     QCoro::Task<std::pair<QString, QString>> rateAspect(AngelInvestor investor, QString aspectName, ProfileData profile, Token token);
     QCoro::Task<std::optional<QString>> requestFinalRecommendation(AngelInvestor investor, AspectAnswers results,
                                                                    ProfileData profile, Token token);

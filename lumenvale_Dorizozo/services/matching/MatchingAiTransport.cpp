@@ -2,6 +2,7 @@
 
 #include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
+#include "platform/ReplyWait.h"
 #include "services/matching/MatchingConsole.h"
 
 #include <QCoreApplication>
@@ -16,17 +17,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <QCoro/QCoroNetworkReply>
-
-#include <memory>
 #include <variant>
 
 namespace {
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 // The engine's network session; it lives on the main thread with the application, so that a
 // reply never dies with an engine that is being torn down.
@@ -72,6 +65,11 @@ MatchingError networkError(QNetworkReply::NetworkError error, const QString &des
     default:
         return {MatchingError::networkDomain, MatchingError::OtherNetworkFailure, description};
     }
+}
+
+MatchingError cancelledError()
+{
+    return {MatchingError::networkDomain, MatchingError::Cancelled, QStringLiteral("cancelled")};
 }
 
 MatchingError matchingError(int code, const QString &description, int httpStatus)
@@ -191,6 +189,11 @@ QCoro::Task<MatchingAiTransport::Exchange> MatchingAiTransport::post(MatchingAiC
                                                                     MatchingCancellation::Token token)
 {
     Exchange exchange;
+    // A stopped analysis sends nothing more.
+    if (token.isCancelled()) {
+        exchange.failure = cancelledError();
+        co_return exchange;
+    }
     const QUrl url = chatCompletionsUrl(configuration.baseUrl);
     if (const std::optional<QString> missing = configuration.missingSetting()) {
         exchange.failure = MatchingError{MatchingError::setupDomain, 1,
@@ -203,47 +206,44 @@ QCoro::Task<MatchingAiTransport::Exchange> MatchingAiTransport::post(MatchingAiC
     // A redirect would carry the key wherever it points; only the configured host gets it.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        sharedManager()->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    QPointer<QNetworkReply> reply = sharedManager()->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     bool timedOut = false;
     bool cancelled = false;
-    // Owned by the reply: aborting resumes this coroutine inside the timer's signal, and the
-    // timer must outlive that emission.
-    auto *deadline = new QTimer(reply.get());
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply.get(), [&timedOut, raw = reply.get()] {
+    // The deadline is this frame's: it and both connections, which touch the frame's flags,
+    // end with the frame, however long the reply outlives it.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&timedOut, reply] {
         timedOut = true;
-        raw->abort();
+        if (reply)
+            reply->abort();
     });
-    QMetaObject::Connection cancellation;
     if (MatchingCancellation *source = token.source()) {
-        cancellation = QObject::connect(source, &MatchingCancellation::cancelled, reply.get(), [&cancelled, raw = reply.get()] {
+        QObject::connect(source, &MatchingCancellation::cancelled, &deadline, [&cancelled, reply] {
             cancelled = true;
-            raw->abort();
+            if (reply)
+                reply->abort();
         });
     }
-    deadline->start(DelayScale::scaled(timeout));
+    // The answer ends the deadline as it comes, not when this frame resumes after it.
+    QObject::connect(reply, &QNetworkReply::finished, &deadline, &QTimer::stop);
+    deadline.start(DelayScale::scaled(timeout));
 
-    co_await reply.get();
-    // The reply is deleted later; nothing may reach this frame's flags after it returns.
-    deadline->stop();
-    QObject::disconnect(cancellation);
+    const ReplyResult result = co_await ReplyWait(reply);
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Codes below the proxy range are the connection's own failures; an HTTP error status is
     // an answer whose body decides.
-    const bool connectionFailed = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
-    const QString errorText = withoutSecret(reply->errorString(), configuration.apiKey);
+    const bool connectionFailed = result.error != QNetworkReply::NoError && result.error < QNetworkReply::ProxyConnectionRefusedError;
     if (cancelled || token.isCancelled()) {
-        exchange.failure = MatchingError{MatchingError::networkDomain, MatchingError::Cancelled, QStringLiteral("cancelled")};
+        exchange.failure = cancelledError();
     } else if (timedOut) {
         exchange.failure = MatchingError{MatchingError::networkDomain, MatchingError::TimedOut,
                                          QStringLiteral("The request timed out.")};
-    } else if (connectionFailed || !status.isValid()) {
-        exchange.failure = networkError(reply->error(), errorText);
+    } else if (connectionFailed || result.httpStatus == 0) {
+        exchange.failure = networkError(result.error, withoutSecret(result.errorString, configuration.apiKey));
     } else {
-        exchange.status = status.toInt();
-        exchange.body = reply->readAll();
+        exchange.status = result.httpStatus;
+        exchange.body = result.body;
     }
     co_return exchange;
 }
@@ -267,7 +267,7 @@ QCoro::Task<std::optional<QString>> MatchingAiTransport::chat(std::shared_ptr<Ma
 
         std::variant<QString, MatchingError> outcome = MatchingError{};
         if (token.isCancelled()) {
-            outcome = MatchingError{MatchingError::networkDomain, MatchingError::Cancelled, QStringLiteral("cancelled")};
+            outcome = cancelledError();
         } else {
             const Exchange exchange = co_await post(configuration, body, configuration.requestTimeout, token);
             if (exchange.failure) {
