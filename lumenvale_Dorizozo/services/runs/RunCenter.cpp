@@ -17,6 +17,8 @@ RunRecord *RunCenter::beginRun(RunKind kind, QObject *runner, RunRecord::Stopper
         return open;
     if (isResearch(kind) && isResearchHeld())
         return nullptr;
+    if (isOutreach(kind) && runIn(RunFlow::Outreach))
+        return nullptr;
     auto *record = new RunRecord(kind, runner, sharedProgressFor(kind), std::move(stop), this);
     m_records.append(record);
     connect(runner, &QObject::destroyed, record, [this, record] {
@@ -51,10 +53,8 @@ void RunCenter::close(RunRecord *record, std::optional<RunOutcome> outcome)
 
 void RunCenter::putProgressToRest(const RunRecord *record)
 {
+    // A shared progress is one open run's at a time: no other run shows it.
     ProcessingStateManager &progress = record->progress();
-    for (const RunRecord *other : std::as_const(m_records))
-        if (other != record && &other->progress() == &progress)
-            return;
     progress.stopEstimatedProgress();
     progress.setIsProcessing(false);
 }
@@ -121,6 +121,14 @@ std::optional<RunOutcome> RunCenter::takeOutcome(RunFlow flow)
     const RunOutcome outcome = *found;
     m_outcomes.erase(found);
     return outcome;
+}
+
+std::optional<RunOutcome> RunCenter::keptOutcome(RunFlow flow) const
+{
+    const auto found = m_outcomes.constFind(flow);
+    if (found == m_outcomes.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 void RunCenter::endSession()
