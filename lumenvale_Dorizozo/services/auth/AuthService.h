@@ -125,8 +125,11 @@ private:
     void setProfileLoadError(const QString &message);
     void storeCurrentUserId(const QString &logPrefix);
     void clearCurrentUserId(const QString &logLine);
-    // A session for another account replaces the signed-in one: what belonged to it goes.
+    // A session for another account replaces the signed-in one: what belonged to it goes, its
+    // runs end as at a sign-out.
     void forgetPreviousAccount(const QString &newUserId);
+    // The signed-in account's session ends (sign-out, a recovery link for another account).
+    void endAccountRuns();
     QCoro::Task<ProfileLoad> loadProfile(QString lowerUserId, bool logResponse);
     QCoro::Task<> takeRecoverySession(QString accessToken, QString refreshToken);
 

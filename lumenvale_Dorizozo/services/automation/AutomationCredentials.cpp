@@ -2,6 +2,7 @@
 
 #include "platform/AppSettings.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 
 #include <QPointer>
 
@@ -20,7 +21,7 @@ AutomationCredentials AutomationCredentials::fromSettings()
 
 QCoro::Task<AutomationCredentials> AutomationCredentials::fromAuthService()
 {
-    AuthService &auth = AuthService::shared();
+    AuthService &auth = SessionServices::currentSession();
     AutomationCredentials credentials = fromSettings();
     credentials.backendUrl = auth.supabaseURL();
     credentials.anonKey = auth.supabaseAnonKey();
