@@ -10,7 +10,6 @@
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
 #include "services/runs/RunCenter.h"
-#include "services/session/SessionServices.h"
 
 #include <QDir>
 
@@ -102,6 +101,27 @@ AuthService &AuthService::shared()
 {
     static AuthService *instance = new AuthService();
     return *instance;
+}
+
+namespace {
+
+QPointer<AuthService> &installedSession()
+{
+    static QPointer<AuthService> session;
+    return session;
+}
+
+} // namespace
+
+AuthService &AuthService::current()
+{
+    AuthService *installed = installedSession();
+    return installed ? *installed : shared();
+}
+
+void AuthService::setCurrent(AuthService *session)
+{
+    installedSession() = session;
 }
 
 AuthService::AuthService(QObject *parent)
@@ -327,7 +347,7 @@ void AuthService::endAccountRuns()
     // run centre the shell works with. Nothing of how they went is kept for the next account.
     NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
     ProcessRegistry::shared().stopAll();
-    SessionServices::currentRuns().endSession();
+    RunCenter::current().endSession();
 }
 
 void AuthService::markAppAsLaunched()

@@ -38,6 +38,11 @@ public:
     static inline const QString urlScheme = QStringLiteral("dorizozo");
 
     static AuthService &shared();
+    // The account session the shell works with: the one its session services installed, else
+    // shared(). Services below that seam reach it here, screens through SessionServices.
+    static AuthService &current();
+    // Makes session current() (none: shared() again); SessionServicesScope does it.
+    static void setCurrent(AuthService *session);
 
     // Builds the backend client (from the settings, or over a freshly started embedded backend)
     // and starts restoring the stored session without waiting for it.

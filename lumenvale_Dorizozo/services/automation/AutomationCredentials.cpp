@@ -2,7 +2,6 @@
 
 #include "platform/AppSettings.h"
 #include "services/auth/AuthService.h"
-#include "services/session/SessionServices.h"
 
 #include <QPointer>
 
@@ -21,7 +20,7 @@ AutomationCredentials AutomationCredentials::fromSettings()
 
 QCoro::Task<AutomationCredentials> AutomationCredentials::fromAuthService()
 {
-    AuthService &auth = SessionServices::currentSession();
+    AuthService &auth = AuthService::current();
     AutomationCredentials credentials = fromSettings();
     credentials.backendUrl = auth.supabaseURL();
     credentials.anonKey = auth.supabaseAnonKey();

@@ -22,6 +22,11 @@ class RunCenter : public QObject
     Q_OBJECT
 public:
     static RunCenter &shared();
+    // The centre the shell works with: the one its session services installed, else shared().
+    // The runs and the account service reach it here, screens through SessionServices.
+    static RunCenter &current();
+    // Makes centre current() (none: shared() again); SessionServicesScope does it.
+    static void setCurrent(RunCenter *centre);
     // A centre of its own (tests); the application uses shared().
     explicit RunCenter(QObject *parent = nullptr);
 
