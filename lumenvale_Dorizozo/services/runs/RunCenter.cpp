@@ -138,11 +138,8 @@ void RunCenter::keepOutcome(RunFlow flow, const RunOutcome &outcome)
 
 std::optional<RunOutcome> RunCenter::takeOutcome(RunFlow flow)
 {
-    const auto found = m_outcomes.constFind(flow);
-    if (found == m_outcomes.constEnd())
-        return std::nullopt;
-    const RunOutcome outcome = *found;
-    m_outcomes.erase(found);
+    std::optional<RunOutcome> outcome = keptOutcome(flow);
+    m_outcomes.remove(flow);
     return outcome;
 }
 
