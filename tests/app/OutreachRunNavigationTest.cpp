@@ -292,11 +292,21 @@ protected:
             ASSERT_NO_FATAL_FAILURE(open(screen.row));
     }
 
+    // The founder closes the board's summary of a warm run's mutual connections, if it is open.
+    void closeSummary()
+    {
+        auto *close = shell->findChild<QAbstractButton *>(QStringLiteral("warmIntroClose"));
+        if (!close || !close->isVisible())
+            return;
+        QTest::mouseClick(close, Qt::LeftButton);
+        InvestorOutreachView *screen = shown<InvestorOutreachView>();
+        EXPECT_TRUE(waitFor([&] { return !screen || !screen->viewModel()->showSummaryPopup(); })) << "the summary closes";
+    }
+
     // Ends the row: the board's summary of a warm run closes, the run's account is free again.
     void endRow()
     {
-        if (InvestorOutreachView *screen = shown<InvestorOutreachView>())
-            screen->viewModel()->setShowSummaryPopup(false);
+        closeSummary();
         EXPECT_TRUE(waitFor([this] { return runs.runs().isEmpty(); }, 120s)) << "no run is left going";
         EXPECT_TRUE(waitFor([] { return ProcessRegistry::shared().runningProcesses().isEmpty(); }, 30s));
     }
@@ -404,8 +414,7 @@ TEST_F(OutreachRunNavigationTest, ARunThatEndsWhileTheFounderIsElsewhereSaysSoOn
         EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }, 30s)) << board().words(*this).toStdString();
         EXPECT_FALSE(board().showsRun(*this));
         EXPECT_FALSE(runs.hasOutcome(RunFlow::Outreach)) << "shown once, then gone";
-        if (InvestorOutreachView *screen = shown<InvestorOutreachView>())
-            screen->viewModel()->setShowSummaryPopup(false);
+        ASSERT_NO_FATAL_FAILURE(closeSummary());
         ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(otherRow, boardRow));
         EXPECT_FALSE(kind.showsFinished(*this)) << "the next visit does not show it again";
         ASSERT_NO_FATAL_FAILURE(endRow());
