@@ -17,6 +17,7 @@
 #include "models/SidebarSelection.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 #include "services/tour/OnboardingTooltipManager.h"
 #include "ui/NoticeStrip.h"
 #include "ui/PillButton.h"
@@ -98,8 +99,8 @@ void ContentView::buildOnboardingNotice(QVBoxLayout *row)
     m_onboardingNotice->setVisible(false);
     PillButton *reopen = m_onboardingNotice->action(QStringLiteral("Complete onboarding"));
     reopen->setObjectName(QStringLiteral("onboardingFailureReopen"));
-    connect(reopen, &QPushButton::clicked, this, [] { AuthService::shared().setShowOnboarding(true); });
-    connect(&AuthService::shared(), &AuthService::showOnboardingChanged, m_onboardingNotice, [this](bool shown) {
+    connect(reopen, &QPushButton::clicked, this, [] { SessionServices::currentSession().setShowOnboarding(true); });
+    connect(&SessionServices::currentSession(), &AuthService::showOnboardingChanged, m_onboardingNotice, [this](bool shown) {
         if (shown)
             m_onboardingNotice->setVisible(false);
     });
@@ -111,7 +112,7 @@ void ContentView::buildOnboardingNotice(QVBoxLayout *row)
 void ContentView::showOnboardingFailure(const QString &message)
 {
     m_onboardingNotice->setMessage(message);
-    m_onboardingNotice->setVisible(!AuthService::shared().showOnboarding());
+    m_onboardingNotice->setVisible(!SessionServices::currentSession().showOnboarding());
 }
 
 void ContentView::refreshProfileNotice()
@@ -169,7 +170,7 @@ QWidget *ContentView::buildScreen(const ContentViewModel::DetailChoice &choice)
 
 void ContentView::bindSheets()
 {
-    AuthService &auth = AuthService::shared();
+    AuthService &auth = SessionServices::currentSession();
     m_onboardingSheet = new SheetPresenter(QStringLiteral("ContentView_Onboarding"), this, [this] {
         auto *onboarding = new OnboardingView(onboardingModel());
         connect(onboarding, &OnboardingView::dismissRequested, m_onboardingSheet, [this] { m_onboardingSheet->setPresented(false); });
@@ -178,7 +179,7 @@ void ContentView::bindSheets()
     m_onboardingSheet->setFrameless(true);
     connect(&auth, &AuthService::showOnboardingChanged, m_onboardingSheet, &SheetPresenter::setPresented);
     connect(m_onboardingSheet, &SheetPresenter::presentedChanged, this, [this](bool presented) {
-        AuthService::shared().setShowOnboarding(presented);
+        SessionServices::currentSession().setShowOnboarding(presented);
         if (!presented)
             m_viewModel->onboardingSheetClosed();
     });
@@ -189,7 +190,7 @@ void ContentView::bindSheets()
         return form;
     });
     connect(&auth, &AuthService::showNewPasswordViewChanged, m_newPasswordSheet, &SheetPresenter::setPresented);
-    connect(m_newPasswordSheet, &SheetPresenter::presentedChanged, this, [](bool presented) { AuthService::shared().setShowNewPasswordView(presented); });
+    connect(m_newPasswordSheet, &SheetPresenter::presentedChanged, this, [](bool presented) { SessionServices::currentSession().setShowNewPasswordView(presented); });
 }
 
 OnboardingViewModel *ContentView::onboardingModel()
@@ -221,8 +222,8 @@ void ContentView::showEvent(QShowEvent *event)
         return;
     m_viewModel->appear();
     // Flags raised before the window existed are presented as soon as it is on screen.
-    m_onboardingSheet->setPresented(AuthService::shared().showOnboarding());
-    m_newPasswordSheet->setPresented(AuthService::shared().showNewPasswordView());
+    m_onboardingSheet->setPresented(SessionServices::currentSession().showOnboarding());
+    m_newPasswordSheet->setPresented(SessionServices::currentSession().showNewPasswordView());
 }
 
 void ContentView::hideEvent(QHideEvent *event)

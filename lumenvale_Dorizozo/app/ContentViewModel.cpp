@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ScreenSizeManager.h"
+#include "services/session/SessionServices.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
 #include <QDebug>
@@ -95,7 +96,7 @@ void ContentViewModel::disappear()
 
 void ContentViewModel::storeCurrentUserId()
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user)
         return;
     const std::optional<QUuid> id = UuidText::parse(user->id);

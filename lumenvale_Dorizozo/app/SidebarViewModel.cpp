@@ -2,6 +2,7 @@
 
 #include "models/SidebarSelection.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 
 SidebarViewModel::SidebarViewModel(SidebarSelection *selection, QObject *parent)
     : QObject(parent)
@@ -54,6 +55,6 @@ void SidebarViewModel::setShowProfile(bool show)
 QCoro::Task<> SidebarViewModel::signOut()
 {
     // A failed sign-out leaves the founder signed in; there is nothing to show for it.
-    const BackendResult<void> result = co_await AuthService::shared().signOut();
+    const BackendResult<void> result = co_await SessionServices::currentSession().signOut();
     Q_UNUSED(result);
 }

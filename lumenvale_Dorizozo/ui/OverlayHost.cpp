@@ -1,5 +1,7 @@
 #include "ui/OverlayHost.h"
 
+#include "ui/DoubleClickShield.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
@@ -16,6 +18,7 @@ OverlayHost::OverlayHost(QWidget *host, QColor backdrop)
     m_layout->setContentsMargins(24, 24, 24, 24);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    DoubleClickShield::watchPresses();
     hide();
     if (host) {
         host->installEventFilter(this);
@@ -79,6 +82,10 @@ void OverlayHost::setPresented(bool presented)
     } else {
         hide();
     }
+    // The click that closed the overlay takes the rest of its double click with it: nothing
+    // behind the overlay gets it.
+    if (!presented)
+        DoubleClickShield::endDoubleClick();
     Q_EMIT isPresentedChanged(presented);
 }
 

@@ -1,5 +1,6 @@
 // Lays a dimmed backdrop over a whole window with a card centred on it, while its presented
-// flag is true. Clicking the backdrop closes it only when that is allowed.
+// flag is true. Clicking the backdrop closes it only when that is allowed. The second click of a
+// double click that closed it reaches nothing behind it.
 #pragma once
 
 #include <QColor>

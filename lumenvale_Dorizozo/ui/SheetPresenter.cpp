@@ -1,6 +1,7 @@
 #include "ui/SheetPresenter.h"
 
 #include "services/infra/PopupManager.h"
+#include "ui/DoubleClickShield.h"
 #include "ui/SheetDialog.h"
 #include "ui/WindowTranslucency.h"
 
@@ -122,6 +123,7 @@ void SheetPresenter::setPresented(bool presented)
 void SheetPresenter::open()
 {
     QWidget *window = m_presenter ? m_presenter->window() : nullptr;
+    DoubleClickShield::watchPresses();
     auto *dialog = new GuardedSheetDialog(window);
     dialog->setObjectName(m_popupId);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -185,5 +187,8 @@ void SheetPresenter::finish()
     if (m_presenter)
         m_presenter->window()->removeEventFilter(this);
     m_dialog = nullptr;
+    // The click that closed the sheet takes the rest of its double click with it: the window it
+    // covered does not get it.
+    DoubleClickShield::endDoubleClick();
     Q_EMIT presentedChanged(false);
 }

@@ -1,7 +1,8 @@
 // A sheet bound two ways to a flag: presenting opens a window-modal dialog around freshly
 // built content, closing it by any means clears the flag. While open, the sheet is listed in
 // the popup registry under its id, so that closing all popups closes it too. Content that
-// implements SheetCloseGuard has a say when the user closes the sheet.
+// implements SheetCloseGuard has a say when the user closes the sheet. The second click of a
+// double click that closed it reaches nothing in the window it covered.
 #pragma once
 
 #include <QDialog>

@@ -1,6 +1,7 @@
 #include "AutomationTestSupport.h"
 
 #include "platform/AppSettings.h"
+#include "platform/SignalWait.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 #include "support/TestPaths.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace automation_test {
 
@@ -208,6 +210,50 @@ void ScopedSettings::set(const QString &key, const QString &value)
     if (!auth.currentUser())
         return ::testing::AssertionFailure() << "signed up, but no user is signed in";
     return ::testing::AssertionSuccess();
+}
+
+struct HeldCredentials::State
+{
+    AutomationCredentialsProvider provider;
+    QTimer gate;
+    int waiting = 0;
+    bool released = false;
+};
+
+HeldCredentials::HeldCredentials(AutomationCredentialsProvider provider)
+    : m_state(std::make_shared<State>())
+{
+    m_state->provider = std::move(provider);
+    m_state->gate.setSingleShot(true);
+}
+
+HeldCredentials::~HeldCredentials()
+{
+    release();
+}
+
+AutomationCredentialsProvider HeldCredentials::provider() const
+{
+    return [state = m_state]() -> QCoro::Task<AutomationCredentials> {
+        if (!state->released) {
+            ++state->waiting;
+            const bool opened = co_await SignalWait(&state->gate, &QTimer::timeout);
+            Q_UNUSED(opened);
+            --state->waiting;
+        }
+        co_return co_await fetchCredentials(state->provider);
+    };
+}
+
+int HeldCredentials::waiting() const
+{
+    return m_state->waiting;
+}
+
+void HeldCredentials::release()
+{
+    m_state->released = true;
+    m_state->gate.start(0);
 }
 
 bool writeDemoSource(const QJsonArray &investors, const QString &folder, const QTemporaryDir &scratch)

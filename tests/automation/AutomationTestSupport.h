@@ -120,6 +120,27 @@ private:
     std::unique_ptr<PythonBridgeService> m_bridge;
 };
 
+// Holds a bridge's launches at their credentials, as a slow renewal of the session would: a
+// launch waits until release(), then goes on with what `provider` gives. Released when destroyed.
+class HeldCredentials
+{
+public:
+    explicit HeldCredentials(AutomationCredentialsProvider provider);
+    ~HeldCredentials();
+    HeldCredentials(const HeldCredentials &) = delete;
+    HeldCredentials &operator=(const HeldCredentials &) = delete;
+
+    // What the bridge is given (PythonBridgeService::setCredentialsProvider).
+    AutomationCredentialsProvider provider() const;
+    // How many launches wait now.
+    int waiting() const;
+    void release();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
 // Application settings for one test, taken back at its end.
 class ScopedSettings
 {

@@ -5,6 +5,8 @@
 #include "AutomationTestSupport.h"
 
 #include "platform/DelayScale.h"
+#include "platform/ProcessRegistry.h"
+#include "platform/SystemLog.h"
 #include "services/automation/ColdOutreachRun.h"
 #include "services/automation/WarmIntroResearchRun.h"
 #include "services/runs/ProcessingStateManager.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace automation_test;
@@ -153,5 +156,71 @@ TEST_F(BoardRunRecordTest, ARunEndsItsRecordHoweverItEnds)
                 EXPECT_FALSE(outcome.has_value()) << "nothing is kept";
             }
         }
+    }
+}
+
+// One script drives the founder's LinkedIn account at a time: while a run of either kind goes on,
+// a start of the other kind is refused with nothing started, and the run going on keeps its
+// progress and its child.
+TEST_F(BoardRunRecordTest, WhileOneOutreachRunGoesOnAnotherOfEitherKindIsRefused)
+{
+    const QList<BoardRunKind> kinds = boardRunKinds();
+    for (const BoardRunKind &first : kinds) {
+        const BoardRunKind &second = first.kind == RunKind::ColdOutreach ? kinds.at(1) : kinds.at(0);
+        SCOPED_TRACE(std::string(first.name) + " going on, " + second.name + " started");
+        BridgeFixture fixture;
+        fixture.installScript(QStringLiteral("waiting_agent.py"), second.script);
+        QPointer<QProcess> child = startWaitingRun(first, fixture);
+        ASSERT_TRUE(child);
+
+        EXPECT_FALSE(second.start(fixture.bridge(), runs));
+        EXPECT_EQ(runs.runOf(second.kind), nullptr);
+        EXPECT_FALSE(second.run(fixture.bridge()).isRunning());
+        EXPECT_TRUE(runs.outreachProgress().isProcessing()) << "the refusal left the run going on its progress";
+        EXPECT_EQ(runs.runIn(RunFlow::Outreach)->kind(), first.kind);
+        EXPECT_EQ(child->state(), QProcess::Running);
+
+        runs.runOf(first.kind)->requestStop();
+        ASSERT_TRUE(waitFor([&] { return ended(child); }, 30s));
+        QPointer<QProcess> next = startWaitingRun(second, fixture);
+        EXPECT_TRUE(next) << "once the first has ended the account is free";
+        runs.runOf(second.kind)->requestStop();
+        ASSERT_TRUE(waitFor([&] { return ended(next); }, 30s));
+        runs.takeOutcome(RunFlow::Outreach);
+    }
+}
+
+// A Stop while the launch still waits (here for the session's credentials) ends the run at once,
+// and the launch that comes through afterwards starts no script for it.
+TEST_F(BoardRunRecordTest, AStopWhileTheLaunchWaitsEndsTheRunAndStartsNoChild)
+{
+    for (const BoardRunKind &kind : boardRunKinds()) {
+        SCOPED_TRACE(kind.name);
+        BridgeFixture fixture;
+        fixture.installScript(QStringLiteral("waiting_agent.py"), kind.script);
+        const AutomationCredentials given = fixture.credentials;
+        HeldCredentials held([given]() -> QCoro::Task<AutomationCredentials> { co_return given; });
+        fixture.bridge().setCredentialsProvider(held.provider());
+        ASSERT_TRUE(kind.start(fixture.bridge(), runs));
+        ASSERT_TRUE(waitFor([&] { return held.waiting() == 1; }, 120s)) << "the launch waits for its credentials";
+
+        runs.runOf(kind.kind)->requestStop();
+        EXPECT_EQ(runs.runOf(kind.kind), nullptr) << "the run ends at once";
+        const std::optional<RunOutcome> outcome = runs.takeOutcome(RunFlow::Outreach);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->end, RunEnd::Stopped);
+        EXPECT_EQ(outcome->message, BoardAutomationRun::stoppedMessage);
+        EXPECT_FALSE(runs.outreachProgress().isProcessing());
+
+        SystemLog::shared().clear();
+        held.release();
+        ASSERT_TRUE(waitFor([&] { return held.waiting() == 0; }));
+        QCoreApplication::processEvents();
+        const QList<LogEntry> lines = SystemLog::shared().entries();
+        EXPECT_TRUE(std::none_of(lines.cbegin(), lines.cend(), [&](const LogEntry &line) {
+            return line.message.startsWith(QStringLiteral("Running %1 with command").arg(kind.script));
+        })) << "no script started for the stopped run";
+        EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
+        EXPECT_FALSE(runs.hasOutcome(RunFlow::Outreach)) << "the launch that came through says nothing more";
     }
 }

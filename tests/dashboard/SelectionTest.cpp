@@ -2,6 +2,7 @@
 
 #include "features/dashboard/WorkflowLists.h"
 #include "models/UuidText.h"
+#include "services/research/ResearchLimits.h"
 #include "support/RunTask.h"
 
 #include <QJsonArray>
@@ -101,7 +102,7 @@ TEST_F(SelectionTest, WithoutAUsableLimitTheDefaultHolds)
 {
     updateProfile({{QStringLiteral("daily_limit"), QStringLiteral("25.0")}});
     auto dashboard = makeDashboard();
-    EXPECT_EQ(runTask(dashboard->getDailyLimit(userId)), DashboardViewModel::defaultDailyLimit);
+    EXPECT_EQ(runTask(dashboard->getDailyLimit(userId)), ResearchLimits::defaultDailyLimit);
     updateProfile({{QStringLiteral("daily_limit"), QStringLiteral("-3")}});
     EXPECT_EQ(runTask(dashboard->getDailyLimit(userId)), -3);
 }

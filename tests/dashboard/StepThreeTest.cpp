@@ -101,7 +101,10 @@ TEST_F(StepThreeTest, ContainerChoosesItsScreen)
     EXPECT_EQ(CRMOutreachView::screenFor(true, true, true, true), Screen::review);
     EXPECT_EQ(CRMOutreachView::screenFor(false, true, true, true), Screen::sending);
     EXPECT_EQ(CRMOutreachView::screenFor(false, true, true, false), Screen::table);
-    EXPECT_EQ(CRMOutreachView::screenFor(false, true, false, true), Screen::review);
+    // Requests going on show on a step three shown again, before anything is reviewed there.
+    EXPECT_EQ(CRMOutreachView::screenFor(false, true, false, true), Screen::sending);
+    EXPECT_EQ(CRMOutreachView::screenFor(false, false, false, true), Screen::sending);
+    EXPECT_EQ(CRMOutreachView::screenFor(false, true, false, false), Screen::review);
 }
 
 TEST_F(StepThreeTest, ReasonsPhotoAddressesAndScoreColours)

@@ -77,28 +77,6 @@ TEST(WorkflowRowsTest, CompleteProfileNeedsAReasonOrTheNotFoundMarker)
     EXPECT_FALSE(rows.value()[3].isComplete());
 }
 
-struct LimitCase
-{
-    std::optional<const char *> text;
-    std::optional<qint64> limit;
-};
-
-class DailyLimitTextTest : public ::testing::TestWithParam<LimitCase>
-{
-};
-
-TEST_P(DailyLimitTextTest, ParsesWholeNumbersOnly)
-{
-    const std::optional<QString> text = GetParam().text ? std::optional<QString>(QString::fromUtf8(*GetParam().text)) : std::nullopt;
-    EXPECT_EQ(WorkflowLists::parseDailyLimit(text), GetParam().limit);
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, DailyLimitTextTest,
-                         ::testing::Values(LimitCase{"25", 25}, LimitCase{"+25", 25}, LimitCase{"-3", -3}, LimitCase{"0", 0},
-                                           LimitCase{" 25", std::nullopt}, LimitCase{"25.0", std::nullopt}, LimitCase{"abc", std::nullopt},
-                                           LimitCase{"1,000", std::nullopt}, LimitCase{"+", std::nullopt}, LimitCase{"", std::nullopt},
-                                           LimitCase{std::nullopt, std::nullopt}, LimitCase{"99999999999999999999", std::nullopt}));
-
 TEST(WorkflowListsTest, NameListsSplitTrimAndJoin)
 {
     EXPECT_EQ(WorkflowLists::nameList(QStringLiteral("Fintech,  SaaS ,,AI")), (QStringList{"Fintech", "SaaS", "AI"}));

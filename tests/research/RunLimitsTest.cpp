@@ -16,9 +16,18 @@ TEST(ResearchLimitsTest, SettingsAreWholeNumbersOrTheDefaultsAndNeverBelowOne)
         std::optional<QString> text;
         std::optional<qint64> read;
     };
-    const QList<Case> cases = {{QStringLiteral("25"), 25},        {QStringLiteral("+25"), 25},  {QStringLiteral("-3"), -3},
-                               {QStringLiteral(" 25"), std::nullopt}, {QStringLiteral("25 profiles"), std::nullopt},
-                               {QString(), std::nullopt},          {std::nullopt, std::nullopt},
+    const QList<Case> cases = {{QStringLiteral("25"), 25},
+                               {QStringLiteral("+25"), 25},
+                               {QStringLiteral("-3"), -3},
+                               {QStringLiteral("0"), 0},
+                               {QStringLiteral(" 25"), std::nullopt},
+                               {QStringLiteral("25\n"), std::nullopt},
+                               {QStringLiteral("25 profiles"), std::nullopt},
+                               {QStringLiteral("25.0"), std::nullopt},
+                               {QStringLiteral("1,000"), std::nullopt},
+                               {QStringLiteral("+"), std::nullopt},
+                               {QString(), std::nullopt},
+                               {std::nullopt, std::nullopt},
                                {QStringLiteral("99999999999999999999"), std::nullopt}};
     for (const Case &c : cases)
         EXPECT_EQ(ResearchLimits::wholeDecimal(c.text), c.read) << c.text.value_or(QStringLiteral("<none>")).toStdString();

@@ -1,6 +1,6 @@
-// The session's run records: one research run at a time, a record ends with its run object,
-// an outcome waits until a screen of its flow takes it, and a sign-out stops every run and keeps
-// nothing of the account that went.
+// The session's run records: one research run and one outreach run at a time, a record ends
+// with its run object, an outcome waits until a screen of its flow takes it, and a sign-out stops
+// every run and keeps nothing of the account that went.
 #include "services/runs/RunCenter.h"
 
 #include <QSignalSpy>
@@ -9,26 +9,33 @@
 
 #include <memory>
 
-TEST(RunCenterTest, OneResearchRunAtATimeBesideRunsOfOtherKinds)
+TEST(RunCenterTest, OneResearchRunAndOneOutreachRunAtATimeBesideRunsOfOtherKinds)
 {
     RunCenter center;
-    QObject longList, shortlist, matching, board;
+    QObject longList, shortlist, matching, board, workflowStepThree;
 
     RunRecord *research = center.beginRun(RunKind::LongListResearch, &longList);
     ASSERT_NE(research, nullptr);
     EXPECT_EQ(center.beginRun(RunKind::LongListResearch, &longList), research) << "the runner gets its record back";
     EXPECT_EQ(center.beginRun(RunKind::ShortlistRerun, &shortlist), nullptr) << "a second research run is refused";
     ASSERT_NE(center.beginRun(RunKind::BulkMatching, &matching), nullptr);
-    ASSERT_NE(center.beginRun(RunKind::ColdOutreach, &board), nullptr);
+    RunRecord *warm = center.beginRun(RunKind::WarmOutreach, &board);
+    ASSERT_NE(warm, nullptr) << "outreach runs beside research";
+    EXPECT_EQ(center.beginRun(RunKind::WarmOutreach, &board), warm);
+    // One script drives the founder's LinkedIn account at a time, whichever kind and screen.
+    EXPECT_EQ(center.beginRun(RunKind::ColdOutreach, &workflowStepThree), nullptr) << "a second outreach run is refused";
 
     EXPECT_EQ(center.researchHolder(), &longList);
     EXPECT_EQ(center.runIn(RunFlow::Search)->runner(), &matching);
-    EXPECT_EQ(center.runOf(RunKind::ColdOutreach)->flow(), RunFlow::Outreach);
+    EXPECT_EQ(center.runIn(RunFlow::Outreach), warm);
     EXPECT_EQ(center.runs().size(), 3);
 
     center.endRun(&longList);
     EXPECT_FALSE(center.isResearchHeld());
     EXPECT_NE(center.beginRun(RunKind::ShortlistRerun, &shortlist), nullptr);
+    center.endRun(&board);
+    ASSERT_NE(center.beginRun(RunKind::ColdOutreach, &workflowStepThree), nullptr);
+    EXPECT_EQ(center.runOf(RunKind::ColdOutreach)->flow(), RunFlow::Outreach);
 }
 
 TEST(RunCenterTest, ResearchAndBoardRunsShareTheirProgressEveryOtherRunHasItsOwn)
@@ -60,23 +67,22 @@ TEST(RunCenterTest, ARunObjectThatGoesEndsItsRecordAndLetsTheResearchGo)
     EXPECT_FALSE(center.hasOutcome(RunFlow::Shortlist)) << "a run that said nothing leaves nothing to show";
 }
 
-TEST(RunCenterTest, ARunObjectThatGoesMidRunLeavesNoProgressRunningThatNoOtherRunShares)
+TEST(RunCenterTest, ARunObjectThatGoesMidRunLeavesNoProgressRunning)
 {
     RunCenter center;
     auto research = std::make_unique<QObject>();
     auto cold = std::make_unique<QObject>();
-    auto warm = std::make_unique<QObject>();
     center.beginRun(RunKind::LongListResearch, research.get())->progress().setIsProcessing(true);
     center.beginRun(RunKind::ColdOutreach, cold.get())->progress().setIsProcessing(true);
-    center.beginRun(RunKind::WarmOutreach, warm.get());
 
     research.reset();
-    cold.reset();
     EXPECT_FALSE(center.researchProgress().isProcessing());
-    EXPECT_TRUE(center.outreachProgress().isProcessing()) << "the warm run still shows its progress there";
+    EXPECT_TRUE(center.outreachProgress().isProcessing()) << "the cold run goes on";
 
-    warm.reset();
+    cold.reset();
     EXPECT_FALSE(center.outreachProgress().isProcessing());
+    QObject warm;
+    EXPECT_NE(center.beginRun(RunKind::WarmOutreach, &warm), nullptr) << "the account is free again";
 }
 
 TEST(RunCenterTest, AnOutcomeWaitsForTheFirstScreenOfItsFlowOnly)

@@ -1,6 +1,7 @@
 #include "features/csv/TopButtonSectionView.h"
 
 #include "models/Palette.h"
+#include "ui/DoubleClickShield.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/TextStyle.h"
@@ -122,6 +123,8 @@ TopButtonSectionView::TopButtonSectionView(QWidget *parent)
     row->addStretch();
     row->addWidget(m_addButton);
     stack()->addLayout(row);
+    // The run's Stop appears as the run starts: a double click starts and no more.
+    DoubleClickShield::guard(m_runButton);
     connect(m_runButton, &QPushButton::clicked, this, &TopButtonSectionView::startResearchRequested);
     connect(m_addButton, &QPushButton::clicked, this, &TopButtonSectionView::selectFileRequested);
 }

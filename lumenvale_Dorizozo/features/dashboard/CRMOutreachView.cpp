@@ -18,13 +18,14 @@
 CRMOutreachView::Screen CRMOutreachView::screenFor(bool isInvestorReviewActive, bool hasInvestorsForReview, bool allInvestorsReviewed,
                                                    bool isLoadingOutreach)
 {
+    if (isInvestorReviewActive && hasInvestorsForReview)
+        return Screen::review;
+    // Connection requests going on show, also on a step shown again before anything is reviewed.
+    if (isLoadingOutreach)
+        return Screen::sending;
     if (!hasInvestorsForReview)
         return Screen::empty;
-    if (isInvestorReviewActive)
-        return Screen::review;
-    if (allInvestorsReviewed)
-        return isLoadingOutreach ? Screen::sending : Screen::table;
-    return Screen::review;
+    return allInvestorsReviewed ? Screen::table : Screen::review;
 }
 
 CRMOutreachView::CRMOutreachView(DashboardViewModel *dashboard, QWidget *parent)
@@ -36,6 +37,12 @@ CRMOutreachView::CRMOutreachView(DashboardViewModel *dashboard, QWidget *parent)
     setObjectName(QStringLiteral("crmOutreachView"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_outreachError = TextStyle::label(QString(), 13, QFont::Medium, Palette::systemRed(), this);
+    m_outreachError->setObjectName(QStringLiteral("crmOutreachError"));
+    m_outreachError->setWordWrap(true);
+    m_outreachError->hide();
+    column->addWidget(m_outreachError);
     m_content = new QStackedWidget(this);
     m_review = new InvestorReviewStackView(dashboard, m_content);
     m_table = new CRMTableView(dashboard, m_content);
@@ -118,7 +125,9 @@ void CRMOutreachView::refresh()
     const DashboardViewModel &dashboard = *m_dashboard;
     m_screen = screenFor(dashboard.isInvestorReviewActive(), !dashboard.investorsForReview().isEmpty(), dashboard.allInvestorsReviewed(),
                          dashboard.isLoadingOutreach());
-    m_sendingCount->setText(QStringLiteral("Processing %1 investors").arg(dashboard.investorsForReview().size()));
+    m_sendingCount->setText(QStringLiteral("Processing %1 investors").arg(dashboard.outreachProfileCount()));
+    m_outreachError->setText(dashboard.outreachError());
+    m_outreachError->setVisible(!dashboard.outreachError().isEmpty());
     switch (m_screen) {
     case Screen::review:
         m_content->setCurrentWidget(m_review);

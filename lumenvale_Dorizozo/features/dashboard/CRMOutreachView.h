@@ -1,6 +1,7 @@
 // Step three's content: the review stack while investors wait for a decision, the sending state
-// while the connection requests start, the CRM table once everyone is decided, and "No Investors
-// to Review" without a review list. The choice follows the workflow's flags and its count of
+// while connection requests go on (after a return to the step too), the CRM table once everyone
+// is decided, and "No Investors to Review" without a review list; above each, why the last
+// outreach run could not start or ended early, if it did. The choice follows the workflow's flags and its count of
 // distinct decided investors; the first showing starts the review in the normal flow.
 #pragma once
 
@@ -37,6 +38,7 @@ private:
 
     QPointer<DashboardViewModel> m_dashboard;
     Screen m_screen = Screen::empty;
+    QLabel *m_outreachError = nullptr;
     QStackedWidget *m_content = nullptr;
     InvestorReviewStackView *m_review = nullptr;
     CRMTableView *m_table = nullptr;

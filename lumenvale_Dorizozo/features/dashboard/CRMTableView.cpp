@@ -32,10 +32,6 @@ CRMTableView::CRMTableView(CRMTableViewModel *viewModel, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    m_error = TextStyle::label(QString(), 13, QFont::Medium, Palette::systemRed(), this);
-    m_error->setObjectName(QStringLiteral("crmOutreachError"));
-    m_error->setWordWrap(true);
-    column->addWidget(m_error);
     auto *header = new InvestorTableHeader(InvestorTableHeader::crmColumns(), CRMResultRowDelegate::inset, QStringLiteral("crm"), this);
     column->addWidget(header);
 
@@ -93,8 +89,6 @@ void CRMTableView::refresh()
     const QList<Investor> approved = m_viewModel->approvedInvestors();
     m_model->setRows(approved, m_viewModel->isLoadingOutreach());
     m_content->setCurrentWidget(approved.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
-    m_error->setText(m_viewModel->outreachError());
-    m_error->setVisible(!m_error->text().isEmpty());
     loadPhotos();
 }
 

@@ -1,7 +1,6 @@
 // Step three's CRM table: the CRM header above the approved investors (at most 500 points of
-// rows), or, with none approved, the invitation to search investors by hand; above them why the
-// last outreach run failed, if it did. A row opens the investor's detail sheet. The logic is
-// CRMTableViewModel's.
+// rows), or, with none approved, the invitation to search investors by hand. A row opens the
+// investor's detail sheet. The logic is CRMTableViewModel's.
 #pragma once
 
 #include <QWidget>
@@ -10,7 +9,6 @@ class CRMResultModel;
 class CRMResultRowDelegate;
 class CRMTableViewModel;
 class DashboardViewModel;
-class QLabel;
 class QListView;
 class QStackedWidget;
 
@@ -38,7 +36,6 @@ private:
     void openDetail(int row);
 
     CRMTableViewModel *m_viewModel;
-    QLabel *m_error = nullptr;
     QStackedWidget *m_content = nullptr;
     QListView *m_list = nullptr;
     QWidget *m_empty = nullptr;

@@ -10,6 +10,7 @@
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "models/Palette.h"
 #include "services/infra/ConsoleLine.h"
+#include "ui/DoubleClickShield.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
@@ -157,6 +158,8 @@ void CurrentStepView::buildHeader()
     m_control = new PillButton(QString(), stepButtonStyle(), this);
     m_control->setObjectName(QStringLiteral("stepControl"));
     m_control->setMinimumWidth(180);
+    // A step's start turns into its Stop under the pointer: a double click starts and no more.
+    DoubleClickShield::guard(m_control);
     connect(m_control, &QPushButton::clicked, this, &CurrentStepView::stepControlClicked);
     m_pulse = new PulseEffect(m_control);
     row->addWidget(m_control, 0, Qt::AlignVCenter);

@@ -171,6 +171,9 @@ CurrentStepViewModel::StepThreeControl CurrentStepViewModel::stepThreeControl(bo
 {
     const bool allDecided = m_dashboard->allInvestorsReviewed() || m_dashboard->investorsForReview().isEmpty();
     const bool reviewing = m_dashboard->isInvestorReviewActive();
+    // Connection requests going on can be stopped from here, whatever the review has left.
+    if (m_dashboard->isLoadingOutreach() && !reviewing)
+        return StepThreeControl::Outreach;
     if (!allDecided)
         return reviewing ? (isExecuting ? StepThreeControl::Processing : StepThreeControl::None) : StepThreeControl::StartReview;
     if (!m_dashboard->approvedInvestors().isEmpty() && !reviewing)

@@ -7,6 +7,7 @@
 #include "models/UuidText.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/LinkedInLinkNormalizers.h"
+#include "services/research/ResearchLimits.h"
 
 #include <QHash>
 
@@ -159,25 +160,25 @@ QCoro::Task<BackendResult<QList<AngelInvestor>>> DashboardViewModel::fetchInvest
 
 QCoro::Task<qint64> DashboardViewModel::getDailyLimit(QUuid userId)
 {
-    const QString fallback = QStringLiteral(", using default: %1").arg(defaultDailyLimit);
+    const QString fallback = QStringLiteral(", using default: %1").arg(ResearchLimits::defaultDailyLimit);
     if (!m_context.client)
-        co_return defaultDailyLimit;
+        co_return ResearchLimits::defaultDailyLimit;
     BackendQuery query = m_context.client->from(QStringLiteral("onboarding_profiles"));
     query.select(QStringLiteral("daily_limit")).eq(QStringLiteral("user_id"), userId).single();
     const BackendResult<QueryResponse> response = co_await query.execute();
     if (!response) {
         printConsoleLine(QStringLiteral("❌ [DAILY_LIMIT_SORT] Error getting daily limit: %1").arg(response.error().description()) + fallback);
-        co_return defaultDailyLimit;
+        co_return ResearchLimits::defaultDailyLimit;
     }
     const auto row = WorkflowRows::DailyLimitProfile::fromJson(response->object());
     if (!row) {
         printConsoleLine(QStringLiteral("❌ [DAILY_LIMIT_SORT] Error getting daily limit: %1").arg(row.error().description()) + fallback);
-        co_return defaultDailyLimit;
+        co_return ResearchLimits::defaultDailyLimit;
     }
-    const std::optional<qint64> limit = WorkflowLists::parseDailyLimit(row->daily_limit);
+    const std::optional<qint64> limit = ResearchLimits::wholeDecimal(row->daily_limit);
     if (!limit) {
-        printConsoleLine(QStringLiteral("⚠️ [DAILY_LIMIT_SORT] No daily_limit found or invalid format, using default: 100"));
-        co_return defaultDailyLimit;
+        printConsoleLine(QStringLiteral("⚠️ [DAILY_LIMIT_SORT] No daily_limit found or invalid format, using default: %1").arg(ResearchLimits::defaultDailyLimit));
+        co_return ResearchLimits::defaultDailyLimit;
     }
     printConsoleLine(QStringLiteral("📊 [DAILY_LIMIT_SORT] Retrieved daily limit: %1").arg(*limit));
     co_return *limit;

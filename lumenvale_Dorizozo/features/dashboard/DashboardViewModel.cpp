@@ -9,6 +9,9 @@
 #include "services/automation/OutreachEnd.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/WorkflowResearchRun.h"
+#include "services/runs/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonObject>
 
@@ -19,6 +22,7 @@ DashboardViewModel::DashboardViewModel(WorkflowContext context, QObject *parent)
     , m_context(std::move(context))
 {
     setupNotificationObservers();
+    followOutreachRun();
     restoreStoredStep();
     takeUpResearchRunInProgress();
 }
@@ -233,6 +237,9 @@ void DashboardViewModel::setupNotificationObservers()
         refreshSingleInvestorStatus(url.toString());
     });
     m_outreachCompleteObserver = center.observe(QStringLiteral("OutreachProcessComplete"), this, [this](const QVariantMap &info) {
+        // The end of a child the founder stopped: the step said so when the run ended.
+        if (!m_isLoadingOutreach)
+            return;
         if (const std::optional<QString> endedEarly = outreachEndedEarlyMessage(info)) {
             printConsoleLine(QStringLiteral("❌ Outreach process ended early: %1").arg(info.value(QStringLiteral("error")).toString()));
             setIsLoadingOutreach(false);
@@ -243,6 +250,36 @@ void DashboardViewModel::setupNotificationObservers()
         setIsLoadingOutreach(false);
         NotificationCenter::shared().post(QStringLiteral("NavigateToInvestorOutreach"));
     });
+}
+
+void DashboardViewModel::followOutreachRun()
+{
+    RunCenter &runs = SessionServices::currentRuns();
+    m_isLoadingOutreach = runs.runOf(RunKind::ColdOutreach) != nullptr;
+    connect(&runs, &RunCenter::runStarted, this, [this](RunRecord *record) {
+        if (record->kind() == RunKind::ColdOutreach)
+            setIsLoadingOutreach(true);
+    });
+    connect(&runs, &RunCenter::runEnded, this, [this](RunFlow, RunKind kind) {
+        if (kind == RunKind::ColdOutreach)
+            outreachRunEnded();
+    });
+}
+
+void DashboardViewModel::outreachRunEnded()
+{
+    setIsLoadingOutreach(false);
+    // The board takes the outcome when it shows next; a finished run sends the founder there.
+    const std::optional<RunOutcome> outcome = SessionServices::currentRuns().keptOutcome(RunFlow::Outreach);
+    if (outcome && outcome->end != RunEnd::Finished)
+        setOutreachError(outcome->message);
+}
+
+qint64 DashboardViewModel::outreachProfileCount() const
+{
+    if (const RunRecord *run = SessionServices::currentRuns().runOf(RunKind::ColdOutreach))
+        return run->progress().totalProfiles();
+    return m_investorsForReview.size();
 }
 
 void DashboardViewModel::removeNotificationObservers()

@@ -42,7 +42,6 @@ public:
     static constexpr int researchAttemptsPerInvestor = 3;
     static constexpr int researchBatchSize = 10;
     static constexpr int inFilterChunk = 500;
-    static constexpr qint64 defaultDailyLimit = 100;
 
     explicit DashboardViewModel(WorkflowContext context = WorkflowContext::fromAuthService(), QObject *parent = nullptr);
     ~DashboardViewModel() override;
@@ -109,6 +108,9 @@ public:
     void setHasStartedOutreach(bool started);
     // Why the last outreach run could not start or stopped early; empty otherwise.
     QString outreachError() const { return m_outreachError; }
+    // How many investors the connection requests going on are sent to (the review list's size
+    // while none go on).
+    qint64 outreachProfileCount() const;
     void setOutreachError(const QString &error);
     bool allInvestorsReviewed() const;
 
@@ -186,6 +188,11 @@ Q_SIGNALS:
 private:
     void setupNotificationObservers();
     void removeNotificationObservers();
+    // The connection requests run as the session's cold outreach, wherever they were started and
+    // whichever screen is shown: step three shows one going on, also when it is shown again, and
+    // says how it ended when it ends there.
+    void followOutreachRun();
+    void outreachRunEnded();
     // Opens at the step the founder was on last: step two as it is, step three as the direct
     // jump does (the approved investors still to contact).
     void restoreStoredStep();

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -86,6 +87,13 @@ QWidget *InvestorReviewStackView::buildPreparing()
     return page;
 }
 
+void InvestorReviewStackView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && m_viewModel->content() == InvestorReviewStackViewModel::Content::card)
+        m_viewModel->cardAppeared();
+}
+
 InvestorReviewCard *InvestorReviewStackView::card() const
 {
     return m_card;
@@ -103,7 +111,8 @@ void InvestorReviewStackView::refresh()
     case InvestorReviewStackViewModel::Content::card:
         showCard(current->supabaseId());
         m_content->setCurrentWidget(m_cardArea);
-        m_viewModel->cardAppeared();
+        if (isVisible())
+            m_viewModel->cardAppeared();
         return;
     case InvestorReviewStackViewModel::Content::completion:
         printConsoleLine(QStringLiteral("  ✅ All investors reviewed - showing completion view"));

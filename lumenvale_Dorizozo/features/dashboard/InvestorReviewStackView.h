@@ -29,6 +29,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A card built while step three showed something else (connection requests going on)
+    // appears to the founder only now.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildCompletion();

@@ -12,7 +12,7 @@ namespace {
 
 std::optional<QUuid> workflowUserOfAuthService()
 {
-    const AuthService &auth = AuthService::shared();
+    const AuthService &auth = SessionServices::currentSession();
     if (!auth.currentUser())
         return std::nullopt;
     return UuidText::parse(auth.currentUser()->id);
@@ -20,7 +20,7 @@ std::optional<QUuid> workflowUserOfAuthService()
 
 QCoro::Task<> refreshProfileOfAuthService()
 {
-    co_await AuthService::shared().refreshProfile();
+    co_await SessionServices::currentSession().refreshProfile();
 }
 
 } // namespace
@@ -28,7 +28,7 @@ QCoro::Task<> refreshProfileOfAuthService()
 WorkflowContext WorkflowContext::fromAuthService()
 {
     WorkflowContext context;
-    context.client = AuthService::shared().supabase();
+    context.client = SessionServices::currentSession().supabase();
     context.currentUserId = &workflowUserOfAuthService;
     context.makeResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return new PipelineResearchRun(parent); };
     context.attachResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return PipelineResearchRun::attach(parent); };
@@ -36,7 +36,7 @@ WorkflowContext WorkflowContext::fromAuthService()
     // The requests run as the board's cold outreach: the board shows them and their end.
     context.runConnectionRequests = [](const QStringList &links, AutomationCompletion completion) {
         if (!ColdOutreachRun::of(SessionServices::currentBridge()).start(links, SessionServices::currentRuns(), completion))
-            completion(AutomationResult::failure(QStringLiteral("Connection requests are already being sent")), nullptr);
+            completion(AutomationResult::failure(BoardAutomationRun::accountBusyMessage), nullptr);
     };
     context.stopConnectionRequests = [] {
         if (RunRecord *run = SessionServices::currentRuns().runOf(RunKind::ColdOutreach))

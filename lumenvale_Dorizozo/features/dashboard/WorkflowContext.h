@@ -35,6 +35,7 @@ struct WorkflowContext
     std::function<void()> stopConnectionRequests;
     std::function<void()> cancelMatching;
 
-    // The account service's session, the shared bridge and matching engine.
+    // The session services the shell installed: the account session, the bridge, the run centre
+    // and the matching engine.
     static WorkflowContext fromAuthService();
 };

@@ -121,23 +121,6 @@ QString joinedNames(const QStringList &names)
     return IndustryTable::joinNames(names);
 }
 
-std::optional<qint64> parseDailyLimit(const std::optional<QString> &text)
-{
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    const qsizetype digitsFrom = (text->front() == QLatin1Char('+') || text->front() == QLatin1Char('-')) ? 1 : 0;
-    if (digitsFrom == text->size())
-        return std::nullopt;
-    for (qsizetype at = digitsFrom; at < text->size(); ++at) {
-        const QChar character = text->at(at);
-        if (character < QLatin1Char('0') || character > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    bool fits = false;
-    const qint64 value = text->toLongLong(&fits);
-    return fits ? std::optional<qint64>(value) : std::nullopt;
-}
-
 bool isSuitableForReview(const Investor &investor)
 {
     if (investor.name == u"This investor is no longer active")

@@ -45,9 +45,6 @@ QStringList nameList(const std::optional<QString> &stored);
 // The stored form: joined by "," without spaces.
 QString joinedNames(const QStringList &names);
 
-// The founder's daily limit text: an optional sign and decimal digits that fit 64 bits.
-std::optional<qint64> parseDailyLimit(const std::optional<QString> &text);
-
 // Whether a researched investor may be offered for review.
 bool isSuitableForReview(const Investor &investor);
 // A profile that research did not find, by its name or headline.

@@ -3,6 +3,7 @@
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "models/Palette.h"
 #include "services/auth/AuthService.h"
+#include "ui/DoubleClickShield.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/TextStyle.h"
@@ -78,6 +79,8 @@ InboxAgentControls::InboxAgentControls(LinkedInInboxViewModel *viewModel, QWidge
     m_runButton->setStyleSheet(QStringLiteral("QPushButton { color: #111827; border: none; border-radius: 18px; padding: 4px 16px;"
                                               " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #E4865E, stop:1 #D97550); }"
                                               "QPushButton:disabled { color: rgba(17,24,39,0.5); }"));
+    // The agent's start turns into its Stop under the pointer: a double click starts and no more.
+    DoubleClickShield::guard(m_runButton);
     connect(m_runButton, &QPushButton::clicked, this, &InboxAgentControls::pressRunButton);
     // Over the busy button's gradient, inside its rounded shape.
     m_shimmer = new ShimmerBand(m_runButton, 18);

@@ -6,6 +6,7 @@
 #include "models/UuidText.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 
 #include <QSet>
 
@@ -55,7 +56,7 @@ QCoro::Task<> InvestorOutreachViewModel::fetchAndShowAggregatedMutuals()
     const int generation = ++m_mutualsGeneration;
     m_isLoadingMutuals = true;
     Q_EMIT mutualsChanged();
-    AuthService &auth = AuthService::shared();
+    AuthService &auth = SessionServices::currentSession();
     if (!auth.isAuthenticated()) {
         m_logger.error(QStringLiteral("Cannot fetch aggregated mutuals, user is not authenticated."));
         publishMutuals({}, QStringLiteral("Mutual Connections (Auth Error)"));
@@ -104,7 +105,7 @@ QCoro::Task<> InvestorOutreachViewModel::fetchMutualConnections(QList<QUuid> pro
         publishMutuals({}, QStringLiteral("Mutual Connections"));
         co_return;
     }
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user) {
         m_logger.error(QStringLiteral("Cannot fetch mutual connections, user ID not found."));
         m_isLoadingMutuals = false;
@@ -116,7 +117,7 @@ QCoro::Task<> InvestorOutreachViewModel::fetchMutualConnections(QList<QUuid> pro
     QList<FilterValue> values;
     for (const QUuid &id : profileIds)
         values.append(FilterValue(id));
-    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("mutual_connections"));
+    BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("mutual_connections"));
     query.select(QStringLiteral("*"))
         .eq(QStringLiteral("user_id"), user->id.toLower())
         .inValues(QStringLiteral("profile_id"), values)

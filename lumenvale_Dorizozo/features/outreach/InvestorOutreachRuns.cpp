@@ -74,9 +74,8 @@ void InvestorOutreachViewModel::startRun(OutreachType type, const QStringList &l
     const bool started = type == OutreachType::Warm ? WarmIntroResearchRun::of(*m_bridge).start(links, *m_runs)
                                                     : ColdOutreachRun::of(*m_bridge).start(links, *m_runs);
     if (!started) {
-        const QString reason = QStringLiteral("Another outreach run is in progress");
-        abandonRun(reason);
-        setRunOutcome(reason);
+        abandonRun(BoardAutomationRun::accountBusyMessage);
+        setRunOutcome(BoardAutomationRun::accountBusyMessage);
     }
 }
 

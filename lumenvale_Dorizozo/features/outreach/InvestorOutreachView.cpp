@@ -20,6 +20,8 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
 #include "services/runs/ProcessingStateManager.h"
+#include "services/session/SessionServices.h"
+#include "ui/DoubleClickShield.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
@@ -54,7 +56,7 @@ QString outreachPanelStyle(OutreachType type)
 QList<QUrl> warmOutreachPhotos()
 {
     QList<QUrl> photos;
-    BackendClient *backend = AuthService::shared().supabase();
+    BackendClient *backend = SessionServices::currentSession().supabase();
     for (int number = 1; number <= 3; ++number) {
         const QString object = QStringLiteral("Warm_Outreach_Image_%1.jpeg").arg(number);
         photos.append(backend ? backend->storage().publicUrl(QStringLiteral("investor-profile-pictures"), object) : QUrl());
@@ -172,6 +174,8 @@ QWidget *InvestorOutreachView::buildControlPanel()
     PillButton::Style style{Palette::accentOrange(), Palette::inkBlack(), 18, 14, QFont::Medium, 36};
     m_actionButton = new PillButton(QString(), style, m_panel);
     m_actionButton->setObjectName(QStringLiteral("outreachActionButton"));
+    // Start turns into Stop under the pointer: a double click starts and no more.
+    DoubleClickShield::guard(m_actionButton);
     connect(m_actionButton, &QPushButton::clicked, this, &InvestorOutreachView::startOrStop);
     row->addWidget(m_actionButton);
     row->addStretch(1);

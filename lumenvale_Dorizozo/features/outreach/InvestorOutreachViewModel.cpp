@@ -215,7 +215,7 @@ QCoro::Task<> InvestorOutreachViewModel::loadInvestors()
         m_reloadRequested = false;
         const int generation = ++m_loadGeneration;
         setIsLoading(true);
-        const std::optional<BackendUser> user = AuthService::shared().currentUser();
+        const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
         if (!user) {
             printConsoleLine(QStringLiteral("\n=== DEBUG: Error Loading Investors ===\nError: No user ID found"));
             setErrorMessage(QStringLiteral("No user ID found"));
@@ -239,7 +239,7 @@ QCoro::Task<> InvestorOutreachViewModel::loadInvestors()
 
 QCoro::Task<bool> InvestorOutreachViewModel::filtersBadMatches(QString userId)
 {
-    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("onboarding_profiles"));
     query.select(QStringLiteral("type_of_customer")).eq(QStringLiteral("user_id"), userId).limit(1);
     const BackendResult<QueryResponse> response = co_await query.execute();
     if (!response.ok()) {
@@ -263,7 +263,7 @@ QCoro::Task<std::optional<InvestorOutreachViewModel::LoadedBoard>> InvestorOutre
     const bool badMatchFilter = co_await filtersBadMatches(userId);
     if (!self)
         co_return std::nullopt;
-    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("linkedin_profiles"));
     query.select(QStringLiteral("*"))
         .eq(QStringLiteral("user_id"), userId)
         .eq(QStringLiteral("contact"), true)
@@ -304,11 +304,11 @@ QCoro::Task<bool> InvestorOutreachViewModel::updateInvestorStatus(QString invest
     QPointer<InvestorOutreachViewModel> self(this);
     const auto found = std::find_if(m_investors.cbegin(), m_investors.cend(),
                                     [&](const InvestorProfile &investor) { return investor.id == investorId; });
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (found == m_investors.cend() || !user)
         co_return false;
     const QString fromStatus = found->status;
-    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("linkedin_profiles"));
     query.update(QJsonObject{{QStringLiteral("contacted"), newStatus}})
         .eq(QStringLiteral("id"), investorId)
         .eq(QStringLiteral("user_id"), user->id.toLower())

@@ -9,6 +9,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/session/SessionServices.h"
 
 #include <QTimer>
 
@@ -16,7 +17,7 @@ namespace {
 
 QString founderUserFilterId()
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     return user ? user->id.toLower() : QString();
 }
 
@@ -84,7 +85,7 @@ QCoro::Task<> WarmIntroSummaryViewModel::updateContactStatus(MutualConnectionPro
         co_return;
     QPointer<WarmIntroSummaryViewModel> self(this);
     ++m_pendingWrites;
-    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("mutual_connections"));
+    BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("mutual_connections"));
     query.update(QJsonObject{{QStringLiteral("contact"), selected},
                              {QStringLiteral("contact_status"), selected ? QStringLiteral("selected") : QString()}})
         .eq(QStringLiteral("user_id"), userId)
@@ -115,7 +116,7 @@ QCoro::Task<> WarmIntroSummaryViewModel::loadSavedSelections()
     if (userId.isEmpty())
         co_return;
     QPointer<WarmIntroSummaryViewModel> self(this);
-    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("mutual_connections"));
+    BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("mutual_connections"));
     query.select(QStringLiteral("profile_id, name, contact")).eq(QStringLiteral("user_id"), userId).eq(QStringLiteral("contact"), true).order(QStringLiteral("id"));
     const BackendResult<QJsonArray> rows = co_await query.selectAll();
     if (!self)
@@ -146,7 +147,7 @@ QCoro::Task<QStringList> WarmIntroSummaryViewModel::getSelectedMutualConnectionU
     const QString userId = founderUserFilterId();
     if (userId.isEmpty())
         co_return QStringList();
-    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("mutual_connections"));
+    BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("mutual_connections"));
     query.select(QStringLiteral("profile_url")).eq(QStringLiteral("user_id"), userId).eq(QStringLiteral("contact"), true).order(QStringLiteral("id"));
     const BackendResult<QJsonArray> rows = co_await query.selectAll();
     if (!rows.ok()) {

@@ -6,6 +6,7 @@
 #include "features/pitchdeck/SlideImageView.h"
 #include "models/Palette.h"
 #include "services/runs/RunRecord.h"
+#include "ui/DoubleClickShield.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/OverlayButton.h"
@@ -192,6 +193,8 @@ QWidget *PitchDeckAnalysisOverlayView::buildViewerPage()
         if (m_viewModel)
             m_viewModel->nextSlide();
     });
+    // The review's Stop takes the page's middle as it starts: a double click starts and no more.
+    DoubleClickShield::guard(m_reanalyze);
     connect(m_reanalyze, &QAbstractButton::clicked, this, [this] {
         if (m_viewModel)
             m_viewModel->triggerNewAnalysis();

@@ -6,6 +6,7 @@
 #include "features/search/InvestorTableSection.h"
 #include "models/Palette.h"
 #include "services/infra/UpdateManager.h"
+#include "ui/DoubleClickShield.h"
 #include "ui/FilterRequirementWarningView.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
@@ -124,6 +125,8 @@ QWidget *ExploreInvestorsView::buildHeaderCard()
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->addWidget(part);
     }
+    // The run's Stop appears beside the start: a double click starts and no more.
+    DoubleClickShield::guard(m_matchButton);
     connect(m_matchButton, &QPushButton::clicked, m_screen, [this] { m_screen->startMatching(); });
     m_matchPulse = new PulseEffect(m_matchButton);
     row->addWidget(m_matchButton);

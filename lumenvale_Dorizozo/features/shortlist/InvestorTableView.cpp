@@ -21,6 +21,7 @@
 #include "services/research/ResearchQueueStore.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/DailyLimitWarningPopupView.h"
+#include "ui/DoubleClickShield.h"
 #include "ui/FileChooser.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
@@ -180,6 +181,8 @@ QWidget *InvestorTableView::headerCard()
     m_researchQueued->setObjectName(QStringLiteral("researchQueuedButton"));
     m_researchQueued->setIconName(QStringLiteral("Agent_icon"));
     m_researchQueued->setToolTip(QStringLiteral("Start processing pending investors"));
+    // The Stop takes the start's place: a double click starts and no more.
+    DoubleClickShield::guard(m_researchQueued);
     connect(m_researchQueued, &QPushButton::clicked, this, &InvestorTableView::requestResearchStart);
     m_researchPulse = new PulseEffect(m_researchQueued);
     controls->addWidget(m_researchQueued);

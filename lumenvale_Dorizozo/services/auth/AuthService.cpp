@@ -103,6 +103,27 @@ AuthService &AuthService::shared()
     return *instance;
 }
 
+namespace {
+
+QPointer<AuthService> &installedSession()
+{
+    static QPointer<AuthService> session;
+    return session;
+}
+
+} // namespace
+
+AuthService &AuthService::current()
+{
+    AuthService *installed = installedSession();
+    return installed ? *installed : shared();
+}
+
+void AuthService::setCurrent(AuthService *session)
+{
+    installedSession() = session;
+}
+
 AuthService::AuthService(QObject *parent)
     : QObject(parent)
 {
@@ -309,11 +330,7 @@ QCoro::Task<BackendResult<void>> AuthService::signOut()
     BackendResult<void> result = co_await m_supabase->signOut();
     if (!result)
         co_return result;
-    // The children of the ended session act with its tokens and for its user: they end too, and
-    // so do the runs waiting in a cooldown with no child.
-    NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
-    ProcessRegistry::shared().stopAll();
-    RunCenter::shared().endSession();
+    endAccountRuns();
     if (!self)
         co_return result;
     setIsAuthenticated(false);
@@ -321,6 +338,16 @@ QCoro::Task<BackendResult<void>> AuthService::signOut()
     setCurrentProfile(std::nullopt);
     clearCurrentUserId(QStringLiteral("Clearing CurrentUserId from UserDefaults"));
     co_return result;
+}
+
+void AuthService::endAccountRuns()
+{
+    // The children of the session that ends act with its tokens and for its user: they end too,
+    // and so do the session's runs, those waiting in a cooldown with no child included, in the
+    // run centre the shell works with. Nothing of how they went is kept for the next account.
+    NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
+    ProcessRegistry::shared().stopAll();
+    RunCenter::current().endSession();
 }
 
 void AuthService::markAppAsLaunched()
@@ -528,8 +555,7 @@ void AuthService::forgetPreviousAccount(const QString &newUserId)
 {
     printLine(QStringLiteral("Recovery link for another account: leaving the session of ") + upperId(m_currentUser->id)
               + QStringLiteral(" for ") + upperId(newUserId));
-    // The previous session's children act with its tokens and for its user.
-    ProcessRegistry::shared().stopAll();
+    endAccountRuns();
     setCurrentProfile(std::nullopt);
     setProfileLoadError({});
     setNeedsOnboarding(false);

@@ -38,6 +38,11 @@ public:
     static inline const QString urlScheme = QStringLiteral("dorizozo");
 
     static AuthService &shared();
+    // The account session the shell works with: the one its session services installed, else
+    // shared(). Services below that seam reach it here, screens through SessionServices.
+    static AuthService &current();
+    // Makes session current() (none: shared() again); SessionServicesScope does it.
+    static void setCurrent(AuthService *session);
 
     // Builds the backend client (from the settings, or over a freshly started embedded backend)
     // and starts restoring the stored session without waiting for it.
@@ -125,8 +130,11 @@ private:
     void setProfileLoadError(const QString &message);
     void storeCurrentUserId(const QString &logPrefix);
     void clearCurrentUserId(const QString &logLine);
-    // A session for another account replaces the signed-in one: what belonged to it goes.
+    // A session for another account replaces the signed-in one: what belonged to it goes, its
+    // runs end as at a sign-out.
     void forgetPreviousAccount(const QString &newUserId);
+    // The signed-in account's session ends (sign-out, a recovery link for another account).
+    void endAccountRuns();
     QCoro::Task<ProfileLoad> loadProfile(QString lowerUserId, bool logResponse);
     QCoro::Task<> takeRecoverySession(QString accessToken, QString refreshToken);
 

@@ -26,8 +26,11 @@ std::optional<int> BoardAutomationRun::begin(const QStringList &links, RunCenter
 {
     if (isRunning())
         return std::nullopt;
+    RunRecord *record = runs.beginRun(m_kind, this, [this] { stop(); });
+    if (!record)
+        return std::nullopt;
     m_runs = &runs;
-    m_record = runs.beginRun(m_kind, this, [this] { stop(); });
+    m_record = record;
     m_process = nullptr;
     m_lastError.clear();
     ProcessingStateManager &shown = progress();

@@ -29,6 +29,9 @@ class BoardAutomationRun : public QObject
     Q_OBJECT
 public:
     static inline const QString stoppedMessage = QStringLiteral("Process stopped by user");
+    // Why a start was refused: the founder's LinkedIn account is busy with another outreach run.
+    static inline const QString accountBusyMessage =
+        QStringLiteral("Another outreach run is using your LinkedIn account. Stop it on My Investor CRM or wait until it ends.");
 
     bool isRunning() const { return m_record != nullptr; }
     // The child working now; none before the first launch and between a browser restart's two.
@@ -41,7 +44,8 @@ protected:
     BoardAutomationRun(PythonBridgeService &bridge, RunKind kind, QString script);
 
     // Opens the run's record in runs for these links, with the progress going; the launch that
-    // follows is tagged with the returned generation. Nothing while a run goes on.
+    // follows is tagged with the returned generation. Nothing while this run or another outreach
+    // run goes on.
     std::optional<int> begin(const QStringList &links, RunCenter &runs);
     bool isCurrent(int generation) const { return isRunning() && generation == m_generation; }
     // What the bridge asks of a launch of this generation: its start, and whether a browser

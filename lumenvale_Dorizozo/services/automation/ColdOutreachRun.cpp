@@ -27,9 +27,11 @@ bool ColdOutreachRun::start(const QStringList &links, RunCenter &runs, Automatio
     const AutomationCompletion handleLaunch = launchHandler(*generation);
     bridge().runConnectionRequests(
         links,
-        [handleLaunch, launched](const AutomationResult &result, QProcess *process) {
+        [self, generation = *generation, handleLaunch, launched](const AutomationResult &result, QProcess *process) {
+            // A launch the run no longer waits for (it was stopped meanwhile) is no start to hear of.
+            const bool current = self && self->isCurrent(generation);
             handleLaunch(result, process);
-            if (launched)
+            if (current && launched)
                 launched(result, process);
         },
         [self, generation = *generation](const QVariantMap &info) {

@@ -13,8 +13,8 @@ public:
     static ColdOutreachRun &of(PythonBridgeService &bridge);
 
     // Starts the requests to these profiles under a record of runs; launched, when given, hears
-    // of each child's start, a failed one included. False, with nothing started, while a run
-    // goes on.
+    // of each child's start, a failed one included, while the run waits for it. False, with
+    // nothing started, while this or another outreach run goes on.
     bool start(const QStringList &links, RunCenter &runs, AutomationCompletion launched = {});
 
 private:

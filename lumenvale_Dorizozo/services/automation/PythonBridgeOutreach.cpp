@@ -218,6 +218,13 @@ QCoro::Task<> PythonBridgeService::launchOutreach(std::shared_ptr<OutreachRun> r
         run->completion(AutomationResult::failure(QStringLiteral("User must be authenticated"), 401), nullptr);
         co_return;
     }
+    // A run stopped while its start waited (for the set-up or the credentials) starts no child:
+    // the script would act in the founder's account for a run that is over.
+    if (run->isCancelled && run->isCancelled()) {
+        m_logger.info(texts.failureLine.arg(QStringLiteral("stopped before the script started")));
+        run->completion(AutomationResult::failure(QStringLiteral("Stopped before the script started")), nullptr);
+        co_return;
+    }
     const QProcessEnvironment environment = ScriptEnvironment::forScript(
         scriptsFolder(), venvFolder(), credentials, ScriptEnvironment::Session::AuthToken, credentials.userId, m_config.applicationEnvironment);
     const QString argument = outreachArgument(run->urls);

@@ -125,12 +125,13 @@ public:
     // Connection requests may go through several children too: the completion reports each
     // launch, onRunEnded the run's end once, with what "OutreachProcessComplete" carries (the
     // script's summary, or "success" false when the script died without it); a run that
-    // isCancelled is not restarted after the browser warning.
+    // isCancelled starts no child (its completion reports a failed launch) and is not restarted
+    // after the browser warning.
     void runConnectionRequests(const QStringList &urls, AutomationCompletion completion,
                                std::function<void(const QVariantMap &end)> onRunEnded = {}, std::function<bool()> isCancelled = {});
     // A warm-introduction run may go through several children (a browser restart replaces one):
     // the completion reports each launch, onRunEnded the end of the last child, once, whether
-    // or not it wrote its final signal first.
+    // or not it wrote its final signal first. A run that isCancelled starts no child, as above.
     void runWarmIntroResearch(const QStringList &urls, AutomationCompletion completion,
                               std::function<void()> onCompletionSignal = {}, std::function<bool()> isCancelled = {},
                               std::function<void()> onRunEnded = {});

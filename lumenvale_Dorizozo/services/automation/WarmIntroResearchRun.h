@@ -18,7 +18,7 @@ public:
     static bool opensSummary(const RunOutcome &outcome) { return outcome.end == RunEnd::Finished && outcome.message.isEmpty(); }
 
     // Starts the research for these profiles under a record of runs. False, with nothing
-    // started, while a run goes on.
+    // started, while this or another outreach run goes on.
     bool start(const QStringList &links, RunCenter &runs);
 
 private:

@@ -14,7 +14,7 @@ ResearchLimits ResearchLimits::fromProfile(const Profile &profile)
 
 std::optional<qint64> ResearchLimits::wholeDecimal(const std::optional<QString> &text)
 {
-    static const QRegularExpression signedDigits(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression signedDigits(QStringLiteral("\\A[+-]?[0-9]+\\z"));
     if (!text || !signedDigits.match(*text).hasMatch())
         return std::nullopt;
     bool fits = false;

@@ -1,9 +1,32 @@
 #include "services/runs/RunCenter.h"
 
+#include <QPointer>
+
 RunCenter &RunCenter::shared()
 {
     static auto *center = new RunCenter();
     return *center;
+}
+
+namespace {
+
+QPointer<RunCenter> &installedCentre()
+{
+    static QPointer<RunCenter> centre;
+    return centre;
+}
+
+} // namespace
+
+RunCenter &RunCenter::current()
+{
+    RunCenter *installed = installedCentre();
+    return installed ? *installed : shared();
+}
+
+void RunCenter::setCurrent(RunCenter *centre)
+{
+    installedCentre() = centre;
 }
 
 RunCenter::RunCenter(QObject *parent)
@@ -16,6 +39,8 @@ RunRecord *RunCenter::beginRun(RunKind kind, QObject *runner, RunRecord::Stopper
     if (RunRecord *open = recordOf(runner))
         return open;
     if (isResearch(kind) && isResearchHeld())
+        return nullptr;
+    if (isOutreach(kind) && runIn(RunFlow::Outreach))
         return nullptr;
     auto *record = new RunRecord(kind, runner, sharedProgressFor(kind), std::move(stop), this);
     m_records.append(record);
@@ -51,10 +76,8 @@ void RunCenter::close(RunRecord *record, std::optional<RunOutcome> outcome)
 
 void RunCenter::putProgressToRest(const RunRecord *record)
 {
+    // A shared progress is one open run's at a time: no other run shows it.
     ProcessingStateManager &progress = record->progress();
-    for (const RunRecord *other : std::as_const(m_records))
-        if (other != record && &other->progress() == &progress)
-            return;
     progress.stopEstimatedProgress();
     progress.setIsProcessing(false);
 }
@@ -115,12 +138,17 @@ void RunCenter::keepOutcome(RunFlow flow, const RunOutcome &outcome)
 
 std::optional<RunOutcome> RunCenter::takeOutcome(RunFlow flow)
 {
+    std::optional<RunOutcome> outcome = keptOutcome(flow);
+    m_outcomes.remove(flow);
+    return outcome;
+}
+
+std::optional<RunOutcome> RunCenter::keptOutcome(RunFlow flow) const
+{
     const auto found = m_outcomes.constFind(flow);
     if (found == m_outcomes.constEnd())
         return std::nullopt;
-    const RunOutcome outcome = *found;
-    m_outcomes.erase(found);
-    return outcome;
+    return *found;
 }
 
 void RunCenter::endSession()

@@ -1,9 +1,10 @@
 // The session's one home for runs. Every run a founder starts opens a record here (its kind,
 // progress and Stop) and ends it with its outcome; a run of a research kind holds the one-research
-// flag while its record is open. The outcome waits here until a screen of the run's flow takes
-// it, so a run that ends while its screens are closed still says how it went. A run object that
-// is destroyed ends its record and lets go of what it held. Screens read and command runs
-// through the records; only the run holding the research flag puts the research progress to rest.
+// flag while its record is open, and of the outreach kinds one runs at a time. The outcome waits
+// here until a screen of the run's flow takes it, so a run that ends while its screens are closed
+// still says how it went. A run object that is destroyed ends its record and lets go of what it
+// held. Screens read and command runs through the records; only the run holding the research flag
+// puts the research progress to rest.
 #pragma once
 
 #include "services/runs/ProcessingStateManager.h"
@@ -21,6 +22,11 @@ class RunCenter : public QObject
     Q_OBJECT
 public:
     static RunCenter &shared();
+    // The centre the shell works with: the one its session services installed, else shared().
+    // The runs and the account service reach it here, screens through SessionServices.
+    static RunCenter &current();
+    // Makes centre current() (none: shared() again); SessionServicesScope does it.
+    static void setCurrent(RunCenter *centre);
     // A centre of its own (tests); the application uses shared().
     explicit RunCenter(QObject *parent = nullptr);
 
@@ -30,7 +36,8 @@ public:
     ProcessingStateManager &outreachProgress() { return m_outreachProgress; }
 
     // Opens the record of runner's run of this kind. A research kind is refused (nothing) while
-    // another runner's research record is open; a runner that has a record open gets it back.
+    // another runner's research record is open, an outreach kind while another runner's
+    // outreach record is; a runner that has a record open gets it back.
     RunRecord *beginRun(RunKind kind, QObject *runner, RunRecord::Stopper stop = {});
     // Ends runner's record, if it has one. An outcome is kept for the flow's screens until one
     // takes it; a run whose screen showed its end already passes none.
@@ -49,6 +56,8 @@ public:
     void keepOutcome(RunFlow flow, const RunOutcome &outcome);
     std::optional<RunOutcome> takeOutcome(RunFlow flow);
     bool hasOutcome(RunFlow flow) const { return m_outcomes.contains(flow); }
+    // The outcome kept for flow, left for its screen: another screen that showed the run reads it.
+    std::optional<RunOutcome> keptOutcome(RunFlow flow) const;
     // Sign-out: every open run is asked to stop, and no outcome of the account that went is kept.
     void endSession();
 
@@ -65,8 +74,7 @@ private:
     RunRecord *researchRecord() const;
     ProcessingStateManager *sharedProgressFor(RunKind kind);
     void close(RunRecord *record, std::optional<RunOutcome> outcome);
-    // A run object that went mid-run leaves no progress saying a run goes on, unless another
-    // open run shares that progress.
+    // A run object that went mid-run leaves no progress saying a run goes on.
     void putProgressToRest(const RunRecord *record);
 
     ProcessingStateManager m_researchProgress;

@@ -36,3 +36,8 @@ bool isResearch(RunKind kind)
         return false;
     }
 }
+
+bool isOutreach(RunKind kind)
+{
+    return flowOf(kind) == RunFlow::Outreach;
+}

@@ -21,3 +21,6 @@ enum class RunKind {
 RunFlow flowOf(RunKind kind);
 // Research kinds hold the one-research flag: one runs at a time.
 bool isResearch(RunKind kind);
+// Outreach kinds act in the founder's LinkedIn account, which one script drives at a time: one
+// runs at a time, whichever screen started it. Research runs beside them.
+bool isOutreach(RunKind kind);

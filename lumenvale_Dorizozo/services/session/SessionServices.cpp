@@ -27,21 +27,30 @@ LLMMatchingService &SessionServices::currentMatching()
 
 AuthService &SessionServices::currentSession()
 {
-    return installed().session ? *installed().session : AuthService::shared();
+    return AuthService::current();
 }
 
 RunCenter &SessionServices::currentRuns()
 {
-    return installed().runs ? *installed().runs : RunCenter::shared();
+    return RunCenter::current();
 }
 
 SessionServicesScope::SessionServicesScope(const SessionServices &services)
     : m_previous(installed())
 {
-    installed() = services;
+    install(services);
 }
 
 SessionServicesScope::~SessionServicesScope()
 {
-    installed() = m_previous;
+    install(m_previous);
+}
+
+void SessionServicesScope::install(const SessionServices &services)
+{
+    installed() = services;
+    // The account service and the runs below this seam reach the session and the run centre
+    // themselves.
+    AuthService::setCurrent(services.session);
+    RunCenter::setCurrent(services.runs);
 }

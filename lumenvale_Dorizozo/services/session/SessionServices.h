@@ -34,5 +34,7 @@ public:
     SessionServicesScope &operator=(const SessionServicesScope &) = delete;
 
 private:
+    static void install(const SessionServices &services);
+
     SessionServices m_previous;
 };

@@ -4,7 +4,7 @@
 // (also after a run that stopped early).
 #include "ScreenGallery.h"
 
-#include "features/dashboard/CRMTableView.h"
+#include "features/dashboard/CRMOutreachView.h"
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/dashboard/InvestorReviewStackView.h"
 #include "features/dashboard/ProcessingProgressView.h"
@@ -19,6 +19,7 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
+#include "services/automation/BoardAutomationRun.h"
 #include "services/automation/OutreachEnd.h"
 
 #include <QJsonArray>
@@ -184,13 +185,17 @@ bool renderDashboardSteps(screens::Context &context)
     for (const Investor &investor : dashboard.investorsForReview())
         dashboard.approveInvestor(investor.supabaseId());
     dashboard.setInvestorReviewActive(false);
-    StepScreenPage crmPage(new CRMTableView(&dashboard), 420);
+    // Step three's content as the founder sees it: the table, the requests going on, and why the
+    // last run ended early above the table.
+    StepScreenPage crmPage(new CRMOutreachView(&dashboard), 460);
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-table.png")) && saved;
     dashboard.setIsLoadingOutreach(true);
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-sending.png")) && saved;
     dashboard.setIsLoadingOutreach(false);
     dashboard.setOutreachError(*outreachEndedEarlyMessage({{QStringLiteral("success"), false}}));
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-stopped.png")) && saved;
+    dashboard.setOutreachError(QStringLiteral("Outreach could not start: ") + BoardAutomationRun::accountBusyMessage);
+    saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-refused.png")) && saved;
     return saved && researched;
 }
 
