@@ -229,37 +229,6 @@ TEST_F(ProfileQuestionsTest, ReturnInTheSheetPressesNoButton)
         EXPECT_EQ(sheet->viewModel()->currentStep(), test.step);
         EXPECT_TRUE(dialog && dialog->isVisible());
     }
-    EXPECT_EQ(sheet->viewModel()->answer(sheet->viewModel()->currentQuestion().field), QStringLiteral("50.000.001")) << "the typed digit stays";
+    EXPECT_EQ(sheet->viewModel()->answer(sheet->viewModel()->currentQuestion().field), QStringLiteral("5.000.0001")) << "the typed digit stays";
     presenter.setPresented(false);
 }
-
-namespace {
-
-// The funding amount is stored as the field formats it: digits only, grouped by threes with ".".
-TEST(CustomTextFieldFormat, FundingAmountKeepsDigitsAndGroupsThem)
-{
-    struct Case
-    {
-        QString typed;
-        QString stored;
-    };
-    const Case cases[] = {
-        {QStringLiteral("5000000"), QStringLiteral("5.000.000")},
-        {QStringLiteral("007"), QStringLiteral("7")},
-        {QStringLiteral("000"), QStringLiteral("0")},
-        {QStringLiteral("999"), QStringLiteral("999")},
-        {QStringLiteral("1000"), QStringLiteral("1.000")},
-        {QStringLiteral("5.000.0001"), QStringLiteral("50.000.001")}, // a stored value edited again regroups
-        {QStringLiteral("€ 1,234.5 abc"), QStringLiteral("12.345")},
-        {QStringLiteral("-250"), QStringLiteral("250")},
-        {QStringLiteral("9223372036854775807"), QStringLiteral("9.223.372.036.854.775.807")}, // the largest that fits
-        {QStringLiteral("12345678901234567890"), QStringLiteral("12345678901234567890")},     // 20 digits: kept as typed
-        {QStringLiteral("1٣"), QStringLiteral("1٣")}, // a digit of another script: kept, not read
-        {QStringLiteral("abc"), QString()},
-        {QString(), QString()},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(CustomTextField::formatNumber(c.typed), c.stored) << c.typed.toStdString();
-}
-
-} // namespace

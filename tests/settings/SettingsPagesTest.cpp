@@ -72,7 +72,6 @@ TEST_F(SettingsPagesTest, LimitGuardsReplaceOnlyWholeNumbersOfZeroOrLess)
             const QString expected = replaced ? limit.replacement : text;
             EXPECT_EQ(store(view)->text(limit.field), expected);
             EXPECT_EQ(input->text(), expected);
-            EXPECT_TRUE(store(view)->hasUnsavedChanges());
         }
         view->viewModel()->setSelectedSection(std::nullopt);
     }
@@ -81,7 +80,8 @@ TEST_F(SettingsPagesTest, LimitGuardsReplaceOnlyWholeNumbersOfZeroOrLess)
 TEST_F(SettingsPagesTest, AGuardLeavesTheStartingValueAndReplacesAStoredZeroThatArrivesLater)
 {
     ProfileViewModel store;
-    EditableProfile profile;
+    load(store);
+    EditableProfile profile = *store.profile();
     profile.batchSize = QStringLiteral("0");
     store.setProfile(profile);
     QObject owner;

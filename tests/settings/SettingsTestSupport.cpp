@@ -1,16 +1,26 @@
 #include "SettingsTestSupport.h"
 
 #include "EmbeddedBackend.h"
+#include "app/SidebarRow.h"
+#include "features/profile/campaign/OutreachCampaignView.h"
+#include "features/profile/campaign/OutreachCampaignViewModel.h"
+#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "platform/AppSettings.h"
+#include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
 
 void SettingsWindowFixture::SetUp()
 {
@@ -74,4 +84,129 @@ void SettingsWindowFixture::startBackend()
         return;
     ASSERT_TRUE(AuthService::shared().embeddedBackend()->start(AppSettings::shared().dataDirectory(), m_stoppedPort));
     m_stoppedPort = 0;
+}
+
+void SettingsShellFixture::SetUp()
+{
+    SettingsWindowFixture::SetUp();
+    Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), true);
+}
+
+void SettingsShellFixture::TearDown()
+{
+    closeShell();
+    if (AuthService::shared().currentUser())
+        Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), false);
+    SettingsWindowFixture::TearDown();
+}
+
+void SettingsShellFixture::showShell(SessionServices services)
+{
+    if (!services.bridge)
+        services.bridge = &m_bridge.bridge();
+    // Installed for as long as the test runs: a save may outlive the window.
+    m_services = std::make_unique<SessionServicesScope>(services);
+    AuthService::shared().setShowOnboarding(false);
+    m_window = std::make_unique<ContentView>(services);
+    m_window->resize(1300, 900);
+    m_window->show();
+    // The fixture's helpers follow the main window's own sheet from here on.
+    m_sheet = m_window->findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
+}
+
+void SettingsShellFixture::closeShell()
+{
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_services.reset();
+}
+
+ProfileView *SettingsShellFixture::openFromSidebar()
+{
+    auto *row = m_window->findChild<SidebarRow *>(QStringLiteral("sidebarRow_Profile"));
+    if (!row)
+        return nullptr;
+    QTest::mouseClick(row, Qt::LeftButton);
+    auto *sheet = m_window->findChild<QDialog *>(QStringLiteral("SidebarView_Profile"));
+    ProfileView *view = sheet ? sheet->findChild<ProfileView *>() : nullptr;
+    if (!view || !waitFor([&] { return sheet->isVisible() && !store(view)->isLoading() && store(view)->profile().has_value(); }))
+        return nullptr;
+    return view;
+}
+
+QWidget *SettingsShellFixture::openPage(ProfileView *view, const QString &title)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *entry = view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("menuEntry_") + title);
+    if (!entry)
+        return nullptr;
+    entry->click();
+    return view->currentPage();
+}
+
+void SettingsShellFixture::backToMenu(ProfileView *view)
+{
+    view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("settingsBackButton"))->click();
+}
+
+void SettingsShellFixture::closeSettings(ProfileView *view)
+{
+    view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+}
+
+void SettingsShellFixture::openSidebarRow(const QString &row)
+{
+    auto *entry = m_window->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row);
+    ASSERT_NE(entry, nullptr) << row.toStdString();
+    QTest::mouseClick(entry, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return m_window->shownScreenName() == row; })) << row.toStdString();
+    // The screen left is deleted as the application's event loop would delete it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitFor([&] { return m_window->detailWidget()->isVisible(); })) << row.toStdString();
+}
+
+OutreachCampaignView *SettingsShellFixture::openCampaign()
+{
+    openSidebarRow(QStringLiteral("Outreach Campaign"));
+    auto *campaign = qobject_cast<OutreachCampaignView *>(m_window->detailWidget());
+    if (!campaign || !waitFor([&] { return !campaign->viewModel()->store()->isLoading() && stepTitles(campaign).size() >= 2; }))
+        return nullptr;
+    return campaign;
+}
+
+void SettingsShellFixture::retype(QLineEdit *input, const QString &text)
+{
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, text);
+}
+
+QList<QLineEdit *> SettingsShellFixture::stepTitles(QWidget *screen)
+{
+    QList<QLineEdit *> titles = screen->findChildren<QLineEdit *>(QStringLiteral("stepTitle"));
+    std::stable_sort(titles.begin(), titles.end(), [screen](const QLineEdit *a, const QLineEdit *b) {
+        return a->mapTo(screen, QPoint()).y() < b->mapTo(screen, QPoint()).y();
+    });
+    return titles;
+}
+
+QString SettingsShellFixture::storedTitle(qint64 order)
+{
+    for (const QJsonValue &row : stepRows()) {
+        if (row[QStringLiteral("sequence_order")].toInteger() == order)
+            return row[QStringLiteral("message_title")].toString();
+    }
+    return {};
+}
+
+QString SettingsShellFixture::stored(const char *column)
+{
+    return profileRow().value(QString::fromLatin1(column)).toVariant().toString();
+}
+
+bool SettingsShellFixture::visible(QWidget *where, const char *name)
+{
+    auto *widget = where->findChild<QWidget *>(QString::fromLatin1(name));
+    return widget && widget->isVisible();
 }

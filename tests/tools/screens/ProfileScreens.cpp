@@ -11,9 +11,9 @@
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/profile/questionnaire/QuestionnaireBackground.h"
-#include "features/profile/store/OutreachRecords.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,6 @@
 
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
-#include "features/profile/store/OutreachRecords.h"
 #include "features/profile/store/ProfileViewModel.h"
 #include "features/settings/FeedbackView.h"
 #include "features/settings/FeedbackViewModel.h"
@@ -15,6 +14,7 @@
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SystemLogsPopupView.h"
 #include "services/auth/AuthService.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
