@@ -47,7 +47,7 @@ void NoticeStrip::setTone(Tone tone)
                                                      : QStringLiteral("exclamationmark.triangle.fill");
     const QColor colour = tone == Tone::Done ? Palette::systemGreen() : Palette::accentOrangeDark();
     m_icon->setPixmap(Icons::pixmap(icon, {noticeIconSize, noticeIconSize}, colour, devicePixelRatioF()));
-    m_icon->setProperty("iconName", icon);
+    update();
 }
 
 QString NoticeStrip::message() const
@@ -70,7 +70,9 @@ void NoticeStrip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(Palette::withOpacity(Palette::accentOrange(), 0.45), 1));
-    painter.setBrush(Palette::withOpacity(Palette::accentOrange(), 0.1));
+    // News of a finished action is tinted green; warnings and information the accent colour.
+    const QColor &tint = m_tone == Tone::Done ? Palette::systemGreen() : Palette::accentOrange();
+    painter.setPen(QPen(Palette::withOpacity(tint, 0.45), 1));
+    painter.setBrush(Palette::withOpacity(tint, 0.1));
     painter.drawRoundedRect(shape, noticeCornerRadius, noticeCornerRadius);
 }

@@ -452,8 +452,8 @@ TEST_F(BoardScreenTest, ADragCutShortBeforeItsReleasePutsTheCardBackAndTheNextDr
     }
 }
 
-// Let go over a column's title or count, a card goes to the top of that column, which is marked
-// while the card is over it.
+// Let go over a column's title or count, a card goes to the top of that column; the title and the
+// place before the first card are marked while the card is over it.
 TEST_F(BoardScreenTest, ACardLetGoOverAColumnsTitleGoesToTheColumnsTopAndTheTitleIsMarkedMeanwhile)
 {
     signUpFounder();
@@ -475,7 +475,7 @@ TEST_F(BoardScreenTest, ACardLetGoOverAColumnsTitleGoesToTheColumnsTopAndTheTitl
         hand.pick(0);
         hand.move(point);
         EXPECT_TRUE(target->isHeaderTargeted());
-        EXPECT_FALSE(target->list()->isEndZoneTargeted() || target->list()->targetRow());
+        EXPECT_EQ(target->list()->targetRow(), 0) << "the place before the first card is marked too";
         hand.move(listCentre(columns.at(2)));
         EXPECT_FALSE(target->isHeaderTargeted()) << "the mark follows the pointer";
         hand.move(point);

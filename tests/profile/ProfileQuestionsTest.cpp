@@ -3,10 +3,12 @@
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/profile/questionnaire/QuestionnaireInputs.h"
+#include "features/profile/store/ProfileViewModel.h"
 #include "fakes/FakeAiService.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
+#include "support/TypeText.h"
 #include "support/SessionHelpers.h"
 #include "ui/SheetPresenter.h"
 
@@ -132,6 +134,38 @@ TEST_F(ProfileQuestionsTest, ALoadEndingAfterTypingKeepsTheTypedAnswers)
     EXPECT_EQ(model.profile().businessDetails, QStringLiteral("Typed meanwhile"));
 }
 
+// The questionnaire edits the session's one copy of the profile too: an answer typed in the
+// settings and not saved yet shows in it, and what its completion writes becomes that copy's
+// stored text, so a later save of the settings does not write the older typing back.
+TEST_F(ProfileQuestionsTest, AnswersLeftUnsavedElsewhereShowHereAndWhatItWritesIsTheSessionsCopy)
+{
+    ASSERT_TRUE(runTask(AuthService::shared()
+                            .supabase()
+                            ->from(QStringLiteral("onboarding_profiles"))
+                            .insert(QJsonObject{{QStringLiteral("user_id"), userId()}, {QStringLiteral("business_details"), QStringLiteral("Stored")},
+                                                {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")}})
+                            .execute())
+                    .value());
+    ProfileViewModel settings;
+    ASSERT_TRUE(runVoidTask(settings.loadProfile(true)));
+    settings.setText(&EditableProfile::businessDetails, QStringLiteral("Typed in the settings"));
+    settings.setText(&EditableProfile::companyLocation, QStringLiteral("Oslo"));
+
+    ProfileQuestionsViewModel model({}, fake.serviceFactory());
+    ASSERT_TRUE(waitFor([&model] { return model.profile().companyName == QStringLiteral("Nimbus Labs"); }));
+    EXPECT_EQ(model.profile().businessDetails, QStringLiteral("Typed in the settings"));
+    fake.enqueue({FakeAiService::chatText(generatedConnectionTemplate), FakeAiService::chatText(generatedConnectionTemplate)});
+    answerAll(model);
+    ASSERT_TRUE(runVoidTask(model.completeOnboarding({})));
+    EXPECT_EQ(settings.text(&EditableProfile::businessDetails), QStringLiteral("We insure bikes"));
+    EXPECT_EQ(settings.text(&EditableProfile::fundingAmount), QStringLiteral("5.000.000"));
+    EXPECT_TRUE(settings.hasUnsavedChanges()) << "the location typed in the settings is still to be saved";
+
+    ASSERT_TRUE(runTask(settings.saveProfile()).value_or(false)) << settings.errorMessage().toStdString();
+    EXPECT_EQ(storedRow().value(QStringLiteral("business_details")).toString(), QStringLiteral("We insure bikes"));
+    EXPECT_EQ(storedRow().value(QStringLiteral("company_location")).toString(), QStringLiteral("Oslo"));
+}
+
 TEST_F(ProfileQuestionsTest, ARefusedSaveKeepsTheSheetOpenWithItsMessageAndSetsNoFlag)
 {
     OpenAIService::Configuration keyless = fake.configuration();
@@ -231,4 +265,54 @@ TEST_F(ProfileQuestionsTest, ReturnInTheSheetPressesNoButton)
     }
     EXPECT_EQ(sheet->viewModel()->answer(sheet->viewModel()->currentQuestion().field), QStringLiteral("5.000.0001")) << "the typed digit stays";
     presenter.setPresented(false);
+}
+
+// The amount question reads what founders type, through its real field and Next: a form it can
+// read goes on as the amount in its stored form; one it cannot stays typed, with why under it.
+TEST_F(ProfileQuestionsTest, TheAmountFieldReadsTheFormsFoundersTypeOrSaysWhyNot)
+{
+    struct Case
+    {
+        QString typed;
+        QString stored; // empty: refused
+        QString refusalStart = {};
+    };
+    const QList<Case> cases{
+        {QStringLiteral("$2.5M"), QStringLiteral("2.500.000")},
+        {QStringLiteral("2,500,000"), QStringLiteral("2.500.000")},
+        {QStringLiteral("2.5 million"), QStringLiteral("2.500.000")},
+        {QStringLiteral("€500k"), QStringLiteral("500.000")},
+        {QStringLiteral("5000000"), QStringLiteral("5.000.000")},
+        {QStringLiteral("2.5 mill"), QString(), QStringLiteral("“2.5 mill” is not an amount.")},
+        {QStringLiteral("2.5"), QString(), QStringLiteral("Write a whole amount")},
+        {QStringLiteral("-1M"), QString(), QStringLiteral("The amount must be more than 0.")},
+    };
+    ProfileQuestionsView sheet([] {});
+    sheet.resize(ProfileQuestionsView::preferredSize);
+    sheet.show();
+    auto *amount = sheet.findChild<QLineEdit *>(QStringLiteral("amountField"));
+    auto *validation = sheet.findChild<QLabel *>(QStringLiteral("validationLine"));
+    ASSERT_TRUE(amount && validation);
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.typed.toStdString());
+        sheet.viewModel()->setCurrentStep(4);
+        ASSERT_EQ(sheet.viewModel()->currentQuestion().field, &OnboardingProfile::fundingAmount);
+        QTest::mouseClick(amount, Qt::LeftButton);
+        amount->selectAll();
+        QTest::keyClick(amount, Qt::Key_Backspace);
+        typeText(amount, test.typed);
+        EXPECT_EQ(amount->text(), test.typed) << "the field keeps what is typed";
+        QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("nextButton")), Qt::LeftButton);
+        if (test.stored.isEmpty()) {
+            EXPECT_EQ(sheet.viewModel()->currentStep(), 4);
+            EXPECT_TRUE(validation->isVisible());
+            EXPECT_TRUE(validation->text().startsWith(test.refusalStart)) << validation->text().toStdString();
+            EXPECT_EQ(amount->text(), test.typed);
+        } else {
+            EXPECT_EQ(sheet.viewModel()->currentStep(), 5);
+            EXPECT_EQ(sheet.viewModel()->profile().fundingAmount, test.stored);
+            QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("previousButton")), Qt::LeftButton);
+            EXPECT_EQ(amount->text(), test.stored) << "back on the question, the field shows what will be stored";
+        }
+    }
 }

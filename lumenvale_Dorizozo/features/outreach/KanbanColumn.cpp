@@ -84,7 +84,10 @@ std::optional<QPoint> KanbanColumn::visiblePoint(const QWidget *part, const QPoi
 bool KanbanColumn::markDropTarget(const QPoint &globalPosition)
 {
     if (visiblePoint(m_header, globalPosition)) {
-        m_list->setDropTarget(std::nullopt, false);
+        // The card would go before the first one: the list marks that place too, as the card's
+        // picture covers most of the title.
+        const bool empty = m_model->rowCount() == 0;
+        m_list->setDropTarget(empty ? std::nullopt : std::optional<int>(0), empty);
         setHeaderTargeted(true);
         return true;
     }

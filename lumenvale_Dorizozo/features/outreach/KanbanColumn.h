@@ -1,7 +1,7 @@
 // One status column of the outreach board: its title with the count badge over a list of
 // investor cards (a board card list over the column's model, drawn by the card delegate) that
 // marks where a dragged card would land and takes it when it is let go there; over the title or
-// the count the header is marked and the card goes to the top. Only the part of the column the
+// the count the header and the place before the first card are marked and the card goes there. Only the part of the column the
 // board shows counts: a column scrolled out of the board takes no card.
 #pragma once
 

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <QCoro/QCoroTask>
@@ -41,6 +42,12 @@ bool renderQuestionnaire(screens::Context &context)
     sheet.start();
     sheet.findChild<QPushButton *>(QStringLiteral("nextButton"))->click();
     saved = screens::save(&sheet, context.folder, QStringLiteral("profile-questionnaire-validation.png")) && saved;
+    sheet.viewModel()->setCurrentStep(4);
+    auto *amount = sheet.findChild<QLineEdit *>(QStringLiteral("amountField"));
+    amount->setText(QStringLiteral("2.5 mill"));
+    Q_EMIT amount->textEdited(amount->text());
+    sheet.findChild<QPushButton *>(QStringLiteral("nextButton"))->click();
+    saved = screens::save(&sheet, context.folder, QStringLiteral("profile-questionnaire-amount-refused.png")) && saved;
 
     TemplateGenerationLoadingView waiting;
     waiting.resize(1000, 800);
@@ -98,7 +105,13 @@ bool renderCampaign(screens::Context &context)
     for (CollapsibleMessageGroupView *step : steps)
         if (step->blockEditor()->blocks().size() == 1)
             step->toggleCollapsed();
-    return screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-steps.png")) && saved;
+    saved = screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-steps.png")) && saved;
+    // An edit not saved yet: the mark beside the save button.
+    OutreachSequenceItem edited = campaign->viewModel()->store()->outreachSequenceItems().constLast();
+    edited.title = QStringLiteral("Follow-up after a week");
+    campaign->viewModel()->store()->updateSequenceStep(edited);
+    screens::settle();
+    return screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-unsaved.png")) && saved;
 }
 
 const screens::Registration questionnaire(140, "profile-questionnaire", renderQuestionnaire);

@@ -369,6 +369,9 @@ void ProfileQuestionsView::showStep()
         m_inputs->setCurrentWidget(m_textArea);
     else
         m_inputs->setCurrentWidget(m_textField);
+    // A one-line field keeps one line's height; the stack would stretch it to the text area's.
+    const bool oneLine = m_inputs->currentWidget() == m_amountField || m_inputs->currentWidget() == m_textField;
+    m_inputs->setMaximumHeight(oneLine ? m_amountField->sizeHint().height() : QWIDGETSIZE_MAX);
     showAnswer();
 }
 
