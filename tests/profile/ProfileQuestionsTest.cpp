@@ -42,6 +42,16 @@ protected:
         return response && *response && !(*response)->rows().isEmpty() ? (*response)->rows().first().toObject() : QJsonObject();
     }
 
+    // The founder's row with stored business details, as a founder who answered once before has it.
+    static bool storeRowWithBusinessDetails()
+    {
+        const QJsonObject row{{QStringLiteral("user_id"), userId()},
+                              {QStringLiteral("business_details"), QStringLiteral("Stored")},
+                              {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")}};
+        const auto inserted = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(row).execute());
+        return inserted && *inserted;
+    }
+
     static void answerAll(ProfileQuestionsViewModel &model)
     {
         model.setCurrentStep(0);
@@ -121,13 +131,7 @@ TEST_F(ProfileQuestionsTest, CompletingKeepsEveryColumnTheQuestionnaireDoesNotEd
 
 TEST_F(ProfileQuestionsTest, ALoadEndingAfterTypingKeepsTheTypedAnswers)
 {
-    ASSERT_TRUE(runTask(AuthService::shared()
-                            .supabase()
-                            ->from(QStringLiteral("onboarding_profiles"))
-                            .insert(QJsonObject{{QStringLiteral("user_id"), userId()}, {QStringLiteral("business_details"), QStringLiteral("Stored")},
-                                                {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")}})
-                            .execute())
-                    .value());
+    ASSERT_TRUE(storeRowWithBusinessDetails());
     ProfileQuestionsViewModel model({}, fake.serviceFactory());
     model.setAnswer(&OnboardingProfile::businessDetails, QStringLiteral("Typed meanwhile"));
     ASSERT_TRUE(waitFor([&model] { return model.profile().companyName == QStringLiteral("Nimbus Labs"); }));
@@ -139,13 +143,7 @@ TEST_F(ProfileQuestionsTest, ALoadEndingAfterTypingKeepsTheTypedAnswers)
 // stored text, so a later save of the settings does not write the older typing back.
 TEST_F(ProfileQuestionsTest, AnswersLeftUnsavedElsewhereShowHereAndWhatItWritesIsTheSessionsCopy)
 {
-    ASSERT_TRUE(runTask(AuthService::shared()
-                            .supabase()
-                            ->from(QStringLiteral("onboarding_profiles"))
-                            .insert(QJsonObject{{QStringLiteral("user_id"), userId()}, {QStringLiteral("business_details"), QStringLiteral("Stored")},
-                                                {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")}})
-                            .execute())
-                    .value());
+    ASSERT_TRUE(storeRowWithBusinessDetails());
     ProfileViewModel settings;
     ASSERT_TRUE(runVoidTask(settings.loadProfile(true)));
     settings.setText(&EditableProfile::businessDetails, QStringLiteral("Typed in the settings"));

@@ -48,7 +48,7 @@ protected:
     Box *waitForBox(const char *name)
     {
         Box *box = nullptr;
-        waitFor([&] { return (box = m_window->findChild<Box *>(QString::fromLatin1(name))) != nullptr && box->isVisible(); });
+        waitFor([&] { return (box = shell->findChild<Box *>(QString::fromLatin1(name))) != nullptr && box->isVisible(); });
         return box;
     }
 };
@@ -99,7 +99,7 @@ TEST_F(ProfileDocumentShellTest, EditsLeftOnTheCampaignAreThereAgainUnsavedUntil
     retype(stepTitles(campaign).at(0), QStringLiteral("Warm opener"));
     EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
 
-    openSidebarRow(QStringLiteral("Investor Database"));
+    open(QStringLiteral("Investor Database"));
     campaign = openCampaign();
     ASSERT_NE(campaign, nullptr);
     EXPECT_EQ(stepTitles(campaign).at(0)->text(), QStringLiteral("Warm opener"));
@@ -163,7 +163,7 @@ TEST_F(ProfileDocumentShellTest, ASaveMergesWhatWasSavedElsewhereAndAsksAboutASt
             EXPECT_TRUE(label(campaign, "campaignSaveFailure")->text().startsWith(QStringLiteral("Nothing was saved")));
             EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
         }
-        openSidebarRow(QStringLiteral("Investor Database"));
+        open(QStringLiteral("Investor Database"));
     }
 }
 
@@ -224,12 +224,12 @@ TEST_F(ProfileDocumentShellTest, SigningOutWithUnsavedEditsAsksToSaveOrDiscardTh
         OutreachCampaignView *campaign = openCampaign();
         ASSERT_NE(campaign, nullptr);
         retype(stepTitles(campaign).at(0), QStringLiteral("Warm opener"));
-        auto *signOut = m_window->findChild<QToolButton *>(QStringLiteral("signOutButton"));
+        auto *signOut = shell->findChild<QToolButton *>(QStringLiteral("signOutButton"));
         QTest::mouseClick(signOut, Qt::LeftButton);
         QPointer<QMessageBox> prompt = waitForBox("unsavedEditsPrompt");
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Sign Out"));
-        EXPECT_EQ(m_window->findChild<QMessageBox *>(QStringLiteral("signOutAlert")), nullptr) << "one question, not two";
+        EXPECT_EQ(shell->findChild<QMessageBox *>(QStringLiteral("signOutAlert")), nullptr) << "one question, not two";
         QTest::mouseClick(prompt->findChild<QPushButton *>(QString::fromLatin1(test.button)), Qt::LeftButton);
         if (test.signedOut) {
             ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }));

@@ -104,30 +104,18 @@ void SettingsShellFixture::showShell(SessionServices services)
 {
     if (!services.bridge)
         services.bridge = &m_bridge.bridge();
-    // Installed for as long as the test runs: a save may outlive the window.
-    m_services = std::make_unique<SessionServicesScope>(services);
-    AuthService::shared().setShowOnboarding(false);
-    m_window = std::make_unique<ContentView>(services);
-    m_window->resize(1300, 900);
-    m_window->show();
+    ShellNavigationFixture::showShell(services);
     // The fixture's helpers follow the main window's own sheet from here on.
-    m_sheet = m_window->findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
-}
-
-void SettingsShellFixture::closeShell()
-{
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_services.reset();
+    m_sheet = shell->findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
 }
 
 ProfileView *SettingsShellFixture::openFromSidebar()
 {
-    auto *row = m_window->findChild<SidebarRow *>(QStringLiteral("sidebarRow_Profile"));
+    auto *row = shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_Profile"));
     if (!row)
         return nullptr;
     QTest::mouseClick(row, Qt::LeftButton);
-    auto *sheet = m_window->findChild<QDialog *>(QStringLiteral("SidebarView_Profile"));
+    auto *sheet = shell->findChild<QDialog *>(QStringLiteral("SidebarView_Profile"));
     ProfileView *view = sheet ? sheet->findChild<ProfileView *>() : nullptr;
     if (!view || !waitFor([&] { return sheet->isVisible() && !store(view)->isLoading() && store(view)->profile().has_value(); }))
         return nullptr;
@@ -154,21 +142,10 @@ void SettingsShellFixture::closeSettings(ProfileView *view)
     view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
 }
 
-void SettingsShellFixture::openSidebarRow(const QString &row)
-{
-    auto *entry = m_window->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row);
-    ASSERT_NE(entry, nullptr) << row.toStdString();
-    QTest::mouseClick(entry, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return m_window->shownScreenName() == row; })) << row.toStdString();
-    // The screen left is deleted as the application's event loop would delete it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(waitFor([&] { return m_window->detailWidget()->isVisible(); })) << row.toStdString();
-}
-
 OutreachCampaignView *SettingsShellFixture::openCampaign()
 {
-    openSidebarRow(QStringLiteral("Outreach Campaign"));
-    auto *campaign = qobject_cast<OutreachCampaignView *>(m_window->detailWidget());
+    open(QStringLiteral("Outreach Campaign"));
+    auto *campaign = shown<OutreachCampaignView>();
     if (!campaign || !waitFor([&] { return !campaign->viewModel()->store()->isLoading() && stepTitles(campaign).size() >= 2; }))
         return nullptr;
     return campaign;
@@ -203,10 +180,4 @@ QString SettingsShellFixture::storedTitle(qint64 order)
 QString SettingsShellFixture::stored(const char *column)
 {
     return profileRow().value(QString::fromLatin1(column)).toVariant().toString();
-}
-
-bool SettingsShellFixture::visible(QWidget *where, const char *name)
-{
-    auto *widget = where->findChild<QWidget *>(QString::fromLatin1(name));
-    return widget && widget->isVisible();
 }

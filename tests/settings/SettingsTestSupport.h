@@ -7,7 +7,7 @@
 #include "ProfileStoreFixture.h"
 
 #include "AutomationTestSupport.h"
-#include "app/ContentView.h"
+#include "ShellNavigationFixture.h"
 #include "features/settings/ProfileView.h"
 #include "ui/SheetPresenter.h"
 
@@ -42,7 +42,7 @@ private:
     quint16 m_stoppedPort = 0;
 };
 
-class SettingsShellFixture : public SettingsWindowFixture
+class SettingsShellFixture : public SettingsWindowFixture, protected ShellNavigationFixture
 {
 protected:
     void SetUp() override;
@@ -51,7 +51,6 @@ protected:
     // The shell over these services; the bridge is a test bridge unless given. The campaign
     // screen shows its editor: the founder has answered the questionnaire.
     void showShell(SessionServices services = {});
-    void closeShell();
 
     ProfileView *openFromSidebar();
     static QWidget *openPage(ProfileView *view, const QString &title);
@@ -59,7 +58,6 @@ protected:
     static void closeSettings(ProfileView *view);
     // Opens "Outreach Campaign" from the sidebar and waits until its steps show.
     OutreachCampaignView *openCampaign();
-    void openSidebarRow(const QString &row);
 
     // Types over the field's text as the founder would.
     static void retype(QLineEdit *input, const QString &text);
@@ -67,9 +65,6 @@ protected:
     static QList<QLineEdit *> stepTitles(QWidget *screen);
     static QString storedTitle(qint64 order);
     static QString stored(const char *column);
-    static bool visible(QWidget *where, const char *name);
 
     automation_test::BridgeFixture m_bridge;
-    std::unique_ptr<SessionServicesScope> m_services;
-    std::unique_ptr<ContentView> m_window;
 };

@@ -112,6 +112,9 @@ private:
     void setSequenceLoadError(const QString &error);
     void setBusy(int *counter, int delta);
 
+    // The editable copy of a stored row, as loads and saves read it (ProfileDocumentLoad.cpp).
+    static EditableProfile editableCopyOf(const Profile &row);
+
     // Loading (ProfileDocumentLoad.cpp).
     QCoro::Task<QString> loadUnderGate(bool forceRefresh, bool rowToo);
     QCoro::Task<std::optional<EditableProfile>> fetchRow(QUuid userId, QString *failure);

@@ -17,18 +17,6 @@
 
 namespace {
 
-// The editable copy of a loaded row. A row that the onboarding wrote holds no e-mail address:
-// the founder's account address stands in for it, as the field would otherwise show nothing.
-EditableProfile editableCopyOf(const Profile &row)
-{
-    EditableProfile editable = EditableProfile::fromProfile(row);
-    if (editable.email.trimmed().isEmpty()) {
-        if (const std::optional<BackendUser> user = AuthService::shared().currentUser())
-            editable.email = user->email;
-    }
-    return editable;
-}
-
 // One of the two steps every sequence starts with.
 struct StructureStep
 {
@@ -235,6 +223,18 @@ void printSequence(const QList<OutreachSequenceItem> &items)
 }
 
 } // namespace
+
+// A row that the onboarding wrote holds no e-mail address: the founder's account address stands
+// in for it, as the field would otherwise show nothing.
+EditableProfile ProfileDocument::editableCopyOf(const Profile &row)
+{
+    EditableProfile editable = EditableProfile::fromProfile(row);
+    if (editable.email.trimmed().isEmpty()) {
+        if (const std::optional<BackendUser> user = AuthService::shared().currentUser())
+            editable.email = user->email;
+    }
+    return editable;
+}
 
 QCoro::Task<QString> ProfileDocument::load(bool forceRefresh)
 {

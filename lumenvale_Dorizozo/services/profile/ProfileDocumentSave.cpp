@@ -88,17 +88,6 @@ void deriveTemplates(ProfileCopy &result)
     }
 }
 
-EditableProfile editableCopyOfStored(const Profile &row)
-{
-    EditableProfile editable = EditableProfile::fromProfile(row);
-    // As a load shows it: the account's address stands in for a row without one.
-    if (editable.email.trimmed().isEmpty()) {
-        if (const std::optional<BackendUser> user = AuthService::shared().currentUser())
-            editable.email = user->email;
-    }
-    return editable;
-}
-
 ProfileDocument::SaveOutcome failed(const QString &failure)
 {
     return ProfileDocument::SaveOutcome{false, failure};
@@ -221,7 +210,7 @@ QCoro::Task<std::optional<ProfileCopy>> ProfileDocument::fetchStored(QUuid userI
         *failure = stepRows.error().description();
         co_return std::nullopt;
     }
-    ProfileCopy stored{editableCopyOfStored(rows->constFirst()), {}};
+    ProfileCopy stored{editableCopyOf(rows->constFirst()), {}};
     for (const OutreachSequenceItemDB &row : stepRows.value()) {
         stored.steps.append(OutreachSequenceItem{row.id, row.sequenceOrder, row.messageTitle, decodeMessageBlocks(row.messageBlocks),
                                                  row.delayDays.value_or(defaultDelayDays)});
