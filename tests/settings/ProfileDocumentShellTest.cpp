@@ -202,7 +202,7 @@ TEST_F(ProfileDocumentShellTest, ASequenceLoadLandingAfterTypingKeepsTheTyping)
 }
 
 // Signing out with unsaved edits asks instead of the plain confirmation: Cancel keeps the founder
-// signed in with the edits, Discard signs out without them, Save stores them and signs out.
+// signed in with the edits, Save stores them and signs out, Discard signs out without writing.
 TEST_F(ProfileDocumentShellTest, SigningOutWithUnsavedEditsAsksToSaveOrDiscardThem)
 {
     struct Case
@@ -210,20 +210,33 @@ TEST_F(ProfileDocumentShellTest, SigningOutWithUnsavedEditsAsksToSaveOrDiscardTh
         const char *label;
         const char *button;
         bool signedOut;
-        QString stored; // the first step's stored title afterwards
+        bool written;
     };
     const QList<Case> cases{
-        {"cancel", "unsavedCancelButton", false, ProfileDocument::connectionRequestTitle},
-        {"discard", "unsavedDiscardButton", true, ProfileDocument::connectionRequestTitle},
-        {"save", "unsavedSaveButton", true, QStringLiteral("Warm opener")},
+        {"cancel", "unsavedCancelButton", false, false},
+        {"save", "unsavedSaveButton", true, true},
+        {"discard", "unsavedDiscardButton", true, false},
     };
     const QString email = AuthService::shared().currentUser()->email;
+    int round = 0;
     for (const Case &test : cases) {
         SCOPED_TRACE(test.label);
-        showShell();
+        if (!AuthService::shared().isAuthenticated()) {
+            ASSERT_TRUE(SessionHelpers::signIn(email));
+        }
+        HoldingProxy proxy(AuthService::shared().embeddedBackend()->port());
+        ProfileDocument document(proxy.signedInClient());
+        SessionServices services;
+        services.profile = &document;
+        showShell(services);
         OutreachCampaignView *campaign = openCampaign();
         ASSERT_NE(campaign, nullptr);
-        retype(stepTitles(campaign).at(0), QStringLiteral("Warm opener"));
+        const QString typed = QStringLiteral("Warm opener %1").arg(++round);
+        retype(stepTitles(campaign).at(0), typed);
+        const auto writes = [&proxy] {
+            return proxy.requestsSeen("PATCH /rest/v1/onboarding_profiles") + proxy.requestsSeen("POST /rest/v1/outreach_sequences");
+        };
+        const qsizetype writesBefore = writes();
         auto *signOut = shell->findChild<QToolButton *>(QStringLiteral("signOutButton"));
         QTest::mouseClick(signOut, Qt::LeftButton);
         QPointer<QMessageBox> prompt = waitForBox("unsavedEditsPrompt");
@@ -233,22 +246,25 @@ TEST_F(ProfileDocumentShellTest, SigningOutWithUnsavedEditsAsksToSaveOrDiscardTh
         QTest::mouseClick(prompt->findChild<QPushButton *>(QString::fromLatin1(test.button)), Qt::LeftButton);
         if (test.signedOut) {
             ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }));
-            EXPECT_FALSE(SessionServices::currentProfileDocument().profile().has_value()) << "the old account's copy is gone";
-            closeShell();
-            ASSERT_TRUE(SessionHelpers::signIn(email));
+            EXPECT_FALSE(document.profile().has_value()) << "the old account's copy is gone";
         } else {
             ASSERT_TRUE(waitFor([&] { return prompt.isNull(); }));
             EXPECT_TRUE(AuthService::shared().isAuthenticated());
-            EXPECT_EQ(stepTitles(campaign).at(0)->text(), QStringLiteral("Warm opener"));
+            EXPECT_EQ(stepTitles(campaign).at(0)->text(), typed);
             EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
             // Asked again, as the sign-out was not carried out.
             QTest::mouseClick(signOut, Qt::LeftButton);
             prompt = waitForBox("unsavedEditsPrompt");
             ASSERT_NE(prompt, nullptr);
             prompt->reject();
-            closeShell();
+            ASSERT_TRUE(waitFor([&] { return prompt.isNull(); }));
         }
-        EXPECT_EQ(storedTitle(0), test.stored);
+        closeShell();
+        EXPECT_EQ(writes() > writesBefore, test.written);
+        if (test.written) {
+            ASSERT_TRUE(SessionHelpers::signIn(email));
+            EXPECT_EQ(storedTitle(0), typed);
+        }
     }
 }
 

@@ -102,9 +102,18 @@ void HoldingProxy::open(QTcpSocket *client)
     upstream->connectToHost(QHostAddress::LocalHost, m_targetPort);
 }
 
+qsizetype HoldingProxy::requestsSeen(const QByteArray &requestLine) const
+{
+    return std::count_if(m_requestLines.cbegin(), m_requestLines.cend(), [&](const QByteArray &line) { return line.startsWith(requestLine); });
+}
+
 void HoldingProxy::fromClient(Link *link)
 {
     const QByteArray data = link->client->readAll();
+    // A request's head arrives in one piece: its first line starts the piece.
+    static const QList<QByteArray> methods{"GET ", "POST ", "PATCH ", "PUT ", "DELETE ", "HEAD "};
+    if (std::any_of(methods.cbegin(), methods.cend(), [&data](const QByteArray &method) { return data.startsWith(method); }))
+        m_requestLines.append(data.left(data.indexOf("\r\n")));
     if (carries(data, m_refused)) {
         const QByteArray body = R"({"message":"The test refused this request"})";
         link->client->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "

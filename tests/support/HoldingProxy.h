@@ -1,7 +1,7 @@
 // A proxy on 127.0.0.1 in front of the embedded backend, for tests that need the backend's answer
 // to one request held back until the test lets it through (a load that lands after the founder
-// typed), or requests of one kind refused as if the backend failed them. Everything else passes
-// as it came. signedInClient() is a backend client through the proxy, signed in as the account
+// typed), or requests of one kind refused as if the backend failed them; it counts the requests it
+// passes. Everything else passes as it came. signedInClient() is a backend client through the proxy, signed in as the account
 // session is.
 #pragma once
 
@@ -36,6 +36,8 @@ public:
     void release();
     // While set, requests whose request line starts with this are answered 503; empty lets them pass.
     void refuse(const QByteArray &requestLine);
+    // How many requests came whose request line starts with this.
+    qsizetype requestsSeen(const QByteArray &requestLine) const;
 
 private:
     struct Link
@@ -57,6 +59,7 @@ private:
     QList<std::shared_ptr<Link>> m_links;
     QByteArray m_holdNext;
     QByteArray m_refused;
+    QList<QByteArray> m_requestLines;
     QTemporaryDir m_sessionFolder;
     std::unique_ptr<BackendClient> m_client;
 };

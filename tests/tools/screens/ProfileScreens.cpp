@@ -4,6 +4,7 @@
 #include "ScreenGallery.h"
 
 #include "app/MainWindow.h"
+#include "app/UnsavedEditsPrompt.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/editors/CollapsibleMessageGroupView.h"
@@ -11,6 +12,7 @@
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/profile/questionnaire/QuestionnaireBackground.h"
+#include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/OutreachRecords.h"
@@ -18,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <QCoro/QCoroTask>
@@ -77,6 +80,27 @@ QCoro::Task<bool> storeFounderRow(QString userId)
     co_return bool(stored);
 }
 
+// The two questions about unsaved profile edits, as they open over the window: a save that finds
+// a step changed elsewhere too, and a sign-out with edits not saved yet. Each is closed unanswered.
+bool saveProfileQuestions(screens::Context &context)
+{
+    const auto saveQuestion = [&context](const QString &name, const QString &file) {
+        screens::settle();
+        auto *box = context.window.findChild<QMessageBox *>(name);
+        const bool saved = box && screens::save(box, context.folder, file);
+        if (box)
+            box->reject();
+        screens::settle();
+        return saved;
+    };
+    const auto conflict = ChangedElsewhereQuestion::over(&context.window)({QStringLiteral("the step “Follow-up after a week”"),
+                                                                           QStringLiteral("Company Description")});
+    bool saved = saveQuestion(QStringLiteral("changedElsewhereQuestion"), QStringLiteral("profile-changed-elsewhere-question.png"));
+    const auto signOut = UnsavedEditsPrompt::settle(&context.window, QStringLiteral("Sign Out"));
+    saved = saveQuestion(QStringLiteral("unsavedEditsPrompt"), QStringLiteral("profile-unsaved-edits-prompt.png")) && saved;
+    return saved;
+}
+
 bool renderCampaign(screens::Context &context)
 {
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
@@ -111,7 +135,8 @@ bool renderCampaign(screens::Context &context)
     edited.title = QStringLiteral("Follow-up after a week");
     campaign->viewModel()->store()->updateSequenceStep(edited);
     screens::settle();
-    return screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-unsaved.png")) && saved;
+    saved = screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-unsaved.png")) && saved;
+    return saveProfileQuestions(context) && saved;
 }
 
 const screens::Registration questionnaire(140, "profile-questionnaire", renderQuestionnaire);
