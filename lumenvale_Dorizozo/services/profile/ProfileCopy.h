@@ -19,7 +19,7 @@ struct ProfileCopy
 
     // Same row and same steps, in any order of the list.
     bool sameAs(const ProfileCopy &other) const;
-    // The steps with this id, or nothing.
+    // The step with this id, or nothing.
     const OutreachSequenceItem *step(const QUuid &id) const;
 };
 
