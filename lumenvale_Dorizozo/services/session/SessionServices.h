@@ -1,8 +1,8 @@
 // The app-wide services a signed-in shell works with: the automation bridge, the matching
-// engine, the account session, the run centre and the founder's profile document. The shell installs its set for as long as it
-// lives; its screens and the runs they start reach the services through current(). A test fills
-// the parts it replaces (a bridge on its scripts, an engine on its AI stand-in); the rest are the
-// application's own.
+// engine, the account session, the run centre and the founder's profile document. The shell
+// installs its set for as long as it lives; its screens and the runs they start reach the
+// services through current(). A test fills the parts it replaces (a bridge on its scripts, an
+// engine on its AI stand-in); the rest are the application's own.
 #pragma once
 
 class AuthService;
