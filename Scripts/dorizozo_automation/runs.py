@@ -55,6 +55,7 @@ class RunSummary:
     successful: int = 0
     skipped: int = 0
     failed: list[dict[str, str]] = field(default_factory=list)
+    skipped_items: list[dict[str, str]] = field(default_factory=list)
 
     def add(self, link: str, outcome: Outcome) -> None:
         self.processed += 1
@@ -62,6 +63,7 @@ class RunSummary:
             self.successful += 1
         elif outcome.status == "skipped":
             self.skipped += 1
+            self.skipped_items.append({self.item_key: link, "reason": outcome.detail})
         else:
             self.failed.append({self.item_key: link, "error": outcome.detail})
 
@@ -81,7 +83,8 @@ class RunSummary:
 
     def as_dict(self) -> dict[str, Any]:
         return {"total_processed": self.processed, "total_successful": self.successful,
-                "total_skipped": self.skipped, "failed_profiles": self.failed}
+                "total_skipped": self.skipped, "failed_profiles": self.failed,
+                "skipped_profiles": self.skipped_items}
 
 
 def parse_links(argv: Sequence[str]) -> list[str]:

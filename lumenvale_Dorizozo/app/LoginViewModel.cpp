@@ -1,7 +1,7 @@
 #include "app/LoginViewModel.h"
 
+#include "models/CanonicalText.h"
 #include "services/auth/AuthService.h"
-#include "ui/CanonicalText.h"
 
 #include <QPointer>
 

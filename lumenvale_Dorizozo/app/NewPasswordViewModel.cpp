@@ -1,8 +1,8 @@
 #include "app/NewPasswordViewModel.h"
 
+#include "models/CanonicalText.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
-#include "ui/CanonicalText.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -2,15 +2,19 @@
 
 #include "app/SidebarRow.h"
 #include "app/SidebarViewModel.h"
+#include "app/UnsavedEditsPrompt.h"
 #include "features/pitchdeck/PitchDeckReviewOpener.h"
 #include "features/settings/FeedbackCard.h"
 #include "features/settings/ProfileView.h"
 #include "models/Palette.h"
+#include "services/profile/ProfileDocument.h"
+#include "services/session/SessionServices.h"
 #include "ui/Icons.h"
 #include "ui/SheetPresenter.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,6 +104,11 @@ void SidebarView::confirmSignOut()
 {
     if (m_signOutAlert)
         return;
+    // Unsaved edits are asked about instead: that question confirms the sign-out too.
+    if (SessionServices::currentProfileDocument().hasUnsavedChanges()) {
+        signOutAfterSettlingEdits();
+        return;
+    }
     m_signOutAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Sign Out"), QStringLiteral("Are you sure you want to sign out?"), QMessageBox::NoButton, this);
     m_signOutAlert->setObjectName(QStringLiteral("signOutAlert"));
     m_signOutAlert->setAttribute(Qt::WA_DeleteOnClose);
@@ -111,4 +120,14 @@ void SidebarView::confirmSignOut()
     connect(confirm, &QPushButton::clicked, m_viewModel, [viewModel = m_viewModel] { viewModel->signOut(); });
     connect(m_signOutAlert, &QObject::destroyed, this, [this] { m_signOutAlert = nullptr; });
     m_signOutAlert->open();
+}
+
+QCoro::Task<> SidebarView::signOutAfterSettlingEdits()
+{
+    // The question is modal to the window, so no second one is asked meanwhile; the view model
+    // is all the sign-out needs once it is answered.
+    QPointer<SidebarViewModel> viewModel = m_viewModel;
+    const bool settled = co_await UnsavedEditsPrompt::settle(window(), QStringLiteral("Sign Out"));
+    if (settled && viewModel)
+        viewModel->signOut();
 }

@@ -1,9 +1,12 @@
 // The main window's left column: the screen entries, the sign-out button with its
-// confirmation, the settings sheet opened from the "Profile" entry and the feedback card.
+// confirmation (the question about unsaved profile and campaign edits, when there are some), the
+// settings sheet opened from the "Profile" entry and the feedback card.
 #pragma once
 
 #include <QList>
 #include <QWidget>
+
+#include <QCoro/QCoroTask>
 
 class QMessageBox;
 class SheetPresenter;
@@ -25,6 +28,7 @@ private:
     QWidget *buildToolbar();
     void refreshHighlight();
     void confirmSignOut();
+    QCoro::Task<> signOutAfterSettlingEdits();
 
     SidebarViewModel *m_viewModel;
     QList<SidebarRow *> m_rows;

@@ -5,6 +5,7 @@
 #include "app/FlagBinding.h"
 #include "app/LoginView.h"
 #include "app/MainWindow.h"
+#include "app/UnsavedEditsPrompt.h"
 #include "app/UpToDateBannerView.h"
 #include "app/UpdateNotificationBanner.h"
 #include "platform/ConsoleOutput.h"
@@ -39,7 +40,7 @@ lumenvale_DorizozoApp::lumenvale_DorizozoApp(QObject *parent)
     ScreenSizeManager::shared();
 
     connect(&AuthService::shared(), &AuthService::isAuthenticatedChanged, this, &lumenvale_DorizozoApp::sessionChanged);
-    connect(m_window, &MainWindow::quitRequested, this, &lumenvale_DorizozoApp::requestQuit);
+    connect(m_window, &MainWindow::quitRequested, this, &lumenvale_DorizozoApp::requestQuitByFounder);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_delegate, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             m_delegate->applicationDidBecomeActive();
@@ -102,6 +103,23 @@ void lumenvale_DorizozoApp::sessionChanged()
 void lumenvale_DorizozoApp::requestQuit()
 {
     m_delegate->applicationWillTerminate();
+}
+
+QCoro::Task<> lumenvale_DorizozoApp::requestQuitByFounder()
+{
+    if (m_askingBeforeQuit)
+        co_return;
+    QPointer<lumenvale_DorizozoApp> self(this);
+    m_askingBeforeQuit = true;
+    // Only a signed-in founder has edits of a profile to lose.
+    bool settled = true;
+    if (m_showingMainWindow)
+        settled = co_await UnsavedEditsPrompt::settle(m_window, QStringLiteral("Quit"));
+    if (!self)
+        co_return;
+    m_askingBeforeQuit = false;
+    if (settled)
+        requestQuit();
 }
 
 void lumenvale_DorizozoApp::handleOpenedUrl(const QString &link)

@@ -3,6 +3,7 @@
 // the system opens to the account session.
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,6 +29,9 @@ public:
     void handleOpenedUrl(const QString &link);
     // The orderly shutdown; the delegate's terminationReplied() says when it has finished.
     void requestQuit();
+    // The founder quits (menu, shortcut, the window's close button): unsaved profile and campaign
+    // edits are asked about first, and Cancel keeps the application running.
+    QCoro::Task<> requestQuitByFounder();
 
     MainWindow *window() const { return m_window; }
     AppDelegate *delegate() const { return m_delegate; }
@@ -54,6 +58,7 @@ private:
     QPointer<BannerCard> m_updateBanner;
     QPointer<BannerCard> m_upToDateBanner;
     bool m_showingMainWindow = false;
+    bool m_askingBeforeQuit = false;
     bool m_lastUpdateAvailable = false;
     bool m_lastShowUpToDate = false;
     std::optional<QString> m_lastLatestVersion;

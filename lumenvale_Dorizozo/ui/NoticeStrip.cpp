@@ -18,16 +18,16 @@ constexpr qreal noticeCornerRadius = 10;
 
 NoticeStrip::NoticeStrip(QWidget *parent)
     : QWidget(parent)
+    , m_icon(new QLabel(this))
     , m_message(TextStyle::label(QString(), 13, QFont::Medium, Palette::inkBlack(), this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(10);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), {noticeIconSize, noticeIconSize},
-                                  Palette::accentOrangeDark(), devicePixelRatioF()));
-    icon->setFixedSize(noticeIconSize, noticeIconSize);
-    row->addWidget(icon, 0, Qt::AlignTop);
+    m_icon->setObjectName(QStringLiteral("noticeIcon"));
+    m_icon->setFixedSize(noticeIconSize, noticeIconSize);
+    row->addWidget(m_icon, 0, Qt::AlignTop);
+    setTone(Tone::Warning);
     m_message->setObjectName(QStringLiteral("noticeMessage"));
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -37,6 +37,17 @@ NoticeStrip::NoticeStrip(QWidget *parent)
 void NoticeStrip::setMessage(const QString &message)
 {
     m_message->setText(message);
+}
+
+void NoticeStrip::setTone(Tone tone)
+{
+    m_tone = tone;
+    const QString icon = tone == Tone::Done          ? QStringLiteral("checkmark.circle.fill")
+                         : tone == Tone::Information ? QStringLiteral("info.circle.fill")
+                                                     : QStringLiteral("exclamationmark.triangle.fill");
+    const QColor colour = tone == Tone::Done ? Palette::systemGreen() : Palette::accentOrangeDark();
+    m_icon->setPixmap(Icons::pixmap(icon, {noticeIconSize, noticeIconSize}, colour, devicePixelRatioF()));
+    update();
 }
 
 QString NoticeStrip::message() const
@@ -59,7 +70,9 @@ void NoticeStrip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(Palette::withOpacity(Palette::accentOrange(), 0.45), 1));
-    painter.setBrush(Palette::withOpacity(Palette::accentOrange(), 0.1));
+    // News of a finished action is tinted green; warnings and information the accent colour.
+    const QColor &tint = m_tone == Tone::Done ? Palette::systemGreen() : Palette::accentOrange();
+    painter.setPen(QPen(Palette::withOpacity(tint, 0.45), 1));
+    painter.setBrush(Palette::withOpacity(tint, 0.1));
     painter.drawRoundedRect(shape, noticeCornerRadius, noticeCornerRadius);
 }

@@ -6,10 +6,15 @@
 #include "app/MainWindow.h"
 #include "app/NewPasswordView.h"
 #include "app/lumenvale_DorizozoApp.h"
+#include "features/profile/campaign/OutreachCampaignView.h"
+#include "features/profile/campaign/OutreachCampaignViewModel.h"
+#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
+#include "models/SidebarSelection.h"
 
 #include "support/SessionHelpers.h"
 #include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
+#include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SoftwareUpdater.h"
@@ -23,6 +28,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QMenuBar>
 #include <QProcess>
@@ -262,6 +272,57 @@ TEST_F(AppSceneTest, QuittingClosesPopupsAnnouncesItAndEndsRunningChildren)
     // A second request while shutting down starts nothing new.
     m_app.requestQuit();
     EXPECT_EQ(replied.count(), 1);
+}
+
+// Quitting with unsaved campaign edits asks first: Cancel keeps the application running with the
+// edits, Save stores them and then quits.
+TEST_F(AppSceneTest, QuittingWithUnsavedEditsAsksFirstAndSaveStoresThemBeforeQuitting)
+{
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    ASSERT_TRUE(SessionHelpers::writeOnboardedProfile());
+    const QString user = AuthService::shared().currentUser()->id;
+    Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(user), true);
+    const auto forgetFlag = qScopeGuard([&user] { Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(user), false); });
+    ASSERT_TRUE(rootIs<ContentView>());
+    auto *content = qobject_cast<ContentView *>(m_app.window()->root());
+    // The new account's onboarding sheet, closed, leads back to the investor database first.
+    QSignalSpy selected(content->viewModel()->selection(), &SidebarSelection::changed);
+    AuthService::shared().setShowOnboarding(false);
+    ASSERT_TRUE(waitFor([&] { return !selected.isEmpty(); }));
+    QTest::mouseClick(content->findChild<QWidget *>(QStringLiteral("sidebarRow_Outreach Campaign")), Qt::LeftButton);
+    OutreachCampaignView *campaign = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        campaign = qobject_cast<OutreachCampaignView *>(content->detailWidget());
+        return campaign && !campaign->findChildren<QLineEdit *>(QStringLiteral("stepTitle")).isEmpty();
+    }));
+    QLineEdit *title = campaign->findChildren<QLineEdit *>(QStringLiteral("stepTitle")).first();
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Warm opener"));
+    ASSERT_TRUE(campaign->viewModel()->store()->hasUnsavedChanges()) << title->text().toStdString();
+    QSignalSpy replied(m_app.delegate(), &AppDelegate::terminationReplied);
+    ASSERT_TRUE(waitFor([] { return !PopupManager::shared().isClosingAllPopups(); }));
+
+    const auto answer = [this](const char *button) {
+        m_app.window()->quitAction()->trigger();
+        QPointer<QMessageBox> prompt;
+        EXPECT_TRUE(waitFor([&] { return (prompt = m_app.window()->findChild<QMessageBox *>(QStringLiteral("unsavedEditsPrompt"))) && prompt->isVisible(); }));
+        if (!prompt)
+            return;
+        EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Quit"));
+        QTest::mouseClick(prompt->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+        // Gone once the answer has been taken.
+        EXPECT_TRUE(waitFor([&] { return prompt.isNull(); }));
+    };
+    answer("unsavedCancelButton");
+    EXPECT_EQ(replied.count(), 0) << "Cancel keeps the application running";
+    EXPECT_EQ(title->text(), QStringLiteral("Warm opener"));
+
+    answer("unsavedSaveButton");
+    ASSERT_TRUE(waitFor([&replied] { return replied.count() == 1; }, std::chrono::seconds(20)));
+    const auto rows = runTask(AuthService::shared().supabase()->from(QStringLiteral("outreach_sequences")).select().eq(QStringLiteral("user_id"), user).eq(QStringLiteral("sequence_order"), qint64(0)).execute());
+    ASSERT_TRUE(rows && *rows && !(*rows)->rows().isEmpty());
+    EXPECT_EQ((*rows)->rows().first()[QStringLiteral("message_title")].toString(), QStringLiteral("Warm opener"));
 }
 
 TEST_F(AppSceneTest, SigningOutEndsTheChildrenOfTheOldSession)

@@ -181,7 +181,7 @@ protected:
                  t.passMatchingTimeout();
                  ASSERT_TRUE(waitFor([] { return RunCenter::shared().runOf(RunKind::PageReanalysis) != nullptr; }, 60s));
              },
-             0, 1, QStringLiteral("Matching stopped after 0 of 1 investors. New matches found and kept: 0.")},
+             0, 1, QStringLiteral("Matching stopped after 0 of 1 investor. New matches found and kept: 0.")},
         };
     }
 

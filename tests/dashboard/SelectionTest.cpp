@@ -2,7 +2,7 @@
 
 #include "features/dashboard/WorkflowLists.h"
 #include "models/UuidText.h"
-#include "services/research/ResearchLimits.h"
+#include "models/ResearchLimits.h"
 #include "support/RunTask.h"
 
 #include <QJsonArray>

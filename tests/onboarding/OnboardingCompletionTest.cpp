@@ -6,6 +6,8 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
+#include "services/profile/ProfileDocument.h"
+#include "services/session/SessionServices.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 
@@ -171,6 +173,51 @@ TEST_F(OnboardingCompletionTest, AnExistingRowKeepsEverythingTheOnboardingDoesNo
     EXPECT_EQ(saved.value(QStringLiteral("match_button_clicks")).toInt(), 7);
     EXPECT_EQ(saved.value(QStringLiteral("knowledge_base_qa")).toString(), QStringLiteral("[]"));
     EXPECT_TRUE(saved.value(QStringLiteral("linkedin_onboarding_completed")).toBool());
+}
+
+// The onboarding edits the session's one copy of the profile too: what it writes becomes that
+// copy's stored and shown text, over a name typed elsewhere and left unsaved, while an unsaved
+// edit of a column it does not write stays unsaved; the next save writes that edit and not the
+// older name back.
+TEST_F(OnboardingCompletionTest, WhatTheOnboardingWritesIsTheSessionsCopyAndOtherUnsavedEditsStay)
+{
+    const QJsonObject existing{
+        {QStringLiteral("user_id"), m_userId},
+        {QStringLiteral("company_name"), QStringLiteral("Old Name Ltd")},
+        {QStringLiteral("business_details"), QStringLiteral("We sell compilers")},
+    };
+    const auto inserted = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(existing).execute());
+    ASSERT_TRUE(inserted && *inserted);
+    ProfileDocument document;
+    SessionServices services;
+    services.profile = &document;
+    const SessionServicesScope scope(services);
+    ASSERT_EQ(runTask(document.load(true)), std::optional<QString>(QString()));
+    ASSERT_TRUE(document.profile());
+    EditableProfile edited = *document.profile();
+    edited.companyName = QStringLiteral("Typed Elsewhere Ltd");
+    edited.businessDetails = QStringLiteral("Compilers for every machine");
+    document.setProfile(edited);
+
+    OnboardingViewModel model;
+    fill(model);
+    ASSERT_TRUE(complete(model)) << model.completionError().toStdString();
+    EXPECT_EQ(document.profile()->companyName, QStringLiteral("Compilers Ltd"));
+    EXPECT_EQ(document.profile()->firstName, QStringLiteral("Grace"));
+    EXPECT_EQ(document.profile()->businessDetails, QStringLiteral("Compilers for every machine"));
+    EXPECT_TRUE(document.hasUnsavedChanges());
+
+    bool asked = false;
+    const auto ask = [asked = &asked](QStringList) -> QCoro::Task<ProfileDocument::ConflictChoice> {
+        *asked = true;
+        co_return ProfileDocument::ConflictChoice::Cancel;
+    };
+    const std::optional<ProfileDocument::SaveOutcome> saved = runTask(document.save(ask));
+    ASSERT_TRUE(saved && saved->saved) << (saved ? saved->failure.toStdString() : "the save did not end");
+    EXPECT_FALSE(asked) << "nothing changed on both sides";
+    EXPECT_EQ(row().value(QStringLiteral("company_name")).toString(), QStringLiteral("Compilers Ltd"));
+    EXPECT_EQ(row().value(QStringLiteral("business_details")).toString(), QStringLiteral("Compilers for every machine"));
+    EXPECT_FALSE(document.hasUnsavedChanges());
 }
 
 TEST_F(OnboardingCompletionTest, AFailedUploadOrSaveLeavesTheFounderOnTheTermsStepWithNoEffects)

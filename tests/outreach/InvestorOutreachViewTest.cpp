@@ -4,6 +4,7 @@
 // LinkedIn link, a drag moves the card into another column.
 #include "OutreachFixture.h"
 
+#include "EmbeddedBackend.h"
 #include "features/outreach/BoardCardList.h"
 #include "features/outreach/BoardColumnModel.h"
 #include "features/outreach/InvestorCardDelegate.h"
@@ -14,11 +15,14 @@
 #include "features/outreach/MutualConnectionRow.h"
 #include "features/outreach/OutreachAddresses.h"
 #include "features/outreach/OverlappingPhotos.h"
+#include "platform/AppSettings.h"
+#include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/runs/RunCenter.h"
 #include "support/LocalHttpServer.h"
 #include "support/RunTask.h"
 #include "ui/Icons.h"
+#include "ui/NoticeStrip.h"
 #include "ui/PillButton.h"
 #include "ui/SheetPresenter.h"
 
@@ -364,6 +368,182 @@ TEST_F(BoardScreenTest, ACardGoesOnlyIntoAVisibleColumnAndTheBoardScrollsTowards
         EXPECT_EQ(view->findChild<InvestorDetailView *>(), nullptr) << "no drag is a click";
         for (const KanbanColumn *column : parts.columns)
             EXPECT_FALSE(column->list()->isEndZoneTargeted() || column->list()->targetRow()) << column->model()->column().key.toStdString();
+    }
+}
+
+// A drag cut short before its release comes back to the board (the warm run's summary sheet
+// opening over it, the window losing the focus) puts the card back: nothing stays carried, plain
+// moves drag nothing, and the next drag moves only its own card.
+TEST_F(BoardScreenTest, ADragCutShortBeforeItsReleasePutsTheCardBackAndTheNextDragMovesOnlyItsOwnCard)
+{
+    QWidget other;
+    other.resize(300, 200);
+    struct Case
+    {
+        const char *label;
+        std::function<void()> cut;
+        std::function<void()> restore;
+    };
+    const QList<Case> cases{
+        {"the summary sheet opens, as at the end of a warm run",
+         [this] {
+             model->setShowSummaryPopup(true);
+             auto *sheet = view->findChild<SheetPresenter *>();
+             ASSERT_TRUE(waitFor([&] { return sheet->isPresented(); }));
+             // The founder lets go over the sheet.
+             QTest::mouseRelease(sheet->dialog(), Qt::LeftButton, {}, sheet->dialog()->rect().center());
+         },
+         [this] {
+             auto *sheet = view->findChild<SheetPresenter *>();
+             sheet->setPresented(false);
+             ASSERT_TRUE(waitFor([&] { return !sheet->isPresented(); }));
+             view->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+         }},
+        {"another window takes the focus",
+         [&other] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         },
+         [this, &other] {
+             other.hide();
+             view->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+         }},
+    };
+    signUpFounder();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        const QStringList ids = addBoardRows({QJsonObject{}, QJsonObject{}});
+        ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+        const auto columns = view->findChildren<KanbanColumn *>();
+        KanbanColumn *target = columns.at(1);
+        CardHand hand{columns.at(0)->list()};
+        const QString first = hand.source->model()->index(0, 0).data(BoardColumnModel::InvestorIdRole).toString();
+        hand.pick(0);
+        hand.move(listCentre(target));
+        ASSERT_TRUE(target->list()->isEndZoneTargeted());
+        ASSERT_NE(hand.source->dragPicture(), nullptr);
+
+        ASSERT_NO_FATAL_FAILURE(test.cut());
+        EXPECT_EQ(hand.source->dragPicture(), nullptr) << "the card is no longer carried";
+        EXPECT_FALSE(target->list()->isEndZoneTargeted());
+        ASSERT_NO_FATAL_FAILURE(test.restore());
+        // The pointer moves on with the button up: it drags nothing.
+        QTest::mouseMove(hand.source->viewport(), hand.at(listCentre(target)));
+        EXPECT_EQ(hand.source->dragPicture(), nullptr);
+        EXPECT_FALSE(target->list()->isEndZoneTargeted());
+
+        const QString moved = hand.source->model()->index(1, 0).data(BoardColumnModel::InvestorIdRole).toString();
+        hand.pick(1);
+        hand.move(listCentre(target));
+        hand.release(listCentre(target));
+        const auto stored = [&](const QString &id) { return storedRow(QStringLiteral("linkedin_profiles"), id).value(QStringLiteral("contacted")).toString(); };
+        ASSERT_TRUE(waitFor([&] { return stored(moved) == target->model()->column().key; }));
+        EXPECT_NE(stored(first), target->model()->column().key) << "the card of the cut drag stays where it was";
+        ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+        EXPECT_EQ(hand.source->model()->index(0, 0).data(BoardColumnModel::InvestorIdRole).toString(), first);
+        // The next case starts from an empty board.
+        for (const QString &id : ids)
+            ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles")).deleteRows().eq(QStringLiteral("id"), id).execute()).value());
+    }
+}
+
+// Let go over a column's title or count, a card goes to the top of that column; the title and the
+// place before the first card are marked while the card is over it.
+TEST_F(BoardScreenTest, ACardLetGoOverAColumnsTitleGoesToTheColumnsTopAndTheTitleIsMarkedMeanwhile)
+{
+    signUpFounder();
+    addBoardRows({QJsonObject{}, QJsonObject{}, QJsonObject{{QStringLiteral("contacted"), QStringLiteral("Contacted")}}});
+    ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }));
+    const auto columns = view->findChildren<KanbanColumn *>();
+    KanbanColumn *target = columns.at(1);
+    CardHand hand{columns.at(0)->list()};
+    int cards = 1;
+    for (const char *part : {"kanbanColumnCount", "kanbanColumnTitle"}) {
+        SCOPED_TRACE(part);
+        QWidget *over = target->header()->findChild<QWidget *>(QString::fromLatin1(part));
+        ASSERT_NE(over, nullptr);
+        const QPoint point = over->mapToGlobal(over->rect().center());
+        const QString dragged = hand.source->model()->index(0, 0).data(BoardColumnModel::InvestorIdRole).toString();
+        hand.pick(0);
+        hand.move(point);
+        EXPECT_TRUE(target->isHeaderTargeted());
+        EXPECT_EQ(target->list()->targetRow(), 0) << "the place before the first card is marked too";
+        hand.move(listCentre(columns.at(2)));
+        EXPECT_FALSE(target->isHeaderTargeted()) << "the mark follows the pointer";
+        hand.move(point);
+        hand.release(point);
+        EXPECT_FALSE(target->isHeaderTargeted());
+        ++cards;
+        ASSERT_TRUE(waitFor([&] { return target->model()->rowCount() == cards; }));
+        EXPECT_EQ(target->model()->index(0, 0).data(BoardColumnModel::InvestorIdRole).toString(), dragged) << "on top";
+        EXPECT_EQ(storedRow(QStringLiteral("linkedin_profiles"), dragged).value(QStringLiteral("contacted")).toString(), QStringLiteral("Contacted"));
+    }
+}
+
+// A move the backend does not take leaves the card where it was and says why on the board, with
+// what to do; the next move that works takes the line away.
+TEST_F(BoardScreenTest, AMoveThatIsNotSavedSaysWhyOnTheBoardAndWhatToDo)
+{
+    struct Case
+    {
+        const char *label;
+        std::function<void(const QString &id)> refuse;
+        std::function<void()> restore;
+        QString words;
+    };
+    EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
+    const quint16 port = backend->port();
+    const QList<Case> cases{
+        {"the backend cannot be reached", [backend](const QString &) { backend->stop(); },
+         [backend, port] { ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port)); },
+         QStringLiteral("The card stays in To Be Contacted; drag it again once the connection is back.")},
+        {"the investor was removed meanwhile",
+         [](const QString &id) {
+             ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles")).deleteRows().eq(QStringLiteral("id"), id).execute()).value());
+         },
+         [] {}, QStringLiteral("this investor is no longer on your board. The board has been loaded again.")},
+    };
+    signUpFounder();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        const QString id = addBoardRow(QJsonObject{{QStringLiteral("name"), QStringLiteral("Ada Quill")}});
+        ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+        const auto columns = view->findChildren<KanbanColumn *>();
+        CardHand hand{columns.at(0)->list()};
+        auto *notice = view->findChild<NoticeStrip *>(QStringLiteral("boardMoveFailure"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_FALSE(notice->isVisible());
+        ASSERT_NO_FATAL_FAILURE(test.refuse(id));
+        hand.pick(0);
+        hand.release(listCentre(columns.at(1)));
+        const bool said = waitFor([&] { return notice->isVisible(); });
+        ASSERT_NO_FATAL_FAILURE(test.restore());
+        ASSERT_TRUE(said);
+        EXPECT_TRUE(notice->message().startsWith(QStringLiteral("“Ada Quill” was not moved to Contacted: "))) << notice->message().toStdString();
+        EXPECT_TRUE(notice->message().endsWith(test.words)) << notice->message().toStdString();
+        EXPECT_EQ(columns.at(1)->model()->rowCount(), 0) << "the card did not move";
+        ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }));
+
+        const QString next = addBoardRow(QJsonObject{});
+        ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+        hand.pick(0);
+        hand.release(listCentre(columns.at(2)));
+        EXPECT_TRUE(waitFor([&] { return !notice->isVisible(); })) << "the move that worked is the latest word";
+        ASSERT_TRUE(waitFor([&] { return storedRow(QStringLiteral("linkedin_profiles"), next).value(QStringLiteral("contacted")).toString() == u"Next Step Call"
+                                         || storedRow(QStringLiteral("linkedin_profiles"), id).value(QStringLiteral("contacted")).toString() == u"Next Step Call"; }));
+        for (const QString &row : {id, next})
+            runTask(AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles")).deleteRows().eq(QStringLiteral("id"), row).execute());
+        ASSERT_TRUE(runVoidTask(model->loadInvestors()));
     }
 }
 

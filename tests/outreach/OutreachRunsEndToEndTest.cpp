@@ -369,6 +369,26 @@ TEST_F(OutreachRunsTest, AWarmRunEndingUnseenKeepsTheProgressOfAResearchRunElsew
     RunCenter::shared().researchProgress().reset();
 }
 
+// A cold run in which every investor is skipped sent nothing, and says why in the script's words
+// rather than "0 connection requests sent".
+TEST_F(OutreachRunsTest, AColdRunInWhichEveryInvestorIsSkippedSaysWhyNothingWasSent)
+{
+    for (const QString &slug : runInvestorSlugs) {
+        writeJson(QStringLiteral("profiles/%1.json").arg(slug), {{QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/") + slug},
+                                                                 {QStringLiteral("name"), slug},
+                                                                 {QStringLiteral("connection_degree"), 1}});
+    }
+    prepareBoard(true);
+    InvestorOutreachView view(model.get());
+    view.resize(1400, 800);
+    view.show();
+    start(OutreachType::Cold);
+    ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI(); }));
+    EXPECT_EQ(model->runOutcome(), QStringLiteral("Outreach finished: no connection request was sent, as all 3 investors were skipped: already connected."));
+    EXPECT_TRUE(view.findChild<QLabel *>(QStringLiteral("outreachRunOutcome"))->isVisible());
+    EXPECT_FALSE(QFile::exists(sentFile(QStringLiteral("connection_requests.jsonl"))));
+}
+
 // A run in which every investor fails says why on the board, in the script's words: the cold
 // run instead of "Outreach completed", the warm run instead of an empty summary.
 TEST_F(OutreachRunsTest, RunsInWhichEveryInvestorFailsSayWhy)

@@ -127,41 +127,40 @@ TEST(MessageEditorsTest, ThePreviewJoinsExamplesByMode)
     }
 }
 
-TEST(MessageEditorsTest, TheDelayFieldKeepsDigitsAndItsNumberInStep)
+// The delay field takes whole days as typed; text that is no whole number of days keeps the
+// number read before it and says so beside the field, rather than becoming another number.
+TEST(MessageEditorsTest, TheDelayFieldTakesWholeDaysAndRefusesOtherTextInWords)
 {
     struct DelayCase
     {
         const char *name;
-        qint64 start;
         QString typed;
         qint64 value;
-        QString shown;
+        bool refused;
     };
     const QList<DelayCase> cases{
-        {"letters inside", 3, QStringLiteral("12a3"), 123, QStringLiteral("123")},
-        {"only letters", 5, QStringLiteral("abc"), 0, QStringLiteral("0")},
-        {"cleared", 5, QString(), 0, QStringLiteral("0")},
-        {"cleared at zero", 0, QString(), 0, QString()},
-        {"leading zeros", 0, QStringLiteral("007"), 7, QStringLiteral("7")},
-        {"a zero in front", 7, QStringLiteral("07"), 7, QStringLiteral("07")},
-        {"too long", 4, QStringLiteral("99999999999999999999"), 4, QStringLiteral("99999999999999999999")},
+        {"a number", QStringLiteral("12"), 12, false},
+        {"leading zeros", QStringLiteral("007"), 7, false},
+        {"grouped", QStringLiteral("1,000"), 1000, false},
+        {"cleared", QString(), 0, false},
+        {"a fraction", QStringLiteral("2.5"), 2, true},
+        {"letters inside", QStringLiteral("12a3"), 12, true},
+        {"a sign", QStringLiteral("-4"), 0, true},
     };
     for (const DelayCase &testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        DelayControlView delay(testCase.start);
-        qint64 reported = testCase.start;
+        DelayControlView delay(3);
+        delay.show();
+        qint64 reported = 3;
         QObject::connect(&delay, &DelayControlView::delayDaysEdited, [&reported](qint64 days) { reported = days; });
-        delay.field()->setText(testCase.typed);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(delay.field()->value(), testCase.value);
+        QTest::mouseClick(delay.field(), Qt::LeftButton);
+        delay.field()->selectAll();
+        QTest::keyClick(delay.field(), Qt::Key_Backspace);
+        QTest::keyClicks(delay.field(), testCase.typed);
         EXPECT_EQ(reported, testCase.value);
-        EXPECT_EQ(delay.field()->text(), testCase.shown);
+        EXPECT_EQ(delay.field()->text(), testCase.typed) << "the field keeps what was typed";
+        EXPECT_EQ(delay.findChild<QLabel *>(QStringLiteral("delayRefusal"))->isVisible(), testCase.refused);
     }
-    DelayControlView negative(0);
-    negative.setDelayDays(-3);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(negative.field()->value(), 3);
-    EXPECT_EQ(negative.field()->text(), QStringLiteral("3"));
 }
 
 TEST(MessageEditorsTest, AStepCardShowsItsDeleteButtonOnlyWhenAllowedAndFollowsItsTitle)

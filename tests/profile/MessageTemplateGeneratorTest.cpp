@@ -155,9 +155,12 @@ TEST(MessageTemplateValuesTest, FundingAmountsShortenAndIndustriesKeepTheFirst)
     const QList<std::pair<QString, QString>> amounts{
         {QStringLiteral("5000000"), QStringLiteral("5M")}, {QStringLiteral("5.000.000"), QStringLiteral("5M")},
         {QStringLiteral("1000"), QStringLiteral("1K")},    {QStringLiteral("1.000"), QStringLiteral("1K")},
-        {QStringLiteral("999"), QStringLiteral("999")},    {QStringLiteral(" 1000"), QStringLiteral(" 1000")},
-        {QStringLiteral("2M"), QStringLiteral("2M")},      {QStringLiteral("1,000,000"), QStringLiteral("1,000,000")},
-        {QString(), QString()},
+        {QStringLiteral("999"), QStringLiteral("999")},    {QStringLiteral(" 1000"), QStringLiteral("1K")},
+        {QStringLiteral("2M"), QStringLiteral("2M")},      {QStringLiteral("1,000,000"), QStringLiteral("1M")},
+        // Never rounded to another amount: the fraction stays, or every digit does.
+        {QStringLiteral("2.500.000"), QStringLiteral("2.5M")}, {QStringLiteral("1.250.000"), QStringLiteral("1.25M")},
+        {QStringLiteral("2.345.678"), QStringLiteral("2345678")}, {QStringLiteral("€500k"), QStringLiteral("500K")},
+        {QStringLiteral("about five million"), QStringLiteral("about five million")}, {QString(), QString()},
     };
     for (const auto &[typed, shortForm] : amounts)
         EXPECT_EQ(MessageTemplateGenerator::formatFundingAmount(typed), shortForm) << typed.toStdString();

@@ -1,5 +1,6 @@
-#include "features/profile/store/EditableProfile.h"
-#include "features/profile/store/OutreachRecords.h"
+#include "services/profile/EditableProfile.h"
+#include "services/profile/OutreachRecords.h"
+#include "services/profile/ProfileCopy.h"
 #include "support/ConsoleCapture.h"
 
 #include <QJsonDocument>
@@ -136,7 +137,7 @@ TEST(OutreachRecordsTest, SequenceRowsReadOptionalColumnsAsAbsentAndRefuseBroken
     EXPECT_FALSE(OutreachSequenceItemDB::fromJson(textOrder).ok());
 }
 
-TEST(OutreachRecordsTest, EditableProfileFillsAbsentLimitsAndValidatesNumbersBeforeSaving)
+TEST(OutreachRecordsTest, EditableProfileFillsAbsentLimitsAndASaveReadsChangedNumbers)
 {
     Profile row;
     row.Days_Inbox_to_Process = 30;
@@ -148,33 +149,57 @@ TEST(OutreachRecordsTest, EditableProfileFillsAbsentLimitsAndValidatesNumbersBef
     EXPECT_EQ(editable.daysInboxToProcess, QStringLiteral("30"));
     EXPECT_FALSE(editable.hideBrowserProcessing);
 
+    // A save reads only the numbers the founder changed, writes them in their stored form, and
+    // refuses one that is not a number in words that name its field; it never stores another.
     struct NumberCase
     {
         QString typed;
-        QString batchSize;
-        QString dailyLimit;
-        QString days;
+        QString count;  // what a limit is written as; empty: refused
+        QString amount; // what the funding amount is written as; empty: refused, unless typed empty
     };
     const QList<NumberCase> cases{
-        {QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
-        {QStringLiteral("abc"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
-        {QString(), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
-        {QStringLiteral("-3"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
-        {QStringLiteral("+5"), QStringLiteral("+5"), QStringLiteral("+5"), QStringLiteral("+5")},
-        {QStringLiteral(" 5"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
-        {QStringLiteral("99999999999999999999"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("7")},
-        {QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("12")},
+        {QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("12")},
+        {QStringLiteral("+5"), QStringLiteral("5"), QString()},
+        {QStringLiteral(" 1,000 "), QStringLiteral("1000"), QStringLiteral("1.000")},
+        {QStringLiteral("$2.5M"), QString(), QStringLiteral("2.500.000")},
+        {QStringLiteral("0"), QString(), QString()},
+        {QStringLiteral("-3"), QString(), QString()},
+        {QStringLiteral("abc"), QString(), QString()},
+        {QStringLiteral("2.5"), QString(), QString()},
+        {QString(), QString(), QString()},
+        {QStringLiteral("99999999999999999999"), QString(), QString()},
     };
+    using Member = QString EditableProfile::*;
+    const QList<std::pair<Member, const char *>> limits{{&EditableProfile::batchSize, "Profiles per Batch"},
+                                                        {&EditableProfile::dailyLimit, "Daily Profile Limit"},
+                                                        {&EditableProfile::dailyConnectionLimit, "Daily Connection Request Limit"},
+                                                        {&EditableProfile::daysInboxToProcess, "Days of Inbox History to Process"}};
+    const EditableProfile base = editable;
     for (const NumberCase &testCase : cases) {
         SCOPED_TRACE(testCase.typed.toStdString());
-        EditableProfile typed;
-        typed.batchSize = typed.dailyLimit = typed.daysInboxToProcess = typed.dailyConnectionLimit = testCase.typed;
-        typed.validateNumbers();
-        EXPECT_EQ(typed.batchSize, testCase.batchSize);
-        EXPECT_EQ(typed.dailyLimit, testCase.dailyLimit);
-        EXPECT_EQ(typed.daysInboxToProcess, testCase.days);
-        EXPECT_EQ(typed.dailyConnectionLimit, testCase.typed) << "the connection limit is kept as typed";
+        for (const auto &[member, caption] : limits) {
+            EditableProfile typed = base;
+            typed.*member = testCase.typed;
+            const QString refusal = ProfileMerge::settleTypedNumbers(typed, base);
+            if (testCase.count.isEmpty()) {
+                EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(caption) + QStringLiteral(": "))) << refusal.toStdString();
+                EXPECT_EQ(typed.*member, testCase.typed) << "a refused number is kept as typed";
+            } else {
+                EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+                EXPECT_EQ(typed.*member, testCase.count);
+            }
+        }
+        EditableProfile typed = base;
+        typed.fundingAmount = testCase.typed;
+        const QString refusal = ProfileMerge::settleTypedNumbers(typed, base);
+        EXPECT_EQ(refusal.isEmpty(), !testCase.amount.isEmpty() || testCase.typed.isEmpty()) << "an amount may be left empty";
+        EXPECT_EQ(typed.fundingAmount, refusal.isEmpty() ? testCase.amount : testCase.typed);
     }
+    EditableProfile legacy = base;
+    legacy.batchSize = QStringLiteral("lots");
+    EditableProfile untouched = legacy;
+    EXPECT_TRUE(ProfileMerge::settleTypedNumbers(untouched, legacy).isEmpty()) << "a stored value nobody changed is not refused";
+    EXPECT_EQ(untouched.batchSize, QStringLiteral("lots"));
     editable.daysInboxToProcess = QStringLiteral("+9");
     EXPECT_EQ(editable.toProfile().Days_Inbox_to_Process, 9);
     EXPECT_EQ(editable.toProfile().knowledge_base_qa, QStringLiteral("[]"));

@@ -3,10 +3,12 @@
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/profile/questionnaire/QuestionnaireInputs.h"
+#include "features/profile/store/ProfileViewModel.h"
 #include "fakes/FakeAiService.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
+#include "support/TypeText.h"
 #include "support/SessionHelpers.h"
 #include "ui/SheetPresenter.h"
 
@@ -38,6 +40,16 @@ protected:
     {
         const auto response = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), userId()).execute());
         return response && *response && !(*response)->rows().isEmpty() ? (*response)->rows().first().toObject() : QJsonObject();
+    }
+
+    // The founder's row with stored business details, as a founder who answered once before has it.
+    static bool storeRowWithBusinessDetails()
+    {
+        const QJsonObject row{{QStringLiteral("user_id"), userId()},
+                              {QStringLiteral("business_details"), QStringLiteral("Stored")},
+                              {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")}};
+        const auto inserted = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(row).execute());
+        return inserted && *inserted;
     }
 
     static void answerAll(ProfileQuestionsViewModel &model)
@@ -119,17 +131,37 @@ TEST_F(ProfileQuestionsTest, CompletingKeepsEveryColumnTheQuestionnaireDoesNotEd
 
 TEST_F(ProfileQuestionsTest, ALoadEndingAfterTypingKeepsTheTypedAnswers)
 {
-    ASSERT_TRUE(runTask(AuthService::shared()
-                            .supabase()
-                            ->from(QStringLiteral("onboarding_profiles"))
-                            .insert(QJsonObject{{QStringLiteral("user_id"), userId()}, {QStringLiteral("business_details"), QStringLiteral("Stored")},
-                                                {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")}})
-                            .execute())
-                    .value());
+    ASSERT_TRUE(storeRowWithBusinessDetails());
     ProfileQuestionsViewModel model({}, fake.serviceFactory());
     model.setAnswer(&OnboardingProfile::businessDetails, QStringLiteral("Typed meanwhile"));
     ASSERT_TRUE(waitFor([&model] { return model.profile().companyName == QStringLiteral("Nimbus Labs"); }));
     EXPECT_EQ(model.profile().businessDetails, QStringLiteral("Typed meanwhile"));
+}
+
+// The questionnaire edits the session's one copy of the profile too: an answer typed in the
+// settings and not saved yet shows in it, and what its completion writes becomes that copy's
+// stored text, so a later save of the settings does not write the older typing back.
+TEST_F(ProfileQuestionsTest, AnswersLeftUnsavedElsewhereShowHereAndWhatItWritesIsTheSessionsCopy)
+{
+    ASSERT_TRUE(storeRowWithBusinessDetails());
+    ProfileViewModel settings;
+    ASSERT_TRUE(runVoidTask(settings.loadProfile(true)));
+    settings.setText(&EditableProfile::businessDetails, QStringLiteral("Typed in the settings"));
+    settings.setText(&EditableProfile::companyLocation, QStringLiteral("Oslo"));
+
+    ProfileQuestionsViewModel model({}, fake.serviceFactory());
+    ASSERT_TRUE(waitFor([&model] { return model.profile().companyName == QStringLiteral("Nimbus Labs"); }));
+    EXPECT_EQ(model.profile().businessDetails, QStringLiteral("Typed in the settings"));
+    fake.enqueue({FakeAiService::chatText(generatedConnectionTemplate), FakeAiService::chatText(generatedConnectionTemplate)});
+    answerAll(model);
+    ASSERT_TRUE(runVoidTask(model.completeOnboarding({})));
+    EXPECT_EQ(settings.text(&EditableProfile::businessDetails), QStringLiteral("We insure bikes"));
+    EXPECT_EQ(settings.text(&EditableProfile::fundingAmount), QStringLiteral("5.000.000"));
+    EXPECT_TRUE(settings.hasUnsavedChanges()) << "the location typed in the settings is still to be saved";
+
+    ASSERT_TRUE(runTask(settings.saveProfile()).value_or(false)) << settings.errorMessage().toStdString();
+    EXPECT_EQ(storedRow().value(QStringLiteral("business_details")).toString(), QStringLiteral("We insure bikes"));
+    EXPECT_EQ(storedRow().value(QStringLiteral("company_location")).toString(), QStringLiteral("Oslo"));
 }
 
 TEST_F(ProfileQuestionsTest, ARefusedSaveKeepsTheSheetOpenWithItsMessageAndSetsNoFlag)
@@ -229,37 +261,56 @@ TEST_F(ProfileQuestionsTest, ReturnInTheSheetPressesNoButton)
         EXPECT_EQ(sheet->viewModel()->currentStep(), test.step);
         EXPECT_TRUE(dialog && dialog->isVisible());
     }
-    EXPECT_EQ(sheet->viewModel()->answer(sheet->viewModel()->currentQuestion().field), QStringLiteral("50.000.001")) << "the typed digit stays";
+    EXPECT_EQ(sheet->viewModel()->answer(sheet->viewModel()->currentQuestion().field), QStringLiteral("5.000.0001")) << "the typed digit stays";
     presenter.setPresented(false);
 }
 
-namespace {
-
-// The funding amount is stored as the field formats it: digits only, grouped by threes with ".".
-TEST(CustomTextFieldFormat, FundingAmountKeepsDigitsAndGroupsThem)
+// The amount question reads what founders type, through its real field and Next: a form it can
+// read goes on as the amount in its stored form; one it cannot stays typed, with why under it.
+TEST_F(ProfileQuestionsTest, TheAmountFieldReadsTheFormsFoundersTypeOrSaysWhyNot)
 {
     struct Case
     {
         QString typed;
-        QString stored;
+        QString stored; // empty: refused
+        QString refusalStart = {};
     };
-    const Case cases[] = {
+    const QList<Case> cases{
+        {QStringLiteral("$2.5M"), QStringLiteral("2.500.000")},
+        {QStringLiteral("2,500,000"), QStringLiteral("2.500.000")},
+        {QStringLiteral("2.5 million"), QStringLiteral("2.500.000")},
+        {QStringLiteral("€500k"), QStringLiteral("500.000")},
         {QStringLiteral("5000000"), QStringLiteral("5.000.000")},
-        {QStringLiteral("007"), QStringLiteral("7")},
-        {QStringLiteral("000"), QStringLiteral("0")},
-        {QStringLiteral("999"), QStringLiteral("999")},
-        {QStringLiteral("1000"), QStringLiteral("1.000")},
-        {QStringLiteral("5.000.0001"), QStringLiteral("50.000.001")}, // a stored value edited again regroups
-        {QStringLiteral("€ 1,234.5 abc"), QStringLiteral("12.345")},
-        {QStringLiteral("-250"), QStringLiteral("250")},
-        {QStringLiteral("9223372036854775807"), QStringLiteral("9.223.372.036.854.775.807")}, // the largest that fits
-        {QStringLiteral("12345678901234567890"), QStringLiteral("12345678901234567890")},     // 20 digits: kept as typed
-        {QStringLiteral("1٣"), QStringLiteral("1٣")}, // a digit of another script: kept, not read
-        {QStringLiteral("abc"), QString()},
-        {QString(), QString()},
+        {QStringLiteral("2.5 mill"), QString(), QStringLiteral("“2.5 mill” is not an amount.")},
+        {QStringLiteral("2.5"), QString(), QStringLiteral("Write a whole amount")},
+        {QStringLiteral("-1M"), QString(), QStringLiteral("The amount must be more than 0.")},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(CustomTextField::formatNumber(c.typed), c.stored) << c.typed.toStdString();
+    ProfileQuestionsView sheet([] {});
+    sheet.resize(ProfileQuestionsView::preferredSize);
+    sheet.show();
+    auto *amount = sheet.findChild<QLineEdit *>(QStringLiteral("amountField"));
+    auto *validation = sheet.findChild<QLabel *>(QStringLiteral("validationLine"));
+    ASSERT_TRUE(amount && validation);
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.typed.toStdString());
+        sheet.viewModel()->setCurrentStep(4);
+        ASSERT_EQ(sheet.viewModel()->currentQuestion().field, &OnboardingProfile::fundingAmount);
+        QTest::mouseClick(amount, Qt::LeftButton);
+        amount->selectAll();
+        QTest::keyClick(amount, Qt::Key_Backspace);
+        typeText(amount, test.typed);
+        EXPECT_EQ(amount->text(), test.typed) << "the field keeps what is typed";
+        QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("nextButton")), Qt::LeftButton);
+        if (test.stored.isEmpty()) {
+            EXPECT_EQ(sheet.viewModel()->currentStep(), 4);
+            EXPECT_TRUE(validation->isVisible());
+            EXPECT_TRUE(validation->text().startsWith(test.refusalStart)) << validation->text().toStdString();
+            EXPECT_EQ(amount->text(), test.typed);
+        } else {
+            EXPECT_EQ(sheet.viewModel()->currentStep(), 5);
+            EXPECT_EQ(sheet.viewModel()->profile().fundingAmount, test.stored);
+            QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("previousButton")), Qt::LeftButton);
+            EXPECT_EQ(amount->text(), test.stored) << "back on the question, the field shows what will be stored";
+        }
+    }
 }
-
-} // namespace

@@ -6,15 +6,18 @@
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
+#include "models/UuidText.h"
 #include "platform/AppSettings.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 #include "support/ConsoleCapture.h"
-#include "models/UuidText.h"
+#include "support/HoldingProxy.h"
 #include "support/RunTask.h"
 #include "ui/NoticeStrip.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -34,7 +37,7 @@ TEST_F(ProfileStoreTest, ANewFounderGetsStepsZeroAndOneSeededFromTheTemplatesOnc
     ASSERT_TRUE(store.profile().has_value());
     EXPECT_FALSE(store.showError());
     ASSERT_EQ(store.outreachSequenceItems().size(), 2);
-    EXPECT_EQ(store.outreachSequenceItems().at(0).title, ProfileViewModel::connectionRequestTitle);
+    EXPECT_EQ(store.outreachSequenceItems().at(0).title, ProfileDocument::connectionRequestTitle);
     EXPECT_EQ(store.outreachSequenceItems().at(0).blocks, m_connectionBlocks);
     EXPECT_EQ(store.outreachSequenceItems().at(1).blocks, m_coldBlocks);
     EXPECT_EQ(store.outreachSequenceItems().at(1).delayDays, 3);
@@ -49,10 +52,12 @@ TEST_F(ProfileStoreTest, ANewFounderGetsStepsZeroAndOneSeededFromTheTemplatesOnc
     EXPECT_EQ(again.outreachSequenceItems().at(0).id, store.outreachSequenceItems().at(0).id);
 }
 
-TEST_F(ProfileStoreTest, TwoStoresInitialisingANewFounderAtOnceLeaveOneRowOfEachOrder)
+TEST_F(ProfileStoreTest, TwoDocumentsInitialisingANewFounderAtOnceLeaveOneRowOfEachOrder)
 {
-    ProfileViewModel campaign;
-    ProfileViewModel settings;
+    ProfileDocument first;
+    ProfileDocument second;
+    ProfileViewModel campaign(nullptr, &first);
+    ProfileViewModel settings(nullptr, &second);
     bool campaignDone = false;
     bool settingsDone = false;
     const auto mark = [](QCoro::Task<> task, bool *done) -> QCoro::Task<> {
@@ -133,28 +138,37 @@ TEST_F(ProfileStoreTest, BindingsMarkOnlyRealChanges)
     EXPECT_EQ(store.text(&EditableProfile::companyName), QStringLiteral("Nimbus"));
 }
 
-TEST_F(ProfileStoreTest, SavingWritesValidatedNumbersTemplatesAndKnowledgeBase)
+TEST_F(ProfileStoreTest, SavingWritesReadNumbersTemplatesAndKnowledgeBaseAndRefusesWhatIsNoNumber)
 {
     ProfileViewModel store;
     load(store);
-    store.setText(&EditableProfile::batchSize, QStringLiteral("0"));
+    store.setText(&EditableProfile::batchSize, QStringLiteral("lots"));
+    store.setText(&EditableProfile::companyName, QStringLiteral("Nimbus"));
+    EXPECT_FALSE(save(store));
+    EXPECT_EQ(store.errorMessage(), QStringLiteral("Your changes were not saved. Profiles per Batch: Write a whole number of at least 1."));
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    EXPECT_EQ(profileRow().value(QStringLiteral("company_name")).toString(), QStringLiteral("Nimbus Labs")) << "nothing is written";
+
+    store.setText(&EditableProfile::batchSize, QStringLiteral("1,000"));
     store.setText(&EditableProfile::dailyLimit, QStringLiteral("+30"));
-    store.setText(&EditableProfile::dailyConnectionLimit, QStringLiteral("lots"));
-    store.setText(&EditableProfile::daysInboxToProcess, QStringLiteral("-3"));
+    store.setText(&EditableProfile::fundingAmount, QStringLiteral("$2.5M"));
+    store.setText(&EditableProfile::daysInboxToProcess, QStringLiteral("14"));
     const QABlock pair{QUuid::createUuid(), QStringLiteral("Pricing"), QStringLiteral("How much?"), QStringLiteral("Free")};
     store.setKnowledgeBaseQABlocks({pair});
     OutreachSequenceItem first = store.outreachSequenceItems().at(0);
     first.blocks.first().example = QStringLiteral("Hello there");
     first.delayDays = -2;
     store.updateSequenceStep(first);
-    ASSERT_TRUE(save(store));
+    ASSERT_TRUE(save(store)) << store.errorMessage().toStdString();
 
     EXPECT_FALSE(store.hasUnsavedChanges());
     const QJsonObject row = profileRow();
-    EXPECT_EQ(row.value(QStringLiteral("batch_size")).toString(), QStringLiteral("50"));
-    EXPECT_EQ(row.value(QStringLiteral("daily_limit")).toString(), QStringLiteral("+30"));
-    EXPECT_EQ(row.value(QStringLiteral("daily_connection_limit")).toString(), QStringLiteral("lots"));
-    EXPECT_EQ(row.value(QStringLiteral("days_inbox_to_process")).toInteger(), 7);
+    EXPECT_EQ(row.value(QStringLiteral("batch_size")).toString(), QStringLiteral("1000"));
+    EXPECT_EQ(row.value(QStringLiteral("daily_limit")).toString(), QStringLiteral("30"));
+    EXPECT_EQ(row.value(QStringLiteral("funding_amount")).toString(), QStringLiteral("2.500.000"));
+    EXPECT_EQ(row.value(QStringLiteral("days_inbox_to_process")).toInteger(), 14);
+    EXPECT_EQ(row.value(QStringLiteral("company_name")).toString(), QStringLiteral("Nimbus"));
+    EXPECT_EQ(store.text(&EditableProfile::batchSize), QStringLiteral("1000")) << "the fields show what was stored";
     EXPECT_EQ(row.value(QStringLiteral("match_button_clicks")).toInteger(), 4) << "columns outside the profile stay";
     EXPECT_EQ(OutreachText::knowledgeBaseFromColumn(row.value(QStringLiteral("knowledge_base_qa")).toString()), QList<QABlock>{pair});
     EXPECT_EQ(decodeMessageBlocks(row.value(QStringLiteral("linkedin_connection_request_template")).toString()), first.blocks);
@@ -219,13 +233,15 @@ QList<std::pair<qint64, QString>> storedTitles(const QJsonArray &rows)
     return titles;
 }
 
-// Loads the sequence while the backend is away, so that the store holds stand-in steps.
+// A first load of the founder's profile while the backend is away: the row comes from the
+// account session's copy, the sequence never loads, and the steps are stand-ins.
 void loadStandIns(ProfileViewModel &store)
 {
+    runVoidTask(AuthService::shared().refreshProfile());
     EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
     const quint16 port = backend->port();
     backend->stop();
-    runVoidTask(store.initializeOutreachSequenceItemsFromProfile());
+    runVoidTask(store.loadProfile(false));
     ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
 }
 
@@ -233,8 +249,8 @@ void loadStandIns(ProfileViewModel &store)
 // steps, and the save after it writes them.
 TEST_F(ProfileStoreTest, ALoadAfterAFailedOneKeepsTheEditsOfTheStandInsOverTheStoredSteps)
 {
-    const QString connection = ProfileViewModel::connectionRequestTitle;
-    const QString cold = ProfileViewModel::coldOutreachTitle;
+    const QString connection = ProfileDocument::connectionRequestTitle;
+    const QString cold = ProfileDocument::coldOutreachTitle;
     struct Case
     {
         const char *label;
@@ -276,9 +292,10 @@ TEST_F(ProfileStoreTest, ALoadAfterAFailedOneKeepsTheEditsOfTheStandInsOverTheSt
             ASSERT_TRUE(save(seeding));
         }
         const QJsonArray before = stepRows();
-        ProfileViewModel store;
-        load(store);
+        ProfileDocument document;
+        ProfileViewModel store(nullptr, &document);
         loadStandIns(store);
+        ASSERT_FALSE(store.sequenceLoadError().isEmpty());
         ASSERT_EQ(store.outreachSequenceItems().size(), 2);
         // As the campaign screen does after its load.
         store.captureInitialSequenceItems();
@@ -328,58 +345,73 @@ TEST_F(ProfileStoreTest, CampaignSaveSaysItSavedOrWhyNot)
     Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), false);
 }
 
-// A sequence that failed to load shows its cause with Retry on "Outreach Campaign"; a save of
-// the edited stand-in steps fails in words and keeps the edits, a Retry that fails again keeps
-// them too, and one that loads lays them over the stored steps, where Save writes them.
+// The title field of the step card at this position on a screen.
+QLineEdit *stepTitleField(QWidget *screen, qsizetype position)
+{
+    const QList<QLineEdit *> titles = screen->findChildren<QLineEdit *>(QStringLiteral("stepTitle"));
+    return position < titles.size() ? titles.at(position) : nullptr;
+}
+
+void retype(QLineEdit *field, const QString &text)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// A sequence that never loaded shows its cause with Retry on "Outreach Campaign"; a save of the
+// edited stand-in steps fails in words and keeps the edits, a Retry that fails again keeps them
+// too, and one that loads lays them over the stored steps, takes the failed save's line away, and
+// Save writes them.
 TEST_F(ProfileStoreTest, CampaignShowsASequenceLoadFailureAndNeverDropsEditsOfItsStandIns)
 {
     Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), true);
+    HoldingProxy proxy(AuthService::shared().embeddedBackend()->port());
+    ProfileDocument document(proxy.signedInClient());
+    SessionServices services;
+    services.profile = &document;
+    const SessionServicesScope scope(services);
+    const QByteArray sequenceRead = "GET /rest/v1/outreach_sequences";
+    proxy.refuse(sequenceRead);
     OutreachCampaignView view;
     view.resize(1100, 900);
     view.show();
     ProfileViewModel *store = view.viewModel()->store();
-    ASSERT_TRUE(waitFor([&] { return !store->isLoading() && store->outreachSequenceItems().size() == 2; }));
-    const QList<OutreachSequenceItem> storedSteps = store->outreachSequenceItems();
     auto *notice = view.findChild<NoticeStrip *>(QStringLiteral("sequenceLoadNotice"));
     ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->isHidden());
-
-    EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
-    const quint16 port = backend->port();
-    backend->stop();
-    runVoidTask(store->initializeOutreachSequenceItemsFromProfile());
-    ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
-    EXPECT_FALSE(notice->isHidden());
+    ASSERT_TRUE(waitFor([&] { return !store->isLoading() && !notice->isHidden(); }));
     EXPECT_TRUE(notice->message().startsWith(QStringLiteral("Your outreach sequence could not be loaded: "))) << notice->message().toStdString();
     ASSERT_EQ(store->outreachSequenceItems().size(), 2);
-    EXPECT_NE(store->outreachSequenceItems().first().id, storedSteps.first().id) << "stand-ins, never stored";
+    EXPECT_TRUE(stepRows().isEmpty()) << "stand-ins, never stored";
 
-    OutreachSequenceItem edited = store->outreachSequenceItems().first();
-    edited.title = QStringLiteral("Warm opener");
-    store->updateSequenceStep(edited);
+    retype(stepTitleField(&view, 0), QStringLiteral("Warm opener"));
     QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("saveCampaignSequence")), Qt::LeftButton);
     auto *failure = view.findChild<QLabel *>(QStringLiteral("campaignSaveFailure"));
     ASSERT_TRUE(waitFor([&] { return !failure->isHidden(); }));
     EXPECT_TRUE(failure->text().contains(QStringLiteral("never loaded"))) << failure->text().toStdString();
     EXPECT_TRUE(failure->text().contains(QStringLiteral("edits are kept"))) << failure->text().toStdString();
     EXPECT_EQ(store->outreachSequenceItems().first().title, QStringLiteral("Warm opener"));
-    EXPECT_EQ(stepRows().size(), 2) << "no stand-in became a second row";
+    EXPECT_TRUE(stepRows().isEmpty()) << "no stand-in became a row";
 
     auto *retry = notice->findChild<QPushButton *>(QStringLiteral("sequenceLoadRetry"));
-    backend->stop();
     QTest::mouseClick(retry, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return retry->isEnabled(); }));
-    ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
     EXPECT_FALSE(notice->isHidden());
-    EXPECT_EQ(store->outreachSequenceItems().first().title, QStringLiteral("Warm opener")) << "a failed Retry keeps the edits";
+    EXPECT_EQ(stepTitleField(&view, 0)->text(), QStringLiteral("Warm opener")) << "a failed Retry keeps the edits";
+    EXPECT_FALSE(failure->isHidden()) << "the edits still cannot be saved";
 
+    proxy.refuse({});
     QTest::mouseClick(retry, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return notice->isHidden(); }));
-    EXPECT_EQ(store->outreachSequenceItems().first().id, storedSteps.first().id);
-    EXPECT_EQ(store->outreachSequenceItems().first().title, QStringLiteral("Warm opener"));
+    EXPECT_TRUE(failure->isHidden()) << "the line of the failed save no longer holds";
+    const QJsonArray seeded = stepRows();
+    ASSERT_EQ(seeded.size(), 2);
+    EXPECT_EQ(store->outreachSequenceItems().first().id, UuidText::parse(seeded.at(0)[QStringLiteral("id")].toString()));
+    EXPECT_EQ(stepTitleField(&view, 0)->text(), QStringLiteral("Warm opener"));
+    EXPECT_FALSE(view.findChild<QLabel *>(QStringLiteral("campaignUnsavedMark"))->isHidden());
     // Saved through the store: the campaign's Save would also start the message generator.
     ASSERT_TRUE(save(*store)) << store->errorMessage().toStdString();
-    EXPECT_EQ(storedTitles(stepRows()), (QList<std::pair<qint64, QString>>{{0, QStringLiteral("Warm opener")}, {1, ProfileViewModel::coldOutreachTitle}}));
+    EXPECT_EQ(storedTitles(stepRows()), (QList<std::pair<qint64, QString>>{{0, QStringLiteral("Warm opener")}, {1, ProfileDocument::coldOutreachTitle}}));
     Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), false);
 }
 

@@ -1,10 +1,10 @@
 #include "ResearchFixture.h"
 
+#include "models/ResearchLimits.h"
 #include "platform/Clock.h"
 #include "services/auth/AuthService.h"
-#include "services/runs/RunCenter.h"
-#include "services/research/ResearchLimits.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>

@@ -42,7 +42,8 @@ class ConnectionRequestTest(ScriptTestCase):
 
     def test_run_ends_with_the_results_and_the_completion_line(self) -> None:
         result = self.run_script("connection_request_agent", links_argument(self.jane, self.friend))
-        expected = {"total_processed": 2, "total_successful": 1, "total_skipped": 1, "failed_profiles": []}
+        expected = {"total_processed": 2, "total_successful": 1, "total_skipped": 1, "failed_profiles": [],
+                    "skipped_profiles": [{"linkedin_url": self.friend, "reason": "already connected"}]}
         self.assertEqual(expected, result.summary())
         self.assertEqual(["PROGRESS:ALL_PROFILES_PROCESSED", "Connection requests completed successfully"],
                          result.lines[-4:-2])

@@ -41,7 +41,8 @@ class ProfileResearchTest(ScriptTestCase):
                          [line for line in result.lines if line.startswith("PROGRESS:")])
         self.assertEqual(1, result.lines.count("Successfully saved profile to Supabase"))
         self.assertEqual("Successfully completed automation steps.", result.lines[-2])
-        self.assertEqual({"total_processed": 1, "total_successful": 1, "total_skipped": 0, "failed_profiles": []},
+        self.assertEqual({"total_processed": 1, "total_successful": 1, "total_skipped": 0, "failed_profiles": [],
+                          "skipped_profiles": []},
                          result.summary())
         [row] = self.backend.rows("linkedin_profiles")
         self.assertEqual((USER, self.jane, "Jane Doe", "not contacted", False, False),

@@ -3,8 +3,6 @@
 // an unreachable backend keeps the window and what was typed, and says so.
 #include "SettingsTestSupport.h"
 
-#include "app/ContentView.h"
-#include "app/SidebarRow.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "support/RunTask.h"
 
@@ -14,68 +12,20 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 
 namespace {
 
-class SettingsEndToEndTest : public SettingsWindowFixture
+class SettingsEndToEndTest : public SettingsShellFixture
 {
 protected:
     void SetUp() override
     {
-        SettingsWindowFixture::SetUp();
-        m_window = std::make_unique<ContentView>();
-        m_window->resize(1300, 900);
-        m_window->show();
-        // The fixture's helpers follow the main window's own sheet from here on.
-        m_sheet = m_window->findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
-        ASSERT_NE(m_sheet, nullptr);
+        SettingsShellFixture::SetUp();
+        showShell();
     }
-    void TearDown() override
-    {
-        m_window.reset();
-        SettingsWindowFixture::TearDown();
-    }
-
-    ProfileView *openFromSidebar()
-    {
-        auto *row = m_window->findChild<SidebarRow *>(QStringLiteral("sidebarRow_Profile"));
-        if (!row)
-            return nullptr;
-        QTest::mouseClick(row, Qt::LeftButton);
-        auto *sheet = m_window->findChild<QDialog *>(QStringLiteral("SidebarView_Profile"));
-        ProfileView *view = sheet ? sheet->findChild<ProfileView *>() : nullptr;
-        if (!view || !waitFor([&] { return sheet->isVisible() && !store(view)->isLoading() && store(view)->profile().has_value(); }))
-            return nullptr;
-        return view;
-    }
-    static QWidget *openPage(ProfileView *view, const QString &title)
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto *entry = view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("menuEntry_") + title);
-        if (!entry)
-            return nullptr;
-        entry->click();
-        return view->currentPage();
-    }
-    static void backToMenu(ProfileView *view)
-    {
-        view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("settingsBackButton"))->click();
-    }
-    // Types over the field's text as the founder would.
-    static void retype(QLineEdit *input, const QString &text)
-    {
-        input->setFocus();
-        input->selectAll();
-        QTest::keyClick(input, Qt::Key_Backspace);
-        QTest::keyClicks(input, text);
-    }
-    static QString stored(const char *column) { return profileRow().value(QString::fromLatin1(column)).toVariant().toString(); }
-
-    std::unique_ptr<ContentView> m_window;
 };
 
 TEST_F(SettingsEndToEndTest, EditsOnEveryPageReachTheBackendAndShowAgainInANewWindow)
@@ -124,10 +74,10 @@ TEST_F(SettingsEndToEndTest, EditsOnEveryPageReachTheBackendAndShowAgainInANewWi
     page = openPage(view, QStringLiteral("Automation Safety"));
     EXPECT_EQ(fieldNamed(page, QStringLiteral("Daily Connection Request Limit"))->text(), QStringLiteral("22"));
     backToMenu(view);
-    // Without edits the page reads the stored steps again as it shows.
-    QSignalSpy stepsRead(store(view), &ProfileViewModel::outreachSequenceItemsChanged);
+    // The page reads the stored steps again as it shows.
     page = openPage(view, QStringLiteral("Inbox Settings"));
-    ASSERT_TRUE(waitFor([&] { return !stepsRead.isEmpty(); }));
+    ASSERT_TRUE(store(view)->isLoading());
+    ASSERT_TRUE(waitFor([&] { return !store(view)->isLoading(); }));
     EXPECT_EQ(store(view)->outreachSequenceItems().size(), stepsBefore + 1);
     EXPECT_EQ(fieldNamed(page, QStringLiteral("Days of Inbox History to Process"))->text(), QStringLiteral("9"));
     EXPECT_EQ(page->findChild<QTextEdit *>(QStringLiteral("inboxDraftContext"))->toPlainText(), QStringLiteral("Answer within a day."));

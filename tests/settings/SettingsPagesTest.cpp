@@ -9,6 +9,7 @@
 #include "platform/DelayScale.h"
 #include "support/ConsoleCapture.h"
 #include "support/RunTask.h"
+#include "support/TypeText.h"
 #include "ui/CompatiblePopover.h"
 #include "ui/ProfileSection.h"
 
@@ -17,6 +18,9 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -72,16 +76,79 @@ TEST_F(SettingsPagesTest, LimitGuardsReplaceOnlyWholeNumbersOfZeroOrLess)
             const QString expected = replaced ? limit.replacement : text;
             EXPECT_EQ(store(view)->text(limit.field), expected);
             EXPECT_EQ(input->text(), expected);
-            EXPECT_TRUE(store(view)->hasUnsavedChanges());
         }
         view->viewModel()->setSelectedSection(std::nullopt);
     }
 }
 
+// "Funding Amount" reads amounts by the questionnaire's rule: a form it reads shows in its stored
+// form once the founder leaves the field, and is what the close stores; one it cannot says why
+// under the field, and the close refuses to store it in words, keeping the window and the text.
+// The limits say so too for what is no whole number.
+TEST_F(SettingsPagesTest, NumberFieldsReadWhatFoundersTypeOrSayWhyUnderTheField)
+{
+    struct Case
+    {
+        const char *caption;
+        QString typed;
+        QString stored; // empty: refused
+    };
+    const QList<Case> cases{
+        {"Funding Amount", QStringLiteral("$2.5M"), QStringLiteral("2.500.000")},
+        {"Funding Amount", QStringLiteral("2,500,000"), QStringLiteral("2.500.000")},
+        {"Funding Amount", QStringLiteral("2.5 million"), QStringLiteral("2.500.000")},
+        {"Funding Amount", QStringLiteral("€500k"), QStringLiteral("500.000")},
+        {"Funding Amount", QStringLiteral("about 2 million"), QString()},
+        {"Profiles per Batch", QStringLiteral("1,000"), QStringLiteral("1000")},
+        {"Profiles per Batch", QStringLiteral("2.5"), QString()},
+    };
+    ProfileView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    // Active, as under the founder's hands: leaving a field by Tab moves the focus.
+    m_sheet->dialog()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_sheet->dialog()));
+    view->viewModel()->setSelectedSection(SettingsSection::profile);
+    for (const Case &test : cases) {
+        SCOPED_TRACE((QString::fromUtf8(test.caption) + QStringLiteral(" <- ") + test.typed).toStdString());
+        QLineEdit *input = fieldNamed(view->currentPage(), QString::fromUtf8(test.caption));
+        ASSERT_NE(input, nullptr);
+        auto *refusal = input->parentWidget()->findChild<QLabel *>(QStringLiteral("fieldRefusal"));
+        ASSERT_NE(refusal, nullptr);
+        input->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(input->hasFocus());
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_Backspace);
+        typeText(input, test.typed);
+        EXPECT_EQ(refusal->isVisible(), test.stored.isEmpty()) << refusal->text().toStdString();
+        QTest::keyClick(input, Qt::Key_Tab);
+        EXPECT_EQ(input->text(), test.stored.isEmpty() ? test.typed : test.stored);
+        if (!test.stored.isEmpty())
+            continue;
+        view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+        QMessageBox *alert = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr; }));
+        EXPECT_TRUE(alert->text().startsWith(QStringLiteral("Your changes were not saved. %1: ").arg(QString::fromUtf8(test.caption)))) << alert->text().toStdString();
+        EXPECT_TRUE(m_sheet->isPresented());
+        alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(input->text(), test.typed) << "the text is kept";
+        // Put right, as the founder would, before the next case.
+        input->setFocus(Qt::MouseFocusReason);
+        input->selectAll();
+        QTest::keyClicks(input, QStringLiteral("7"));
+        QTest::keyClick(input, Qt::Key_Tab);
+    }
+    view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+    ASSERT_TRUE(waitUntilClosed());
+    EXPECT_EQ(profileRow().value(QStringLiteral("funding_amount")).toString(), QStringLiteral("7"));
+    EXPECT_EQ(profileRow().value(QStringLiteral("batch_size")).toString(), QStringLiteral("7"));
+}
+
 TEST_F(SettingsPagesTest, AGuardLeavesTheStartingValueAndReplacesAStoredZeroThatArrivesLater)
 {
     ProfileViewModel store;
-    EditableProfile profile;
+    load(store);
+    EditableProfile profile = *store.profile();
     profile.batchSize = QStringLiteral("0");
     store.setProfile(profile);
     QObject owner;

@@ -1,16 +1,26 @@
 #include "SettingsTestSupport.h"
 
 #include "EmbeddedBackend.h"
+#include "app/SidebarRow.h"
+#include "features/profile/campaign/OutreachCampaignView.h"
+#include "features/profile/campaign/OutreachCampaignViewModel.h"
+#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/settings/ProfileWindowViewModel.h"
 #include "platform/AppSettings.h"
+#include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
 
 void SettingsWindowFixture::SetUp()
 {
@@ -74,4 +84,100 @@ void SettingsWindowFixture::startBackend()
         return;
     ASSERT_TRUE(AuthService::shared().embeddedBackend()->start(AppSettings::shared().dataDirectory(), m_stoppedPort));
     m_stoppedPort = 0;
+}
+
+void SettingsShellFixture::SetUp()
+{
+    SettingsWindowFixture::SetUp();
+    Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), true);
+}
+
+void SettingsShellFixture::TearDown()
+{
+    closeShell();
+    if (AuthService::shared().currentUser())
+        Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), false);
+    SettingsWindowFixture::TearDown();
+}
+
+void SettingsShellFixture::showShell(SessionServices services)
+{
+    if (!services.bridge)
+        services.bridge = &m_bridge.bridge();
+    ShellNavigationFixture::showShell(services);
+    // The fixture's helpers follow the main window's own sheet from here on.
+    m_sheet = shell->findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
+}
+
+ProfileView *SettingsShellFixture::openFromSidebar()
+{
+    auto *row = shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_Profile"));
+    if (!row)
+        return nullptr;
+    QTest::mouseClick(row, Qt::LeftButton);
+    auto *sheet = shell->findChild<QDialog *>(QStringLiteral("SidebarView_Profile"));
+    ProfileView *view = sheet ? sheet->findChild<ProfileView *>() : nullptr;
+    if (!view || !waitFor([&] { return sheet->isVisible() && !store(view)->isLoading() && store(view)->profile().has_value(); }))
+        return nullptr;
+    return view;
+}
+
+QWidget *SettingsShellFixture::openPage(ProfileView *view, const QString &title)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *entry = view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("menuEntry_") + title);
+    if (!entry)
+        return nullptr;
+    entry->click();
+    return view->currentPage();
+}
+
+void SettingsShellFixture::backToMenu(ProfileView *view)
+{
+    view->currentPage()->findChild<QAbstractButton *>(QStringLiteral("settingsBackButton"))->click();
+}
+
+void SettingsShellFixture::closeSettings(ProfileView *view)
+{
+    view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+}
+
+OutreachCampaignView *SettingsShellFixture::openCampaign()
+{
+    open(QStringLiteral("Outreach Campaign"));
+    auto *campaign = shown<OutreachCampaignView>();
+    if (!campaign || !waitFor([&] { return !campaign->viewModel()->store()->isLoading() && stepTitles(campaign).size() >= 2; }))
+        return nullptr;
+    return campaign;
+}
+
+void SettingsShellFixture::retype(QLineEdit *input, const QString &text)
+{
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, text);
+}
+
+QList<QLineEdit *> SettingsShellFixture::stepTitles(QWidget *screen)
+{
+    QList<QLineEdit *> titles = screen->findChildren<QLineEdit *>(QStringLiteral("stepTitle"));
+    std::stable_sort(titles.begin(), titles.end(), [screen](const QLineEdit *a, const QLineEdit *b) {
+        return a->mapTo(screen, QPoint()).y() < b->mapTo(screen, QPoint()).y();
+    });
+    return titles;
+}
+
+QString SettingsShellFixture::storedTitle(qint64 order)
+{
+    for (const QJsonValue &row : stepRows()) {
+        if (row[QStringLiteral("sequence_order")].toInteger() == order)
+            return row[QStringLiteral("message_title")].toString();
+    }
+    return {};
+}
+
+QString SettingsShellFixture::stored(const char *column)
+{
+    return profileRow().value(QString::fromLatin1(column)).toVariant().toString();
 }

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -134,10 +133,10 @@ TEST_F(SettingsWindowTest, InboxStepsAddedAndDeletedStayThatWayAfterReopening)
     ProfileView *view = openWindow();
     ASSERT_NE(view, nullptr);
     ProfileViewModel *steps = store(view);
-    QSignalSpy refreshed(steps, &ProfileViewModel::outreachSequenceItemsChanged);
     view->viewModel()->setSelectedSection(SettingsSection::inboxSettings);
-    // Without unsaved edits the page reads the stored sequence again when it shows.
-    ASSERT_TRUE(waitFor([&] { return !refreshed.isEmpty(); }));
+    // The page reads the stored sequence again when it shows.
+    ASSERT_TRUE(steps->isLoading());
+    ASSERT_TRUE(waitFor([&] { return !steps->isLoading(); }));
     ASSERT_EQ(steps->outreachSequenceItems().size(), 2);
     QWidget *page = view->currentPage();
     auto *add = page->findChild<QPushButton *>(QStringLiteral("addSequenceStep"));
@@ -179,9 +178,8 @@ TEST_F(SettingsWindowTest, TypingWhileTheClosingSaveRunsIsSavedToo)
     ProfileView *view = openWindow();
     ASSERT_NE(view, nullptr);
     ProfileViewModel *steps = store(view);
-    QSignalSpy refreshed(steps, &ProfileViewModel::outreachSequenceItemsChanged);
     view->viewModel()->setSelectedSection(SettingsSection::inboxSettings);
-    ASSERT_TRUE(waitFor([&] { return !refreshed.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !steps->isLoading(); }));
     QTest::mouseClick(view->currentPage()->findChild<QPushButton *>(QStringLiteral("addSequenceStep")), Qt::LeftButton);
     auto *context = view->currentPage()->findChild<QTextEdit *>(QStringLiteral("inboxDraftContext"));
     ASSERT_NE(context, nullptr);
@@ -201,9 +199,8 @@ TEST_F(SettingsWindowTest, ReturnInAFieldPressesNoButtonOfEitherSheet)
     ProfileView *view = openWindow();
     ASSERT_NE(view, nullptr);
     ProfileViewModel *steps = store(view);
-    QSignalSpy refreshed(steps, &ProfileViewModel::outreachSequenceItemsChanged);
     view->viewModel()->setSelectedSection(SettingsSection::inboxSettings);
-    ASSERT_TRUE(waitFor([&] { return !refreshed.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !steps->isLoading(); }));
     const qsizetype before = steps->outreachSequenceItems().size();
     // The pill clicked last would be the dialog's default button.
     auto *add = view->currentPage()->findChild<QPushButton *>(QStringLiteral("addSequenceStep"));

@@ -121,9 +121,11 @@ class ShortlistResearchEndToEndTest : public ResearchRunFixture
 TEST_F(ShortlistResearchEndToEndTest, TypedLinksAreQueuedResearchedAfterTheWarningAndShown)
 {
     writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("2")}, {QStringLiteral("daily_limit"), QStringLiteral("10")}});
-    const QStringList links = demoSourceLinks(3);
+    // The fourth is queued once the first run has ended.
+    const QStringList sourced = demoSourceLinks(4);
+    const QStringList links = sourced.mid(0, 3);
     QStringList names;
-    for (const QJsonObject &investor : DemoInvestorGenerator().generate(3))
+    for (const QJsonObject &investor : DemoInvestorGenerator().generate(4).mid(0, 3))
         names.append(investor.value(QStringLiteral("name")).toString());
 
     InvestorTableView screen;
@@ -173,7 +175,24 @@ TEST_F(ShortlistResearchEndToEndTest, TypedLinksAreQueuedResearchedAfterTheWarni
     ASSERT_TRUE(notice);
     EXPECT_TRUE(waitFor([&] { return notice->isVisible() && notice->message() == u"Research finished: 3 investors researched."; }))
         << "the run ends in words: " << notice->message().toStdString();
+    EXPECT_EQ(notice->tone(), NoticeStrip::Tone::Done) << "a finished run is no warning";
     ASSERT_TRUE(waitFor([] { return ResearchQueueStore::shared().entries().isEmpty(); })) << "the sync takes researched links out of the queue";
+
+    // The next run: while it runs, the line of the last one is gone; its own end says its count.
+    clickButton(&screen, QStringLiteral("addInvestorsButton"));
+    ASSERT_TRUE(presented(screen.addInvestorsTriagePopup()));
+    clickButton(screen.addInvestorsTriagePopup(), QStringLiteral("addLinkedInLinksOption"));
+    ASSERT_TRUE(waitFor([&] { return presented(screen.manualLinkedInEntryPopup()); }));
+    QTest::keyClicks(screen.manualLinkedInEntryPopup()->findChild<QLineEdit *>(QStringLiteral("linkedInUrlField")), sourced.at(3));
+    clickButton(screen.manualLinkedInEntryPopup(), QStringLiteral("addUrlButton"));
+    clickButton(screen.manualLinkedInEntryPopup(), QStringLiteral("addToQueueButton"));
+    ASSERT_TRUE(waitFor([&] { return presented(screen.processingQueuePopup()); }));
+    clickButton(screen.processingQueuePopup(), QStringLiteral("startResearchButton"));
+    ASSERT_TRUE(waitFor([&] { return screen.processingQueue()->isProcessing(); }));
+    EXPECT_FALSE(notice->isVisible()) << "the line spoke of the run before";
+    EXPECT_TRUE(waitFor([&] { return notice->isVisible() && notice->message() == u"Research finished: 1 investor researched."; }, 180s))
+        << notice->message().toStdString();
+    EXPECT_EQ(notice->tone(), NoticeStrip::Tone::Done);
 }
 
 TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAreMarkedRerunAndDeleted)

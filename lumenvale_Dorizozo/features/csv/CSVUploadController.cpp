@@ -1,6 +1,7 @@
 // The CSV screen's view model, its lifecycle, imports, removals and footer.
 #include "features/csv/CSVUploadController.h"
 
+#include "models/ResearchLimits.h"
 #include "models/SidebarSelection.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
@@ -10,7 +11,6 @@
 #include "services/infra/LogsViewModel.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/runs/RunCenter.h"
-#include "services/research/ResearchLimits.h"
 #include "services/session/SessionServices.h"
 
 #include <QFileInfo>

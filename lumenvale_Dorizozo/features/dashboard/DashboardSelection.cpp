@@ -7,7 +7,7 @@
 #include "models/UuidText.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/LinkedInLinkNormalizers.h"
-#include "services/research/ResearchLimits.h"
+#include "models/ResearchLimits.h"
 
 #include <QHash>
 

@@ -2,10 +2,10 @@
 
 #include "features/detail/DetailParts.h"
 #include "models/ApolloDates.h"
+#include "models/CanonicalText.h"
 #include "models/Palette.h"
 #include "models/WordCase.h"
 #include "ui/AsyncImage.h"
-#include "ui/CanonicalText.h"
 #include "ui/CardFrame.h"
 #include "ui/FlowLayout.h"
 #include "ui/Icons.h"

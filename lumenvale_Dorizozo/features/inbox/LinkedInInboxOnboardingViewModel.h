@@ -5,8 +5,8 @@
 // starts from the defaults; nothing is loaded.
 #pragma once
 
-#include "features/profile/store/OutreachRecords.h"
 #include "platform/backend/BackendError.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QList>
 #include <QObject>

@@ -12,6 +12,8 @@
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
+#include "services/profile/ProfileDocument.h"
+#include "services/session/SessionServices.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
 #include <QJsonDocument>
@@ -101,6 +103,7 @@ QCoro::Task<bool> OnboardingViewModel::completeOnboarding()
         co_return fail(saved.error().description());
     printConsoleLine(QStringLiteral("Profile Response:"));
     printConsoleLine(QString::fromUtf8(saved->body));
+    SessionServices::currentProfileDocument().adoptWritten(row);
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     applyCompletionEffects(userId);
     co_return true;

@@ -29,6 +29,7 @@ BoardCardList::~BoardCardList()
     // The picture lives on the window, which outlives the list.
     if (m_dragging)
         endDrag();
+    qApp->removeEventFilter(this);
 }
 
 QWidget *BoardCardList::dragPicture() const
@@ -62,16 +63,28 @@ void BoardCardList::mousePressEvent(QMouseEvent *event)
         QListView::mousePressEvent(event);
         return;
     }
+    // A press while a card is still carried means its release never came here: it goes back.
+    if (m_dragging)
+        cancelDrag();
     const QModelIndex index = indexAt(event->position().toPoint());
     m_pressedRow = index.isValid() ? std::optional<int>(index.row()) : std::nullopt;
     m_pressPoint = event->position().toPoint();
     m_dragCancelled = false;
+    // Until the press ends, whatever takes the pointer from the list ends it (eventFilter).
+    if (m_pressedRow)
+        qApp->installEventFilter(this);
     event->accept();
 }
 
 void BoardCardList::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_pressedRow) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+    // The button is up although no release came: the press ended elsewhere.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        abandonPress();
         QListView::mouseMoveEvent(event);
         return;
     }
@@ -91,6 +104,7 @@ void BoardCardList::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     const int pressed = *std::exchange(m_pressedRow, std::nullopt);
+    qApp->removeEventFilter(this);
     if (m_dragging) {
         const QString investorId = m_draggedId;
         endDrag();
@@ -110,7 +124,34 @@ bool BoardCardList::eventFilter(QObject *watched, QEvent *event)
         cancelDrag();
         return true;
     }
+    if (m_pressedRow && pressEndsWith(watched, event))
+        abandonPress();
     return QListView::eventFilter(watched, event);
+}
+
+bool BoardCardList::pressEndsWith(const QObject *watched, const QEvent *event) const
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        // The button went up over a widget that took the pointer from the list (a sheet).
+        return qobject_cast<const QWidget *>(watched) && watched != viewport();
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+        // A modal window opened over the board, or the board's window lost the focus.
+        return watched == window();
+    case QEvent::ApplicationDeactivate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BoardCardList::abandonPress()
+{
+    m_pressedRow.reset();
+    qApp->removeEventFilter(this);
+    if (m_dragging)
+        cancelDrag();
 }
 
 void BoardCardList::beginDrag()
@@ -121,7 +162,6 @@ void BoardCardList::beginDrag()
     // The picture shows the card as it looked, before it takes its picked-up look.
     showDragPicture(visualRect(index));
     m_draggingRow = m_pressedRow;
-    qApp->installEventFilter(this);
     viewport()->update();
     // The picked-up look lasts a moment, whether or where the card is let go.
     const int generation = ++m_dragGeneration;
@@ -146,7 +186,6 @@ void BoardCardList::endDrag()
 {
     m_dragging = false;
     m_draggedId.clear();
-    qApp->removeEventFilter(this);
     delete m_dragPicture;
 }
 

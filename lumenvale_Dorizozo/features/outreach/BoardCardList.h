@@ -1,7 +1,9 @@
 // The card list of one board column. A press on a card and a move past the drag distance pick
 // the card up: it takes its brief dragging look, a picture of it follows the pointer, and the
 // list reports where the pointer goes and where it is let go, so that the board can mark and
-// fill the column under it; Escape puts the card back (the release then does nothing). A press
+// fill the column under it; Escape puts the card back (the release then does nothing), and so
+// does anything that takes the pointer from the list before the release comes back to it: the
+// button let go over another widget, a modal window opening, the window losing the focus. A press
 // and release without a move is a click: on the card's LinkedIn mark it opens the link, on
 // the rest of the card it selects the card. Texts dropped in from other applications still
 // arrive through the column's model.
@@ -53,6 +55,9 @@ protected:
 private:
     void beginDrag();
     void cancelDrag();
+    bool pressEndsWith(const QObject *watched, const QEvent *event) const;
+    // The press ended away from the list: a carried card goes back, and nothing is clicked.
+    void abandonPress();
     void endDrag();
     void showDragPicture(const QRect &card);
     void moveDragPicture(const QPoint &globalPosition);

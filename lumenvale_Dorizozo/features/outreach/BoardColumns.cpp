@@ -19,6 +19,15 @@ const QList<BoardColumn> &all()
     return columns;
 }
 
+QString titleOf(const QString &key)
+{
+    for (const BoardColumn &column : all()) {
+        if (column.key == key)
+            return column.title;
+    }
+    return key;
+}
+
 QList<InvestorProfile> investorsOf(const QList<InvestorProfile> &investors, const QString &key)
 {
     QList<InvestorProfile> column;

@@ -19,6 +19,8 @@ struct BoardColumn
 namespace BoardColumns {
 
 const QList<BoardColumn> &all();
+// The title of the column of this key; the key itself for a status no column shows.
+QString titleOf(const QString &key);
 QList<InvestorProfile> investorsOf(const QList<InvestorProfile> &investors, const QString &key);
 
 // The dot colour of an outreach status, matched as whole text with the same case.

@@ -3,6 +3,7 @@
 #include "features/detail/InvestorDetailView.h"
 #include "features/outreach/BoardColumnModel.h"
 #include "features/outreach/BoardDrag.h"
+#include "features/outreach/BoardMoveNotice.h"
 #include "features/outreach/BoardPhotoCache.h"
 #include "features/outreach/InvestorCardDelegate.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
@@ -115,6 +116,11 @@ InvestorOutreachView::InvestorOutreachView(InvestorOutreachViewModel *viewModel,
     m_content->insertWidget(LoadingContent, loading);
     m_content->insertWidget(EmptyContent, buildEmptyGuide());
     m_content->insertWidget(BoardContent, buildBoard());
+    // Above the board and the empty guide alike: the reload after a refused move may leave no card.
+    auto *moveNotice = new QVBoxLayout;
+    moveNotice->setContentsMargins(16, 8, 16, 0);
+    moveNotice->addWidget(new BoardMoveNotice(m_viewModel, this));
+    layout->addLayout(moveNotice);
     layout->addWidget(m_content, 1);
 
     bindSheets();

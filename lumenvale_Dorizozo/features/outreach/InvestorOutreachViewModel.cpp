@@ -308,6 +308,8 @@ QCoro::Task<bool> InvestorOutreachViewModel::updateInvestorStatus(QString invest
     if (found == m_investors.cend() || !user)
         co_return false;
     const QString fromStatus = found->status;
+    const QString name = found->name;
+    setMoveFailure({});
     BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("linkedin_profiles"));
     query.update(QJsonObject{{QStringLiteral("contacted"), newStatus}})
         .eq(QStringLiteral("id"), investorId)
@@ -317,12 +319,19 @@ QCoro::Task<bool> InvestorOutreachViewModel::updateInvestorStatus(QString invest
     if (!self)
         co_return false;
     // A write that matched no row of this founder changed nothing: the card stays.
-    const QString failure = !response.ok() ? response.error().description()
-                            : response->rows().isEmpty() ? QStringLiteral("No investor row of this account was updated")
-                                                         : QString();
+    const bool noRow = response.ok() && response->rows().isEmpty();
+    const QString failure = !response.ok() ? response.error().description() : noRow ? QStringLiteral("No investor row of this account was updated") : QString();
     if (!failure.isEmpty()) {
         printConsoleLine(QStringLiteral("Error updating investor status: ") + failure);
         AnalyticsService::shared().logEvent(QStringLiteral("investor_status_change_failed"), {{QStringLiteral("error"), failure}});
+        const QString move = QStringLiteral("“%1” was not moved to %2").arg(name, BoardColumns::titleOf(newStatus));
+        if (noRow) {
+            setMoveFailure(move + QStringLiteral(": this investor is no longer on your board. The board has been loaded again."));
+            loadInvestors();
+        } else {
+            setMoveFailure(move + QStringLiteral(": the change could not be saved (%1). The card stays in %2; drag it again once the connection is back.")
+                                      .arg(failure, BoardColumns::titleOf(fromStatus)));
+        }
         co_return false;
     }
     AnalyticsService::shared().logEvent(QStringLiteral("investor_status_changed"),
@@ -340,6 +349,14 @@ QCoro::Task<bool> InvestorOutreachViewModel::updateInvestorStatus(QString invest
     m_investors.insert(position, profile);
     Q_EMIT investorsChanged();
     co_return true;
+}
+
+void InvestorOutreachViewModel::setMoveFailure(const QString &message)
+{
+    if (m_moveFailure == message)
+        return;
+    m_moveFailure = message;
+    Q_EMIT moveFailureChanged();
 }
 
 // stopping

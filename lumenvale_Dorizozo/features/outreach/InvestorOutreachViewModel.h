@@ -43,6 +43,7 @@ class InvestorOutreachViewModel : public QObject
     Q_PROPERTY(qint64 processedInQueueCount READ processedInQueueCount NOTIFY queueCountsChanged)
     Q_PROPERTY(qint64 totalInQueueCount READ totalInQueueCount NOTIFY queueCountsChanged)
     Q_PROPERTY(QString runOutcome READ runOutcome NOTIFY runOutcomeChanged)
+    Q_PROPERTY(QString moveFailure READ moveFailure WRITE setMoveFailure NOTIFY moveFailureChanged)
 
 public:
     static inline const QString InvestorDataChanged = QStringLiteral("investorDataChanged");
@@ -97,7 +98,12 @@ public:
     // Loading and moving (InvestorOutreachViewModel.cpp). A load asked for while one runs
     // makes that one go round once more, and ends with it.
     QCoro::Task<> loadInvestors();
+    // A write that fails leaves the card where it was and says why in moveFailure.
     QCoro::Task<bool> updateInvestorStatus(QString investorId, QString newStatus, std::optional<qint64> targetIndex);
+    // Why the last move of a card did not happen and what to do, in words; empty after one that
+    // worked, or once dismissed.
+    QString moveFailure() const { return m_moveFailure; }
+    void setMoveFailure(const QString &message);
     // The board's Stop: the run going on is asked to stop (it ends as stopped); a run prepared
     // behind the browser warning is not started.
     void stopProcessing();
@@ -130,6 +136,7 @@ Q_SIGNALS:
     void queueCountsChanged();
     void progressMessageChanged();
     void runOutcomeChanged();
+    void moveFailureChanged();
     // The load under way (with the reloads asked for meanwhile) has ended.
     void loadsSettled();
 
@@ -179,6 +186,7 @@ private:
     bool m_isLoadingMutuals = false;
     QTimer m_refreshTimer;
     QString m_runOutcome;
+    QString m_moveFailure;
 
     bool m_loadInFlight = false;
     bool m_reloadRequested = false;

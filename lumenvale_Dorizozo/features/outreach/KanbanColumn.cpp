@@ -8,13 +8,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 KanbanColumn::KanbanColumn(BoardColumnModel *model, InvestorCardDelegate *delegate, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_list(new BoardCardList(this))
-    , m_count(TextStyle::label(QString(), 13, QFont::Normal, Palette::steelGray(), this))
+    , m_header(new QWidget(this))
+    , m_count(TextStyle::label(QString(), 13, QFont::Normal, Palette::steelGray(), m_header))
 {
     setObjectName(QStringLiteral("kanbanColumn_%1").arg(model->column().key));
     setFixedWidth(columnWidth);
@@ -22,16 +24,22 @@ KanbanColumn::KanbanColumn(BoardColumnModel *model, InvestorCardDelegate *delega
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(10, 0, 10, 0);
-    auto *title = TextStyle::label(model->column().title, 15, QFont::DemiBold, Palette::inkBlack(), this);
+    m_header->setObjectName(QStringLiteral("kanbanColumnHeader"));
+    m_header->setAttribute(Qt::WA_StyledBackground);
+    // Marked while a dragged card is over it: let go there, the card goes to the column's top.
+    m_header->setStyleSheet(QStringLiteral("#kanbanColumnHeader { border: 1px dashed transparent; border-radius: 8px; }"
+                                           "#kanbanColumnHeader[dropTarget=\"true\"] { background: rgba(228,134,94,0.1); border-color: %1; }")
+                                .arg(Palette::accentOrange().name()));
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(10, 4, 10, 4);
+    auto *title = TextStyle::label(model->column().title, 15, QFont::DemiBold, Palette::inkBlack(), m_header);
     title->setObjectName(QStringLiteral("kanbanColumnTitle"));
     m_count->setObjectName(QStringLiteral("kanbanColumnCount"));
     m_count->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 3px 8px; }").arg(Palette::paleGray().name()));
     header->addWidget(title);
     header->addWidget(m_count);
     header->addStretch(1);
-    layout->addLayout(header);
+    layout->addWidget(m_header);
 
     m_list->setObjectName(QStringLiteral("kanbanColumnList"));
     m_list->setModel(model);
@@ -61,21 +69,30 @@ void KanbanColumn::refreshCount()
     m_count->setText(QString::number(m_model->rowCount()));
 }
 
-std::optional<QPoint> KanbanColumn::visibleListPoint(const QPoint &globalPosition) const
+std::optional<QPoint> KanbanColumn::visiblePoint(const QWidget *part, const QPoint &globalPosition)
 {
-    // Each ancestor clips the list: a point outside any of them shows something else there.
-    for (const QWidget *widget = m_list->viewport(); widget; widget = widget->parentWidget()) {
+    // Each ancestor clips the part: a point outside any of them shows something else there.
+    for (const QWidget *widget = part; widget; widget = widget->parentWidget()) {
         if (!widget->rect().contains(widget->mapFromGlobal(globalPosition)))
             return std::nullopt;
         if (widget->isWindow())
             break;
     }
-    return m_list->viewport()->mapFromGlobal(globalPosition);
+    return part->mapFromGlobal(globalPosition);
 }
 
 bool KanbanColumn::markDropTarget(const QPoint &globalPosition)
 {
-    const std::optional<QPoint> point = visibleListPoint(globalPosition);
+    if (visiblePoint(m_header, globalPosition)) {
+        // The card would go before the first one: the list marks that place too, as the card's
+        // picture covers most of the title.
+        const bool empty = m_model->rowCount() == 0;
+        m_list->setDropTarget(empty ? std::nullopt : std::optional<int>(0), empty);
+        setHeaderTargeted(true);
+        return true;
+    }
+    setHeaderTargeted(false);
+    const std::optional<QPoint> point = visiblePoint(m_list->viewport(), globalPosition);
     if (!point) {
         clearDropTarget();
         return false;
@@ -87,16 +104,37 @@ bool KanbanColumn::markDropTarget(const QPoint &globalPosition)
 
 bool KanbanColumn::dropCard(const QString &investorId, const QPoint &globalPosition)
 {
-    const std::optional<QPoint> point = visibleListPoint(globalPosition);
+    const bool onHeader = visiblePoint(m_header, globalPosition).has_value();
+    const std::optional<QPoint> point = visiblePoint(m_list->viewport(), globalPosition);
     const std::optional<int> row = point ? m_list->targetRowAt(*point) : std::nullopt;
     clearDropTarget();
-    if (!point || investorId.isEmpty())
+    if ((!point && !onHeader) || investorId.isEmpty())
         return false;
-    m_model->dropInvestor(investorId, row ? std::optional<qint64>(*row) : std::nullopt);
+    // On the title or count the card goes before the column's first card.
+    const std::optional<qint64> position = onHeader ? (m_model->rowCount() > 0 ? std::optional<qint64>(0) : std::nullopt)
+                                           : row    ? std::optional<qint64>(*row)
+                                                    : std::nullopt;
+    m_model->dropInvestor(investorId, position);
     return true;
 }
 
 void KanbanColumn::clearDropTarget()
 {
     m_list->setDropTarget(std::nullopt, false);
+    setHeaderTargeted(false);
+}
+
+void KanbanColumn::setHeaderTargeted(bool targeted)
+{
+    if (m_header->property("dropTarget").toBool() == targeted)
+        return;
+    m_header->setProperty("dropTarget", targeted);
+    m_header->style()->unpolish(m_header);
+    m_header->style()->polish(m_header);
+    m_header->update();
+}
+
+bool KanbanColumn::isHeaderTargeted() const
+{
+    return m_header->property("dropTarget").toBool();
 }

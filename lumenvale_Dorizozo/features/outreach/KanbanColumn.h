@@ -1,7 +1,8 @@
 // One status column of the outreach board: its title with the count badge over a list of
 // investor cards (a board card list over the column's model, drawn by the card delegate) that
-// marks where a dragged card would land and takes it when it is let go there. Only the part of
-// the column the board shows counts: a column scrolled out of the board takes no card.
+// marks where a dragged card would land and takes it when it is let go there; over the title or
+// the count the header and the place before the first card are marked and the card goes there. Only the part of the column the
+// board shows counts: a column scrolled out of the board takes no card.
 #pragma once
 
 #include "features/outreach/InvestorProfile.h"
@@ -26,9 +27,12 @@ public:
     BoardColumnModel *model() const { return m_model; }
     BoardCardList *list() const { return m_list; }
 
-    // A card dragged on the board is over a global point: the column marks the card or the end
-    // zone under it, or clears its marker when the point is elsewhere; says whether it is over.
+    // A card dragged on the board is over a global point: the column marks the header, the card
+    // or the end zone under it, or clears its marker when the point is elsewhere; says whether it
+    // is over.
     bool markDropTarget(const QPoint &globalPosition);
+    bool isHeaderTargeted() const;
+    QWidget *header() const { return m_header; }
     // A card let go at a global point: moves it here when the point is over this column.
     bool dropCard(const QString &investorId, const QPoint &globalPosition);
     void clearDropTarget();
@@ -41,10 +45,12 @@ Q_SIGNALS:
 
 private:
     void refreshCount();
-    // The global point in the list's viewport, when the board shows the list there.
-    std::optional<QPoint> visibleListPoint(const QPoint &globalPosition) const;
+    void setHeaderTargeted(bool targeted);
+    // The global point in the part, when the board shows the part there.
+    static std::optional<QPoint> visiblePoint(const QWidget *part, const QPoint &globalPosition);
 
     BoardColumnModel *m_model;
     BoardCardList *m_list;
+    QWidget *m_header;
     QLabel *m_count;
 };

@@ -5,7 +5,7 @@
 #include "features/settings/SettingsLimitGuard.h"
 #include "features/settings/SettingsPageParts.h"
 #include "features/settings/SettingsSection.h"
-#include "services/research/ResearchLimits.h"
+#include "models/ResearchLimits.h"
 #include "ui/ProfileSection.h"
 
 #include <QGridLayout>
@@ -25,8 +25,8 @@ AutomationSafetyView::AutomationSafetyView(ProfileWindowViewModel *window, QWidg
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(20);
-    grid->addWidget(new ProfileField(QStringLiteral("Profiles per Batch"), store, &EditableProfile::batchSize), 0, 0);
-    grid->addWidget(new ProfileField(QStringLiteral("Daily Profile Limit"), store, &EditableProfile::dailyLimit), 0, 1);
+    grid->addWidget(new ProfileField(QStringLiteral("Profiles per Batch"), store, &EditableProfile::batchSize, ProfileField::Number::Count), 0, 0);
+    grid->addWidget(new ProfileField(QStringLiteral("Daily Profile Limit"), store, &EditableProfile::dailyLimit, ProfileField::Number::Count), 0, 1);
     // The page is named like the menu row that leads here, as close above its first section as
     // the knowledge base's heading stands above its editor.
     auto *top = new QVBoxLayout;
@@ -36,7 +36,8 @@ AutomationSafetyView::AutomationSafetyView(ProfileWindowViewModel *window, QWidg
                                       QStringLiteral("Configure how many LinkedIn profiles to process\nto prevent being blocked by LinkedIn.")));
     column->addLayout(top);
     column->addWidget(new ProfileSection(QStringLiteral("Connection Request Limits"),
-                                         new ProfileField(QStringLiteral("Daily Connection Request Limit"), store, &EditableProfile::dailyConnectionLimit),
+                                         new ProfileField(QStringLiteral("Daily Connection Request Limit"), store, &EditableProfile::dailyConnectionLimit,
+                                                                         ProfileField::Number::Count),
                                          QStringLiteral("Configure how many LinkedIn connection requests to send\nto prevent account restrictions.")));
 
     new SettingsLimitGuard(store, &EditableProfile::batchSize, QString::number(ResearchLimits::defaultBatchSize), this);

@@ -42,7 +42,8 @@ InboxSettingsPlaceholderView::InboxSettingsPlaceholderView(ProfileWindowViewMode
     column->addWidget(new ProfileSection(QStringLiteral("My LinkedIn Profile"), linkedIn));
 
     column->addWidget(new ProfileSection(QStringLiteral("Inbox Processing Depth"),
-                                         new ProfileField(QStringLiteral("Days of Inbox History to Process"), store, &EditableProfile::daysInboxToProcess),
+                                         new ProfileField(QStringLiteral("Days of Inbox History to Process"), store, &EditableProfile::daysInboxToProcess,
+                                                                         ProfileField::Number::Count),
                                          QStringLiteral("Specify how many past days of messages the agent should analyze in your LinkedIn inbox. "
                                                         "A larger number means more history but may take longer.")));
     column->addWidget(new ProfileSection(QStringLiteral("Outreach Message Sequence"), buildSequence(), linkedinHelpText));
@@ -127,10 +128,7 @@ void InboxSettingsPlaceholderView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    ProfileViewModel *store = m_window->store();
-    // Unsaved step edits would be replaced by the stored sequence.
-    if (store->hasUnsavedChanges())
-        return;
+    // The stored sequence lands under the edits: a step typed into meanwhile keeps what was typed.
     printConsoleLine(QStringLiteral("🔄 [InboxSettings] Force refreshing outreach sequences from Supabase..."));
-    store->initializeOutreachSequenceItemsFromProfile();
+    m_window->store()->initializeOutreachSequenceItemsFromProfile();
 }

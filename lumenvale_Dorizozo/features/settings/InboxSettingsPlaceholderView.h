@@ -1,7 +1,7 @@
 // The settings page of the inbox automation: the founder's own LinkedIn link with the login
 // browser, the days of inbox history, the outreach message sequence with its delays, and the
-// extra context for AI drafts. The stored sequence is read again on every showing unless the
-// store holds unsaved edits.
+// extra context for AI drafts. The stored sequence is read again on every showing, under the
+// founder's edits.
 #pragma once
 
 #include <QUuid>

@@ -1,6 +1,7 @@
 #include "features/settings/ProfileField.h"
 
 #include "models/Palette.h"
+#include "models/TypedNumber.h"
 #include "ui/TextStyle.h"
 
 #include <QEvent>
@@ -55,10 +56,25 @@ void styleInput(QWidget *input)
 
 } // namespace ProfileFieldLook
 
+namespace {
+
+TypedNumber readNumber(ProfileField::Number number, const QString &text)
+{
+    return number == ProfileField::Number::Amount ? TypedNumber::amount(text) : TypedNumber::count(text, 1);
+}
+
+} // namespace
+
 ProfileField::ProfileField(const QString &title, ProfileViewModel *store, ProfileViewModel::TextField field, QWidget *parent)
+    : ProfileField(title, store, field, Number::None, parent)
+{
+}
+
+ProfileField::ProfileField(const QString &title, ProfileViewModel *store, ProfileViewModel::TextField field, Number number, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_field(field)
+    , m_number(number)
     , m_input(new QLineEdit(this))
     , m_underline(ProfileFieldLook::underline(this))
 {
@@ -73,6 +89,13 @@ ProfileField::ProfileField(const QString &title, ProfileViewModel *store, Profil
     layout->addWidget(m_input);
     layout->addWidget(m_underline);
     layout->addWidget(ProfileFieldLook::caption(title, this));
+    if (number != Number::None) {
+        m_refusal = TextStyle::label(QString(), 12, QFont::Normal, Palette::systemRed(), this);
+        m_refusal->setObjectName(QStringLiteral("fieldRefusal"));
+        m_refusal->setWordWrap(true);
+        layout->addWidget(m_refusal);
+        connect(m_input, &QLineEdit::editingFinished, this, &ProfileField::settleNumber);
+    }
     showStoredText();
     refreshUnderline();
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -89,6 +112,25 @@ void ProfileField::showStoredText()
     const QString stored = m_store ? m_store->text(m_field) : QString();
     if (m_input->text() != stored)
         m_input->setText(stored);
+    showRefusal();
+}
+
+void ProfileField::showRefusal()
+{
+    if (!m_refusal)
+        return;
+    // Said of stored text too, which only a save after changing it would refuse.
+    const QString refusal = m_store && m_store->profile() ? readNumber(m_number, m_input->text()).refusal : QString();
+    m_refusal->setText(refusal);
+    m_refusal->setVisible(!refusal.isEmpty());
+}
+
+void ProfileField::settleNumber()
+{
+    const TypedNumber reading = readNumber(m_number, m_input->text());
+    if (!reading.value || !m_store)
+        return;
+    m_store->setText(m_field, m_number == Number::Amount ? TypedNumber::amountText(*reading.value) : QString::number(*reading.value));
 }
 
 void ProfileField::refreshUnderline()

@@ -1,5 +1,6 @@
 #include "features/settings/ProfileView.h"
 
+#include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "features/profile/store/ProfileViewModel.h"
 #include "features/settings/AutomationSafetyView.h"
 #include "features/settings/DragHandleView.h"
@@ -62,6 +63,7 @@ ProfileView::ProfileView(std::optional<SettingsSection> initialSection, QWidget 
 
     connect(m_viewModel, &ProfileWindowViewModel::selectedSectionChanged, this, &ProfileView::showPage);
     connect(m_viewModel->store(), &ProfileViewModel::showErrorChanged, this, &ProfileView::showErrorAlert);
+    m_viewModel->store()->setConflictQuestion(ChangedElsewhereQuestion::over(this));
     showPage();
 }
 
@@ -172,6 +174,7 @@ void ProfileView::showErrorAlert(bool shown)
         discard->setObjectName(QStringLiteral("closeWithoutSavingButton"));
         connect(discard, &QPushButton::clicked, this, [this] {
             m_closed = true;
+            m_viewModel->store()->discardEdits();
             closeSheet();
         });
     }

@@ -2,7 +2,6 @@
 
 #include "features/profile/store/ProfileViewModel.h"
 #include "platform/AppSettings.h"
-#include "platform/SignalWait.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 
@@ -13,18 +12,12 @@ bool storeNeedsSave(const ProfileViewModel &store)
     return store.profile().has_value() && store.hasUnsavedChanges();
 }
 
-// Runs after the window has gone: waits for a running load or save, saves what is still
-// unsaved and frees the store.
-QCoro::Task<> saveDetachedStore(ProfileViewModel *store)
+// Runs after the window has gone, with nobody to ask: a part changed elsewhere too keeps the
+// edits unsaved for the next save that can ask.
+QCoro::Task<> saveWithoutWindow(QPointer<ProfileDocument> document)
 {
-    while (store->isLoading()) {
-        const bool changed = co_await SignalWait(store, &ProfileViewModel::isLoadingChanged);
-        if (!changed)
-            co_return;
-    }
-    if (storeNeedsSave(*store))
-        co_await store->saveProfile();
-    store->deleteLater();
+    if (document)
+        co_await document->save({});
 }
 
 } // namespace
@@ -91,9 +84,6 @@ QCoro::Task<bool> ProfileWindowViewModel::closeByUser()
     QPointer<ProfileWindowViewModel> self(this);
     QPointer<ProfileViewModel> store = m_store;
     m_isClosing = true;
-    // A load still running would drop the save; the edits wait for it.
-    while (store && store->isLoading())
-        co_await SignalWait(store.data(), &ProfileViewModel::isLoadingChanged);
     // Edits typed while a save runs are saved too before the window goes.
     bool saved = true;
     while (saved && store && storeNeedsSave(*store))
@@ -108,9 +98,8 @@ void ProfileWindowViewModel::closeFromOutside()
 {
     if (!m_store || !needsSave())
         return;
-    // The pages still read the store until the window is gone; the save frees it.
-    m_store->setParent(nullptr);
-    saveDetachedStore(m_store);
+    // The session's document outlives the window and its store.
+    saveWithoutWindow(m_store->document());
 }
 
 void ProfileWindowViewModel::setShowingSystemLogsPopup(bool showing)

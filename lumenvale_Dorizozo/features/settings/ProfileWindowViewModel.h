@@ -1,6 +1,7 @@
-// The logic of the settings window: it owns the window's profile store, the selected page, the
-// flags of its sheets and the system-log latch, loads the profile on every showing and saves
-// unsaved edits however the window closes.
+// The logic of the settings window: it owns the window's profile store (over the session's profile
+// document, which the campaign screen edits too), the selected page, the flags of its sheets and
+// the system-log latch, loads the profile on every showing and saves unsaved edits however the
+// window closes.
 #pragma once
 
 #include "features/profile/store/ProfileViewModel.h"
@@ -37,8 +38,8 @@ public:
     // it open with the store's error and the edits.
     QCoro::Task<bool> closeByUser();
     bool isClosing() const { return m_isClosing; }
-    // The window closes from outside: a needed save starts, outlives this model and frees the
-    // store when it ends.
+    // The window closes from outside: a needed save starts and outlives this model; a part changed
+    // elsewhere too stays unsaved, as nobody is asked.
     void closeFromOutside();
 
     bool showingSystemLogsPopup() const { return m_showingSystemLogsPopup; }

@@ -7,8 +7,8 @@
 #include "features/settings/SettingsPageParts.h"
 #include "features/settings/WindowFrameKeeper.h"
 #include "models/Palette.h"
+#include "models/ResearchLimits.h"
 #include "services/infra/ScreenSizeManager.h"
-#include "services/research/ResearchLimits.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/ProfileSection.h"
@@ -93,6 +93,9 @@ QWidget *SettingsProfileDetailView::buildGroups()
     ProfileViewModel *store = m_window->store();
     const auto field = [store](const char *title, ProfileViewModel::TextField member) { return new ProfileField(QString::fromUtf8(title), store, member); };
     const auto area = [store](const char *title, ProfileViewModel::TextField member) { return new ProfileTextArea(QString::fromUtf8(title), store, member); };
+    const auto number = [store](const char *title, ProfileViewModel::TextField member, ProfileField::Number kind) {
+        return new ProfileField(QString::fromUtf8(title), store, member, kind);
+    };
 
     auto *personal = new QWidget;
     QGridLayout *personalGrid = profileDetailGrid(personal);
@@ -119,14 +122,14 @@ QWidget *SettingsProfileDetailView::buildGroups()
     auto *funding = new QWidget;
     QGridLayout *fundingGrid = profileDetailGrid(funding);
     fundingGrid->addWidget(field("Funding Type", &EditableProfile::fundingType), 0, 0);
-    fundingGrid->addWidget(field("Funding Amount", &EditableProfile::fundingAmount), 0, 1);
+    fundingGrid->addWidget(number("Funding Amount", &EditableProfile::fundingAmount, ProfileField::Number::Amount), 0, 1);
     fundingGrid->addWidget(area("Fund Use", &EditableProfile::fundUse), 1, 0, 1, 2);
     fundingGrid->addWidget(area("Past Funding", &EditableProfile::pastFunding), 2, 0, 1, 2);
 
     auto *limits = new QWidget;
     QGridLayout *limitsGrid = profileDetailGrid(limits);
-    limitsGrid->addWidget(field("Profiles per Batch", &EditableProfile::batchSize), 0, 0);
-    limitsGrid->addWidget(field("Daily Profile Limit", &EditableProfile::dailyLimit), 0, 1);
+    limitsGrid->addWidget(number("Profiles per Batch", &EditableProfile::batchSize, ProfileField::Number::Count), 0, 0);
+    limitsGrid->addWidget(number("Daily Profile Limit", &EditableProfile::dailyLimit, ProfileField::Number::Count), 0, 1);
 
     auto *groups = new QWidget;
     auto *layout = new QVBoxLayout(groups);
@@ -148,7 +151,8 @@ QWidget *SettingsProfileDetailView::buildGroups()
 void SettingsProfileDetailView::showState()
 {
     const ProfileViewModel *store = m_window->store();
-    m_states->setCurrentIndex(store->isLoading() ? 0 : store->profile() ? 1 : 2);
+    // A reload keeps the fields on screen: what is typed meanwhile stays.
+    m_states->setCurrentIndex(store->profile() ? 1 : store->isLoading() ? 0 : 2);
 }
 
 void SettingsProfileDetailView::openPasswordSheet()

@@ -324,7 +324,9 @@ void InvestorTableView::connectModel()
     connect(m_imports, &InvestorTableImports::processingQueuePopupRequested, this, &InvestorTableView::showProcessingQueuePopup);
     connect(m_imports, &InvestorTableImports::importReported, this, [this](const QString &message) {
         m_notice->setMessage(message);
+        m_notice->setTone(NoticeStrip::Tone::Information);
         m_notice->setVisible(!message.isEmpty());
+        m_noticeShowsQueueOutcome = false;
     });
     InvestorTableDelegate *rows = m_table->delegate();
     connect(rows, &InvestorTableDelegate::selectionToggled, m_viewModel, &InvestorTableViewModel::toggleSelection);
@@ -423,10 +425,17 @@ void InvestorTableView::showQueueOutcome()
     if (outcome == m_shownQueueOutcome)
         return;
     m_shownQueueOutcome = outcome;
-    if (outcome.isEmpty() || outcome == u"Stopped")
+    if (outcome.isEmpty() || outcome == u"Stopped") {
+        // The next run has begun (or a stop speaks in the queue's status): the last one's line goes.
+        if (m_noticeShowsQueueOutcome)
+            m_notice->setVisible(false);
+        m_noticeShowsQueueOutcome = false;
         return;
+    }
     m_notice->setMessage(outcome);
+    m_notice->setTone(problem.isEmpty() ? NoticeStrip::Tone::Done : NoticeStrip::Tone::Warning);
     m_notice->setVisible(true);
+    m_noticeShowsQueueOutcome = true;
 }
 
 void InvestorTableView::presentDailyLimitPopup()

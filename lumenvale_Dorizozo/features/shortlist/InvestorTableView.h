@@ -112,6 +112,8 @@ private:
     bool m_researchPulseStarted = false;
     NoticeStrip *m_notice = nullptr;
     QString m_shownQueueOutcome;
+    // The notice says how the last queue run ended (rather than an import).
+    bool m_noticeShowsQueueOutcome = false;
     QPointer<OverlayHost> m_dailyLimitPopup;
     QStackedWidget *m_area = nullptr;
     InvestorTableList *m_table = nullptr;

@@ -10,13 +10,13 @@ QString requestCount(qint64 count)
     return count == 1 ? QStringLiteral("1 connection request") : QStringLiteral("%1 connection requests").arg(count);
 }
 
-// The reasons of the failed requests in the script's words: the one they share, or the first
-// and how many others there were.
-QString failureReasons(const QVariantList &failed)
+// The reasons of the failed or skipped requests in the script's words (under key): the one they
+// share, or the first and how many others there were.
+QString reasonsOf(const QVariantList &entries, const QString &key)
 {
     QStringList reasons;
-    for (const QVariant &entry : failed) {
-        const QString reason = entry.toMap().value(QStringLiteral("error")).toString().trimmed();
+    for (const QVariant &entry : entries) {
+        const QString reason = entry.toMap().value(key).toString().trimmed();
         if (!reason.isEmpty() && !reasons.contains(reason))
             reasons.append(reason);
     }
@@ -48,11 +48,20 @@ QString outreachFinishedMessage(const QVariantMap &info)
     const QVariant sent = info.value(QStringLiteral("total_successful"));
     if (!sent.isValid())
         return QStringLiteral("Outreach finished.");
-    const QString done = QStringLiteral("Outreach finished: %1 sent").arg(requestCount(sent.toLongLong()));
     const QVariantList failed = info.value(QStringLiteral("failed_profiles")).toList();
-    if (failed.isEmpty())
-        return done + QLatin1Char('.');
-    const QString text = QStringLiteral("%1, %2 failed: %3").arg(done).arg(failed.size()).arg(failureReasons(failed));
+    const qint64 skipped = info.value(QStringLiteral("total_skipped")).toLongLong();
+    const QString skipReasons = reasonsOf(info.value(QStringLiteral("skipped_profiles")).toList(), QStringLiteral("reason"));
+    QString text;
+    if (sent.toLongLong() == 0 && failed.isEmpty() && skipped > 0) {
+        // Nothing went out, and nothing failed: the founder learns what the script found instead.
+        text = QStringLiteral("Outreach finished: no connection request was sent, as %1 %2 skipped: %3")
+                   .arg(skipped == 1 ? QStringLiteral("the one investor") : QStringLiteral("all %1 investors").arg(skipped),
+                        skipped == 1 ? QStringLiteral("was") : QStringLiteral("were"), skipReasons);
+    } else {
+        text = QStringLiteral("Outreach finished: %1 sent").arg(requestCount(sent.toLongLong()));
+        if (!failed.isEmpty())
+            text += QStringLiteral(", %1 failed: %2").arg(failed.size()).arg(reasonsOf(failed, QStringLiteral("error")));
+    }
     return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
 }
 

@@ -16,7 +16,8 @@
 std::optional<QString> outreachEndedEarlyMessage(const QVariantMap &info);
 
 // The founder's confirmation of a run that finished: how many requests went out, when the
-// script's summary says so, and how many failed and why.
+// script's summary says so, and how many failed and why; when every investor was skipped, why
+// nothing was sent.
 QString outreachFinishedMessage(const QVariantMap &info);
 
 // How a cold run ended, for the board: finished with what it did, or failed with why.

@@ -211,8 +211,9 @@ void LLMMatchingService::stopMatching()
 QString LLMMatchingService::stoppedStatus(int matchesKept) const
 {
     const QLocale grouped(QLocale::English);
-    return QStringLiteral("Matching stopped after %1 of %2 investors. New matches found and kept: %3.")
-        .arg(grouped.toString(m_analysesDone), grouped.toString(m_analysesTotal), grouped.toString(matchesKept));
+    return QStringLiteral("Matching stopped after %1 of %2 %3. New matches found and kept: %4.")
+        .arg(grouped.toString(m_analysesDone), grouped.toString(m_analysesTotal),
+             m_analysesTotal == 1 ? QStringLiteral("investor") : QStringLiteral("investors"), grouped.toString(matchesKept));
 }
 
 void LLMMatchingService::setMatchingProgress(double progress)

@@ -3,6 +3,7 @@
 // pauses, the failure step and the close of the run.
 #include "services/research/CSVUploadViewModel.h"
 
+#include "models/ResearchLimits.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
@@ -11,9 +12,8 @@
 #include "services/automation/AutomationLaunchWaiter.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
-#include "services/runs/RunCenter.h"
-#include "services/research/ResearchLimits.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 
 #include <QCoreApplication>

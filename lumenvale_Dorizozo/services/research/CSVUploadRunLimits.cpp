@@ -1,14 +1,14 @@
 // The limits, start-up messages, daily counter and research total of CSVUploadViewModel's runs.
 #include "services/research/CSVUploadViewModel.h"
 
+#include "models/ResearchLimits.h"
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
 #include "platform/SignalWait.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
-#include "services/runs/ProcessingStateManager.h"
-#include "services/research/ResearchLimits.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/ProcessingStateManager.h"
 
 namespace {
 

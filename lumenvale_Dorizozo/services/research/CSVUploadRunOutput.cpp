@@ -2,13 +2,13 @@
 // of the shared state, the queue's statuses, the day's counters and the end of a batch.
 #include "services/research/CSVUploadViewModel.h"
 
+#include "models/ResearchLimits.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
-#include "services/runs/ProcessingStateManager.h"
-#include "services/research/ResearchLimits.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/ProcessingStateManager.h"
 
 #include <QJsonObject>
 

@@ -3,6 +3,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/matching/LLMMatchingService.h"
+#include "services/profile/ProfileDocument.h"
 #include "services/runs/RunCenter.h"
 
 namespace {
@@ -33,6 +34,11 @@ AuthService &SessionServices::currentSession()
 RunCenter &SessionServices::currentRuns()
 {
     return RunCenter::current();
+}
+
+ProfileDocument &SessionServices::currentProfileDocument()
+{
+    return installed().profile ? *installed().profile : ProfileDocument::shared();
 }
 
 SessionServicesScope::SessionServicesScope(const SessionServices &services)

@@ -1,12 +1,13 @@
 // The app-wide services a signed-in shell works with: the automation bridge, the matching
-// engine, the account session and the run centre. The shell installs its set for as long as it
-// lives; its screens and the runs they start reach the services through current(). A test fills
-// the parts it replaces (a bridge on its scripts, an engine on its AI stand-in); the rest are the
-// application's own.
+// engine, the account session, the run centre and the founder's profile document. The shell
+// installs its set for as long as it lives; its screens and the runs they start reach the
+// services through current(). A test fills the parts it replaces (a bridge on its scripts, an
+// engine on its AI stand-in); the rest are the application's own.
 #pragma once
 
 class AuthService;
 class LLMMatchingService;
+class ProfileDocument;
 class PythonBridgeService;
 class RunCenter;
 
@@ -16,12 +17,14 @@ struct SessionServices
     LLMMatchingService *matching = nullptr;
     AuthService *session = nullptr;
     RunCenter *runs = nullptr;
+    ProfileDocument *profile = nullptr;
 
     // The installed set's services, the application's own where the set has none.
     static PythonBridgeService &currentBridge();
     static LLMMatchingService &currentMatching();
     static AuthService &currentSession();
     static RunCenter &currentRuns();
+    static ProfileDocument &currentProfileDocument();
 };
 
 // Installs a set of services for its lifetime and puts back the one before when it ends.

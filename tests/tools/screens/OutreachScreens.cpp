@@ -114,7 +114,10 @@ bool saveBoardDrag(InvestorOutreachView &board, const QDir &folder)
     send(QEvent::MouseButtonPress, press, Qt::LeftButton);
     const QWidget *target = columns.at(2)->list()->viewport();
     send(QEvent::MouseMove, viewport->mapFromGlobal(target->mapToGlobal(QPoint(150, 40))), Qt::LeftButton);
-    const bool saved = screens::save(&board, folder, QStringLiteral("outreach-board-dragging.png"));
+    bool saved = screens::save(&board, folder, QStringLiteral("outreach-board-dragging.png"));
+    QWidget *title = columns.at(1)->header();
+    send(QEvent::MouseMove, viewport->mapFromGlobal(title->mapToGlobal(title->rect().center())), Qt::LeftButton);
+    saved = screens::save(&board, folder, QStringLiteral("outreach-board-dragging-over-title.png")) && saved;
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&board, &escape);
     send(QEvent::MouseButtonRelease, press, Qt::NoButton);
@@ -140,6 +143,10 @@ bool renderOutreachBoard(screens::Context &context)
     board.show();
     QCoro::waitFor(board.viewModel()->loadInvestors());
     saved = saveBoardDrag(board, context.folder) && saved;
+    board.viewModel()->setMoveFailure(QStringLiteral("“Maren Holt” was not moved to Contacted: the change could not be saved (Could not connect to the "
+                                                     "server). The card stays in To Be Contacted; drag it again once the connection is back."));
+    saved = screens::save(&board, context.folder, QStringLiteral("outreach-board-move-refused.png")) && saved;
+    board.viewModel()->setMoveFailure({});
     board.viewModel()->prepareForOutreach(OutreachType::Cold);
     RunCenter::shared().outreachProgress().setEstimatedProgress(0.3);
     saved = screens::save(&board, context.folder, QStringLiteral("outreach-board-running.png")) && saved;

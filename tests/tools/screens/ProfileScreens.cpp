@@ -4,6 +4,7 @@
 #include "ScreenGallery.h"
 
 #include "app/MainWindow.h"
+#include "app/UnsavedEditsPrompt.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/editors/CollapsibleMessageGroupView.h"
@@ -11,12 +12,15 @@
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/profile/questionnaire/QuestionnaireBackground.h"
-#include "features/profile/store/OutreachRecords.h"
+#include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <QCoro/QCoroTask>
@@ -41,6 +45,12 @@ bool renderQuestionnaire(screens::Context &context)
     sheet.start();
     sheet.findChild<QPushButton *>(QStringLiteral("nextButton"))->click();
     saved = screens::save(&sheet, context.folder, QStringLiteral("profile-questionnaire-validation.png")) && saved;
+    sheet.viewModel()->setCurrentStep(4);
+    auto *amount = sheet.findChild<QLineEdit *>(QStringLiteral("amountField"));
+    amount->setText(QStringLiteral("2.5 mill"));
+    Q_EMIT amount->textEdited(amount->text());
+    sheet.findChild<QPushButton *>(QStringLiteral("nextButton"))->click();
+    saved = screens::save(&sheet, context.folder, QStringLiteral("profile-questionnaire-amount-refused.png")) && saved;
 
     TemplateGenerationLoadingView waiting;
     waiting.resize(1000, 800);
@@ -68,6 +78,27 @@ QCoro::Task<bool> storeFounderRow(QString userId)
     };
     const auto stored = co_await AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).execute();
     co_return bool(stored);
+}
+
+// The two questions about unsaved profile edits, as they open over the window: a save that finds
+// a step changed elsewhere too, and a sign-out with edits not saved yet. Each is closed unanswered.
+bool saveProfileQuestions(screens::Context &context)
+{
+    const auto saveQuestion = [&context](const QString &name, const QString &file) {
+        screens::settle();
+        auto *box = context.window.findChild<QMessageBox *>(name);
+        const bool saved = box && screens::save(box, context.folder, file);
+        if (box)
+            box->reject();
+        screens::settle();
+        return saved;
+    };
+    const auto conflict = ChangedElsewhereQuestion::over(&context.window)({QStringLiteral("the step “Follow-up after a week”"),
+                                                                           QStringLiteral("Company Description")});
+    bool saved = saveQuestion(QStringLiteral("changedElsewhereQuestion"), QStringLiteral("profile-changed-elsewhere-question.png"));
+    const auto signOut = UnsavedEditsPrompt::settle(&context.window, QStringLiteral("Sign Out"));
+    saved = saveQuestion(QStringLiteral("unsavedEditsPrompt"), QStringLiteral("profile-unsaved-edits-prompt.png")) && saved;
+    return saved;
 }
 
 bool renderCampaign(screens::Context &context)
@@ -98,7 +129,14 @@ bool renderCampaign(screens::Context &context)
     for (CollapsibleMessageGroupView *step : steps)
         if (step->blockEditor()->blocks().size() == 1)
             step->toggleCollapsed();
-    return screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-steps.png")) && saved;
+    saved = screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-steps.png")) && saved;
+    // An edit not saved yet: the mark beside the save button.
+    OutreachSequenceItem edited = campaign->viewModel()->store()->outreachSequenceItems().constLast();
+    edited.title = QStringLiteral("Follow-up after a week");
+    campaign->viewModel()->store()->updateSequenceStep(edited);
+    screens::settle();
+    saved = screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-unsaved.png")) && saved;
+    return saveProfileQuestions(context) && saved;
 }
 
 const screens::Registration questionnaire(140, "profile-questionnaire", renderQuestionnaire);

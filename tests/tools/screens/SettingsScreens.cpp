@@ -5,7 +5,6 @@
 
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
-#include "features/profile/store/OutreachRecords.h"
 #include "features/profile/store/ProfileViewModel.h"
 #include "features/settings/FeedbackView.h"
 #include "features/settings/FeedbackViewModel.h"
@@ -15,6 +14,7 @@
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SystemLogsPopupView.h"
 #include "services/auth/AuthService.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <QCoro/QCoroTask>
@@ -34,6 +35,41 @@ void waitForSettingsLoad(ProfileView *view)
     waited.start();
     while ((view->viewModel()->store()->isLoading() || !view->viewModel()->store()->profile()) && !waited.hasExpired(10000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The page scrolled down to show the field, with room around it.
+void scrollTo(QWidget *field)
+{
+    for (QWidget *parent = field->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+            scroll->ensureWidgetVisible(field, 50, 200);
+    }
+    screens::settle(400);
+}
+
+// Typed numbers the pages refuse, each said under or beside its field: an amount on the profile
+// page and a delay between two steps on the inbox page.
+bool saveRefusedNumbers(ProfileView *view, screens::Context &context)
+{
+    view->viewModel()->setSelectedSection(SettingsSection::profile);
+    screens::settle(400);
+    QLineEdit *amount = nullptr;
+    for (QLineEdit *input : view->currentPage()->findChildren<QLineEdit *>(QStringLiteral("fieldInput")))
+        amount = input->accessibleName() == u"Funding Amount" ? input : amount;
+    if (!amount)
+        return false;
+    amount->setText(QStringLiteral("about 2 million"));
+    Q_EMIT amount->textEdited(amount->text());
+    scrollTo(amount);
+    bool saved = screens::save(&context.window, context.folder, QStringLiteral("settings-profile-amount-refused.png"));
+    view->viewModel()->setSelectedSection(SettingsSection::inboxSettings);
+    screens::settle(400);
+    auto *delay = view->currentPage()->findChild<QLineEdit *>(QStringLiteral("delayDays"));
+    if (!delay)
+        return false;
+    delay->setText(QStringLiteral("2.5"));
+    scrollTo(delay);
+    return screens::save(&context.window, context.folder, QStringLiteral("settings-inbox-delay-refused.png")) && saved;
 }
 
 bool renderSettingsWindow(screens::Context &context)
@@ -57,6 +93,8 @@ bool renderSettingsWindow(screens::Context &context)
         screens::settle(400);
         saved = screens::save(&context.window, context.folder, name) && saved;
     }
+    saved = saveRefusedNumbers(view, context) && saved;
+    view->viewModel()->store()->discardEdits();
     delete view;
     return saved;
 }

@@ -19,6 +19,7 @@
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "ui/CompatiblePopover.h"
+#include "ui/NoticeStrip.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -166,6 +167,14 @@ bool renderShortlist(screens::Context &context)
     screen.show();
     loadShortlistScreen(screen);
     saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-table.png")) && saved;
+    // How a finished queue run ends, as its line says it until the next run begins.
+    if (auto *notice = screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"))) {
+        notice->setMessage(QStringLiteral("Research finished: 2 investors researched."));
+        notice->setTone(NoticeStrip::Tone::Done);
+        notice->show();
+        saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-research-finished.png")) && saved;
+        notice->hide();
+    }
     screen.viewModel()->selectAll(screen.filteredInvestors());
     screen.table()->headerRow()->rebuildSelectionMenu();
     QMenu *menu = screen.table()->headerRow()->selectionMenu();

@@ -5,6 +5,7 @@
 #include "features/profile/editors/ListMoves.h"
 #include "features/profile/editors/SequenceLoadNotice.h"
 #include "features/profile/editors/SequenceStepRow.h"
+#include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "models/Palette.h"
 #include "ui/DottedBackgroundView.h"
 #include "ui/Icons.h"
@@ -44,6 +45,7 @@ OutreachCampaignView::OutreachCampaignView(QWidget *parent)
     , m_saveFailure(nullptr)
     , m_saveConfirmation(nullptr)
     , m_saveButton(new QPushButton(this))
+    , m_unsavedMark(TextStyle::label(QStringLiteral("Unsaved changes"), 13, QFont::Medium, Palette::systemOrange(), this))
 {
     setObjectName(QStringLiteral("outreachCampaignView"));
     setWindowTitle(QStringLiteral("Outreach Campaign Editor"));
@@ -65,8 +67,11 @@ OutreachCampaignView::OutreachCampaignView(QWidget *parent)
     m_saveButton->setStyleSheet(QStringLiteral("QPushButton { color: #111827; background: #E4865E; border: none; border-radius: 8px; padding: 8px 12px; }"
                                                "QPushButton:disabled { color: #111827; background: rgba(228,134,94,0.7); }"));
     connect(m_saveButton, &QPushButton::clicked, m_viewModel, [this] { m_viewModel->saveCampaignSequence(); });
+    m_unsavedMark->setObjectName(QStringLiteral("campaignUnsavedMark"));
+    m_unsavedMark->setVisible(false);
 
     ProfileViewModel *store = m_viewModel->store();
+    store->setConflictQuestion(ChangedElsewhereQuestion::over(this));
     connect(m_viewModel, &OutreachCampaignViewModel::hasCompletedProfileQuestionsChanged, this, &OutreachCampaignView::showContent);
     connect(m_viewModel, &OutreachCampaignViewModel::saveOutcomeChanged, this, [this] {
         m_saveFailure->setText(m_viewModel->saveFailure());
@@ -78,6 +83,9 @@ OutreachCampaignView::OutreachCampaignView(QWidget *parent)
     connect(store, &ProfileViewModel::profileChanged, this, &OutreachCampaignView::showEditorState);
     connect(store, &ProfileViewModel::outreachSequenceItemsChanged, this, &OutreachCampaignView::showSteps);
     connect(store, &ProfileViewModel::isProcessingCampaignSequenceChanged, this, &OutreachCampaignView::showSaveButton);
+    connect(store, &ProfileViewModel::hasUnsavedChangesChanged, this, &OutreachCampaignView::showSaveButton);
+    // The session's copy may hold steps already, edited ones included.
+    showSteps();
     showContent();
 }
 
@@ -264,7 +272,8 @@ void OutreachCampaignView::showContent()
 void OutreachCampaignView::showEditorState()
 {
     const ProfileViewModel *store = m_viewModel->store();
-    m_editorArea->setCurrentIndex(store->isLoading() ? 0 : store->profile() ? 1 : 2);
+    // A reload keeps the editor on screen: what is typed meanwhile stays.
+    m_editorArea->setCurrentIndex(store->profile() ? 1 : store->isLoading() ? 0 : 2);
     showSaveButton();
 }
 
@@ -277,7 +286,9 @@ void OutreachCampaignView::showSaveButton()
 {
     const ProfileViewModel *store = m_viewModel->store();
     const bool processing = store->isProcessingCampaignSequence();
-    m_saveButton->setVisible(m_viewModel->hasCompletedProfileQuestions() && store->profile().has_value());
+    const bool editing = m_viewModel->hasCompletedProfileQuestions() && store->profile().has_value();
+    m_saveButton->setVisible(editing);
+    m_unsavedMark->setVisible(editing && store->hasUnsavedChanges());
     m_saveButton->setEnabled(!processing);
     m_saveButton->setText(processing ? QStringLiteral("Regenerating all the messages...") : QStringLiteral("Save Campaign Sequence"));
     m_saveButton->setIcon(processing ? QIcon() : Icons::named(QStringLiteral("checkmark.circle.fill"), colorFromHex(QStringLiteral("111827"))));
@@ -289,6 +300,9 @@ void OutreachCampaignView::placeSaveButton()
 {
     m_saveButton->move(width() - m_saveButton->width() - 10, 16);
     m_saveButton->raise();
+    m_unsavedMark->adjustSize();
+    m_unsavedMark->move(m_saveButton->x() - m_unsavedMark->width() - 12, m_saveButton->y() + (m_saveButton->height() - m_unsavedMark->height()) / 2);
+    m_unsavedMark->raise();
 }
 
 void OutreachCampaignView::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 // The outreach campaign editor in the main window's detail area: the explanation of how the
 // sequence is used, one card per step with "Wait N days" rows between them, the add button and
-// the save button. An empty state points to the questionnaire until it has been completed.
+// the save button, with "Unsaved changes" beside it while edits wait. An empty state points to the
+// questionnaire until it has been completed.
 #pragma once
 
 #include <QWidget>
@@ -45,4 +46,5 @@ private:
     QLabel *m_saveFailure;
     QLabel *m_saveConfirmation;
     QPushButton *m_saveButton;
+    QLabel *m_unsavedMark;
 };

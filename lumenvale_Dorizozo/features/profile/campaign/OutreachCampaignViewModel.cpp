@@ -11,6 +11,16 @@ OutreachCampaignViewModel::OutreachCampaignViewModel(QObject *parent)
     : QObject(parent)
     , m_store(new ProfileViewModel(this))
 {
+    // A line speaks of the latest action: later edits are not saved, and a sequence that loaded
+    // again no longer keeps its edits from being saved.
+    connect(m_store, &ProfileViewModel::hasUnsavedChangesChanged, this, [this](bool unsaved) {
+        if (unsaved)
+            setSaveOutcome(m_saveFailure, {});
+    });
+    connect(m_store, &ProfileViewModel::sequenceLoadErrorChanged, this, [this](const QString &error) {
+        if (error.isEmpty())
+            setSaveOutcome({}, m_saveConfirmation);
+    });
 }
 
 void OutreachCampaignViewModel::appear()
@@ -60,7 +70,7 @@ QCoro::Task<> OutreachCampaignViewModel::saveCampaignSequence()
     if (!self)
         co_return;
     if (!saved) {
-        setSaveOutcome(m_store->isLoading() ? QStringLiteral("The campaign is still loading; save again in a moment.") : m_store->errorMessage(), {});
+        setSaveOutcome(m_store->errorMessage(), {});
         m_store->setIsProcessingCampaignSequence(false);
         co_return;
     }

@@ -1,6 +1,7 @@
 // The outreach campaign screen's logic: whether the founder has completed the profile
 // questions, the reload with a fresh regeneration baseline on every appearance, and the save
-// that regenerates the messages when the first two steps changed. It owns the screen's store.
+// that regenerates the messages when the first two steps changed. It owns the screen's store,
+// which edits the session's profile document: edits left unsaved are there when it appears again.
 #pragma once
 
 #include "features/profile/store/ProfileViewModel.h"
@@ -23,7 +24,8 @@ public:
     bool hasCompletedProfileQuestions() const { return m_hasCompletedProfileQuestions; }
     // Why the last save failed; empty after a save that worked or before any.
     QString saveFailure() const { return m_saveFailure; }
-    // "Campaign saved." after a save that worked, until the next save starts; else empty.
+    // "Campaign saved." after a save that worked, until the next save starts or an edit is made
+    // after it; else empty. A failure goes once the sequence loads again after it.
     QString saveConfirmation() const { return m_saveConfirmation; }
 
     // Every appearance: reads the completion flag and starts the forced reload.

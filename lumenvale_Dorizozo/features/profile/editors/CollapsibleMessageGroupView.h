@@ -3,7 +3,7 @@
 // It reports edits as the whole new title or block list and never saves anything itself.
 #pragma once
 
-#include "features/profile/store/OutreachRecords.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QWidget>
 

@@ -1,9 +1,12 @@
-// "Wait [days] days" between two outreach steps, and the digits-only field it uses, which keeps
-// a whole number and its text in step: other characters are dropped, an empty field means 0.
+// "Wait [days] days" between two outreach steps, and the field of whole days it uses, which keeps
+// a whole number and its text in step: an empty field means 0, and text that is no whole number
+// of days keeps the number it had and is refused in words beside the field.
 #pragma once
 
 #include <QLineEdit>
 #include <QWidget>
+
+class QLabel;
 
 class NumericInputField : public QLineEdit
 {
@@ -15,14 +18,18 @@ public:
     // A value from the host: shown as its decimal text.
     void setValue(qint64 value);
 
+    bool isRefused() const { return m_refused; }
+
 Q_SIGNALS:
     void valueEdited(qint64 value);
+    void refusedChanged(bool refused);
 
 private:
-    void filterDigits(const QString &text);
-    void changeValue(qint64 value);
+    void readDays(const QString &text);
+    void setRefused(bool refused);
 
     qint64 m_value;
+    bool m_refused = false;
 };
 
 class DelayControlView : public QWidget
@@ -38,4 +45,5 @@ Q_SIGNALS:
 
 private:
     NumericInputField *m_field;
+    QLabel *m_refusal;
 };

@@ -3,7 +3,7 @@
 // title containing "Connection Request" turns on the 300-character mode.
 #pragma once
 
-#include "features/profile/store/OutreachRecords.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QWidget>
 

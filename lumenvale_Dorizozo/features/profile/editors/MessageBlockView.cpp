@@ -2,8 +2,8 @@
 
 #include "features/profile/editors/EditorParts.h"
 #include "features/profile/editors/MessagePreviewView.h"
+#include "models/CanonicalText.h"
 #include "models/Palette.h"
-#include "ui/CanonicalText.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>

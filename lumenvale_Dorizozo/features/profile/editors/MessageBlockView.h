@@ -5,7 +5,7 @@
 #pragma once
 
 #include "features/profile/editors/BlockCard.h"
-#include "features/profile/store/OutreachRecords.h"
+#include "services/profile/OutreachRecords.h"
 
 class QLabel;
 

@@ -3,7 +3,7 @@
 // request, the character counter against the limit.
 #pragma once
 
-#include "features/profile/store/OutreachRecords.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 // edit as the whole new list.
 #pragma once
 
-#include "features/profile/store/OutreachRecords.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QWidget>
 

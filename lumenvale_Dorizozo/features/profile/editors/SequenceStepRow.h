@@ -3,7 +3,7 @@
 // leads to the next step. It reports each edit as the whole changed step and saves nothing.
 #pragma once
 
-#include "features/profile/store/OutreachRecords.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
 #include "features/profile/questionnaire/MessageTemplateGenerator.h"
 
-#include "features/profile/store/OutreachRecords.h"
 #include "models/IndustryTable.h"
+#include "models/TypedNumber.h"
 #include "platform/DelayScale.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -146,19 +146,20 @@ QString MessageTemplateGenerator::coldOutreachPrompt(const OnboardingProfile &pr
 
 QString MessageTemplateGenerator::formatFundingAmount(const QString &amount)
 {
-    static const QRegularExpression grouped(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{3})+$"));
-    static const QRegularExpression plainNumber(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    QString digits = amount;
-    if (grouped.match(amount).hasMatch())
-        digits.remove(QLatin1Char('.'));
-    else if (!plainNumber.match(amount).hasMatch())
+    const TypedNumber reading = TypedNumber::amount(amount);
+    if (!reading.value)
         return amount;
-    const double value = digits.toDouble();
-    if (value >= 1'000'000)
-        return QString::asprintf("%.0fM", value / 1'000'000);
-    if (value >= 1'000)
-        return QString::asprintf("%.0fK", value / 1'000);
-    return amount;
+    const qint64 value = *reading.value;
+    // The shortest form that still says the exact amount: 2.5M, 1.25K; else every digit.
+    for (const auto &[unit, suffix] : {std::pair<qint64, char>{1'000'000, 'M'}, std::pair<qint64, char>{1'000, 'K'}}) {
+        if (value >= unit && value % (unit / 100) == 0) {
+            QString fraction = QStringLiteral("%1").arg(value % unit / (unit / 100), 2, 10, QLatin1Char('0'));
+            while (fraction.endsWith(QLatin1Char('0')))
+                fraction.chop(1);
+            return QString::number(value / unit) + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction) + QLatin1Char(suffix);
+        }
+    }
+    return QString::number(value);
 }
 
 QString MessageTemplateGenerator::firstIndustry(const QString &industry)

@@ -40,8 +40,9 @@ public:
     static QString coldOutreachPrompt(const OnboardingProfile &profile);
     // The request body: only "model" and "messages" (system, then user).
     static QJsonObject requestBody(const QString &prompt);
-    // 5000000 gives 5M, 1000 gives 1K; amounts grouped with "." ("5.000.000") read as digits;
-    // anything else stays as typed.
+    // An amount as the forms read it (TypedNumber), in its shortest exact form: 5000000 and
+    // "5.000.000" give 5M, 2500000 gives 2.5M, 1000 gives 1K, 2345678 every digit; text that is
+    // no amount stays as typed.
     static QString formatFundingAmount(const QString &amount);
     // The first name of the joined industries (names holding a comma stay whole); "Technology"
     // when there is none.

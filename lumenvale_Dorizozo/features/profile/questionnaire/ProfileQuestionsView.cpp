@@ -100,7 +100,10 @@ ProfileQuestionsView::ProfileQuestionsView(std::function<void()> completion, Ope
     connect(close, &QToolButton::clicked, this, &ProfileQuestionsView::dismissRequested);
     connect(m_viewModel, &ProfileQuestionsViewModel::currentStepChanged, this, &ProfileQuestionsView::showStep);
     connect(m_viewModel, &ProfileQuestionsViewModel::profileChanged, this, &ProfileQuestionsView::showAnswer);
-    connect(m_viewModel, &ProfileQuestionsViewModel::showValidationErrorChanged, m_validation, &QWidget::setVisible);
+    connect(m_viewModel, &ProfileQuestionsViewModel::showValidationErrorChanged, this, [this](bool shown) {
+        m_validation->setText(m_viewModel->validationMessage());
+        m_validation->setVisible(shown);
+    });
     connect(m_viewModel, &ProfileQuestionsViewModel::errorMessageChanged, this, [this](const QString &message) {
         m_failure->setText(QStringLiteral("Your profile could not be saved: ") + message);
     });
@@ -236,9 +239,10 @@ QWidget *ProfileQuestionsView::buildQuestionPage()
     m_inputs = new QStackedWidget(page);
     m_textArea = new EnhancedTextArea(m_inputs);
     m_fundingType = new FundingTypeSelector(m_inputs);
-    m_amountField = new CustomTextField(true, m_inputs);
+    m_amountField = new CustomTextField(m_inputs);
     m_amountField->setObjectName(QStringLiteral("amountField"));
-    m_textField = new CustomTextField(false, m_inputs);
+    m_amountField->setPlaceholderText(QStringLiteral("e.g. 2500000, 2,500,000 or $2.5M"));
+    m_textField = new CustomTextField(m_inputs);
     for (QWidget *input : {static_cast<QWidget *>(m_textArea), static_cast<QWidget *>(m_fundingType), static_cast<QWidget *>(m_amountField),
                            static_cast<QWidget *>(m_textField)})
         m_inputs->addWidget(input);
@@ -252,9 +256,10 @@ QWidget *ProfileQuestionsView::buildQuestionPage()
     connect(m_amountField, &CustomTextField::answerEdited, this, writeAnswer);
     connect(m_textField, &CustomTextField::answerEdited, this, writeAnswer);
 
-    m_validation = TextStyle::label(QStringLiteral("This field is required"), 14, QFont::Normal, Qt::red, page);
+    m_validation = TextStyle::label(QString(), 14, QFont::Normal, Qt::red, page);
     m_validation->setObjectName(QStringLiteral("validationLine"));
     m_validation->setAlignment(Qt::AlignCenter);
+    m_validation->setWordWrap(true);
     m_validation->setVisible(false);
     layout->addWidget(m_validation);
     m_failure = TextStyle::label(QString(), 14, QFont::Normal, Qt::red, page);
@@ -350,6 +355,7 @@ void ProfileQuestionsView::showStep()
     m_progress->setValue(shownStep);
     m_questionTitle->setText(question.title);
     m_questionDescription->setText(question.description);
+    m_validation->setText(m_viewModel->validationMessage());
     m_validation->setVisible(m_viewModel->showValidationError());
     const bool last = step == ProfileQuestionsViewModel::totalSteps - 1;
     m_previous->setVisible(step >= 1);
@@ -363,6 +369,9 @@ void ProfileQuestionsView::showStep()
         m_inputs->setCurrentWidget(m_textArea);
     else
         m_inputs->setCurrentWidget(m_textField);
+    // A one-line field keeps one line's height; the stack would stretch it to the text area's.
+    const bool oneLine = m_inputs->currentWidget() == m_amountField || m_inputs->currentWidget() == m_textField;
+    m_inputs->setMaximumHeight(oneLine ? m_amountField->sizeHint().height() : QWIDGETSIZE_MAX);
     showAnswer();
 }
 

@@ -1,11 +1,15 @@
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 
+#include "models/CompanyAnswerColumns.h"
 #include "models/DateText.h"
+#include "models/TypedNumber.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
+#include "services/profile/ProfileDocument.h"
+#include "services/session/SessionServices.h"
 
 #include <QPointer>
 #include <QStringDecoder>
@@ -111,7 +115,7 @@ void ProfileQuestionsViewModel::setAnswer(AnswerField field, const QString &text
         m_profile.*field = text;
         Q_EMIT profileChanged();
     }
-    setShowValidationError(false);
+    setValidationMessage({});
 }
 
 bool ProfileQuestionsViewModel::currentAnswerIsFilled() const
@@ -122,13 +126,21 @@ bool ProfileQuestionsViewModel::currentAnswerIsFilled() const
 void ProfileQuestionsViewModel::nextStep()
 {
     if (!currentAnswerIsFilled()) {
-        setShowValidationError(true);
+        setValidationMessage(QStringLiteral("This field is required"));
         return;
+    }
+    if (currentQuestion().field == &OnboardingProfile::fundingAmount) {
+        const TypedNumber amount = TypedNumber::amount(m_profile.fundingAmount);
+        if (!amount.value) {
+            setValidationMessage(amount.refusal);
+            return;
+        }
+        setAnswer(&OnboardingProfile::fundingAmount, TypedNumber::amountText(*amount.value));
     }
     if (m_currentStep >= totalSteps - 1)
         return;
     setCurrentStep(m_currentStep + 1);
-    setShowValidationError(false);
+    setValidationMessage({});
     const Question &shown = currentQuestion();
     UserActionTracker::shared().trackAction(UserActionTracker::ActionType::Onboarding,
                                             UserActionTracker::rawValue(UserActionTracker::OnboardingAction::NextButtonClicked),
@@ -141,7 +153,7 @@ void ProfileQuestionsViewModel::previousStep()
     if (m_currentStep < 1)
         return;
     setCurrentStep(m_currentStep - 1);
-    setShowValidationError(false);
+    setValidationMessage({});
 }
 
 QCoro::Task<> ProfileQuestionsViewModel::loadUserProfile()
@@ -182,6 +194,7 @@ QCoro::Task<> ProfileQuestionsViewModel::loadUserProfile()
     }
     printConsoleLine(QStringLiteral("Successfully decoded profile with id: ") + decoded->id.toString(QUuid::WithoutBraces).toUpper());
     OnboardingProfile loaded = decoded.value();
+    takeUnsavedAnswers(loaded);
     for (AnswerField field : std::as_const(m_typedFields))
         loaded.*field = m_profile.*field;
     m_profile = loaded;
@@ -198,6 +211,14 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
         co_return;
     }
     const QString userId = user->id.toLower();
+    // The amount is stored only as the number it reads as.
+    const TypedNumber amount = TypedNumber::amount(m_profile.fundingAmount);
+    if (amount.isRefused()) {
+        fail(amount.refusal);
+        co_return;
+    }
+    if (amount.value)
+        m_profile.fundingAmount = TypedNumber::amountText(*amount.value);
     setIsGeneratingTemplates(true);
     printConsoleLine(QStringLiteral("🤖 Generating personalized templates using LLM..."));
     const MessageTemplateGenerator::Templates templates = co_await m_generator.generateTemplatesWithLLM(m_profile);
@@ -221,6 +242,7 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     }
     m_profile.linkedinConnectionRequestTemplate = templates.connectionRequest;
     m_profile.linkedinColdOutreachTemplate = templates.coldOutreach;
+    SessionServices::currentProfileDocument().adoptWritten(completionRow(userId, templates));
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     Defaults::standard().setFlag(completedKey(userId), true);
     printConsoleLine(QStringLiteral("✅ Marked profile questions as completed in UserDefaults"));
@@ -284,12 +306,21 @@ void ProfileQuestionsViewModel::fail(const QString &description)
     printConsoleLine(QStringLiteral("Error during onboarding completion: ") + description);
 }
 
-void ProfileQuestionsViewModel::setShowValidationError(bool show)
+void ProfileQuestionsViewModel::setValidationMessage(const QString &message)
 {
-    if (m_showValidationError == show)
+    if (m_validationMessage == message)
         return;
-    m_showValidationError = show;
-    Q_EMIT showValidationErrorChanged(show);
+    m_validationMessage = message;
+    Q_EMIT showValidationErrorChanged(showValidationError());
+}
+
+void ProfileQuestionsViewModel::takeUnsavedAnswers(OnboardingProfile &loaded) const
+{
+    const ProfileDocument &document = SessionServices::currentProfileDocument();
+    for (const CompanyAnswerColumn<OnboardingProfile> &column : companyAnswerColumns<OnboardingProfile>()) {
+        if (const std::optional<QString> edited = document.unsavedText(QString::fromLatin1(column.key)))
+            loaded.*column.member = *edited;
+    }
 }
 
 void ProfileQuestionsViewModel::setIsGeneratingTemplates(bool generating)

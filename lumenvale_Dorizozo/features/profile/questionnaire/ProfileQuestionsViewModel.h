@@ -1,6 +1,7 @@
 // The state of the profile questionnaire: loads the founder's row, walks through six questions
 // whose answers go into a working copy, and on completion has the message templates written,
-// saves answers and templates and marks the questionnaire as done for the user.
+// saves answers and templates, hands what it wrote to the session's profile document and marks
+// the questionnaire as done for the user.
 #pragma once
 
 #include "features/profile/questionnaire/MessageTemplateGenerator.h"
@@ -22,6 +23,7 @@ class ProfileQuestionsViewModel : public QObject
     Q_PROPERTY(bool showError READ showError NOTIFY showErrorChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool showValidationError READ showValidationError NOTIFY showValidationErrorChanged)
+    Q_PROPERTY(QString validationMessage READ validationMessage NOTIFY showValidationErrorChanged)
     Q_PROPERTY(bool isGeneratingTemplates READ isGeneratingTemplates NOTIFY isGeneratingTemplatesChanged)
 
 public:
@@ -51,7 +53,9 @@ public:
     void setCurrentStep(int step);
     bool showError() const { return m_showError; }
     QString errorMessage() const { return m_errorMessage; }
-    bool showValidationError() const { return m_showValidationError; }
+    bool showValidationError() const { return !m_validationMessage.isEmpty(); }
+    // Why the shown answer cannot be taken: it is required, or the amount does not read.
+    QString validationMessage() const { return m_validationMessage; }
     bool isGeneratingTemplates() const { return m_isGeneratingTemplates; }
 
     const Question &currentQuestion() const;
@@ -62,6 +66,8 @@ public:
     // The shown answer, trimmed, is not empty.
     bool currentAnswerIsFilled() const;
 
+    // Moves on once the shown answer is filled; the amount must read as one (TypedNumber) and is
+    // kept in its stored form, else its refusal shows.
     void nextStep();
     void previousStep();
     // Generates the templates, saves answers and templates, marks the questionnaire as done,
@@ -78,7 +84,9 @@ Q_SIGNALS:
     void isGeneratingTemplatesChanged(bool isGeneratingTemplates);
 
 private:
-    void setShowValidationError(bool show);
+    void setValidationMessage(const QString &message);
+    // The answers as the founder's profile document holds them unsaved: they show here too.
+    void takeUnsavedAnswers(OnboardingProfile &loaded) const;
     void setIsGeneratingTemplates(bool generating);
     void fail(const QString &description);
     // Only the questionnaire's own columns, so that nothing else of the founder's row changes.
@@ -91,7 +99,7 @@ private:
     int m_currentStep = -1;
     bool m_showError = false;
     QString m_errorMessage;
-    bool m_showValidationError = false;
+    QString m_validationMessage;
     bool m_isGeneratingTemplates = false;
     std::function<void()> m_onCompletion;
     MessageTemplateGenerator m_generator;

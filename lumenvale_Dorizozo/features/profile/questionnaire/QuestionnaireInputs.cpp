@@ -13,14 +13,6 @@ const QString answerInputStyle = QStringLiteral(
     "background: #F4F4F4; color: #111827; border: 1px solid #F4F4F4; border-radius: 12px; padding: 14px; }"
     "%1:hover { border: 1px solid rgba(228, 134, 94, 0.2); }");
 
-QString groupedDigits(qint64 number)
-{
-    QString digits = QString::number(number);
-    for (qsizetype position = digits.size() - 3; position > 0; position -= 3)
-        digits.insert(position, QLatin1Char('.'));
-    return digits;
-}
-
 } // namespace
 
 const QStringList &FundingTypeSelector::fundingOptions()
@@ -82,43 +74,20 @@ void FundingTypeSelector::layoutChips()
         m_grid->addWidget(m_chips.at(index), index / columns, index % columns);
 }
 
-CustomTextField::CustomTextField(bool numbersOnly, QWidget *parent)
+CustomTextField::CustomTextField(QWidget *parent)
     : QLineEdit(parent)
-    , m_numbersOnly(numbersOnly)
 {
     setObjectName(QStringLiteral("answerField"));
     setFont(TextStyle::font(14));
     setFrame(false);
     setStyleSheet(QStringLiteral("QLineEdit { ") + answerInputStyle.arg(QStringLiteral("QLineEdit")));
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString answer = m_numbersOnly ? formatNumber(text) : text;
-        if (answer != text)
-            setText(answer);
-        Q_EMIT answerEdited(answer);
-    });
+    connect(this, &QLineEdit::textEdited, this, &CustomTextField::answerEdited);
 }
 
 void CustomTextField::showAnswer(const QString &text)
 {
     if (this->text() != text)
         setText(text);
-}
-
-QString CustomTextField::formatNumber(const QString &text)
-{
-    QString numeric;
-    bool onlyDecimalDigits = true;
-    for (const QChar character : text) {
-        if (!character.isNumber())
-            continue;
-        numeric.append(character);
-        onlyDecimalDigits = onlyDecimalDigits && character >= QLatin1Char('0') && character <= QLatin1Char('9');
-    }
-    if (numeric.isEmpty() || !onlyDecimalDigits)
-        return numeric;
-    bool ok = false;
-    const qint64 number = numeric.toLongLong(&ok, 10);
-    return ok ? groupedDigits(number) : numeric;
 }
 
 EnhancedTextArea::EnhancedTextArea(QWidget *parent)

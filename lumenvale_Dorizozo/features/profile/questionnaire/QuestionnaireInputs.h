@@ -1,6 +1,7 @@
-// The questionnaire's answer inputs: the funding-type chips, the one-line field (optionally
-// numbers only, grouped with ".") and the multi-line area. Each shows the answer it is given
-// and reports every edit as the new text.
+// The questionnaire's answer inputs: the funding-type chips, the one-line field (the amount's
+// too, which keeps what is typed: the questionnaire reads it as an amount when the founder goes
+// on) and the multi-line area. Each shows the answer it is given and reports every edit as the
+// new text.
 #pragma once
 
 #include <QLineEdit>
@@ -39,18 +40,11 @@ class CustomTextField : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit CustomTextField(bool numbersOnly, QWidget *parent = nullptr);
+    explicit CustomTextField(QWidget *parent = nullptr);
     void showAnswer(const QString &text);
-
-    // The numeric characters of the text, grouped by "." in threes when they read as a 64-bit
-    // whole number; the characters unchanged when they do not; empty without any.
-    static QString formatNumber(const QString &text);
 
 Q_SIGNALS:
     void answerEdited(const QString &text);
-
-private:
-    bool m_numbersOnly;
 };
 
 class EnhancedTextArea : public QPlainTextEdit

@@ -35,14 +35,16 @@ bool sequencePositionChanged(const std::optional<OutreachSequenceItem> &current,
 
 void ProfileViewModel::captureInitialSequenceItems()
 {
-    m_initialFirstSequenceItem = sequenceStepAt(m_outreachSequenceItems, 0);
-    m_initialSecondSequenceItem = sequenceStepAt(m_outreachSequenceItems, 1);
+    // The stored steps, not unsaved edits a screen left behind: the messages were written from those.
+    const QList<OutreachSequenceItem> &stored = m_document->baselineSteps();
+    m_initialFirstSequenceItem = sequenceStepAt(stored, 0);
+    m_initialSecondSequenceItem = sequenceStepAt(stored, 1);
 }
 
 bool ProfileViewModel::didFirstTwoSequenceItemsChange() const
 {
-    const bool firstChanged = sequencePositionChanged(sequenceStepAt(m_outreachSequenceItems, 0), m_initialFirstSequenceItem, QStringLiteral("first"));
-    const bool secondChanged = sequencePositionChanged(sequenceStepAt(m_outreachSequenceItems, 1), m_initialSecondSequenceItem, QStringLiteral("second"));
+    const bool firstChanged = sequencePositionChanged(sequenceStepAt(outreachSequenceItems(), 0), m_initialFirstSequenceItem, QStringLiteral("first"));
+    const bool secondChanged = sequencePositionChanged(sequenceStepAt(outreachSequenceItems(), 1), m_initialSecondSequenceItem, QStringLiteral("second"));
     if (firstChanged || secondChanged) {
         printConsoleLine(QStringLiteral("ProfileViewModel: Overall change detected in one of the first two sequence items."));
         return true;
@@ -55,12 +57,12 @@ void ProfileViewModel::regenerateMessagesIfNeeded()
 {
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
     const std::optional<QUuid> userId = user ? UuidText::parse(user->id) : std::nullopt;
-    if (!m_profile || !userId) {
+    if (!profile() || !userId) {
         printConsoleLine(QStringLiteral("ProfileViewModel: Error - Profile ID or User ID not available for message regeneration."));
         setIsProcessingCampaignSequence(false);
         return;
     }
-    const QString profileId = UuidText::upper(m_profile->id);
+    const QString profileId = UuidText::upper(profile()->id);
     const QString userText = UuidText::upper(*userId);
     if (!didFirstTwoSequenceItemsChange()) {
         printConsoleLine(QStringLiteral("ProfileViewModel: First two sequence items have not changed. Skipping message regeneration."));

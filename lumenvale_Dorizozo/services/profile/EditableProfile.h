@@ -1,9 +1,9 @@
-// The profile store's editable copy of the founder's onboarding_profiles row: the row's texts,
+// The editable copy of the founder's onboarding_profiles row: the row's texts,
 // the limits and inbox days as typed text, and the knowledge base as pairs.
 #pragma once
 
-#include "features/profile/store/OutreachRecords.h"
 #include "models/Profile.h"
+#include "services/profile/OutreachRecords.h"
 
 #include <QDateTime>
 #include <QList>
@@ -53,10 +53,6 @@ struct EditableProfile
     // absent inbox days "7".
     static EditableProfile fromProfile(const Profile &profile);
     Profile toProfile() const;
-
-    // Replaces a batch size, daily limit or inbox days that is not a whole number of at least 1
-    // with the research defaults and "7"; the daily connection limit is kept as typed.
-    void validateNumbers();
 
     // An optional "+" or "-" and decimal digits only, within 64 signed bits.
     static std::optional<qint64> wholeNumber(const QString &text);

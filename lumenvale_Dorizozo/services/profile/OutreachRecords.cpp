@@ -1,9 +1,9 @@
-#include "features/profile/store/OutreachRecords.h"
+#include "services/profile/OutreachRecords.h"
 
+#include "models/CanonicalText.h"
 #include "models/JsonRowReader.h"
 #include "models/UuidText.h"
 #include "services/infra/ConsoleLine.h"
-#include "ui/CanonicalText.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "services/research/ResearchLimits.h"
+#include "models/ResearchLimits.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "ui/CanonicalText.h"
+#include "models/CanonicalText.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,16 +1,6 @@
-#include "features/profile/store/EditableProfile.h"
+#include "services/profile/EditableProfile.h"
 
-#include "services/research/ResearchLimits.h"
-
-namespace {
-
-QString positiveWholeNumberOr(const QString &text, const QString &replacement)
-{
-    const std::optional<qint64> number = EditableProfile::wholeNumber(text);
-    return number && *number >= 1 ? text : replacement;
-}
-
-} // namespace
+#include "models/ResearchLimits.h"
 
 EditableProfile EditableProfile::fromProfile(const Profile &profile)
 {
@@ -91,13 +81,6 @@ Profile EditableProfile::toProfile() const
     profile.knowledge_base_qa = OutreachText::writeKnowledgeBase(knowledgeBaseQABlocks);
     profile.hideBrowserProcessing = hideBrowserProcessing;
     return profile;
-}
-
-void EditableProfile::validateNumbers()
-{
-    batchSize = positiveWholeNumberOr(batchSize, QString::number(ResearchLimits::defaultBatchSize));
-    dailyLimit = positiveWholeNumberOr(dailyLimit, QString::number(ResearchLimits::defaultDailyLimit));
-    daysInboxToProcess = positiveWholeNumberOr(daysInboxToProcess, QStringLiteral("7"));
 }
 
 std::optional<qint64> EditableProfile::wholeNumber(const QString &text)

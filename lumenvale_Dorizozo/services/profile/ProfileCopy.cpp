@@ -1,0 +1,300 @@
+#include "services/profile/ProfileCopy.h"
+
+#include "models/TypedNumber.h"
+
+
+#include <algorithm>
+#include <type_traits>
+
+namespace {
+
+template<auto Member>
+ProfilePart part(const char *column, const char *caption)
+{
+    return ProfilePart{QString::fromLatin1(column), QString::fromUtf8(caption),
+                       [](const EditableProfile &a, const EditableProfile &b) { return a.*Member == b.*Member; },
+                       [](EditableProfile &into, const EditableProfile &from) { into.*Member = from.*Member; },
+                       [](const EditableProfile &profile) -> std::optional<QString> {
+                           if constexpr (std::is_same_v<std::remove_cvref_t<decltype(profile.*Member)>, QString>)
+                               return profile.*Member;
+                           else
+                               return std::nullopt;
+                       }};
+}
+
+// One attribute of a step as the merges compare it.
+struct StepPart
+{
+    bool (*same)(const OutreachSequenceItem &, const OutreachSequenceItem &);
+    void (*take)(OutreachSequenceItem &into, const OutreachSequenceItem &from);
+};
+
+template<auto Member>
+StepPart stepPart()
+{
+    return StepPart{[](const OutreachSequenceItem &a, const OutreachSequenceItem &b) { return a.*Member == b.*Member; },
+                    [](OutreachSequenceItem &into, const OutreachSequenceItem &from) { into.*Member = from.*Member; }};
+}
+
+const QList<StepPart> &stepParts()
+{
+    static const QList<StepPart> parts{stepPart<&OutreachSequenceItem::title>(), stepPart<&OutreachSequenceItem::blocks>(),
+                                       stepPart<&OutreachSequenceItem::delayDays>(), stepPart<&OutreachSequenceItem::sequenceOrder>()};
+    return parts;
+}
+
+// Which side a part takes in a three-way merge.
+enum class Take { Theirs, Mine, Conflict };
+
+Take resolve(bool mineIsBase, bool theirsIsBase, bool mineIsTheirs)
+{
+    if (mineIsBase)
+        return Take::Theirs;
+    if (theirsIsBase || mineIsTheirs)
+        return Take::Mine;
+    return Take::Conflict;
+}
+
+bool sameStep(const OutreachSequenceItem *a, const OutreachSequenceItem *b)
+{
+    return (!a && !b) || (a && b && *a == *b);
+}
+
+// Every id of the lists, in the order of the first list, then the ones only the later lists have.
+QList<QUuid> idsInOrder(std::initializer_list<const QList<OutreachSequenceItem> *> lists)
+{
+    QList<QUuid> ids;
+    for (const QList<OutreachSequenceItem> *list : lists) {
+        for (const OutreachSequenceItem &step : *list) {
+            if (!ids.contains(step.id))
+                ids.append(step.id);
+        }
+    }
+    return ids;
+}
+
+QList<OutreachSequenceItem> sorted(QList<OutreachSequenceItem> steps)
+{
+    OutreachText::sortSequence(steps);
+    return steps;
+}
+
+QString stepCaption(const OutreachSequenceItem &step)
+{
+    return QStringLiteral("the step “%1”").arg(step.title);
+}
+
+} // namespace
+
+bool ProfileCopy::sameAs(const ProfileCopy &other) const
+{
+    if (row != other.row || steps.size() != other.steps.size())
+        return false;
+    for (const OutreachSequenceItem &mine : steps) {
+        const OutreachSequenceItem *theirs = other.step(mine.id);
+        if (!theirs || !(*theirs == mine))
+            return false;
+    }
+    return true;
+}
+
+const OutreachSequenceItem *ProfileCopy::step(const QUuid &id) const
+{
+    for (const OutreachSequenceItem &item : steps) {
+        if (item.id == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+namespace ProfileMerge {
+
+const QList<ProfilePart> &rowParts()
+{
+    static const QList<ProfilePart> parts{
+        part<&EditableProfile::firstName>("first_name", "First Name"),
+        part<&EditableProfile::lastName>("last_name", "Last Name"),
+        part<&EditableProfile::email>("email", "Email"),
+        part<&EditableProfile::phoneNumber>("phone_number", "Phone Number"),
+        part<&EditableProfile::position>("position", "Position"),
+        part<&EditableProfile::companyName>("company_name", "Company Name"),
+        part<&EditableProfile::companyLocation>("company_location", "Location"),
+        part<&EditableProfile::companyDescription>("company_description", "Company Description"),
+        part<&EditableProfile::industry>("industry", "Industry"),
+        part<&EditableProfile::businessDetails>("business_details", "Business Details"),
+        part<&EditableProfile::productDescription>("product_description", "Product Description"),
+        part<&EditableProfile::achievements>("achievements", "Achievements"),
+        part<&EditableProfile::competition>("competition", "Competition"),
+        part<&EditableProfile::competitiveAdvantage>("competitive_advantage", "Competitive Advantage"),
+        part<&EditableProfile::fundingType>("funding_type", "Funding Type"),
+        part<&EditableProfile::fundingAmount>("funding_amount", "Funding Amount"),
+        part<&EditableProfile::fundUse>("fund_use", "Fund Use"),
+        part<&EditableProfile::pastFunding>("past_funding", "Past Funding"),
+        part<&EditableProfile::billboard>("billboard", "Billboard Message"),
+        part<&EditableProfile::linkedinConnectionRequestTemplate>("linkedin_connection_request_template", "Connection Request message"),
+        part<&EditableProfile::linkedinColdOutreachTemplate>("linkedin_cold_outreach_template", "Cold Outreach message"),
+        part<&EditableProfile::batchSize>("batch_size", "Profiles per Batch"),
+        part<&EditableProfile::dailyLimit>("daily_limit", "Daily Profile Limit"),
+        part<&EditableProfile::dailyConnectionLimit>("daily_connection_limit", "Daily Connection Request Limit"),
+        part<&EditableProfile::myLinkedInProfileLink>("linkedin_profile_url", "LinkedIn Profile Link"),
+        part<&EditableProfile::inboxDraftContext>("inbox_draft_context", "Additional Context for AI Drafts"),
+        part<&EditableProfile::daysInboxToProcess>("days_inbox_to_process", "Days of Inbox History to Process"),
+        part<&EditableProfile::knowledgeBaseQABlocks>("knowledge_base_qa", "Knowledge Base"),
+        part<&EditableProfile::hideBrowserProcessing>("hide_browser_processing", "Hide Browser Processing"),
+    };
+    return parts;
+}
+
+Rebased underEdits(const ProfileCopy &base, const ProfileCopy &working, const ProfileCopy &loaded)
+{
+    Rebased rebased{loaded, loaded};
+    if (working.row && base.row && loaded.row) {
+        for (const ProfilePart &part : rowParts()) {
+            if (part.same(*working.row, *base.row) || part.same(*working.row, *loaded.row))
+                continue;
+            part.take(*rebased.working.row, *working.row);
+            part.take(*rebased.base.row, *base.row);
+        }
+    }
+    rebased.working.steps.clear();
+    rebased.base.steps.clear();
+    for (const QUuid &id : idsInOrder({&working.steps, &base.steps, &loaded.steps})) {
+        const OutreachSequenceItem *b = base.step(id);
+        const OutreachSequenceItem *w = working.step(id);
+        const OutreachSequenceItem *l = loaded.step(id);
+        if (b && w && l) {
+            OutreachSequenceItem newWorking = *l;
+            OutreachSequenceItem newBase = *l;
+            for (const StepPart &attribute : stepParts()) {
+                if (attribute.same(*w, *b) || attribute.same(*w, *l))
+                    continue;
+                attribute.take(newWorking, *w);
+                attribute.take(newBase, *b);
+            }
+            rebased.working.steps.append(newWorking);
+            rebased.base.steps.append(newBase);
+            continue;
+        }
+        // A step that is missing on one side: added, removed, or new in the stored sequence.
+        const bool edited = !sameStep(w, b);
+        const OutreachSequenceItem *keptWorking = edited ? w : l;
+        const OutreachSequenceItem *keptBase = edited && !sameStep(w, l) ? b : l;
+        if (keptWorking)
+            rebased.working.steps.append(*keptWorking);
+        if (keptBase)
+            rebased.base.steps.append(*keptBase);
+    }
+    rebased.working.steps = sorted(rebased.working.steps);
+    rebased.base.steps = sorted(rebased.base.steps);
+    return rebased;
+}
+
+Merged laidOver(const ProfileCopy &base, const ProfileCopy &mine, const ProfileCopy &theirs, std::optional<bool> keepMine)
+{
+    Merged merged{theirs, {}};
+    const auto decide = [&](Take take, const QString &caption) {
+        if (take == Take::Theirs)
+            return false;
+        if (take == Take::Mine)
+            return true;
+        if (!keepMine && !merged.conflicts.contains(caption))
+            merged.conflicts.append(caption);
+        return keepMine.value_or(true);
+    };
+    if (mine.row && base.row && theirs.row) {
+        for (const ProfilePart &part : rowParts()) {
+            const Take take = resolve(part.same(*mine.row, *base.row), part.same(*theirs.row, *base.row), part.same(*mine.row, *theirs.row));
+            if (decide(take, part.caption))
+                part.take(*merged.result.row, *mine.row);
+        }
+    }
+    merged.result.steps.clear();
+    for (const QUuid &id : idsInOrder({&mine.steps, &theirs.steps})) {
+        const OutreachSequenceItem *b = base.step(id);
+        const OutreachSequenceItem *m = mine.step(id);
+        const OutreachSequenceItem *t = theirs.step(id);
+        if (b && m && t) {
+            OutreachSequenceItem step = *t;
+            for (const StepPart &attribute : stepParts()) {
+                const Take take = resolve(attribute.same(*m, *b), attribute.same(*t, *b), attribute.same(*m, *t));
+                if (decide(take, stepCaption(*m)))
+                    attribute.take(step, *m);
+            }
+            merged.result.steps.append(step);
+            continue;
+        }
+        const Take take = resolve(sameStep(m, b), sameStep(t, b), sameStep(m, t));
+        const OutreachSequenceItem *named = m ? m : t ? t : b;
+        const OutreachSequenceItem *kept = decide(take, stepCaption(*named)) ? m : t;
+        if (kept)
+            merged.result.steps.append(*kept);
+    }
+    merged.result.steps = sorted(merged.result.steps);
+    return merged;
+}
+
+ProfileCopy keepTypedSince(const ProfileCopy &saved, const ProfileCopy &now, const ProfileCopy &written)
+{
+    ProfileCopy kept = written;
+    if (now.row && saved.row && kept.row) {
+        for (const ProfilePart &part : rowParts()) {
+            if (!part.same(*now.row, *saved.row))
+                part.take(*kept.row, *now.row);
+        }
+    }
+    kept.steps.clear();
+    for (const QUuid &id : idsInOrder({&now.steps, &written.steps})) {
+        const OutreachSequenceItem *s = saved.step(id);
+        const OutreachSequenceItem *n = now.step(id);
+        const OutreachSequenceItem *w = written.step(id);
+        if (s && n && w) {
+            OutreachSequenceItem step = *w;
+            for (const StepPart &attribute : stepParts()) {
+                if (!attribute.same(*n, *s))
+                    attribute.take(step, *n);
+            }
+            kept.steps.append(step);
+            continue;
+        }
+        const OutreachSequenceItem *chosen = sameStep(n, s) ? w : n;
+        if (chosen)
+            kept.steps.append(*chosen);
+    }
+    kept.steps = sorted(kept.steps);
+    return kept;
+}
+
+QString settleTypedNumbers(EditableProfile &mine, const EditableProfile &base)
+{
+    struct NumberField
+    {
+        QString EditableProfile::*member;
+        const char *column;
+        bool amount;
+    };
+    static const NumberField fields[] = {
+        {&EditableProfile::fundingAmount, "funding_amount", true},
+        {&EditableProfile::batchSize, "batch_size", false},
+        {&EditableProfile::dailyLimit, "daily_limit", false},
+        {&EditableProfile::dailyConnectionLimit, "daily_connection_limit", false},
+        {&EditableProfile::daysInboxToProcess, "days_inbox_to_process", false},
+    };
+    for (const NumberField &field : fields) {
+        QString &text = mine.*field.member;
+        if (text == base.*field.member)
+            continue;
+        const TypedNumber reading = field.amount ? TypedNumber::amount(text) : TypedNumber::count(text, 1);
+        if (reading.value) {
+            text = field.amount ? TypedNumber::amountText(*reading.value) : QString::number(*reading.value);
+            continue;
+        }
+        if (!reading.isRefused())
+            continue;
+        const auto caption = std::find_if(rowParts().cbegin(), rowParts().cend(),
+                                          [&field](const ProfilePart &part) { return part.column == QLatin1String(field.column); });
+        return QStringLiteral("%1: %2").arg(caption->caption, reading.refusal);
+    }
+    return {};
+}
+
+} // namespace ProfileMerge

@@ -1,0 +1,73 @@
+// One copy of the founder's profile row and outreach sequence, and the three-way merges the
+// session's profile document makes of copies: a load that lands under unsaved edits, a save whose
+// stored row changed meanwhile, and the edits typed while a save was writing. Copies are merged
+// part by part: each column of the row the founder edits, and each attribute of each step.
+#pragma once
+
+#include "services/profile/EditableProfile.h"
+#include "services/profile/OutreachRecords.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+struct ProfileCopy
+{
+    std::optional<EditableProfile> row;
+    QList<OutreachSequenceItem> steps;
+
+    // Same row and same steps, in any order of the list.
+    bool sameAs(const ProfileCopy &other) const;
+    // The step with this id, or nothing.
+    const OutreachSequenceItem *step(const QUuid &id) const;
+};
+
+// One column of the row as the merges compare it, with the caption a question names it by.
+struct ProfilePart
+{
+    QString column;
+    QString caption;
+    bool (*same)(const EditableProfile &, const EditableProfile &);
+    void (*take)(EditableProfile &into, const EditableProfile &from);
+    // The column's text, for a column held as text; nothing for the others.
+    std::optional<QString> (*text)(const EditableProfile &);
+};
+
+namespace ProfileMerge {
+
+// The columns of the row the founder's screens edit; the row's identity and time stamps are not
+// among them.
+const QList<ProfilePart> &rowParts();
+
+// A load landed: every part the founder has not edited takes the loaded value, in the edits and
+// their baseline alike; an edited part keeps the edit and the baseline it was made on, so that a
+// save still sees the stored value change under it.
+struct Rebased
+{
+    ProfileCopy working;
+    ProfileCopy base;
+};
+Rebased underEdits(const ProfileCopy &base, const ProfileCopy &working, const ProfileCopy &loaded);
+
+// A save: the founder's edits (mine, made on base) laid over the stored copy (theirs). A part
+// that changed on one side takes that side's value; a part changed on both sides to different
+// values is a conflict, decided by keepMine (mine when true, theirs when false) or, when nothing
+// decides it, named in conflicts with mine in the result.
+struct Merged
+{
+    ProfileCopy result;
+    QStringList conflicts;
+};
+Merged laidOver(const ProfileCopy &base, const ProfileCopy &mine, const ProfileCopy &theirs, std::optional<bool> keepMine);
+
+// A save wrote `written`, made from the edits as they were when it began (`saved`): what was
+// typed since is kept over what was written.
+ProfileCopy keepTypedSince(const ProfileCopy &saved, const ProfileCopy &now, const ProfileCopy &written);
+
+// The number parts the founder changed against the baseline, read as the forms ask for them and
+// written in their stored form; the first one that does not read is refused, in words that name
+// its field.
+QString settleTypedNumbers(EditableProfile &mine, const EditableProfile &base);
+
+} // namespace ProfileMerge

@@ -1,0 +1,175 @@
+#include "services/profile/ProfileDocument.h"
+
+#include "models/UuidText.h"
+#include "services/auth/AuthService.h"
+
+#include <QCoreApplication>
+
+ProfileDocument &ProfileDocument::shared()
+{
+    static QPointer<ProfileDocument> document;
+    if (!document)
+        document = new ProfileDocument(nullptr, QCoreApplication::instance());
+    return *document;
+}
+
+ProfileDocument::ProfileDocument(BackendClient *backend, QObject *parent)
+    : QObject(parent)
+    , m_backend(backend)
+    , m_gate(1)
+{
+    // What one account typed never reaches the next one.
+    connect(&AuthService::shared(), &AuthService::currentUserChanged, this, [this] { sessionUser(); });
+}
+
+BackendClient *ProfileDocument::backend() const
+{
+    return m_backend ? m_backend.data() : AuthService::shared().supabase();
+}
+
+std::optional<QUuid> ProfileDocument::sessionUser()
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<QUuid> id = user ? UuidText::parse(user->id) : std::nullopt;
+    if (id != m_userId) {
+        m_userId = id;
+        reset();
+    }
+    return id;
+}
+
+void ProfileDocument::reset()
+{
+    const ProfileCopy before = m_working;
+    m_working = {};
+    m_base = {};
+    m_sequenceLoaded = false;
+    m_standInSteps.clear();
+    setSequenceLoadError({});
+    publish(before);
+}
+
+void ProfileDocument::publish(const ProfileCopy &before)
+{
+    if (before.row != m_working.row) {
+        const QList<QABlock> was = before.row ? before.row->knowledgeBaseQABlocks : QList<QABlock>();
+        const QList<QABlock> now = m_working.row ? m_working.row->knowledgeBaseQABlocks : QList<QABlock>();
+        Q_EMIT profileChanged();
+        if (was != now)
+            Q_EMIT knowledgeBaseChanged();
+    }
+    if (before.steps != m_working.steps)
+        Q_EMIT stepsChanged();
+    const bool unsaved = !m_working.sameAs(m_base);
+    if (unsaved != m_hasUnsavedChanges) {
+        m_hasUnsavedChanges = unsaved;
+        Q_EMIT hasUnsavedChangesChanged(unsaved);
+    }
+}
+
+void ProfileDocument::setSequenceLoadError(const QString &error)
+{
+    if (m_sequenceLoadError == error)
+        return;
+    m_sequenceLoadError = error;
+    Q_EMIT sequenceLoadErrorChanged(error);
+}
+
+void ProfileDocument::setBusy(int *counter, int delta)
+{
+    const bool was = isBusy();
+    *counter += delta;
+    if (isBusy() != was)
+        Q_EMIT busyChanged(isBusy());
+}
+
+void ProfileDocument::setProfile(const EditableProfile &row)
+{
+    if (!m_working.row || *m_working.row == row)
+        return;
+    const ProfileCopy before = m_working;
+    m_working.row = row;
+    publish(before);
+}
+
+void ProfileDocument::setSteps(const QList<OutreachSequenceItem> &steps)
+{
+    if (m_working.steps == steps)
+        return;
+    const ProfileCopy before = m_working;
+    m_working.steps = steps;
+    publish(before);
+}
+
+void ProfileDocument::updateStep(const OutreachSequenceItem &step)
+{
+    QList<OutreachSequenceItem> steps = m_working.steps;
+    for (OutreachSequenceItem &item : steps) {
+        if (item.id == step.id) {
+            item = step;
+            setSteps(steps);
+            return;
+        }
+    }
+}
+
+OutreachSequenceItem ProfileDocument::addStep()
+{
+    qint64 nextOrder = 0;
+    for (const OutreachSequenceItem &item : std::as_const(m_working.steps))
+        nextOrder = std::max(nextOrder, item.sequenceOrder + 1);
+    const OutreachSequenceItem step{UuidText::random(), nextOrder, QStringLiteral("New Message Step %1").arg(nextOrder + 1), {}, defaultDelayDays};
+    QList<OutreachSequenceItem> steps = m_working.steps;
+    steps.append(step);
+    setSteps(steps);
+    return step;
+}
+
+void ProfileDocument::deleteStep(const QUuid &id)
+{
+    QList<OutreachSequenceItem> steps = m_working.steps;
+    const auto found = std::find_if(steps.begin(), steps.end(), [&id](const OutreachSequenceItem &step) { return step.id == id; });
+    if (found == steps.end())
+        return;
+    steps.erase(found);
+    setSteps(steps);
+}
+
+void ProfileDocument::discardEdits()
+{
+    const ProfileCopy before = m_working;
+    m_working = m_base;
+    publish(before);
+}
+
+std::optional<QString> ProfileDocument::unsavedText(const QString &column) const
+{
+    if (!m_working.row || !m_base.row)
+        return std::nullopt;
+    for (const ProfilePart &part : ProfileMerge::rowParts()) {
+        if (part.column == column && !part.same(*m_working.row, *m_base.row))
+            return part.text(*m_working.row);
+    }
+    return std::nullopt;
+}
+
+void ProfileDocument::adoptWritten(const QJsonObject &columns)
+{
+    if (!m_base.row || !m_working.row)
+        return;
+    QJsonObject row = m_base.row->toProfile().toJson();
+    for (auto column = columns.begin(); column != columns.end(); ++column)
+        row.insert(column.key(), column.value());
+    const Decoded<Profile> decoded = Profile::fromJson(row);
+    if (!decoded)
+        return;
+    const EditableProfile written = EditableProfile::fromProfile(decoded.value());
+    const ProfileCopy before = m_working;
+    for (const ProfilePart &part : ProfileMerge::rowParts()) {
+        if (!columns.contains(part.column))
+            continue;
+        part.take(*m_base.row, written);
+        part.take(*m_working.row, written);
+    }
+    publish(before);
+}

@@ -1,0 +1,146 @@
+// The founder's profile row (onboarding_profiles) and outreach sequence (outreach_sequences) for
+// the session: the one copy that the campaign screen, the settings pages, the questionnaire and
+// the onboarding edit, and the baseline those edits were made on. A load lands under the edits:
+// a part the founder changed keeps the change. A save writes only what changed against its
+// baseline and merges part by part with a stored row that changed meanwhile; where one part
+// changed on both sides it asks. The edits live until they are saved or discarded, whichever
+// screens come and go; another account signing in starts an empty document.
+// Implemented in ProfileDocument.cpp (state and edits), ProfileDocumentLoad.cpp (loading the row
+// and the sequence) and ProfileDocumentSave.cpp (saving).
+#pragma once
+
+#include "services/matching/AsyncSemaphore.h"
+#include "services/profile/ProfileCopy.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class BackendClient;
+
+class ProfileDocument : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString connectionRequestTitle = QStringLiteral("Connection Request Structure");
+    static inline const QString coldOutreachTitle = QStringLiteral("Cold Outreach Structure");
+    static constexpr qint64 defaultDelayDays = 3;
+
+    enum class ConflictChoice { KeepMine, KeepSaved, Cancel };
+    // Asked when a save finds parts changed here and, differently, in the stored copy; it is given
+    // their captions.
+    using ConflictQuestion = std::function<QCoro::Task<ConflictChoice>(QStringList parts)>;
+
+    struct SaveOutcome
+    {
+        bool saved = false;
+        // Why nothing or not everything was written, in words; empty after a save that worked.
+        QString failure;
+    };
+
+    // The application's document; SessionServices hands out the installed one.
+    static ProfileDocument &shared();
+    // A document of its own (tests); without a backend it works with the account session's.
+    explicit ProfileDocument(BackendClient *backend = nullptr, QObject *parent = nullptr);
+
+    const std::optional<EditableProfile> &profile() const { return m_working.row; }
+    const QList<OutreachSequenceItem> &steps() const { return m_working.steps; }
+    // The steps as stored when the edits began: what the written messages were made from.
+    const QList<OutreachSequenceItem> &baselineSteps() const { return m_base.steps; }
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    // The founder's unsaved text of a column held as text, when they changed it.
+    std::optional<QString> unsavedText(const QString &column) const;
+    // A load or a save runs or waits its turn.
+    bool isBusy() const { return m_loadsRunning + m_savesRunning > 0; }
+    // Why the last sequence load failed; empty once one loaded. While the sequence was never
+    // loaded the steps are two stand-ins made from the templates, which a save never stores.
+    QString sequenceLoadError() const { return m_sequenceLoadError; }
+
+    // Edits of the working copy; nothing while no profile is held.
+    void setProfile(const EditableProfile &row);
+    void setSteps(const QList<OutreachSequenceItem> &steps);
+    // Replaces the step with the same id; nothing when none has it.
+    void updateStep(const OutreachSequenceItem &step);
+    // Appends "New Message Step N" with no blocks and the default delay, ordered after the
+    // highest order in the list.
+    OutreachSequenceItem addStep();
+    // Removes the step; its stored row is deleted at the next save.
+    void deleteStep(const QUuid &id);
+    // The working copy goes back to the baseline.
+    void discardEdits();
+    // Another form wrote these columns of the founder's row: they become the stored and edited
+    // value alike, as the founder's latest word on them.
+    void adoptWritten(const QJsonObject &columns);
+
+    // Reads the row (from the account session's cached profile unless forced) and the sequence,
+    // and lays them under the edits. A load asked for while one runs ends with that one. The
+    // failure in words, empty when both loaded.
+    QCoro::Task<QString> load(bool forceRefresh);
+    // Reads the sequence again and lays it under the edits (seeding steps 0 and 1 from the
+    // templates where missing); the failure in words, empty when it loaded.
+    QCoro::Task<QString> loadSequence();
+    // Writes the edits: the steps (removed ones deleted), then the changed columns of the row,
+    // then refreshes the account session's profile. Waits for a load or save that runs.
+    QCoro::Task<SaveOutcome> save(ConflictQuestion ask);
+
+Q_SIGNALS:
+    void profileChanged();
+    void knowledgeBaseChanged();
+    void stepsChanged();
+    void hasUnsavedChangesChanged(bool unsaved);
+    void busyChanged(bool busy);
+    void sequenceLoadErrorChanged(const QString &error);
+    // A load replaced the stand-in steps by the stored ones.
+    void standInsReplaced();
+    // A load of the row (and the sequence) has ended.
+    void loadFinished();
+
+private:
+    BackendClient *backend() const;
+    // The signed-in user, after dropping what another account left.
+    std::optional<QUuid> sessionUser();
+    void reset();
+    // Emits what changed since `before` and refreshes the unsaved mark.
+    void publish(const ProfileCopy &before);
+    void setSequenceLoadError(const QString &error);
+    void setBusy(int *counter, int delta);
+
+    // The editable copy of a stored row, as loads and saves read it (ProfileDocumentLoad.cpp).
+    static EditableProfile editableCopyOf(const Profile &row);
+
+    // Loading (ProfileDocumentLoad.cpp).
+    QCoro::Task<QString> loadUnderGate(bool forceRefresh, bool rowToo);
+    QCoro::Task<std::optional<EditableProfile>> fetchRow(QUuid userId, QString *failure);
+    QCoro::Task<QString> gatherSequenceUnderEdits(QUuid userId);
+    void landRow(const EditableProfile &loaded);
+    void landSequence(const QList<OutreachSequenceItem> &loaded);
+
+    // Saving (ProfileDocumentSave.cpp).
+    QCoro::Task<SaveOutcome> writeEdits(ConflictQuestion ask);
+    QCoro::Task<std::optional<ProfileCopy>> fetchStored(QUuid userId, QString *failure);
+    QCoro::Task<QString> writeSteps(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored);
+    QCoro::Task<QString> writeRow(QUuid userId, const EditableProfile &result, const EditableProfile &stored);
+
+    QPointer<BackendClient> m_backend;
+    AsyncSemaphore m_gate;
+    std::optional<QUuid> m_userId;
+    ProfileCopy m_working;
+    ProfileCopy m_base;
+    bool m_hasUnsavedChanges = false;
+    int m_loadsRunning = 0;
+    int m_savesRunning = 0;
+    // While a load of the row runs: whether it was forced.
+    std::optional<bool> m_rowLoad;
+    QString m_lastLoadFailure;
+    bool m_sequenceLoaded = false;
+    // The stand-in steps as published, while the sequence was never loaded.
+    QList<OutreachSequenceItem> m_standInSteps;
+    QString m_sequenceLoadError;
+};

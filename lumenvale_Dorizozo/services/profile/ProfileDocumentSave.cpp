@@ -1,0 +1,281 @@
+// ProfileDocument: writing the founder's edits back, merged with the stored copy as it is now.
+#include "services/profile/ProfileDocument.h"
+
+#include "models/UuidText.h"
+#include "platform/Clock.h"
+#include "services/auth/AuthService.h"
+#include "services/infra/ConsoleLine.h"
+
+namespace {
+
+// The row's columns in the order and under the names the Profile record gives its fields.
+const QList<std::pair<QString, QString>> &profileFieldNames()
+{
+    static const QList<std::pair<QString, QString>> names{
+        {QStringLiteral("id"), QStringLiteral("id")},
+        {QStringLiteral("user_id"), QStringLiteral("userId")},
+        {QStringLiteral("first_name"), QStringLiteral("firstName")},
+        {QStringLiteral("last_name"), QStringLiteral("lastName")},
+        {QStringLiteral("email"), QStringLiteral("email")},
+        {QStringLiteral("phone_number"), QStringLiteral("phoneNumber")},
+        {QStringLiteral("position"), QStringLiteral("position")},
+        {QStringLiteral("company_name"), QStringLiteral("companyName")},
+        {QStringLiteral("company_location"), QStringLiteral("companyLocation")},
+        {QStringLiteral("company_description"), QStringLiteral("companyDescription")},
+        {QStringLiteral("industry"), QStringLiteral("industry")},
+        {QStringLiteral("business_details"), QStringLiteral("businessDetails")},
+        {QStringLiteral("product_description"), QStringLiteral("productDescription")},
+        {QStringLiteral("achievements"), QStringLiteral("achievements")},
+        {QStringLiteral("competition"), QStringLiteral("competition")},
+        {QStringLiteral("competitive_advantage"), QStringLiteral("competitiveAdvantage")},
+        {QStringLiteral("funding_type"), QStringLiteral("fundingType")},
+        {QStringLiteral("funding_amount"), QStringLiteral("fundingAmount")},
+        {QStringLiteral("fund_use"), QStringLiteral("fundUse")},
+        {QStringLiteral("past_funding"), QStringLiteral("pastFunding")},
+        {QStringLiteral("billboard"), QStringLiteral("billboard")},
+        {QStringLiteral("onboarding_completed"), QStringLiteral("onboardingCompleted")},
+        {QStringLiteral("created_at"), QStringLiteral("createdAt")},
+        {QStringLiteral("updated_at"), QStringLiteral("updatedAt")},
+        {QStringLiteral("linkedin_connection_request_template"), QStringLiteral("linkedinConnectionRequestTemplate")},
+        {QStringLiteral("linkedin_cold_outreach_template"), QStringLiteral("linkedinColdOutreachTemplate")},
+        {QStringLiteral("batch_size"), QStringLiteral("batchSize")},
+        {QStringLiteral("daily_limit"), QStringLiteral("dailyLimit")},
+        {QStringLiteral("daily_connection_limit"), QStringLiteral("dailyConnectionLimit")},
+        {QStringLiteral("linkedin_profile_url"), QStringLiteral("linkedin_profile_url")},
+        {QStringLiteral("inbox_draft_context"), QStringLiteral("inboxDraftContext")},
+        {QStringLiteral("days_inbox_to_process"), QStringLiteral("Days_Inbox_to_Process")},
+        {QStringLiteral("knowledge_base_qa"), QStringLiteral("knowledge_base_qa")},
+        {QStringLiteral("hide_browser_processing"), QStringLiteral("hideBrowserProcessing")},
+    };
+    return names;
+}
+
+QString savedRowPrintedValue(const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull())
+        return QStringLiteral("nil");
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return value.toString();
+}
+
+void printSavedRow(const QJsonObject &row)
+{
+    printConsoleLine(QStringLiteral("💾 [SAVE PROFILE] Attempting to save profile data to onboarding_profiles:"));
+    for (const auto &[column, name] : profileFieldNames())
+        printConsoleLine(QStringLiteral("  -> %1: %2").arg(name, savedRowPrintedValue(row.value(column))));
+}
+
+OutreachSequenceItemDB sequenceStepRow(const OutreachSequenceItem &step, const QUuid &userId)
+{
+    return OutreachSequenceItemDB{step.id, userId, step.sequenceOrder, step.title, encodeMessageBlocks(step.blocks), std::max<qint64>(step.delayDays, 0)};
+}
+
+// The two template columns follow the first two steps.
+void deriveTemplates(ProfileCopy &result)
+{
+    for (const OutreachSequenceItem &step : std::as_const(result.steps)) {
+        const QString blocksText = encodeMessageBlocks(step.blocks);
+        if (step.sequenceOrder == 0 && result.row->linkedinConnectionRequestTemplate != blocksText) {
+            result.row->linkedinConnectionRequestTemplate = blocksText;
+            printConsoleLine(QStringLiteral("ℹ️ Updating onboarding_profiles.linkedinConnectionRequestTemplate."));
+        } else if (step.sequenceOrder == 1 && result.row->linkedinColdOutreachTemplate != blocksText) {
+            result.row->linkedinColdOutreachTemplate = blocksText;
+            printConsoleLine(QStringLiteral("ℹ️ Updating onboarding_profiles.linkedinColdOutreachTemplate."));
+        }
+    }
+}
+
+ProfileDocument::SaveOutcome failed(const QString &failure)
+{
+    return ProfileDocument::SaveOutcome{false, failure};
+}
+
+} // namespace
+
+QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::save(ConflictQuestion ask)
+{
+    QPointer<ProfileDocument> self(this);
+    setBusy(&m_savesRunning, 1);
+    const AsyncSemaphore::Permit permit = co_await m_gate.acquire();
+    if (!self)
+        co_return failed(QString());
+    const SaveOutcome outcome = co_await writeEdits(std::move(ask));
+    if (!self)
+        co_return outcome;
+    setBusy(&m_savesRunning, -1);
+    co_return outcome;
+}
+
+QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQuestion ask)
+{
+    QPointer<ProfileDocument> self(this);
+    if (!m_working.row)
+        co_return failed(QStringLiteral("Failed to save profile: No profile data to save"));
+    const std::optional<QUuid> userId = sessionUser();
+    if (!userId)
+        co_return failed(QStringLiteral("Failed to save profile: User not authenticated"));
+    const bool standIns = !m_standInSteps.isEmpty();
+    if (standIns) {
+        // Its stand-in steps would become second rows of order 0 and 1.
+        printConsoleLine(QStringLiteral("⚠️ The outreach sequence could not be loaded; its steps are not saved."));
+        // Edited stand-ins would be dropped without a word: the save fails and keeps them.
+        if (m_working.steps != m_standInSteps)
+            co_return failed(QStringLiteral("Your outreach sequence was never loaded, so its steps were not saved. Your edits are kept; "
+                                            "load the sequence again with Retry, then save."));
+    }
+    const ProfileCopy typed = m_working;
+    const ProfileCopy base = m_base;
+    ProfileCopy mine = typed;
+    const QString refusal = ProfileMerge::settleTypedNumbers(*mine.row, *base.row);
+    if (!refusal.isEmpty())
+        co_return failed(QStringLiteral("Your changes were not saved. ") + refusal);
+
+    QString failure;
+    const std::optional<ProfileCopy> fetched = co_await fetchStored(*userId, &failure);
+    if (!self)
+        co_return failed(QString());
+    if (!fetched)
+        co_return failed(QStringLiteral("Failed to save profile: ") + failure);
+    ProfileCopy stored = *fetched;
+    // Stand-ins were never stored: the stored steps are left alone.
+    if (standIns)
+        stored.steps = base.steps;
+    ProfileMerge::Merged merged = ProfileMerge::laidOver(base, mine, stored, std::nullopt);
+    if (!merged.conflicts.isEmpty()) {
+        printConsoleLine(QStringLiteral("⚠️ Changed here and elsewhere since the last load: ") + merged.conflicts.join(QStringLiteral(", ")));
+        const ConflictChoice choice = ask ? co_await ask(merged.conflicts) : ConflictChoice::Cancel;
+        if (!self)
+            co_return failed(QString());
+        if (choice == ConflictChoice::Cancel)
+            co_return failed(QStringLiteral("Nothing was saved: %1 changed elsewhere too. Your edits are kept.").arg(merged.conflicts.join(QStringLiteral(", "))));
+        merged = ProfileMerge::laidOver(base, mine, stored, choice == ConflictChoice::KeepMine);
+    }
+    ProfileCopy result = merged.result;
+    deriveTemplates(result);
+    result.row->updatedAt = Clock::now();
+    printSavedRow(result.row->toProfile().toJson());
+    if (!standIns)
+        failure = co_await writeSteps(*userId, result, stored);
+    if (!self)
+        co_return failed(QString());
+    if (failure.isEmpty())
+        failure = co_await writeRow(*userId, *result.row, *stored.row);
+    if (!self)
+        co_return failed(QString());
+    if (!failure.isEmpty())
+        co_return failed(QStringLiteral("Failed to save profile: ") + failure);
+    printConsoleLine(QStringLiteral("ℹ️ Saved data to onboarding_profiles."));
+    // What was typed while the save was writing stays over what it wrote.
+    const ProfileCopy before = m_working;
+    m_working = ProfileMerge::keepTypedSince(typed, m_working, result);
+    m_base = result;
+    publish(before);
+    co_await AuthService::shared().refreshProfile();
+    co_return SaveOutcome{bool(self), {}};
+}
+
+QCoro::Task<std::optional<ProfileCopy>> ProfileDocument::fetchStored(QUuid userId, QString *failure)
+{
+    QPointer<ProfileDocument> self(this);
+    const BackendResult<QueryResponse> rowResponse =
+        co_await backend()->from(QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), UuidText::upper(userId)).execute();
+    if (!self)
+        co_return std::nullopt;
+    if (!rowResponse) {
+        *failure = rowResponse.error().description();
+        co_return std::nullopt;
+    }
+    const Decoded<QList<Profile>> rows = Profile::listFromBody(rowResponse->body);
+    if (!rows || rows->isEmpty()) {
+        *failure = rows ? QStringLiteral("No profile found") : QStringLiteral("Failed to decode profile data");
+        co_return std::nullopt;
+    }
+    const BackendResult<QueryResponse> stepResponse = co_await backend()
+                                                          ->from(QStringLiteral("outreach_sequences"))
+                                                          .select()
+                                                          .eq(QStringLiteral("user_id"), userId)
+                                                          .order(QStringLiteral("sequence_order"))
+                                                          .execute();
+    if (!self)
+        co_return std::nullopt;
+    if (!stepResponse) {
+        *failure = stepResponse.error().description();
+        co_return std::nullopt;
+    }
+    const Decoded<QList<OutreachSequenceItemDB>> stepRows = OutreachSequenceItemDB::listFromBody(stepResponse->body);
+    if (!stepRows) {
+        *failure = stepRows.error().description();
+        co_return std::nullopt;
+    }
+    ProfileCopy stored{editableCopyOf(rows->constFirst()), {}};
+    for (const OutreachSequenceItemDB &row : stepRows.value()) {
+        stored.steps.append(OutreachSequenceItem{row.id, row.sequenceOrder, row.messageTitle, decodeMessageBlocks(row.messageBlocks),
+                                                 row.delayDays.value_or(defaultDelayDays)});
+    }
+    co_return stored;
+}
+
+QCoro::Task<QString> ProfileDocument::writeSteps(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored)
+{
+    QPointer<ProfileDocument> self(this);
+    for (const OutreachSequenceItem &step : result.steps) {
+        const OutreachSequenceItem *was = stored.step(step.id);
+        if (was && *was == step)
+            continue;
+        const BackendResult<QueryResponse> upserted = co_await backend()
+                                                          ->from(QStringLiteral("outreach_sequences"))
+                                                          .upsert(sequenceStepRow(step, userId).toJson(), QStringLiteral("id"))
+                                                          .returningNothing()
+                                                          .execute();
+        if (!self)
+            co_return QString();
+        if (!upserted)
+            co_return upserted.error().description();
+        printConsoleLine(QStringLiteral("ℹ️ Upserted sequence item order %1 with ID %2 to outreach_sequences table.")
+                             .arg(step.sequenceOrder)
+                             .arg(UuidText::upper(step.id)));
+    }
+    for (const OutreachSequenceItem &was : stored.steps) {
+        if (result.step(was.id))
+            continue;
+        const BackendResult<QueryResponse> deleted = co_await backend()
+                                                         ->from(QStringLiteral("outreach_sequences"))
+                                                         .deleteRows()
+                                                         .eq(QStringLiteral("id"), was.id)
+                                                         .eq(QStringLiteral("user_id"), userId)
+                                                         .returningNothing()
+                                                         .execute();
+        if (!self)
+            co_return QString();
+        if (!deleted)
+            co_return deleted.error().description();
+        printConsoleLine(QStringLiteral("ℹ️ Deleted sequence item with ID %1 from outreach_sequences table.").arg(UuidText::upper(was.id)));
+    }
+    co_return QString();
+}
+
+QCoro::Task<QString> ProfileDocument::writeRow(QUuid userId, const EditableProfile &result, const EditableProfile &stored)
+{
+    QPointer<ProfileDocument> self(this);
+    const QJsonObject written = result.toProfile().toJson();
+    QJsonObject changed;
+    for (const ProfilePart &part : ProfileMerge::rowParts()) {
+        if (!part.same(result, stored) && written.contains(part.column))
+            changed.insert(part.column, written.value(part.column));
+    }
+    if (changed.isEmpty())
+        co_return QString();
+    changed.insert(QStringLiteral("updated_at"), written.value(QStringLiteral("updated_at")));
+    const BackendResult<QueryResponse> updated = co_await backend()
+                                                     ->from(QStringLiteral("onboarding_profiles"))
+                                                     .update(changed)
+                                                     .eq(QStringLiteral("user_id"), UuidText::upper(userId))
+                                                     .returningNothing()
+                                                     .execute();
+    if (!self)
+        co_return QString();
+    co_return updated ? QString() : updated.error().description();
+}

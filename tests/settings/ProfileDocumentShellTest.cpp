@@ -1,0 +1,271 @@
+// The founder's profile and sequence as one copy for the session, through the main window's
+// shell: the campaign screen and the settings window edit the same text and neither's save
+// writes back the other's old copy; edits outlive the screen they were typed on; a save merges
+// what was saved elsewhere meanwhile and asks about a part changed on both sides; a load that
+// lands after typing keeps the typing; and signing out with unsaved edits asks first.
+#include "SettingsTestSupport.h"
+
+#include "EmbeddedBackend.h"
+#include "features/profile/campaign/OutreachCampaignView.h"
+#include "features/profile/campaign/OutreachCampaignViewModel.h"
+#include "services/auth/AuthService.h"
+#include "services/profile/ProfileDocument.h"
+#include "support/HoldingProxy.h"
+#include "support/RunTask.h"
+#include "support/SessionHelpers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class ProfileDocumentShellTest : public SettingsShellFixture
+{
+protected:
+    static QLabel *label(QWidget *screen, const char *name) { return screen->findChild<QLabel *>(QString::fromLatin1(name)); }
+    static void clickSave(OutreachCampaignView *campaign)
+    {
+        QTest::mouseClick(campaign->findChild<QPushButton *>(QStringLiteral("saveCampaignSequence")), Qt::LeftButton);
+    }
+    // The stored step of this order as another device or form would save it.
+    static void storeTitleElsewhere(qint64 order, const QString &title)
+    {
+        ASSERT_TRUE(runTask(AuthService::shared()
+                                .supabase()
+                                ->from(QStringLiteral("outreach_sequences"))
+                                .update(QJsonObject{{QStringLiteral("message_title"), title}})
+                                .eq(QStringLiteral("user_id"), userId())
+                                .eq(QStringLiteral("sequence_order"), order)
+                                .execute())
+                        .value());
+    }
+    template<typename Box = QMessageBox>
+    Box *waitForBox(const char *name)
+    {
+        Box *box = nullptr;
+        waitFor([&] { return (box = shell->findChild<Box *>(QString::fromLatin1(name))) != nullptr && box->isVisible(); });
+        return box;
+    }
+};
+
+// Typed on the campaign screen, then in the settings window opened over it (a field and a step),
+// closed there, saved on the campaign: every change is stored, none written back from an old copy.
+TEST_F(ProfileDocumentShellTest, TheCampaignAndTheSettingsEditOneCopyAndNeitherSaveUndoesTheOther)
+{
+    showShell();
+    OutreachCampaignView *campaign = openCampaign();
+    ASSERT_NE(campaign, nullptr);
+    retype(stepTitles(campaign).at(0), QStringLiteral("Warm opener"));
+
+    ProfileView *settings = openFromSidebar();
+    ASSERT_NE(settings, nullptr);
+    QWidget *page = openPage(settings, QStringLiteral("Profile"));
+    retype(fieldNamed(page, QStringLiteral("Company Name")), QStringLiteral("Orbit Farms"));
+    backToMenu(settings);
+    page = openPage(settings, QStringLiteral("Inbox Settings"));
+    ASSERT_TRUE(waitFor([&] { return !store(settings)->isLoading(); }));
+    ASSERT_GE(stepTitles(page).size(), 2);
+    EXPECT_EQ(stepTitles(page).at(0)->text(), QStringLiteral("Warm opener")) << "the campaign's typing shows in the settings";
+    retype(stepTitles(page).at(1), QStringLiteral("Second touch"));
+    closeSettings(settings);
+    ASSERT_TRUE(waitUntilClosed());
+    EXPECT_EQ(stored("company_name"), QStringLiteral("Orbit Farms"));
+    EXPECT_EQ(storedTitle(0), QStringLiteral("Warm opener"));
+    EXPECT_EQ(storedTitle(1), QStringLiteral("Second touch"));
+    EXPECT_EQ(stepTitles(campaign).at(1)->text(), QStringLiteral("Second touch"));
+    EXPECT_FALSE(visible(campaign, "campaignUnsavedMark"));
+
+    clickSave(campaign);
+    ASSERT_TRUE(waitFor([&] { return visible(campaign, "campaignSaveConfirmation"); }));
+    EXPECT_EQ(label(campaign, "campaignSaveConfirmation")->text(), QStringLiteral("Campaign saved."));
+    EXPECT_EQ(stored("company_name"), QStringLiteral("Orbit Farms"));
+    EXPECT_EQ(storedTitle(0), QStringLiteral("Warm opener"));
+    EXPECT_EQ(storedTitle(1), QStringLiteral("Second touch"));
+}
+
+// Typing on the campaign, going elsewhere in the sidebar and back: the typing is there, still
+// unsaved and marked so, until Save stores it; the confirmation goes with the next edit.
+TEST_F(ProfileDocumentShellTest, EditsLeftOnTheCampaignAreThereAgainUnsavedUntilSaved)
+{
+    showShell();
+    OutreachCampaignView *campaign = openCampaign();
+    ASSERT_NE(campaign, nullptr);
+    EXPECT_FALSE(visible(campaign, "campaignUnsavedMark"));
+    retype(stepTitles(campaign).at(0), QStringLiteral("Warm opener"));
+    EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
+
+    open(QStringLiteral("Investor Database"));
+    campaign = openCampaign();
+    ASSERT_NE(campaign, nullptr);
+    EXPECT_EQ(stepTitles(campaign).at(0)->text(), QStringLiteral("Warm opener"));
+    EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
+    EXPECT_EQ(storedTitle(0), ProfileDocument::connectionRequestTitle) << "nothing is saved by leaving";
+
+    clickSave(campaign);
+    ASSERT_TRUE(waitFor([&] { return visible(campaign, "campaignSaveConfirmation"); }));
+    EXPECT_FALSE(visible(campaign, "campaignUnsavedMark"));
+    EXPECT_EQ(storedTitle(0), QStringLiteral("Warm opener"));
+    retype(stepTitles(campaign).at(0), QStringLiteral("Warmer opener"));
+    EXPECT_FALSE(visible(campaign, "campaignSaveConfirmation")) << "the line spoke of a save these edits are not in";
+    EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
+}
+
+// Saved elsewhere while the campaign was being edited: another step's change is kept as it
+// came, and the step changed on both sides is asked about; each answer does what it says.
+TEST_F(ProfileDocumentShellTest, ASaveMergesWhatWasSavedElsewhereAndAsksAboutAStepChangedOnBothSides)
+{
+    struct Case
+    {
+        const char *label;
+        const char *button;
+        bool keptMine; // the step changed on both sides is stored as typed here
+        bool saved;
+    };
+    const QList<Case> cases{
+        {"keep my changes", "keepMyChangesButton", true, true},
+        {"keep the saved version", "keepSavedVersionButton", false, true},
+        {"cancel", "changedElsewhereCancelButton", false, false},
+    };
+    showShell();
+    int round = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        const QString typed = QStringLiteral("Warm opener %1").arg(++round);
+        const QString elsewhere = QStringLiteral("Titled elsewhere %1").arg(round);
+        const QString second = QStringLiteral("Second, from elsewhere %1").arg(round);
+        OutreachCampaignView *campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        retype(stepTitles(campaign).at(0), typed);
+        storeTitleElsewhere(0, elsewhere);
+        storeTitleElsewhere(1, second);
+
+        clickSave(campaign);
+        QMessageBox *question = waitForBox("changedElsewhereQuestion");
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->text().startsWith(QStringLiteral("The step “%1” was changed and saved elsewhere").arg(typed))) << question->text().toStdString();
+        QTest::mouseClick(question->findChild<QPushButton *>(QString::fromLatin1(test.button)), Qt::LeftButton);
+        auto *save = campaign->findChild<QPushButton *>(QStringLiteral("saveCampaignSequence"));
+        ASSERT_TRUE(waitFor([&] { return !campaign->viewModel()->store()->isLoading() && save->isEnabled(); }));
+        EXPECT_EQ(storedTitle(0), test.keptMine ? typed : elsewhere);
+        EXPECT_EQ(storedTitle(1), second) << "the other step's change is never written over";
+        EXPECT_EQ(visible(campaign, "campaignSaveConfirmation"), test.saved);
+        if (test.saved) {
+            EXPECT_EQ(stepTitles(campaign).at(0)->text(), test.keptMine ? typed : elsewhere);
+            EXPECT_EQ(stepTitles(campaign).at(1)->text(), second);
+            EXPECT_FALSE(visible(campaign, "campaignUnsavedMark"));
+        } else {
+            EXPECT_EQ(stepTitles(campaign).at(0)->text(), typed) << "the edit is kept";
+            EXPECT_TRUE(label(campaign, "campaignSaveFailure")->text().startsWith(QStringLiteral("Nothing was saved")));
+            EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
+        }
+        open(QStringLiteral("Investor Database"));
+    }
+}
+
+// The inbox page reads the sequence again as it shows. Its answer held back until the founder
+// has typed into a step, it lands under the typing: the typed title stays and is saved, and the
+// other step takes what was stored meanwhile.
+TEST_F(ProfileDocumentShellTest, ASequenceLoadLandingAfterTypingKeepsTheTyping)
+{
+    HoldingProxy proxy(AuthService::shared().embeddedBackend()->port());
+    ProfileDocument document(proxy.signedInClient());
+    SessionServices services;
+    services.profile = &document;
+    showShell(services);
+    ProfileView *settings = openFromSidebar();
+    ASSERT_NE(settings, nullptr);
+    QWidget *page = openPage(settings, QStringLiteral("Inbox Settings"));
+    ASSERT_TRUE(waitFor([&] { return !store(settings)->isLoading() && stepTitles(page).size() == 2; }));
+    backToMenu(settings);
+
+    storeTitleElsewhere(1, QStringLiteral("Stored meanwhile"));
+    proxy.holdNextAnswerTo("GET /rest/v1/outreach_sequences");
+    page = openPage(settings, QStringLiteral("Inbox Settings"));
+    ASSERT_TRUE(waitFor([&] { return proxy.isHolding(); }));
+    ASSERT_TRUE(store(settings)->isLoading());
+    retype(stepTitles(page).at(0), QStringLiteral("Typed while loading"));
+    proxy.release();
+    ASSERT_TRUE(waitFor([&] { return !store(settings)->isLoading(); }));
+    EXPECT_EQ(stepTitles(page).at(0)->text(), QStringLiteral("Typed while loading"));
+    EXPECT_EQ(stepTitles(page).at(1)->text(), QStringLiteral("Stored meanwhile"));
+    EXPECT_TRUE(store(settings)->hasUnsavedChanges());
+
+    closeSettings(settings);
+    ASSERT_TRUE(waitUntilClosed());
+    EXPECT_EQ(storedTitle(0), QStringLiteral("Typed while loading"));
+    EXPECT_EQ(storedTitle(1), QStringLiteral("Stored meanwhile"));
+}
+
+// Signing out with unsaved edits asks instead of the plain confirmation: Cancel keeps the founder
+// signed in with the edits, Save stores them and signs out, Discard signs out without writing.
+TEST_F(ProfileDocumentShellTest, SigningOutWithUnsavedEditsAsksToSaveOrDiscardThem)
+{
+    struct Case
+    {
+        const char *label;
+        const char *button;
+        bool signedOut;
+        bool written;
+    };
+    const QList<Case> cases{
+        {"cancel", "unsavedCancelButton", false, false},
+        {"save", "unsavedSaveButton", true, true},
+        {"discard", "unsavedDiscardButton", true, false},
+    };
+    const QString email = AuthService::shared().currentUser()->email;
+    int round = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        if (!AuthService::shared().isAuthenticated()) {
+            ASSERT_TRUE(SessionHelpers::signIn(email));
+        }
+        HoldingProxy proxy(AuthService::shared().embeddedBackend()->port());
+        ProfileDocument document(proxy.signedInClient());
+        SessionServices services;
+        services.profile = &document;
+        showShell(services);
+        OutreachCampaignView *campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        const QString typed = QStringLiteral("Warm opener %1").arg(++round);
+        retype(stepTitles(campaign).at(0), typed);
+        const auto writes = [&proxy] {
+            return proxy.requestsSeen("PATCH /rest/v1/onboarding_profiles") + proxy.requestsSeen("POST /rest/v1/outreach_sequences");
+        };
+        const qsizetype writesBefore = writes();
+        auto *signOut = shell->findChild<QToolButton *>(QStringLiteral("signOutButton"));
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        QPointer<QMessageBox> prompt = waitForBox("unsavedEditsPrompt");
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Sign Out"));
+        EXPECT_EQ(shell->findChild<QMessageBox *>(QStringLiteral("signOutAlert")), nullptr) << "one question, not two";
+        QTest::mouseClick(prompt->findChild<QPushButton *>(QString::fromLatin1(test.button)), Qt::LeftButton);
+        if (test.signedOut) {
+            ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }));
+            EXPECT_FALSE(document.profile().has_value()) << "the old account's copy is gone";
+        } else {
+            ASSERT_TRUE(waitFor([&] { return prompt.isNull(); }));
+            EXPECT_TRUE(AuthService::shared().isAuthenticated());
+            EXPECT_EQ(stepTitles(campaign).at(0)->text(), typed);
+            EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
+            // Asked again, as the sign-out was not carried out.
+            QTest::mouseClick(signOut, Qt::LeftButton);
+            prompt = waitForBox("unsavedEditsPrompt");
+            ASSERT_NE(prompt, nullptr);
+            prompt->reject();
+            ASSERT_TRUE(waitFor([&] { return prompt.isNull(); }));
+        }
+        closeShell();
+        EXPECT_EQ(writes() > writesBefore, test.written);
+        if (test.written) {
+            ASSERT_TRUE(SessionHelpers::signIn(email));
+            EXPECT_EQ(storedTitle(0), typed);
+        }
+    }
+}
+
+} // namespace
