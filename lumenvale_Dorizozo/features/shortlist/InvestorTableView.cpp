@@ -486,6 +486,8 @@ void InvestorTableView::showAddInvestorsTriagePopup()
             showManualLinkedInEntryPopup();
         });
     m_triagePopup = popup;
+    popup->setUploadAvailable(!m_imports->isImporting());
+    connect(m_imports, &InvestorTableImports::importingChanged, popup, [this, popup] { popup->setUploadAvailable(!m_imports->isImporting()); });
     connect(popup, &OverlayHost::isPresentedChanged, popup, [popup](bool presented) {
         if (!presented)
             popup->deleteLater();
