@@ -135,7 +135,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         co_return;
     co_await m_queue->updateQueueAndStartIfNeeded();
     if (self)
-        Q_EMIT processingQueuePopupRequested();
+        Q_EMIT processingQueuePopupRequested(summary);
 }
 
 qsizetype InvestorTableImports::addInvestorsToQueue(const QList<InvestorData> &entries)
@@ -151,7 +151,7 @@ QCoro::Task<> InvestorTableImports::handleManualInvestorsAdded(QList<InvestorDat
     addInvestorsToQueue(entries);
     co_await m_queue->updateQueueAndStartIfNeeded();
     if (self)
-        Q_EMIT processingQueuePopupRequested();
+        Q_EMIT processingQueuePopupRequested({});
 }
 
 QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColumns columns)

@@ -56,7 +56,9 @@ Q_SIGNALS:
     // Something the founder should read: a file being read, a file that could not be used, or
     // what an import did; an empty message takes the last one away.
     void importReported(const QString &message);
-    void processingQueuePopupRequested();
+    // The queue's popup is to open; summary: the line of the import that filled it, if any,
+    // which the popup shows, since it covers the screen's own.
+    void processingQueuePopupRequested(const QString &summary);
     void importingChanged();
 
 private:

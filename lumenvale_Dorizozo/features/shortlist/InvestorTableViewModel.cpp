@@ -3,6 +3,7 @@
 #include "models/JsonRowReader.h"
 #include "models/SupabaseProfile.h"
 #include "platform/BackgroundRelease.h"
+#include "platform/BulkWorkPool.h"
 #include "platform/WorkerResult.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
@@ -231,6 +232,6 @@ QCoro::Task<InvestorTableViewModel::LoadedInvestors> InvestorTableViewModel::fet
     const BackendResult<void> read = co_await query.readAllPagesOnWorker(readPage, pageSize);
     if (!read.ok())
         co_return LoadedInvestors{{}, read.error().description()};
-    QList<Investor> investors = co_await takeWorkerResult(QtConcurrent::run(&investorsOf, std::exchange(*profiles, {})));
+    QList<Investor> investors = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &investorsOf, std::exchange(*profiles, {})));
     co_return LoadedInvestors{std::move(investors), std::nullopt};
 }

@@ -1,5 +1,6 @@
 #include "features/shortlist/SkipResearchRows.h"
 
+#include "platform/BulkWorkPool.h"
 #include "platform/WorkerResult.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CsvFileText.h"
@@ -104,7 +105,7 @@ SkipResearchRows SkipResearchRows::fromContents(const CsvLinkFile::Contents &con
 
 QCoro::Task<SkipResearchRows> SkipResearchRows::readInBackground(QUrl fileURL, Columns columns, QString userId, QSet<QString> shortlisted)
 {
-    co_return co_await takeWorkerResult(QtConcurrent::run(&readSkipResearchRows, fileURL, columns, userId, std::move(shortlisted)));
+    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &readSkipResearchRows, fileURL, columns, userId, std::move(shortlisted)));
 }
 
 QJsonObject SkipResearchRows::profileInsert(const QString &userId, const QString &link, const QString &name, const QString &connectionMessage,

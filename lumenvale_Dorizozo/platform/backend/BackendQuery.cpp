@@ -1,8 +1,8 @@
 #include "platform/backend/BackendQuery.h"
 
-#include "platform/backend/BackendClient.h"
-
+#include "platform/BulkWorkPool.h"
 #include "platform/WorkerResult.h"
+#include "platform/backend/BackendClient.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -288,7 +288,7 @@ QCoro::Task<BackendResult<void>> BackendQuery::readAllPagesOnWorker(PageReader r
         const qint64 asked = *page->limit;
         page = pageRequest(request, fetched + asked, pageSize);
         answer = executePage(m_client, page);
-        BackendResult<qsizetype> read = co_await takeWorkerResult(QtConcurrent::run(readPage, std::move(received).value().body));
+        BackendResult<qsizetype> read = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), readPage, std::move(received).value().body));
         if (!read.ok()) {
             (void)co_await answer;
             co_return read.error();

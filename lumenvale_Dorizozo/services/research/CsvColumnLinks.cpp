@@ -1,5 +1,6 @@
 #include "services/research/CsvColumnLinks.h"
 
+#include "platform/BulkWorkPool.h"
 #include "platform/WorkerResult.h"
 #include "services/research/CsvFileText.h"
 #include "services/research/LinkedInLinkNormalizers.h"
@@ -58,5 +59,5 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
 
 QCoro::Task<CsvColumnLinks> CsvColumnLinks::readInBackground(QUrl fileURL, qsizetype columnIndex, QSet<QString> onShortlist)
 {
-    co_return co_await takeWorkerResult(QtConcurrent::run(&readColumnLinks, fileURL, columnIndex, std::move(onShortlist)));
+    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &readColumnLinks, fileURL, columnIndex, std::move(onShortlist)));
 }

@@ -1,5 +1,6 @@
 #include "services/research/CsvLinkFile.h"
 
+#include "platform/BulkWorkPool.h"
 #include "platform/WorkerResult.h"
 #include "services/research/CsvFileText.h"
 
@@ -42,10 +43,10 @@ CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL)
 
 QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readInBackground(QUrl fileURL)
 {
-    co_return co_await takeWorkerResult(QtConcurrent::run(&CsvLinkFile::read, fileURL));
+    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &CsvLinkFile::read, fileURL));
 }
 
 QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readHeaderInBackground(QUrl fileURL)
 {
-    co_return co_await takeWorkerResult(QtConcurrent::run(&readHeader, fileURL));
+    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &readHeader, fileURL));
 }

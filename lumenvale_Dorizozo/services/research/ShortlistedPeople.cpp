@@ -1,5 +1,6 @@
 #include "services/research/ShortlistedPeople.h"
 
+#include "platform/BulkWorkPool.h"
 #include "platform/WorkerResult.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
@@ -36,5 +37,5 @@ QCoro::Task<BackendResult<QSet<QString>>> ShortlistedPeople::keys(Rows rows)
     BackendResult<QJsonArray> stored = co_await query.selectAll();
     if (!stored.ok())
         co_return stored.error();
-    co_return co_await takeWorkerResult(QtConcurrent::run(&keysOf, std::move(stored).value()));
+    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &keysOf, std::move(stored).value()));
 }
