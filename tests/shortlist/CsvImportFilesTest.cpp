@@ -271,11 +271,7 @@ protected:
     void SetUp() override
     {
         ResearchFixture::SetUp();
-        signUpFounder(false);
-        writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Notebooks")},
-                         {QStringLiteral("product_description"), QStringLiteral("A notebook")},
-                         {QStringLiteral("achievements"), QStringLiteral("120 labs")},
-                         {QStringLiteral("billboard"), QStringLiteral("Seed")}});
+        signUpFounderWithCompanyDetails();
     }
 
     // The chooser's rows named by the columns, clicked in order (the skip box first for four),

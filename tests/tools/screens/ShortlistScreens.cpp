@@ -25,7 +25,6 @@
 #include "ui/NoticeStrip.h"
 
 #include <QCoro/QCoroTask>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -151,17 +150,16 @@ bool renderShortlistPopups(screens::Context &context, InvestorTableView &screen)
 // can be told from, stored through the screen's import without research: its line.
 bool importShortlistMessages(InvestorTableView &screen, const QTemporaryDir &folder)
 {
-    QFile file(folder.filePath(QStringLiteral("messages.csv")));
-    if (!file.open(QIODevice::WriteOnly))
+    const QUrl file = screens::writeFile(folder, QStringLiteral("messages.csv"),
+                                         "LinkedIn,Name,Connect,Cold\r\n"
+                                         "https://www.linkedin.com/in/lena-sorensen,Lena S\xC3\xB8rensen,Hi Lena,Coffee in Copenhagen?\r\n"
+                                         "https://dk.linkedin.com/in/lena-sorensen/,Lena,Hi again,Tea?\r\n"
+                                         "https://www.linkedin.com/in/piotr-nowak,Piotr Nowak,Cze\xC5\x9B\xC4\x87 Piotr,Kawa?\r\n"
+                                         "https://www.linkedin.com/in/bjorn-ek,Bj\xF6rn Ek,Hej,Fika?\r\n");
+    if (file.isEmpty())
         return false;
-    file.write("LinkedIn,Name,Connect,Cold\r\n"
-               "https://www.linkedin.com/in/lena-sorensen,Lena S\xC3\xB8rensen,Hi Lena,Coffee in Copenhagen?\r\n"
-               "https://dk.linkedin.com/in/lena-sorensen/,Lena,Hi again,Tea?\r\n"
-               "https://www.linkedin.com/in/piotr-nowak,Piotr Nowak,Cze\xC5\x9B\xC4\x87 Piotr,Kawa?\r\n"
-               "https://www.linkedin.com/in/bjorn-ek,Bj\xF6rn Ek,Hej,Fika?\r\n");
-    file.close();
     InvestorTableImports *imports = screen.imports();
-    QCoro::waitFor(imports->loadCSVHeaders(QUrl::fromLocalFile(file.fileName())));
+    QCoro::waitFor(imports->loadCSVHeaders(file));
     screen.viewModel()->setShowColumnSelectorPopup(false);
     QCoro::waitFor(imports->processCSVWithSkipResearch({0, 1, 2, 3}));
     screens::settle(300);
