@@ -22,11 +22,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
 #include <QStringEncoder>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace csv_import_files {
@@ -265,6 +270,21 @@ QList<ImportedFile> importedFiles()
     };
 }
 
+// What a test does on the screen right after the chooser's last Confirm, while the file is read.
+using WhileImporting = std::function<void(QWidget &screen)>;
+
+// The dialog's own Cancel button, as the founder who changed their mind clicks it.
+void cancel(QFileDialog *dialog)
+{
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+}
+
+bool showsFileDialog(const QWidget &screen)
+{
+    const QList<QFileDialog *> dialogs = screen.findChildren<QFileDialog *>();
+    return std::any_of(dialogs.begin(), dialogs.end(), [](const QFileDialog *dialog) { return dialog->isVisible(); });
+}
+
 class CsvImportFilesTest : public ResearchFixture
 {
 protected:
@@ -289,7 +309,7 @@ protected:
     }
 
     // "Select CSV File" (or "Add More Investors" over a queue), the file dialog, the column chooser.
-    void importOnTheLongList(const QUrl &file, const QString &linkColumn, QString &line)
+    void importOnTheLongList(const QUrl &file, const QString &linkColumn, QString &line, const WhileImporting &whileImporting = {})
     {
         SidebarSelection selection;
         CSVUploadView screen(&selection);
@@ -307,6 +327,9 @@ protected:
             return chooser && chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_0"));
         })) << screen.controller()->viewModel()->errorMessage().toStdString();
         ASSERT_NO_FATAL_FAILURE(chooseColumns(chooser, screen.controller()->viewModel()->csvHeaders(), {linkColumn}));
+        if (whileImporting) {
+            ASSERT_NO_FATAL_FAILURE(whileImporting(screen));
+        }
         auto *summary = screen.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
         ASSERT_TRUE(waitFor([&] { return summary->isVisibleTo(&screen) && !summary->message().startsWith(QStringLiteral("Reading")); }));
         EXPECT_FALSE(screen.controller()->viewModel()->showError()) << screen.controller()->viewModel()->errorMessage().toStdString();
@@ -315,7 +338,7 @@ protected:
 
     // "Add Investors", "Upload CSV File", the file dialog and the chooser: one column queues the
     // links for research, four store the rows with the founder's messages.
-    void importOnTheShortlist(const QUrl &file, const QStringList &columns, QString &line)
+    void importOnTheShortlist(const QUrl &file, const QStringList &columns, QString &line, const WhileImporting &whileImporting = {})
     {
         InvestorTableView screen;
         screen.resize(1400, 900);
@@ -329,6 +352,9 @@ protected:
         FileDialogs::accept(dialog, file.toLocalFile());
         ASSERT_TRUE(waitFor([&] { return screen.columnSelector() && screen.columnSelector()->isPresented(); }));
         ASSERT_NO_FATAL_FAILURE(chooseColumns(screen.columnSelector(), screen.viewModel()->csvHeaders(), columns));
+        if (whileImporting) {
+            ASSERT_NO_FATAL_FAILURE(whileImporting(screen));
+        }
         auto *notice = screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"));
         const auto final = [&] {
             const QString message = notice->message();
@@ -398,6 +424,55 @@ TEST_F(CsvImportFilesTest, PeopleStoredWithTheFoundersMessagesAreNotQueuedForRes
     ASSERT_TRUE(ResearchQueueStore::shared().clear());
     ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(links, {QStringLiteral("Link")}, line));
     EXPECT_EQ(line.toStdString(), "Added 1 person to research; 2 were already on your shortlist.");
+}
+
+// One file at a time: while a file is read, neither screen opens the file dialog for another,
+// and once the import's line says what it did, the next file may come.
+TEST_F(CsvImportFilesTest, WhileAFileIsImportedNoOtherFileIsTaken)
+{
+    const QUrl file = writeCsv(QStringLiteral("messages.csv"), "LinkedIn,Name,Connect,Cold\r\nhttps://www.linkedin.com/in/ada,Ada Quill,Hi Ada,Coffee?\r\n");
+    QString line;
+    ASSERT_NO_FATAL_FAILURE(importOnTheLongList(file, QStringLiteral("LinkedIn"), line, [](QWidget &screen) {
+        auto *select = screen.findChild<QAbstractButton *>(QStringLiteral("selectCsvFileButton"));
+        EXPECT_FALSE(select->isEnabled());
+        QTest::mouseClick(select, Qt::LeftButton);
+        EXPECT_FALSE(showsFileDialog(screen));
+        auto *summary = screen.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
+        ASSERT_TRUE(waitFor([&] { return summary->message().startsWith(QStringLiteral("Added")); })) << summary->message().toStdString();
+        auto *addMore = screen.findChild<QAbstractButton *>(QStringLiteral("addMoreInvestorsButton"));
+        ASSERT_TRUE(waitFor([&] { return addMore->isVisibleTo(&screen) && addMore->isEnabled(); }));
+        QTest::mouseClick(addMore, Qt::LeftButton);
+        QFileDialog *dialog = FileDialogs::waitForActive();
+        ASSERT_NE(dialog, nullptr);
+        cancel(dialog);
+    }));
+    EXPECT_EQ(line.toStdString(), "Added 1 person to research.");
+    ASSERT_TRUE(ResearchQueueStore::shared().clear());
+
+    const auto uploadOption = [](QWidget &screen) {
+        auto &shortlist = static_cast<InvestorTableView &>(screen);
+        QTest::mouseClick(screen.findChild<QAbstractButton *>(QStringLiteral("addInvestorsButton")), Qt::LeftButton);
+        return shortlist.addInvestorsTriagePopup() ? shortlist.addInvestorsTriagePopup()->findChild<QAbstractButton *>(QStringLiteral("uploadCsvOption"))
+                                                   : nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(
+        file, {QStringLiteral("LinkedIn"), QStringLiteral("Name"), QStringLiteral("Connect"), QStringLiteral("Cold")}, line, [&](QWidget &screen) {
+            QAbstractButton *upload = uploadOption(screen);
+            ASSERT_NE(upload, nullptr);
+            EXPECT_FALSE(upload->isEnabled());
+            EXPECT_EQ(upload->findChild<QLabel *>(QStringLiteral("uploadCsvOptionDescription"))->text().toStdString(),
+                      "A file is being imported: wait until it says what it did");
+            QTest::mouseClick(upload, Qt::LeftButton);
+            EXPECT_FALSE(showsFileDialog(screen));
+            ASSERT_TRUE(waitFor([&] { return upload->isEnabled(); })) << "the upload comes back once the import has said what it did";
+            EXPECT_TRUE(screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"))->message().startsWith(QStringLiteral("Added")));
+            QTest::mouseClick(upload, Qt::LeftButton);
+            QFileDialog *dialog = FileDialogs::waitForActive();
+            ASSERT_NE(dialog, nullptr);
+            cancel(dialog);
+        }));
+    EXPECT_EQ(line.toStdString(), "Added 1 person to your shortlist with your messages.");
+    EXPECT_EQ(joined(storedPeople()), "linkedin.com/in/ada Ada Quill");
 }
 
 } // namespace csv_import_files

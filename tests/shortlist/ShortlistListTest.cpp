@@ -166,8 +166,6 @@ TEST_F(ShortlistListTest, TheListKeepsItsPlaceThroughQueueRefreshesAContactToggl
     EXPECT_EQ(firstVisibleRow(), first);
 }
 
-// A row opens the investor's detail sheet; of the three ways to close it, only the close control
-// counts as closing it on purpose.
 // A shortlist too long to sort and measure at once is worked out on a worker: every row shows,
 // the search narrows it and widens it again, and a contact toggle changes its row in place.
 TEST_F(ShortlistListTest, ALongShortlistIsWorkedOutOnAWorkerAndKeepsItsPlace)
@@ -207,6 +205,8 @@ TEST_F(ShortlistListTest, ALongShortlistIsWorkedOutOnAWorkerAndKeepsItsPlace)
     EXPECT_EQ(bar->value(), offset);
 }
 
+// A row opens the investor's detail sheet; of the three ways to close it, only the close control
+// counts as closing it on purpose.
 TEST_F(ShortlistListTest, ARowOpensTheDetailSheetAndOnlyItsCloseControlLogsTheClose)
 {
     signUpFounder();
