@@ -1,15 +1,23 @@
 // A 162,000-row LinkedIn Connections export (about 18 MB) imported as the founder imports it on
-// each screen: the header for the column chooser, then the chosen column; on the long list also
-// the reconciliation with researched profiles that follows; on the shortlist also the import
-// without research, which stores every row and reloads the list. Reported: longest_stall_ms, the
-// longest time the main thread went without handling events (the window froze that long; the
-// aim is under 100 ms), beside the import's whole time.
+// each screen, the screens shown: the header for the column chooser, then the chosen column; on
+// the long list also the reconciliation with researched profiles that follows, until its table
+// holds every row and has painted; on the shortlist also the import without research, which
+// stores every row and reloads the list until the table shows them, and then the shortlist
+// opened again over those 162,000 stored rows. Reported: longest_stall_ms, the longest time the
+// main thread went without handling events (the window froze that long; the aim is under
+// 100 ms), beside the import's whole time.
 #include "AppAccount.h"
 #include "BenchEnvironment.h"
 #include "TaskCompletion.h"
+#include "features/csv/CSVInvestorTableView.h"
+#include "features/csv/CSVUploadController.h"
+#include "features/csv/CSVUploadView.h"
 #include "features/shortlist/InvestorTableImports.h"
+#include "features/shortlist/InvestorTableView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
+#include "features/shortlist/SkipResearchRows.h"
 #include "models/OnboardingProfile.h"
+#include "models/SidebarSelection.h"
 #include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
 #include "services/research/CSVUploadViewModel.h"
@@ -153,48 +161,94 @@ void measureImports(benchmark::State &state, Import importFile)
     state.counters["queued"] = static_cast<double>(ResearchQueueStore::shared().entries().size());
 }
 
+QCoro::Task<bool> pythonFound()
+{
+    co_return true;
+}
+
 void BM_LongListImport(benchmark::State &state)
 {
     measureImports(state, [](const QUrl &file, MainThreadStalls &stalls) {
-        CSVUploadViewModel viewModel(ResearchQueueStore::shared(), nullptr);
+        SidebarSelection selection;
+        CSVUploadView screen(&selection);
+        screen.controller()->setPythonCheck(pythonFound);
+        screen.resize(1440, 900);
+        screen.show();
+        CSVUploadViewModel &viewModel = *screen.controller()->viewModel();
+        auto *table = screen.findChild<CSVInvestorTableView *>(QStringLiteral("csvInvestorTable"));
         stalls.mark("header");
         TaskCompletion::finish(viewModel.loadCSVHeaders(file));
         bool reconciled = false;
         QObject::connect(&viewModel, &CSVUploadViewModel::combinedProfilesChanged, [&reconciled] { reconciled = true; });
         stalls.mark("column");
-        // The import says its line once the reconciliation with the researched profiles is done.
+        // As the chooser's Confirm does; the import says its line once the reconciliation with
+        // the researched profiles is done.
         TaskCompletion::finish(viewModel.processCSVWithSelectedColumn(LinkColumn));
         if (viewModel.showError())
             qFatal("the import failed: %s", qPrintable(viewModel.errorMessage()));
         stalls.mark("reconciliation");
-        if (!waitFor([&] { return reconciled && !viewModel.isCheckingSupabase(); }, TaskCompletion::patience))
+        if (!waitFor([&] { return reconciled && !viewModel.isCheckingSupabase() && table->model()->rowCount() == ExportRows; },
+                     TaskCompletion::patience))
             TaskCompletion::abandon();
+        stalls.mark("table shown");
+        table->viewport()->repaint();
         stalls.mark("end");
     });
 }
+
+// The shortlist screen, shown, with its own imports and queue.
+struct ShownShortlist
+{
+    InvestorTableView screen;
+    InvestorTableImports &imports;
+
+    ShownShortlist()
+        : imports(*screen.findChild<InvestorTableImports *>())
+    {
+        screen.resize(1440, 900);
+        screen.show();
+        if (!waitFor([this] { return !screen.viewModel()->isLoading(); }, TaskCompletion::patience))
+            TaskCompletion::abandon();
+    }
+};
 
 void BM_ShortlistImport(benchmark::State &state)
 {
     measureImports(state, [](const QUrl &file, MainThreadStalls &stalls) {
-        InvestorTableViewModel viewModel;
-        ProcessingQueueManager queue(ResearchQueueStore::shared(), nullptr);
-        InvestorTableImports imports(viewModel, queue, ResearchQueueStore::shared());
+        ShownShortlist shortlist;
         stalls.mark("header");
-        TaskCompletion::finish(imports.loadCSVHeaders(file));
+        TaskCompletion::finish(shortlist.imports.loadCSVHeaders(file));
         stalls.mark("column");
-        TaskCompletion::finish(imports.processCSVWithSelectedColumn(LinkColumn));
+        TaskCompletion::finish(shortlist.imports.processCSVWithSelectedColumn(LinkColumn));
         // The queue's next sync tick counts the queue against the researched profiles.
         stalls.mark("sync tick");
-        TaskCompletion::finish(queue.refreshProcessedCount());
+        TaskCompletion::finish(shortlist.screen.processingQueue()->refreshProcessedCount());
         stalls.mark("end");
     });
 }
 
+// The import without research stores the export's people; run alone, the reload stores them itself.
+bool exportStored = false;
+
+void storeTheExport()
+{
+    if (exportStored)
+        return;
+    const QString userId = AuthService::shared().currentUser().value().id.toLower();
+    QJsonArray rows;
+    for (int index = 0; index < ExportRows; ++index)
+        rows.append(SkipResearchRows::profileInsert(userId, QStringLiteral("https://www.linkedin.com/in/investor-%1").arg(index),
+                                                    QStringLiteral("First%1").arg(index), QStringLiteral("Fund %1, LLC").arg(index),
+                                                    QStringLiteral("Partner")));
+    AppAccount::insert(QStringLiteral("linkedin_profiles"), rows);
+    exportStored = true;
+}
+
 // The shortlist's import without research of the same export, the first names standing for the
 // people's names and the companies and positions for the two messages: every row is stored as a
-// researched profile, then the shortlist reloads (stall_before_reload_ms: the longest stall
-// until the import's line, before the reload). Its rows stay in the backend, so it runs once,
-// after the imports that queue the same people.
+// researched profile, then the shortlist reloads until its table shows them all
+// (stall_before_reload_ms: the longest stall until the import's line, before the reload). Its
+// rows stay in the backend, so it runs once, after the imports that queue the same people.
 void BM_ShortlistSkipResearchImport(benchmark::State &state)
 {
     signInFounder();
@@ -204,33 +258,61 @@ void BM_ShortlistSkipResearchImport(benchmark::State &state)
     qsizetype shown = 0;
     for (auto _ : state) {
         ConsoleCapture quiet;
-        InvestorTableViewModel viewModel;
-        ProcessingQueueManager queue(ResearchQueueStore::shared(), nullptr);
-        InvestorTableImports imports(viewModel, queue, ResearchQueueStore::shared());
+        ShownShortlist shortlist;
         MainThreadStalls stalls;
         stalls.mark("header");
-        TaskCompletion::finish(imports.loadCSVHeaders(file));
-        // The import says its line once its rows are stored, before the shortlist reloads.
-        QObject::connect(&imports, &InvestorTableImports::importReported, [&stalls, &beforeReload] {
+        TaskCompletion::finish(shortlist.imports.loadCSVHeaders(file));
+        QObject::connect(&shortlist.imports, &InvestorTableImports::importReported, [&stalls, &beforeReload](const QString &line) {
+            if (line.startsWith(QStringLiteral("Reading")) || line.startsWith(QStringLiteral("Storing")))
+                return;
             beforeReload = std::max(beforeReload, stalls.longestMs());
             stalls.mark("reload");
         });
         stalls.mark("rows and inserts");
-        TaskCompletion::finish(imports.processCSVWithSkipResearch({LinkColumn, 0, 4, 5}));
+        TaskCompletion::finish(shortlist.imports.processCSVWithSkipResearch({LinkColumn, 0, 4, 5}));
+        if (!waitFor([&] { return shortlist.screen.filteredInvestors().size() == ExportRows; }, TaskCompletion::patience))
+            TaskCompletion::abandon();
         stalls.mark("end");
         longest = std::max(longest, stalls.longestMs());
-        shown = viewModel.investors().size();
+        shown = shortlist.screen.filteredInvestors().size();
     }
     if (shown != ExportRows)
         qFatal("the shortlist shows %lld of %d people", static_cast<long long>(shown), ExportRows);
+    exportStored = true;
     state.counters["longest_stall_ms"] = longest;
     state.counters["stall_before_reload_ms"] = beforeReload;
+    state.counters["shown"] = static_cast<double>(shown);
+}
+
+// The shortlist opened over the 162,000 rows the import without research stored: from the
+// screen's first load until its table shows them all.
+void BM_ShortlistReload(benchmark::State &state)
+{
+    signInFounder();
+    storeTheExport();
+    double longest = 0;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        ConsoleCapture quiet;
+        MainThreadStalls stalls;
+        stalls.mark("load");
+        InvestorTableView screen;
+        screen.resize(1440, 900);
+        screen.show();
+        if (!waitFor([&] { return !screen.viewModel()->isLoading() && screen.filteredInvestors().size() == ExportRows; }, TaskCompletion::patience))
+            TaskCompletion::abandon();
+        stalls.mark("end");
+        longest = std::max(longest, stalls.longestMs());
+        shown = screen.filteredInvestors().size();
+    }
+    state.counters["longest_stall_ms"] = longest;
     state.counters["shown"] = static_cast<double>(shown);
 }
 
 BENCHMARK(BM_LongListImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ShortlistImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ShortlistSkipResearchImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShortlistReload)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

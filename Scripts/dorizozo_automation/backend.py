@@ -37,6 +37,11 @@ def eq(column: str, value: Any) -> Filter:
     return (column, "eq", value)
 
 
+def ilike(column: str, pattern: str) -> Filter:
+    """A case-insensitive match; "*" in the pattern stands for any text."""
+    return (column, "ilike", pattern)
+
+
 def lte(column: str, value: Any) -> Filter:
     return (column, "lte", value)
 

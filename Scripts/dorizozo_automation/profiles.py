@@ -5,7 +5,8 @@ from __future__ import annotations
 import json
 from typing import Any
 
-from .backend import BackendClient, eq
+from .backend import BackendClient, eq, ilike
+from .source import profile_slug
 
 NOT_FOUND_MARK = "(Profile Not Found)"
 NOT_FOUND_HEADLINE = "This LinkedIn profile no longer exists"
@@ -64,14 +65,31 @@ def entries(value: Any, keys: tuple[str, ...]) -> list[dict[str, Any]]:
 
 
 def save_researched_profile(backend: BackendClient, user: str, row: dict[str, Any]) -> None:
-    """Updates the user's row for this link, or inserts a new one with fresh outreach flags."""
-    scope = [eq("user_id", user), eq("profile_url", row["profile_url"])]
-    existing = backend.select("linkedin_profiles", "id", scope, limit=1)
+    """Updates the user's row for this person, or inserts a new one with fresh outreach flags.
+
+    The backend keeps one row per person, so a row stored under another form of the link
+    (letter case, "www." or not, a query) is the one updated.
+    """
+    existing = _existing_row_id(backend, user, row["profile_url"])
     if existing:
-        backend.update("linkedin_profiles", row, [eq("id", existing[0]["id"]), eq("user_id", user)])
+        backend.update("linkedin_profiles", row, [eq("id", existing), eq("user_id", user)])
     else:
         backend.insert("linkedin_profiles", {**row, "user_id": user, "outreach_status": "not contacted",
                                              "contact": False, "archived": False})
+
+
+def _existing_row_id(backend: BackendClient, user: str, link: str) -> str | None:
+    exact = backend.select("linkedin_profiles", "id", [eq("user_id", user), eq("profile_url", link)], limit=1)
+    if exact:
+        return exact[0]["id"]
+    slug = profile_slug(link)
+    if slug is None:
+        return None
+    candidates = backend.select("linkedin_profiles", "id,profile_url,archived",
+                                [eq("user_id", user), ilike("profile_url", f"*/in/{slug}*")])
+    same = [candidate for candidate in candidates if profile_slug(candidate.get("profile_url") or "") == slug]
+    same.sort(key=lambda candidate: bool(candidate.get("archived")))
+    return same[0]["id"] if same else None
 
 
 def _profile_summary(page: dict[str, Any]) -> str | None:

@@ -128,6 +128,141 @@ create index if not exists linkedin_profiles_user_id_archived_idx on public.link
 create index if not exists linkedin_profiles_user_id_profile_url_idx on public.linkedin_profiles (user_id, profile_url);
 create index if not exists linkedin_profiles_user_id_created_at_idx on public.linkedin_profiles (user_id, created_at);
 
+-- Rows of linkedin_profiles set aside when an older release's duplicates of one person were merged into the row with the most data: the row as it was, as JSON, and the id of the row kept.
+create table if not exists public.linkedin_profiles_merged (
+    id        uuid default gen_random_uuid() primary key,
+    user_id   uuid not null,
+    kept_id   uuid not null,
+    profile   jsonb not null,
+    merged_at timestamptz default now()
+);
+create index if not exists linkedin_profiles_merged_user_id_kept_id_idx on public.linkedin_profiles_merged (user_id, kept_id);
+
+-- A percent-encoded part of a link as text; the part itself when its bytes are no UTF-8.
+create or replace function public.linkedin_percent_decoded(part text) returns text
+language plpgsql immutable set search_path = '' as $$
+declare
+    bytes bytea := '';
+    at integer := 1;
+begin
+    if position('%' in part) = 0 then
+        return part;
+    end if;
+    while at <= length(part) loop
+        if substr(part, at, 1) = '%' and substr(part, at + 1, 2) ~ '^[0-9a-fA-F]{2}$' then
+            bytes := bytes || decode(substr(part, at + 1, 2), 'hex');
+            at := at + 3;
+        else
+            bytes := bytes || convert_to(substr(part, at, 1), 'UTF8');
+            at := at + 1;
+        end if;
+    end loop;
+    return convert_from(bytes, 'UTF8');
+exception when character_not_in_repertoire or untranslatable_character then
+    return part;
+end
+$$;
+
+-- The person a LinkedIn profile link names, the rule the app and the embedded backend
+-- (dz_profile_key) use: 'linkedin.com/in/<name>', the name percent-decoded and lower-cased, for
+-- the /in/, mobile /mwlite/in/ and legacy /pub/ forms on any linkedin.com host, with or without
+-- scheme, query, fragment, sub-page or a note after the link; any other text lower-cased without
+-- its scheme, 'www.', query, fragment and trailing '/'. lower() folds the letters its database's
+-- locale knows (only A to Z under the C locale).
+create or replace function public.linkedin_profile_key(link text) returns text
+language plpgsql immutable set search_path = '' as $$
+declare
+    written text := lower(substring(btrim(coalesce(link, ''), E' \t\r\n') from '^\S*'));
+    host text;
+    segments text[];
+    parts integer;
+    name text;
+begin
+    written := regexp_replace(regexp_replace(written, '^https?://', ''), '[?#].*$', '');
+    if position('/' in written) > 0 then
+        host := split_part(written, '/', 1);
+        if host = 'linkedin.com' or host like '%.linkedin.com' then
+            segments := string_to_array(substr(written, length(host) + 2), '/');
+            parts := coalesce(cardinality(segments), 0);
+            if parts > 0 and segments[parts] = '' then
+                parts := parts - 1;
+            end if;
+            if segments[1] = 'in' and coalesce(segments[2], '') <> '' then
+                name := segments[2];
+            elsif segments[1] = 'mwlite' and segments[2] = 'in' and coalesce(segments[3], '') <> '' then
+                name := segments[3];
+            elsif segments[1] = 'pub' and coalesce(segments[2], '') <> '' then
+                if parts = 2 then
+                    name := segments[2];
+                elsif parts = 5 and segments[3] <> '' and segments[4] <> '' and segments[5] <> '' then
+                    name := segments[2] || '-' || segments[5] || segments[4] || segments[3];
+                end if;
+            end if;
+            if name is not null then
+                return 'linkedin.com/in/' || lower(public.linkedin_percent_decoded(name));
+            end if;
+        end if;
+    end if;
+    return regexp_replace(regexp_replace(written, '^www\.', ''), '/+$', '');
+end
+$$;
+
+-- One row per person among a founder's rows not archived. Before the index first exists, the
+-- duplicates an older release let in are merged: the row with the most data is kept (the oldest
+-- on a tie), its empty cells filled from the others (best first), which move to
+-- linkedin_profiles_merged.
+do $$
+declare
+    filled text;
+begin
+    if to_regclass('public.linkedin_profiles_person_key') is not null then
+        return;
+    end if;
+    create temporary table dz_person_merge as
+    select id, kept_id, place from (
+        select p.id,
+               first_value(p.id) over person_rows as kept_id,
+               row_number() over person_rows as place,
+               count(*) over (partition by p.user_id, public.linkedin_profile_key(p.profile_url)) as copies
+        from public.linkedin_profiles p
+        where not p.archived
+        window person_rows as (
+            partition by p.user_id, public.linkedin_profile_key(p.profile_url)
+            order by (select count(*) from jsonb_each(to_jsonb(p)) cell where cell.value not in ('null'::jsonb, '""'::jsonb)) desc,
+                     p.created_at, p.id)
+    ) ranked
+    where copies > 1;
+    select string_agg(quote_ident(column_name), ', ' order by ordinal_position) into filled
+    from information_schema.columns
+    where table_schema = 'public' and table_name = 'linkedin_profiles'
+      and column_name not in ('id', 'user_id', 'profile_url', 'archived', 'created_at');
+    execute format(
+        'update public.linkedin_profiles kept set (%1$s) = (select %1$s from jsonb_populate_record(kept, fill.cells))
+         from (select m.kept_id,
+                      (select jsonb_object_agg(first_cell.key, first_cell.value) from (
+                           select distinct on (cell.key) cell.key, cell.value
+                           from dz_person_merge d
+                           join public.linkedin_profiles other on other.id = d.id
+                           cross join lateral jsonb_each(to_jsonb(other)) cell
+                           where d.kept_id = m.kept_id and d.place > 1
+                             and cell.key not in (''id'', ''user_id'', ''profile_url'', ''archived'', ''created_at'')
+                             and cell.value not in (''null''::jsonb, ''""''::jsonb)
+                             and (to_jsonb(k) -> cell.key) in (''null''::jsonb, ''""''::jsonb)
+                           order by cell.key, d.place) first_cell) as cells
+               from (select distinct kept_id from dz_person_merge) m
+               join public.linkedin_profiles k on k.id = m.kept_id) fill
+         where kept.id = fill.kept_id and fill.cells is not null', filled);
+    insert into public.linkedin_profiles_merged (user_id, kept_id, profile)
+    select other.user_id, d.kept_id, to_jsonb(other)
+    from dz_person_merge d join public.linkedin_profiles other on other.id = d.id
+    where d.place > 1;
+    delete from public.linkedin_profiles where id in (select id from dz_person_merge where place > 1);
+    drop table dz_person_merge;
+end
+$$;
+create unique index if not exists linkedin_profiles_person_key
+    on public.linkedin_profiles (user_id, public.linkedin_profile_key(profile_url)) where not archived;
+
 -- One AI match of a founder's company with one directory investor, written by the matching engine.
 create table if not exists public.matched_investors (
     id                           uuid default gen_random_uuid() primary key,
@@ -419,6 +554,19 @@ drop policy if exists linkedin_profiles_update_own on public.linkedin_profiles;
 create policy linkedin_profiles_update_own on public.linkedin_profiles for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
 drop policy if exists linkedin_profiles_delete_own on public.linkedin_profiles;
 create policy linkedin_profiles_delete_own on public.linkedin_profiles for delete to authenticated using (user_id = (select auth.uid()));
+
+alter table public.linkedin_profiles_merged enable row level security;
+revoke all on table public.linkedin_profiles_merged from public, anon;
+grant select, insert, update, delete on table public.linkedin_profiles_merged to authenticated;
+grant all on table public.linkedin_profiles_merged to service_role;
+drop policy if exists linkedin_profiles_merged_select_own on public.linkedin_profiles_merged;
+create policy linkedin_profiles_merged_select_own on public.linkedin_profiles_merged for select to authenticated using (user_id = (select auth.uid()));
+drop policy if exists linkedin_profiles_merged_insert_own on public.linkedin_profiles_merged;
+create policy linkedin_profiles_merged_insert_own on public.linkedin_profiles_merged for insert to authenticated with check (user_id = (select auth.uid()));
+drop policy if exists linkedin_profiles_merged_update_own on public.linkedin_profiles_merged;
+create policy linkedin_profiles_merged_update_own on public.linkedin_profiles_merged for update to authenticated using (user_id = (select auth.uid())) with check (user_id = (select auth.uid()));
+drop policy if exists linkedin_profiles_merged_delete_own on public.linkedin_profiles_merged;
+create policy linkedin_profiles_merged_delete_own on public.linkedin_profiles_merged for delete to authenticated using (user_id = (select auth.uid()));
 
 alter table public.matched_investors enable row level security;
 revoke all on table public.matched_investors from public, anon;

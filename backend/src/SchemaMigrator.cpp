@@ -1,5 +1,6 @@
 #include "SchemaMigrator.h"
 
+#include "PersonRowsMerge.h"
 #include "SearchGrams.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
@@ -147,6 +148,11 @@ bool SchemaMigrator::migrate(QString *error)
         if (!migrateTable(*m_catalogue.table(name), error))
             return false;
     }
+    // After every table: a merge sets rows aside in a table of its own.
+    for (const QString &name : m_catalogue.tableNames()) {
+        if (!maintainPersonIndex(*m_catalogue.table(name), error))
+            return false;
+    }
     SqliteStatement record = m_db.prepare(
         QStringLiteral("INSERT OR IGNORE INTO schema_migrations (version, applied_at) VALUES (?, ?)"));
     record.bindAll({m_catalogue.version(), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
@@ -268,6 +274,23 @@ bool SchemaMigrator::createIndexes(const TableInfo &table, QString *error)
             return false;
     }
     return true;
+}
+
+// One row per person among an owner's rows not archived: when the index is new to the file, the
+// duplicates an older release let in are merged first.
+bool SchemaMigrator::maintainPersonIndex(const TableInfo &table, QString *error)
+{
+    if (table.personLinkColumn.isEmpty())
+        return true;
+    const QString name = TableCatalogue::personIndex(table.name);
+    const QString sql = QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3, dz_profile_key(%4)) WHERE %5 = 0")
+                            .arg(q(name), q(table.name), q(table.ownerColumn), q(table.personLinkColumn), q(TableCatalogue::archivedColumn()));
+    const QString existing = m_db.storedSql(QStringLiteral("index"), name);
+    if (existing == sql)
+        return true;
+    if (!existing.isNull() && !m_db.exec(QStringLiteral("DROP INDEX %1").arg(q(name)), error))
+        return false;
+    return PersonRowsMerge::merge(m_db, table, error) && m_db.exec(sql, error);
 }
 
 bool SchemaMigrator::createSearchIndex(SqliteDatabase &db, const TableInfo &table, QString *error)

@@ -1,6 +1,7 @@
 // Brings an SQLite file up to the table catalogue: creates missing tables, adds missing columns,
-// keeps indexes, the folded search columns, their trigram index and character counts, and
-// records each applied catalogue version.
+// keeps indexes (the one-row-per-person index too, merging an older file's duplicates first),
+// the folded search columns, their trigram index and character counts, and records each applied
+// catalogue version.
 #pragma once
 
 #include <QString>
@@ -28,6 +29,7 @@ private:
     bool createTable(const TableInfo &table, QString *error);
     bool addMissingColumns(const TableInfo &table, QString *error);
     bool createIndexes(const TableInfo &table, QString *error);
+    bool maintainPersonIndex(const TableInfo &table, QString *error);
     bool maintainSearchShadows(const TableInfo &table, QString *error);
     bool maintainTrigramIndex(const TableInfo &table, QString *error);
     bool maintainGramCounts(const TableInfo &table, QString *error);

@@ -141,6 +141,7 @@ bool TableCatalogue::parse(const QByteArray &json, TableCatalogue *catalogue, QS
         table.indexes = listOfLists(definition.value(QStringLiteral("indexes")));
         table.searchColumns = stringList(definition.value(QStringLiteral("search_columns")));
         table.searchTextColumns = stringList(definition.value(QStringLiteral("search_text_columns")));
+        table.personLinkColumn = definition.value(QStringLiteral("person_link")).toString();
         for (const QString &column : table.searchTextColumns) {
             if (!table.isSearchColumn(column)) {
                 *error = QStringLiteral("table %1: search text column %2 is not a search column").arg(table.name, column);
@@ -148,7 +149,13 @@ bool TableCatalogue::parse(const QByteArray &json, TableCatalogue *catalogue, QS
             }
         }
 
+        if (!table.personLinkColumn.isEmpty() && (table.ownerColumn.isEmpty() || !table.hasColumn(TableCatalogue::archivedColumn()))) {
+            *error = QStringLiteral("table %1: a person link needs an owner and an archived column").arg(table.name);
+            return false;
+        }
         QStringList named = notNull + table.searchColumns + table.defaults.keys() + QStringList{table.primaryKey};
+        if (!table.personLinkColumn.isEmpty())
+            named.append(table.personLinkColumn);
         if (!table.ownerColumn.isEmpty())
             named.append(table.ownerColumn);
         for (const QStringList &key : table.uniqueKeys + table.indexes)
@@ -161,6 +168,12 @@ bool TableCatalogue::parse(const QByteArray &json, TableCatalogue *catalogue, QS
         }
         catalogue->m_order.append(table.name);
         catalogue->m_tables.insert(table.name, table);
+    }
+    for (const TableInfo &table : std::as_const(catalogue->m_tables)) {
+        if (!table.personLinkColumn.isEmpty() && !catalogue->m_tables.contains(mergedRowsTable(table.name))) {
+            *error = QStringLiteral("table %1 has a person link but no %2").arg(table.name, mergedRowsTable(table.name));
+            return false;
+        }
     }
     return true;
 }

@@ -33,6 +33,9 @@ struct TableInfo
     // Search columns a free-text search matches together; kept folded and joined in one column
     // (searchTextColumn) so that one test per row answers such a search.
     QStringList searchTextColumns;
+    // A column holding a LinkedIn profile link: each owner keeps one row per person
+    // (ProfileKey) among the rows not archived; empty for other tables.
+    QString personLinkColumn;
 
     bool hasColumn(const QString &column) const { return columnIndex.contains(column); }
     const ColumnInfo *column(const QString &name) const;
@@ -69,6 +72,12 @@ public:
     // Separates the columns' texts in the search text column; it never occurs in a needle that
     // column answers, so no match can span two columns.
     static constexpr QChar SearchTextSeparator = QChar(0x1f);
+    // The column of a person-keyed table that marks a row as deleted.
+    static QString archivedColumn() { return QStringLiteral("archived"); }
+    // The unique index that keeps one row per person, and the table that keeps the rows set
+    // aside when an older file's duplicates of one person were merged.
+    static QString personIndex(const QString &table) { return table + QStringLiteral("_person_key"); }
+    static QString mergedRowsTable(const QString &table) { return table + QStringLiteral("_merged"); }
     static QString quoted(const QString &identifier);
 
 private:

@@ -2,10 +2,56 @@
 
 #include "platform/ConsoleOutput.h"
 
+namespace {
+
+// How plainly a header names the profile link column: 2 for a LinkedIn link or profile column
+// (or a header that is such a link), 1 for a bare "URL", "Link" or "Profile", 0 otherwise.
+int linkHeaderPlainness(const QString &header)
+{
+    const QString lower = header.trimmed().toLower();
+    if (lower.contains(QLatin1String("linkedin.com/in/")))
+        return 2;
+    QString letters;
+    for (const QChar character : lower) {
+        if (character.isLetterOrNumber())
+            letters.append(character);
+    }
+    const QString linkedIn = QStringLiteral("linkedin");
+    if (letters.startsWith(linkedIn)) {
+        const QString rest = letters.mid(linkedIn.size());
+        if (rest.isEmpty() || rest.contains(QLatin1String("url")) || rest.contains(QLatin1String("link")) || rest.contains(QLatin1String("profile")))
+            return 2;
+    }
+    static const QStringList bare{QStringLiteral("url"), QStringLiteral("link"), QStringLiteral("profile"), QStringLiteral("profileurl"),
+                                  QStringLiteral("profilelink")};
+    return bare.contains(letters) ? 1 : 0;
+}
+
+} // namespace
+
 ColumnSelection::ColumnSelection(QStringList headers, bool skipResearchOffered)
     : m_headers(std::move(headers))
     , m_skipResearchOffered(skipResearchOffered)
+    , m_selectedIndex(suggestedLinkColumn(m_headers))
 {
+}
+
+std::optional<int> ColumnSelection::suggestedLinkColumn(const QStringList &headers)
+{
+    std::optional<int> suggested;
+    int best = 0;
+    bool tied = false;
+    for (int index = 0; index < headers.size(); ++index) {
+        const int plainness = linkHeaderPlainness(headers[index]);
+        if (plainness > best) {
+            best = plainness;
+            suggested = index;
+            tied = false;
+        } else if (plainness == best && plainness > 0) {
+            tied = true;
+        }
+    }
+    return tied ? std::nullopt : suggested;
 }
 
 QString ColumnSelection::stepTitle() const

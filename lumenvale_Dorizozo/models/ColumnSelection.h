@@ -1,5 +1,6 @@
-// What the column selector card knows and decides: the highlighted header, the optional
-// skip-research walk through four columns, the texts of each step and what confirming hands back.
+// What the column selector card knows and decides: the highlighted header (at first the column
+// plainly holding the profile links, when one does), the optional skip-research walk through
+// four columns, the texts of each step and what confirming hands back.
 #pragma once
 
 #include <QString>
@@ -21,6 +22,11 @@ public:
     };
 
     ColumnSelection(QStringList headers, bool skipResearchOffered);
+
+    // The one header that plainly names the profile link column ("URL", "LinkedIn", "Profile
+    // URL"...), or that is itself a profile link (a file without a header row); none when no
+    // header or several headers are equally plain.
+    static std::optional<int> suggestedLinkColumn(const QStringList &headers);
 
     const QStringList &headers() const { return m_headers; }
     std::optional<int> selectedIndex() const { return m_selectedIndex; }

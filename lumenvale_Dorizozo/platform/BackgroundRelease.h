@@ -1,6 +1,8 @@
-// Frees a large value (a long list of strings, say) on a worker thread: taking it apart on the
-// main thread would hold up the window about as long as building it did.
+// Frees a large value (a long list of strings, say) on a worker thread (bulkWorkPool): taking it
+// apart on the main thread would hold up the window about as long as building it did.
 #pragma once
+
+#include "platform/BulkWorkPool.h"
 
 #include <QThreadPool>
 
@@ -10,5 +12,5 @@
 template<typename Value>
 void releaseInBackground(Value value)
 {
-    QThreadPool::globalInstance()->start([held = std::make_shared<Value>(std::move(value))]() mutable { held.reset(); });
+    bulkWorkPool().start([held = std::make_shared<Value>(std::move(value))]() mutable { held.reset(); });
 }

@@ -41,11 +41,7 @@ protected:
     void SetUp() override
     {
         ResearchFixture::SetUp();
-        signUpFounder(false);
-        writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Notebooks")},
-                         {QStringLiteral("product_description"), QStringLiteral("A notebook")},
-                         {QStringLiteral("achievements"), QStringLiteral("120 labs")},
-                         {QStringLiteral("billboard"), QStringLiteral("Seed")}});
+        signUpFounderWithCompanyDetails();
     }
     void TearDown() override
     {

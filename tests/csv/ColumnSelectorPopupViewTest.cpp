@@ -63,7 +63,8 @@ TEST_F(ColumnSelectorPopupViewTest, OneColumnFormHandsBackTheHighlightedRowAndSt
     EXPECT_FALSE(isShown(*card, QStringLiteral("columnSelectorStepDots")));
     EXPECT_FALSE(isShown(*card, QStringLiteral("backButton")));
     EXPECT_EQ(title(*card), QStringLiteral("Select LinkedIn URL Column"));
-    EXPECT_FALSE(child<QAbstractButton>(*card, QStringLiteral("confirmButton"))->isEnabled());
+    EXPECT_EQ(card->selection().selectedIndex(), 1) << "the column plainly holding the links is suggested";
+    EXPECT_TRUE(child<QAbstractButton>(*card, QStringLiteral("confirmButton"))->isEnabled());
 
     clickRow(*card, 2);
     clickRow(*card, 1);
@@ -76,6 +77,31 @@ TEST_F(ColumnSelectorPopupViewTest, OneColumnFormHandsBackTheHighlightedRowAndSt
 
     click(*card, QStringLiteral("cancelButton"));
     EXPECT_EQ(cancels, 1);
+}
+
+// The chooser suggests the link column only when one header plainly names it.
+TEST(ColumnSelectionTest, SuggestsTheOneHeaderThatPlainlyHoldsTheProfileLinks)
+{
+    const struct
+    {
+        QStringList headers;
+        std::optional<int> suggested;
+    } cases[] = {
+        {{"First Name", "Last Name", "URL", "Email Address", "Company"}, 2},
+        {{"Name", "LinkedIn"}, 1},
+        {{"Name", "Profile", "Note"}, 1},
+        {{"Name", "Website", "LinkedIn Profile URL", "Link"}, 2},
+        {{"https://www.linkedin.com/in/ada", "Ada Quill", "Hi Ada"}, 0},
+        {{"Name", "URL", "Link"}, std::nullopt},
+        {{"Name", "Email", "Company"}, std::nullopt},
+        {{"LinkedIn Company Page", "Name"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.headers.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(ColumnSelection::suggestedLinkColumn(c.headers), c.suggested);
+        EXPECT_EQ(ColumnSelection(c.headers, true).selectedIndex(), c.suggested);
+    }
 }
 
 TEST_F(ColumnSelectorPopupViewTest, EmptyHeaderListLeavesOnlyCancel)
@@ -116,7 +142,8 @@ TEST_F(ColumnSelectorPopupViewTest, FourStepsGiveOneCallWithTheColumnsInStepOrde
     ConsoleCapture console;
     for (int step = 1; step <= 4; ++step) {
         EXPECT_EQ(title(*card), titles.at(step - 1));
-        EXPECT_EQ(card->selection().selectedIndex(), std::nullopt) << "every step starts without a highlight";
+        EXPECT_EQ(card->selection().selectedIndex(), step == 1 ? std::optional<int>(1) : std::nullopt)
+            << "the link step starts on the suggested column, every other step without a highlight";
         EXPECT_EQ(isShown(*card, QStringLiteral("skipResearchToggle")), step == 1);
         EXPECT_EQ(isShown(*card, QStringLiteral("backButton")), step >= 2);
         EXPECT_EQ(confirmTitle(*card), step == 4 ? QStringLiteral("Confirm & Skip Research") : QStringLiteral("Next"));

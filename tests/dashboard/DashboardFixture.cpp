@@ -79,6 +79,14 @@ void DashboardFixture::addProfile(const QString &profileUrl, const QJsonObject &
     insertRow(QStringLiteral("linkedin_profiles"), row);
 }
 
+void DashboardFixture::updateProfileRow(const QString &profileUrl, const QJsonObject &values)
+{
+    BackendQuery update = client->from(QStringLiteral("linkedin_profiles"));
+    update.update(values).eq(QStringLiteral("profile_url"), profileUrl).returningNothing();
+    const auto updated = runTask([](BackendQuery query) -> QCoro::Task<bool> { co_return (co_await query.execute()).ok(); }(update));
+    ASSERT_TRUE(updated.value_or(false));
+}
+
 QString DashboardFixture::addProfileReturningId(const QString &profileUrl, const QJsonObject &extra)
 {
     addProfile(profileUrl, extra);

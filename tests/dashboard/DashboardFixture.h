@@ -51,6 +51,8 @@ protected:
     // An investor with this LinkedIn link (none when empty); its id in upper case.
     QString addLinkedInvestor(const QString &name, const QString &linkedin);
     void addProfile(const QString &profileUrl, const QJsonObject &extra = {});
+    // Changes the founder's row of this link, as the research scripts do when they save it again.
+    void updateProfileRow(const QString &profileUrl, const QJsonObject &values);
     QString addProfileReturningId(const QString &profileUrl, const QJsonObject &extra = {});
 
     // Ends the newest run: profiles for the given links are written complete first.

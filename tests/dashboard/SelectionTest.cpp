@@ -25,7 +25,7 @@ TEST_F(SelectionTest, ProcessedFilterMatchesCanonicalLinksOfCompleteProfiles)
     addProfile(QStringLiteral("https://linkedin.com/in/gone"), {{QStringLiteral("name"), QStringLiteral("Gone (Profile Not Found)")}});
     addProfile(QStringLiteral("linkedin.com/in/archived"), {{QStringLiteral("short_reason"), QStringLiteral("Done")}, {QStringLiteral("archived"), true}});
     addProfile(QStringLiteral("https://www.linkedin.com/in/variant/"), {{QStringLiteral("short_reason"), QStringLiteral("Done")}});
-    addProfile(QStringLiteral("linkedin.com/in/variant"), {{QStringLiteral("short_reason"), QString()}});
+    addProfile(QStringLiteral("linkedin.com/in/variant"), {{QStringLiteral("short_reason"), QString()}, {QStringLiteral("archived"), true}});
 
     auto dashboard = makeDashboard();
     const auto left = runTask(dashboard->filterOutProcessedInvestors({fresh, noLink, blank, notFound, archived, variant, fresh}, userId));

@@ -115,14 +115,15 @@ TEST_F(ShortListTest, LoadsThousandAndOneInvestorsWithTheirFitsAndTheNewestResea
     const QList<QUuid> ids = addInvestors(rows);
     addMatch(ids[0], 0.655);
     addMatch(ids[1000], 0.9);
-    // Two rows for one link: the newest with a reason wins; an archived row and another user's are never read.
+    // One live row per link (the servers refuse a second): it is read, and the archived rows of
+    // the same link (deleted, older or newer) and another user's rows never are.
     addProfile(QStringLiteral("https://www.linkedin.com/in/angel-0/"),
                {{QStringLiteral("name"), QStringLiteral("Old Ada")}, {QStringLiteral("short_reason"), QStringLiteral("Old.")},
-                {QStringLiteral("created_at"), QStringLiteral("2026-01-01T00:00:00Z")}});
+                {QStringLiteral("created_at"), QStringLiteral("2026-01-01T00:00:00Z")}, {QStringLiteral("archived"), true}});
     addProfile(QStringLiteral("linkedin.com/in/angel-0"), {{QStringLiteral("name"), QStringLiteral("New Ada")}, {QStringLiteral("short_reason"), QStringLiteral("New.")},
                                                            {QStringLiteral("created_at"), QStringLiteral("2026-02-01T00:00:00Z")}});
     addProfile(QStringLiteral("linkedin.com/in/angel-0"), {{QStringLiteral("name"), QStringLiteral("Newest, no reason")},
-                                                           {QStringLiteral("created_at"), QStringLiteral("2026-03-01T00:00:00Z")}});
+                                                           {QStringLiteral("created_at"), QStringLiteral("2026-03-01T00:00:00Z")}, {QStringLiteral("archived"), true}});
     addProfile(QStringLiteral("linkedin.com/in/angel-1"), {{QStringLiteral("name"), QStringLiteral("Archived")}, {QStringLiteral("short_reason"), QStringLiteral("x")},
                                                            {QStringLiteral("archived"), true}});
     addProfile(QStringLiteral("linkedin.com/in/angel-2"), {{QStringLiteral("name"), QStringLiteral("Cy (Profile Not Found)")}});

@@ -131,7 +131,7 @@ TEST_F(StepOneTableTest, ResearchedProfilesHideInvestorsAndNotificationsRefreshR
     EXPECT_EQ(table->matchFor(table->visibleInvestors()[1])->score, 90);
 
     // A saved profile reported by the scripts refreshes the researched set.
-    addProfile(QStringLiteral("linkedin.com/in/angel-2"), {{QStringLiteral("short_reason"), QStringLiteral("Now researched.")}});
+    updateProfileRow(QStringLiteral("linkedin.com/in/angel-2"), {{QStringLiteral("short_reason"), QStringLiteral("Now researched.")}});
     NotificationCenter::shared().post(QStringLiteral("BrowserLogUpdate"), {{QStringLiteral("log"), QStringLiteral("PROGRESS:ALL_COMPLETE")}});
     NotificationCenter::shared().post(QStringLiteral("BrowserLogUpdate"), {{QStringLiteral("log"), QStringLiteral("x PROGRESS:COMPLETE y")}});
     ASSERT_TRUE(waitFor([&] { return table->visibleInvestors().size() == 1; }));

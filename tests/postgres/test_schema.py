@@ -19,6 +19,7 @@ REPO = Path(__file__).resolve().parents[2]
 SCHEMA_SQL = REPO / "backend" / "postgres" / "schema.sql"
 STORAGE_SQL = REPO / "backend" / "postgres" / "storage-policies.sql"
 TABLES_JSON = REPO / "backend" / "schema" / "tables.json"
+PROFILE_KEY_CASES = REPO / "tests" / "backend_server" / "profile_key_cases.json"
 PG_BIN_CANDIDATES = [os.environ.get("PG_BIN", ""), "/usr/lib/postgresql/15/bin"]
 
 # tables.json type -> udt_name in information_schema.columns
@@ -187,7 +188,7 @@ class PostgresSchemaTest(unittest.TestCase):
         table = self.tables[table_name]
         samples = {"uuid": lambda: sql_literal(uuid.uuid4()), "text": lambda: sql_literal("x-" + uuid.uuid4().hex),
                    "integer": lambda: "1", "bigint": lambda: "1", "double": lambda: "0.5",
-                   "boolean": lambda: "true", "timestamptz": lambda: "now()"}
+                   "boolean": lambda: "true", "timestamptz": lambda: "now()", "jsonb": lambda: "'{}'"}
         row = {}
         for column in table["not_null"]:
             identity = column == table["primary_key"] and table["columns"][column] in ("bigint", "integer")
@@ -254,7 +255,7 @@ class PostgresSchemaTest(unittest.TestCase):
                     f"cross join lateral unnest(i.indkey) with ordinality k(attnum, ord) "
                     f"join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum "
                     f"where i.indrelid = 'public.{name}'::regclass and i.indisunique and not i.indisprimary "
-                    f"group by i.indexrelid")
+                    f"and i.indexprs is null group by i.indexrelid")
                 self.assertEqual(sorted(r[0] for r in uniques), sorted(",".join(u) for u in table["unique"]))
                 for column, (_, _, default, identity) in ((c, info) for (t, c), info in catalog.items() if t == name):
                     expected = table["defaults"].get(column)
@@ -279,6 +280,59 @@ class PostgresSchemaTest(unittest.TestCase):
         plan = "\n".join(r[0] for r in self.db.psql(
             "set enable_seqscan = off; explain select id from public.angel_investors where name ilike '%ann%'"))
         self.assertIn("angel_investors_name_trgm_idx", plan)
+
+    # --- one shortlist row per person ----------------------------------------------------
+
+    def shortlist_insert(self, user, link, **columns):
+        values = {"profile_url": link, "name": "Ada Quill", **columns}
+        names = ", ".join(values)
+        literals = ", ".join("true" if v is True else "false" if v is False else sql_literal(v) for v in values.values())
+        return self.db.as_role("authenticated", f"insert into public.linkedin_profiles (user_id, {names}) "
+                               f"values ('{user}', {literals}) returning id", user)[0][0]
+
+    def test_profile_keys_match_the_app_and_the_embedded_backend(self):
+        cases = json.loads(PROFILE_KEY_CASES.read_text())["cases"]
+        for link, key in cases:
+            with self.subTest(link=link):
+                self.assertEqual(self.db.psql(f"select public.linkedin_profile_key({sql_literal(link)})"), [[key]])
+
+    def test_a_second_row_for_the_same_person_is_refused(self):
+        user, other = uuid.uuid4(), uuid.uuid4()
+        first = self.shortlist_insert(user, "https://www.linkedin.com/in/cy-ray")
+        for form in ("https://linkedin.com/in/Cy-Ray/", "https://de.linkedin.com/in/cy-ray?trk=x",
+                     "https://www.linkedin.com/mwlite/in/cy-ray"):
+            with self.subTest(form=form), self.assertRaisesRegex(SqlError, "linkedin_profiles_person_key"):
+                self.shortlist_insert(user, form)
+        self.shortlist_insert(other, "https://www.linkedin.com/in/cy-ray")
+        self.db.as_role("authenticated", f"update public.linkedin_profiles set archived = true where id = '{first}'", user)
+        self.shortlist_insert(user, "https://www.linkedin.com/in/cy-ray/")
+
+    def test_applying_the_schema_merges_older_duplicates_into_the_row_with_the_most_data(self):
+        user, other = uuid.uuid4(), uuid.uuid4()
+        self.db.psql("drop index public.linkedin_profiles_person_key")
+        try:
+            leaner = self.shortlist_insert(user, "https://www.linkedin.com/in/cy", linkedin_connection_request="Hi Cy",
+                                           linkedin_coldoutreach="Cold Cy", outreach_status="not contacted")
+            richer = self.shortlist_insert(user, "https://linkedin.com/in/CY/", headline="Partner at Fund",
+                                           linkedin_connection_request="Hello Cy", linkedin_coldoutreach="",
+                                           outreach_status="connection sent", warm_connections_all='["m1"]')
+            self.shortlist_insert(user, "https://uk.linkedin.com/in/cy?trk=x")
+            deleted = self.shortlist_insert(user, "https://www.linkedin.com/in/cy", archived=True)
+            kept_apart = self.shortlist_insert(other, "https://www.linkedin.com/in/cy")
+        finally:
+            self.db.apply(SCHEMA_SQL)
+        live = self.db.as_role("authenticated", "select id, headline, linkedin_connection_request, linkedin_coldoutreach, "
+                               "outreach_status, warm_connections_all::text from public.linkedin_profiles "
+                               "where not archived order by created_at", user)
+        self.assertEqual(live, [[richer, "Partner at Fund", "Hello Cy", "Cold Cy", "connection sent", '["m1"]']])
+        self.assertEqual(self.count(user, "linkedin_profiles", deleted), 1)
+        self.assertEqual(self.count(other, "linkedin_profiles", kept_apart), 1)
+        merged = self.db.as_role("authenticated", "select kept_id, profile ->> 'id' from public.linkedin_profiles_merged "
+                                 "order by profile ->> 'created_at'", user)
+        self.assertEqual([row[0] for row in merged], [richer, richer])
+        self.assertIn(leaner, [row[1] for row in merged])
+        with self.assertRaisesRegex(SqlError, "linkedin_profiles_person_key"):
+            self.shortlist_insert(user, "https://www.linkedin.com/in/cy")
 
     # --- re-running the schema -------------------------------------------------------------
 

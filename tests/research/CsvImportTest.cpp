@@ -16,6 +16,8 @@ struct CsvReaderCase
     const char *text;
     QList<CsvRecord> records;
     QList<qsizetype> unclosedQuoteRows = {};
+    // The width the table's records have (0: unknown).
+    qsizetype width = 0;
 };
 
 class CsvReaderTest : public ::testing::TestWithParam<CsvReaderCase>
@@ -24,7 +26,7 @@ class CsvReaderTest : public ::testing::TestWithParam<CsvReaderCase>
 
 TEST_P(CsvReaderTest, ReadsRecordsAsSpreadsheetProgramsWriteThem)
 {
-    const CsvRecords read = CsvReader::read(QString::fromUtf8(GetParam().text), QLatin1Char(','));
+    const CsvRecords read = CsvReader::read(QString::fromUtf8(GetParam().text), QLatin1Char(','), -1, GetParam().width);
     ASSERT_EQ(read.records.size(), GetParam().records.size());
     for (qsizetype at = 0; at < read.records.size(); ++at) {
         EXPECT_EQ(read.records[at].row, GetParam().records[at].row) << at;
@@ -49,7 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvReaderCase{"a quote that never closes costs its own row",
                                     "n,link\nBo,\"open,x\nCy,y\n", {{1, {"n", "link"}}, {3, {"Cy", "y"}}}, {2}},
                       CsvReaderCase{"a later cell's quote does not close an earlier open one",
-                                    "Bo,\"open\nCy,\"Smith, Cy\",y\nDi,z", {{2, {"Cy", "Smith, Cy", "y"}}, {3, {"Di", "z"}}}, {1}}),
+                                    "Bo,\"open\nCy,\"Smith, Cy\",y\nDi,z", {{2, {"Cy", "Smith, Cy", "y"}}, {3, {"Di", "z"}}}, {1}},
+                      CsvReaderCase{"an inch mark followed by text does not close a quote opened rows before",
+                                    "\"Bo Lind,x\nCy 7\" tablet,y\n", {{2, {"Cy 7\" tablet", "y"}}}, {1}},
+                      CsvReaderCase{"an inch mark that ends a cell does not close a quote whose record would be too short",
+                                    "n,d,l\n\"Bo,Tablet,b\nCy,Desk,c\nDi,Monitor 27\",d\n",
+                                    {{1, {"n", "d", "l"}}, {3, {"Cy", "Desk", "c"}}, {4, {"Di", "Monitor 27\"", "d"}}}, {2}, 3},
+                      CsvReaderCase{"a message over lines in a record of the full width is one cell",
+                                    "l,n,m\nx,Ada,\"Hi Ada,\nglad to meet\"\n", {{1, {"l", "n", "m"}}, {2, {"x", "Ada", "Hi Ada,\nglad to meet"}}}, {}, 3}),
     [](const ::testing::TestParamInfo<CsvReaderCase> &info) { return std::to_string(info.index); });
 
 struct CsvTableCase
@@ -59,6 +68,7 @@ struct CsvTableCase
     QChar separator;
     QStringList header;
     qsizetype firstDataRow;
+    bool hasHeaderRow = true;
 };
 
 class CsvTableTest : public ::testing::TestWithParam<CsvTableCase>
@@ -70,6 +80,7 @@ TEST_P(CsvTableTest, FindsTheSeparatorAndTheHeaderBelowAnyNotes)
     const CsvTable table = CsvTable::fromText(QString::fromUtf8(GetParam().text));
     EXPECT_EQ(table.separator, GetParam().separator);
     EXPECT_EQ(table.header.cells, GetParam().header);
+    EXPECT_EQ(table.hasHeaderRow, GetParam().hasHeaderRow);
     ASSERT_FALSE(table.rows.isEmpty());
     EXPECT_EQ(table.rows.first().row, GetParam().firstDataRow);
 }
@@ -86,7 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvTableCase{"tabs", "Name\tLink\nAda\thttps://linkedin.com/in/ada\n", QLatin1Char('\t'), {"Name", "Link"}, 2},
                       CsvTableCase{"rows that leave out a last empty cell", "Name,Link,Note\nAda,a\nBo,b\nCy,c,x\n", QLatin1Char(','),
                                    {"Name", "Link", "Note"}, 2},
-                      CsvTableCase{"one column", "Link\nhttps://linkedin.com/in/ada\n", QLatin1Char(','), {"Link"}, 2}),
+                      CsvTableCase{"one column", "Link\nhttps://linkedin.com/in/ada\n", QLatin1Char(','), {"Link"}, 2},
+                      CsvTableCase{"a list of links without a header", "https://linkedin.com/in/ada\nhttps://linkedin.com/in/bo\n", QLatin1Char(','),
+                                   {"https://linkedin.com/in/ada"}, 1, false},
+                      CsvTableCase{"rows without a header, the link second", "Ada,https://linkedin.com/in/ada,Hi\nBo,https://linkedin.com/in/bo,Hi\n",
+                                   QLatin1Char(','), {"Ada", "https://linkedin.com/in/ada", "Hi"}, 1, false},
+                      CsvTableCase{"a title padded with separators", "Investors to meet;;\nName;Link;Note\nAda;a;x\n", QLatin1Char(';'),
+                                   {"Name", "Link", "Note"}, 3},
+                      CsvTableCase{"a line of notes one cell short of the header", "Exported by Bob, 2024-05-01\nFirst,Last,Link\nAda,Quill,a\n",
+                                   QLatin1Char(','), {"First", "Last", "Link"}, 3}),
     [](const ::testing::TestParamInfo<CsvTableCase> &info) { return std::to_string(info.index); });
 
 struct ProfileLinkCase
@@ -121,12 +140,11 @@ using Refusal = LinkedInProfileLink::Refusal;
 INSTANTIATE_TEST_SUITE_P(
     Links, ProfileLinkTest,
     ::testing::Values(ProfileLinkCase{"https://www.linkedin.com/in/ada", "https://www.linkedin.com/in/ada", "linkedin.com/in/ada"},
-                      ProfileLinkCase{" LINKEDIN.COM/IN/Ada/ ", "LINKEDIN.COM/IN/Ada/", "linkedin.com/in/ada"},
-                      ProfileLinkCase{"https://uk.linkedin.com/in/ada?originalSubdomain=uk", "https://uk.linkedin.com/in/ada?originalSubdomain=uk",
-                                      "linkedin.com/in/ada"},
+                      ProfileLinkCase{" LINKEDIN.COM/IN/Ada/ ", "https://www.linkedin.com/in/Ada", "linkedin.com/in/ada"},
+                      ProfileLinkCase{"https://uk.linkedin.com/in/ada?originalSubdomain=uk#top", "https://www.linkedin.com/in/ada", "linkedin.com/in/ada"},
                       ProfileLinkCase{"https://www.linkedin.com/in/noah-kim (met at Slush)", "https://www.linkedin.com/in/noah-kim", "linkedin.com/in/noah-kim"},
                       ProfileLinkCase{"https://www.linkedin.com/in/j%C3%BCrgen", "https://www.linkedin.com/in/j%C3%BCrgen", "linkedin.com/in/jürgen"},
-                      ProfileLinkCase{"linkedin.com/in/Jürgen", "linkedin.com/in/Jürgen", "linkedin.com/in/jürgen"},
+                      ProfileLinkCase{"linkedin.com/in/Jürgen", "https://www.linkedin.com/in/Jürgen", "linkedin.com/in/jürgen"},
                       ProfileLinkCase{"https://www.linkedin.com/mwlite/in/ada", "https://www.linkedin.com/in/ada", "linkedin.com/in/ada"},
                       ProfileLinkCase{"https://sy.linkedin.com/pub/kris-marzec/a7/576/b50?trk=x", "https://www.linkedin.com/in/kris-marzec-b50576a7",
                                       "linkedin.com/in/kris-marzec-b50576a7"},
@@ -182,13 +200,13 @@ TEST_F(CsvImportTest, AFileWithCrLfQuotesABlankFirstLineAndHostileCellsQueuesEac
 
     ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(1)));
     EXPECT_EQ(queuedLinks(), QStringList({"https://www.linkedin.com/in/already", "https://www.linkedin.com/in/ada",
-                                          "https://linkedin.com/in/bo", "linkedin.com/in/hu"}));
+                                          "https://www.linkedin.com/in/bo", "https://www.linkedin.com/in/hu"}));
     QStringList listed;
     for (const CombinedProfileData &row : viewModel->combinedProfiles()) {
         listed.append(row.linkedinUrl);
         EXPECT_EQ(row.status, QStringLiteral("Pending"));
     }
-    for (const QString &imported : QStringList({"https://www.linkedin.com/in/ada", "https://linkedin.com/in/bo", "linkedin.com/in/hu"}))
+    for (const QString &imported : QStringList({"https://www.linkedin.com/in/ada", "https://www.linkedin.com/in/bo", "https://www.linkedin.com/in/hu"}))
         EXPECT_EQ(listed.count(imported), 1) << imported.toStdString();
     EXPECT_FALSE(viewModel->showColumnSelectorPopup());
     EXPECT_TRUE(viewModel->csvHeaders().isEmpty());
@@ -261,7 +279,9 @@ TEST_F(CsvImportTest, TheIntakeRefusesWhatItCannotImportAndChangesNothing)
     } cases[] = {
         {"over 20 MB", {tooLarge}, QStringLiteral("The file “large.csv” is larger than 20 MB and can’t be imported.")},
         {"20 MB of NUL bytes", {atTheLimit}, QStringLiteral("The file “limit.csv” isn’t a text file and can’t be imported.")},
-        {"not text", {binary}, QStringLiteral("The file “sheet.csv” isn’t a text file and can’t be imported.")},
+        {"an Excel workbook renamed", {binary},
+         QStringLiteral("The file “sheet.csv” is a spreadsheet workbook, not a CSV file. Open it in your spreadsheet program, save it as “CSV UTF-8” "
+                        "and import that file.")},
         {"a folder", {QUrl::fromLocalFile(files.filePath(QStringLiteral("folder.csv")))}, QStringLiteral("“folder.csv” is a folder, not a CSV file.")},
         {"only a remote link", {QUrl(QStringLiteral("https://example.com/links.csv"))}, QStringLiteral("Only a CSV file on this computer can be imported.")},
         {"two files", {first, second}, QStringLiteral("Please drop one CSV file at a time.")},

@@ -56,6 +56,15 @@ void ResearchFixture::signUpFounder(bool withProfileRow)
         writeFounderRow();
 }
 
+void ResearchFixture::signUpFounderWithCompanyDetails()
+{
+    ASSERT_NO_FATAL_FAILURE(signUpFounder(false));
+    writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Notebooks")},
+                     {QStringLiteral("product_description"), QStringLiteral("A notebook")},
+                     {QStringLiteral("achievements"), QStringLiteral("120 labs")},
+                     {QStringLiteral("billboard"), QStringLiteral("Seed")}});
+}
+
 void ResearchFixture::removeFounderRow()
 {
     BackendQuery removal = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));

@@ -25,6 +25,8 @@ protected:
 
     // A new account, signed in; its onboarding row is written unless told otherwise.
     void signUpFounder(bool withProfileRow = true);
+    // signUpFounder() with the company details the CSV screen asks for before it imports.
+    void signUpFounderWithCompanyDetails();
     // Replaces the founder's onboarding row (with these columns over a complete one) and reloads it.
     void writeFounderRow(const QJsonObject &columns = {});
     // Deletes the founder's onboarding row from the backend; the session keeps the profile it read.

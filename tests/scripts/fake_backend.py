@@ -15,6 +15,7 @@ from __future__ import annotations
 
 import argparse
 import json
+import re
 import threading
 import urllib.parse
 import uuid
@@ -225,6 +226,9 @@ def _matches(row: dict[str, Any], column: str, expression: str) -> bool:
         return _text(actual) == value
     if op == "in":
         return _text(actual) in parse_in_list(value)
+    if op == "ilike":
+        pattern = "".join(".*" if part == "*" else re.escape(part) for part in re.split(r"(\*)", value))
+        return actual is not None and re.fullmatch(pattern, _text(actual), re.IGNORECASE | re.DOTALL) is not None
     if op in ("lt", "lte", "gt", "gte"):
         if actual is None:
             return False

@@ -67,6 +67,18 @@ class ProfileResearchTest(ScriptTestCase):
         self.assertEqual(("Jane Doe", "Contacted", True, None),
                          (row["name"], row["outreach_status"], row["contact"], row["headline"]))
 
+    def test_research_updates_the_persons_row_stored_under_another_form_of_the_link(self) -> None:
+        self.backend.add("linkedin_profiles",
+                         {"user_id": USER, "profile_url": "https://linkedin.com/in/Jane-Doe/?trk=x", "name": "Typed",
+                          "linkedin_connection_request": "Hi Jane", "outreach_status": "Contacted", "archived": False},
+                         {"user_id": USER, "profile_url": "https://www.linkedin.com/in/jane-doe-2", "name": "Other"})
+        self.write_profile("jane-doe", name="Jane Doe")
+        result = self.run_script("linkedin_automation", research_argument(self.jane))
+        self.assertEqual(0, result.returncode, result.lines)
+        rows = {row["name"]: row for row in self.backend.rows("linkedin_profiles")}
+        self.assertEqual({"Jane Doe", "Other"}, set(rows))
+        self.assertEqual((self.jane, "Contacted"), (rows["Jane Doe"]["profile_url"], rows["Jane Doe"]["outreach_status"]))
+
     def test_missing_profile_fails_alone_and_the_others_go_on(self) -> None:
         missing = "https://www.linkedin.com/in/nobody-here"
         result = self.run_script("linkedin_automation", research_argument(missing, "not a link", self.jane))

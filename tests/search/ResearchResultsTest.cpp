@@ -24,9 +24,10 @@ TEST_F(ResearchResultsTest, LinksNormaliseAsTheRowsCompareThem)
 
 TEST_F(ResearchResultsTest, OnlyReasonedActiveProfilesCountAndAChangedScoreIsPublished)
 {
+    // The servers keep one live row per person, so an older row of the same person is archived.
     insertRow("linkedin_profiles", {{"profile_url", "https://www.linkedin.com/in/ada/"}, {"short_reason", "Backs batteries."},
-                                    {"final_similarity_score", 0.8}, {"created_at", "2026-01-01T09:00:00Z"}});
-    insertRow("linkedin_profiles", {{"profile_url", "https://www.linkedin.com/in/ada"}, {"short_reason", "Later row wins."},
+                                    {"final_similarity_score", 0.8}, {"created_at", "2026-01-01T09:00:00Z"}, {"archived", true}});
+    insertRow("linkedin_profiles", {{"profile_url", "https://www.linkedin.com/in/ada"}, {"short_reason", "The live row counts."},
                                     {"final_similarity_score", 0.7}, {"created_at", "2026-01-02T09:00:00Z"}});
     insertRow("linkedin_profiles", {{"profile_url", "https://linkedin.com/in/archived"}, {"short_reason", "Old."}, {"archived", true}});
     insertRow("linkedin_profiles", {{"profile_url", "https://linkedin.com/in/empty"}, {"short_reason", ""}});
@@ -38,7 +39,7 @@ TEST_F(ResearchResultsTest, OnlyReasonedActiveProfilesCountAndAChangedScoreIsPub
     EXPECT_EQ(model->processedInvestors(), QSet<QString>{QStringLiteral("www.linkedin.com/in/ada")});
     ASSERT_EQ(published.size(), 1);
     EXPECT_EQ(model->processedInvestorData().value(QStringLiteral("www.linkedin.com/in/ada")).shortReason,
-              QStringLiteral("Later row wins."));
+              QStringLiteral("The live row counts."));
 
     ASSERT_TRUE(runVoidTask(model->checkProcessedInvestors()));
     EXPECT_EQ(published.size(), 1);

@@ -1,17 +1,38 @@
-// Files shaped like the ones founders export (LinkedIn, spreadsheet programs in other regions,
-// CRMs, hand-made lists), each imported through the long list's import and the shortlist's:
-// both queue the same people and say the same about what they skipped.
+// Files shaped like the ones founders export (LinkedIn, spreadsheet programs in other regions and
+// code pages, CRMs, hand-made lists), each imported as the founder imports it: through the long
+// list's "Select CSV File", the shortlist's "Upload CSV File" and, where the file holds messages,
+// the shortlist's import without research, each with the real file dialog and column chooser.
+// Every import queues or stores the right people under their canonical key, with their names
+// exactly as written, and ends in the line that says what it did.
 #include "ResearchFixture.h"
 
-#include "features/shortlist/InvestorTableImports.h"
+#include "features/csv/CSVUploadController.h"
+#include "features/csv/CSVUploadView.h"
+#include "features/shortlist/InvestorTableView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
+#include "models/SidebarSelection.h"
+#include "platform/backend/BackendClient.h"
+#include "services/auth/AuthService.h"
 #include "services/research/LinkedInProfileLink.h"
-#include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
+#include "support/FileDialogs.h"
 #include "support/RunTask.h"
+#include "ui/NoticeStrip.h"
+#include "ui/OverlayHost.h"
 
-#include <QSignalSpy>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
 #include <QStringEncoder>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace csv_import_files {
 
@@ -19,6 +40,21 @@ QByteArray utf16WithByteOrderMark(const QString &text)
 {
     QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     return encoder(text);
+}
+
+QCoro::Task<bool> pythonFound()
+{
+    co_return true;
+}
+
+QCoro::Task<BackendResult<QueryResponse>> executeQuery(BackendQuery query)
+{
+    co_return co_await query.execute();
+}
+
+QString founderId()
+{
+    return AuthService::shared().currentUser().value().id.toLower();
 }
 
 QStringList queuedPeople()
@@ -29,14 +65,71 @@ QStringList queuedPeople()
     return keys;
 }
 
+// The founder's shortlist rows as "<person's key> <name>", sorted.
+QStringList storedPeople()
+{
+    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    query.select(QStringLiteral("profile_url, name")).eq(QStringLiteral("user_id"), founderId());
+    const auto answer = runTask(executeQuery(query));
+    QStringList people;
+    if (!answer || !answer->ok()) {
+        ADD_FAILURE() << "the shortlist rows could not be read";
+        return people;
+    }
+    for (const QJsonValue &row : answer->value().rows()) {
+        const QJsonObject stored = row.toObject();
+        people.append(LinkedInProfileLink::keyOf(stored.value(QStringLiteral("profile_url")).toString()) + QLatin1Char(' ')
+                      + stored.value(QStringLiteral("name")).toString());
+    }
+    people.sort();
+    return people;
+}
+
+void forgetStoredPeople()
+{
+    BackendQuery removal = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    removal.deleteRows().eq(QStringLiteral("user_id"), founderId());
+    const auto removed = runTask(executeQuery(removal));
+    ASSERT_TRUE(removed && removed->ok());
+}
+
+std::string joined(const QStringList &texts)
+{
+    return texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+// What an import is expected to do: who it queues or stores, and the line it ends in.
+struct Outcome
+{
+    QStringList people;
+    QString summary;
+};
+
+// The four columns of the import without research, by the names the chooser shows them under.
+struct MessageColumns
+{
+    QString name;
+    QString connectionMessage;
+    QString coldMessage;
+};
+
 struct ImportedFile
 {
     const char *what;
     QByteArray bytes;
     QString linkColumn;
-    QStringList people;
-    QString summary;
+    // The research imports of both screens (the people by key).
+    Outcome queued;
+    // The import without research (the people by key and name), when the file holds messages.
+    std::optional<MessageColumns> messages = std::nullopt;
+    Outcome stored = {};
+    // The lines of the same file imported once more, when the table asks for them.
+    QString queuedAgain = {};
+    QString storedAgain = {};
 };
+
+const QString saveAsUtf8 = QStringLiteral(" Save the file as “CSV UTF-8” from your spreadsheet program and import it again.");
+const MessageColumns connectAndCold{QStringLiteral("Name"), QStringLiteral("Connect"), QStringLiteral("Cold")};
 
 QList<ImportedFile> importedFiles()
 {
@@ -48,110 +141,338 @@ QList<ImportedFile> importedFiles()
          "Ada,Quill,https://www.linkedin.com/in/ada-quill,,Quill Labs,Founder,01 Mar 2024\r\n"
          "Bo,Lind,https://www.linkedin.com/in/bo-lind,bo@example.com,\"Lind, Inc.\",Partner,02 Mar 2024\r\n",
          QStringLiteral("URL"),
-         {"linkedin.com/in/ada-quill", "linkedin.com/in/bo-lind"},
-         QStringLiteral("Added 2 people to research.")},
+         {{"linkedin.com/in/ada-quill", "linkedin.com/in/bo-lind"}, QStringLiteral("Added 2 people to research.")}},
         {"semicolons, a byte-order mark and CR LF, the link first",
          "\xEF\xBB\xBFLinkedIn;Name\r\nhttps://www.linkedin.com/in/ada;Quill, Ada\r\nhttps://www.linkedin.com/in/bo;Bo\r\n",
          QStringLiteral("LinkedIn"),
-         {"linkedin.com/in/ada", "linkedin.com/in/bo"},
-         QStringLiteral("Added 2 people to research.")},
+         {{"linkedin.com/in/ada", "linkedin.com/in/bo"}, QStringLiteral("Added 2 people to research.")}},
         {"UTF-16 with tabs",
          utf16WithByteOrderMark(QStringLiteral("Name\tProfile\r\nJürgen\thttps://www.linkedin.com/in/j%C3%BCrgen\r\nAda\thttps://www.linkedin.com/in/ada\r\n")),
          QStringLiteral("Profile"),
-         {"linkedin.com/in/jürgen", "linkedin.com/in/ada"},
-         QStringLiteral("Added 2 people to research.")},
+         {{"linkedin.com/in/jürgen", "linkedin.com/in/ada"}, QStringLiteral("Added 2 people to research.")}},
         {"Windows-1252",
          "Name,Link\r\nJos\xE9,https://www.linkedin.com/in/jose\r\nZo\xEB,https://www.linkedin.com/in/zo\xEB\r\n",
          QStringLiteral("Link"),
-         {"linkedin.com/in/jose"},
-         QStringLiteral("Added 1 person to research. Skipped 1 row: 1 whose link has letters that may be misread. Save the file as “CSV UTF-8” "
-                        "from your spreadsheet program and import it again.")},
+         {{"linkedin.com/in/jose"}, QStringLiteral("Added 1 person to research. Skipped 1 row: 1 with letters that can’t be read (row 3).") + saveAsUtf8}},
         {"every cell quoted, empty ones as \"\"",
          "\"Name\",\"Email\",\"LinkedIn\"\n\"Ada\",\"\",\"https://www.linkedin.com/in/ada\"\n\"Bo\",\"\",\"https://www.linkedin.com/in/bo\"\n",
          QStringLiteral("LinkedIn"),
-         {"linkedin.com/in/ada", "linkedin.com/in/bo"},
-         QStringLiteral("Added 2 people to research.")},
-        {"cells over several lines",
-         "Name,Note,Link\nAda,\"Met at\nSlush\",https://www.linkedin.com/in/ada\nBo,\"one\r\ntwo\r\nthree\",https://www.linkedin.com/in/bo\n",
+         {{"linkedin.com/in/ada", "linkedin.com/in/bo"}, QStringLiteral("Added 2 people to research.")}},
+        {"messages over several lines",
+         "Name,Connect,Link,Cold\nAda Quill,\"Hi Ada,\nglad to connect\",https://www.linkedin.com/in/ada,\"Cold \"\"one\"\"\"\n"
+         "Bo Lind,\"one\r\ntwo\r\nthree\",https://www.linkedin.com/in/bo,Cold\n",
          QStringLiteral("Link"),
-         {"linkedin.com/in/ada", "linkedin.com/in/bo"},
-         QStringLiteral("Added 2 people to research.")},
+         {{"linkedin.com/in/ada", "linkedin.com/in/bo"}, QStringLiteral("Added 2 people to research.")},
+         connectAndCold,
+         {{"linkedin.com/in/ada Ada Quill", "linkedin.com/in/bo Bo Lind"}, QStringLiteral("Added 2 people to your shortlist with your messages.")}},
         {"a quote that never closes",
          "Name,Link\nAda,https://www.linkedin.com/in/ada\n\"Bo Lind,https://www.linkedin.com/in/bo\nCy,https://www.linkedin.com/in/cy\n"
          "Di \"DJ\" Ray,https://www.linkedin.com/in/di\nEd,\"https://www.linkedin.com/in/ed\"\n",
          QStringLiteral("Link"),
-         {"linkedin.com/in/ada", "linkedin.com/in/cy", "linkedin.com/in/di", "linkedin.com/in/ed"},
-         QStringLiteral("Added 4 people to research. Skipped 1 row: 1 with a quote that never closes (row 3).")},
+         {{"linkedin.com/in/ada", "linkedin.com/in/cy", "linkedin.com/in/di", "linkedin.com/in/ed"},
+          QStringLiteral("Added 4 people to research. Skipped 1 row: 1 with a quote that never closes (row 3).")}},
         {"inch marks",
          "Name,Desk,Link\nAda,Monitor 27\",https://www.linkedin.com/in/ada\nBo,Tablet 7\",https://www.linkedin.com/in/bo\n",
          QStringLiteral("Link"),
-         {"linkedin.com/in/ada", "linkedin.com/in/bo"},
-         QStringLiteral("Added 2 people to research.")},
+         {{"linkedin.com/in/ada", "linkedin.com/in/bo"}, QStringLiteral("Added 2 people to research.")}},
+        {"an unclosed quote followed by inch marks",
+         "Name,Desk,LinkedIn,Connect,Cold\r\n\"Bo Lind,Tablet,https://www.linkedin.com/in/bo,Hi Bo,Coffee?\r\n"
+         "Cy Ray,Desk,https://www.linkedin.com/in/cy,Hi Cy,Coffee?\r\nDi Fox,Monitor 27\",https://www.linkedin.com/in/di,Hi Di,Coffee?\r\n"
+         "Ed Oak,Tablet 7\" wide,https://www.linkedin.com/in/ed,Hi Ed,Coffee?\r\n",
+         QStringLiteral("LinkedIn"),
+         {{"linkedin.com/in/cy", "linkedin.com/in/di", "linkedin.com/in/ed"},
+          QStringLiteral("Added 3 people to research. Skipped 1 row: 1 with a quote that never closes (row 2).")},
+         connectAndCold,
+         {{"linkedin.com/in/cy Cy Ray", "linkedin.com/in/di Di Fox", "linkedin.com/in/ed Ed Oak"},
+          QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with a quote that never closes (row 2).")}},
         {"one person in several forms",
          "Link\nhttps://www.linkedin.com/in/ada\nhttps://linkedin.com/in/ada/\nhttps://uk.linkedin.com/in/ada?originalSubdomain=uk\n"
          "HTTPS://WWW.LINKEDIN.COM/IN/ADA\nhttps://www.linkedin.com/in/j%C3%BCrgen\nhttps://www.linkedin.com/in/jürgen\n",
          QStringLiteral("Link"),
-         {"linkedin.com/in/ada", "linkedin.com/in/jürgen"},
-         QStringLiteral("Added 2 people to research; 4 were already there.")},
+         {{"linkedin.com/in/ada", "linkedin.com/in/jürgen"}, QStringLiteral("Added 2 people to research; 4 were already there.")}},
+        {"the same person in three forms, and the file again",
+         "LinkedIn,Name,Connect,Cold\r\nhttps://www.linkedin.com/in/Ada-Quill,Ada Quill,Hi Ada,Coffee?\r\n"
+         "https://uk.linkedin.com/in/ada-quill?originalSubdomain=uk,Ada Q.,Hi again,Tea?\r\nlinkedin.com/in/ada-quill/,Ada,Hey,Lunch?\r\n"
+         "https://www.linkedin.com/in/bo,Bo Lind,Hi Bo,Coffee?\r\n",
+         QStringLiteral("LinkedIn"),
+         {{"linkedin.com/in/ada-quill", "linkedin.com/in/bo"}, QStringLiteral("Added 2 people to research; 2 were already there.")},
+         connectAndCold,
+         {{"linkedin.com/in/ada-quill Ada Quill", "linkedin.com/in/bo Bo Lind"},
+          QStringLiteral("Added 2 people to your shortlist with your messages; 2 were already there.")},
+         QStringLiteral("No one new was added; 4 were already there."),
+         QStringLiteral("No one new was added; 2 were already there; 2 were already on your shortlist.")},
         {"mobile, legacy, Sales Navigator and company links",
          "Link\nhttps://www.linkedin.com/mwlite/in/ada\nhttps://www.linkedin.com/pub/bo-lind/a7/576/b50\n"
          "\"https://www.linkedin.com/sales/lead/ACwAAA123,NAME_SEARCH,abc\"\nhttps://www.linkedin.com/company/acme\n\n",
          QStringLiteral("Link"),
-         {"linkedin.com/in/ada", "linkedin.com/in/bo-lind-b50576a7"},
-         QStringLiteral("Added 2 people to research. Skipped 2 rows: 1 LinkedIn page that isn’t a profile, 1 Sales Navigator link. ")
-             + LinkedInProfileLink::salesNavigatorSentence},
+         {{"linkedin.com/in/ada", "linkedin.com/in/bo-lind-b50576a7"},
+          QStringLiteral("Added 2 people to research. Skipped 2 rows: 1 LinkedIn page that isn’t a profile, 1 Sales Navigator link. ")
+              + LinkedInProfileLink::salesNavigatorSentence}},
         {"a link with a note",
          "Name,Link\nNoah,https://www.linkedin.com/in/noah-kim (met at Slush)\nEmpty,\n",
          QStringLiteral("Link"),
-         {"linkedin.com/in/noah-kim"},
-         QStringLiteral("Added 1 person to research. Skipped 1 row: 1 without a LinkedIn profile link.")},
+         {{"linkedin.com/in/noah-kim"}, QStringLiteral("Added 1 person to research. Skipped 1 row: 1 without a LinkedIn profile link.")}},
+        {"a header-less list of links",
+         "https://www.linkedin.com/in/ada\r\nhttps://www.linkedin.com/in/bo\r\nhttps://www.linkedin.com/in/cy\r\n",
+         QStringLiteral("https://www.linkedin.com/in/ada"),
+         {{"linkedin.com/in/ada", "linkedin.com/in/bo", "linkedin.com/in/cy"}, QStringLiteral("Added 3 people to research.")}},
+        {"a header-less file of messages",
+         "https://www.linkedin.com/in/ada,Ada Quill,Hi Ada,Coffee?\nhttps://www.linkedin.com/in/bo,Bo Lind,Hi Bo,Tea?\n",
+         QStringLiteral("https://www.linkedin.com/in/ada"),
+         {{"linkedin.com/in/ada", "linkedin.com/in/bo"}, QStringLiteral("Added 2 people to research.")},
+         MessageColumns{QStringLiteral("Ada Quill"), QStringLiteral("Hi Ada"), QStringLiteral("Coffee?")},
+         {{"linkedin.com/in/ada Ada Quill", "linkedin.com/in/bo Bo Lind"}, QStringLiteral("Added 2 people to your shortlist with your messages.")}},
+        {"a title a spreadsheet padded with commas",
+         "Investors to meet,,,\r\nName,LinkedIn,Connect,Cold\r\nAda Quill,https://www.linkedin.com/in/ada,Hi Ada,Coffee?\r\n",
+         QStringLiteral("LinkedIn"),
+         {{"linkedin.com/in/ada"}, QStringLiteral("Added 1 person to research.")},
+         connectAndCold,
+         {{"linkedin.com/in/ada Ada Quill"}, QStringLiteral("Added 1 person to your shortlist with your messages.")}},
+        {"a line of notes one cell narrower than the header",
+         "Exported by Bob, 2024-05-01\r\nFirst Name,Last Name,LinkedIn\r\nAda,Quill,https://www.linkedin.com/in/ada\r\n",
+         QStringLiteral("LinkedIn"),
+         {{"linkedin.com/in/ada"}, QStringLiteral("Added 1 person to research.")}},
+        {"one stray byte in a UTF-8 export with accented names",
+         "Name,LinkedIn,Connect,Cold\r\nJos\xC3\xA9 Mu\xC3\xB1oz,https://www.linkedin.com/in/jose-munoz,Hola Jos\xC3\xA9,\xC2\xBFUn caf\xC3\xA9?\r\n"
+         "Zo\xC3\xAB Bront\xC3\xAB,https://www.linkedin.com/in/zoe-bronte,Hi Zo\xC3\xAB,Coffee?\r\n"
+         "Bj\xF6rn Ek,https://www.linkedin.com/in/bjorn-ek,Hej,Fika?\r\n"
+         "\xC5\x81ukasz Wi\xC5\x9Bniewski,https://www.linkedin.com/in/lukasz,Cze\xC5\x9B\xC4\x87,Kawa?\r\n",
+         QStringLiteral("LinkedIn"),
+         {{"linkedin.com/in/jose-munoz", "linkedin.com/in/zoe-bronte", "linkedin.com/in/bjorn-ek", "linkedin.com/in/lukasz"},
+          QStringLiteral("Added 4 people to research.")},
+         connectAndCold,
+         {{"linkedin.com/in/jose-munoz José Muñoz", "linkedin.com/in/lukasz Łukasz Wiśniewski", "linkedin.com/in/zoe-bronte Zoë Brontë"},
+          QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (row 4).") + saveAsUtf8}},
+        {"a Windows-1250 file with Polish names",
+         "Imi\xEA i nazwisko,Profil,Zaproszenie,Wiadomo\x9C\xE6\r\n"
+         "\xA3ukasz Wi\x9Cniewski,https://www.linkedin.com/in/lukasz-wisniewski,Cze\x9C\xE6 \xA3ukasz,Kawa?\r\n"
+         "Anna Nowak,https://www.linkedin.com/in/anna-nowak,Dzie\xF1 dobry,Kawa?\r\n"
+         "Ewa Kowalska,https://www.linkedin.com/in/ewa-kowalska,Hi Ewa,Coffee?\r\n",
+         QStringLiteral("Profil"),
+         {{"linkedin.com/in/lukasz-wisniewski", "linkedin.com/in/anna-nowak", "linkedin.com/in/ewa-kowalska"}, QStringLiteral("Added 3 people to research.")},
+         MessageColumns{QStringLiteral("Imi\uFFFD i nazwisko"), QStringLiteral("Zaproszenie"), QStringLiteral("Wiadomo\uFFFD\uFFFD")},
+         {{"linkedin.com/in/ewa-kowalska Ewa Kowalska"},
+          QStringLiteral("Added 1 person to your shortlist with your messages. Skipped 2 rows: 2 with letters that can’t be read (rows 2, 3).") + saveAsUtf8}},
+        {"a Cyrillic Windows-1251 file",
+         "Name,URL,Connect,Cold\r\n\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2,https://www.linkedin.com/in/ivan-petrov,\xCF\xF0\xE8\xE2\xE5\xF2,Coffee?\r\n"
+         "Olga Ivanova,https://www.linkedin.com/in/olga-ivanova,Hi Olga,Coffee?\r\n"
+         "Dmitry,https://www.linkedin.com/in/\xE4\xEC\xE8\xF2\xF0\xE8\xE9,Hi,Coffee?\r\n",
+         QStringLiteral("URL"),
+         {{"linkedin.com/in/ivan-petrov", "linkedin.com/in/olga-ivanova"},
+          QStringLiteral("Added 2 people to research. Skipped 1 row: 1 with letters that can’t be read (row 4).") + saveAsUtf8},
+         connectAndCold,
+         {{"linkedin.com/in/olga-ivanova Olga Ivanova"},
+          QStringLiteral("Added 1 person to your shortlist with your messages. Skipped 2 rows: 2 with letters that can’t be read (rows 2, 4).") + saveAsUtf8}},
+        {"one trailing NUL byte",
+         QByteArray("Name,Link\nAda,https://www.linkedin.com/in/ada\n") + QByteArray(1, '\0'),
+         QStringLiteral("Link"),
+         {{"linkedin.com/in/ada"}, QStringLiteral("Added 1 person to research.")}},
     };
+}
+
+// What a test does on the screen right after the chooser's last Confirm, while the file is read.
+using WhileImporting = std::function<void(QWidget &screen)>;
+
+// The dialog's own Cancel button, as the founder who changed their mind clicks it.
+void cancel(QFileDialog *dialog)
+{
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+}
+
+bool showsFileDialog(const QWidget &screen)
+{
+    const QList<QFileDialog *> dialogs = screen.findChildren<QFileDialog *>();
+    return std::any_of(dialogs.begin(), dialogs.end(), [](const QFileDialog *dialog) { return dialog->isVisible(); });
 }
 
 class CsvImportFilesTest : public ResearchFixture
 {
 protected:
-    // The long list's import as its screen runs it: header, column choice, summary.
-    void importOnTheLongList(const QUrl &file, const ImportedFile &c)
+    void SetUp() override
     {
-        const auto viewModel = makeViewModel();
-        ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(file)));
-        const qsizetype column = viewModel->csvHeaders().indexOf(c.linkColumn);
-        ASSERT_GE(column, 0) << viewModel->csvHeaders().join(QLatin1Char('|')).toStdString();
-        ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(column)));
-        EXPECT_EQ(queuedPeople().join(QLatin1Char(' ')).toStdString(), c.people.join(QLatin1Char(' ')).toStdString());
-        EXPECT_EQ(viewModel->importSummary().toStdString(), c.summary.toStdString());
-        EXPECT_FALSE(viewModel->showError()) << viewModel->errorMessage().toStdString();
+        ResearchFixture::SetUp();
+        signUpFounderWithCompanyDetails();
     }
 
-    // The shortlist's "Upload CSV File" import.
-    void importOnTheShortlist(const QUrl &file, const ImportedFile &c)
+    // The chooser's rows named by the columns, clicked in order (the skip box first for four),
+    // each confirmed.
+    static void chooseColumns(QWidget *chooser, const QStringList &headers, const QStringList &columns)
     {
-        InvestorTableViewModel viewModel;
-        ProcessingQueueManager queue{ResearchQueueStore::shared(), nullptr};
-        InvestorTableImports imports{viewModel, queue, ResearchQueueStore::shared()};
-        QSignalSpy reports(&imports, &InvestorTableImports::importReported);
-        ASSERT_TRUE(runVoidTask(imports.loadCSVHeaders(file)));
-        const qsizetype column = viewModel.csvHeaders().indexOf(c.linkColumn);
-        ASSERT_GE(column, 0) << viewModel.csvHeaders().join(QLatin1Char('|')).toStdString();
-        ASSERT_TRUE(runVoidTask(imports.processCSVWithSelectedColumn(column)));
-        EXPECT_EQ(queuedPeople().join(QLatin1Char(' ')).toStdString(), c.people.join(QLatin1Char(' ')).toStdString());
-        ASSERT_FALSE(reports.isEmpty());
-        EXPECT_EQ(reports.last().first().toString().toStdString(), c.summary.toStdString());
+        if (columns.size() == 4)
+            QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("skipResearchToggle")), Qt::LeftButton);
+        for (const QString &column : columns) {
+            const qsizetype index = headers.indexOf(column);
+            ASSERT_GE(index, 0) << column.toStdString() << " is not among " << joined(headers);
+            QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_%1").arg(index)), Qt::LeftButton);
+            QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        }
+    }
+
+    // "Select CSV File" (or "Add More Investors" over a queue), the file dialog, the column chooser.
+    void importOnTheLongList(const QUrl &file, const QString &linkColumn, QString &line, const WhileImporting &whileImporting = {})
+    {
+        SidebarSelection selection;
+        CSVUploadView screen(&selection);
+        screen.controller()->setPythonCheck(pythonFound);
+        screen.resize(1200, 800);
+        screen.show();
+        const QString button = ResearchQueueStore::shared().entries().isEmpty() ? QStringLiteral("selectCsvFileButton") : QStringLiteral("addMoreInvestorsButton");
+        QTest::mouseClick(screen.findChild<QAbstractButton *>(button), Qt::LeftButton);
+        QFileDialog *dialog = FileDialogs::waitForActive();
+        ASSERT_NE(dialog, nullptr);
+        FileDialogs::accept(dialog, file.toLocalFile());
+        QWidget *chooser = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            chooser = QApplication::activeModalWidget();
+            return chooser && chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_0"));
+        })) << screen.controller()->viewModel()->errorMessage().toStdString();
+        ASSERT_NO_FATAL_FAILURE(chooseColumns(chooser, screen.controller()->viewModel()->csvHeaders(), {linkColumn}));
+        if (whileImporting) {
+            ASSERT_NO_FATAL_FAILURE(whileImporting(screen));
+        }
+        auto *summary = screen.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
+        ASSERT_TRUE(waitFor([&] { return summary->isVisibleTo(&screen) && !summary->message().startsWith(QStringLiteral("Reading")); }));
+        EXPECT_FALSE(screen.controller()->viewModel()->showError()) << screen.controller()->viewModel()->errorMessage().toStdString();
+        line = summary->message();
+    }
+
+    // "Add Investors", "Upload CSV File", the file dialog and the chooser: one column queues the
+    // links for research, four store the rows with the founder's messages.
+    void importOnTheShortlist(const QUrl &file, const QStringList &columns, QString &line, const WhileImporting &whileImporting = {})
+    {
+        InvestorTableView screen;
+        screen.resize(1400, 900);
+        screen.show();
+        ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }));
+        QTest::mouseClick(screen.findChild<QAbstractButton *>(QStringLiteral("addInvestorsButton")), Qt::LeftButton);
+        ASSERT_TRUE(screen.addInvestorsTriagePopup() && screen.addInvestorsTriagePopup()->isPresented());
+        QTest::mouseClick(screen.addInvestorsTriagePopup()->findChild<QAbstractButton *>(QStringLiteral("uploadCsvOption")), Qt::LeftButton);
+        QFileDialog *dialog = FileDialogs::waitForActive();
+        ASSERT_NE(dialog, nullptr);
+        FileDialogs::accept(dialog, file.toLocalFile());
+        ASSERT_TRUE(waitFor([&] { return screen.columnSelector() && screen.columnSelector()->isPresented(); }));
+        ASSERT_NO_FATAL_FAILURE(chooseColumns(screen.columnSelector(), screen.viewModel()->csvHeaders(), columns));
+        if (whileImporting) {
+            ASSERT_NO_FATAL_FAILURE(whileImporting(screen));
+        }
+        auto *notice = screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"));
+        const auto final = [&] {
+            const QString message = notice->message();
+            return !message.isEmpty() && !message.startsWith(QStringLiteral("Reading")) && !message.startsWith(QStringLiteral("Storing"));
+        };
+        ASSERT_TRUE(waitFor([&] { return final() && !screen.viewModel()->isLoading(); })) << notice->message().toStdString();
+        line = notice->message();
+    }
+
+    void expectQueued(const ImportedFile &c, const QString &line, const QString &summary)
+    {
+        EXPECT_EQ(joined(queuedPeople()), joined(c.queued.people));
+        EXPECT_EQ(line.toStdString(), summary.toStdString());
     }
 };
 
-TEST_F(CsvImportFilesTest, BothScreensQueueTheSamePeopleAndSayWhatTheySkipped)
+TEST_F(CsvImportFilesTest, EveryImportTakesTheRightPeopleAndSaysWhatItDid)
 {
-    signUpFounder();
     for (const ImportedFile &c : importedFiles()) {
         SCOPED_TRACE(c.what);
         const QUrl file = writeCsv(QStringLiteral("export.csv"), c.bytes);
+        QString line;
+        for (const bool twice : {false, true}) {
+            if (twice && c.queuedAgain.isEmpty())
+                break;
+            ASSERT_TRUE(twice || ResearchQueueStore::shared().clear());
+            ASSERT_NO_FATAL_FAILURE(importOnTheLongList(file, c.linkColumn, line));
+            expectQueued(c, line, twice ? c.queuedAgain : c.queued.summary);
+        }
+        for (const bool twice : {false, true}) {
+            if (twice && c.queuedAgain.isEmpty())
+                break;
+            ASSERT_TRUE(twice || ResearchQueueStore::shared().clear());
+            ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(file, {c.linkColumn}, line));
+            expectQueued(c, line, twice ? c.queuedAgain : c.queued.summary);
+        }
         ASSERT_TRUE(ResearchQueueStore::shared().clear());
-        importOnTheLongList(file, c);
-        ASSERT_TRUE(ResearchQueueStore::shared().clear());
-        importOnTheShortlist(file, c);
+        if (!c.messages)
+            continue;
+        const QStringList columns{c.linkColumn, c.messages->name, c.messages->connectionMessage, c.messages->coldMessage};
+        for (const bool twice : {false, true}) {
+            if (twice && c.storedAgain.isEmpty())
+                break;
+            ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(file, columns, line));
+            EXPECT_EQ(joined(storedPeople()), joined(c.stored.people));
+            EXPECT_EQ(line.toStdString(), (twice ? c.storedAgain : c.stored.summary).toStdString());
+        }
+        EXPECT_TRUE(ResearchQueueStore::shared().entries().isEmpty()) << "nothing stored with its messages is sent to research";
+        ASSERT_NO_FATAL_FAILURE(forgetStoredPeople());
     }
+}
+
+// People stored with the founder's own messages were never researched: a later research import
+// of the same people leaves them alone and says where they are.
+TEST_F(CsvImportFilesTest, PeopleStoredWithTheFoundersMessagesAreNotQueuedForResearchLater)
+{
+    const QUrl file = writeCsv(QStringLiteral("messages.csv"),
+                               "LinkedIn,Name,Connect,Cold\r\nhttps://www.linkedin.com/in/ada,Ada Quill,Hi Ada,Coffee?\r\n"
+                               "https://www.linkedin.com/in/bo,Bo Lind,Hi Bo,Tea?\r\n");
+    QString line;
+    ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(file, {QStringLiteral("LinkedIn"), QStringLiteral("Name"), QStringLiteral("Connect"), QStringLiteral("Cold")}, line));
+    ASSERT_EQ(line.toStdString(), "Added 2 people to your shortlist with your messages.");
+    const QUrl links = writeCsv(QStringLiteral("links.csv"), "Link\nhttps://linkedin.com/in/ada/\nhttps://www.linkedin.com/in/bo\nhttps://www.linkedin.com/in/cy\n");
+    ASSERT_NO_FATAL_FAILURE(importOnTheLongList(links, QStringLiteral("Link"), line));
+    EXPECT_EQ(line.toStdString(), "Added 1 person to research; 2 were already on your shortlist.");
+    EXPECT_EQ(queuedLinks(), QStringList{QStringLiteral("https://www.linkedin.com/in/cy")});
+    ASSERT_TRUE(ResearchQueueStore::shared().clear());
+    ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(links, {QStringLiteral("Link")}, line));
+    EXPECT_EQ(line.toStdString(), "Added 1 person to research; 2 were already on your shortlist.");
+}
+
+// One file at a time: while a file is read, neither screen opens the file dialog for another,
+// and once the import's line says what it did, the next file may come.
+TEST_F(CsvImportFilesTest, WhileAFileIsImportedNoOtherFileIsTaken)
+{
+    const QUrl file = writeCsv(QStringLiteral("messages.csv"), "LinkedIn,Name,Connect,Cold\r\nhttps://www.linkedin.com/in/ada,Ada Quill,Hi Ada,Coffee?\r\n");
+    QString line;
+    ASSERT_NO_FATAL_FAILURE(importOnTheLongList(file, QStringLiteral("LinkedIn"), line, [](QWidget &screen) {
+        auto *select = screen.findChild<QAbstractButton *>(QStringLiteral("selectCsvFileButton"));
+        EXPECT_FALSE(select->isEnabled());
+        QTest::mouseClick(select, Qt::LeftButton);
+        EXPECT_FALSE(showsFileDialog(screen));
+        auto *summary = screen.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
+        ASSERT_TRUE(waitFor([&] { return summary->message().startsWith(QStringLiteral("Added")); })) << summary->message().toStdString();
+        auto *addMore = screen.findChild<QAbstractButton *>(QStringLiteral("addMoreInvestorsButton"));
+        ASSERT_TRUE(waitFor([&] { return addMore->isVisibleTo(&screen) && addMore->isEnabled(); }));
+        QTest::mouseClick(addMore, Qt::LeftButton);
+        QFileDialog *dialog = FileDialogs::waitForActive();
+        ASSERT_NE(dialog, nullptr);
+        cancel(dialog);
+    }));
+    EXPECT_EQ(line.toStdString(), "Added 1 person to research.");
+    ASSERT_TRUE(ResearchQueueStore::shared().clear());
+
+    const auto uploadOption = [](QWidget &screen) {
+        auto &shortlist = static_cast<InvestorTableView &>(screen);
+        QTest::mouseClick(screen.findChild<QAbstractButton *>(QStringLiteral("addInvestorsButton")), Qt::LeftButton);
+        return shortlist.addInvestorsTriagePopup() ? shortlist.addInvestorsTriagePopup()->findChild<QAbstractButton *>(QStringLiteral("uploadCsvOption"))
+                                                   : nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(
+        file, {QStringLiteral("LinkedIn"), QStringLiteral("Name"), QStringLiteral("Connect"), QStringLiteral("Cold")}, line, [&](QWidget &screen) {
+            QAbstractButton *upload = uploadOption(screen);
+            ASSERT_NE(upload, nullptr);
+            EXPECT_FALSE(upload->isEnabled());
+            EXPECT_EQ(upload->findChild<QLabel *>(QStringLiteral("uploadCsvOptionDescription"))->text().toStdString(),
+                      "A file is being imported: wait until it says what it did");
+            QTest::mouseClick(upload, Qt::LeftButton);
+            EXPECT_FALSE(showsFileDialog(screen));
+            ASSERT_TRUE(waitFor([&] { return upload->isEnabled(); })) << "the upload comes back once the import has said what it did";
+            EXPECT_TRUE(screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"))->message().startsWith(QStringLiteral("Added")));
+            QTest::mouseClick(upload, Qt::LeftButton);
+            QFileDialog *dialog = FileDialogs::waitForActive();
+            ASSERT_NE(dialog, nullptr);
+            cancel(dialog);
+        }));
+    EXPECT_EQ(line.toStdString(), "Added 1 person to your shortlist with your messages.");
+    EXPECT_EQ(joined(storedPeople()), "linkedin.com/in/ada Ada Quill");
 }
 
 } // namespace csv_import_files

@@ -40,8 +40,8 @@ class InvestorTableViewModelTest : public ShortlistFixture
 };
 
 // Every row of a large shortlist loads (past the servers' 1000-row answers); archived rows and
-// rows without a reason never do; repeated profiles by case and spaces load once, the older one.
-TEST_F(InvestorTableViewModelTest, LoadsEveryRowButArchivedEmptyAndRepeatedOnes)
+// rows without a reason never do.
+TEST_F(InvestorTableViewModelTest, LoadsEveryRowButArchivedAndEmptyOnes)
 {
     signUpFounder();
     QList<QJsonObject> rows;
@@ -50,21 +50,37 @@ TEST_F(InvestorTableViewModelTest, LoadsEveryRowButArchivedEmptyAndRepeatedOnes)
     addProfiles(rows);
     addProfiles({QJsonObject{{QStringLiteral("name"), QStringLiteral("Archived")}, {QStringLiteral("archived"), true}},
                  QJsonObject{{QStringLiteral("name"), QStringLiteral("Empty reason")}, {QStringLiteral("reason"), QString()}},
-                 QJsonObject{{QStringLiteral("name"), QStringLiteral("No reason")}, {QStringLiteral("reason"), QJsonValue::Null}},
-                 QJsonObject{{QStringLiteral("name"), QStringLiteral("First copy")}, {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/Twice")},
-                             {QStringLiteral("created_at"), QStringLiteral("2026-01-01T00:00:00+00:00")}},
-                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Second copy")}, {QStringLiteral("profile_url"), QStringLiteral("  https://www.LINKEDIN.com/in/twice ")},
-                             {QStringLiteral("created_at"), QStringLiteral("2026-01-02T00:00:00+00:00")}}});
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("No reason")}, {QStringLiteral("reason"), QJsonValue::Null}}});
     InvestorTableViewModel model;
     EXPECT_TRUE(model.isLoading());
     ASSERT_TRUE(runVoidTask(model.loadInvestors(), std::chrono::seconds(60)));
     EXPECT_FALSE(model.isLoading());
     EXPECT_FALSE(model.error());
     const QStringList names = shortlistNames(model.investors());
-    EXPECT_EQ(names.size(), 2501);
-    EXPECT_TRUE(names.contains(QStringLiteral("First copy")));
-    for (const char *absent : {"Archived", "Empty reason", "No reason", "Second copy"})
+    EXPECT_EQ(names.size(), 2500);
+    for (int index : {0, 999, 1000, 2499})
+        EXPECT_TRUE(names.contains(QStringLiteral("Bulk %1").arg(index))) << index;
+    for (const char *absent : {"Archived", "Empty reason", "No reason"})
         EXPECT_FALSE(names.contains(QString::fromUtf8(absent))) << absent;
+}
+
+// Both servers keep one row per person; a hosted database whose locale folds fewer letters may
+// still answer two spellings of one link: the older row is shown once.
+TEST_F(InvestorTableViewModelTest, RepeatedProfilesLoadOnceTheOlderOne)
+{
+    signUpFounder();
+    FakeHttpServer server([](const FakeRequest &request) {
+        if (!request.path().endsWith(QStringLiteral("/linkedin_profiles")) || request.target.contains("headline"))
+            return FakeResponse::json(200, "[]");
+        return FakeResponse::json(200, R"([{"id":"a1","profile_url":"https://www.linkedin.com/in/J%C3%9CRGEN","name":"First copy","reason":"r"},
+                                           {"id":"a2","profile_url":"  https://www.LINKEDIN.com/in/j%c3%9crgen ","name":"Second copy","reason":"r"}])");
+    });
+    QTemporaryDir sessionDir;
+    BackendClient fakeClient(server.url(), QStringLiteral("anon"));
+    fakeClient.setSessionFilePath(sessionDir.filePath(QStringLiteral("session.json")));
+    InvestorTableViewModel model(nullptr, &fakeClient);
+    ASSERT_TRUE(runVoidTask(model.loadInvestors()));
+    EXPECT_EQ(shortlistNames(model.investors()), QStringList{QStringLiteral("First copy")});
 }
 
 TEST_F(InvestorTableViewModelTest, AFounderWithResultsReadyAndNoCustomerTypeSeesOnlyContactRows)

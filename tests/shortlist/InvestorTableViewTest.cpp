@@ -349,5 +349,10 @@ TEST_F(InvestorTableViewTest, AnUploadedFileEndsInOneLineSayingWhatItDid)
            2);
     ASSERT_TRUE(waitFor([&] { return screen->processingQueuePopup() && screen->processingQueuePopup()->isPresented(); }));
     EXPECT_EQ(notice->message().toStdString(), "Added 2 people to research.");
+    // The popup covers the screen's line: it says the same under its title.
+    auto *inPopup = screen->processingQueuePopup()->findChild<QLabel *>(QStringLiteral("queueImportSummary"));
+    ASSERT_NE(inPopup, nullptr);
+    EXPECT_TRUE(inPopup->isVisibleTo(screen->processingQueuePopup()));
+    EXPECT_EQ(inPopup->text().toStdString(), "Added 2 people to research.");
     EXPECT_EQ(ResearchQueueStore::shared().entries().size(), 2);
 }

@@ -8,6 +8,7 @@
 #include "services/research/LinkedInProfileLink.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/ShortlistedPeople.h"
 #include "support/RunTask.h"
 
 #include <QSignalSpy>
@@ -45,14 +46,14 @@ TEST(ManualLinkedInEntryTest, ChecksEachLinkAndHandsOverPendingEntriesInOrder)
     EXPECT_EQ(entry.addUrl(QStringLiteral("linkedin.com/in/bo (met at Slush)")), QString());
     EXPECT_EQ(entry.addUrl(QStringLiteral("https://www.linkedin.com/mwlite/in/bo")), ManualLinkedInEntry::repeatedLinkMessage);
     EXPECT_EQ(entry.addUrl(QStringLiteral("https://www.linkedin.com/mwlite/in/cy")), QString());
-    EXPECT_EQ(entry.addedUrls(), QStringList({"https://www.LinkedIn.com/in/Ada", "linkedin.com/in/bo", "https://www.linkedin.com/in/cy"}));
+    EXPECT_EQ(entry.addedUrls(), QStringList({"https://www.linkedin.com/in/Ada", "https://www.linkedin.com/in/bo", "https://www.linkedin.com/in/cy"}));
     const QList<InvestorData> records = entry.records();
     ASSERT_EQ(records.size(), 3);
-    EXPECT_EQ(records[1].linkedinLink, QStringLiteral("linkedin.com/in/bo"));
+    EXPECT_EQ(records[1].linkedinLink, QStringLiteral("https://www.linkedin.com/in/bo"));
     EXPECT_EQ(records[0].status, ConnectionStatus::Pending);
     EXPECT_NE(records[0].id, records[1].id);
     entry.removeUrl(0);
-    EXPECT_EQ(entry.addedUrls(), QStringList({"linkedin.com/in/bo", "https://www.linkedin.com/in/cy"}));
+    EXPECT_EQ(entry.addedUrls(), QStringList({"https://www.linkedin.com/in/bo", "https://www.linkedin.com/in/cy"}));
 }
 
 class ShortlistImportTest : public ShortlistFixture
@@ -87,7 +88,7 @@ TEST_F(ShortlistImportTest, TheResearchImportQueuesProfileLinksOfTheChosenColumn
     EXPECT_EQ(screen.viewModel.csvHeaders(), QStringList({"Name", "Profile, link"}));
     EXPECT_TRUE(screen.viewModel.showColumnSelectorPopup());
     ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSelectedColumn(1)));
-    EXPECT_EQ(queuedShortlistLinks(), QStringList({"https://www.linkedin.com/in/already", "https://www.linkedin.com/in/ada", "https://linkedin.com/in/bo"}));
+    EXPECT_EQ(queuedShortlistLinks(), QStringList({"https://www.linkedin.com/in/already", "https://www.linkedin.com/in/ada", "https://www.linkedin.com/in/bo"}));
     EXPECT_EQ(popup.size(), 1);
     EXPECT_EQ(reportedLines(reports), "Reading “links.csv”…||Reading “links.csv”…|Added 2 people to research; 2 were already there. "
                                       "Skipped 3 rows: 2 without a LinkedIn profile link, 1 LinkedIn page that isn’t a profile.");
@@ -153,14 +154,16 @@ TEST_F(ShortlistImportTest, TheSkipResearchImportStoresValidRowsThatShowAfterThe
     ASSERT_TRUE(runVoidTask(screen.imports.loadCSVHeaders(file)));
     ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSkipResearch({0, 1, 2, 3})));
     ASSERT_FALSE(reports.isEmpty());
-    EXPECT_EQ(reports.last().first().toString().toStdString(), "Added 1 investors with your messages; 4 rows were skipped.") << reportedLines(reports);
+    EXPECT_EQ(reports.last().first().toString().toStdString(), "Added 1 person to your shortlist with your messages. Skipped 4 rows: 1 without a "
+                                                               "LinkedIn profile link, 2 without a name or message, 1 with a quote that never closes (row 7).")
+        << reportedLines(reports);
     const QJsonArray rows = storedRows();
     ASSERT_EQ(rows.size(), 1);
     const QJsonObject row = rows.first().toObject();
     EXPECT_EQ(row.value(QStringLiteral("profile_url")).toString(), QStringLiteral("https://www.linkedin.com/in/ada"));
     EXPECT_EQ(row.value(QStringLiteral("linkedin_connection_request")).toString(), QStringLiteral("Hi Ada,\nglad to connect"));
     EXPECT_EQ(row.value(QStringLiteral("linkedin_coldoutreach")).toString(), QStringLiteral("Cold \"one\""));
-    EXPECT_EQ(row.value(QStringLiteral("reason")).toString(), SkipResearchRows::researchDoneByUser);
+    EXPECT_EQ(row.value(QStringLiteral("reason")).toString(), ShortlistedPeople::researchDoneByUser);
     EXPECT_DOUBLE_EQ(row.value(QStringLiteral("final_similarity_score")).toDouble(), 0.99);
     ASSERT_EQ(screen.viewModel.investors().size(), 1);
     EXPECT_EQ(screen.viewModel.investors().first().name, QStringLiteral("Ada Quill"));

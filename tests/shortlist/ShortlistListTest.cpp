@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -163,6 +164,45 @@ TEST_F(ShortlistListTest, TheListKeepsItsPlaceThroughQueueRefreshesAContactToggl
     clickOn(expanded, InvestorRowView::Hit::Expand);
     ASSERT_TRUE(waitFor([&] { return list()->visualRect(rows()->index(expanded)).height() == collapsedHeight; }));
     EXPECT_EQ(firstVisibleRow(), first);
+}
+
+// A shortlist too long to sort and measure at once is worked out on a worker: every row shows,
+// the search narrows it and widens it again, and a contact toggle changes its row in place.
+TEST_F(ShortlistListTest, ALongShortlistIsWorkedOutOnAWorkerAndKeepsItsPlace)
+{
+    signUpFounder();
+    const int count = ShortlistInputs::longShortlist + 20;
+    QList<QJsonObject> profiles;
+    for (int index = 0; index < count; ++index)
+        profiles.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Investor %1").arg(index, 5, 10, QLatin1Char('0'))}});
+    addProfiles(profiles);
+    showScreen();
+    ASSERT_TRUE(waitFor([&] { return screen->filteredInvestors().size() == count && rows()->investors().size() == count; }, std::chrono::seconds(60)));
+    EXPECT_EQ(rows()->investorAt(0).name, QStringLiteral("Investor 00000"));
+    EXPECT_EQ(rows()->investorAt(count - 1).name, QStringLiteral("Investor %1").arg(count - 1, 5, 10, QLatin1Char('0')));
+
+    auto *search = screen->findChild<QLineEdit *>(QStringLiteral("shortlistSearchField"));
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("investor 0001"));
+    ASSERT_TRUE(waitFor([&] { return rows()->investors().size() == 10; }, std::chrono::seconds(60)));
+    EXPECT_EQ(screen->filteredInvestors().size(), 10);
+    search->clear();
+    ASSERT_TRUE(waitFor([&] { return rows()->investors().size() == count; }, std::chrono::seconds(60)));
+
+    QScrollBar *bar = list()->verticalScrollBar();
+    for (int clicks = 0; firstVisibleRow() <= 50 && clicks < 1000; ++clicks)
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() * 9 / 10));
+    const int first = firstVisibleRow();
+    ASSERT_GT(first, 50);
+    const int offset = bar->value();
+    QSignalSpy resets(rows(), &QAbstractItemModel::modelReset);
+    const int contacted = first + 1;
+    const bool before = rows()->investorAt(contacted).reachedOut;
+    clickOn(contacted, InvestorRowView::Hit::Contact);
+    ASSERT_TRUE(waitFor([&] { return rows()->investorAt(contacted).reachedOut != before; }, std::chrono::seconds(60)));
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(firstVisibleRow(), first);
+    EXPECT_EQ(bar->value(), offset);
 }
 
 // A row opens the investor's detail sheet; of the three ways to close it, only the close control

@@ -18,6 +18,7 @@
 #include "services/research/ProcessingQueueManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/ShortlistedPeople.h"
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
 #include "ui/NoticeStrip.h"
@@ -228,10 +229,10 @@ TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAr
     ASSERT_TRUE(waitFor([&] { return screen.filteredInvestors().size() == links.size(); }));
     const auto *notice = screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"));
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->message(), u"Added 3 investors with your messages; 0 rows were skipped.");
+    EXPECT_EQ(notice->message(), u"Added 3 people to your shortlist with your messages.");
     for (const QString &link : links) {
         ASSERT_NE(shownInvestor(screen, link), nullptr) << link.toStdString();
-        EXPECT_EQ(storedRowOf(link).value(QStringLiteral("reason")).toString(), SkipResearchRows::researchDoneByUser);
+        EXPECT_EQ(storedRowOf(link).value(QStringLiteral("reason")).toString(), ShortlistedPeople::researchDoneByUser);
     }
     EXPECT_EQ(shownInvestor(screen, links[0])->name, QStringLiteral("Typed name 0"));
     EXPECT_TRUE(queuedLinks().isEmpty()) << "nothing was sent to research";
@@ -254,7 +255,7 @@ TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAr
     EXPECT_TRUE(screen.viewModel()->selectedInvestors().isEmpty());
     ASSERT_TRUE(waitFor([&] { return researchedToday() == 1; })) << screen.processingQueue()->statusMessage().toStdString();
     ASSERT_TRUE(waitFor([&] { return shownInvestor(screen, links[1]) && shownInvestor(screen, links[1])->name == researchedName; }));
-    EXPECT_NE(storedRowOf(links[1]).value(QStringLiteral("reason")).toString(), SkipResearchRows::researchDoneByUser);
+    EXPECT_NE(storedRowOf(links[1]).value(QStringLiteral("reason")).toString(), ShortlistedPeople::researchDoneByUser);
     ASSERT_NE(shownInvestor(screen, links[1]), nullptr);
     EXPECT_EQ(shownInvestor(screen, links[1])->name, researchedName);
     EXPECT_TRUE(shownInvestor(screen, links[0])->reachedOut) << "a rerun of one row leaves the others alone";

@@ -107,6 +107,14 @@ void DesktopBackdrop::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), sky);
 }
 
+QUrl writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return QUrl::fromLocalFile(file.fileName());
+}
+
 void settle(int milliseconds)
 {
     QElapsedTimer elapsed;

@@ -6,6 +6,8 @@
 #include <QMargins>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +45,9 @@ struct Registration
 bool signUpFounder();
 // Stores a filled-in founder profile (questionnaire answers included) for the signed-in user.
 bool storeFounderProfile();
+
+// Writes a file a screen imports into the folder; an empty link when it cannot be written.
+QUrl writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
 
 // Lets layouts, animations and deferred deletions settle before a picture is taken.
 void settle(int milliseconds = 200);

@@ -1,6 +1,9 @@
 #include "features/csv/CSVInvestorTableModel.h"
 
+#include "platform/BackgroundRelease.h"
 #include "ui/WebLinks.h"
+
+#include <utility>
 
 namespace {
 
@@ -41,18 +44,24 @@ bool CSVInvestorTableModel::sameLinks(const QList<CombinedProfileData> &rows) co
 
 void CSVInvestorTableModel::setRows(const QList<CombinedProfileData> &rows)
 {
+    if (m_rows.isSharedWith(rows))
+        return;
+    // The rows are shared with the list given, never copied; the rows replaced, which may be
+    // held by nothing else, are freed on a worker: either holds the window as long as the list is.
     if (!sameLinks(rows)) {
         beginResetModel();
-        m_rows = rows;
+        releaseInBackground(std::exchange(m_rows, rows));
         endResetModel();
         return;
     }
+    QList<qsizetype> changed;
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        const bool changed = !sameResearch(rows.at(row), m_rows.at(row));
-        m_rows[row] = rows.at(row);
-        if (changed)
-            Q_EMIT dataChanged(index(int(row), NameColumn), index(int(row), ShortReasonColumn));
+        if (!sameResearch(rows.at(row), m_rows.at(row)))
+            changed.append(row);
     }
+    releaseInBackground(std::exchange(m_rows, rows));
+    for (const qsizetype row : std::as_const(changed))
+        Q_EMIT dataChanged(index(int(row), NameColumn), index(int(row), ShortReasonColumn));
 }
 
 int CSVInvestorTableModel::rowCount(const QModelIndex &parent) const

@@ -31,7 +31,8 @@ public:
 
     explicit CSVInvestorTableModel(QObject *parent = nullptr);
 
-    // Takes the rows; rows that keep their links in the same order are updated in place.
+    // Takes the rows (shared, not copied); when they keep their links in the same order, only
+    // the rows whose research changed are announced.
     void setRows(const QList<CombinedProfileData> &rows);
     const QList<CombinedProfileData> &rows() const { return m_rows; }
 

@@ -241,6 +241,7 @@ void CSVUploadView::connectViewModel()
     connect(viewModel, &CSVUploadViewModel::popupsChanged, this, &CSVUploadView::refreshPopups);
     connect(viewModel, &CSVUploadViewModel::popupsChanged, m_batchLimitPopup, &BatchLimitPopupView::refreshCountdown);
     connect(viewModel, &CSVUploadViewModel::importStateChanged, this, &CSVUploadView::refreshSheets);
+    connect(viewModel, &CSVUploadViewModel::importStateChanged, this, &CSVUploadView::refreshImportControls);
 }
 
 void CSVUploadView::refreshLayout()
@@ -258,6 +259,16 @@ void CSVUploadView::refreshLayout()
     refreshImportSummary();
     refreshPopups();
     refreshSheets();
+    refreshImportControls();
+}
+
+void CSVUploadView::refreshImportControls()
+{
+    const CSVUploadViewModel *viewModel = m_controller->viewModel();
+    const bool accepts = !viewModel || !viewModel->isImporting();
+    m_uploadArea->setAcceptsFiles(accepts);
+    m_topButtons->setAddEnabled(accepts);
+    setAcceptDrops(accepts);
 }
 
 void CSVUploadView::refreshRows()

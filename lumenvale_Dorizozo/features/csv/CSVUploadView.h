@@ -54,6 +54,8 @@ private:
     void refreshImportSummary();
     void refreshPopups();
     void refreshSheets();
+    // The file pickers and the drop area are off while a file is read.
+    void refreshImportControls();
 
     CSVUploadController *m_controller;
     NoticeStrip *m_errorStrip = nullptr;

@@ -27,7 +27,7 @@ void GradientPillButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isDown() ? 0.85 : 1.0);
+    painter.setOpacity(!isEnabled() ? 0.5 : isDown() ? 0.85 : 1.0);
     QLinearGradient gradient(0, 0, width(), 0);
     gradient.setColorAt(0, Palette::accentOrange());
     gradient.setColorAt(1, Palette::accentOrangeDark());

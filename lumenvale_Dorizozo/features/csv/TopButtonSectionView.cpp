@@ -88,7 +88,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(isDown() ? 0.7 : 1.0);
+        painter.setOpacity(!isEnabled() ? 0.45 : isDown() ? 0.7 : 1.0);
         QPen dashed(Palette::coolGray(), 1, Qt::CustomDashLine);
         dashed.setDashPattern({4, 4});
         painter.setPen(dashed);
@@ -132,4 +132,9 @@ TopButtonSectionView::TopButtonSectionView(QWidget *parent)
 void TopButtonSectionView::setProcessing(bool isProcessing)
 {
     m_runButton->setRunning(isProcessing);
+}
+
+void TopButtonSectionView::setAddEnabled(bool enabled)
+{
+    m_addButton->setEnabled(enabled);
 }

@@ -14,6 +14,8 @@ public:
     explicit TopButtonSectionView(QWidget *parent = nullptr);
 
     void setProcessing(bool isProcessing);
+    // "Add More Investors" is off while another file is read.
+    void setAddEnabled(bool enabled);
 
 Q_SIGNALS:
     void startResearchRequested();

@@ -93,6 +93,7 @@ QWidget *UploadInterfaceView::buildPrompt()
     auto *select = new GradientPillButton(QStringLiteral("Select CSV File"), QStringLiteral("plus.circle.fill"), 12, 20, 44, prompt);
     select->setObjectName(QStringLiteral("selectCsvFileButton"));
     connect(select, &QPushButton::clicked, this, &UploadInterfaceView::selectFileRequested);
+    m_selectButton = select;
     layout->addWidget(select, 0, Qt::AlignHCenter);
     return prompt;
 }
@@ -173,6 +174,12 @@ void UploadInterfaceView::paintEvent(QPaintEvent *)
     painter.setPen(dashed);
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(area, uploadAreaRadius, uploadAreaRadius);
+}
+
+void UploadInterfaceView::setAcceptsFiles(bool accepts)
+{
+    m_selectButton->setEnabled(accepts);
+    setAcceptDrops(accepts);
 }
 
 void UploadInterfaceView::dragEnterEvent(QDragEnterEvent *event)

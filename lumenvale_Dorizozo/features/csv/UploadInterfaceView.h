@@ -15,6 +15,8 @@ class UploadInterfaceView : public QWidget
 public:
     explicit UploadInterfaceView(QWidget *parent = nullptr);
 
+    // Off while another file is read: the button is disabled and drops are not taken.
+    void setAcceptsFiles(bool accepts);
     bool isDragging() const { return m_isDragging; }
     void setDragging(bool dragging);
     QSize sizeHint() const override { return {600, 600}; }
@@ -39,4 +41,5 @@ private:
     double m_dragBlend = 0.0;
     QVariantAnimation *m_dragAnimation;
     QLabel *m_promptSymbol = nullptr;
+    QWidget *m_selectButton = nullptr;
 };

@@ -32,6 +32,7 @@ QPushButton *triageOption(const QString &name, const QString &symbol, const QStr
     texts->setSpacing(4);
     texts->addWidget(TextStyle::label(title, 16, QFont::DemiBold, Palette::inkBlack(), option));
     QLabel *explanation = TextStyle::label(description, 14, QFont::Normal, Palette::steelGray(), option);
+    explanation->setObjectName(name + QStringLiteral("Description"));
     explanation->setWordWrap(true);
     texts->addWidget(explanation);
     row->addLayout(texts, 1);
@@ -65,7 +66,9 @@ AddInvestorsTriagePopupView::AddInvestorsTriagePopupView(QWidget *host, std::fun
     auto *options = new QVBoxLayout;
     options->setSpacing(16);
     QPushButton *upload = triageOption(QStringLiteral("uploadCsvOption"), QStringLiteral("doc.text.fill"), QStringLiteral("Upload CSV File"),
-                                       QStringLiteral("Import multiple LinkedIn profiles from a CSV file"), card);
+                                       uploadDescription, card);
+    m_upload = upload;
+    m_uploadDescription = upload->findChild<QLabel *>(QStringLiteral("uploadCsvOptionDescription"));
     QPushButton *links = triageOption(QStringLiteral("addLinkedInLinksOption"), QStringLiteral("link.circle.fill"), QStringLiteral("Add LinkedIn Links"),
                                       QStringLiteral("Manually add individual LinkedIn profile URLs"), card);
     options->addWidget(upload);
@@ -84,4 +87,11 @@ AddInvestorsTriagePopupView::AddInvestorsTriagePopupView(QWidget *host, std::fun
     connect(upload, &QPushButton::clicked, this, [onUploadCSV] { onUploadCSV(); });
     connect(links, &QPushButton::clicked, this, [onAddLinkedInLinks] { onAddLinkedInLinks(); });
     connect(cancel, &QPushButton::clicked, this, [this] { setPresented(false); });
+}
+
+void AddInvestorsTriagePopupView::setUploadAvailable(bool available)
+{
+    m_upload->setEnabled(available);
+    m_upload->setCursor(available ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_uploadDescription->setText(available ? uploadDescription : importUnderWayDescription);
 }

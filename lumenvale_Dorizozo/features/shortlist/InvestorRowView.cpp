@@ -36,10 +36,11 @@ QRect investorRowCell(const QRect &row, Column column)
         .adjusted(0, InvestorRowView::verticalPadding, 0, -InvestorRowView::verticalPadding);
 }
 
-int profileBlockHeight(const Investor &investor)
+int profileBlockHeight(const Investor &investor, const InvestorRowView::MeasureFonts &fonts)
 {
-    const int nameLine = std::max(InvestorRowView::linkIconSize, QFontMetrics(investorRowBodyFont(InvestorRowView::isInactive(investor), QFont::Medium)).height());
-    return InvestorRowView::photoSize + investorRowProfileSpacing + nameLine + investorRowNameSpacing + ContactStatusTag::size(investor.status).height();
+    const QFontMetrics name(InvestorRowView::isInactive(investor) ? fonts.inactiveName : fonts.name);
+    const int nameLine = std::max(InvestorRowView::linkIconSize, name.height());
+    return InvestorRowView::photoSize + investorRowProfileSpacing + nameLine + investorRowNameSpacing + fonts.statusTagHeight;
 }
 
 int headlineHeight(const Investor &investor, bool expanded)
@@ -53,17 +54,17 @@ int locationHeight(const Investor &investor, bool expanded)
     return ExpandableText::wrappedHeight(investor.displayLocation, TextStyle::font(14), ShortlistColumns::columns().width(Column::Location), expanded ? 0 : 1);
 }
 
-int fitHeight(const Investor &investor)
+int fitHeight(const Investor &investor, const InvestorRowView::MeasureFonts &fonts)
 {
     switch (InvestorRowView::fitContent(investor)) {
     case InvestorRowView::FitContent::Keywords:
-        return KeywordFlowView::height(investor.matchingKeywords.mid(0, InvestorRowView::maximumKeywords));
+        return KeywordFlowView::height(investor.matchingKeywords.mid(0, InvestorRowView::maximumKeywords), fonts.keywords);
     case InvestorRowView::FitContent::Score:
         return 60;
     case InvestorRowView::FitContent::NoScore:
         break;
     }
-    return QFontMetrics(TextStyle::font(12)).height();
+    return QFontMetrics(fonts.noScore).height();
 }
 
 // The top of content of this height centred in the cell.
@@ -82,7 +83,7 @@ QRect expandableRect(const QRect &row, Column column, const QString &text, bool 
 void paintProfile(QPainter *painter, const QRect &row, const Investor &investor, const InvestorRowView::State &state)
 {
     const QRect cell = investorRowCell(row, Column::Profile);
-    const int top = centredTop(cell, profileBlockHeight(investor));
+    const int top = centredTop(cell, profileBlockHeight(investor, InvestorRowView::MeasureFonts()));
     const QRectF photo(cell.left(), top, InvestorRowView::photoSize, InvestorRowView::photoSize);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -125,7 +126,7 @@ void paintProfile(QPainter *painter, const QRect &row, const Investor &investor,
 void paintFit(QPainter *painter, const QRect &row, const Investor &investor, const InvestorRowView::State &state)
 {
     const QRect cell = investorRowCell(row, Column::Fit);
-    const int top = centredTop(cell, fitHeight(investor));
+    const int top = centredTop(cell, fitHeight(investor, InvestorRowView::MeasureFonts()));
     painter->save();
     painter->setClipRect(cell, Qt::IntersectClip);
     switch (InvestorRowView::fitContent(investor)) {
@@ -187,17 +188,31 @@ QString InvestorRowView::summaryText(const Investor &investor)
     return investor.profileSummary.value_or(investor.summary);
 }
 
+InvestorRowView::MeasureFonts::MeasureFonts()
+    : rowText(TextStyle::font(investorRowTextSize))
+    , name(investorRowBodyFont(false, QFont::Medium))
+    , inactiveName(investorRowBodyFont(true, QFont::Medium))
+    , noScore(TextStyle::font(12))
+    , statusTagHeight(ContactStatusTag::size(QString()).height())
+{
+}
+
+int InvestorRowView::collapsedHeight(const Investor &investor, const MeasureFonts &fonts)
+{
+    // Collapsed texts take at most two lines, less than the profile block: no layout needed.
+    const int twoLines = 2 * QFontMetrics(fonts.rowText).lineSpacing() + ExpandableText::spacing + ExpandableText::chevronRowHeight;
+    return std::max({profileBlockHeight(investor, fonts), fitHeight(investor, fonts), twoLines}) + 2 * verticalPadding;
+}
+
 int InvestorRowView::height(const Investor &investor, bool expanded)
 {
-    if (!expanded) {
-        // Collapsed texts take at most two lines, less than the profile block: no layout needed.
-        const int twoLines = 2 * QFontMetrics(TextStyle::font(investorRowTextSize)).lineSpacing() + ExpandableText::spacing + ExpandableText::chevronRowHeight;
-        return std::max({profileBlockHeight(investor), fitHeight(investor), twoLines}) + 2 * verticalPadding;
-    }
+    const MeasureFonts fonts;
+    if (!expanded)
+        return collapsedHeight(investor, fonts);
     const int reason = ExpandableText::height(reasonText(investor), ShortlistColumns::columns().width(Column::Reason), expanded, investorRowTextSize);
     const int summary = ExpandableText::height(summaryText(investor), ShortlistColumns::columns().width(Column::Summary), expanded, investorRowTextSize);
-    const int content = std::max({profileBlockHeight(investor), headlineHeight(investor, expanded), locationHeight(investor, expanded),
-                                  fitHeight(investor), reason, summary, 20});
+    const int content = std::max({profileBlockHeight(investor, fonts), headlineHeight(investor, expanded), locationHeight(investor, expanded),
+                                  fitHeight(investor, fonts), reason, summary, 20});
     return content + 2 * verticalPadding;
 }
 
@@ -212,7 +227,7 @@ QRect InvestorRowView::linkIconRect(const QRect &row, const Investor &investor)
     if (!WebLinks::linkFor(investor.linkedInUrl))
         return {};
     const QRect cell = investorRowCell(row, Column::Profile);
-    const int top = centredTop(cell, profileBlockHeight(investor));
+    const int top = centredTop(cell, profileBlockHeight(investor, MeasureFonts()));
     const int lineTop = top + photoSize + investorRowProfileSpacing;
     const int lineHeight = std::max(linkIconSize, QFontMetrics(investorRowBodyFont(isInactive(investor), QFont::Medium)).height());
     return QRect(cell.left(), lineTop + (lineHeight - linkIconSize) / 2, linkIconSize, linkIconSize);

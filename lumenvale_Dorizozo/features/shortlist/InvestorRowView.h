@@ -4,8 +4,10 @@
 // the parts a click can hit. Expanding a row only makes it taller.
 #pragma once
 
+#include "features/shortlist/KeywordFlowView.h"
 #include "models/Investor.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
@@ -46,7 +48,23 @@ public:
     static QString reasonText(const Investor &investor);
     static QString summaryText(const Investor &investor);
 
+    // The fonts a collapsed row is measured with, made once for a whole list: a font made anew
+    // asks the font database under the lock that the window's painting takes too, so a long list
+    // measured on a worker must not make them for every row.
+    struct MeasureFonts
+    {
+        MeasureFonts();
+        QFont rowText;
+        QFont name;
+        QFont inactiveName;
+        QFont noScore;
+        KeywordFlowView::Fonts keywords;
+        int statusTagHeight = 0;
+    };
+
     static int height(const Investor &investor, bool expanded);
+    // height() of the collapsed row, measured with these fonts.
+    static int collapsedHeight(const Investor &investor, const MeasureFonts &fonts);
     static void paint(QPainter *painter, const QRect &row, const Investor &investor, const State &state);
     static Hit hitTest(const QRect &row, const Investor &investor, bool expanded, const QPoint &point);
     // Where the contact toggle's thumb is drawn.

@@ -2,6 +2,7 @@
 
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "platform/BackgroundRelease.h"
+#include "platform/FlagHold.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
@@ -9,10 +10,18 @@
 #include "services/research/CsvLinkFile.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/ShortlistedPeople.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
+
+namespace {
+
+// The code both servers answer a second row for the same person with.
+const QString uniqueViolationCode = QStringLiteral("23505");
+
+} // namespace
 
 InvestorTableImports::InvestorTableImports(InvestorTableViewModel &viewModel, ProcessingQueueManager &queue, ResearchQueueStore &store,
                                            QObject *parent)
@@ -23,9 +32,27 @@ InvestorTableImports::InvestorTableImports(InvestorTableViewModel &viewModel, Pr
 {
 }
 
+bool InvestorTableImports::mayStartImport() const
+{
+    if (m_importing)
+        printConsoleLine(QStringLiteral("📊 CSV IMPORT: another file is being imported; this one waits for the founder to pick it again"));
+    return !m_importing;
+}
+
+void InvestorTableImports::setImporting(bool importing)
+{
+    if (m_importing == importing)
+        return;
+    m_importing = importing;
+    Q_EMIT importingChanged();
+}
+
 QCoro::Task<> InvestorTableImports::loadCSVHeaders(QUrl fileURL)
 {
+    if (!mayStartImport())
+        co_return;
     QPointer<InvestorTableImports> self(this);
+    const auto importEnds = holdFlag(this, &InvestorTableImports::setImporting);
     Q_EMIT importReported(CsvImportReport::readingSentence(fileURL));
     const CsvLinkFile::Contents file = co_await CsvLinkFile::readHeaderInBackground(fileURL);
     if (!self || !m_viewModel)
@@ -65,9 +92,20 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         printConsoleLine(QStringLiteral("Invalid column index selected: %1").arg(columnIndex));
         co_return;
     }
+    if (!mayStartImport())
+        co_return;
+    const auto importEnds = holdFlag(this, &InvestorTableImports::setImporting);
     const QUrl fileURL = *m_viewModel->pendingFileURL();
     Q_EMIT importReported(CsvImportReport::readingSentence(fileURL));
-    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(fileURL, columnIndex);
+    // People stored with the founder's own messages are on the shortlist already: not researched,
+    // and not to be queued for research over their messages.
+    BackendResult<QSet<QString>> storedWithMessages = co_await ShortlistedPeople::keys(ShortlistedPeople::Rows::StoredWithMessages);
+    if (!self || !m_viewModel)
+        co_return;
+    if (!storedWithMessages.ok())
+        printConsoleLine(QStringLiteral("⚠️ CSV IMPORT: could not read the rows stored with your messages: ") + storedWithMessages.error().description());
+    QSet<QString> onShortlist = storedWithMessages.ok() ? std::move(storedWithMessages).value() : QSet<QString>();
+    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(fileURL, columnIndex, std::move(onShortlist));
     if (!self || !m_viewModel)
         co_return;
     clearPendingImport();
@@ -92,11 +130,12 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
     releaseInBackground(std::move(added));
     printConsoleLine(QStringLiteral("📊 CSV IMPORT: ") + summary);
     Q_EMIT importReported(summary);
+    setImporting(false);
     if (!addedAnyone)
         co_return;
     co_await m_queue->updateQueueAndStartIfNeeded();
     if (self)
-        Q_EMIT processingQueuePopupRequested();
+        Q_EMIT processingQueuePopupRequested(summary);
 }
 
 qsizetype InvestorTableImports::addInvestorsToQueue(const QList<InvestorData> &entries)
@@ -112,7 +151,7 @@ QCoro::Task<> InvestorTableImports::handleManualInvestorsAdded(QList<InvestorDat
     addInvestorsToQueue(entries);
     co_await m_queue->updateQueueAndStartIfNeeded();
     if (self)
-        Q_EMIT processingQueuePopupRequested();
+        Q_EMIT processingQueuePopupRequested({});
 }
 
 QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColumns columns)
@@ -134,7 +173,22 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
         Q_EMIT importReported(InvestorTableViewModel::notAuthenticatedError);
         co_return;
     }
-    SkipResearchRows rows = co_await SkipResearchRows::readInBackground(*m_viewModel->pendingFileURL(), columns, user->id.toLower());
+    if (!mayStartImport())
+        co_return;
+    const auto importEnds = holdFlag(this, &InvestorTableImports::setImporting);
+    const QUrl fileURL = *m_viewModel->pendingFileURL();
+    Q_EMIT importReported(CsvImportReport::readingSentence(fileURL));
+    BackendResult<QSet<QString>> shortlisted = co_await ShortlistedPeople::keys(ShortlistedPeople::Rows::All);
+    if (!self || !m_viewModel)
+        co_return;
+    if (!shortlisted.ok()) {
+        const QString failure = QStringLiteral("Your shortlist couldn’t be read, so nothing was added: %1").arg(shortlisted.error().description());
+        printConsoleLine(QStringLiteral("❌ ") + failure);
+        Q_EMIT importReported(failure);
+        clearPendingImport();
+        co_return;
+    }
+    SkipResearchRows rows = co_await SkipResearchRows::readInBackground(fileURL, columns, user->id.toLower(), std::move(shortlisted).value());
     if (!self || !m_viewModel) {
         releaseInBackground(std::move(rows));
         co_return;
@@ -145,24 +199,35 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
         clearPendingImport();
         co_return;
     }
-    const qsizetype successes = co_await insertProfiles(rows);
+    co_await insertProfiles(rows);
     if (!self)
         co_return;
-    const qsizetype errors = rows.skipped + rows.inserts.size() - successes;
+    const QString summary = rows.report.sentence();
+    printConsoleLine(QStringLiteral("📊 Skip research processing completed: %1 successful, %2 errors")
+                         .arg(rows.report.added)
+                         .arg(rows.report.failed + rows.report.skippedRows()));
+    printConsoleLine(QStringLiteral("📊 CSV IMPORT: ") + summary);
     releaseInBackground(std::move(rows));
-    printConsoleLine(QStringLiteral("📊 Skip research processing completed: %1 successful, %2 errors").arg(successes).arg(errors));
-    Q_EMIT importReported(QStringLiteral("Added %1 investors with your messages; %2 rows were skipped.").arg(successes).arg(errors));
+    Q_EMIT importReported(summary);
     clearPendingImport();
-    co_await m_viewModel->loadInvestors();
+    setImporting(false);
+    if (m_viewModel)
+        co_await m_viewModel->loadInvestors();
 }
 
-QCoro::Task<qsizetype> InvestorTableImports::insertProfiles(const SkipResearchRows &rows)
+void InvestorTableImports::reportStoringProgress(qsizetype done, qsizetype total)
+{
+    Q_EMIT importReported(QStringLiteral("Storing %1 of %2 people with your messages…").arg(done).arg(total));
+}
+
+QCoro::Task<> InvestorTableImports::insertProfiles(SkipResearchRows &rows)
 {
     const QList<QJsonObject> &inserts = rows.inserts;
     const QStringList &links = rows.links;
+    CsvImportReport &report = rows.report;
     QPointer<InvestorTableImports> self(this);
-    qsizetype inserted = 0;
     for (qsizetype first = 0; first < inserts.size(); first += insertBatchSize) {
+        reportStoringProgress(first, inserts.size());
         const qsizetype count = std::min(insertBatchSize, inserts.size() - first);
         QJsonArray batch;
         for (qsizetype at = first; at < first + count; ++at)
@@ -171,9 +236,9 @@ QCoro::Task<qsizetype> InvestorTableImports::insertProfiles(const SkipResearchRo
         query.insert(batch).returningNothing();
         const BackendResult<QueryResponse> response = co_await query.execute();
         if (!self)
-            co_return inserted;
+            co_return;
         if (response.ok()) {
-            inserted += count;
+            report.added += count;
             for (qsizetype at = first; at < first + count; ++at)
                 printConsoleLine(QStringLiteral("✅ Successfully inserted profile for ") + links[at]);
             continue;
@@ -184,14 +249,18 @@ QCoro::Task<qsizetype> InvestorTableImports::insertProfiles(const SkipResearchRo
             single.insert(inserts[at]).returningNothing();
             const BackendResult<QueryResponse> one = co_await single.execute();
             if (!self)
-                co_return inserted;
+                co_return;
             if (one.ok()) {
-                ++inserted;
+                ++report.added;
                 printConsoleLine(QStringLiteral("✅ Successfully inserted profile for ") + links[at]);
+            } else if (one.error().code == uniqueViolationCode) {
+                // Stored meanwhile (another device, another import): the server keeps one row per person.
+                ++report.onShortlist;
+                printConsoleLine(QStringLiteral("ℹ️ A row for %1 is on the shortlist already").arg(links[at]));
             } else {
+                ++report.failed;
                 printConsoleLine(QStringLiteral("❌ Failed to insert profile for %1: %2").arg(links[at], one.error().description()));
             }
         }
     }
-    co_return inserted;
 }

@@ -14,7 +14,10 @@
 #include "features/shortlist/ShortlistStates.h"
 #include "features/shortlist/ShortlistTableModel.h"
 #include "models/Palette.h"
+#include "platform/BackgroundRelease.h"
+#include "platform/BulkWorkPool.h"
 #include "platform/NotificationCenter.h"
+#include "platform/WorkerResult.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ProcessingQueueManager.h"
@@ -41,6 +44,7 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -303,12 +307,8 @@ QWidget *InvestorTableView::footer()
 
 void InvestorTableView::connectModel()
 {
-    const auto rowsChanged = [this] {
-        countListedInvestors();
-        refreshRows();
-    };
-    connect(m_viewModel, &InvestorTableViewModel::investorsChanged, this, rowsChanged);
-    connect(m_viewModel, &InvestorTableViewModel::placeholdersChanged, this, rowsChanged);
+    connect(m_viewModel, &InvestorTableViewModel::investorsChanged, this, &InvestorTableView::refreshRows);
+    connect(m_viewModel, &InvestorTableViewModel::placeholdersChanged, this, &InvestorTableView::refreshRows);
     connect(m_viewModel, &InvestorTableViewModel::scoreSettingsChanged, this, &InvestorTableView::refreshRows);
     connect(m_viewModel, &InvestorTableViewModel::selectionChanged, this, [this] { m_model->setSelected(m_viewModel->selectedInvestors()); });
     connect(m_viewModel, &InvestorTableViewModel::isLoadingChanged, this, &InvestorTableView::refreshTableArea);
@@ -321,7 +321,11 @@ void InvestorTableView::connectModel()
         presentDailyLimitPopup();
     });
     connect(&ResearchQueueStore::shared(), &ResearchQueueStore::changed, this, &InvestorTableView::refreshRows);
-    connect(m_imports, &InvestorTableImports::processingQueuePopupRequested, this, &InvestorTableView::showProcessingQueuePopup);
+    connect(m_imports, &InvestorTableImports::processingQueuePopupRequested, this, [this](const QString &summary) {
+        showProcessingQueuePopup();
+        if (auto *popup = qobject_cast<ProcessingQueuePopupView *>(m_processingQueuePopup.data()))
+            popup->setImportSummary(summary);
+    });
     connect(m_imports, &InvestorTableImports::importReported, this, [this](const QString &message) {
         m_notice->setMessage(message);
         m_notice->setTone(NoticeStrip::Tone::Information);
@@ -355,18 +359,45 @@ void InvestorTableView::setSearchQuery(const QString &query)
     m_search->setText(query);
 }
 
-void InvestorTableView::countListedInvestors()
-{
-    m_listedInvestors = ShortlistFiltering::listedCount(m_viewModel->investors(), m_viewModel->temporaryProfileNotFoundEntries());
-}
-
 void InvestorTableView::refreshRows()
 {
+    ShortlistInputs inputs{m_viewModel->investors(), m_viewModel->temporaryProfileNotFoundEntries(), m_search->text(),
+                           ShortlistFiltering::ScoreSettings::of(*m_viewModel)};
+    const quint64 generation = ++m_rowsGeneration;
+    if (inputs.isLong()) {
+        workOutRowsInBackground(generation, std::move(inputs));
+        return;
+    }
+    showRows(ShortlistRows::of(inputs, m_shownRows, m_model->investors(), m_model->investorHeights()));
+}
+
+QCoro::Task<> InvestorTableView::workOutRowsInBackground(quint64 generation, ShortlistInputs inputs)
+{
+    QPointer<InvestorTableView> self(this);
+    ShortlistRows rows = co_await takeWorkerResult(
+        QtConcurrent::run(&bulkWorkPool(), &ShortlistRows::of, std::move(inputs), m_shownRows, m_model->investors(), m_model->investorHeights()));
+    // A later refresh works out its own rows: these may be held by nothing else.
+    if (!self || generation != m_rowsGeneration) {
+        releaseInBackground(std::move(rows));
+        co_return;
+    }
+    showRows(std::move(rows));
+}
+
+void InvestorTableView::showRows(ShortlistRows rows)
+{
+    // Worked out against rows shown before a row was expanded or collapsed: worked out again.
+    if (!rows.plan.isFor(m_model->investors(), m_model->investorHeights())) {
+        releaseInBackground(std::move(rows));
+        refreshRows();
+        return;
+    }
     const qsizetype before = m_filteredInvestors.size();
-    m_filteredInvestors = ShortlistFiltering::filteredInvestors(m_viewModel->investors(), m_viewModel->temporaryProfileNotFoundEntries(),
-                                                                m_search->text(), ShortlistFiltering::ScoreSettings::of(*m_viewModel));
+    m_filteredInvestors = rows.filtered;
+    m_listedInvestors = rows.listed;
+    m_shownRows = rows.withoutPlan();
     const bool processing = m_processingQueue->isProcessing();
-    m_model->setRows(m_filteredInvestors, processing ? m_processingQueue->queuedInvestors() : QList<InvestorData>());
+    m_model->setRows(std::move(rows.plan), processing ? m_processingQueue->queuedInvestors() : QList<InvestorData>());
     m_model->setSelected(m_viewModel->selectedInvestors());
     // A new number of rows is a new table: it starts again at the top.
     if (before != m_filteredInvestors.size())
@@ -498,6 +529,8 @@ void InvestorTableView::showAddInvestorsTriagePopup()
             showManualLinkedInEntryPopup();
         });
     m_triagePopup = popup;
+    popup->setUploadAvailable(!m_imports->isImporting());
+    connect(m_imports, &InvestorTableImports::importingChanged, popup, [this, popup] { popup->setUploadAvailable(!m_imports->isImporting()); });
     connect(popup, &OverlayHost::isPresentedChanged, popup, [popup](bool presented) {
         if (!presented)
             popup->deleteLater();

@@ -4,6 +4,7 @@
 // investor detail sheet.
 #pragma once
 
+#include "features/shortlist/ShortlistRows.h"
 #include "models/Investor.h"
 #include "ui/OverlayHost.h"
 #include "ui/NavigationPresence.h"
@@ -73,8 +74,10 @@ private:
     QWidget *errorCard();
     QWidget *footer();
     void connectModel();
-    void countListedInvestors();
+    // Works out the rows for the inputs now (on a worker for a long shortlist) and shows them.
     void refreshRows();
+    QCoro::Task<> workOutRowsInBackground(quint64 generation, ShortlistInputs inputs);
+    void showRows(ShortlistRows rows);
     void refreshTableArea();
     void refreshQueueControls();
     void showQueueOutcome();
@@ -95,6 +98,9 @@ private:
     QList<Investor> m_filteredInvestors;
     // The rows there are to show before the search and the score threshold.
     qsizetype m_listedInvestors = 0;
+    // What the inputs shown last gave; the refresh whose rows are worked out now.
+    ShortlistRows m_shownRows;
+    quint64 m_rowsGeneration = 0;
     int m_appearance = 0;
     NavigationPresence m_presence;
 

@@ -2,12 +2,19 @@
 
 #include "models/JsonRowReader.h"
 #include "models/SupabaseProfile.h"
+#include "platform/BackgroundRelease.h"
+#include "platform/BulkWorkPool.h"
+#include "platform/WorkerResult.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
 
 #include <QJsonArray>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -34,6 +41,16 @@ QList<SupabaseProfile> withoutRepeatedProfiles(const QList<SupabaseProfile> &row
         kept.append(row);
     }
     return kept;
+}
+
+QList<Investor> investorsOf(const QList<SupabaseProfile> &profiles)
+{
+    const QList<SupabaseProfile> kept = withoutRepeatedProfiles(profiles);
+    QList<Investor> investors;
+    investors.reserve(kept.size());
+    for (const SupabaseProfile &profile : kept)
+        investors.append(profile.toInvestor());
+    return investors;
 }
 
 } // namespace
@@ -160,7 +177,8 @@ QCoro::Task<> InvestorTableViewModel::loadInvestors()
         printInvestorTableError(*loaded.failure);
         setError(loaded.failure);
     } else {
-        m_investors = loaded.investors;
+        // The rows replaced may be held by nothing else: they go on a worker.
+        releaseInBackground(std::exchange(m_investors, loaded.investors));
         Q_EMIT investorsChanged();
         printConsoleLine(QStringLiteral("✅ [INVESTOR TABLE] COMPLETE: %1 investors ready").arg(m_investors.size()));
     }
@@ -200,16 +218,20 @@ QCoro::Task<InvestorTableViewModel::LoadedInvestors> InvestorTableViewModel::fet
         query.eq(QStringLiteral("contact"), true);
     // A stable order, so that paging past the row cap sees every row once.
     query.order(QStringLiteral("created_at")).order(QStringLiteral("id"));
-    const BackendResult<QJsonArray> rows = co_await query.selectAll(pageSize);
-    if (!rows.ok())
-        co_return LoadedInvestors{{}, rows.error().description()};
-    const Decoded<QList<SupabaseProfile>> profiles = decodeRowArray<SupabaseProfile>(rows.value(), &SupabaseProfile::fromJson);
-    if (!profiles)
-        co_return LoadedInvestors{{}, profiles.error().description()};
-    LoadedInvestors loaded;
-    const QList<SupabaseProfile> kept = withoutRepeatedProfiles(profiles.value());
-    loaded.investors.reserve(kept.size());
-    for (const SupabaseProfile &profile : kept)
-        loaded.investors.append(profile.toInvestor());
-    co_return loaded;
+    // Each page is parsed and decoded on a worker, and the rows become investors there: done
+    // here, a long shortlist held the window for seconds.
+    auto profiles = std::make_shared<QList<SupabaseProfile>>();
+    const BackendQuery::PageReader readPage = [profiles](const QByteArray &body) -> BackendResult<qsizetype> {
+        Decoded<QList<SupabaseProfile>> page = decodeRowArrayBody<SupabaseProfile>(body, &SupabaseProfile::fromJson);
+        if (!page)
+            return BackendError::decoding(page.error().description());
+        const qsizetype count = page->size();
+        profiles->append(std::move(page).value());
+        return count;
+    };
+    const BackendResult<void> read = co_await query.readAllPagesOnWorker(readPage, pageSize);
+    if (!read.ok())
+        co_return LoadedInvestors{{}, read.error().description()};
+    QList<Investor> investors = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &investorsOf, std::exchange(*profiles, {})));
+    co_return LoadedInvestors{std::move(investors), std::nullopt};
 }

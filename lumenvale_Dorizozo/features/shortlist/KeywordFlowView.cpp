@@ -17,24 +17,25 @@ constexpr int keywordChipPaddingX = 8;
 constexpr int keywordChipPaddingY = 4;
 constexpr int keywordSpacing = 4;
 
-QFont keywordChipFont()
-{
-    return TextStyle::font(11, QFont::Medium);
-}
-
 // The chip's text on one line, with one point of slack: an exact fit can still wrap after rounding.
-int keywordNaturalChipWidth(const QString &keyword)
+int keywordNaturalChipWidth(const QString &keyword, const QFontMetrics &chipMetrics)
 {
-    return QFontMetrics(keywordChipFont()).horizontalAdvance(keyword) + 1 + 2 * keywordChipPaddingX;
+    return chipMetrics.horizontalAdvance(keyword) + 1 + 2 * keywordChipPaddingX;
 }
 
-int keywordChipHeight(const QString &keyword, int chipWidth)
+int keywordChipHeight(const QString &keyword, int chipWidth, const QFont &chipFont)
 {
     const int textWidth = std::max(1, chipWidth - 2 * keywordChipPaddingX);
-    return ExpandableText::wrappedHeight(keyword, keywordChipFont(), textWidth, KeywordFlowView::maximumChipLines) + 2 * keywordChipPaddingY;
+    return ExpandableText::wrappedHeight(keyword, chipFont, textWidth, KeywordFlowView::maximumChipLines) + 2 * keywordChipPaddingY;
 }
 
 } // namespace
+
+KeywordFlowView::Fonts::Fonts()
+    : chip(TextStyle::font(11, QFont::Medium))
+    , more(TextStyle::font(10, QFont::Medium))
+{
+}
 
 QList<QStringList> KeywordFlowView::keywordRows(const QStringList &keywords)
 {
@@ -52,11 +53,12 @@ QList<QStringList> KeywordFlowView::keywordRows(const QStringList &keywords)
     return rows;
 }
 
-QList<int> KeywordFlowView::chipWidths(const QStringList &row)
+QList<int> KeywordFlowView::chipWidths(const QStringList &row, const Fonts &fonts)
 {
+    const QFontMetrics chipMetrics(fonts.chip);
     QList<int> widths;
     for (const QString &keyword : row)
-        widths.append(keywordNaturalChipWidth(keyword));
+        widths.append(keywordNaturalChipWidth(keyword, chipMetrics));
     // Narrowest first, each chip takes its width or an equal share of what is left, whichever is less.
     QList<int> order(widths.size());
     std::iota(order.begin(), order.end(), 0);
@@ -71,40 +73,41 @@ QList<int> KeywordFlowView::chipWidths(const QStringList &row)
     return widths;
 }
 
-int KeywordFlowView::rowHeight(const QStringList &row)
+int KeywordFlowView::rowHeight(const QStringList &row, const Fonts &fonts)
 {
-    const QList<int> widths = chipWidths(row);
+    const QList<int> widths = chipWidths(row, fonts);
     int tallest = 0;
     for (qsizetype index = 0; index < row.size(); ++index)
-        tallest = std::max(tallest, keywordChipHeight(row[index], widths[index]));
+        tallest = std::max(tallest, keywordChipHeight(row[index], widths[index], fonts.chip));
     return tallest;
 }
 
-int KeywordFlowView::height(const QStringList &keywords)
+int KeywordFlowView::height(const QStringList &keywords, const Fonts &fonts)
 {
     const QList<QStringList> rows = keywordRows(keywords);
     int total = std::max<int>(0, static_cast<int>(rows.size()) - 1) * keywordSpacing;
     for (const QStringList &row : rows)
-        total += rowHeight(row);
+        total += rowHeight(row, fonts);
     if (keywords.size() > maximumShown)
-        total += keywordSpacing + QFontMetrics(TextStyle::font(10, QFont::Medium)).height();
+        total += keywordSpacing + QFontMetrics(fonts.more).height();
     return total;
 }
 
 void KeywordFlowView::paint(QPainter *painter, const QPoint &topLeft, const QStringList &keywords)
 {
     painter->save();
-    painter->setClipRect(QRect(topLeft, QSize(width, height(keywords))), Qt::IntersectClip);
+    const Fonts fonts;
+    painter->setClipRect(QRect(topLeft, QSize(width, height(keywords, fonts))), Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing);
-    const QFont font = keywordChipFont();
+    const QFont &font = fonts.chip;
     int top = topLeft.y();
     for (const QStringList &row : keywordRows(keywords)) {
-        const QList<int> widths = chipWidths(row);
-        const int rowTall = rowHeight(row);
+        const QList<int> widths = chipWidths(row, fonts);
+        const int rowTall = rowHeight(row, fonts);
         int left = topLeft.x();
         for (qsizetype index = 0; index < row.size(); ++index) {
             // Each chip keeps its own height, centred in its row.
-            const int chipHeight = keywordChipHeight(row[index], widths[index]);
+            const int chipHeight = keywordChipHeight(row[index], widths[index], font);
             const QRect chip(left, top + (rowTall - chipHeight) / 2, widths[index], chipHeight);
             QPainterPath shape;
             shape.addRoundedRect(chip, 6, 6);
@@ -116,7 +119,7 @@ void KeywordFlowView::paint(QPainter *painter, const QPoint &topLeft, const QStr
         top += rowTall + keywordSpacing;
     }
     if (keywords.size() > maximumShown) {
-        painter->setFont(TextStyle::font(10, QFont::Medium));
+        painter->setFont(fonts.more);
         painter->setPen(Palette::steelGray());
         painter->drawText(QRect(topLeft.x(), top, width, QFontMetrics(painter->font()).height()), Qt::AlignLeft | Qt::AlignVCenter,
                           QStringLiteral("+%1 more").arg(keywords.size() - maximumShown));

@@ -3,6 +3,7 @@
 // A chip's text wraps onto at most two lines when its row is too narrow for it.
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QPoint>
 #include <QStringList>
@@ -16,12 +17,21 @@ public:
     static constexpr int maximumShown = 9;
     static constexpr int maximumChipLines = 2;
 
+    // The fonts of the chips and of "+N more". Measuring many rows with the same fonts asks the
+    // font database once, not for every chip.
+    struct Fonts
+    {
+        Fonts();
+        QFont chip;
+        QFont more;
+    };
+
     static QList<QStringList> keywordRows(const QStringList &keywords);
     // The chips' widths in one row: each its text's width when the row fits, otherwise the
     // narrow ones keep theirs and the wide ones share what is left equally.
-    static QList<int> chipWidths(const QStringList &row);
+    static QList<int> chipWidths(const QStringList &row, const Fonts &fonts = Fonts());
     // A row is as tall as its tallest chip.
-    static int rowHeight(const QStringList &row);
-    static int height(const QStringList &keywords);
+    static int rowHeight(const QStringList &row, const Fonts &fonts = Fonts());
+    static int height(const QStringList &keywords, const Fonts &fonts = Fonts());
     static void paint(QPainter *painter, const QPoint &topLeft, const QStringList &keywords);
 };

@@ -87,6 +87,12 @@ ProcessingQueuePopupView::ProcessingQueuePopupView(QWidget *host, ProcessingQueu
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header());
+    m_importSummary = TextStyle::label(QString(), 13, QFont::Normal, Palette::inkBlack(), card);
+    m_importSummary->setObjectName(QStringLiteral("queueImportSummary"));
+    m_importSummary->setWordWrap(true);
+    m_importSummary->setContentsMargins(24, 0, 24, 12);
+    m_importSummary->setVisible(false);
+    column->addWidget(m_importSummary);
     column->addWidget(queuePopupDivider(card));
     column->addWidget(body(), 1);
     column->addWidget(footer());
@@ -264,6 +270,12 @@ void ProcessingQueuePopupView::refresh()
     m_footer->setVisible(!queued.isEmpty());
     m_start->setVisible(!processing && !queued.isEmpty());
     m_forceStop->setVisible(processing);
+}
+
+void ProcessingQueuePopupView::setImportSummary(const QString &summary)
+{
+    m_importSummary->setText(summary);
+    m_importSummary->setVisible(!summary.isEmpty());
 }
 
 void ProcessingQueuePopupView::clearQueueAndStop()

@@ -27,6 +27,9 @@ public:
 
     // Reads the queue again (the popup follows the manager's changes by itself).
     void refresh();
+    // The line of the import that opened the popup, shown under its title while it is open
+    // (the popup covers the screen's own line); empty shows none.
+    void setImportSummary(const QString &summary);
     QListView *list() const { return m_list; }
 
 private:
@@ -39,6 +42,7 @@ private:
     QPointer<ProcessingQueueManager> m_queue;
     QLabel *m_status = nullptr;
     QLabel *m_progress = nullptr;
+    QLabel *m_importSummary = nullptr;
     QStackedWidget *m_body = nullptr;
     QListView *m_list = nullptr;
     QWidget *m_footer = nullptr;

@@ -1,69 +1,26 @@
 #include "features/shortlist/ShortlistTableModel.h"
 
 #include "features/shortlist/InvestorRowView.h"
+#include "features/shortlist/RowMergeKeys.h"
 #include "features/shortlist/ShortlistStates.h"
+#include "platform/BackgroundRelease.h"
 
 #include <QHash>
 
-#include <algorithm>
 #include <optional>
-#include <type_traits>
+#include <utility>
 
 namespace {
 
-QString rowKey(const Investor &investor)
-{
-    return investor.supabaseId();
-}
-
-QString rowKey(const InvestorData &queued)
+QString queuedKey(const InvestorData &queued)
 {
     return queued.linkedinLink;
 }
 
-bool sameRow(const Investor &shown, const Investor &wanted)
+bool queuedMergeable(const QList<InvestorData> &rows, const QList<InvestorData> &wanted)
 {
-    return shown.hasSameValues(wanted);
-}
-
-bool sameRow(const InvestorData &shown, const InvestorData &wanted)
-{
-    return shown == wanted;
-}
-
-// Where each row's key stands, or nothing when two rows share a key.
-template<typename Row>
-std::optional<QHash<QString, qsizetype>> positionsByKey(const QList<Row> &rows)
-{
-    QHash<QString, qsizetype> positions;
-    positions.reserve(rows.size());
-    for (qsizetype position = 0; position < rows.size(); ++position) {
-        const QString key = rowKey(rows.at(position));
-        if (positions.contains(key))
-            return std::nullopt;
-        positions.insert(key, position);
-    }
-    return positions;
-}
-
-// The rows can be merged in place when keys are unique and the rows both lists hold stand in
-// the same order in each: the merge then only removes, inserts and changes rows.
-template<typename Row>
-bool mergeable(const QList<Row> &rows, const QList<Row> &wanted)
-{
-    const std::optional<QHash<QString, qsizetype>> wantedPositions = positionsByKey(wanted);
-    if (!wantedPositions || !positionsByKey(rows))
-        return false;
-    qsizetype previous = -1;
-    for (const Row &row : rows) {
-        const auto found = wantedPositions->constFind(rowKey(row));
-        if (found == wantedPositions->cend())
-            continue;
-        if (found.value() < previous)
-            return false;
-        previous = found.value();
-    }
-    return true;
+    const std::optional<QHash<QString, qsizetype>> wantedPositions = RowMergeKeys::positionsByKey(wanted, &queuedKey);
+    return wantedPositions && RowMergeKeys::keptInOrder(rows, *wantedPositions, &queuedKey);
 }
 
 } // namespace
@@ -75,82 +32,121 @@ ShortlistTableModel::ShortlistTableModel(QObject *parent)
 
 void ShortlistTableModel::setRows(const QList<Investor> &investors, const QList<InvestorData> &queued)
 {
-    if (!mergeable(m_investors, investors) || !mergeable(m_queued, queued)) {
-        resetRows(investors, queued);
-        return;
-    }
-    mergeRows(m_investors, investors, 0, [](const Investor &shown, const Investor &wanted) { return sameRow(shown, wanted); });
-    mergeRows(m_queued, queued, static_cast<int>(m_investors.size()),
-              [](const InvestorData &shown, const InvestorData &wanted) { return sameRow(shown, wanted); });
-    setFillerCount(ShortlistStates::fillerRows(investors.size() + queued.size()));
+    setRows(ShortlistRowPlan::of(m_investors, m_investorHeights, investors), queued);
 }
 
-void ShortlistTableModel::resetRows(const QList<Investor> &investors, const QList<InvestorData> &queued)
+bool ShortlistTableModel::setRows(ShortlistRowPlan investors, const QList<InvestorData> &queued)
+{
+    if (!investors.isFor(m_investors, m_investorHeights))
+        return false;
+    // Held only here from now on, the shown rows change in place rather than being copied first.
+    investors.shown = {};
+    investors.shownHeights = {};
+    if (investors.reset || !queuedMergeable(m_queued, queued)) {
+        resetRows(std::move(investors), queued);
+        return true;
+    }
+    applyInvestorChanges(std::move(investors));
+    mergeQueuedRows(queued);
+    setFillerCount(ShortlistStates::fillerRows(m_investors.size() + m_queued.size()));
+    return true;
+}
+
+void ShortlistTableModel::resetRows(ShortlistRowPlan investors, const QList<InvestorData> &queued)
 {
     beginResetModel();
-    m_investors = investors;
-    m_investorHeights.clear();
-    m_investorHeights.reserve(investors.size());
-    for (const Investor &investor : investors)
-        m_investorHeights.append(investorHeight(investor));
+    // The rows replaced may be held by nothing else: they are freed on a worker.
+    releaseInBackground(std::exchange(m_investors, std::move(investors.rows)));
+    m_investorHeights = std::move(investors.heights);
+    measureExpandedRows();
     m_queued = queued;
-    m_fillers = ShortlistStates::fillerRows(investors.size() + queued.size());
+    m_fillers = ShortlistStates::fillerRows(m_investors.size() + queued.size());
     endResetModel();
 }
 
-template<typename Row, typename Same>
-void ShortlistTableModel::mergeRows(QList<Row> &rows, const QList<Row> &wanted, int offset, Same same)
+void ShortlistTableModel::applyInvestorChanges(ShortlistRowPlan investors)
 {
-    constexpr bool investorRows = std::is_same_v<Row, Investor>;
+    for (const auto &[first, last] : std::as_const(investors.removed)) {
+        beginRemoveRows({}, int(first), int(last));
+        m_investors.remove(first, last - first + 1);
+        m_investorHeights.remove(first, last - first + 1);
+        endRemoveRows();
+    }
+    for (const auto &[first, last] : std::as_const(investors.inserted)) {
+        beginInsertRows({}, int(first), int(last));
+        for (qsizetype row = first; row <= last; ++row) {
+            m_investors.insert(row, investors.rows.at(row));
+            m_investorHeights.insert(row, investors.heights.at(row));
+        }
+        endInsertRows();
+    }
+    // The same people in the same order now: the new values are taken whole.
+    const QList<int> heightsBefore = m_investorHeights;
+    releaseInBackground(std::exchange(m_investors, std::move(investors.rows)));
+    m_investorHeights = std::move(investors.heights);
+    for (const auto &[first, last] : std::as_const(investors.inserted)) {
+        for (qsizetype row = first; row <= last; ++row) {
+            if (isExpanded(m_investors.at(row).supabaseId()))
+                m_investorHeights[row] = investorHeight(m_investors.at(row));
+        }
+    }
+    for (const qsizetype row : std::as_const(investors.changed)) {
+        if (isExpanded(m_investors.at(row).supabaseId()))
+            m_investorHeights[row] = investorHeight(m_investors.at(row));
+        const QModelIndex changedIndex = index(int(row));
+        Q_EMIT dataChanged(changedIndex, changedIndex);
+        if (m_investorHeights.at(row) != heightsBefore.at(row))
+            Q_EMIT rowHeightChanged(changedIndex);
+    }
+}
+
+void ShortlistTableModel::measureExpandedRows()
+{
+    if (m_expanded.isEmpty())
+        return;
+    for (qsizetype row = 0; row < m_investors.size(); ++row) {
+        if (isExpanded(m_investors.at(row).supabaseId()))
+            m_investorHeights[row] = investorHeight(m_investors.at(row));
+    }
+}
+
+void ShortlistTableModel::mergeQueuedRows(const QList<InvestorData> &wanted)
+{
+    const int offset = static_cast<int>(m_investors.size());
     QSet<QString> wantedKeys;
     wantedKeys.reserve(wanted.size());
-    for (const Row &row : wanted)
-        wantedKeys.insert(rowKey(row));
+    for (const InvestorData &row : wanted)
+        wantedKeys.insert(queuedKey(row));
     // Gone rows leave in runs, from the bottom up so the positions above stay true.
-    for (qsizetype last = rows.size() - 1; last >= 0; --last) {
-        if (wantedKeys.contains(rowKey(rows.at(last))))
+    for (qsizetype last = m_queued.size() - 1; last >= 0; --last) {
+        if (wantedKeys.contains(queuedKey(m_queued.at(last))))
             continue;
         qsizetype first = last;
-        while (first > 0 && !wantedKeys.contains(rowKey(rows.at(first - 1))))
+        while (first > 0 && !wantedKeys.contains(queuedKey(m_queued.at(first - 1))))
             --first;
         beginRemoveRows({}, offset + int(first), offset + int(last));
-        rows.remove(first, last - first + 1);
-        if constexpr (investorRows)
-            m_investorHeights.remove(first, last - first + 1);
+        m_queued.remove(first, last - first + 1);
         endRemoveRows();
         last = first;
     }
     // What is left stands in the wanted order: new rows go in between, kept rows take the new values.
     qsizetype position = 0;
     for (qsizetype next = 0; next < wanted.size();) {
-        if (position < rows.size() && rowKey(rows.at(position)) == rowKey(wanted.at(next))) {
-            const bool changed = !same(rows.at(position), wanted.at(next));
-            rows[position] = wanted.at(next);
-            if (changed) {
-                const QModelIndex changedIndex = index(offset + int(position));
-                bool taller = false;
-                if constexpr (investorRows) {
-                    const int height = investorHeight(rows.at(position));
-                    taller = height != m_investorHeights.at(position);
-                    m_investorHeights[position] = height;
-                }
-                Q_EMIT dataChanged(changedIndex, changedIndex);
-                if (taller)
-                    Q_EMIT rowHeightChanged(changedIndex);
-            }
+        if (position < m_queued.size() && queuedKey(m_queued.at(position)) == queuedKey(wanted.at(next))) {
+            const bool changed = !(m_queued.at(position) == wanted.at(next));
+            m_queued[position] = wanted.at(next);
+            if (changed)
+                Q_EMIT dataChanged(index(offset + int(position)), index(offset + int(position)));
             ++position;
             ++next;
             continue;
         }
         qsizetype end = next;
-        while (end < wanted.size() && (position >= rows.size() || rowKey(rows.at(position)) != rowKey(wanted.at(end))))
+        while (end < wanted.size() && (position >= m_queued.size() || queuedKey(m_queued.at(position)) != queuedKey(wanted.at(end))))
             ++end;
         beginInsertRows({}, offset + int(position), offset + int(position + end - next - 1));
-        for (qsizetype added = next; added < end; ++added) {
-            rows.insert(position + added - next, wanted.at(added));
-            if constexpr (investorRows)
-                m_investorHeights.insert(position + added - next, investorHeight(wanted.at(added)));
-        }
+        for (qsizetype added = next; added < end; ++added)
+            m_queued.insert(position + added - next, wanted.at(added));
         endInsertRows();
         position += end - next;
         next = end;

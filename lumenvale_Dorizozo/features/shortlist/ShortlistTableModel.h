@@ -5,6 +5,7 @@
 // keeps its place and a refresh that changes nothing tells the view nothing.
 #pragma once
 
+#include "features/shortlist/ShortlistRowPlan.h"
 #include "models/Investor.h"
 #include "services/research/InvestorData.h"
 
@@ -22,6 +23,10 @@ public:
 
     // Takes these rows, announcing only what differs; the filler rows follow from the counts.
     void setRows(const QList<Investor> &investors, const QList<InvestorData> &queued);
+    // setRows() with the investor rows worked out already (on a worker, for a long list); false,
+    // changing nothing, when the plan was made against other rows than the ones shown now.
+    bool setRows(ShortlistRowPlan investors, const QList<InvestorData> &queued);
+    const QList<int> &investorHeights() const { return m_investorHeights; }
     const QList<Investor> &investors() const { return m_investors; }
     const QList<InvestorData> &queued() const { return m_queued; }
 
@@ -47,9 +52,11 @@ Q_SIGNALS:
     void rowHeightChanged(const QModelIndex &index);
 
 private:
-    template<typename Row, typename Same>
-    void mergeRows(QList<Row> &rows, const QList<Row> &wanted, int offset, Same same);
-    void resetRows(const QList<Investor> &investors, const QList<InvestorData> &queued);
+    void resetRows(ShortlistRowPlan investors, const QList<InvestorData> &queued);
+    void applyInvestorChanges(ShortlistRowPlan investors);
+    // The rows expanded are measured again: the plans measure every row collapsed.
+    void measureExpandedRows();
+    void mergeQueuedRows(const QList<InvestorData> &wanted);
     void setFillerCount(qsizetype fillers);
     void announceInvestorRows(const QSet<QString> &profileIds);
     int investorRow(const QString &profileId) const;

@@ -1,8 +1,11 @@
 #include "features/shortlist/SkipResearchRows.h"
 
+#include "platform/BulkWorkPool.h"
 #include "platform/WorkerResult.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/research/CsvFileText.h"
 #include "services/research/LinkedInProfileLink.h"
+#include "services/research/ShortlistedPeople.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -11,15 +14,15 @@
 
 namespace {
 
-SkipResearchRows readSkipResearchRows(const QUrl &fileURL, const SkipResearchRows::Columns &columns, const QString &userId)
+SkipResearchRows readSkipResearchRows(const QUrl &fileURL, const SkipResearchRows::Columns &columns, const QString &userId,
+                                      const QSet<QString> &shortlisted)
 {
-    return SkipResearchRows::fromContents(CsvLinkFile::read(fileURL), columns, userId);
+    return SkipResearchRows::fromContents(CsvLinkFile::read(fileURL), columns, userId, shortlisted);
 }
 
-void skipRow(SkipResearchRows &made, const QString &line)
+bool anyUnreadable(std::initializer_list<const QString *> cells)
 {
-    printConsoleLine(line);
-    ++made.skipped;
+    return std::any_of(cells.begin(), cells.end(), [](const QString *cell) { return CsvFileText::hasUnreadableLetters(*cell); });
 }
 
 } // namespace
@@ -34,38 +37,64 @@ qsizetype SkipResearchRows::Columns::highest() const
     return std::max({linkedIn, name, connectionMessage, coldMessage});
 }
 
-SkipResearchRows SkipResearchRows::fromContents(const CsvLinkFile::Contents &contents, const Columns &columns, const QString &userId)
+SkipResearchRows SkipResearchRows::fromContents(const CsvLinkFile::Contents &contents, const Columns &columns, const QString &userId,
+                                                const QSet<QString> &shortlisted)
 {
     SkipResearchRows made;
+    made.report.destination = CsvImportReport::Destination::Shortlist;
     if (!contents.table) {
         made.failure = contents.failure;
         return made;
     }
     const QList<CsvRecord> &rows = contents.table->rows;
     printConsoleLine(QStringLiteral("📊 Processing %1 rows with skip research").arg(rows.size()));
-    made.skipped = contents.table->unclosedQuoteRows.size();
+    made.report.unclosedQuoteRows = contents.table->unclosedQuoteRows;
     for (const qsizetype row : contents.table->unclosedQuoteRows)
         printConsoleLine(QStringLiteral("⚠️ Row %1 has a quote that never closes, skipping").arg(row));
     made.inserts.reserve(rows.size());
     made.links.reserve(rows.size());
+    QSet<QString> inFile;
+    inFile.reserve(rows.size());
     for (const CsvRecord &row : rows) {
         if (columns.highest() >= row.cells.size()) {
-            skipRow(made, QStringLiteral("⚠️ Row %1 missing required columns - has %2 columns, needs indices up to %3, skipping")
-                              .arg(row.row)
-                              .arg(row.cells.size())
-                              .arg(columns.highest()));
+            printConsoleLine(QStringLiteral("⚠️ Row %1 missing required columns - has %2 columns, needs indices up to %3, skipping")
+                                 .arg(row.row)
+                                 .arg(row.cells.size())
+                                 .arg(columns.highest()));
+            ++made.report.withoutTexts;
             continue;
         }
-        const std::optional<LinkedInProfileLink> profile = LinkedInProfileLink::parse(row.cells[columns.linkedIn]);
-        if (!profile) {
-            skipRow(made, QStringLiteral("⚠️ Row %1 has invalid LinkedIn URL: %2, skipping").arg(row.row).arg(row.cells[columns.linkedIn]));
-            continue;
-        }
+        const QString &link = row.cells[columns.linkedIn];
         const QString &name = row.cells[columns.name];
         const QString &connection = row.cells[columns.connectionMessage];
         const QString &cold = row.cells[columns.coldMessage];
+        // A letter read wrongly would be stored and later sent to the person as written.
+        if (anyUnreadable({&link, &name, &connection, &cold})) {
+            printConsoleLine(QStringLiteral("⚠️ Row %1 has letters that can't be read, skipping").arg(row.row));
+            made.report.unreadableRows.append(row.row);
+            continue;
+        }
+        LinkedInProfileLink::Refusal refusal = LinkedInProfileLink::Refusal::NotALinkedInLink;
+        const std::optional<LinkedInProfileLink> profile = LinkedInProfileLink::parse(link, &refusal);
+        if (!profile) {
+            printConsoleLine(QStringLiteral("⚠️ Row %1 has invalid LinkedIn URL: %2, skipping").arg(row.row).arg(link));
+            made.report.countRefusal(refusal);
+            continue;
+        }
         if (name.isEmpty() || connection.isEmpty() || cold.isEmpty()) {
-            skipRow(made, QStringLiteral("⚠️ Row %1 has empty required fields, skipping").arg(row.row));
+            printConsoleLine(QStringLiteral("⚠️ Row %1 has empty required fields, skipping").arg(row.row));
+            ++made.report.withoutTexts;
+            continue;
+        }
+        // A person's later rows count as already there, whether their first one is stored now
+        // or was on the shortlist before.
+        if (inFile.contains(profile->key())) {
+            ++made.report.alreadyThere;
+            continue;
+        }
+        inFile.insert(profile->key());
+        if (shortlisted.contains(profile->key())) {
+            ++made.report.onShortlist;
             continue;
         }
         made.inserts.append(profileInsert(userId, profile->link(), name, connection, cold));
@@ -74,9 +103,9 @@ SkipResearchRows SkipResearchRows::fromContents(const CsvLinkFile::Contents &con
     return made;
 }
 
-QCoro::Task<SkipResearchRows> SkipResearchRows::readInBackground(QUrl fileURL, Columns columns, QString userId)
+QCoro::Task<SkipResearchRows> SkipResearchRows::readInBackground(QUrl fileURL, Columns columns, QString userId, QSet<QString> shortlisted)
 {
-    co_return co_await takeWorkerResult(QtConcurrent::run(&readSkipResearchRows, fileURL, columns, userId));
+    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &readSkipResearchRows, fileURL, columns, userId, std::move(shortlisted)));
 }
 
 QJsonObject SkipResearchRows::profileInsert(const QString &userId, const QString &link, const QString &name, const QString &connectionMessage,
@@ -95,8 +124,8 @@ QJsonObject SkipResearchRows::profileInsert(const QString &userId, const QString
         {QStringLiteral("experiences"), notAvailable},
         {QStringLiteral("education"), notAvailable},
         {QStringLiteral("contact"), true},
-        {QStringLiteral("reason"), researchDoneByUser},
-        {QStringLiteral("short_reason"), researchDoneByUser},
+        {QStringLiteral("reason"), ShortlistedPeople::researchDoneByUser},
+        {QStringLiteral("short_reason"), ShortlistedPeople::researchDoneByUser},
         {QStringLiteral("outreach_status"), QStringLiteral("not contacted")},
         {QStringLiteral("archived"), false},
         {QStringLiteral("final_similarity_score"), 0.99},

@@ -1,6 +1,10 @@
 #include "platform/backend/BackendQuery.h"
 
+#include "platform/BulkWorkPool.h"
+#include "platform/WorkerResult.h"
 #include "platform/backend/BackendClient.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 QJsonArray QueryResponse::rows() const
 {
@@ -246,7 +250,57 @@ QCoro::Task<BackendResult<QJsonArray>> fetchPages(QPointer<BackendClient> client
     co_return all;
 }
 
+// The request of the page after `fetched` rows, or none when the select's limit is reached.
+std::optional<TableRequest> pageRequest(const TableRequest &request, qint64 fetched, qint64 pageSize)
+{
+    qint64 page = pageSize;
+    if (request.limit)
+        page = qMin(page, *request.limit - fetched);
+    if (page <= 0)
+        return std::nullopt;
+    TableRequest next = request;
+    next.offset = request.offset.value_or(0) + fetched;
+    next.limit = page;
+    return next;
+}
+
+QCoro::Task<BackendResult<QueryResponse>> executePage(QPointer<BackendClient> client, std::optional<TableRequest> request)
+{
+    if (!request)
+        co_return QueryResponse{};
+    co_return co_await BackendQuery(client, *request).execute();
+}
+
 } // namespace
+
+QCoro::Task<BackendResult<void>> BackendQuery::readAllPagesOnWorker(PageReader readPage, qint64 pageSize) const
+{
+    TableRequest request = m_request;
+    request.parseAnswer = false;
+    pageSize = qMax<qint64>(1, pageSize);
+    std::optional<TableRequest> page = pageRequest(request, 0, pageSize);
+    QCoro::Task<BackendResult<QueryResponse>> answer = executePage(m_client, page);
+    for (qint64 fetched = 0; page;) {
+        BackendResult<QueryResponse> received = co_await answer;
+        if (!received.ok())
+            co_return received.error();
+        // The next page is asked for while this one is read, as if this one were full.
+        const qint64 asked = *page->limit;
+        page = pageRequest(request, fetched + asked, pageSize);
+        answer = executePage(m_client, page);
+        BackendResult<qsizetype> read = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), readPage, std::move(received).value().body));
+        if (!read.ok()) {
+            (void)co_await answer;
+            co_return read.error();
+        }
+        fetched += read.value();
+        if (read.value() < asked) {
+            (void)co_await answer;
+            break;
+        }
+    }
+    co_return BackendResult<void>();
+}
 
 QCoro::Task<BackendResult<QueryResponse>> BackendQuery::execute() const
 {

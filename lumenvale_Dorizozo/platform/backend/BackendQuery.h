@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class BackendClient;
@@ -60,6 +61,7 @@ struct TableRequest
     QJsonValue body;                  // the row(s) of an insert or upsert, the values of an update
     QString onConflict;               // upsert: the conflict columns, comma-separated
     bool ignoreDuplicates = false;    // upsert: keep the existing row instead of merging
+    bool parseAnswer = true;          // false: the answer's body is left unparsed (QueryResponse::data null)
 };
 
 class BackendQuery
@@ -116,6 +118,12 @@ public:
     // A select of every matching row, fetched pageSize rows at a time until a short page
     // (servers answer at most 1000 rows per request). Give an order for a stable paging.
     QCoro::Task<BackendResult<QJsonArray>> selectAll(qint64 pageSize = 1000) const;
+    // Reads one page's answer (a JSON array of rows, unparsed) into what its caller keeps and
+    // says how many rows it held, or why it could not.
+    using PageReader = std::function<BackendResult<qsizetype>(const QByteArray &body)>;
+    // selectAll() for a table too long for the window to parse: each page's answer is handed to
+    // readPage on a worker thread, a page at a time and in order, while the next page is asked for.
+    QCoro::Task<BackendResult<void>> readAllPagesOnWorker(PageReader readPage, qint64 pageSize = 1000) const;
 
 private:
     QPointer<BackendClient> m_client;

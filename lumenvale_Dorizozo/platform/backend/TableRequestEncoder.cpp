@@ -238,6 +238,8 @@ BackendResult<QueryResponse> TableRequestEncoder::decode(const TableRequest &req
     QueryResponse answer;
     answer.httpStatus = response.status;
     answer.body = response.body;
+    if (!request.parseAnswer)
+        return answer;
     const auto data = parseJson(response.body);
     if (!data)
         return BackendError::decoding(QStringLiteral("The backend's answer for \"%1\" is not valid JSON.").arg(request.table));

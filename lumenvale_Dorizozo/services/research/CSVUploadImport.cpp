@@ -3,11 +3,13 @@
 #include "services/research/CSVUploadViewModel.h"
 
 #include "platform/BackgroundRelease.h"
+#include "platform/FlagHold.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/research/CsvColumnLinks.h"
 #include "services/research/CsvLinkFile.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/ShortlistedPeople.h"
 
 #include <QSet>
 
@@ -39,7 +41,12 @@ void CSVUploadViewModel::reportImportFailure(const QString &analyticsError, cons
 
 QCoro::Task<> CSVUploadViewModel::loadCSVHeaders(QUrl fileURL)
 {
+    if (m_isImporting) {
+        m_logger.info(QStringLiteral("Another file is being read; %1 is left alone").arg(fileURL.fileName()));
+        co_return;
+    }
     QPointer<CSVUploadViewModel> self(this);
+    const auto importEnds = holdFlag(this, &CSVUploadViewModel::setImporting);
     co_await AuthService::shared().checkSession();
     if (!self)
         co_return;
@@ -84,10 +91,23 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
         co_return;
     }
 
+    if (m_isImporting) {
+        m_logger.info(QStringLiteral("Another file is being read; the column choice waits"));
+        co_return;
+    }
     QPointer<CSVUploadViewModel> self(this);
+    const auto importEnds = holdFlag(this, &CSVUploadViewModel::setImporting);
     const QString chosenHeader = m_csvHeaders[columnIndex];
-    setImportSummary(CsvImportReport::readingSentence(m_pendingFileURL));
-    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(m_pendingFileURL, columnIndex);
+    const QUrl fileURL = m_pendingFileURL;
+    setImportSummary(CsvImportReport::readingSentence(fileURL));
+    // People the founder stored on the shortlist with their own messages are not researched over them.
+    BackendResult<QSet<QString>> storedWithMessages = co_await ShortlistedPeople::keys(ShortlistedPeople::Rows::StoredWithMessages);
+    if (!self)
+        co_return;
+    if (!storedWithMessages.ok())
+        m_logger.error(QStringLiteral("Could not read the rows stored with the founder's messages: %1").arg(storedWithMessages.error().description()));
+    QSet<QString> onShortlist = storedWithMessages.ok() ? std::move(storedWithMessages).value() : QSet<QString>();
+    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(fileURL, columnIndex, std::move(onShortlist));
     if (!self)
         co_return;
     setImportSummary({});
@@ -130,6 +150,14 @@ void CSVUploadViewModel::setImportSummary(const QString &summary)
         return;
     m_importSummary = summary;
     Q_EMIT importSummaryChanged();
+}
+
+void CSVUploadViewModel::setImporting(bool importing)
+{
+    if (m_isImporting == importing)
+        return;
+    m_isImporting = importing;
+    Q_EMIT importStateChanged();
 }
 
 void CSVUploadViewModel::dismissImportSummary()

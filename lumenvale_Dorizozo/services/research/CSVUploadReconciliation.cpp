@@ -6,6 +6,7 @@
 
 #include "models/JsonRowReader.h"
 #include "platform/BackgroundRelease.h"
+#include "platform/BulkWorkPool.h"
 #include "platform/CallStack.h"
 #include "platform/WorkerResult.h"
 #include "services/auth/AuthService.h"
@@ -263,7 +264,7 @@ QCoro::Task<> CSVUploadViewModel::applyResearchedProfiles(QList<SupabaseProfile>
     ReconciliationOutcome outcome;
     bool decided = false;
     for (int round = 0; round < workerRounds && !decided && snapshot.size() >= workerQueueSize; ++round) {
-        outcome = co_await takeWorkerResult(QtConcurrent::run(&decideReconciliation, snapshot, rows, tag));
+        outcome = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &decideReconciliation, snapshot, rows, tag));
         if (!self)
             co_return;
         decided = investors().isSharedWith(snapshot);

@@ -52,6 +52,7 @@ class CSVUploadViewModel : public QObject
     Q_PROPERTY(QStringList csvHeaders READ csvHeaders NOTIFY importStateChanged)
     Q_PROPERTY(QUrl pendingFileURL READ pendingFileURL NOTIFY importStateChanged)
     Q_PROPERTY(QString importSummary READ importSummary NOTIFY importSummaryChanged)
+    Q_PROPERTY(bool isImporting READ isImporting NOTIFY importStateChanged)
     Q_PROPERTY(qint64 currentBatchCount READ currentBatchCount WRITE setCurrentBatchCount NOTIFY countersChanged)
     Q_PROPERTY(qint64 dailyProcessedCount READ dailyProcessedCount WRITE setDailyProcessedCount NOTIFY countersChanged)
     Q_PROPERTY(qint64 remainingInBatch READ remainingInBatch NOTIFY countersChanged)
@@ -147,6 +148,9 @@ public:
     QUrl pendingFileURL() const { return m_pendingFileURL; }
     // The line that says what the last import did, until dismissed; empty when there is none.
     QString importSummary() const { return m_importSummary; }
+    // While a file is read (its header, or its rows until the import's line): no other file is
+    // taken meanwhile.
+    bool isImporting() const { return m_isImporting; }
     void dismissImportSummary();
     bool isCheckingSupabase() const { return m_isCheckingSupabase; }
     qint64 currentBatchCount() const { return m_currentBatchCount; }
@@ -259,6 +263,7 @@ private:
     void setImportState(const QStringList &headers, const QUrl &fileURL, bool showSelector);
     void reportImportFailure(const QString &analyticsError, const QString &shownMessage, const QString &logLine);
     void setImportSummary(const QString &summary);
+    void setImporting(bool importing);
     void appendBrowserLogLine(const QString &line);
     void logDecodingFailure(const DecodeError &error);
     void handleProfileFetchError(const QString &description);
@@ -323,6 +328,7 @@ private:
     QStringList m_csvHeaders;
     QUrl m_pendingFileURL;
     QString m_importSummary;
+    bool m_isImporting = false;
     bool m_isCheckingSupabase = false;
     qint64 m_currentBatchCount = 0;
     qint64 m_dailyProcessedCount = 0;

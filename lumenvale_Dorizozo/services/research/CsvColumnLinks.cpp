@@ -1,43 +1,23 @@
 #include "services/research/CsvColumnLinks.h"
 
+#include "platform/BulkWorkPool.h"
 #include "platform/WorkerResult.h"
+#include "services/research/CsvFileText.h"
 #include "services/research/LinkedInLinkNormalizers.h"
 #include "services/research/LinkedInProfileLink.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
-
 namespace {
 
-bool isPlainAscii(const QString &text)
+CsvColumnLinks readColumnLinks(const QUrl &fileURL, qsizetype columnIndex, const QSet<QString> &onShortlist)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar character) { return character.unicode() < 0x80; });
-}
-
-void countRefusal(CsvImportReport &report, LinkedInProfileLink::Refusal refusal)
-{
-    switch (refusal) {
-    case LinkedInProfileLink::Refusal::NotALinkedInLink:
-        ++report.withoutProfileLink;
-        return;
-    case LinkedInProfileLink::Refusal::NotAProfile:
-        ++report.notAProfile;
-        return;
-    case LinkedInProfileLink::Refusal::SalesNavigator:
-        ++report.salesNavigator;
-        return;
-    }
-}
-
-CsvColumnLinks readColumnLinks(const QUrl &fileURL, qsizetype columnIndex)
-{
-    return CsvColumnLinks::fromContents(CsvLinkFile::read(fileURL), columnIndex);
+    return CsvColumnLinks::fromContents(CsvLinkFile::read(fileURL), columnIndex, onShortlist);
 }
 
 } // namespace
 
-CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &contents, qsizetype columnIndex)
+CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &contents, qsizetype columnIndex, const QSet<QString> &onShortlist)
 {
     CsvColumnLinks links;
     if (!contents.table) {
@@ -46,20 +26,28 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
     }
     links.report.unclosedQuoteRows = contents.table->unclosedQuoteRows;
     links.index.reserve(contents.table->rows.size());
+    QSet<QString> seenOnShortlist;
     for (const CsvRecord &row : contents.table->rows) {
         const QString cell = row.cells.value(columnIndex);
-        if (contents.eightBit && !isPlainAscii(cell) && cell.contains(QLatin1String("linkedin"), Qt::CaseInsensitive)) {
-            ++links.report.unsureCharacters;
+        if (CsvFileText::hasUnreadableLetters(cell) && cell.contains(QLatin1String("linkedin"), Qt::CaseInsensitive)) {
+            links.report.unreadableRows.append(row.row);
             continue;
         }
         LinkedInProfileLink::Refusal refusal = LinkedInProfileLink::Refusal::NotALinkedInLink;
         const std::optional<LinkedInProfileLink> profile = LinkedInProfileLink::parse(cell, &refusal);
         if (!profile) {
-            countRefusal(links.report, refusal);
+            links.report.countRefusal(refusal);
             continue;
         }
         if (links.index.queuesPerson(profile->key())) {
             ++links.report.alreadyThere;
+            continue;
+        }
+        if (onShortlist.contains(profile->key())) {
+            // Once per person, as the queued ones: the person's later rows are already there.
+            const bool first = !seenOnShortlist.contains(profile->key());
+            seenOnShortlist.insert(profile->key());
+            ++(first ? links.report.onShortlist : links.report.alreadyThere);
             continue;
         }
         links.index.add(profile->link(), {profile->key(), normalizeLinkedInURL(profile->link())});
@@ -69,7 +57,7 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
     return links;
 }
 
-QCoro::Task<CsvColumnLinks> CsvColumnLinks::readInBackground(QUrl fileURL, qsizetype columnIndex)
+QCoro::Task<CsvColumnLinks> CsvColumnLinks::readInBackground(QUrl fileURL, qsizetype columnIndex, QSet<QString> onShortlist)
 {
-    co_return co_await takeWorkerResult(QtConcurrent::run(&readColumnLinks, fileURL, columnIndex));
+    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &readColumnLinks, fileURL, columnIndex, std::move(onShortlist)));
 }

@@ -1,6 +1,7 @@
 // The LinkedIn profiles in one column of a CSV file, as both imports queue them: one pending
-// entry per person (the first row naming them), with the rows skipped and why, and the
-// person's later rows counted as already there.
+// entry per person (the first row naming them, with the canonical link), with the rows skipped
+// and why, the person's later rows counted as already there, and the people on the shortlist
+// already left out.
 #pragma once
 
 #include "services/research/CombinedProfileData.h"
@@ -10,6 +11,7 @@
 #include "services/research/ResearchQueueIndex.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -27,7 +29,8 @@ struct CsvColumnLinks
     // Skipped rows and repeats in the file; added and what the queue already held are the caller's.
     CsvImportReport report;
 
-    static CsvColumnLinks fromContents(const CsvLinkFile::Contents &contents, qsizetype columnIndex);
+    // onShortlist: the keys of people with a row on the shortlist that is not to be queued.
+    static CsvColumnLinks fromContents(const CsvLinkFile::Contents &contents, qsizetype columnIndex, const QSet<QString> &onShortlist = {});
     // Reads the file and its column on a worker thread.
-    static QCoro::Task<CsvColumnLinks> readInBackground(QUrl fileURL, qsizetype columnIndex);
+    static QCoro::Task<CsvColumnLinks> readInBackground(QUrl fileURL, qsizetype columnIndex, QSet<QString> onShortlist);
 };

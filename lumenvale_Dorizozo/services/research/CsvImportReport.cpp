@@ -1,6 +1,6 @@
 #include "services/research/CsvImportReport.h"
 
-#include "services/research/LinkedInProfileLink.h"
+#include "services/research/CsvFileText.h"
 
 #include <QStringList>
 
@@ -9,22 +9,23 @@
 namespace {
 
 // Rows named in the sentence at most; a longer list ends in "…".
-constexpr qsizetype namedUnclosedRows = 3;
+constexpr qsizetype namedRowCount = 3;
 
 QString countOf(qsizetype count, const char *one, const char *many)
 {
     return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? one : many));
 }
 
-QString unclosedRowsText(const QList<qsizetype> &rows)
+// "2 with a quote that never closes (rows 3, 7)".
+QString namedRowsText(const QList<qsizetype> &rows, const QString &why)
 {
     QStringList named;
-    for (qsizetype at = 0; at < rows.size() && at < namedUnclosedRows; ++at)
+    for (qsizetype at = 0; at < rows.size() && at < namedRowCount; ++at)
         named.append(QString::number(rows[at]));
-    const QString more = rows.size() > namedUnclosedRows ? QStringLiteral(", …") : QString();
-    return QStringLiteral("%1 with a quote that never closes (%2 %3%4)")
+    const QString more = rows.size() > namedRowCount ? QStringLiteral(", …") : QString();
+    return QStringLiteral("%1 %2 (%3 %4%5)")
         .arg(rows.size())
-        .arg(rows.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows"), named.join(QStringLiteral(", ")), more);
+        .arg(why, rows.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows"), named.join(QStringLiteral(", ")), more);
 }
 
 QStringList skipReasons(const CsvImportReport &report)
@@ -36,11 +37,22 @@ QStringList skipReasons(const CsvImportReport &report)
         reasons.append(countOf(report.notAProfile, "LinkedIn page that isn’t a profile", "LinkedIn pages that aren’t profiles"));
     if (report.salesNavigator > 0)
         reasons.append(countOf(report.salesNavigator, "Sales Navigator link", "Sales Navigator links"));
-    if (report.unsureCharacters > 0)
-        reasons.append(QStringLiteral("%1 whose link has letters that may be misread").arg(report.unsureCharacters));
+    if (report.withoutTexts > 0)
+        reasons.append(QStringLiteral("%1 without a name or message").arg(report.withoutTexts));
+    if (!report.unreadableRows.isEmpty())
+        reasons.append(namedRowsText(report.unreadableRows, QStringLiteral("with letters that can’t be read")));
     if (!report.unclosedQuoteRows.isEmpty())
-        reasons.append(unclosedRowsText(report.unclosedQuoteRows));
+        reasons.append(namedRowsText(report.unclosedQuoteRows, QStringLiteral("with a quote that never closes")));
     return reasons;
+}
+
+QString addedText(const CsvImportReport &report)
+{
+    if (report.added == 0)
+        return QStringLiteral("No one new was added");
+    const QString people = countOf(report.added, "person", "people");
+    return report.destination == CsvImportReport::Destination::Research ? QStringLiteral("Added %1 to research").arg(people)
+                                                                          : QStringLiteral("Added %1 to your shortlist with your messages").arg(people);
 }
 
 } // namespace
@@ -52,7 +64,22 @@ QString CsvImportReport::readingSentence(const QUrl &file)
 
 qsizetype CsvImportReport::skippedRows() const
 {
-    return withoutProfileLink + notAProfile + salesNavigator + unsureCharacters + unclosedQuoteRows.size();
+    return withoutProfileLink + notAProfile + salesNavigator + withoutTexts + unreadableRows.size() + unclosedQuoteRows.size();
+}
+
+void CsvImportReport::countRefusal(LinkedInProfileLink::Refusal refusal)
+{
+    switch (refusal) {
+    case LinkedInProfileLink::Refusal::NotALinkedInLink:
+        ++withoutProfileLink;
+        return;
+    case LinkedInProfileLink::Refusal::NotAProfile:
+        ++notAProfile;
+        return;
+    case LinkedInProfileLink::Refusal::SalesNavigator:
+        ++salesNavigator;
+        return;
+    }
 }
 
 void CsvImportReport::countResearched(qsizetype researched)
@@ -64,9 +91,9 @@ void CsvImportReport::countResearched(qsizetype researched)
 
 QString CsvImportReport::sentence() const
 {
-    QString line = added > 0 ? QStringLiteral("Added %1 to research").arg(countOf(added, "person", "people")) : QStringLiteral("No one new was added");
+    QString line = addedText(*this);
     const qsizetype skipped = skippedRows();
-    if (added == 0 && alreadyThere == 0 && skipped == 0 && alreadyResearched > 0) {
+    if (added == 0 && alreadyThere == 0 && onShortlist == 0 && skipped == 0 && failed == 0 && alreadyResearched > 0) {
         line += alreadyResearched == 1 ? QStringLiteral(": the one person in the file was researched already")
                                        : QStringLiteral(": all %1 people in the file were researched already").arg(alreadyResearched);
     } else {
@@ -74,15 +101,19 @@ QString CsvImportReport::sentence() const
             line += QStringLiteral("; %1 already there").arg(countOf(alreadyThere, "was", "were"));
         if (alreadyResearched > 0)
             line += QStringLiteral("; %1 researched already").arg(countOf(alreadyResearched, "was", "were"));
+        if (onShortlist > 0)
+            line += QStringLiteral("; %1 already on your shortlist").arg(countOf(onShortlist, "was", "were"));
     }
     line += QLatin1Char('.');
+    if (failed > 0)
+        line += QStringLiteral(" %1 couldn’t be stored: import the file again to add them.").arg(countOf(failed, "person", "people"));
     if (skipped > 0)
         line += QStringLiteral(" Skipped %1: %2.").arg(countOf(skipped, "row", "rows"), skipReasons(*this).join(QStringLiteral(", ")));
-    else if (added == 0 && alreadyThere == 0 && alreadyResearched == 0)
+    else if (added == 0 && alreadyThere == 0 && alreadyResearched == 0 && onShortlist == 0 && failed == 0)
         line += QStringLiteral(" The file has no rows below its header.");
     if (salesNavigator > 0)
         line += QLatin1Char(' ') + LinkedInProfileLink::salesNavigatorSentence;
-    if (unsureCharacters > 0)
-        line += QStringLiteral(" Save the file as “CSV UTF-8” from your spreadsheet program and import it again.");
+    if (!unreadableRows.isEmpty())
+        line += QLatin1Char(' ') + CsvFileText::saveAsUtf8Advice;
     return line;
 }

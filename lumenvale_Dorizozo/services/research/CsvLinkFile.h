@@ -1,6 +1,5 @@
-// A CSV file of LinkedIn links as both imports read it: its bytes decoded (a byte-order mark
-// first, UTF-8 or UTF-16 of either order; then UTF-8; else the 8-bit Windows-1252 that
-// spreadsheet programs write when not asked for UTF-8) and read as a table.
+// A CSV file of LinkedIn links as both imports read it: its bytes decoded (CsvFileText) and read
+// as a table.
 #pragma once
 
 #include "services/research/CsvTable.h"
@@ -20,16 +19,13 @@ public:
     {
         std::optional<CsvTable> table;
         QString failure;
-        // Decoded as Windows-1252: only links written in plain ASCII can be trusted.
-        bool eightBit = false;
     };
 
     static constexpr qint64 maxFileBytes = 20 * 1024 * 1024;
     static inline const QString emptyFileMessage = QStringLiteral("CSV file is empty or contains only empty lines");
 
-    // A folder, a file over maxFileBytes, one holding NUL bytes without a UTF-16 byte-order mark
-    // (not text) or one without a record fails like one that cannot be opened, with a sentence
-    // that says which.
+    // A folder, a file over maxFileBytes, bytes that are not CSV text (CsvFileText) or a file
+    // without a record fails like one that cannot be opened, with a sentence that says which.
     static Contents read(const QUrl &fileURL);
     // read() on a worker thread, so a large file never blocks the window.
     static QCoro::Task<Contents> readInBackground(QUrl fileURL);

@@ -1,6 +1,7 @@
 #include "services/research/CsvReader.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -20,9 +21,10 @@ bool hasOnlyEmptyCells(const QStringList &cells)
 class CsvRecordScanner
 {
 public:
-    CsvRecordScanner(QStringView text, QChar separator)
+    CsvRecordScanner(QStringView text, QChar separator, qsizetype width)
         : m_text(text)
         , m_separator(separator)
+        , m_width(width)
     {
         if (m_text.startsWith(QChar(0xFEFF)))
             m_at = 1;
@@ -30,12 +32,13 @@ public:
 
     bool atEnd() const { return m_at >= m_text.size(); }
 
-    // The next record; false when a quote in it never closes, with unclosedRow set to the row
-    // where that quote opened and the scan moved on to the line after it.
+    // The next record; false when a quote in it cannot close within it, with unclosedRow set to
+    // the row where that quote opened and the scan moved on to the line after it.
     bool next(CsvRecord &record, qsizetype &unclosedRow)
     {
         record.row = m_line;
         record.cells.clear();
+        m_spanningQuote.reset();
         QString cell;
         bool mayOpenQuote = true;
         while (!atEnd()) {
@@ -60,10 +63,22 @@ public:
             }
         }
         record.cells.append(cell.trimmed());
+        if (m_spanningQuote && m_width > 0 && record.cells.size() != m_width) {
+            unclosedRow = m_spanningQuote->line;
+            moveToLineAfter(m_spanningQuote->position, m_spanningQuote->line);
+            return false;
+        }
         return true;
     }
 
 private:
+    // Where a quoted cell that runs over several lines opened.
+    struct QuoteOpening
+    {
+        qsizetype position = 0;
+        qsizetype line = 0;
+    };
+
     void skipLineBreak()
     {
         if (m_text[m_at] == QLatin1Char('\r') && m_at + 1 < m_text.size() && m_text[m_at + 1] == QLatin1Char('\n'))
@@ -73,14 +88,14 @@ private:
     }
 
     // A closing quote that ends a cell written over several lines is followed by the end of the
-    // cell; any other character means the quote opened a cell that never closed and this one
-    // opens the next cell's quotes.
+    // cell, spaces aside; any other text means the quote opened a cell that never closed and
+    // this one is a character of a later cell (an inch mark, a nickname in quotes).
     bool closesCell(bool spannedLines) const
     {
-        if (!spannedLines || atEnd())
-            return true;
-        const QChar after = m_text[m_at];
-        return after == m_separator || isCsvLineBreak(after) || after.isSpace();
+        qsizetype at = m_at;
+        while (spannedLines && at < m_text.size() && m_text[at] != m_separator && !isCsvLineBreak(m_text[at]) && m_text[at].isSpace())
+            ++at;
+        return !spannedLines || at >= m_text.size() || m_text[at] == m_separator || isCsvLineBreak(m_text[at]);
     }
 
     bool readQuotedCell(QString &cell, qsizetype &unclosedRow)
@@ -103,6 +118,8 @@ private:
                 break;
             }
             if (isCsvLineBreak(character)) {
+                if (!m_spanningQuote)
+                    m_spanningQuote = QuoteOpening{openedAt, openedLine};
                 skipLineBreak();
                 cell.append(QLatin1Char('\n'));
                 spannedLines = true;
@@ -128,16 +145,18 @@ private:
 
     QStringView m_text;
     QChar m_separator;
+    qsizetype m_width;
+    std::optional<QuoteOpening> m_spanningQuote;
     qsizetype m_at = 0;
     qsizetype m_line = 1;
 };
 
 } // namespace
 
-CsvRecords CsvReader::read(QStringView text, QChar separator, qsizetype maxRecords)
+CsvRecords CsvReader::read(QStringView text, QChar separator, qsizetype maxRecords, qsizetype width)
 {
     CsvRecords result;
-    CsvRecordScanner scanner(text, separator);
+    CsvRecordScanner scanner(text, separator, width);
     CsvRecord record;
     while (!scanner.atEnd() && (maxRecords < 0 || result.records.size() < maxRecords)) {
         qsizetype unclosedRow = 0;

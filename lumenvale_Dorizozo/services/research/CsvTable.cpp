@@ -1,5 +1,7 @@
 #include "services/research/CsvTable.h"
 
+#include "services/research/LinkedInProfileLink.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -34,6 +36,39 @@ CsvShape commonShapeOf(const QList<CsvRecord> &records)
     return shape;
 }
 
+// A header names at least two of its columns (the one of a one-column table).
+bool namesColumns(const CsvRecord &record, qsizetype width)
+{
+    const auto named = std::count_if(record.cells.cbegin(), record.cells.cend(), [](const QString &cell) { return !cell.isEmpty(); });
+    return named >= std::min<qsizetype>(2, width);
+}
+
+qsizetype headerIndexOf(const QList<CsvRecord> &records, qsizetype width)
+{
+    const qsizetype shortest = width > 1 ? std::max<qsizetype>(2, width - 1) : 1;
+    for (qsizetype at = 0; at < records.size(); ++at) {
+        const CsvRecord &record = records[at];
+        if (record.cells.size() < shortest || !namesColumns(record, width))
+            continue;
+        if (record.cells.size() < width && at + 1 < records.size()) {
+            const QStringList &below = records[at + 1].cells;
+            if (below.size() >= width && !below[width - 1].isEmpty())
+                continue;
+        }
+        return at;
+    }
+    return -1;
+}
+
+// A record holding a profile link is a row of data, whatever its place in the file.
+bool holdsProfileLink(const CsvRecord &record)
+{
+    return std::any_of(record.cells.cbegin(), record.cells.cend(), [](const QString &cell) {
+        LinkedInProfileLink::Refusal refusal = LinkedInProfileLink::Refusal::NotALinkedInLink;
+        return LinkedInProfileLink::parse(cell, &refusal).has_value() || refusal == LinkedInProfileLink::Refusal::SalesNavigator;
+    });
+}
+
 } // namespace
 
 CsvTable CsvTable::fromText(QStringView text)
@@ -49,16 +84,16 @@ CsvTable CsvTable::fromText(QStringView text)
             first = false;
         }
     }
-    CsvRecords records = CsvReader::read(text, table.separator);
-    const qsizetype headerWidth = shape.width > 1 ? std::max<qsizetype>(2, shape.width - 1) : 1;
-    const auto header = std::find_if(records.records.cbegin(), records.records.cend(),
-                                     [headerWidth](const CsvRecord &record) { return record.cells.size() >= headerWidth; });
-    if (header == records.records.cend())
+    CsvRecords records = CsvReader::read(text, table.separator, -1, shape.width > 1 ? shape.width : 0);
+    const qsizetype header = headerIndexOf(records.records, shape.width);
+    if (header < 0)
         return table;
-    table.header = *header;
-    table.rows = QList<CsvRecord>(header + 1, records.records.cend());
+    table.header = records.records[header];
+    table.hasHeaderRow = !holdsProfileLink(table.header);
+    table.rows = records.records.mid(table.hasHeaderRow ? header + 1 : header);
+    const qsizetype firstDataRow = table.hasHeaderRow ? table.header.row + 1 : table.header.row;
     for (const qsizetype row : std::as_const(records.unclosedQuoteRows)) {
-        if (row > table.header.row)
+        if (row >= firstDataRow)
             table.unclosedQuoteRows.append(row);
     }
     return table;

@@ -11,20 +11,13 @@ namespace {
 using Refusal = LinkedInProfileLink::Refusal;
 
 const QString profileKeyPrefix = QStringLiteral("linkedin.com/in/");
-const QString rewrittenProfilePrefix = QStringLiteral("https://www.linkedin.com/in/");
+const QString canonicalProfilePrefix = QStringLiteral("https://www.linkedin.com/in/");
 
 // A link's parts after a strict read: the lower-cased host and the path (without query or fragment).
 struct LinkParts
 {
     QString host;
     QString path;
-};
-
-// The profile name a path gives and whether the path was the plain "/in/<name>" form.
-struct ProfileName
-{
-    QString name;
-    bool plain = false;
 };
 
 QString firstWordOf(const QString &text)
@@ -110,16 +103,17 @@ std::optional<QString> legacyProfileName(const QStringList &segments)
     return segments[1] + QLatin1Char('-') + segments[4] + segments[3] + segments[2];
 }
 
-std::optional<ProfileName> profileNameOf(const QStringList &segments, Refusal &refusal)
+// The profile name a path gives, as written there.
+std::optional<QString> profileNameOf(const QStringList &segments, Refusal &refusal)
 {
     const QString first = segments.value(0).toLower();
     if (first == QLatin1String("in"))
-        return ProfileName{segments.value(1), endsAfter(segments, 2)};
+        return segments.value(1);
     if (first == QLatin1String("mwlite") && segments.value(1).toLower() == QLatin1String("in"))
-        return ProfileName{segments.value(2), false};
+        return segments.value(2);
     if (first == QLatin1String("pub")) {
         if (const std::optional<QString> legacy = legacyProfileName(segments))
-            return ProfileName{*legacy, false};
+            return legacy;
     }
     refusal = first == QLatin1String("sales") ? Refusal::SalesNavigator : Refusal::NotAProfile;
     return std::nullopt;
@@ -161,16 +155,15 @@ std::optional<LinkedInProfileLink> LinkedInProfileLink::parse(const QString &tex
     const QStringList segments = parts->path.mid(1).split(QLatin1Char('/'));
     if (hasUnsafeSegment(segments))
         return refuse();
-    const std::optional<ProfileName> profile = profileNameOf(segments, why);
-    if (!profile)
+    const std::optional<QString> name = profileNameOf(segments, why);
+    if (!name)
         return refuse();
-    const QString decoded = QUrl::fromPercentEncoding(profile->name.toUtf8());
+    const QString decoded = QUrl::fromPercentEncoding(name->toUtf8());
     if (!isProfileName(decoded)) {
         why = Refusal::NotAProfile;
         return refuse();
     }
-    QString link = profile->plain ? written : rewrittenProfilePrefix + profile->name;
-    return LinkedInProfileLink(std::move(link), profileKeyPrefix + decoded.toLower());
+    return LinkedInProfileLink(canonicalProfilePrefix + *name, profileKeyPrefix + decoded.toLower());
 }
 
 QString LinkedInProfileLink::keyOf(const QString &link)

@@ -1,6 +1,6 @@
-// A LinkedIn member profile link as the imports, typed links and research accept it: the link
-// to queue (the mobile and legacy forms rewritten to "/in/") and the key that tells one person
-// from another, or why a text is not such a link.
+// A LinkedIn member profile link as the imports, typed links and research accept it: the
+// canonical link to queue and store and the key that tells one person from another, or why a
+// text is not such a link.
 #pragma once
 
 #include <QString>
@@ -30,8 +30,9 @@ public:
     // The key of any queued link: that of the profile it names, else the workflow's canonical key.
     static QString keyOf(const QString &link);
 
-    // What is queued: the text as written, or "https://www.linkedin.com/in/<name>" for a
-    // mobile, legacy or sub-page form.
+    // What is queued and stored: "https://www.linkedin.com/in/<name>" with the name as written
+    // (letter case and percent-encoding kept), whatever the host, scheme, form (mobile, legacy,
+    // sub-page), query or fragment of the text.
     const QString &link() const { return m_link; }
     // "linkedin.com/in/<name>": the profile name percent-decoded and lower-cased.
     const QString &key() const { return m_key; }

@@ -262,6 +262,9 @@ qsizetype ProcessingQueueManager::countedLinkCount() const
 
 QList<InvestorData> ProcessingQueueManager::queuedInvestors() const
 {
+    // Nothing researched yet: the queue itself, shared rather than copied.
+    if (m_processedInvestors.isEmpty())
+        return m_store->entries();
     QList<InvestorData> queued;
     for (const InvestorData &entry : m_store->entries())
         if (!isResearched(entry))

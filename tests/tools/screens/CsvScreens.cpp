@@ -17,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -105,18 +104,19 @@ bool importCsvScreenExport(CSVUploadView &screen, const QString &userId)
     if (!QCoro::waitFor(setCsvScreenOnboardingRow(userId, true)))
         return false;
     QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("Connections.csv")));
-    if (!file.open(QIODevice::WriteOnly))
+    const QUrl file = screens::writeFile(
+        folder, QStringLiteral("Connections.csv"),
+        "Notes:\r\n\"When exporting your connection data, you may notice that some of the email addresses are missing.\"\r\n\r\n"
+        "First Name,Last Name,URL,Email Address,Company,Position,Connected On\r\n"
+        "Ines,Varga,https://www.linkedin.com/in/ines-varga,,Varga Capital,Partner,03 Mar 2024\r\n"
+        "Maren,Holt,https://www.linkedin.com/in/maren-holt,,Holt Ventures,Founder,04 Mar 2024\r\n"
+        "Ola,Berg,\"https://www.linkedin.com/sales/lead/ACwAAA1,NAME_SEARCH,x\",,Berg Fund,Partner,05 Mar 2024\r\n"
+        "Acme,,https://www.linkedin.com/company/acme,,Acme,,06 Mar 2024\r\n"
+        "Zo\xC3\xAB,Lund,https://www.linkedin.com/in/zo\xEB-lund,,Lund Partners,Partner,07 Mar 2024\r\n");
+    if (file.isEmpty())
         return false;
-    file.write("Notes:\r\n\"When exporting your connection data, you may notice that some of the email addresses are missing.\"\r\n\r\n"
-               "First Name,Last Name,URL,Email Address,Company,Position,Connected On\r\n"
-               "Ines,Varga,https://www.linkedin.com/in/ines-varga,,Varga Capital,Partner,03 Mar 2024\r\n"
-               "Maren,Holt,https://www.linkedin.com/in/maren-holt,,Holt Ventures,Founder,04 Mar 2024\r\n"
-               "Ola,Berg,\"https://www.linkedin.com/sales/lead/ACwAAA1,NAME_SEARCH,x\",,Berg Fund,Partner,05 Mar 2024\r\n"
-               "Acme,,https://www.linkedin.com/company/acme,,Acme,,06 Mar 2024\r\n");
-    file.close();
     CSVUploadViewModel *viewModel = screen.controller()->viewModel();
-    QCoro::waitFor(viewModel->loadCSVHeaders(QUrl::fromLocalFile(file.fileName())));
+    QCoro::waitFor(viewModel->loadCSVHeaders(file));
     QCoro::waitFor(viewModel->processCSVWithSelectedColumn(2));
     screens::settle(600);
     return QCoro::waitFor(setCsvScreenOnboardingRow(userId, false)) && !viewModel->importSummary().isEmpty();
@@ -178,7 +178,16 @@ bool renderColumnSelector(screens::Context &context)
         fourSteps.findChild<QAbstractButton *>(QStringLiteral("confirmButton"))->click();
     }
     fourSteps.findChild<QAbstractButton *>(QStringLiteral("columnRow_3"))->click();
-    return screens::save(&fourSteps, context.folder, QStringLiteral("csv-column-selector-step4.png")) && saved;
+    saved = screens::save(&fourSteps, context.folder, QStringLiteral("csv-column-selector-step4.png")) && saved;
+
+    // A file without a header row is offered by its first row's values, the link suggested; the
+    // letters of an 8-bit file outside ASCII show as the file would be read, unreadable.
+    const QStringList firstRow{QStringLiteral("https://www.linkedin.com/in/lena-sorensen"), QStringLiteral("Lena S\uFFFDrensen"),
+                               QStringLiteral("Hi Lena, glad to connect"), QStringLiteral("Coffee in Copenhagen?")};
+    ColumnSelectorPopupView headerless(firstRow, [](int) {}, [](int, int, int, int) {}, [] {});
+    headerless.resize(650, 550);
+    headerless.show();
+    return screens::save(&headerless, context.folder, QStringLiteral("csv-column-selector-no-header.png")) && saved;
 }
 
 bool renderLimitPopups(screens::Context &context)

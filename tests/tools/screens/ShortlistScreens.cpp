@@ -4,13 +4,16 @@
 #include "ScreenGallery.h"
 
 #include "EmbeddedBackend.h"
+#include "features/shortlist/AddInvestorsTriagePopupView.h"
 #include "features/shortlist/InvestorTableHeaderRow.h"
+#include "features/shortlist/InvestorTableImports.h"
 #include "features/shortlist/InvestorTableList.h"
 #include "features/shortlist/ShortlistTableModel.h"
 #include "features/shortlist/InvestorTableScoreFilterHeader.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "features/shortlist/ManualLinkedInEntryPopupView.h"
+#include "features/shortlist/ProcessingQueuePopupView.h"
 #include "features/shortlist/QueuedInvestorNames.h"
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"
@@ -27,6 +30,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <iostream>
 
@@ -127,8 +132,39 @@ bool renderShortlistPopups(screens::Context &context, InvestorTableView &screen)
     entry->setPresented(false);
     screen.showProcessingQueuePopup();
     saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-queue-popup.png")) && saved;
+    // Opened by an import, the popup repeats the line it covers.
+    static_cast<ProcessingQueuePopupView *>(screen.processingQueuePopup())
+        ->setImportSummary(QStringLiteral("Added 2 people to research; 1 was already there; 1 was already on your shortlist. Skipped 2 rows: "
+                                          "1 LinkedIn page that isn’t a profile, 1 with letters that can’t be read (row 7). Save the file as "
+                                          "“CSV UTF-8” from your spreadsheet program and import it again."));
+    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-queue-popup-after-import.png")) && saved;
     screen.processingQueuePopup()->setPresented(false);
+    screen.showAddInvestorsTriagePopup();
+    static_cast<AddInvestorsTriagePopupView *>(screen.addInvestorsTriagePopup())->setUploadAvailable(false);
+    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-add-investors-while-importing.png")) && saved;
+    screen.addInvestorsTriagePopup()->setPresented(false);
     return saved;
+}
+
+// A file of people with the founder's messages, one of them twice, one with a letter no code page
+// can be told from, stored through the screen's import without research: its line.
+bool importShortlistMessages(InvestorTableView &screen, const QTemporaryDir &folder)
+{
+    const QUrl file = screens::writeFile(folder, QStringLiteral("messages.csv"),
+                                         "LinkedIn,Name,Connect,Cold\r\n"
+                                         "https://www.linkedin.com/in/lena-sorensen,Lena S\xC3\xB8rensen,Hi Lena,Coffee in Copenhagen?\r\n"
+                                         "https://dk.linkedin.com/in/lena-sorensen/,Lena,Hi again,Tea?\r\n"
+                                         "https://www.linkedin.com/in/piotr-nowak,Piotr Nowak,Cze\xC5\x9B\xC4\x87 Piotr,Kawa?\r\n"
+                                         "https://www.linkedin.com/in/bjorn-ek,Bj\xF6rn Ek,Hej,Fika?\r\n");
+    if (file.isEmpty())
+        return false;
+    InvestorTableImports *imports = screen.imports();
+    QCoro::waitFor(imports->loadCSVHeaders(file));
+    screen.viewModel()->setShowColumnSelectorPopup(false);
+    QCoro::waitFor(imports->processCSVWithSkipResearch({0, 1, 2, 3}));
+    screens::settle(300);
+    const auto *notice = screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"));
+    return notice && notice->message().startsWith(QStringLiteral("Added 2 people to your shortlist"));
 }
 
 bool renderShortlist(screens::Context &context)
@@ -158,6 +194,8 @@ bool renderShortlist(screens::Context &context)
         loadShortlistScreen(ready);
         saved = screens::save(&ready, context.folder, QStringLiteral("shortlist-ready.png")) && saved;
     }
+    // Rows earlier groups stored for these people (the servers keep one row per person) go first.
+    QCoro::waitFor(archiveShortlistScreenRows(userId));
     if (!QCoro::waitFor(storeShortlistScreenRows(userId))) {
         std::cerr << "could not store the shortlist's rows" << std::endl;
         return false;
@@ -203,6 +241,9 @@ bool renderShortlist(screens::Context &context)
     table.resize(1440, 900);
     table.show();
     saved = screens::save(&table, context.folder, QStringLiteral("shortlist-running-rows.png")) && saved;
+
+    QTemporaryDir files;
+    saved = importShortlistMessages(screen, files) && screens::save(&screen, context.folder, QStringLiteral("shortlist-import-summary.png")) && saved;
 
     EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
     const quint16 port = backend->port();
