@@ -46,6 +46,8 @@ bool storeFounderProfile();
 
 // Lets layouts, animations and deferred deletions settle before a picture is taken.
 void settle(int milliseconds = 200);
+// Runs the event loop until the condition holds; false when it did not within the time.
+bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10000);
 
 // Grabs the widget into folder/name after settling; reports the path or the failure, and reads
 // the drawn widget for texts that do not read cleanly (ScreenAudit.h).

@@ -21,9 +21,7 @@
 #include "ui/SheetPresenter.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -31,18 +29,7 @@
 namespace {
 
 using screens::Drawing;
-
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.hasExpired(milliseconds))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using screens::waitUntil;
 
 // The visible dialog of this object name, once the window manager has shown it.
 QDialog *shownDialog(const QString &name)
