@@ -1,6 +1,7 @@
 #include "ui/SheetPresenter.h"
 
 #include "services/infra/PopupManager.h"
+#include "ui/SheetBackdrop.h"
 #include "ui/SheetDialog.h"
 #include "ui/WindowTranslucency.h"
 
@@ -129,7 +130,7 @@ void SheetPresenter::open()
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget *content = m_makeContent();
-    layout->addWidget(content);
+    layout->addWidget(m_cardOverWindow ? new SheetBackdrop(content) : content);
     if (auto *guard = dynamic_cast<SheetCloseGuard *>(content)) {
         dialog->setGuard(guard);
         guard->m_closeSheet = [dialog = QPointer<GuardedSheetDialog>(dialog)] {
@@ -142,8 +143,6 @@ void SheetPresenter::open()
         WindowTranslucency::prepare(dialog);
         window->installEventFilter(this);
     } else {
-        if (m_frameless)
-            dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         openAtPreferredSize(dialog, window);
     }
     connect(dialog, &QDialog::finished, this, &SheetPresenter::finish);

@@ -1,5 +1,6 @@
 #include "ScreenGallery.h"
 
+#include "PrivateDesktop.h"
 #include "ScreenAudit.h"
 
 #include <QApplication>
@@ -174,11 +175,12 @@ bool saveDesktop(const QDir &folder, const QString &name)
 {
     settle();
     QScreen *screen = QGuiApplication::primaryScreen();
-    if (!writePicture(screen->grabWindow(0), folder, name))
+    const QString picture = desktopPictureName(name, screen->size());
+    if (!writePicture(screen->grabWindow(0), folder, picture))
         return false;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->isVisible())
-            readDrawn(window, name);
+            readDrawn(window, picture);
     }
     return true;
 }

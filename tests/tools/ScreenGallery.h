@@ -68,8 +68,9 @@ protected:
 // that last only until the first answer arrives (loading, initializing); reads it as save() does.
 bool saveAsIs(QWidget *widget, const QDir &folder, const QString &name);
 
-// Takes a picture of the whole desktop into folder/name after settling, and reads every window
-// on it as save() reads a widget.
+// Takes a picture of the whole desktop into folder/name (with the desktop's size in the name on
+// all but the first desktop, PrivateDesktop.h) after settling, and reads every window on it as
+// save() reads a widget.
 bool saveDesktop(const QDir &folder, const QString &name);
 
 // Runs every group registered for the context's kind of drawing; false when any failed or when a picture reads badly in a way not

@@ -229,6 +229,7 @@ void ExploreInvestorsView::bindSheets()
         connect(sheet, &ProfileQuestionsView::dismissRequested, m_questionsSheet, [this] { m_questionsSheet->setPresented(false); });
         return sheet;
     });
+    m_questionsSheet->setCardOverWindow(true);
     connect(m_questionsSheet, &SheetPresenter::presentedChanged, m_screen, &ExploreInvestorsScreenViewModel::setShowProfileQuestions);
     connect(m_screen, &ExploreInvestorsScreenViewModel::showProfileQuestionsChanged, this, [this] {
         if (m_screen->showProfileQuestions() != m_questionsSheet->isPresented())
