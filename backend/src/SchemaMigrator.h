@@ -1,6 +1,7 @@
 // Brings an SQLite file up to the table catalogue: creates missing tables, adds missing columns,
 // keeps indexes, the folded search columns, their trigram index and character counts, and
-// records each applied catalogue version.
+// records each applied catalogue version. A file a newer catalogue version wrote is refused and
+// left as it is.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,9 @@ struct TableInfo;
 class SchemaMigrator
 {
 public:
+    // How the failure of migrate() on a newer version's file begins.
+    static inline const QString newerVersionFailure = QStringLiteral("the data was written by a newer version");
+
     SchemaMigrator(SqliteDatabase &db, const TableCatalogue &catalogue);
 
     bool migrate(QString *error);

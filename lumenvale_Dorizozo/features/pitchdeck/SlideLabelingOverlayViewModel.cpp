@@ -241,7 +241,7 @@ QCoro::Task<bool> SlideLabelingOverlayViewModel::saveLabels()
     const QPointer<BackendClient> backend = AuthService::shared().supabase();
     std::optional<QString> failure;
     if (!backend) {
-        failure = QStringLiteral("The backend client is closed.");
+        failure = PitchDeckStorage::connectionEndedText();
     } else {
         const QJsonObject update{{QStringLiteral("slide_labels"), labelDocument(labels, paths)}};
         // The row comes back, so an update that matched nothing is seen as the failure it is.
