@@ -309,8 +309,9 @@ protected:
         LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
         const LinkedInInboxViewModel *model = screen->viewModel();
         const QString status = t.labelText(screen, QStringLiteral("inboxStatusLine"));
-        const bool loaded = model->isReadyForDisplay() && !model->isLoading() && !model->messages().isEmpty();
-        return loaded && (status == u"Your conversations are up to date." || status.isEmpty());
+        // Synced, or the selected conversation's lines loaded, which ends without words.
+        const bool idle = model->isReadyForDisplay() && !model->isLoading();
+        return idle && (status == u"Your conversations are up to date." || (status.isEmpty() && !model->messages().isEmpty()));
     }
 
     void insertRow(const QString &table, QJsonObject row)
