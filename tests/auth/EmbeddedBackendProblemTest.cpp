@@ -93,7 +93,7 @@ TEST(EmbeddedBackendProblemTest, EachCauseGetsItsOwnSentenceWithItsNextStep)
         EXPECT_EQ(EmbeddedBackendProblem::causeOf(dataFolder, failure), c.cause) << failure.toStdString();
         const QString text = EmbeddedBackendProblem::textFor(c.cause, dataFolder);
         EXPECT_EQ(text.contains(QDir::toNativeSeparators(dataFolder)), c.namesTheFolder) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("cannot sign in or create an account yet"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("so you cannot sign in or sign up"))) << text.toStdString();
         EXPECT_FALSE(text.contains(failure)) << "the backend's own words stay in the log";
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }

@@ -61,6 +61,18 @@ class WindowFallbackTest : public ::testing::Test
 {
 protected:
     void TearDown() override { WindowTranslucency::assumeForTesting(std::nullopt); }
+
+    // A window all of one green, shown, for sheets to cover.
+    static bool showGreenWindow(QWidget &window, const QSize &size)
+    {
+        window.resize(size);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(20, 160, 60));
+        window.setPalette(palette);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
 };
 
 // Without a compositor a popover's clear corners would paint black: it is opaque and its mask
@@ -102,13 +114,7 @@ TEST_F(WindowFallbackTest, PopoversAreTranslucentWithACompositorAndShapedWithout
 TEST_F(WindowFallbackTest, ASheetOverTheWindowDrawsOverAPictureOfItWithoutACompositor)
 {
     QWidget window;
-    window.resize(400, 300);
-    window.setAutoFillBackground(true);
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, QColor(20, 160, 60));
-    window.setPalette(palette);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(showGreenWindow(window, QSize(400, 300)));
     for (const bool compositor : {true, false}) {
         SCOPED_TRACE(compositor ? "compositor" : "no compositor");
         WindowTranslucency::assumeForTesting(compositor);
@@ -153,13 +159,7 @@ public:
 TEST_F(WindowFallbackTest, ACardOverTheWindowDimsItAndFitsTheCardToIt)
 {
     QWidget window;
-    window.resize(900, 700);
-    window.setAutoFillBackground(true);
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, QColor(20, 160, 60));
-    window.setPalette(palette);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(showGreenWindow(window, QSize(900, 700)));
     for (const bool compositor : {true, false}) {
         SCOPED_TRACE(compositor ? "compositor" : "no compositor");
         WindowTranslucency::assumeForTesting(compositor);

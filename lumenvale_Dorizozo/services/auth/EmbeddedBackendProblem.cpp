@@ -66,31 +66,26 @@ Cause causeOf(const QString &dataFolder, const QString &failure)
 QString textFor(Cause cause, const QString &dataFolder)
 {
     const QString folder = QDir::toNativeSeparators(dataFolder);
-    const QString noAccount = QStringLiteral("so you cannot sign in or create an account yet.");
     switch (cause) {
     case Cause::DamagedFile:
-        return QStringLiteral("Dorizozo cannot read your data: a file in its data folder (%1) is damaged, %2 Put the folder back from a "
-                              "backup, or rename it to start with an empty one (your data stays in the renamed folder), then quit "
-                              "Dorizozo and open it again.")
-            .arg(folder, noAccount);
+        return QStringLiteral("A file in the folder that keeps your Dorizozo data (%1) is damaged, so you cannot sign in or sign up yet. "
+                              "Put the folder back from a backup, or rename it to start afresh, then quit and open Dorizozo again.")
+            .arg(folder);
     case Cause::NewerVersion:
-        return QStringLiteral("Your data was saved by a newer version of Dorizozo, which this version cannot open without risking it, %1 "
-                              "Install the newer version again, then open Dorizozo.")
-            .arg(noAccount);
+        return QStringLiteral("Your data was saved by a newer version of Dorizozo, so you cannot sign in or sign up with this one. "
+                              "Install the newer version again.");
     case Cause::NoPermission:
-        return QStringLiteral("Dorizozo cannot create or change the folder where it keeps your data (%1), %2 Make sure that folder can be "
-                              "made and that your user account may change it and the files in it, then quit Dorizozo and open it again.")
-            .arg(folder, noAccount);
+        return QStringLiteral("Dorizozo may not change the folder that keeps your data (%1), so you cannot sign in or sign up yet. Let "
+                              "your user account change that folder, then quit and open Dorizozo again.")
+            .arg(folder);
     case Cause::DiskFull:
-        return QStringLiteral("The disk that holds your Dorizozo data is full, %1 Free some space on it, then quit Dorizozo and open it "
-                              "again.")
-            .arg(noAccount);
+        return QStringLiteral("The disk that holds your Dorizozo data is full, so you cannot sign in or sign up yet. Free some space on "
+                              "it, then quit and open Dorizozo again.");
     case Cause::Unknown:
         break;
     }
-    return QStringLiteral("Dorizozo could not open the place on this computer where it keeps your data, %1 Check that your disk has "
-                          "free space, then quit Dorizozo and open it again.")
-        .arg(noAccount);
+    return QStringLiteral("Dorizozo could not open the place where it keeps your data, so you cannot sign in or sign up yet. Check "
+                          "that your disk has free space, then quit and open Dorizozo again.");
 }
 
 } // namespace EmbeddedBackendProblem
