@@ -258,7 +258,9 @@ protected:
     static void startReanalysis(DeckAndInboxRunNavigationTest &t)
     {
         t.storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
-        const QString slides = PitchDeckStorage::slidesFolderName(QDateTime::currentDateTime());
+        // Named a minute ahead: a case before may have stored its slides within this very second,
+        // and the viewer shows the newest folder's slides.
+        const QString slides = PitchDeckStorage::slidesFolderName(QDateTime::currentDateTime().addSecs(60));
         t.storeObject(slides + QLatin1Char('/') + PitchDeckStorage::slideFileName(1), slidePng(), QStringLiteral("image/png"));
         t.writeFounderRow(founderColumns({{QStringLiteral("pitch_deck_analysis"), storedReview()}}));
         t.ai.enqueue(FakeAiService::hang());

@@ -228,7 +228,10 @@ protected:
 
 TEST_F(InboxEndToEnd, DraftApproveSendAndSync)
 {
-    ASSERT_TRUE(prepareDemoAccount());
+    // The first draft waits until the poll has seen the messages the run collected before it,
+    // whatever the machine's speed; five more replies write the other drafts.
+    ai.enqueue(FakeAiService::hang());
+    ASSERT_TRUE(prepareDemoAccount(5));
 
     const std::unique_ptr<LinkedInInboxViewModel> model = inboxModel();
     model->onAppear();
@@ -241,9 +244,11 @@ TEST_F(InboxEndToEnd, DraftApproveSendAndSync)
     model->setLinkedInURLInput(QStringLiteral("  ") + founderLink + QStringLiteral("  "));
     model->saveLinkedInURLAndRunAgent();
     EXPECT_FALSE(model->showingLinkedInURLPopup());
+    EXPECT_TRUE(waitFor([&] { return endToEndLogged(QStringLiteral("[Polling] Found")); }, 60s)) << "the poll saw the collected messages during the run";
+    ASSERT_TRUE(waitFor([&] { return ai.hangingRequests() == 1; }, 60s));
+    ASSERT_TRUE(ai.answerHanging(FakeAiService::chatText(QStringLiteral("Thanks for writing - shall we talk on Thursday?"))));
     ASSERT_TRUE(runEndedAndSynced(*model));
     EXPECT_EQ(select(QStringLiteral("onboarding_profiles"), QStringLiteral("linkedin_profile_url")).at(0)[QStringLiteral("linkedin_profile_url")].toString(), founderLink);
-    EXPECT_TRUE(endToEndLogged(QStringLiteral("[Polling] Found"))) << "the poll saw the collected messages during the run";
     ASSERT_FALSE(model->chatThreads().isEmpty());
     EXPECT_EQ(model->chatThreads().size(), select(QStringLiteral("chat_threads"), QStringLiteral("id")).size());
     EXPECT_FALSE(model->isPolling());
