@@ -1,7 +1,6 @@
 // Brings an SQLite file up to the table catalogue: creates missing tables, adds missing columns,
 // keeps indexes, the folded search columns, their trigram index and character counts, and
-// records each applied catalogue version. A file a newer catalogue version wrote is refused and
-// left as it is.
+// records each applied catalogue version.
 #pragma once
 
 #include <QString>
@@ -13,7 +12,8 @@ struct TableInfo;
 class SchemaMigrator
 {
 public:
-    // How the failure of migrate() on a newer version's file begins.
+    // How the failure of migrate() begins on a file a newer catalogue version wrote, which it
+    // refuses and leaves as it is.
     static inline const QString newerVersionFailure = QStringLiteral("the data was written by a newer version");
 
     SchemaMigrator(SqliteDatabase &db, const TableCatalogue &catalogue);
