@@ -144,6 +144,13 @@ bool SchemaMigrator::migrate(QString *error)
     }
     if (!createInternalTables(error))
         return false;
+    // A newer version's tables, indexes and triggers would be taken for an older layout and
+    // rebuilt to this one's: its file is left exactly as it is.
+    const qint64 newest = m_db.scalar(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_migrations"));
+    if (newest > m_catalogue.version()) {
+        *error = QStringLiteral("%1 (schema %2; this version knows schema %3)").arg(newerVersionFailure).arg(newest).arg(m_catalogue.version());
+        return false;
+    }
     for (const QString &name : m_catalogue.tableNames()) {
         if (!migrateTable(*m_catalogue.table(name), error))
             return false;

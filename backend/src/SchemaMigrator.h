@@ -13,6 +13,10 @@ struct TableInfo;
 class SchemaMigrator
 {
 public:
+    // How the failure of migrate() begins on a file a newer catalogue version wrote, which it
+    // refuses and leaves as it is.
+    static inline const QString newerVersionFailure = QStringLiteral("the data was written by a newer version");
+
     SchemaMigrator(SqliteDatabase &db, const TableCatalogue &catalogue);
 
     bool migrate(QString *error);

@@ -176,7 +176,7 @@ void ContentView::bindSheets()
         connect(onboarding, &OnboardingView::dismissRequested, m_onboardingSheet, [this] { m_onboardingSheet->setPresented(false); });
         return onboarding;
     });
-    m_onboardingSheet->setFrameless(true);
+    m_onboardingSheet->setCardOverWindow(true);
     connect(&auth, &AuthService::showOnboardingChanged, m_onboardingSheet, &SheetPresenter::setPresented);
     connect(m_onboardingSheet, &SheetPresenter::presentedChanged, this, [this](bool presented) {
         SessionServices::currentSession().setShowOnboarding(presented);

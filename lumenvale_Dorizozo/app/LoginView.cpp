@@ -182,7 +182,9 @@ LoginView::LoginView(QWidget *parent)
     connect(m_viewModel, &LoginViewModel::isLoadingChanged, this, &LoginView::refreshAction);
     connect(m_viewModel, &LoginViewModel::showErrorChanged, this, &LoginView::refreshErrorAlert);
     connect(m_viewModel, &LoginViewModel::backendProblemChanged, this, &LoginView::refreshBackendNotice);
+    connect(m_viewModel, &LoginViewModel::fieldErrorsChanged, this, &LoginView::refreshFieldErrors);
     refreshBackendNotice();
+    refreshFieldErrors();
     refreshMode();
     refreshAction();
 }
@@ -227,7 +229,7 @@ QWidget *LoginView::buildMarketingPanel()
     return panel;
 }
 
-QWidget *LoginView::buildFieldBlock(const QString &label, LoginTextField *field)
+QWidget *LoginView::buildFieldBlock(const QString &label, LoginTextField *field, QLabel **error)
 {
     auto *block = new QWidget;
     auto *column = new QVBoxLayout(block);
@@ -235,6 +237,13 @@ QWidget *LoginView::buildFieldBlock(const QString &label, LoginTextField *field)
     column->setSpacing(8);
     column->addWidget(TextStyle::label(label, 14, QFont::Medium, Palette::steelGray(), block));
     column->addWidget(field);
+    // The line keeps its room while empty, so that a refusal appearing or clearing never moves
+    // the fields below under the pointer.
+    *error = TextStyle::label(QString(), 12, QFont::Normal, Palette::systemRed(), block);
+    (*error)->setWordWrap(true);
+    (*error)->setMinimumHeight((*error)->fontMetrics().lineSpacing());
+    column->addSpacing(-4);
+    column->addWidget(*error);
     return block;
 }
 
@@ -272,10 +281,13 @@ QWidget *LoginView::buildCard()
 
     auto *fields = new QVBoxLayout;
     fields->setContentsMargins(0, 20, 0, 0);
-    fields->setSpacing(20);
-    fields->addWidget(buildFieldBlock(QStringLiteral("Email"), m_email));
-    fields->addWidget(buildFieldBlock(QStringLiteral("Password"), m_password));
-    m_confirmBlock = buildFieldBlock(QStringLiteral("Confirm Password"), m_confirmPassword);
+    fields->setSpacing(8);
+    fields->addWidget(buildFieldBlock(QStringLiteral("Email"), m_email, &m_emailError));
+    m_emailError->setObjectName(QStringLiteral("emailError"));
+    fields->addWidget(buildFieldBlock(QStringLiteral("Password"), m_password, &m_passwordError));
+    m_passwordError->setObjectName(QStringLiteral("passwordError"));
+    m_confirmBlock = buildFieldBlock(QStringLiteral("Confirm Password"), m_confirmPassword, &m_confirmPasswordError);
+    m_confirmPasswordError->setObjectName(QStringLiteral("confirmPasswordError"));
     fields->addWidget(m_confirmBlock);
     column->addLayout(fields);
 
@@ -351,6 +363,13 @@ void LoginView::refreshErrorAlert()
     } else if (m_errorAlert->isVisible()) {
         m_errorAlert->close();
     }
+}
+
+void LoginView::refreshFieldErrors()
+{
+    m_emailError->setText(m_viewModel->emailError());
+    m_passwordError->setText(m_viewModel->passwordError());
+    m_confirmPasswordError->setText(m_viewModel->confirmPasswordError());
 }
 
 void LoginView::refreshBackendNotice()

@@ -28,12 +28,14 @@ protected:
 private:
     QWidget *buildMarketingPanel();
     QWidget *buildCard();
-    QWidget *buildFieldBlock(const QString &label, LoginTextField *field);
+    // The field under its name, with the line below it where a refusal of its entry is said.
+    QWidget *buildFieldBlock(const QString &label, LoginTextField *field, QLabel **error);
     void bindFields();
     void refreshMode();
     void refreshAction();
     void refreshErrorAlert();
     void refreshBackendNotice();
+    void refreshFieldErrors();
 
     LoginViewModel *m_viewModel;
     QLabel *m_title = nullptr;
@@ -42,6 +44,9 @@ private:
     LoginTextField *m_password = nullptr;
     LoginTextField *m_confirmPassword = nullptr;
     QWidget *m_confirmBlock = nullptr;
+    QLabel *m_emailError = nullptr;
+    QLabel *m_passwordError = nullptr;
+    QLabel *m_confirmPasswordError = nullptr;
     AccentButton *m_submit = nullptr;
     Spinner *m_spinner = nullptr;
     QPushButton *m_modeSwitch = nullptr;

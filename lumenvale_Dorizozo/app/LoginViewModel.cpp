@@ -26,6 +26,7 @@ void LoginViewModel::setEmail(const QString &email)
     m_email = email;
     Q_EMIT emailChanged();
     Q_EMIT formValidityChanged();
+    setFieldErrors(QString(), m_passwordError);
 }
 
 void LoginViewModel::setPassword(const QString &password)
@@ -35,6 +36,8 @@ void LoginViewModel::setPassword(const QString &password)
     m_password = password;
     Q_EMIT passwordChanged();
     Q_EMIT formValidityChanged();
+    setFieldErrors(m_emailError, QString());
+    Q_EMIT fieldErrorsChanged();
 }
 
 void LoginViewModel::setConfirmPassword(const QString &confirmPassword)
@@ -44,6 +47,7 @@ void LoginViewModel::setConfirmPassword(const QString &confirmPassword)
     m_confirmPassword = confirmPassword;
     Q_EMIT confirmPasswordChanged();
     Q_EMIT formValidityChanged();
+    Q_EMIT fieldErrorsChanged();
 }
 
 void LoginViewModel::setIsRegistering(bool registering)
@@ -53,6 +57,8 @@ void LoginViewModel::setIsRegistering(bool registering)
     m_isRegistering = registering;
     Q_EMIT isRegisteringChanged();
     Q_EMIT formValidityChanged();
+    setFieldErrors(QString(), QString());
+    Q_EMIT fieldErrorsChanged();
 }
 
 void LoginViewModel::setShowError(bool show)
@@ -78,6 +84,43 @@ bool LoginViewModel::isFormValid() const
     if (!m_isRegistering)
         return true;
     return !m_confirmPassword.isEmpty() && CanonicalText::equal(m_password, m_confirmPassword);
+}
+
+QString LoginViewModel::confirmPasswordError() const
+{
+    if (!m_isRegistering || m_confirmPassword.isEmpty() || CanonicalText::equal(m_password, m_confirmPassword))
+        return {};
+    // While the confirmation is still the start of the password, the founder is typing it.
+    if (m_confirmPassword.size() < m_password.size() && m_password.startsWith(m_confirmPassword))
+        return {};
+    return QStringLiteral("The passwords do not match.");
+}
+
+void LoginViewModel::setFieldErrors(const QString &email, const QString &password)
+{
+    if (m_emailError == email && m_passwordError == password)
+        return;
+    m_emailError = email;
+    m_passwordError = password;
+    Q_EMIT fieldErrorsChanged();
+}
+
+bool LoginViewModel::showAtField(const BackendError &refusal)
+{
+    // The hosted backend's codes and the built-in one's.
+    if (refusal.code == QLatin1String("validation_failed") || refusal.code == QLatin1String("email_address_invalid")) {
+        setFieldErrors(QStringLiteral("Enter a whole e-mail address, such as name@example.com."), QString());
+        return true;
+    }
+    if (refusal.code == QLatin1String("user_already_exists") || refusal.code == QLatin1String("email_exists")) {
+        setFieldErrors(QStringLiteral("This e-mail address has an account already: sign in instead."), QString());
+        return true;
+    }
+    if (refusal.code == QLatin1String("weak_password")) {
+        setFieldErrors(QString(), refusal.description());
+        return true;
+    }
+    return false;
 }
 
 void LoginViewModel::prepareForDisplay()
@@ -117,7 +160,9 @@ QCoro::Task<> LoginViewModel::sendRequest(bool registering, QString email, QStri
     QString failure;
     if (registering) {
         const BackendResult<void> result = co_await AuthService::shared().signUp(email, password);
-        if (!result)
+        if (!self)
+            co_return;
+        if (!result && !showAtField(result.error()))
             failure = result.error().description();
     } else {
         const BackendResult<void> result = co_await AuthService::shared().signIn(email, password);

@@ -2,6 +2,8 @@
 // the account session, with its progress and error state for the sign-in screen to draw.
 #pragma once
 
+#include "platform/backend/BackendError.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -18,6 +20,9 @@ class LoginViewModel : public QObject
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isFormValid READ isFormValid NOTIFY formValidityChanged)
     Q_PROPERTY(QString backendProblem READ backendProblem WRITE setBackendProblem NOTIFY backendProblemChanged)
+    Q_PROPERTY(QString emailError READ emailError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString confirmPasswordError READ confirmPasswordError NOTIFY fieldErrorsChanged)
 public:
     explicit LoginViewModel(QObject *parent = nullptr);
 
@@ -40,6 +45,14 @@ public:
 
     bool isFormValid() const;
 
+    // What a registration refusal says at its field (the backend's refusal of the address or the
+    // password), until the founder edits that field; empty when there is nothing to say.
+    QString emailError() const { return m_emailError; }
+    QString passwordError() const { return m_passwordError; }
+    // Why Sign Up waits: the confirmation differs from the password, once typing on cannot make
+    // it match.
+    QString confirmPasswordError() const;
+
     // Each time the screen is shown it opens in registration mode until a registration has
     // succeeded on this machine.
     void prepareForDisplay();
@@ -58,11 +71,15 @@ Q_SIGNALS:
     void isLoadingChanged();
     void formValidityChanged();
     void backendProblemChanged();
+    void fieldErrorsChanged();
 
 private:
     QCoro::Task<> sendRequest(bool registering, QString email, QString password);
     void setIsLoading(bool loading);
     void reportFailure(const QString &message);
+    // A registration refusal that belongs to a field goes there; true when it did.
+    bool showAtField(const BackendError &refusal);
+    void setFieldErrors(const QString &email, const QString &password);
 
     QString m_email;
     QString m_password;
@@ -72,4 +89,6 @@ private:
     QString m_errorMessage;
     bool m_isLoading = false;
     QString m_backendProblem;
+    QString m_emailError;
+    QString m_passwordError;
 };

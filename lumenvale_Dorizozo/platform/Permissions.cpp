@@ -57,8 +57,8 @@ QList<Permissions::Item> Permissions::report()
         // reads what it means.
         {QStringLiteral("Screen capture and hot keys"), display ? Status::Granted : Status::Missing,
          display ? QStringLiteral("Available in this desktop session")
-                 : QStringLiteral("Not available: the assistant's screen capture and hot keys work only in an X11 desktop session, "
-                                  "and this session is not one")},
+                 : QStringLiteral("Not available in this kind of desktop session. To use the assistant's screen capture and hot "
+                                  "keys, sign in to your computer with the session named \"Xorg\" or \"X11\" on its sign-in screen")},
         {QStringLiteral("Downloads folder"), downloads ? Status::Granted : Status::Missing,
          downloads ? folder
                    : (folder.isEmpty() ? QStringLiteral("Your computer names no Downloads folder, so updates cannot be downloaded")

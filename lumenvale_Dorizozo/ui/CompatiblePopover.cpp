@@ -54,8 +54,18 @@ public:
     std::function<void()> onHidden;
     // The content grew or shrank the frame after it was placed.
     std::function<void()> onResized;
+    // The content asks for another size.
+    std::function<void()> onLayoutChanged;
 
 protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QFrame::event(event);
+        if (event->type() == QEvent::LayoutRequest && onLayoutChanged)
+            onLayoutChanged();
+        return handled;
+    }
+
     void hideEvent(QHideEvent *event) override
     {
         QFrame::hideEvent(event);
@@ -169,6 +179,7 @@ CompatiblePopover::~CompatiblePopover()
         auto *frame = static_cast<PopoverFrame *>(m_frame.data());
         frame->onHidden = nullptr;
         frame->onResized = nullptr;
+        frame->onLayoutChanged = nullptr;
         delete frame;
     }
 }
@@ -224,12 +235,30 @@ void CompatiblePopover::present()
         frame = build(edgeOf(placement.side));
         placement = PopoverPlacement::place(anchorRect, frame->size(), available, placement.side);
     }
+    // Above or below the anchor the frame is never taller than the room on its side: content that
+    // asks for more gives way (its lists scroll) rather than push the frame over the anchor.
+    if (placement.side == PopoverPlacement::Side::Above || placement.side == PopoverPlacement::Side::Below) {
+        frame->setMaximumHeight(std::max(PopoverPlacement::roomOn(placement.side, anchorRect, available), frame->minimumSizeHint().height()));
+        placement = PopoverPlacement::place(anchorRect, frame->size().boundedTo(frame->maximumSize()), available, placement.side);
+    }
     m_presentedEdge = physical(edgeOf(placement.side));
     frame->setGeometry(placement.geometry);
     frame->onHidden = [this] { onFrameHidden(); };
     frame->onResized = [this] { followContentSize(); };
+    frame->onLayoutChanged = [this] { fitContent(); };
     m_frame = frame;
     frame->show();
+}
+
+// The frame takes the size its content asks for whenever that changes, as far as its room goes;
+// followContentSize then places it again.
+void CompatiblePopover::fitContent()
+{
+    if (!m_frame)
+        return;
+    const QSize wanted = m_frame->sizeHint().expandedTo(m_frame->minimumSizeHint()).boundedTo(m_frame->maximumSize());
+    if (wanted != m_frame->size())
+        m_frame->resize(wanted);
 }
 
 // Content that grows once shown (a list opened inside it) would push the frame past the screen
@@ -258,6 +287,7 @@ void CompatiblePopover::dismiss()
     auto *frame = static_cast<PopoverFrame *>(m_frame.data());
     m_frame = nullptr;
     frame->onHidden = nullptr;
+    frame->onLayoutChanged = nullptr;
     frame->hide();
     frame->deleteLater();
 }
@@ -267,6 +297,7 @@ void CompatiblePopover::onFrameHidden()
 {
     if (m_frame) {
         static_cast<PopoverFrame *>(m_frame.data())->onHidden = nullptr;
+        static_cast<PopoverFrame *>(m_frame.data())->onLayoutChanged = nullptr;
         m_frame->deleteLater();
         m_frame = nullptr;
     }

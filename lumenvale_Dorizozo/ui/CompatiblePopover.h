@@ -27,7 +27,8 @@ public:
 
     // Parented to the anchor, so it ends with it. Without an arrow edge the popover goes
     // below the anchor. It takes the other side when only that one has room, and stays inside
-    // the screen's available geometry.
+    // the screen's available geometry; above or below the anchor it is at most as tall as the
+    // room on its side, and its content gives way to that.
     CompatiblePopover(QWidget *anchor, std::optional<ArrowEdge> arrowEdge, ContentBuilder content);
     ~CompatiblePopover() override;
 
@@ -47,6 +48,7 @@ private:
     QRect availableGeometry() const;
     void present();
     void followContentSize();
+    void fitContent();
     void dismiss();
     void onFrameHidden();
 

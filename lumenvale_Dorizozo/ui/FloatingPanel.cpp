@@ -3,6 +3,7 @@
 #include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/X11WindowHints.h"
+#include "ui/OverlayCard.h"
 #include "ui/WindowTranslucency.h"
 
 #include <QCloseEvent>
@@ -152,9 +153,9 @@ void FloatingPanel::mouseMoveEvent(QMouseEvent *event)
         move(event->globalPosition().toPoint() - m_dragOffset);
 }
 
-void FloatingPanel::addCard(QWidget *card, int cornerRadius)
+void FloatingPanel::addCard(OverlayCard *card)
 {
-    m_cards.append(Card{card, cornerRadius});
+    m_cards.append(card);
     card->installEventFilter(this);
     updateMask();
 }
@@ -178,7 +179,12 @@ void FloatingPanel::updateMask()
 {
     // With a compositor the clear parts are truly clear and let clicks through on their own;
     // without one they would show black and swallow clicks.
-    if (WindowTranslucency::available()) {
+    const bool blended = WindowTranslucency::available();
+    for (OverlayCard *card : std::as_const(m_cards)) {
+        if (card)
+            card->setPlainEdges(!blended);
+    }
+    if (blended) {
         clearMask();
         return;
     }
@@ -189,10 +195,10 @@ void FloatingPanel::updateMask()
 QRegion FloatingPanel::cardsRegion() const
 {
     QRegion region;
-    for (const Card &card : std::as_const(m_cards)) {
-        if (card.widget && card.widget->isVisibleTo(this)) {
-            const QRect rect(card.widget->mapTo(this, QPoint(0, 0)), card.widget->size());
-            region += WindowTranslucency::roundedRegion(rect, card.radius);
+    for (const OverlayCard *card : std::as_const(m_cards)) {
+        if (card && card->isVisibleTo(this)) {
+            const QRect rect(card->mapTo(this, QPoint(0, 0)), card->size());
+            region += card->hasPlainEdges() ? QRegion(rect) : WindowTranslucency::roundedRegion(rect, card->radius());
         }
     }
     return region;

@@ -1,6 +1,6 @@
 // A frameless tool window that floats above other windows on every desktop and draws its own
 // cards on a clear background. It is shown and hidden, never destroyed by closing; without a
-// compositor its visible and clickable area is cut to its cards. A panel may defend its
+// compositor its visible and clickable area is cut to its cards, which are then square. A panel may defend its
 // visibility: then only the program hides it, and a guard timer brings it back otherwise.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include <chrono>
 
+class OverlayCard;
 class QTimer;
 
 class FloatingPanel : public QWidget
@@ -35,8 +36,9 @@ public:
 
     // Fills the panel with the widget, edge to edge.
     void setContent(QWidget *content);
-    // The child widgets whose rounded rectangles make up the panel's visible area.
-    void addCard(QWidget *card, int cornerRadius);
+    // The cards whose rounded rectangles make up the panel's visible area; without a compositor
+    // they are drawn square with a border and the area is their rectangles.
+    void addCard(OverlayCard *card);
 
     // The panels on screen now, in creation order.
     static QList<FloatingPanel *> visiblePanels();
@@ -60,19 +62,13 @@ protected:
     virtual void placeForFirstShow() {}
 
 private:
-    struct Card
-    {
-        QPointer<QWidget> widget;
-        int radius = 0;
-    };
-
     void bringToFront(bool activate);
     void updateMask();
     // The rounded rectangles of the visible cards, in the panel's coordinates.
     QRegion cardsRegion() const;
     void requestFocusSoon();
 
-    QList<Card> m_cards;
+    QList<QPointer<OverlayCard>> m_cards;
     QTimer *m_guard = nullptr;
     QPoint m_dragOffset;
     bool m_intentionallyHidden = true;

@@ -1,5 +1,7 @@
 #include "ui/OverlayCard.h"
 
+#include "models/Palette.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,9 +25,31 @@ void OverlayCard::setFill(const QColor &fill)
     update();
 }
 
+void OverlayCard::setPlainEdges(bool plain)
+{
+    if (m_plainEdges == plain)
+        return;
+    m_plainEdges = plain;
+    update();
+}
+
+void OverlayCard::paintPlain(QPainter &painter) const
+{
+    QColor fill = m_look.fill;
+    fill.setAlpha(255);
+    painter.fillRect(rect(), fill);
+    const bool light = fill.lightnessF() > 0.5;
+    painter.setPen(light ? Palette::silverGray() : QColor(255, 255, 255, 64));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void OverlayCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (m_plainEdges) {
+        paintPlain(painter);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal inset = m_look.rimWidth / 2;
     const QRectF shape = QRectF(rect()).adjusted(inset, inset, -inset, -inset);

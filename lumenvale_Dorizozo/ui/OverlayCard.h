@@ -26,9 +26,18 @@ public:
     int radius() const { return m_look.radius; }
     void setFill(const QColor &fill);
 
+    // Square, opaque and with a drawn border: how a card of a floating panel looks when no
+    // compositor blends its window's clear parts, so that the window's mask, cut to the card's
+    // rectangle, leaves no half-clear edge pixels (they would show dark).
+    void setPlainEdges(bool plain);
+    bool hasPlainEdges() const { return m_plainEdges; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintPlain(QPainter &painter) const;
+
     Look m_look;
+    bool m_plainEdges = false;
 };

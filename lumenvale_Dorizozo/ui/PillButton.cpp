@@ -21,6 +21,11 @@ PillButton::Style PillButton::small()
     return {Palette::accentOrange(), Palette::pureWhite(), -1, 12, QFont::Medium, 26};
 }
 
+PillButton::Style PillButton::retry()
+{
+    return {Palette::accentOrange(), Palette::inkBlack(), 8, 14, QFont::DemiBold, 40};
+}
+
 PillButton::PillButton(const QString &text, const Style &style, QWidget *parent)
     : QPushButton(text, parent)
 {

@@ -22,6 +22,7 @@ public:
     static Style primary();     // white on the accent, 44 high
     static Style secondary();   // ink on pale grey
     static Style small();       // white on the accent, 12 px, fully rounded
+    static Style retry();       // ink on the accent, 14 px, 40 high: "Retry" after a failed load, on every screen
 
     explicit PillButton(const QString &text, const Style &style = primary(), QWidget *parent = nullptr);
     void setIconName(const QString &systemImageName);

@@ -17,17 +17,6 @@ Side opposite(Side side)
     return side;
 }
 
-int roomOn(Side side, const QRect &anchor, const QRect &available)
-{
-    switch (side) {
-    case Side::Above: return anchor.top() - available.top();
-    case Side::Below: return available.bottom() - anchor.bottom();
-    case Side::Left: return anchor.left() - available.left();
-    case Side::Right: return available.right() - anchor.right();
-    }
-    return 0;
-}
-
 int extentAcross(Side side, const QSize &size)
 {
     return side == Side::Above || side == Side::Below ? size.height() : size.width();
@@ -45,6 +34,17 @@ QPoint besideAnchor(Side side, const QRect &anchor, const QSize &size)
 }
 
 } // namespace
+
+int roomOn(Side side, const QRect &anchor, const QRect &available)
+{
+    switch (side) {
+    case Side::Above: return anchor.top() - available.top();
+    case Side::Below: return available.bottom() - anchor.bottom();
+    case Side::Left: return anchor.left() - available.left();
+    case Side::Right: return available.right() - anchor.right();
+    }
+    return 0;
+}
 
 Placement place(const QRect &anchor, const QSize &size, const QRect &available, Side preferred)
 {

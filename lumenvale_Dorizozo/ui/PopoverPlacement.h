@@ -18,5 +18,7 @@ struct Placement
 };
 
 Placement place(const QRect &anchor, const QSize &size, const QRect &available, Side preferred);
+// The room between the anchor and the edge of the available geometry on that side.
+int roomOn(Side side, const QRect &anchor, const QRect &available);
 
 } // namespace PopoverPlacement

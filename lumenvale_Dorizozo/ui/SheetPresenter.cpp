@@ -2,6 +2,7 @@
 
 #include "services/infra/PopupManager.h"
 #include "ui/DoubleClickShield.h"
+#include "ui/SheetBackdrop.h"
 #include "ui/SheetDialog.h"
 #include "ui/WindowTranslucency.h"
 
@@ -131,7 +132,7 @@ void SheetPresenter::open()
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget *content = m_makeContent();
-    layout->addWidget(content);
+    layout->addWidget(m_cardOverWindow ? new SheetBackdrop(content) : content);
     if (auto *guard = dynamic_cast<SheetCloseGuard *>(content)) {
         dialog->setGuard(guard);
         guard->m_closeSheet = [dialog = QPointer<GuardedSheetDialog>(dialog)] {
@@ -144,8 +145,6 @@ void SheetPresenter::open()
         WindowTranslucency::prepare(dialog);
         window->installEventFilter(this);
     } else {
-        if (m_frameless)
-            dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         openAtPreferredSize(dialog, window);
     }
     connect(dialog, &QDialog::finished, this, &SheetPresenter::finish);

@@ -51,8 +51,9 @@ public:
     // and resizes; the content draws the backdrop (over a picture of the window when no
     // compositor lets the window show through).
     void setCoversWindow(bool covers) { m_coversWindow = covers; }
-    // The sheet has no window frame; its content draws its own edges and drag areas.
-    void setFrameless(bool frameless) { m_frameless = frameless; }
+    // The sheet covers the presenting window as above, dimmed, with the content as a card in its
+    // middle (SheetBackdrop): for content that does not draw a backdrop of its own.
+    void setCardOverWindow(bool card) { m_coversWindow = m_cardOverWindow = card; }
 
 public Q_SLOTS:
     void setPresented(bool presented);
@@ -75,5 +76,5 @@ private:
     ContentFactory m_makeContent;
     QPointer<QDialog> m_dialog;
     bool m_coversWindow = false;
-    bool m_frameless = false;
+    bool m_cardOverWindow = false;
 };

@@ -47,6 +47,12 @@ void TickList::setRows(const QList<Row> &rows)
     m_rows = rows;
 }
 
+QSize TickList::sizeHint() const
+{
+    const QSize rows = QScrollArea::sizeHint();
+    return m_look.preferredHeight > 0 ? QSize(rows.width(), m_look.preferredHeight) : rows;
+}
+
 bool TickList::listsTheSameNames(const QList<Row> &rows) const
 {
     return std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin(), rows.cend(), [](const Row &a, const Row &b) {

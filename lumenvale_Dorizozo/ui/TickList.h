@@ -44,11 +44,15 @@ public:
         // On a group row, a click this far from the left edge lands on the tick box and ticks
         // the whole group (tickClicked) instead of listing its members (0: one action a row).
         int tickZone = 0;
+        // The height the list asks for (0: what its rows need); it gives way to less room, down
+        // to its minimum height, and scrolls.
+        int preferredHeight = 0;
     };
 
     explicit TickList(Look look, QWidget *parent = nullptr);
 
     void setRows(const QList<Row> &rows);
+    QSize sizeHint() const override;
     QPushButton *rowButton(qsizetype position) const { return m_buttons.at(position); }
 
 Q_SIGNALS:

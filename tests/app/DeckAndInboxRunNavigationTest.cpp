@@ -11,6 +11,7 @@
 
 #include "fakes/FakeAiService.h"
 #include "features/inbox/LinkedInInboxView.h"
+#include "features/inbox/LinkedInInboxViewModel.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
@@ -208,7 +209,7 @@ protected:
                  LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
                  return screen && t.buttonText(screen, QStringLiteral("agentRunButton")) == u"Draft Responses"
                      && t.labelText(screen, QStringLiteral("inboxStatusLine"))
-                            == u"Error: Draft Responses ended with an error; the log viewer has the details.";
+                            == u"Draft Responses ended with an error; the log viewer has the details.";
              },
              [](DeckAndInboxRunNavigationTest &t) { t.releaseAgent(1); },
              &DeckAndInboxRunNavigationTest::inboxSynced},
@@ -217,7 +218,7 @@ protected:
              {}, {}, {},
              [](DeckAndInboxRunNavigationTest &t) {
                  return t.labelText(t.shown<LinkedInInboxView>(), QStringLiteral("inboxStatusLine"))
-                     == u"Error: The AI response to Jane Doe could not be written; the log viewer has the details.";
+                     == u"The AI response to Jane Doe could not be written; the log viewer has the details.";
              },
              [](DeckAndInboxRunNavigationTest &t) { t.releaseAgent(1); },
              &DeckAndInboxRunNavigationTest::inboxSynced},
@@ -257,7 +258,9 @@ protected:
     static void startReanalysis(DeckAndInboxRunNavigationTest &t)
     {
         t.storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
-        const QString slides = PitchDeckStorage::slidesFolderName(QDateTime::currentDateTime());
+        // Named a minute ahead: a case before may have stored its slides within this very second,
+        // and the viewer shows the newest folder's slides.
+        const QString slides = PitchDeckStorage::slidesFolderName(QDateTime::currentDateTime().addSecs(60));
         t.storeObject(slides + QLatin1Char('/') + PitchDeckStorage::slideFileName(1), slidePng(), QStringLiteral("image/png"));
         t.writeFounderRow(founderColumns({{QStringLiteral("pitch_deck_analysis"), storedReview()}}));
         t.ai.enqueue(FakeAiService::hang());
@@ -305,8 +308,12 @@ protected:
     // The inbox screen has loaded its conversations and the selected one's lines.
     static bool inboxSynced(DeckAndInboxRunNavigationTest &t)
     {
-        const QString status = t.labelText(t.shown<LinkedInInboxView>(), QStringLiteral("inboxStatusLine"));
-        return status == u"Sync complete." || status == u"Messages loaded.";
+        LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
+        const LinkedInInboxViewModel *model = screen->viewModel();
+        const QString status = t.labelText(screen, QStringLiteral("inboxStatusLine"));
+        // Synced, or the selected conversation's lines loaded, which ends without words.
+        const bool idle = model->isReadyForDisplay() && !model->isLoading();
+        return idle && (status == u"Your conversations are up to date." || (status.isEmpty() && !model->messages().isEmpty()));
     }
 
     void insertRow(const QString &table, QJsonObject row)

@@ -134,7 +134,7 @@ TEST_F(LoginViewModelTest, RefusedSignInShowsTheBackendsReasonAndKeepsTheEntries
     EXPECT_FALSE(m_model.showError());
 }
 
-TEST_F(LoginViewModelTest, RegisteringATakenAddressShowsAnError)
+TEST_F(LoginViewModelTest, RegisteringATakenAddressSaysSoAtTheAddress)
 {
     const QString email = SessionHelpers::uniqueEmail();
     ASSERT_TRUE(SessionHelpers::signUpFresh(email));
@@ -144,8 +144,8 @@ TEST_F(LoginViewModelTest, RegisteringATakenAddressShowsAnError)
     fill(email, QString::fromLatin1(SessionHelpers::password), QString::fromLatin1(SessionHelpers::password));
     m_model.submit();
     ASSERT_TRUE(waitFor([this] { return !m_model.isLoading(); }, std::chrono::seconds(20)));
-    EXPECT_TRUE(m_model.showError());
-    EXPECT_FALSE(m_model.errorMessage().isEmpty());
+    EXPECT_FALSE(m_model.showError()) << "no window";
+    EXPECT_EQ(m_model.emailError(), QStringLiteral("This e-mail address has an account already: sign in instead."));
     EXPECT_FALSE(AuthService::shared().isAuthenticated());
 }
 

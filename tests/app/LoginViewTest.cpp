@@ -4,10 +4,12 @@
 
 #include "support/SessionHelpers.h"
 #include "services/auth/AuthService.h"
+#include "services/auth/EmbeddedBackendProblem.h"
 #include "support/RunTask.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +118,7 @@ TEST_F(LoginViewTest, ABuiltInBackendThatDidNotStartIsNamedOnTheCardAndAtEverySi
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible()); // the test's backend runs
 
-    const QString problem = AuthService::embeddedBackendFailureText();
+    const QString problem = EmbeddedBackendProblem::textFor(EmbeddedBackendProblem::Cause::DiskFull, QDir::tempPath());
     m_view.viewModel()->setBackendProblem(problem);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->findChild<QLabel *>(QStringLiteral("noticeMessage"))->text(), problem);
@@ -141,6 +143,78 @@ TEST_F(LoginViewTest, RegisteringThroughTheFormSignsTheFounderIn)
     QTest::keyClick(child<QLineEdit>("confirmPasswordField"), Qt::Key_Return);
     EXPECT_TRUE(waitFor([] { return AuthService::shared().isAuthenticated(); }, std::chrono::seconds(20)));
     EXPECT_TRUE(AuthService::shared().showOnboarding());
+}
+
+// A registration the backend refuses says why at the field it refuses, not in a window; the
+// words go when the founder changes that field, and the fields never move for them.
+TEST_F(LoginViewTest, ASignUpRefusalIsSaidAtItsFieldUntilTheFieldChanges)
+{
+    const QString taken = SessionHelpers::uniqueEmail();
+    ASSERT_TRUE(SessionHelpers::signUpFresh(taken));
+    SessionHelpers::signOut();
+    QTest::mouseClick(child<QPushButton>("modeSwitchButton"), Qt::LeftButton);
+    struct Case
+    {
+        const char *what;
+        QString email;
+        QString password;
+        const char *field;
+        const char *errorLine;
+        QString words;
+    };
+    const Case cases[] = {
+        {"not an address", QStringLiteral("ada-at-example"), QString::fromLatin1(SessionHelpers::password), "emailField", "emailError",
+         QStringLiteral("Enter a whole e-mail address, such as name@example.com.")},
+        {"an address with an account", taken, QString::fromLatin1(SessionHelpers::password), "emailField", "emailError",
+         QStringLiteral("This e-mail address has an account already: sign in instead.")},
+        {"a short password", SessionHelpers::uniqueEmail(), QStringLiteral("abc"), "passwordField", "passwordError",
+         QStringLiteral("Password should be at least 6 characters.")},
+    };
+    auto *alert = child<QMessageBox>("loginErrorAlert");
+    auto *confirmField = child<QLineEdit>("confirmPasswordField");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *field : {"emailField", "passwordField", "confirmPasswordField"})
+            child<QLineEdit>(field)->clear();
+        m_view.viewModel()->setEmail(QString());
+        m_view.viewModel()->setPassword(QString());
+        m_view.viewModel()->setConfirmPassword(QString());
+        type("emailField", c.email);
+        type("passwordField", c.password);
+        type("confirmPasswordField", c.password);
+        const int confirmTop = confirmField->mapTo(&m_view, QPoint(0, 0)).y();
+        QTest::mouseClick(child<QAbstractButton>("submitButton"), Qt::LeftButton);
+        auto *line = child<QLabel>(c.errorLine);
+        ASSERT_TRUE(waitFor([&] { return !m_view.viewModel()->isLoading(); }));
+        EXPECT_TRUE(waitFor([&] { return line->text() == c.words; })) << line->text().toStdString();
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_FALSE(alert->isVisible()) << "no window to dismiss";
+        EXPECT_EQ(confirmField->mapTo(&m_view, QPoint(0, 0)).y(), confirmTop) << "nothing moved";
+        EXPECT_FALSE(AuthService::shared().isAuthenticated());
+        type(c.field, QStringLiteral("x"));
+        EXPECT_TRUE(line->text().isEmpty()) << "the words go with the next change of the field";
+    }
+}
+
+// Sign Up waits for a confirmation that matches, and says so once typing on cannot make it match.
+TEST_F(LoginViewTest, AConfirmationThatCannotMatchSaysWhySignUpWaits)
+{
+    QTest::mouseClick(child<QPushButton>("modeSwitchButton"), Qt::LeftButton);
+    type("emailField", SessionHelpers::uniqueEmail());
+    type("passwordField", QStringLiteral("first-Secret-42"));
+    auto *submit = child<QAbstractButton>("submitButton");
+    auto *why = child<QLabel>("confirmPasswordError");
+    type("confirmPasswordField", QStringLiteral("first-Sec"));
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_TRUE(why->text().isEmpty()) << "still typing the password again";
+    type("confirmPasswordField", QStringLiteral("x"));
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_EQ(why->text(), QStringLiteral("The passwords do not match."));
+    QLineEdit *confirm = child<QLineEdit>("confirmPasswordField");
+    QTest::keyClick(confirm, Qt::Key_Backspace);
+    type("confirmPasswordField", QStringLiteral("ret-42"));
+    EXPECT_TRUE(submit->isEnabled());
+    EXPECT_TRUE(why->text().isEmpty());
 }
 
 } // namespace

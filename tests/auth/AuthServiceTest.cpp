@@ -4,6 +4,7 @@
 #include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
+#include "services/auth/EmbeddedBackendProblem.h"
 #include "support/RunTask.h"
 
 #include <QSignalSpy>
@@ -421,8 +422,10 @@ TEST_F(AuthServiceTest, ABuiltInBackendThatCannotStartTellsTheFounderWhatToDoAnd
     AppSettings::shared().reload();
     AuthService &auth = start();
     EXPECT_FALSE(auth.isAuthenticated());
-    EXPECT_EQ(auth.embeddedBackendProblem(), AuthService::embeddedBackendFailureText());
-    EXPECT_FALSE(auth.embeddedBackendProblem().contains(unusable));
+    // The founder reads the cause's sentence, which names the folder to mend; the backend's words
+    // go to the log.
+    EXPECT_EQ(auth.embeddedBackendProblem(), EmbeddedBackendProblem::textFor(EmbeddedBackendProblem::Cause::NoPermission, unusable));
+    EXPECT_FALSE(auth.embeddedBackendProblem().contains(QStringLiteral("cannot create the data folder")));
     const QList<LogEntry> logged = SystemLog::shared().entries();
     EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(), [&](const LogEntry &entry) {
         return entry.level == LogLevel::Error && entry.message.contains(QStringLiteral("cannot create the data folder"))

@@ -108,7 +108,7 @@ protected:
     // Waits until the model has ended its run and synchronised.
     ::testing::AssertionResult runEndedAndSynced(LinkedInInboxViewModel &model)
     {
-        if (waitFor([&] { return !model.currentAgentType() && model.statusMessage() == QStringLiteral("Sync complete."); }, 90s))
+        if (waitFor([&] { return !model.currentAgentType() && model.statusMessage() == QStringLiteral("Your conversations are up to date."); }, 90s))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "status: " << model.statusMessage().toStdString()
                                              << ", error: " << model.lastError().value_or(QString()).toStdString();
@@ -187,7 +187,7 @@ protected:
     // Waits until the model's first sync on appearing is done.
     static ::testing::AssertionResult firstSyncDone(LinkedInInboxViewModel &model)
     {
-        if (waitFor([&] { return model.statusMessage() == QStringLiteral("Sync complete."); }, 30s))
+        if (waitFor([&] { return model.statusMessage() == QStringLiteral("Your conversations are up to date."); }, 30s))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "status: " << model.statusMessage().toStdString();
     }
@@ -228,7 +228,10 @@ protected:
 
 TEST_F(InboxEndToEnd, DraftApproveSendAndSync)
 {
-    ASSERT_TRUE(prepareDemoAccount());
+    // The first draft waits until the poll has seen the messages the run collected before it,
+    // whatever the machine's speed; five more replies write the other drafts.
+    ai.enqueue(FakeAiService::hang());
+    ASSERT_TRUE(prepareDemoAccount(5));
 
     const std::unique_ptr<LinkedInInboxViewModel> model = inboxModel();
     model->onAppear();
@@ -241,9 +244,11 @@ TEST_F(InboxEndToEnd, DraftApproveSendAndSync)
     model->setLinkedInURLInput(QStringLiteral("  ") + founderLink + QStringLiteral("  "));
     model->saveLinkedInURLAndRunAgent();
     EXPECT_FALSE(model->showingLinkedInURLPopup());
+    EXPECT_TRUE(waitFor([&] { return endToEndLogged(QStringLiteral("[Polling] Found")); }, 60s)) << "the poll saw the collected messages during the run";
+    ASSERT_TRUE(waitFor([&] { return ai.hangingRequests() == 1; }, 60s));
+    ASSERT_TRUE(ai.answerHanging(FakeAiService::chatText(QStringLiteral("Thanks for writing - shall we talk on Thursday?"))));
     ASSERT_TRUE(runEndedAndSynced(*model));
     EXPECT_EQ(select(QStringLiteral("onboarding_profiles"), QStringLiteral("linkedin_profile_url")).at(0)[QStringLiteral("linkedin_profile_url")].toString(), founderLink);
-    EXPECT_TRUE(endToEndLogged(QStringLiteral("[Polling] Found"))) << "the poll saw the collected messages during the run";
     ASSERT_FALSE(model->chatThreads().isEmpty());
     EXPECT_EQ(model->chatThreads().size(), select(QStringLiteral("chat_threads"), QStringLiteral("id")).size());
     EXPECT_FALSE(model->isPolling());
@@ -351,7 +356,7 @@ TEST_F(InboxEndToEnd, SetUpDraftEditApproveAndSendThroughTheScreen)
     EXPECT_EQ(model->selectedChatID(), chatId);
     ASSERT_TRUE(waitFor([&] { return lastLine() && lastLine()->content == edited && lastLine()->status == MessageStatus::None; }, 30s));
     EXPECT_FALSE(lastLine()->isIncoming);
-    EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("inboxStatusLine"))->text(), QStringLiteral("Sync complete."));
+    EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("inboxStatusLine"))->text(), QStringLiteral("Your conversations are up to date."));
 }
 
 TEST_F(InboxEndToEnd, StoppingDuringSetUpAndWhileRunning)
@@ -366,7 +371,7 @@ TEST_F(InboxEndToEnd, StoppingDuringSetUpAndWhileRunning)
     // The environment is not set up yet: the run waits for it, and a stop withdraws the wait
     // and ends the run at once, as nothing runs yet.
     awaitedVoid(model->runAgent(InboxAgentType::Draft));
-    EXPECT_EQ(model->statusMessage(), QStringLiteral("Initializing Python environment..."));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Getting the automation ready on this computer..."));
     model->stopAgent();
     ASSERT_TRUE(waitFor([&] { return fixture.bridge().environmentSetupDone(); }, 120s));
     QCoreApplication::processEvents();
@@ -464,13 +469,13 @@ TEST_F(InboxEndToEnd, GeneratingAndRegeneratingAResponseWithTheDraftCreator)
     ASSERT_TRUE(waitFor([&] { return draftLine() && draftLine()->content == regenerated; }, 60s));
     ASSERT_TRUE(waitFor([&] { return !model->regeneratingMessageId(); }, 30s));
     EXPECT_EQ(model->isGeneratingDraftForChatId(), std::nullopt);
-    EXPECT_EQ(model->statusMessage(), QStringLiteral("Messages refreshed."));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Your reply draft is ready."));
     EXPECT_EQ(model->lastError(), std::nullopt);
 
     // A failing script: the markers clear, the error shows and the draft stays as it was.
     ai.enqueue(FakeAiService::error(500, R"({"error":{"message":"overloaded"}})"));
     QTest::mouseClick(aiButton, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return model->statusMessage().startsWith(QStringLiteral("Error: Draft generation script failed")); }, 60s));
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("No reply could be written. Try again."); }, 60s));
     EXPECT_EQ(model->regeneratingMessageId(), std::nullopt);
     EXPECT_EQ(model->isGeneratingDraftForChatId(), std::nullopt);
     EXPECT_EQ(draftLine()->content, regenerated);
@@ -527,7 +532,7 @@ TEST_F(InboxEndToEnd, ASendRunMovesRepeatingRemindersOfScheduledConversationsFor
         ASSERT_TRUE(runTask(due.execute())->ok());
     }
     model->manualSync();
-    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Sync complete."); }, 30s));
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Your conversations are up to date."); }, 30s));
 
     const QDateTime before = QDateTime::currentDateTimeUtc();
     awaitedVoid(model->runAgent(InboxAgentType::Send));

@@ -59,7 +59,7 @@ TEST_F(InboxLoading, FullLoadListsEveryPartnerWithoutTheFounderOrArchivedConvers
     m_firstLoadCeiling = 300s;
     const auto model = this->model();
     ASSERT_EQ(model->chatThreads().size(), 1200);
-    EXPECT_EQ(model->statusMessage(), QStringLiteral("Sync complete."));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Your conversations are up to date."));
     EXPECT_EQ(listed(*model, QStringLiteral("archived-1")), nullptr);
     EXPECT_EQ(listed(*model, QStringLiteral("owner-only")), nullptr);
     for (const ChatThreadInfo &thread : model->chatThreads())
@@ -114,7 +114,7 @@ TEST_F(InboxLoading, MessagesOfTheSelectedConversationInTheirOrder)
     EXPECT_EQ(lines.at(4).id, QUuid::fromString(scheduledId));
     EXPECT_EQ(lines.at(4).timestamp, QStringLiteral("Scheduled"));
     ASSERT_TRUE(lines.at(5).isReminderTask);
-    EXPECT_EQ(model->statusMessage(), QStringLiteral("Messages loaded."));
+    EXPECT_EQ(model->statusMessage(), QString()) << "nothing to say once the messages show";
 
     // The task line puts its note into the input and leaves the list.
     lines.at(5).onDoTask();

@@ -72,7 +72,7 @@ TEST_F(InboxMoves, ASecondSendWhileTheFirstIsInFlightIsRefused)
     model->setMessageInput(QStringLiteral("Hello Bob"));
     model->sendOrUpdateMessage();
     EXPECT_EQ(model->statusMessage(), QStringLiteral("Cannot send while loading."));
-    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Messages loaded."); }));
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage().isEmpty() && !model->isLoading(); }));
     EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c2), 1);
     EXPECT_EQ(model->messages().last().content, QStringLiteral("Hello Bob"));
     EXPECT_EQ(model->messages().last().status, MessageStatus::Scheduled);
@@ -138,11 +138,11 @@ TEST_F(InboxMoves, ALineMissingWhatItsMoveNeedsIsRefusedWithWordsForItsDirection
         QString statusText;
     };
     const QList<RefusedMove> cases{
-        {"draft without text", c1, QString(), MessageStatus::Draft, QStringLiteral("Draft data incomplete."), QStringLiteral("Error: Cannot schedule.")},
+        {"draft without text", c1, QString(), MessageStatus::Draft, QStringLiteral("Draft data incomplete."), QStringLiteral("This message is incomplete, so it cannot be changed.")},
         {"draft without chat", std::nullopt, QStringLiteral("Hi"), MessageStatus::Draft, QStringLiteral("Draft data incomplete."),
-         QStringLiteral("Error: Cannot schedule.")},
+         QStringLiteral("This message is incomplete, so it cannot be changed.")},
         {"scheduled without chat", std::nullopt, QStringLiteral("Hi"), MessageStatus::Scheduled,
-         QStringLiteral("Message data incomplete for unschedule."), QStringLiteral("Error: Cannot unschedule.")},
+         QStringLiteral("Message data incomplete for unschedule."), QStringLiteral("This message is incomplete, so it cannot be changed.")},
     };
     const auto model = this->model();
     for (const RefusedMove &refused : cases) {
@@ -259,7 +259,7 @@ TEST_F(InboxMoves, CardReviewApprovesArchivesAndShowsTheCardThatFollowed)
     model->activateStapleView();
     // Without message times the cards follow the partners' names: Bob, Cy, Jane.
     ASSERT_EQ(model->stapleQueue().size(), 3);
-    EXPECT_EQ(model->statusMessage(), QStringLiteral("Staple View Active"));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("3 conversations to go through, one card at a time."));
     EXPECT_EQ(model->currentStapleChat()->id, c2);
 
     // Archiving the first card shows the one that followed it; a second press meanwhile is refused.
@@ -290,7 +290,7 @@ TEST_F(InboxMoves, CardReviewApprovesArchivesAndShowsTheCardThatFollowed)
     EXPECT_EQ(model->currentStapleChat(), std::nullopt);
     model->deactivateStapleView();
     EXPECT_EQ(model->selectedChatID(), c3);
-    EXPECT_EQ(model->statusMessage(), QStringLiteral("Ready"));
+    EXPECT_EQ(model->statusMessage(), QString());
 }
 
 TEST_F(InboxMoves, RemindersAreWrittenMirroredAndCleared)
@@ -358,7 +358,7 @@ TEST_F(InboxMoves, ShortActionsDuringAnAgentRunLeaveTheRunsBusyStateAlone)
     runStillShown("an unschedule");
     model->setSelectedChatID(std::nullopt);
     model->generateDraft();
-    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Error: Select a chat to generate a draft."); }));
+    ASSERT_TRUE(waitFor([&] { return model->statusMessage() == QStringLiteral("Choose a conversation to write a reply for."); }));
     runStillShown("a failure mirrored into the status");
     model->toggleBulkSelectionMode();
     model->setSelectedContactIDs({c2});
@@ -368,7 +368,7 @@ TEST_F(InboxMoves, ShortActionsDuringAnAgentRunLeaveTheRunsBusyStateAlone)
 
     // A second start is refused while the run lives; it does not end the run in progress.
     awaitedVoid(model->executeAgentRun(InboxAgentType::Send));
-    EXPECT_EQ(model->statusMessage(), QStringLiteral("Agent or sync already in progress."));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Wait until the run or the refresh under way has finished."));
     runStillShown("a refused second start");
 
     model->stopAgent();
@@ -432,13 +432,13 @@ TEST_F(InboxMoves, AFailedLaunchAndACrashedScriptEndTheRunAsFailed)
              ASSERT_TRUE(waitFor([&] { return model.currentPythonProcess() != nullptr; }, 20s));
              model.currentPythonProcess()->kill();
          },
-         QStringLiteral("Error: Draft Responses ended with an error; the log viewer has the details.")},
+         QStringLiteral("Draft Responses ended with an error; the log viewer has the details.")},
         {"the script is missing",
          [this](LinkedInInboxViewModel &model) {
              ASSERT_TRUE(QFile::remove(m_bridge.bridge().scriptsFolder() + QStringLiteral("/inbox_draft_agent.py")));
              awaitedVoid(model.executeAgentRun(InboxAgentType::Draft, false));
          },
-         QStringLiteral("Error: Draft Responses could not start: Could not find Inbox Draft Agent script")},
+         QStringLiteral("Draft Responses could not start: Could not find Inbox Draft Agent script")},
     };
     m_bridge.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));
     ASSERT_TRUE(m_bridge.setUp());

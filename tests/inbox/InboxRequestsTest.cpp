@@ -90,7 +90,7 @@ TEST_F(InboxRequests, ALoadThatANewerOneReplacedPublishesNothing)
     ASSERT_EQ(model->chatThreads().size(), 1);
     EXPECT_EQ(model->chatThreads().first().id, QStringLiteral("b"));
     EXPECT_EQ(requestsTo(server, QStringLiteral("chat_participants")), 1);
-    EXPECT_EQ(model->statusMessage(), QStringLiteral("Conversations loaded."));
+    EXPECT_EQ(model->statusMessage(), QString()) << "nothing to say once the conversations show";
 }
 
 TEST_F(InboxRequests, AViewModelGoneDuringALoadIsNotTouched)

@@ -34,7 +34,7 @@ protected:
         auto view = std::make_unique<LinkedInInboxView>(model().release());
         view->resize(1200, 800);
         view->show();
-        EXPECT_TRUE(waitFor([&] { return !view->viewModel()->isLoading() && view->viewModel()->statusMessage() == QStringLiteral("Sync complete."); }));
+        EXPECT_TRUE(waitFor([&] { return !view->viewModel()->isLoading() && view->viewModel()->statusMessage() == QStringLiteral("Your conversations are up to date."); }));
         return view;
     }
 };

@@ -195,32 +195,63 @@ TEST_F(IndustryPickerTest, TheFieldShowsWhatIsStoredHoweverThePopoverCloses)
     }
 }
 
-// Opening a group makes the popover taller after it was placed above a field low on the screen:
-// it is placed again beside the field, whole inside the screen's available area.
-TEST_F(IndustryPickerTest, ThePopoverStaysOnTheScreenWhenAGroupOpens)
+// Opening a group makes the popover taller after it was placed beside its field: it grows as far
+// as the room on its side of the field goes and never over the field; with less room its lists
+// give way and scroll, and Apply stays on the screen.
+TEST_F(IndustryPickerTest, ThePopoverGrowsBesideItsFieldAndScrollsWhatDoesNotFit)
 {
     m_model.setIndustryFilters(OnboardingViewModel::defaultIndustryTree());
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    QWidget window;
-    window.setGeometry(available.left(), available.bottom() - 120, 420, 100);
-    auto *field = new IndustryCategoryButton(QStringLiteral("Industry"), &m_model, &window);
-    field->setGeometry(20, 20, 360, 44);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::mouseClick(field, Qt::LeftButton);
-    QWidget *popup = QApplication::activePopupWidget();
-    ASSERT_NE(popup, nullptr);
-    const int closedHeight = popup->height();
-    const QList<QPushButton *> groups = popup->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^industryGroup_")));
-    ASSERT_FALSE(groups.isEmpty());
-    QTest::mouseClick(groups.constFirst(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->height() > closedHeight; })) << "the group's list makes it taller";
-    EXPECT_TRUE(available.contains(popup->geometry()));
-    EXPECT_FALSE(popup->geometry().intersects(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()))) << "it stays beside the field";
-    const QRect apply(popup->findChild<QWidget *>(QStringLiteral("industryPickerApply"))->mapToGlobal(QPoint(0, 0)),
-                      popup->findChild<QWidget *>(QStringLiteral("industryPickerApply"))->size());
-    EXPECT_TRUE(available.contains(apply));
-    QTest::keyClick(popup, Qt::Key_Escape);
+    struct Case
+    {
+        const char *where;
+        int fieldTop;      // from the top of the available area
+        bool roomForAll;   // the grown popover fits beside the field
+    };
+    // The closed popover is about 530 pixels tall and a group's list adds about 100.
+    const Case cases[] = {
+        {"low on the screen: above, grown whole", available.height() - 100, true},
+        {"low-middle: above, with less room than it wants", 580, false},
+        {"high on the screen: below, grown whole", 20, true},
+        {"high-middle: below, with less room than it wants", available.height() - 44 - 580, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        QWidget window;
+        window.setGeometry(available.left(), available.top() + c.fieldTop - 20, 420, 100);
+        auto *field = new IndustryCategoryButton(QStringLiteral("Industry"), &m_model, &window);
+        field->setGeometry(20, 20, 360, 44);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QRect fieldArea(field->mapToGlobal(QPoint(0, 0)), field->size());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        const bool above = popup->geometry().bottom() < fieldArea.top();
+        const int room = above ? fieldArea.top() - available.top() : available.bottom() - fieldArea.bottom();
+        const int closedHeight = popup->height();
+        const QList<QPushButton *> groups = popup->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^industryGroup_")));
+        ASSERT_FALSE(groups.isEmpty());
+        QTest::mouseClick(groups.constFirst(), Qt::LeftButton);
+        auto *list = popup->findChild<QScrollArea *>(QStringLiteral("industryList"));
+        ASSERT_NE(list, nullptr);
+        // Until the frame has taken the size its content now asks for.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return list->isVisible() && popup->height() > closedHeight && popup->height() >= popup->sizeHint().boundedTo(popup->maximumSize()).height();
+        })) << "the group's list makes it taller";
+        EXPECT_FALSE(popup->geometry().intersects(fieldArea)) << "it stays beside the field";
+        EXPECT_TRUE(available.contains(popup->geometry()));
+        if (c.roomForAll) {
+            EXPECT_LT(popup->height(), room);
+        } else {
+            EXPECT_EQ(popup->height(), room) << "as tall as its room";
+            EXPECT_TRUE(QTest::qWaitFor([list] { return list->verticalScrollBar()->maximum() > 0; })) << "the list scrolls what does not fit";
+        }
+        auto *apply = popup->findChild<QWidget *>(QStringLiteral("industryPickerApply"));
+        EXPECT_TRUE(available.contains(QRect(apply->mapToGlobal(QPoint(0, 0)), apply->size())));
+        QTest::keyClick(popup, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    }
 }
 
 TEST_F(IndustryPickerTest, ClearDeselectsEveryGroupAndStoresNothing)

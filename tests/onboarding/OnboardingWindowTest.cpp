@@ -45,6 +45,8 @@ protected:
     {
         DelayScale::setFactor(0.01);
         m_view = std::make_unique<OnboardingView>();
+        // The size the card has over a window large enough for it.
+        m_view->resize(OnboardingView::cardSize);
         m_view->show();
     }
     void TearDown() override
@@ -161,6 +163,33 @@ TEST_F(OnboardingWindowTest, EveryUnansweredQuestionIsOutlinedInTheSameRed)
         const bool answered = name == QStringLiteral("industryField") || name == QStringLiteral("companyDescriptionField");
         EXPECT_EQ(isRed(outlineColour(part(name))), !answered) << name.toStdString();
     }
+}
+
+// A hint that goes as its question is answered leaves its room: the founder types the first
+// name, and the next field is still where the pointer is heading for it.
+TEST_F(OnboardingWindowTest, AnsweringAQuestionMovesNoOtherField)
+{
+    clickNext();
+    auto *company = part(QStringLiteral("companyNameField"));
+    auto *description = part(QStringLiteral("companyDescriptionField"));
+    const auto top = [this](QWidget *widget) { return widget->mapTo(m_view.get(), QPoint(0, 0)).y(); };
+    const int companyBefore = top(company);
+    clickNext();
+    ASSERT_TRUE(part(QStringLiteral("firstNameFieldHint"))->isVisible()) << "a refused Next shows the hints";
+    auto *scroll = part<QScrollArea>(QStringLiteral("ventureFormScroll"));
+    scroll->verticalScrollBar()->setValue(0);
+    const int companyWithHints = top(company);
+    const int descriptionWithHints = top(description);
+    EXPECT_EQ(companyWithHints, companyBefore) << "the hints' room was kept from the start";
+
+    QTest::keyClicks(part(QStringLiteral("firstNameField")), QStringLiteral("Ada"));
+    QTest::keyClicks(part(QStringLiteral("lastNameField")), QStringLiteral("Byron"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_FALSE(part(QStringLiteral("firstNameFieldHint"))->isVisible());
+    EXPECT_EQ(top(company), companyWithHints);
+    QTest::keyClicks(company, QStringLiteral("Engines"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(top(description), descriptionWithHints);
 }
 
 // With the hints the questions are taller than their card, so they scroll; a refused Next shows

@@ -14,6 +14,7 @@
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "ui/OverlayButton.h"
+#include "ui/OverlayCard.h"
 
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
@@ -52,6 +53,63 @@ protected:
         return new FrostedCommandBar(new FrostedCommandBarViewModel(environment));
     }
 };
+
+// The card grows to its answer wrapped to its width, whatever the answer's length and whether it
+// came while the panel was on screen or away: at once, before anything is painted, not a few
+// turns of the event loop later.
+TEST_F(OverlayPanelsTest, TheCardIsAsTallAsItsAnswerTheMomentItShows)
+{
+    ScreenSharingConsent::setGranted(true);
+    FakeAiService service;
+    QString answer;
+    FrostedCommandBarViewModel::Environment environment;
+    environment.showPanel = [](bool) {};
+    environment.showLiveInsights = [](bool) {};
+    environment.openAIService = service.serviceFactory(std::chrono::seconds(500));
+    environment.captureScreenshot = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("c2NyZWVu"); };
+    environment.routeToAgents = [&answer](QString, ConversationContext) -> QCoro::Task<AgentResponse> {
+        co_return AgentResponse{answer, {}, 0.9, QStringLiteral("pitch_deck_expert"), 0.5, std::nullopt};
+    };
+    auto *bar = new FrostedCommandBar(new FrostedCommandBarViewModel(environment));
+    ChatOverlayWindow panel(bar);
+    const auto *text = bar->findChild<QLabel *>(QStringLiteral("answerText"));
+    const auto *copy = bar->findChild<QWidget *>(QStringLiteral("copyButton"));
+    ASSERT_TRUE(text && copy);
+
+    const QString sentence = QStringLiteral("Lead with the monthly growth rate and move the logo wall to the appendix. ");
+    struct Case
+    {
+        const char *what;
+        QString answer;
+        bool awayWhileAnswered;
+    };
+    const Case cases[] = {
+        {"a line, on screen", QStringLiteral("Yes."), false},
+        {"a paragraph, on screen", sentence.repeated(4), false},
+        {"paragraphs, away", sentence.repeated(3) + QStringLiteral("\n\n") + sentence.repeated(3), true},
+        {"a line again, away", QStringLiteral("No."), true},
+        {"a paragraph again, away", sentence.repeated(5), true},
+    };
+    panel.show(false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.awayWhileAnswered)
+            panel.hide();
+        answer = c.answer;
+        service.enqueue(FakeAiService::chatToolCall(QStringLiteral("classify_pitch_deck_question"),
+                                                    QStringLiteral(R"({"isPitchDeckRelated": true, "confidence": 0.9, "reasoning": "r"})")));
+        bar->viewModel()->setAskText(QStringLiteral("How strong is the traction slide?"));
+        bar->viewModel()->submitQuery();
+        ASSERT_TRUE(waitFor([&] { return !bar->viewModel()->isLoading() && bar->viewModel()->responseText().startsWith(c.answer); }));
+        if (c.awayWhileAnswered)
+            panel.show(false);
+        ASSERT_TRUE(text->isVisible());
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every wrapped line of the answer shows";
+        EXPECT_GE(copy->mapTo(bar, QPoint(0, 0)).y(), text->mapTo(bar, QPoint(0, text->height())).y()) << "Copy stands below the answer";
+        const QWidget *card = bar->answerPanel()->card();
+        EXPECT_GE(card->mapTo(bar, QPoint(0, card->height())).y(), copy->mapTo(bar, QPoint(0, copy->height())).y()) << "inside the card";
+    }
+}
 
 // Whether the guard takes the active window is checked on a real X server (CaptureOnX11Test):
 // the offscreen platform activates every window it shows.

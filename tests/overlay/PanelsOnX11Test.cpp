@@ -76,7 +76,7 @@ TEST(PanelsOnX11Child, ThePictureHoldsTheScreenWithoutOurPanel)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *card = new OverlayCard(OverlayCard::Look{capturePanelColour, capturePanelColour, capturePanelColour, 1, 4}, &panel);
     layout->addWidget(card);
-    panel.addCard(card, 4);
+    panel.addCard(card);
     panel.move(100, 100);
     panel.present(false);
     const QPoint middle(200, 160);

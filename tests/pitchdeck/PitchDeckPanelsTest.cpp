@@ -81,6 +81,12 @@ TEST_F(PitchDeckPanelsTest, EveryStateOfTheLabellingPanelCanBeClosed)
     panel.present(false);
     EXPECT_EQ(panel.view()->page(), SlideLabelingOverlayView::Page::Failure);
     EXPECT_TRUE(panelsClosedBy(panel, "failureCloseButton"));
+    // Without a deck the failure offers the upload, which opens the upload panel in its place.
+    panel.present(false);
+    QTest::mouseClick(panelsVisibleButton(&panel, "failureUploadButton"), Qt::LeftButton);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(PitchDeckUploadOverlay::shared().isVisible());
+    PitchDeckUploadOverlay::shared().hide();
 
     insertFounderRow();
     storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));

@@ -158,11 +158,13 @@ TEST_F(SlideLabelingTest, ADeckOnlyInAFolderOrNotAPdfEndsTheLoadWithItsReason)
     storeSlides(QStringLiteral("slides_2025-01-05_10-00-00"), {1});
     m_model->startLabeling({{QStringLiteral("userId"), QVariant::fromValue(userId())}});
     ASSERT_TRUE(waitFor([&] { return !m_model->isLoading(); }));
-    EXPECT_EQ(m_model->errorMessage(), "Failed to load slides: No pitch deck PDF found");
+    EXPECT_EQ(m_model->errorMessage(), "You have not uploaded a pitch deck yet. Upload one to label its slides.");
+    EXPECT_TRUE(m_model->deckNeeded());
     storeObject(QStringLiteral("deck.pdf"), "garbage", QStringLiteral("application/pdf"));
     m_model->startLabeling({{QStringLiteral("userId"), QVariant::fromValue(userId())}});
     ASSERT_TRUE(waitFor([&] { return !m_model->isLoading(); }));
-    EXPECT_EQ(m_model->errorMessage(), "Failed to load slides: Invalid PDF data");
+    EXPECT_EQ(m_model->errorMessage(), "Your pitch deck could not be read as a PDF. Upload it again, or another PDF.");
+    EXPECT_TRUE(m_model->deckNeeded());
     m_model->startLabeling({{QStringLiteral("userId"), QStringLiteral("not an id")}});
     EXPECT_FALSE(m_model->isLoading());
 }

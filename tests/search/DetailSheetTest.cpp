@@ -1,6 +1,8 @@
 #include "SearchFixture.h"
 
 #include "features/search/AngelInvestorDetailView.h"
+#include "features/search/InvestorRowCells.h"
+#include "features/search/ReasoningLines.h"
 #include "features/search/SimplifiedExperienceItemView.h"
 #include "models/Palette.h"
 #include "support/RunTask.h"
@@ -60,19 +62,64 @@ TEST_F(DetailSheetTest, ScoresAreCutToWholePercentAndColouredByBand)
     EXPECT_FALSE(AngelInvestorDetailViewModel::percentOf(1e300));
 }
 
-TEST_F(DetailSheetTest, ReasoningBecomesParagraphsAndBulletsWhateverTheLineBreaks)
+struct ReasoningCase
 {
-    using Line = AngelInvestorDetailView::ReasoningLine;
-    const QString text = QStringLiteral("Strong fit overall.\n\n\u2022 Backs energy\n- Invests early\n*No space\n   Closing words.   ");
-    const QList<Line> expected{{false, QStringLiteral("Strong fit overall.")},
-                               {true, QStringLiteral("Backs energy")},
-                               {true, QStringLiteral("Invests early")},
-                               {true, QStringLiteral("No space")},
-                               {false, QStringLiteral("Closing words.")}};
-    EXPECT_EQ(AngelInvestorDetailView::reasoningLines(text), expected);
-    EXPECT_EQ(AngelInvestorDetailView::reasoningLines(QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"))), expected);
-    EXPECT_EQ(AngelInvestorDetailView::reasoningLines(QStringLiteral("**Bold")), (QList<Line>{{true, QStringLiteral("*Bold")}}));
-    EXPECT_EQ(AngelInvestorDetailView::reasoningLines(QStringLiteral("One. Two. Three.")).size(), 1);
+    const char *what;
+    QString text;
+    QList<ReasoningLine> lines;
+};
+
+// One rule for the sheet and the rows: each non-empty line trimmed; "•", "-" or "*" leading a
+// line makes it a bullet without that one character; a "•" inside a line starts another one.
+// The sheet shows exactly these lines; an expanded row shows them when one is a bullet.
+TEST_F(DetailSheetTest, TheSheetAndTheRowsSplitAReasoningIntoTheSameBullets)
+{
+    const auto paragraph = [](const char *text) { return ReasoningLine{false, QString::fromUtf8(text)}; };
+    const auto bullet = [](const char *text) { return ReasoningLine{true, QString::fromUtf8(text)}; };
+    const QString mixed = QStringLiteral("Strong fit overall.\n\n\u2022 Backs energy\n- Invests early\n*No space\n   Closing words.   ");
+    const QList<ReasoningLine> mixedLines{paragraph("Strong fit overall."), bullet("Backs energy"), bullet("Invests early"),
+                                          bullet("No space"), paragraph("Closing words.")};
+    const ReasoningCase cases[] = {
+        {"every marker, line feeds", mixed, mixedLines},
+        {"every marker, carriage returns", QString(mixed).replace(QLatin1Char('\n'), QStringLiteral("\r\n")), mixedLines},
+        {"only the first asterisk is the marker", QStringLiteral("**Bold"), {bullet("*Bold")}},
+        {"sentences without markers", QStringLiteral("One. Two. Three."), {paragraph("One. Two. Three.")}},
+        {"bullets inside one line", QStringLiteral("\u2022 Led two seed rounds \u2022 Sits on a board"),
+         {bullet("Led two seed rounds"), bullet("Sits on a board")}},
+        {"words before a line's first bullet", QStringLiteral("Backs climate:\u2022 storage\u2022 farms"),
+         {paragraph("Backs climate:"), bullet("storage"), bullet("farms")}},
+        {"a dash line holding a bullet", QStringLiteral("- Seed rounds \u2022 board seats"), {bullet("Seed rounds"), bullet("board seats")}},
+        {"empty markers", QStringLiteral("\u2022 \u2022\n-\n*"), {}},
+    };
+    const QSet<QString> none;
+    const QHash<QString, ExploreInvestorsViewModel::ProcessedInvestorData> noResearch;
+    const QSet<QString> noNames;
+    const AngelInvestor investor;
+    for (const ReasoningCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReasoningLines::of(c.text), c.lines);
+
+        std::unique_ptr<QWidget> sheet(AngelInvestorDetailView::formatReasoningWithBullets(c.text));
+        QList<ReasoningLine> shown;
+        for (const QLabel *label : sheet->findChildren<QLabel *>()) {
+            if (label->objectName() == QLatin1String("bulletText") || label->objectName() == QLatin1String("paragraph"))
+                shown.append({label->objectName() == QLatin1String("bulletText"), label->text()});
+        }
+        EXPECT_EQ(shown, c.lines) << "the sheet";
+
+        InvestorRowInputs inputs;
+        inputs.investor = &investor;
+        inputs.processedInvestors = &none;
+        inputs.addedInvestors = &none;
+        inputs.processedInvestorData = &noResearch;
+        inputs.selectedIndustryNames = &noNames;
+        InvestorFit fit;
+        fit.score = 70;
+        fit.reasoning = c.text;
+        inputs.fit = fit;
+        const InvestorRowCells cells = InvestorRowCells::decide(inputs);
+        EXPECT_EQ(cells.reasoningRows, ReasoningLines::holdBullets(c.lines) ? c.lines : QList<ReasoningLine>()) << "the row";
+    }
 }
 
 struct ColumnCase

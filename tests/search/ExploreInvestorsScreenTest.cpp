@@ -3,6 +3,7 @@
 // observers, the rows' fit data, paging and the clicks on a drawn row.
 #include "SearchFixture.h"
 
+#include "app/MainWindow.h"
 #include "features/search/AngelInvestorRowDelegate.h"
 #include "features/search/ColumnHeaderWithFilter.h"
 #include "features/search/ColumnHeaderWithScoreFilter.h"
@@ -20,6 +21,7 @@
 #include "support/RunTask.h"
 #include "ui/AnimationClock.h"
 #include "ui/PulseEffect.h"
+#include "ui/SheetBackdrop.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -647,10 +649,11 @@ QStringList questionnaireCuts(ProfileQuestionsView *sheet)
     return cuts;
 }
 
-// The first press without answers opens the questionnaire at the size it asks for, inside the
-// screen; whatever size a window manager then gives it (never below the minimum the sheet
-// names), the introduction and the questions lie whole inside it, scrolling up and down.
-TEST_F(ExploreInvestorsScreenTest, TheQuestionnaireFitsTheWindowItIsGiven)
+// The first press without answers opens the questionnaire as a card over the window: at the size
+// it asks for as far as the window leaves room, never below what its pages need. At whatever size
+// the window has, the introduction and the questions lie whole inside the card, scrolling up and
+// down.
+TEST_F(ExploreInvestorsScreenTest, TheQuestionnaireFitsTheWindowItCovers)
 {
     addNamed(1);
     ExploreInvestorsView view(new ExploreInvestorsScreenViewModel(context()));
@@ -664,15 +667,17 @@ TEST_F(ExploreInvestorsScreenTest, TheQuestionnaireFitsTheWindowItIsGiven)
     }));
     auto *sheet = dialog->findChild<ProfileQuestionsView *>();
     ASSERT_NE(sheet, nullptr);
-    const QSize available = dialog->screen()->availableGeometry().size();
-    EXPECT_EQ(dialog->size(), ProfileQuestionsView::preferredSize.boundedTo(available).expandedTo(dialog->minimumSize()));
-    EXPECT_LE(dialog->minimumWidth(), 800) << "a small screen still holds it";
+    EXPECT_EQ(dialog->geometry(), view.geometry());
+    const QSize margins(2 * SheetBackdrop::margin, 2 * SheetBackdrop::margin);
+    EXPECT_LE(sheet->minimumSizeHint().width() + margins.width(), MainWindow::minimumWindowSize.width())
+        << "the smallest window still holds it";
 
-    const QList<QSize> given = {dialog->size(), QSize(640, 727), QSize(1000, 800), dialog->minimumSize()};
-    for (const QSize &size : given) {
-        dialog->resize(size);
+    for (const QSize &window : {QSize(1400, 800), QSize(1100, 900), QSize(900, 700), MainWindow::minimumWindowSize}) {
+        view.resize(window);
+        ASSERT_TRUE(waitFor([&] { return dialog->size() == window; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const std::string name = QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height()).toStdString();
+        const std::string name = QStringLiteral("%1x%2").arg(window.width()).arg(window.height()).toStdString();
+        EXPECT_EQ(sheet->size(), ProfileQuestionsView::preferredSize.boundedTo(window - margins).expandedTo(sheet->minimumSizeHint())) << name;
         sheet->viewModel()->setCurrentStep(-1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         EXPECT_EQ(questionnaireCuts(sheet), QStringList()) << "introduction at " << name;

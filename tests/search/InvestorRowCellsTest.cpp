@@ -138,12 +138,8 @@ TEST(InvestorRowCellsTest, CategoriesLedBySelectedIndustries)
     EXPECT_EQ(Cells::selectedIndustryNames(tree), (QSet<QString>{QStringLiteral("Solar"), QStringLiteral("Health Care")}));
 }
 
-TEST(InvestorRowCellsTest, ReasoningPointsAndFitLabels)
+TEST(InvestorRowCellsTest, FitLabels)
 {
-    EXPECT_EQ(Cells::reasoningPointsOf(QStringLiteral("\u2022First point\n\u2022 Second point")),
-              (QStringList{QStringLiteral("First point"), QStringLiteral("Second point")}));
-    EXPECT_TRUE(Cells::reasoningPointsOf(QStringLiteral("No bullets here")).isEmpty());
-
     EXPECT_EQ(InvestorFit::fromStored(0.66, std::nullopt, std::nullopt).label(), QStringLiteral("Strong fit (66%)"));
     EXPECT_EQ(InvestorFit::fromStored(0.659, std::nullopt, std::nullopt).label(), QStringLiteral("Weak fit (65%)"));
     EXPECT_EQ(InvestorFit::fromStored(0.29, std::nullopt, std::nullopt).score, 28);

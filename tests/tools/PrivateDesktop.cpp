@@ -19,7 +19,6 @@ namespace screens {
 namespace {
 
 const char *desktopChildVariable = "DORIZOZO_SCREENS_ON_DESKTOP";
-const QSize desktopSize(1600, 1000);
 const QString windowManager = QStringLiteral("openbox");
 
 // Ends a process this run started, politely first.
@@ -50,14 +49,25 @@ bool onPrivateDesktop()
     return !qEnvironmentVariableIsEmpty(desktopChildVariable);
 }
 
-int runOnPrivateDesktop(const QStringList &arguments)
+QList<QSize> desktopSizes()
 {
-    const QString managerProgram = QStandardPaths::findExecutable(windowManager);
-    if (managerProgram.isEmpty()) {
-        std::cerr << "screens: " << windowManager.toStdString() << " is not installed (./dev deps installs it)" << std::endl;
-        return desktopUnavailable;
-    }
-    XvfbServer server(desktopSize);
+    return {QSize(1600, 1000), QSize(1440, 900)};
+}
+
+QString desktopPictureName(const QString &name, const QSize &screen)
+{
+    if (screen == desktopSizes().constFirst())
+        return name;
+    const QString size = QStringLiteral("-%1x%2").arg(screen.width()).arg(screen.height());
+    const qsizetype extension = name.lastIndexOf(QLatin1Char('.'));
+    return extension < 0 ? name + size : name.left(extension) + size + name.mid(extension);
+}
+
+namespace {
+
+int drawOnDesktop(const QString &managerProgram, const QSize &size, const QStringList &arguments)
+{
+    XvfbServer server(size);
     if (!server.isRunning()) {
         std::cerr << "screens: no private X server: " << server.failure().toStdString() << std::endl;
         return desktopUnavailable;
@@ -82,6 +92,22 @@ int runOnPrivateDesktop(const QStringList &arguments)
     const int code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
     endProcess(manager);
     return code;
+}
+
+} // namespace
+
+int runOnPrivateDesktop(const QStringList &arguments)
+{
+    const QString managerProgram = QStandardPaths::findExecutable(windowManager);
+    if (managerProgram.isEmpty()) {
+        std::cerr << "screens: " << windowManager.toStdString() << " is not installed (./dev deps installs it)" << std::endl;
+        return desktopUnavailable;
+    }
+    for (const QSize &size : desktopSizes()) {
+        if (const int code = drawOnDesktop(managerProgram, size, arguments); code != 0)
+            return code;
+    }
+    return 0;
 }
 
 bool waitForWindowManager()

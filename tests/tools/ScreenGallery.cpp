@@ -1,5 +1,6 @@
 #include "ScreenGallery.h"
 
+#include "PrivateDesktop.h"
 #include "ScreenAudit.h"
 
 #include <QApplication>
@@ -123,6 +124,18 @@ void settle(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+bool waitUntil(const std::function<bool()> &condition, int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.hasExpired(milliseconds))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
 namespace {
 
 bool writePicture(const QPixmap &picture, const QDir &folder, const QString &name)
@@ -170,11 +183,12 @@ bool saveDesktop(const QDir &folder, const QString &name)
 {
     settle();
     QScreen *screen = QGuiApplication::primaryScreen();
-    if (!writePicture(screen->grabWindow(0), folder, name))
+    const QString picture = desktopPictureName(name, screen->size());
+    if (!writePicture(screen->grabWindow(0), folder, picture))
         return false;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->isVisible())
-            readDrawn(window, name);
+            readDrawn(window, picture);
     }
     return true;
 }

@@ -51,6 +51,8 @@ QUrl writeFile(const QTemporaryDir &folder, const QString &name, const QByteArra
 
 // Lets layouts, animations and deferred deletions settle before a picture is taken.
 void settle(int milliseconds = 200);
+// Runs the event loop until the condition holds; false when it did not within the time.
+bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10000);
 
 // Grabs the widget into folder/name after settling; reports the path or the failure, and reads
 // the drawn widget for texts that do not read cleanly (ScreenAudit.h).
@@ -71,8 +73,9 @@ protected:
 // that last only until the first answer arrives (loading, initializing); reads it as save() does.
 bool saveAsIs(QWidget *widget, const QDir &folder, const QString &name);
 
-// Takes a picture of the whole desktop into folder/name after settling, and reads every window
-// on it as save() reads a widget.
+// Takes a picture of the whole desktop into folder/name (with the desktop's size in the name on
+// all but the first desktop, PrivateDesktop.h) after settling, and reads every window on it as
+// save() reads a widget.
 bool saveDesktop(const QDir &folder, const QString &name);
 
 // Runs every group registered for the context's kind of drawing; false when any failed or when a picture reads badly in a way not

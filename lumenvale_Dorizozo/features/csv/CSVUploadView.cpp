@@ -198,7 +198,7 @@ void CSVUploadView::buildSheets()
         connect(onboarding, &OnboardingView::dismissRequested, m_onboardingSheet, [this] { m_onboardingSheet->setPresented(false); });
         return onboarding;
     });
-    m_onboardingSheet->setFrameless(true);
+    m_onboardingSheet->setCardOverWindow(true);
     connect(m_onboardingSheet, &SheetPresenter::presentedChanged, controller, [controller](bool presented) {
         if (presented)
             return;
@@ -212,6 +212,7 @@ void CSVUploadView::buildSheets()
         connect(questions, &ProfileQuestionsView::dismissRequested, m_profileQuestionsSheet, [this] { m_profileQuestionsSheet->setPresented(false); });
         return questions;
     });
+    m_profileQuestionsSheet->setCardOverWindow(true);
     connect(m_profileQuestionsSheet, &SheetPresenter::presentedChanged, controller, [controller](bool presented) {
         if (presented)
             return;

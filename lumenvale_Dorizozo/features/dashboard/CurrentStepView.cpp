@@ -98,6 +98,7 @@ CurrentStepView::CurrentStepView(CurrentStepViewModel *viewModel, QWidget *paren
         connect(sheet, &ProfileQuestionsView::dismissRequested, m_profileQuestionsSheet, [this] { m_profileQuestionsSheet->setPresented(false); });
         return sheet;
     });
+    m_profileQuestionsSheet->setCardOverWindow(true);
     connect(m_profileQuestionsSheet, &SheetPresenter::presentedChanged, m_viewModel, &CurrentStepViewModel::setShowProfileQuestions);
     connect(m_viewModel, &CurrentStepViewModel::stateChanged, this, [this] {
         if (m_viewModel->showProfileQuestions() != m_profileQuestionsSheet->isPresented())

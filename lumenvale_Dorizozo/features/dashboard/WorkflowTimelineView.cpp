@@ -68,8 +68,9 @@ void HorizontalTimelineStepView::paintEvent(QPaintEvent *)
     painter.setFont(TextStyle::font(16, m_isActive ? QFont::DemiBold : QFont::Medium));
     painter.setPen(m_isActive ? Palette::inkBlack() : Palette::steelGray());
     painter.drawText(QRect(0, textTop, width(), 24), Qt::AlignCenter, m_step.title);
+    // Lighter than the title, yet as readable as the screen's other grey texts.
     painter.setFont(TextStyle::font(14));
-    painter.setPen(Palette::coolGray());
+    painter.setPen(Palette::steelGray());
     painter.drawText(QRect(0, textTop + 24 + 8, width(), 20), Qt::AlignCenter, m_step.subtitle);
 }
 

@@ -72,7 +72,7 @@ void InboxAgentRun::begin()
 void InboxAgentRun::waitForEnvironment()
 {
     m_logger.info(QStringLiteral("Python environment not ready. Triggering setup for agent: %1.").arg(inboxAgentName(m_type)));
-    setPhase(QStringLiteral("Initializing Python environment..."));
+    setPhase(QStringLiteral("Getting the automation ready on this computer..."));
     m_setupObserverId = NotificationCenter::shared().observe(PythonBridgeService::PythonEnvironmentSetupComplete, this, [this](const QVariantMap &) {
         NotificationCenter::shared().removeObserver(std::exchange(m_setupObserverId, 0));
         // After the bridge has finished posting, not inside its post.
@@ -85,7 +85,9 @@ void InboxAgentRun::handleEnvironmentReady()
 {
     if (!m_bridge || !m_bridge->environmentSetupDone()) {
         m_logger.error(QStringLiteral("Python environment setup failed. Cannot run agent."));
-        finish({RunEnd::Failed, QStringLiteral("The Python environment could not be set up, so %1 did not start.").arg(inboxAgentName(m_type))});
+        finish({RunEnd::Failed, QStringLiteral("%1 did not start: the automation could not be made ready on this computer. Press \"%1\" to try "
+                                               "again.")
+                                    .arg(inboxAgentName(m_type))});
         return;
     }
     launch();

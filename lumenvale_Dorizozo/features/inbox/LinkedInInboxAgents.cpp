@@ -26,8 +26,8 @@ QCoro::Task<> LinkedInInboxViewModel::runAgent(InboxAgentType type, std::optiona
 {
     const std::optional<QUuid> userId = m_account->userId();
     if (!userId) {
-        setStatusMessage(QStringLiteral("Error: Not logged in."));
-        setLastError(QStringLiteral("User not authenticated."));
+        setStatusMessage(LinkedInInboxViewModel::signedOutText());
+        setLastError(LinkedInInboxViewModel::signedOutText());
         co_return;
     }
     QPointer<LinkedInInboxViewModel> self(this);
@@ -38,9 +38,9 @@ QCoro::Task<> LinkedInInboxViewModel::runAgent(InboxAgentType type, std::optiona
     if (!self)
         co_return;
     if (!answer) {
-        setStatusMessage(QStringLiteral("Error checking profile: ") + answer.error().description());
+        setStatusMessage(QStringLiteral("Your LinkedIn profile link could not be checked. Try again."));
         m_logger.error(QStringLiteral("Error fetching onboarding profile: %1").arg(answer.error().description()));
-        setLastError(QStringLiteral("Could not verify profile information."));
+        setLastError(QStringLiteral("Your LinkedIn profile link could not be checked. Try again."));
         co_return;
     }
     const QJsonArray rows = answer->rows();
@@ -61,7 +61,7 @@ void LinkedInInboxViewModel::saveLinkedInURLAndRunAgent()
     const std::optional<QUuid> userId = m_account->userId();
     if (!userId || !m_pendingAgentType) {
         m_logger.error(QStringLiteral("Error: Missing user ID or pending agent type."));
-        setLastError(QStringLiteral("Internal error while saving URL."));
+        setLastError(QStringLiteral("Your LinkedIn profile link was not saved. Try again."));
         return;
     }
     const QString link = m_linkedInURLInput.trimmed();
@@ -72,7 +72,7 @@ void LinkedInInboxViewModel::saveLinkedInURLAndRunAgent()
     m_logger.info(QStringLiteral("Attempting to save LinkedIn URL: %1 for user %2").arg(link, UuidText::upper(*userId)));
     setShowingLinkedInURLPopup(false);
     setIsLoading(true);
-    setStatusMessage(QStringLiteral("Saving profile URL..."));
+    setStatusMessage(QStringLiteral("Saving your LinkedIn profile link..."));
     saveLinkedInURL(link, *userId, *m_pendingAgentType);
 }
 
@@ -94,12 +94,12 @@ QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId
     setIsLoading(false);
     if (failure) {
         m_logger.error(QStringLiteral("Error saving LinkedIn URL: %1").arg(*failure));
-        setStatusMessage(QStringLiteral("Failed to save LinkedIn URL. Please try again."));
-        setLastError(QStringLiteral("Failed to save URL: ") + *failure);
+        setStatusMessage(QStringLiteral("Your LinkedIn profile link was not saved. Try again."));
+        setLastError(QStringLiteral("Your LinkedIn profile link was not saved. Try again."));
         co_return;
     }
     m_logger.info(QStringLiteral("Successfully saved LinkedIn URL."));
-    setStatusMessage(QStringLiteral("Profile URL saved."));
+    setStatusMessage(QStringLiteral("Your LinkedIn profile link is saved."));
     m_logger.info(QStringLiteral("Proceeding with pending agent run: %1").arg(inboxAgentName(pending)));
     co_await executeAgentRun(pending);
 }
@@ -139,14 +139,14 @@ QCoro::Task<> LinkedInInboxViewModel::executeAgentRun(InboxAgentType type, std::
     m_logger.info(QStringLiteral("Preparing to actually run agent: %1").arg(name));
     if (isLoading() || InboxAgentRun::running()) {
         m_logger.error(QStringLiteral("Cannot run agent: Another process is already running."));
-        setStatusMessage(QStringLiteral("Agent or sync already in progress."));
+        setStatusMessage(QStringLiteral("Wait until the run or the refresh under way has finished."));
         co_return;
     }
     const std::optional<QUuid> userId = m_account->userId();
     if (type == InboxAgentType::Draft && !userId) {
         m_logger.error(QStringLiteral("User ID not available, cannot run Draft Agent."));
-        setLastError(QStringLiteral("User not authenticated. Cannot run Draft Agent."));
-        setStatusMessage(QStringLiteral("Error: Not authenticated."));
+        setLastError(LinkedInInboxViewModel::signedOutText());
+        setStatusMessage(LinkedInInboxViewModel::signedOutText());
         co_return;
     }
     setLastError(std::nullopt);
@@ -219,7 +219,7 @@ void LinkedInInboxViewModel::showRunOutcome(const RunOutcome &outcome, bool sync
             setStatusMessage(outcome.message);
             return;
         }
-        setStatusMessage(outcome.message.chopped(1) + QStringLiteral(". Syncing..."));
+        setStatusMessage(outcome.message + QStringLiteral(" Refreshing your conversations..."));
         manualSync();
         return;
     case RunEnd::Failed:
@@ -259,7 +259,7 @@ void LinkedInInboxViewModel::stopAgent()
     setIsLoading(false);
     RunRecord *record = m_run ? m_run->record() : nullptr;
     if (!record) {
-        setStatusMessage(QStringLiteral("Ready."));
+        setStatusMessage(QString());
         return;
     }
     // The run ends once its script has ended; the screen shows "Agent stopped." then.
@@ -302,13 +302,13 @@ void LinkedInInboxViewModel::generateDraft()
     const std::optional<QUuid> userId = m_account->userId();
     if (!m_selectedChatID || !userId) {
         m_logger.error(QStringLiteral("Cannot generate draft: No chat selected or user not authenticated."));
-        setLastError(QStringLiteral("Select a chat to generate a draft."));
-        setStatusMessage(QStringLiteral("Error: Action requires a selected chat."));
+        setLastError(QStringLiteral("Choose a conversation to write a reply for."));
+        setStatusMessage(QStringLiteral("Choose a conversation to write a reply for."));
         return;
     }
     const QString chatId = *m_selectedChatID;
     if (m_isGeneratingDraftForChatId == chatId || InboxDraftRun::isDrafting(chatId)) {
-        setStatusMessage(QStringLiteral("Draft generation already in progress for this chat."));
+        setStatusMessage(QStringLiteral("A reply is already being written for this conversation."));
         return;
     }
     std::optional<QUuid> existingDraft;
@@ -357,8 +357,7 @@ void LinkedInInboxViewModel::handleDraftCreatorLaunch(const QString &chatId, boo
         const QString text = prefix + QStringLiteral("Failed to start draft creator script for chat %1: %2").arg(chatId, result.error.description);
         m_logger.error(text);
         clearDraftMarkers(chatId);
-        setLastError(text);
-        setStatusMessage(QStringLiteral("Error starting draft generation."));
+        setLastError(QStringLiteral("The reply could not be started. Try again."));
         return;
     }
     m_logger.info(prefix + QStringLiteral("Draft creator script started successfully for chat %1: %2").arg(chatId, result.message));
@@ -371,14 +370,13 @@ QCoro::Task<> LinkedInInboxViewModel::handleDraftCreatorEnded(QString chatId, in
         const QString text = prefix + QStringLiteral("Draft generation script failed for chat %1. Status: %2").arg(chatId).arg(status);
         m_logger.error(text);
         clearDraftMarkers(chatId);
-        setLastError(text);
-        setStatusMessage(QStringLiteral("Error generating draft."));
+        setLastError(QStringLiteral("No reply could be written. Try again."));
         co_return;
     }
     if (forCard) {
         clearDraftMarkers(chatId);
         m_logger.info(QStringLiteral("[Staple] Draft creator script finished successfully for chat %1.").arg(chatId));
-        setStatusMessage(QStringLiteral("Draft generated successfully."));
+        setStatusMessage(QStringLiteral("Your reply draft is ready."));
         for (qsizetype index = 0; index < m_stapleQueue.size(); ++index) {
             if (m_stapleQueue.at(index).id == chatId) {
                 QList<ChatThreadInfo> queue = m_stapleQueue;
@@ -390,12 +388,12 @@ QCoro::Task<> LinkedInInboxViewModel::handleDraftCreatorEnded(QString chatId, in
         co_return;
     }
     m_logger.info(QStringLiteral("Draft creator script finished successfully for chat %1. Refreshing messages.").arg(chatId));
-    setStatusMessage(QStringLiteral("Draft generated. Refreshing..."));
+    setStatusMessage(QStringLiteral("Your reply draft is ready. Showing it..."));
     QPointer<LinkedInInboxViewModel> self(this);
     co_await fetchMessages(chatId);
     if (!self)
         co_return;
-    setStatusMessage(QStringLiteral("Messages refreshed."));
+    setStatusMessage(QStringLiteral("Your reply draft is ready."));
     clearDraftMarkers(chatId);
 }
 
@@ -415,11 +413,11 @@ void LinkedInInboxViewModel::manualSync()
     if (!m_isReadyForDisplay || isLoading()) {
         m_logger.error(QStringLiteral("Cannot sync: the inbox is not ready or already busy."));
         if (isLoading())
-            setStatusMessage(QStringLiteral("Agent or sync already in progress."));
+            setStatusMessage(QStringLiteral("Wait until the run or the refresh under way has finished."));
         return;
     }
     m_logger.info(QStringLiteral("Manual Sync triggered."));
-    setStatusMessage(QStringLiteral("Syncing messages..."));
+    setStatusMessage(QStringLiteral("Refreshing your conversations..."));
     setIsLoading(true);
     performManualSync();
 }
@@ -443,7 +441,7 @@ QCoro::Task<> LinkedInInboxViewModel::performManualSync()
     }
     m_syncing = false;
     setIsLoading(false);
-    setStatusMessage(QStringLiteral("Sync complete."));
+    setStatusMessage(QStringLiteral("Your conversations are up to date."));
     if (m_followingRun)
         showRunProgress();
     setIsReadyForDisplay(true);

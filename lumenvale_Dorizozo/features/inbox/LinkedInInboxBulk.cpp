@@ -72,9 +72,8 @@ void LinkedInInboxViewModel::performBulkAction()
     if (!userId) {
         m_logger.error(approve ? QStringLiteral("[BulkApprove] AuthService.shared.currentUser is nil. Cannot schedule messages.")
                                : QStringLiteral("User ID not available, cannot unschedule messages."));
-        setLastError(approve ? QStringLiteral("Authentication error: Current user not found. Cannot schedule.")
-                             : QStringLiteral("Authentication error. Cannot unschedule."));
-        setStatusMessage(approve ? QStringLiteral("Error: Not authenticated (no current user).") : QStringLiteral("Error: Not authenticated."));
+        setLastError(signedOutText());
+        setStatusMessage(signedOutText());
         setIsContactSelectionModeActive(false);
         return;
     }

@@ -29,7 +29,12 @@ void LinkedInInboxViewModel::activateStapleView()
     setCurrentStapleIndex(0);
     setIsStapleViewActive(true);
     setSelectedChatID(std::nullopt);
-    setStatusMessage(queue.isEmpty() ? QStringLiteral("Staple View (No items)") : QStringLiteral("Staple View Active"));
+    if (queue.isEmpty())
+        setStatusMessage(QStringLiteral("No conversations wait for you right now."));
+    else if (queue.size() == 1)
+        setStatusMessage(QStringLiteral("1 conversation to go through."));
+    else
+        setStatusMessage(QStringLiteral("%1 conversations to go through, one card at a time.").arg(queue.size()));
 }
 
 void LinkedInInboxViewModel::deactivateStapleView()
@@ -39,7 +44,7 @@ void LinkedInInboxViewModel::deactivateStapleView()
     setStapleQueue({});
     setCurrentStapleIndex(0);
     setSelectedChatID(m_chatThreads.isEmpty() ? std::nullopt : std::optional<QString>(m_chatThreads.first().id));
-    setStatusMessage(QStringLiteral("Ready"));
+    setStatusMessage(QString());
 }
 
 void LinkedInInboxViewModel::advanceStapleCard()
@@ -157,7 +162,7 @@ QCoro::Task<bool> LinkedInInboxViewModel::archiveChat(QString chatId)
     const std::optional<QUuid> userId = m_account->userId();
     if (!userId) {
         m_logger.error(QStringLiteral("User ID not available, cannot archive chat."));
-        setLastError(QStringLiteral("Authentication error archiving chat."));
+        setLastError(LinkedInInboxViewModel::signedOutText());
         co_return false;
     }
     m_logger.info(QStringLiteral("Attempting to archive chat %1").arg(chatId));
@@ -175,7 +180,7 @@ QCoro::Task<bool> LinkedInInboxViewModel::archiveChat(QString chatId)
         const QString text = QStringLiteral("Failed to archive chat in Supabase: ") + answer.error().description();
         m_logger.error(text);
         setLastError(text);
-        setStatusMessage(QStringLiteral("Archive failed."));
+        setStatusMessage(QStringLiteral("The conversation was not archived. Try again."));
         co_return false;
     }
     m_logger.info(QStringLiteral("Successfully archived chat %1 in Supabase.").arg(chatId));
@@ -212,7 +217,7 @@ void LinkedInInboxViewModel::removeArchivedChat(const QString &chatId)
         setSelectedChatID(m_chatThreads.isEmpty() ? std::nullopt : std::optional<QString>(m_chatThreads.first().id));
         setMessages({});
     }
-    setStatusMessage(QStringLiteral("Chat archived successfully."));
+    setStatusMessage(QStringLiteral("Conversation archived."));
     setLastError(std::nullopt);
     setCardActionInProgress(false);
 }

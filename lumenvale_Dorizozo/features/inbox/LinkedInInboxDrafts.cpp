@@ -57,7 +57,7 @@ void LinkedInInboxViewModel::sendOrUpdateMessage()
             return;
         }
         m_sendInFlight = true;
-        setStatusMessage(QStringLiteral("Updating draft..."));
+        setStatusMessage(QStringLiteral("Saving the draft..."));
         setIsLoading(true);
         setLastError(std::nullopt);
         saveEditedDraft(*chatId);
@@ -169,14 +169,14 @@ QCoro::Task<bool> LinkedInInboxViewModel::updateDraft(QString chatId, QString te
             lines[index].content = text;
             setMessages(lines);
             m_logger.info(QStringLiteral("Updated local draft message content for chat %1.").arg(chatId));
-            setStatusMessage(QStringLiteral("Draft updated."));
+            setStatusMessage(QStringLiteral("Draft saved."));
             setIsLoading(false);
             co_return true;
         }
     }
     m_logger.error(QStringLiteral("Could not find local draft message to update after Supabase success for chat %1. Triggering sync.").arg(chatId));
     setIsLoading(false);
-    setStatusMessage(QStringLiteral("Draft updated (refreshing)."));
+    setStatusMessage(QStringLiteral("Draft saved."));
     manualSync();
     co_return true;
 }
@@ -212,7 +212,7 @@ void LinkedInInboxViewModel::toggleScheduleStatus(const LinkedInMessage &line)
                       .arg(static_cast<int>(line.status)));
     if (!line.chatId) {
         m_logger.error(QStringLiteral("Cannot toggle status: Message missing chat ID."));
-        setLastError(QStringLiteral("Error: Message data incomplete."));
+        setLastError(QStringLiteral("This message is incomplete, so it cannot be changed."));
         return;
     }
     switch (line.status) {
@@ -233,14 +233,14 @@ std::optional<QUuid> LinkedInInboxViewModel::claimLineMove(const LinkedInMessage
     const std::optional<QUuid> userId = m_account->userId();
     if (!userId) {
         m_logger.error(QStringLiteral("User ID not available, cannot %1 single message.").arg(texts.verb));
-        setLastError(QStringLiteral("Authentication error. Cannot %1.").arg(texts.verb));
-        setStatusMessage(QStringLiteral("Error: Not authenticated."));
+        setLastError(LinkedInInboxViewModel::signedOutText());
+        setStatusMessage(LinkedInInboxViewModel::signedOutText());
         return std::nullopt;
     }
     if (!line.chatId || !lineComplete) {
         m_logger.error(QStringLiteral("Cannot %1 single message: %2").arg(texts.verb, texts.incompleteLine));
         setLastError(texts.incompleteError);
-        setStatusMessage(QStringLiteral("Error: Cannot %1.").arg(texts.verb));
+        setStatusMessage(QStringLiteral("This message is incomplete, so it cannot be changed."));
         return std::nullopt;
     }
     if (!beginMove({*line.chatId})) {
@@ -295,8 +295,8 @@ QCoro::Task<bool> LinkedInInboxViewModel::scheduleSingleMessage(LinkedInMessage 
     if (!existing) {
         endMove({chatId});
         m_logger.error(QStringLiteral("Failed to check for existing scheduled message for chat %1: %2").arg(chatId, existing.error().description()));
-        setLastError(QStringLiteral("Error checking schedule status."));
-        setStatusMessage(QStringLiteral("Error scheduling."));
+        setLastError(QStringLiteral("Whether this message is already scheduled could not be checked. Try again."));
+        setStatusMessage(QStringLiteral("The message was not scheduled. Try again."));
         co_return false;
     }
     if (!existing->rows().isEmpty()) {

@@ -131,9 +131,9 @@ QCoro::Task<> LinkedInInboxViewModel::fetchChatThreads()
     const std::optional<QUuid> userId = m_account->userId();
     if (!userId) {
         m_logger.error(QStringLiteral("User ID not available (not authenticated?). Cannot fetch threads."));
-        setLastError(QStringLiteral("User not authenticated"));
+        setLastError(LinkedInInboxViewModel::signedOutText());
         setIsLoading(false);
-        setStatusMessage(QStringLiteral("Error: Cannot fetch threads."));
+        setStatusMessage(LinkedInInboxViewModel::signedOutText());
         setIsReadyForDisplay(false);
         co_return;
     }
@@ -263,7 +263,7 @@ void LinkedInInboxViewModel::failThreadsLoad(const BackendError &error)
     setLastError(text);
     if (!m_currentAgentType) {
         setIsLoading(false);
-        setStatusMessage(QStringLiteral("Error loading conversations."));
+        setStatusMessage(QStringLiteral("Your conversations could not be loaded. Open the inbox again to retry."));
     }
     setIsReadyForDisplay(false);
 }
@@ -288,7 +288,7 @@ void LinkedInInboxViewModel::publishChatThreads(QList<ChatThreadInfo> threads, c
         m_logger.error(QStringLiteral("Could not initialize lastKnownChatThreadTimestamp after full fetch, no valid timestamps found."));
     }
     setIsLoading(false);
-    setStatusMessage(QStringLiteral("Conversations loaded."));
+    setStatusMessage(QString());
     setIsReadyForDisplay(true);
 }
 
@@ -427,7 +427,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchMessages(QString chatId)
         const QString text = QStringLiteral("Failed to fetch messages for chat %1: %2").arg(chatId, stored.error().description());
         m_logger.error(text);
         setLastError(text);
-        endMessagesLoading(QStringLiteral("Error loading messages."));
+        endMessagesLoading(QStringLiteral("The messages of this conversation could not be loaded. Choose it again to retry."));
         setMessages({});
         co_return;
     }
@@ -493,7 +493,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchMessages(QString chatId)
         break;
     }
     setMessages(lines);
-    endMessagesLoading(QStringLiteral("Messages loaded."));
+    endMessagesLoading(QString());
 }
 
 void LinkedInInboxViewModel::endMessagesLoading(const QString &status)

@@ -40,7 +40,7 @@ QCoro::Task<bool> LinkedInInboxViewModel::setReminder(QString chatId, int days, 
         co_return false;
     if (!answer) {
         m_logger.error(QStringLiteral("Failed to set reminder for chat %1: %2").arg(chatId, answer.error().description()));
-        setLastError(QStringLiteral("Failed to set reminder."));
+        setLastError(QStringLiteral("The reminder was not set. Try again."));
         co_return false;
     }
     if (changeThread(chatId, [&](ChatThreadInfo &thread) {
@@ -71,7 +71,7 @@ QCoro::Task<bool> LinkedInInboxViewModel::clearReminder(QString chatId)
         co_return false;
     if (!answer) {
         m_logger.error(QStringLiteral("Failed to clear reminder for chat %1: %2").arg(chatId, answer.error().description()));
-        setLastError(QStringLiteral("Failed to clear reminder."));
+        setLastError(QStringLiteral("The reminder was not removed. Try again."));
         co_return false;
     }
     if (changeThread(chatId, [](ChatThreadInfo &thread) {

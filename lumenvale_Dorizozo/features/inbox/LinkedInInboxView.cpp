@@ -9,6 +9,7 @@
 #include "models/Palette.h"
 #include "ui/CardFrame.h"
 #include "ui/OverlayHost.h"
+#include "ui/PillButton.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -87,11 +88,8 @@ QWidget *LinkedInInboxView::buildSetupFailure()
     m_setupFailureText = TextStyle::label(QString(), 13, QFont::Medium, Palette::systemRed(), m_setupFailure);
     m_setupFailureText->setWordWrap(true);
     row->addWidget(m_setupFailureText, 1);
-    auto *retry = new QPushButton(QStringLiteral("Retry"), m_setupFailure);
+    auto *retry = new PillButton(QStringLiteral("Retry"), PillButton::retry(), m_setupFailure);
     retry->setObjectName(QStringLiteral("inboxSetupRetryButton"));
-    retry->setFont(TextStyle::font(13, QFont::Medium));
-    retry->setCursor(Qt::PointingHandCursor);
-    retry->setStyleSheet(QStringLiteral("QPushButton { color: #111827; background: #D1D5DB; border: none; border-radius: 8px; padding: 6px 14px; }"));
     connect(retry, &QPushButton::clicked, m_viewModel, [this] { m_viewModel->checkLinkedInOnboardingStatus(); });
     row->addWidget(retry);
     m_setupFailure->hide();

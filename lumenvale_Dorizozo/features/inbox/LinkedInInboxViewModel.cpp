@@ -98,14 +98,19 @@ void LinkedInInboxViewModel::setLastError(const std::optional<QString> &error)
     assign(m_lastError, error, &LinkedInInboxViewModel::lastErrorChanged);
     if (m_bindingsReady && error && !error->isEmpty()) {
         // Delivered after the current step, as the subscription of the screen's model is: the
-        // status then ends as "Error: ..." whatever the failing step wrote after the error.
+        // status then ends with the error whatever the failing step wrote after it.
         QMetaObject::invokeMethod(this, [this, text = *error] { mirrorError(text); }, Qt::QueuedConnection);
     }
 }
 
+QString LinkedInInboxViewModel::signedOutText()
+{
+    return QStringLiteral("You are signed out. Sign in again to use the inbox.");
+}
+
 void LinkedInInboxViewModel::mirrorError(const QString &error)
 {
-    setStatusMessage(QStringLiteral("Error: ") + error);
+    setStatusMessage(error);
     setIsLoading(false);
 }
 

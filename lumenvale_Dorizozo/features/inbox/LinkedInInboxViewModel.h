@@ -82,6 +82,8 @@ public:
     // Ids per membership filter, and newest-message queries in flight during a full load.
     static constexpr int idsPerRequest = 100;
     static constexpr int messageTimeQueriesInFlight = 8;
+    // What the status line says when an action finds no signed-in founder.
+    static QString signedOutText();
 
     // Over the application's account session and automation bridge.
     explicit LinkedInInboxViewModel(QObject *parent = nullptr);

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int pickerColumnWidth = 220;
 constexpr int pickerListHeight = 400;
+// Four rows: what the lists keep when the popover has little room beside its field.
+constexpr int pickerListMinimumHeight = 4 * 32;
 // What a row leaves of its list's width for the name: the list's scroll bar, the row's padding
 // and its check box; a group row also holds its chevron.
 constexpr int pickerRowReserve = 48;
@@ -40,8 +42,11 @@ TickList *pickerList(QWidget *parent)
     look.chevronColor = Palette::steelGray();
     look.nameWidth = pickerColumnWidth - pickerRowReserve;
     look.chevronReserve = pickerChevronReserve;
+    look.preferredHeight = pickerListHeight;
     auto *list = new TickList(look, parent);
-    list->setFixedSize(pickerColumnWidth, pickerListHeight);
+    list->setFixedWidth(pickerColumnWidth);
+    list->setMinimumHeight(pickerListMinimumHeight);
+    list->setMaximumHeight(pickerListHeight);
     return list;
 }
 

@@ -1,5 +1,5 @@
-// An invisible strip of the frameless onboarding sheet: pressing on it and dragging moves the
-// sheet's own window.
+// An invisible strip of the onboarding card: pressing on it and dragging moves the window the
+// sheet covers (the sheet follows it), or the card's own window outside a sheet.
 #pragma once
 
 #include <QPoint>
@@ -10,6 +10,8 @@ class OnboardingDragHandle : public QWidget
     Q_OBJECT
 public:
     explicit OnboardingDragHandle(QWidget *parent = nullptr);
+
+    QWidget *movedWindow() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

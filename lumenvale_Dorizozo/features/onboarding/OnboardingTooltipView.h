@@ -16,7 +16,9 @@ class OnboardingTooltipView : public QWidget
     Q_OBJECT
 public:
     static inline const QString targetRowName = QStringLiteral("sidebarRow_My Investor Longlist");
-    static inline const QString text = QStringLiteral("Your matched investors are waiting in your long list. Open it to continue.");
+    // Right after the onboarding the long list is still empty: the bubble says how it fills.
+    static inline const QString text =
+        QStringLiteral("Your long list holds the investors that match your company. Press \"Find Matches\" to fill it, then open it here.");
 
     // host: the widget whose sidebar holds the row; the bubble lies over it.
     OnboardingTooltipView(OnboardingTooltipManager *manager, QWidget *host);

@@ -14,6 +14,7 @@
 #include "ui/ThinScrollBarStyle.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -60,17 +61,16 @@ OnboardingView::OnboardingView(OnboardingViewModel *model, QWidget *parent)
     , m_pages(new QStackedWidget)
 {
     setObjectName(QStringLiteral("onboardingView"));
-    setFixedSize(cardSize);
     PermissionManager::shared();
     m_model->sheetOpened();
     m_model->setFileChooser(PitchDeckChooser::dialog(this));
 
-    auto *background = new GridGlowBackground(this);
-    background->setGeometry(rect());
-    auto *backgroundHandle = new OnboardingDragHandle(this);
-    backgroundHandle->setGeometry(rect());
-    m_content->setGeometry(rect());
-    // The card's content lies above the background and its drag area.
+    // The background, its drag area and the card's content lie one over the other, in that order.
+    auto *layers = new QGridLayout(this);
+    layers->setContentsMargins(0, 0, 0, 0);
+    layers->addWidget(new GridGlowBackground(this), 0, 0);
+    layers->addWidget(new OnboardingDragHandle(this), 0, 0);
+    layers->addWidget(m_content, 0, 0);
     m_content->raise();
 
     m_pages->addWidget(new OnboardingWelcomePage);
@@ -83,7 +83,8 @@ OnboardingView::OnboardingView(OnboardingViewModel *model, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A window too small for the whole card scrolls its page.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setStyleSheet(ThinScrollBarStyle::clearScrollAreaStyleSheet());
 
     auto *column = new QVBoxLayout(m_content);
@@ -111,6 +112,16 @@ OnboardingView::~OnboardingView()
         connect(m_model, &OnboardingViewModel::completionFinished, m_model, &QObject::deleteLater);
     else
         delete m_model;
+}
+
+QSize OnboardingView::sizeHint() const
+{
+    return cardSize;
+}
+
+QSize OnboardingView::minimumSizeHint() const
+{
+    return minimumCardSize;
 }
 
 QWidget *OnboardingView::buildTopBar()

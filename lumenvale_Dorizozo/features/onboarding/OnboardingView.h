@@ -1,6 +1,6 @@
-// The first-run onboarding window: a 1000 by 800 card over the grid-and-glow background with the
-// drag strip, the close button, the progress bar, the page of the current step (welcome,
-// questions, terms) and the Back and Next buttons. It shows the model it is given (which its
+// The first-run onboarding card: 1000 by 800 (less in a smaller window, its page then scrolling)
+// over the grid-and-glow background with the drag strip, the close button, the progress bar, the
+// page of the current step (welcome, questions, terms) and the Back and Next buttons. It shows the model it is given (which its
 // giver keeps, with the answers and the chosen deck, across sheets) or makes its own, and asks its
 // presenter to close it through dismissRequested; Escape does not close it.
 #pragma once
@@ -21,11 +21,15 @@ class OnboardingView : public QWidget, public SheetCloseGuard
     Q_OBJECT
 public:
     static constexpr QSize cardSize{1000, 800};
+    static constexpr QSize minimumCardSize{760, 560};
 
     explicit OnboardingView(OnboardingViewModel *model = nullptr, QWidget *parent = nullptr);
     ~OnboardingView() override;
 
     OnboardingViewModel *viewModel() const { return m_model; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     bool sheetCloseRequested() override { return false; }
     void sheetClosingFromOutside() override {}

@@ -16,6 +16,15 @@
 
 namespace {
 
+// A hint that goes when its answer is given leaves its room, so that nothing below it moves up
+// under the pointer on its way to the next field.
+void keepRoomWhenHidden(QWidget *hint)
+{
+    QSizePolicy policy = hint->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    hint->setSizePolicy(policy);
+}
+
 QString questionInputStyle(const QString &selector, bool isError)
 {
     return QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 8px; padding: %5; font-size: 14px; }")
@@ -59,6 +68,7 @@ QWidget *VentureQuestionsPage::buildDeckColumn()
     block->addWidget(new PitchDeckUploaderView(m_model, column));
     m_deckHint = TextStyle::label(QStringLiteral("Pitch deck is required"), 12, QFont::Normal, Palette::systemRed(), column);
     m_deckHint->setObjectName(QStringLiteral("pitchDeckHint"));
+    keepRoomWhenHidden(m_deckHint);
     block->addWidget(m_deckHint);
     layout->addLayout(block);
     layout->addStretch(1);
@@ -85,6 +95,7 @@ QWidget *VentureQuestionsPage::question(const QString &label, QWidget *input, co
     layout->addWidget(input);
     QLabel *hintLabel = TextStyle::label(hint, 12, QFont::Normal, Palette::systemRed(), box);
     hintLabel->setObjectName(input->objectName() + QStringLiteral("Hint"));
+    keepRoomWhenHidden(hintLabel);
     layout->addWidget(hintLabel);
     m_questions.append({box, input, hintLabel, std::move(value)});
     return box;

@@ -59,8 +59,12 @@ QColor statusColor(const QString &outreachStatus)
 
 QString statusText(const QString &outreachStatus)
 {
-    QString text = outreachStatus;
-    return text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    QString text = outreachStatus.trimmed();
+    text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    // The scripts and the founder's sheets write a status in either case; one column shows one way.
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
 }
 
 std::optional<QString> displayPosition(const InvestorProfile &investor)

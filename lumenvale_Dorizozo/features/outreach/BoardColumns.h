@@ -25,7 +25,7 @@ QList<InvestorProfile> investorsOf(const QList<InvestorProfile> &investors, cons
 
 // The dot colour of an outreach status, matched as whole text with the same case.
 QColor statusColor(const QString &outreachStatus);
-// The outreach status as the card writes it: "_" shown as a blank.
+// The outreach status as the card writes it: "_" shown as a blank, beginning with a capital.
 QString statusText(const QString &outreachStatus);
 // The stored position, else the provider's headline or title; nothing when the field is absent
 // and nothing better is found.

@@ -37,8 +37,8 @@ ChatOverlayWindow::ChatOverlayWindow(FrostedCommandBar *commandBar, QWidget *par
     setObjectName(QStringLiteral("chatOverlayWindow"));
     setWindowTitle(QStringLiteral("Ask about your screen"));
     setContent(m_commandBar);
-    addCard(m_commandBar->inputBar(), m_commandBar->inputBar()->radius());
-    addCard(m_commandBar->answerPanel()->card(), m_commandBar->answerPanel()->card()->radius());
+    addCard(m_commandBar->inputBar());
+    addCard(m_commandBar->answerPanel()->card());
     printOverlayWindowLine(QStringLiteral("ChatOverlayWindow: Window setup with fixed dimensions %1x%2").arg(fixedWidth).arg(fixedHeight));
 
     connect(m_commandBar, &FrostedCommandBar::hideRequested, this, [this] {

@@ -10,6 +10,7 @@
 #include "ui/OverlayCard.h"
 #include "ui/ThinScrollBarStyle.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -69,6 +70,8 @@ FrostedCommandBar::FrostedCommandBar(FrostedCommandBarViewModel *viewModel, QWid
     for (const auto change : {&FrostedCommandBarViewModel::showResponseChanged, &FrostedCommandBarViewModel::showInputInResponseChanged,
                               &FrostedCommandBarViewModel::isLoadingChanged})
         connect(m_viewModel, change, this, &FrostedCommandBar::refreshAnswerArea);
+    // After the card has taken the new answer (it connected first).
+    connect(m_viewModel, &FrostedCommandBarViewModel::responseTextChanged, this, &FrostedCommandBar::fitAnswerArea);
     connect(m_viewModel, &FrostedCommandBarViewModel::isLoadingChanged, this, &FrostedCommandBar::refreshAskButton);
     connect(m_viewModel, &FrostedCommandBarViewModel::isListeningChanged, this, &FrostedCommandBar::refreshListenButton);
     connect(m_viewModel, &FrostedCommandBarViewModel::shouldFocusInputChanged, this, [this] {
@@ -158,6 +161,31 @@ void FrostedCommandBar::refreshAnswerArea()
         printCommandBarLine(QStringLiteral("📱 FrostedCommandBar: Response bar appeared - STABLE"));
     m_answerPanel->setVisible(shown);
     m_emptyArea->setVisible(!shown);
+    fitAnswerArea();
+}
+
+// The scroll area sizes its content on a layout request that climbs the nested widgets one turn
+// of the event loop at a time, and never while the panel is hidden: the card would be painted at
+// the height of its previous content. The content's layouts are brought up to date here, inner
+// ones first, and the area sizes the content at once, so the card is always as tall as the
+// answer wrapped to its width.
+void FrostedCommandBar::fitAnswerArea()
+{
+    QWidget *content = m_scroll->widget();
+    const QList<QWidget *> nested = content->findChildren<QWidget *>();
+    for (auto widget = nested.crbegin(); widget != nested.crend(); ++widget) {
+        if ((*widget)->layout())
+            (*widget)->layout()->activate();
+    }
+    content->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
+}
+
+void FrostedCommandBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitAnswerArea();
 }
 
 void FrostedCommandBar::hideOverlay()

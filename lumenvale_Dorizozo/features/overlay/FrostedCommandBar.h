@@ -35,6 +35,9 @@ public:
 Q_SIGNALS:
     void hideRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *buildInputBar();
     void observeNotifications();
@@ -42,6 +45,7 @@ private:
     void refreshAskButton();
     void refreshListenButton();
     void refreshAnswerArea();
+    void fitAnswerArea();
 
     FrostedCommandBarViewModel *m_viewModel;
     OverlayCard *m_inputBar = nullptr;

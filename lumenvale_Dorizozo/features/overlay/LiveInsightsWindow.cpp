@@ -31,7 +31,7 @@ LiveInsightsWindow::LiveInsightsWindow(LiveInsightsOverlay *overlay, QWidget *pa
     setObjectName(QStringLiteral("liveInsightsWindow"));
     setWindowTitle(QStringLiteral("Live Insights"));
     setContent(m_overlay);
-    addCard(m_overlay->card(), m_overlay->card()->radius());
+    addCard(m_overlay->card());
     connect(m_overlay, &LiveInsightsOverlay::closeRequested, this, [] { LiveInsightsManager::shared().hideLiveInsights(); });
     // Each opening looks at the screen again.
     connect(this, &FloatingPanel::visibilityChanged, this, [this](bool visible) {

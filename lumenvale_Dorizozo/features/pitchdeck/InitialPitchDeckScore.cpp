@@ -346,7 +346,7 @@ QCoro::Task<InitialPitchDeckScore::SlideLabels> InitialPitchDeckScore::readSlide
     printScoreLine(QStringLiteral("🏷️"), QStringLiteral("Reading slide labels for user: ") + UuidText::upper(userId));
     const QPointer<BackendClient> backend = client();
     if (!backend)
-        co_return SlideLabels{QStringLiteral("The backend client is closed."), {}};
+        co_return SlideLabels{PitchDeckStorage::connectionEndedText(), {}};
     const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
                               .select(QStringLiteral("slide_labels"))
                               .eq(QStringLiteral("user_id"), UuidText::lower(userId))
@@ -394,7 +394,7 @@ QCoro::Task<std::optional<QString>> InitialPitchDeckScore::storeFeedback(QUuid u
     printScoreLine(QStringLiteral("💾"), QStringLiteral("Storing feedback for user: ") + UuidText::upper(userId));
     const QPointer<BackendClient> backend = client();
     if (!backend)
-        co_return QStringLiteral("The backend client is closed.");
+        co_return PitchDeckStorage::connectionEndedText();
     const QJsonObject update{{QStringLiteral("pitch_deck_analysis"), QString::fromUtf8(QJsonDocument(results).toJson(QJsonDocument::Compact))}};
     // The row comes back, so an update that matched nothing is seen as the failure it is.
     const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))

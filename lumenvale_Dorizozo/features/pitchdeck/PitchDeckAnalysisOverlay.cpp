@@ -26,7 +26,7 @@ PitchDeckAnalysisOverlay::PitchDeckAnalysisOverlay(InitialPitchDeckScore *engine
     setObjectName(QStringLiteral("pitchDeckAnalysisOverlay"));
     setWindowTitle(QStringLiteral("Pitch Deck Analysis"));
     setContent(m_view);
-    addCard(m_view->card(), m_view->card()->radius());
+    addCard(m_view->card());
     PitchDeckPanelPlacement::centerOnScreen(this);
     connect(m_view, &PitchDeckAnalysisOverlayView::closeRequested, this, &PitchDeckAnalysisOverlay::hide);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &PitchDeckAnalysisOverlay::hide);

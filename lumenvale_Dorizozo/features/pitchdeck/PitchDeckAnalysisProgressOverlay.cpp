@@ -13,7 +13,7 @@ PitchDeckAnalysisProgressOverlay::PitchDeckAnalysisProgressOverlay(QWidget *pare
     setObjectName(QStringLiteral("pitchDeckAnalysisProgressOverlay"));
     setWindowTitle(QStringLiteral("Pitch Deck Analysis"));
     setContent(m_view);
-    addCard(m_view->card(), m_view->card()->radius());
+    addCard(m_view->card());
     connect(m_view, &PitchDeckAnalysisProgressView::closeRequested, this, &PitchDeckAnalysisProgressOverlay::hide);
 }
 

@@ -106,10 +106,15 @@ QStringList PitchDeckStorage::slideImageNames(const QJsonArray &entries)
     return names;
 }
 
+QString PitchDeckStorage::connectionEndedText()
+{
+    return QStringLiteral("Dorizozo is no longer connected to your account. Sign in again, then try once more.");
+}
+
 QCoro::Task<BackendResult<QJsonArray>> PitchDeckStorage::list(QString folder) const
 {
     if (!m_client)
-        co_return BackendError::network(QStringLiteral("The backend client is closed."));
+        co_return BackendError::network(connectionEndedText());
     co_return co_await m_client->storage().list(bucket, folder);
 }
 
@@ -124,7 +129,7 @@ QCoro::Task<BackendResult<PitchDeckStorage::DeckLookup>> PitchDeckStorage::findD
 QCoro::Task<BackendResult<QByteArray>> PitchDeckStorage::download(QString path) const
 {
     if (!m_client)
-        co_return BackendError::network(QStringLiteral("The backend client is closed."));
+        co_return BackendError::network(connectionEndedText());
     co_return co_await m_client->storage().download(bucket, path);
 }
 
@@ -132,7 +137,7 @@ QCoro::Task<BackendResult<QString>> PitchDeckStorage::uploadDeck(QUuid userId, Q
 {
     const QString path = userFolder(userId) + QLatin1Char('/') + fileName;
     if (!m_client)
-        co_return BackendError::network(QStringLiteral("The backend client is closed."));
+        co_return BackendError::network(connectionEndedText());
     const auto uploaded = co_await m_client->storage().upload(bucket, path, pdf, pitchDeckUploadOptions(QStringLiteral("application/pdf")));
     if (!uploaded)
         co_return uploaded.error();
@@ -143,7 +148,7 @@ QCoro::Task<BackendResult<QString>> PitchDeckStorage::uploadSlide(QString slides
 {
     const QString path = slidesFolderPath + QLatin1Char('/') + slideFileName(slideNumber);
     if (!m_client)
-        co_return BackendError::network(QStringLiteral("The backend client is closed."));
+        co_return BackendError::network(connectionEndedText());
     const auto uploaded = co_await m_client->storage().upload(bucket, path, png, pitchDeckUploadOptions(QStringLiteral("image/png")));
     if (!uploaded)
         co_return uploaded.error();

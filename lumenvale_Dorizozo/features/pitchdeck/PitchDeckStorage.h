@@ -38,6 +38,9 @@ public:
     static PitchDeckStorage ofSignedInUser();
 
     static QString userFolder(const QUuid &userId);
+    // What a founder reads when the session's connection to the backend has ended (signing out,
+    // quitting) before a deck step could reach it.
+    static QString connectionEndedText();
     // "slides_" and the local time as yyyy-MM-dd_HH-mm-ss, so folder names sort by time.
     static QString slidesFolderName(const QDateTime &localTime);
     // "slide_007.png"; four digits and more from slide 1000 on.

@@ -25,7 +25,7 @@ PitchDeckUploadOverlay::PitchDeckUploadOverlay(QWidget *parent)
     setObjectName(QStringLiteral("pitchDeckUploadOverlay"));
     setWindowTitle(QStringLiteral("Upload Your Pitch Deck"));
     setContent(m_view);
-    addCard(m_view->card(), m_view->card()->radius());
+    addCard(m_view->card());
     PitchDeckPanelPlacement::centerOnScreen(this);
     connect(m_view, &PitchDeckUploadOverlayView::closeRequested, this, &PitchDeckUploadOverlay::hide);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &PitchDeckUploadOverlay::hide);

@@ -35,7 +35,7 @@ QCoro::Task<std::optional<QString>> setAsideEarlierReview(QUuid userId)
 {
     const QPointer<BackendClient> backend = AuthService::shared().supabase();
     if (!backend)
-        co_return QStringLiteral("The backend client is closed.");
+        co_return PitchDeckStorage::connectionEndedText();
     const QJsonObject cleared{{QStringLiteral("slide_labels"), QJsonValue()}, {QStringLiteral("pitch_deck_analysis"), QJsonValue()}};
     const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
                               .update(cleared)
@@ -115,9 +115,8 @@ QCoro::Task<> PitchDeckUploadOverlayViewModel::uploadPitchDeck(QString filePath)
         co_return;
     if (kept) {
         printUploadLine(QStringLiteral("❌"), QStringLiteral("The earlier deck's labels and review were not set aside - ") + *kept);
-        m_uploadError = QStringLiteral("Your deck was stored, but the labels and review of your earlier deck could not be set aside (%1). "
-                                       "Upload the deck again to try once more.")
-                            .arg(*kept);
+        m_uploadError = QStringLiteral("Your new deck was saved, but the slide labels and review of your earlier deck could not be cleared. "
+                                       "Upload the new deck again to try once more.");
         m_isUploading = false;
         Q_EMIT changed();
         co_return;

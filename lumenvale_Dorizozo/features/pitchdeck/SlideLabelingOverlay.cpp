@@ -26,7 +26,7 @@ SlideLabelingOverlay::SlideLabelingOverlay(InitialPitchDeckScore *engine, QWidge
     setObjectName(QStringLiteral("slideLabelingOverlay"));
     setWindowTitle(QStringLiteral("Label Your Slides"));
     setContent(m_view);
-    addCard(m_view->card(), m_view->card()->radius());
+    addCard(m_view->card());
     PitchDeckPanelPlacement::centerOnScreen(this);
     connect(m_viewModel, &SlideLabelingOverlayViewModel::hideRequested, this, &SlideLabelingOverlay::hide);
     // Escape closes the panel as its close button does, but never stops a review under way.

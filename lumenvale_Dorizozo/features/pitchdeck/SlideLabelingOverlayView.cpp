@@ -90,7 +90,16 @@ QWidget *SlideLabelingOverlayView::buildFailurePage()
     OverlayButton *close = PitchDeckButtons::filled(QStringLiteral("Close"), 14, Qt::white, Palette::withOpacity(Palette::systemRed(), 0.8), 24, 10, page);
     close->setObjectName(QStringLiteral("failureCloseButton"));
     connect(close, &QAbstractButton::clicked, m_viewModel, &SlideLabelingOverlayViewModel::closeOverlay);
-    column->addWidget(close, 0, Qt::AlignHCenter);
+    m_failureUpload = PitchDeckButtons::filled(QStringLiteral("Upload a Deck"), 14, Qt::white, Palette::accentOrange(), 24, 10, page);
+    m_failureUpload->setObjectName(QStringLiteral("failureUploadButton"));
+    connect(m_failureUpload, &QAbstractButton::clicked, this, &SlideLabelingOverlayView::uploadNewDeckRequested);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    buttons->addWidget(m_failureUpload);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
     column->addStretch(1);
     return page;
 }
@@ -172,6 +181,7 @@ void SlideLabelingOverlayView::refresh()
     m_pages->setCurrentIndex(int(page));
     m_close->setVisible(page != Page::Failure);
     m_failureText->setText(m_viewModel->errorMessage());
+    m_failureUpload->setVisible(m_viewModel->deckNeeded());
     if (page == Page::Labelling)
         refreshLabelling();
 }

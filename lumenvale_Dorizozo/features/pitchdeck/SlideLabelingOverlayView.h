@@ -1,6 +1,7 @@
 // The labelling panel's screen, a dark card that shows one of: the loading placeholder, a
-// failure with "Close", the review's progress with a stop cross, or one slide at a time with
-// the slide-type field and "Next" / "Finish". Every state can be closed.
+// failure with "Close" (and "Upload a Deck" when there is no deck to label), the review's
+// progress with a stop cross, or one slide at a time with the slide-type field and "Next" /
+// "Finish". Every state can be closed.
 #pragma once
 
 #include <QWidget>
@@ -44,6 +45,7 @@ private:
     QStackedWidget *m_pages;
     OverlayButton *m_close = nullptr;
     QLabel *m_failureText = nullptr;
+    OverlayButton *m_failureUpload = nullptr;
     SlideImageView *m_slide = nullptr;
     OverlayButton *m_back = nullptr;
     QLineEdit *m_field = nullptr;

@@ -81,6 +81,7 @@ QCoro::Task<> SlideLabelingOverlayViewModel::runLoad(QUuid userId, int generatio
     m_isLoading = true;
     m_loadingText = QStringLiteral("Loading your pitch deck slides...");
     m_errorMessage.clear();
+    m_deckNeeded = false;
     Q_EMIT changed();
 
     const PitchDeckStorage storage = PitchDeckStorage::ofSignedInUser();
@@ -92,7 +93,7 @@ QCoro::Task<> SlideLabelingOverlayViewModel::runLoad(QUuid userId, int generatio
         co_return;
     }
     if (!lookup->deckName) {
-        failLoad(QStringLiteral("No pitch deck PDF found"));
+        failLoad(QStringLiteral("You have not uploaded a pitch deck yet. Upload one to label its slides."), true);
         co_return;
     }
     const auto deck = co_await storage.download(PitchDeckStorage::userFolder(userId) + QLatin1Char('/') + *lookup->deckName);
@@ -107,7 +108,7 @@ QCoro::Task<> SlideLabelingOverlayViewModel::runLoad(QUuid userId, int generatio
     if (replaced())
         co_return;
     if (!pages) {
-        failLoad(QStringLiteral("Invalid PDF data"));
+        failLoad(QStringLiteral("Your pitch deck could not be read as a PDF. Upload it again, or another PDF."), true);
         co_return;
     }
     m_slideImages = *pages;
@@ -119,9 +120,10 @@ QCoro::Task<> SlideLabelingOverlayViewModel::runLoad(QUuid userId, int generatio
     Q_EMIT changed();
 }
 
-void SlideLabelingOverlayViewModel::failLoad(const QString &reason)
+void SlideLabelingOverlayViewModel::failLoad(const QString &reason, bool deckNeeded)
 {
-    m_errorMessage = QStringLiteral("Failed to load slides: ") + reason;
+    m_deckNeeded = deckNeeded;
+    m_errorMessage = deckNeeded ? reason : QStringLiteral("Your slides could not be loaded: ") + reason;
     m_isLoading = false;
     printLabelingLine(QStringLiteral("❌"), QStringLiteral("Error loading slides: ") + reason);
     Q_EMIT changed();
@@ -241,7 +243,7 @@ QCoro::Task<bool> SlideLabelingOverlayViewModel::saveLabels()
     const QPointer<BackendClient> backend = AuthService::shared().supabase();
     std::optional<QString> failure;
     if (!backend) {
-        failure = QStringLiteral("The backend client is closed.");
+        failure = PitchDeckStorage::connectionEndedText();
     } else {
         const QJsonObject update{{QStringLiteral("slide_labels"), labelDocument(labels, paths)}};
         // The row comes back, so an update that matched nothing is seen as the failure it is.

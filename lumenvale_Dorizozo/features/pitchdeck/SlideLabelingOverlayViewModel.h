@@ -45,6 +45,9 @@ public:
     QString errorMessage() const { return m_errorMessage; }
     // The last failure was the label save: the slides stay on screen and Finish tries again.
     bool labelsSaveFailed() const { return m_labelsSaveFailed; }
+    // The slides could not be loaded because there is no deck, or none that reads as a PDF: the
+    // failure offers the upload.
+    bool deckNeeded() const { return m_deckNeeded; }
     bool isAnalyzing() const { return m_isAnalyzing; }
     PitchDeckAnalysisProgressViewModel *analysis() const { return m_analysis; }
     std::optional<QUuid> userId() const { return m_userId; }
@@ -82,7 +85,7 @@ private:
     // The review's end as this panel shows it; a stopped review was shown already.
     bool showRunEnd(const PitchDeckRunResult &result, const QUuid &userId, const InitialPitchDeckScore::StopFlag &stop);
     void clearStoppedAnalysis();
-    void failLoad(const QString &reason);
+    void failLoad(const QString &reason, bool deckNeeded = false);
     void setLoadingText(const QString &text);
 
     QPointer<InitialPitchDeckScore> m_engine;
@@ -95,6 +98,7 @@ private:
     QString m_loadingText;
     QString m_errorMessage;
     bool m_labelsSaveFailed = false;
+    bool m_deckNeeded = false;
     bool m_isAnalyzing = false;
     std::optional<QUuid> m_userId;
     int m_loadGeneration = 0;

@@ -1,5 +1,6 @@
 #include "features/search/AngelInvestorDetailView.h"
 
+#include "features/search/ReasoningLines.h"
 #include "features/search/SimplifiedExperienceItemView.h"
 #include "models/Palette.h"
 #include "services/infra/ConsoleLine.h"
@@ -194,33 +195,10 @@ QString AngelInvestorDetailView::ratingWord(qint64 score)
     return ScoreBands::ratingWord(score);
 }
 
-QList<AngelInvestorDetailView::ReasoningLine> AngelInvestorDetailView::reasoningLines(const QString &text)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
-    QList<ReasoningLine> lines;
-    for (const QString &segment : text.split(lineBreak)) {
-        const QString line = segment.trimmed();
-        if (line.isEmpty())
-            continue;
-        const QChar lead = line.front();
-        if (lead == QChar(0x2022) || lead == QLatin1Char('-') || lead == QLatin1Char('*')) {
-            QString rest = line.mid(1);
-            while (!rest.isEmpty() && (rest.front() == QLatin1Char(' ') || rest.front() == QLatin1Char('\t')))
-                rest.remove(0, 1);
-            while (!rest.isEmpty() && (rest.back() == QLatin1Char(' ') || rest.back() == QLatin1Char('\t')))
-                rest.chop(1);
-            lines.append({true, rest});
-        } else {
-            lines.append({false, line});
-        }
-    }
-    return lines;
-}
-
 QWidget *AngelInvestorDetailView::formatReasoningWithBullets(const QString &text)
 {
     printConsoleLine(QStringLiteral("🔍 BULLET_FORMAT: Starting formatReasoningWithBullets with text length: %1").arg(text.size()));
-    const QList<ReasoningLine> lines = reasoningLines(text);
+    const QList<ReasoningLine> lines = ReasoningLines::of(text);
     printConsoleLine(QStringLiteral("🔍 BULLET_FORMAT: Processed into %1 lines").arg(lines.size()));
     auto *rows = new QWidget;
     rows->setObjectName(QStringLiteral("reasoningRows"));

@@ -17,13 +17,6 @@ class AngelInvestorDetailView : public QWidget
 {
     Q_OBJECT
 public:
-    struct ReasoningLine
-    {
-        bool isBullet = false;
-        QString text;
-        bool operator==(const ReasoningLine &other) const = default;
-    };
-
     // onClose runs first when the sheet closes itself (close button, backdrop).
     AngelInvestorDetailView(const AngelInvestor &investor, std::function<void()> onClose, MatchingContext session, QWidget *parent = nullptr);
 
@@ -31,9 +24,6 @@ public:
 
     static QColor scoreColor(qint64 score);
     static QString ratingWord(qint64 score);
-    // The reasoning's non-empty lines, trimmed; a line led by "•", "-" or "*" is a bullet
-    // without that one character.
-    static QList<ReasoningLine> reasoningLines(const QString &text);
     static QWidget *formatReasoningWithBullets(const QString &text);
 
 Q_SIGNALS:

@@ -394,16 +394,18 @@ void AngelInvestorRowDelegate::paintReasoningCell(QPainter &painter, const Inves
         break;
     }
     const QColor dark = AngelInvestorRowColors::dark();
-    if (!geometry.expanded || cells.reasoningPoints.isEmpty()) {
+    if (!geometry.expanded || cells.reasoningRows.isEmpty()) {
         WrappedText::draw(painter, cell, cells.reasoningText, m_fonts.body, dark, geometry.reasoningLines);
     } else {
         const QString bullet(QChar(0x2022));
-        const double bulletWidth = QFontMetricsF(m_fonts.body).horizontalAdvance(bullet) + 6;
+        const double bulletWidth = InvestorRowGeometry::bulletWidth(m_fonts.body);
         double top = cell.top();
-        for (const QString &point : cells.reasoningPoints) {
-            const double height = WrappedText::height(point, m_fonts.body, cell.width() - bulletWidth, 0);
-            WrappedText::draw(painter, QRectF(cell.left(), top, bulletWidth, height), bullet, m_fonts.body, dark, 1);
-            WrappedText::draw(painter, QRectF(cell.left() + bulletWidth, top, cell.width() - bulletWidth, height), point, m_fonts.body, dark, 0);
+        for (const ReasoningLine &row : cells.reasoningRows) {
+            const double indent = row.isBullet ? bulletWidth : 0;
+            const double height = WrappedText::height(row.text, m_fonts.body, cell.width() - indent, 0);
+            if (row.isBullet)
+                WrappedText::draw(painter, QRectF(cell.left(), top, bulletWidth, height), bullet, m_fonts.body, dark, 1);
+            WrappedText::draw(painter, QRectF(cell.left() + indent, top, cell.width() - indent, height), row.text, m_fonts.body, dark, 0);
             top += height + 8;
         }
     }

@@ -10,6 +10,7 @@
 #include "ui/FilterRequirementWarningView.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/PillButton.h"
 #include "ui/PulseEffect.h"
 #include "ui/SheetPresenter.h"
 #include "ui/TextStyle.h"
@@ -206,11 +207,8 @@ QWidget *ExploreInvestorsView::buildErrorPanel()
     m_errorText->setObjectName(QStringLiteral("loadErrorText"));
     m_errorText->setAlignment(Qt::AlignCenter);
     TextStyle::holdWrappedText(m_errorText, 420);
-    auto *retry = new QPushButton(QStringLiteral("Retry"), panel);
+    auto *retry = new PillButton(QStringLiteral("Retry"), PillButton::retry(), panel);
     retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setCursor(Qt::PointingHandCursor);
-    retry->setStyleSheet(QStringLiteral("QPushButton { color: #111827; background: #E4865E; border: none; border-radius: 8px; padding: 12px 24px; }"));
-    retry->setMinimumHeight(40);
     connect(retry, &QPushButton::clicked, m_screen, &ExploreInvestorsScreenViewModel::reload);
     column->addWidget(symbol);
     column->addWidget(title);
@@ -232,6 +230,7 @@ void ExploreInvestorsView::bindSheets()
         connect(sheet, &ProfileQuestionsView::dismissRequested, m_questionsSheet, [this] { m_questionsSheet->setPresented(false); });
         return sheet;
     });
+    m_questionsSheet->setCardOverWindow(true);
     connect(m_questionsSheet, &SheetPresenter::presentedChanged, m_screen, &ExploreInvestorsScreenViewModel::setShowProfileQuestions);
     connect(m_screen, &ExploreInvestorsScreenViewModel::showProfileQuestionsChanged, this, [this] {
         if (m_screen->showProfileQuestions() != m_questionsSheet->isPresented())

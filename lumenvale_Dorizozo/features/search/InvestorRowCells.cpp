@@ -67,19 +67,6 @@ QString InvestorRowCells::orderedCategoriesText(const std::optional<QString> &ca
     return first.isEmpty() ? QStringLiteral("-") : first.join(QStringLiteral(", "));
 }
 
-QStringList InvestorRowCells::reasoningPointsOf(const QString &text)
-{
-    QStringList points;
-    if (!text.contains(QChar(0x2022)))
-        return points;
-    for (const QString &part : text.split(QChar(0x2022))) {
-        const QString point = part.trimmed();
-        if (!point.isEmpty())
-            points.append(point);
-    }
-    return points;
-}
-
 InvestorRowCells InvestorRowCells::decide(const InvestorRowInputs &inputs)
 {
     using namespace InvestorRowCellsText;
@@ -151,7 +138,10 @@ InvestorRowCells InvestorRowCells::decide(const InvestorRowInputs &inputs)
     } else {
         cells.reasoning = Reasoning::NoReasoning;
     }
-    if (cells.reasoning == Reasoning::Text)
-        cells.reasoningPoints = reasoningPointsOf(cells.reasoningText);
+    if (cells.reasoning == Reasoning::Text) {
+        QList<ReasoningLine> rows = ReasoningLines::of(cells.reasoningText);
+        if (ReasoningLines::holdBullets(rows))
+            cells.reasoningRows = std::move(rows);
+    }
     return cells;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "features/search/ExploreInvestorsViewModel.h"
+#include "features/search/ReasoningLines.h"
 #include "models/AngelInvestor.h"
 
 #include <QHash>
@@ -67,8 +68,8 @@ struct InvestorRowCells
 
     Reasoning reasoning = Reasoning::NotAnalyzed;
     QString reasoningText;
-    // The text's points when it holds "•": each trimmed, empty ones dropped.
-    QStringList reasoningPoints;
+    // The text's paragraphs and bullet points (ReasoningLines), when it holds a bullet point.
+    QList<ReasoningLine> reasoningRows;
 
     static InvestorRowCells decide(const InvestorRowInputs &inputs);
 
@@ -76,5 +77,4 @@ struct InvestorRowCells
     static QString orderedCategoriesText(const std::optional<QString> &categories, const QSet<QString> &selected);
     // The name of every selected node of the tree, at any depth.
     static QSet<QString> selectedIndustryNames(const QList<HierarchicalFilter> &tree);
-    static QStringList reasoningPointsOf(const QString &text);
 };

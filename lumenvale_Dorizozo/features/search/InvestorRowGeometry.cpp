@@ -99,12 +99,12 @@ double reasoningTextHeight(const InvestorRowCells &cells, bool expanded, const I
     const double width = columnWidth(InvestorRowGeometry::ReasoningColumn);
     if (!expanded)
         return WrappedText::height(cells.reasoningText, fonts.body, width, 2);
-    if (cells.reasoningPoints.isEmpty())
+    if (cells.reasoningRows.isEmpty())
         return WrappedText::height(cells.reasoningText, fonts.body, width, 0);
-    const double bulletWidth = QFontMetricsF(fonts.body).horizontalAdvance(QChar(0x2022)) + 6;
+    const double bulletWidth = InvestorRowGeometry::bulletWidth(fonts.body);
     double total = 0;
-    for (const QString &point : cells.reasoningPoints)
-        total += WrappedText::height(point, fonts.body, width - bulletWidth, 0) + 8;
+    for (const ReasoningLine &row : cells.reasoningRows)
+        total += WrappedText::height(row.text, fonts.body, row.isBullet ? width - bulletWidth : width, 0) + 8;
     return total - 8;
 }
 
@@ -171,6 +171,11 @@ QRectF columnRect(const QRectF &row, InvestorRowGeometry::Column column, double 
 }
 
 } // namespace InvestorRowLayout
+
+double InvestorRowGeometry::bulletWidth(const QFont &body)
+{
+    return QFontMetricsF(body).horizontalAdvance(QChar(0x2022)) + 6;
+}
 
 const TableColumns &InvestorRowGeometry::columns()
 {

@@ -38,6 +38,8 @@ struct InvestorRowGeometry
     // The height of a row of these cells; a collapsed row's height is the same for every row.
     static double heightOf(const InvestorRowCells &cells, bool expanded, const Fonts &fonts);
     static double collapsedHeight(const Fonts &fonts);
+    // The room a bullet point's "•" takes before its words in the reasoning column.
+    static double bulletWidth(const QFont &body);
 
     Hit hitTest(const QPointF &point) const;
 

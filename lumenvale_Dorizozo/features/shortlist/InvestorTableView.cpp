@@ -270,11 +270,7 @@ QWidget *InvestorTableView::errorCard()
     m_errorText->setWordWrap(true);
     m_errorText->setAlignment(Qt::AlignCenter);
     column->addWidget(m_errorText);
-    PillButton::Style retryStyle = PillButton::primary();
-    retryStyle.text = Palette::inkBlack();
-    retryStyle.fontPixelSize = 14;
-    retryStyle.height = 40;
-    auto *retry = new PillButton(QStringLiteral("Retry"), retryStyle, card);
+    auto *retry = new PillButton(QStringLiteral("Retry"), PillButton::retry(), card);
     retry->setObjectName(QStringLiteral("retryButton"));
     connect(retry, &QPushButton::clicked, this, &InvestorTableView::reload);
     column->addWidget(retry, 0, Qt::AlignHCenter);

@@ -97,6 +97,8 @@ QWidget *ManualLinkedInEntryPopupView::inputBlock()
     m_error = TextStyle::label(QString(), 11, QFont::Normal, Palette::systemRed(), block);
     m_error->setObjectName(QStringLiteral("linkedInUrlError"));
     m_error->setTextFormat(Qt::PlainText);
+    // A refusal that says what to do instead runs longer than the field is wide.
+    m_error->setWordWrap(true);
     m_error->setContentsMargins(4, 0, 4, 0);
     field->addWidget(m_error);
     row->addLayout(field, 1);

@@ -40,7 +40,8 @@ BackendError BackendError::fromHttp(int httpStatus, const QByteArray &body)
     BackendError error{kindForStatus(httpStatus), httpStatus, {}, {}, {}};
     const QJsonObject object = QJsonDocument::fromJson(body).object();
     error.message = firstText(object, {"message", "msg", "error_description", "error"});
-    error.code = firstText(object, {"code", "error_code"});
+    // An auth answer names its refusal in error_code ("weak_password") and its status in code.
+    error.code = firstText(object, {"error_code", "code"});
     error.details = firstText(object, {"details", "hint"});
     return error;
 }

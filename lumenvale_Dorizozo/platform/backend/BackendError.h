@@ -27,7 +27,7 @@ struct BackendError
     Kind kind = Kind::Network;
     int httpStatus = 0;  // 0 when no HTTP answer arrived
     QString message;     // the server's own message, or ours in plain words; never a secret
-    QString code;        // the server's error code when it sent one (e.g. "23505", "PGRST116")
+    QString code;        // the server's error code when it sent one (e.g. "23505", "PGRST116", "weak_password")
     QString details;     // the server's further details, when it sent any
 
     static BackendError network(QString message);

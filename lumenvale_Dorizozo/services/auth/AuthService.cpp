@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
+#include "services/auth/EmbeddedBackendProblem.h"
 #include "services/runs/RunCenter.h"
 
 #include <QDir>
@@ -167,17 +168,12 @@ void AuthService::connectBackend()
         } else {
             authLog().error(QStringLiteral("The embedded backend could not start: %1 (data folder %2)")
                                 .arg(error, QDir::toNativeSeparators(settings.dataDirectory())));
-            m_embeddedBackendProblem = embeddedBackendFailureText();
+            m_embeddedBackendProblem = EmbeddedBackendProblem::textFor(EmbeddedBackendProblem::causeOf(settings.dataDirectory(), error),
+                                                                       settings.dataDirectory());
         }
     }
     m_anonKey = anonKey;
     m_supabase = new BackendClient(baseUrl, anonKey, this);
-}
-
-QString AuthService::embeddedBackendFailureText()
-{
-    return QStringLiteral("Dorizozo could not open the place on this computer where it keeps your data, so you cannot sign in or create an account yet. "
-                          "Check that your disk has free space, then quit Dorizozo and open it again.");
 }
 
 QString AuthService::supabaseURL() const

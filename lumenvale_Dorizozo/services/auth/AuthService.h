@@ -68,10 +68,10 @@ public:
     void setIsFirstTimeUser(bool firstTime);
     // Why the founder's profile row could not be loaded; empty when the last load worked.
     QString profileLoadError() const { return m_profileLoadError; }
-    // What the sign-in screen tells the founder when the built-in backend could not start (the
-    // cause and its folder go to the log); empty when it runs or a hosted backend is configured.
+    // What the sign-in screen tells the founder when the built-in backend could not start, by
+    // its cause (EmbeddedBackendProblem; the backend's words go to the log); empty when it runs
+    // or a hosted backend is configured.
     QString embeddedBackendProblem() const { return m_embeddedBackendProblem; }
-    static QString embeddedBackendFailureText();
     // The built-in backend this service started, or null with a hosted backend.
     EmbeddedBackend *embeddedBackend() const { return m_embeddedBackend.get(); }
 

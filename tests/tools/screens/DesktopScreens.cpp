@@ -1,5 +1,5 @@
 // The sheets and separate windows as a founder's desktop shows them without a compositor (drawn
-// only with --desktop): the main window, the profile questionnaire that the first "Find Matches"
+// only with --desktop, on each desktop size): the main window, the profile questionnaire that the first "Find Matches"
 // opens, placed and sized by the window manager, then with a filled-in profile the settings sheet
 // over the window on its menu and two pages, the first-run onboarding sheet with its industry
 // picker open on a group, and the deck review panel while "Re-analyze Deck" runs.
@@ -21,9 +21,9 @@
 #include "ui/SheetPresenter.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -31,18 +31,7 @@
 namespace {
 
 using screens::Drawing;
-
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.hasExpired(milliseconds))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using screens::waitUntil;
 
 // The visible dialog of this object name, once the window manager has shown it.
 QDialog *shownDialog(const QString &name)
@@ -65,7 +54,13 @@ bool renderDesktopMainWindow(screens::Context &context)
         return false;
     AuthService::shared().setShowOnboarding(false);
     context.window.setRoot(new ContentView);
-    context.window.move(40, 40);
+    // A window as large as the screen is maximized, as a founder would; a smaller one stands
+    // where it was put.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    if (available.width() < context.window.width() + 80 || available.height() < context.window.height() + 80)
+        context.window.showMaximized();
+    else
+        context.window.move(40, 40);
     // The directory as the founder sees it once it has loaded, not its placeholder rows.
     waitUntil([&context] {
         auto *search = context.window.findChild<ExploreInvestorsView *>();

@@ -39,7 +39,9 @@ bool renderOnboardingPages(screens::Context &context)
     if (deckPath.isEmpty())
         return false;
 
+    // The card at the size it asks for, as a window large enough shows it.
     OnboardingView view;
+    view.resize(OnboardingView::cardSize);
     view.show();
     OnboardingViewModel *model = view.viewModel();
     bool saved = screens::save(&view, context.folder, QStringLiteral("onboarding-welcome.png"));

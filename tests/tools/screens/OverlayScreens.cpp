@@ -1,6 +1,7 @@
 // The desktop assistant's screens: the command bar alone, asking, loading and answered with its
-// sources, and the live-insights panel while it analyses the screen. Each is drawn over a
-// stand-in desktop, since the panels themselves are clear around their cards.
+// sources (a short, a middling and a long answer), and the live-insights panel while it analyses
+// the screen. Each is drawn over a stand-in desktop, since the panels themselves are clear around
+// their cards.
 #include "ScreenGallery.h"
 
 #include "../../support/LocalHttpServer.h"
@@ -56,6 +57,28 @@ FrostedCommandBarViewModel *overlayScreensEngine(FrostedCommandBarViewModel::Env
     return new FrostedCommandBarViewModel(environment);
 }
 
+// An engine that classifies every question as one about the deck and answers it with the text.
+FrostedCommandBarViewModel::Environment overlayScreensAnswering(LocalHttpServer &service, const QString &answer)
+{
+    FrostedCommandBarViewModel::Environment answering;
+    answering.openAIService = [&service] {
+        OpenAIService::Configuration configuration;
+        configuration.baseUrl = service.url(QString()).toString();
+        configuration.apiKey = QStringLiteral("screens-only");
+        return OpenAIService(configuration);
+    };
+    answering.captureScreenshot = overlayScreensBlankCapture;
+    answering.routeToAgents = [answer](QString, ConversationContext) -> QCoro::Task<AgentResponse> {
+        co_return AgentResponse{answer,
+                                {QStringLiteral("Pitch Deck Guide - Traction"), QStringLiteral("Slide Expert Analysis (Responses API)")},
+                                0.9,
+                                QStringLiteral("slide_expert_traction_responses_api"),
+                                2.4,
+                                QStringLiteral("resp_screens")};
+    };
+    return answering;
+}
+
 bool saveCommandBar(FrostedCommandBarViewModel *engine, screens::Context &context, const QString &name)
 {
     auto *bar = new FrostedCommandBar(engine);
@@ -82,29 +105,25 @@ bool renderCommandBar(screens::Context &context)
     saved = saveCommandBar(loading, context, QStringLiteral("overlay-command-bar-loading.png")) && saved;
 
     LocalHttpServer service([](const RecordedRequest &) { return CannedResponse{200, overlayScreensPitchDeckVerdict(), "application/json"}; });
-    FrostedCommandBarViewModel::Environment answering;
-    answering.openAIService = [&service] {
-        OpenAIService::Configuration configuration;
-        configuration.baseUrl = service.url(QString()).toString();
-        configuration.apiKey = QStringLiteral("screens-only");
-        return OpenAIService(configuration);
+    // Answers of several lengths, each drawn once the card has it: the card is as tall as each.
+    const QString traction = QStringLiteral("Your traction slide leads with revenue growth, which is right. Show the monthly growth rate next "
+                                            "to the chart, and move the logo wall to the appendix so that the numbers carry the slide.");
+    const QList<std::pair<QString, QString>> answers = {
+        {QStringLiteral("Yes: the chart reads at a glance."), QStringLiteral("overlay-command-bar-answer-short.png")},
+        {traction, QStringLiteral("overlay-command-bar-answer.png")},
+        {traction + QStringLiteral("\n\nThe retention line says little on its own: add the cohort it describes and the month it was "
+                                   "measured in. Investors will ask how the revenue splits between pilots and paying customers, so "
+                                   "put that split in a footnote.\n\nKeep the slide to one message: growth that is real and "
+                                   "repeatable."),
+         QStringLiteral("overlay-command-bar-answer-long.png")},
     };
-    answering.captureScreenshot = overlayScreensBlankCapture;
-    answering.routeToAgents = [](QString, ConversationContext) -> QCoro::Task<AgentResponse> {
-        co_return AgentResponse{QStringLiteral("Your traction slide leads with revenue growth, which is right. Show the monthly "
-                                               "growth rate next to the chart, and move the logo wall to the appendix so that "
-                                               "the numbers carry the slide."),
-                                {QStringLiteral("Pitch Deck Guide - Traction"), QStringLiteral("Slide Expert Analysis (Responses API)")},
-                                0.9,
-                                QStringLiteral("slide_expert_traction_responses_api"),
-                                2.4,
-                                QStringLiteral("resp_screens")};
-    };
-    FrostedCommandBarViewModel *answered = overlayScreensEngine(answering);
-    answered->setAskText(QStringLiteral("How strong is the traction slide?"));
-    answered->submitQuery();
-    screens::settle(1500);
-    saved = saveCommandBar(answered, context, QStringLiteral("overlay-command-bar-answer.png")) && saved;
+    for (const auto &[answer, name] : answers) {
+        FrostedCommandBarViewModel *answered = overlayScreensEngine(overlayScreensAnswering(service, answer));
+        answered->setAskText(QStringLiteral("How strong is the traction slide?"));
+        answered->submitQuery();
+        const bool arrived = screens::waitUntil([answered] { return !answered->isLoading() && !answered->responseText().isEmpty(); });
+        saved = arrived && saveCommandBar(answered, context, name) && saved;
+    }
     ScreenSharingConsent::setGranted(false);
     return saved;
 }

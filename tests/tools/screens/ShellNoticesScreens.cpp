@@ -11,6 +11,7 @@
 #include "models/OnboardingProfile.h"
 #include "platform/AppSettings.h"
 #include "services/auth/AuthService.h"
+#include "services/auth/EmbeddedBackendProblem.h"
 
 #include <QCoro/QCoroTask>
 
@@ -18,15 +19,18 @@
 
 namespace {
 
-// Signing in and, with its third field, signing up.
+// Signing in over a damaged data file and, with its third field, signing up in a folder that
+// may not be changed: the two longest of the causes' sentences, each naming the data folder.
 bool renderSignInWithoutBackend(screens::Context &context)
 {
     bool saved = true;
+    const QString folder = AppSettings::shared().dataDirectory();
     for (const bool registering : {false, true}) {
         auto *login = new LoginView;
         context.window.setRoot(login);
         login->viewModel()->setIsRegistering(registering);
-        login->viewModel()->setBackendProblem(AuthService::embeddedBackendFailureText());
+        const auto cause = registering ? EmbeddedBackendProblem::Cause::NoPermission : EmbeddedBackendProblem::Cause::DamagedFile;
+        login->viewModel()->setBackendProblem(EmbeddedBackendProblem::textFor(cause, folder));
         const QString name = registering ? QStringLiteral("sign-up-backend-problem.png") : QStringLiteral("sign-in-backend-problem.png");
         saved = screens::save(&context.window, context.folder, name) && saved;
     }

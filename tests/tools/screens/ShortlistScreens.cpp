@@ -129,6 +129,10 @@ bool renderShortlistPopups(screens::Context &context, InvestorTableView &screen)
         entry->addUrl();
     }
     saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-add-links.png")) && saved;
+    // The longest refusal: a Sales Navigator link, with the way to the profile's own link.
+    field->setText(QStringLiteral("https://www.linkedin.com/sales/lead/ACwAAB12345,NAME_SEARCH"));
+    entry->addUrl();
+    saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-add-links-sales-navigator.png")) && saved;
     entry->setPresented(false);
     screen.showProcessingQueuePopup();
     saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-queue-popup.png")) && saved;
