@@ -1,6 +1,7 @@
 #include "AutomationTestSupport.h"
 
 #include "platform/AppSettings.h"
+#include "platform/SignalWait.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 #include "support/TestPaths.h"
@@ -175,6 +176,34 @@ bool BridgeFixture::waitForLaunches(int count, int timeoutMs)
     return waitFor([&] { return static_cast<int>(launches.size()) >= count; }, std::chrono::milliseconds(timeoutMs));
 }
 
+
+LaunchHold::LaunchHold(PythonBridgeService &bridge)
+    : m_bridge(&bridge)
+{
+    QPointer<LaunchHold> self(this);
+    bridge.setCredentialsProvider([self]() -> QCoro::Task<AutomationCredentials> {
+        if (self && !self->m_open) {
+            ++self->m_waiting;
+            const bool released = co_await SignalWait(self.data(), &LaunchHold::released);
+            if (released && self)
+                --self->m_waiting;
+        }
+        co_return co_await AutomationCredentials::fromAuthService();
+    });
+}
+
+LaunchHold::~LaunchHold()
+{
+    release();
+    if (m_bridge)
+        m_bridge->setCredentialsProvider({});
+}
+
+void LaunchHold::release()
+{
+    m_open = true;
+    Q_EMIT released();
+}
 
 ScopedSettings::~ScopedSettings()
 {

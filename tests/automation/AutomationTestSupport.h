@@ -120,6 +120,31 @@ private:
     std::unique_ptr<PythonBridgeService> m_bridge;
 };
 
+// Holds every research launch of a bridge at its credentials, before its child exists, until
+// released: a launch in flight that a test can stop, or whose run's owner can go, meanwhile. The
+// credentials it lets through are the account session's; the bridge gets them again when the hold
+// ends.
+class LaunchHold : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LaunchHold(PythonBridgeService &bridge);
+    ~LaunchHold() override;
+
+    // The launches that wait here now.
+    int waiting() const { return m_waiting; }
+    // Lets the waiting launches go on and every later one pass.
+    void release();
+
+Q_SIGNALS:
+    void released();
+
+private:
+    QPointer<PythonBridgeService> m_bridge;
+    int m_waiting = 0;
+    bool m_open = false;
+};
+
 // Application settings for one test, taken back at its end.
 class ScopedSettings
 {

@@ -59,7 +59,8 @@ void CSVUploadViewModel::handleLogMessage(const QString &line)
     const QString phase = fields.at(1);
     const qint64 queued = investors().size();
 
-    // The counts are the child's own: its batch's length and the profiles it has finished.
+    // The counts are the child's own: its batch's length and the profiles it has researched, the
+    // rule the footer's batch count follows too (a failed profile is not researched).
     if (phase == u"START") {
         m_stateManager->setTotalProfiles(progressCount(fields, 2).value_or(queued));
         m_stateManager->setCurrentProgress(0.0);
@@ -70,9 +71,6 @@ void CSVUploadViewModel::handleLogMessage(const QString &line)
         const std::optional<qint64> total = progressCount(fields, 3);
         if (index && total) {
             m_stateManager->setTotalProfiles(*total);
-            // Profile i starts once the i - 1 before it are finished, done or failed.
-            if (m_stateManager->currentIndex() < *index - 1)
-                m_stateManager->setCurrentIndex(*index - 1);
             // The link is everything after the fourth ":", its scheme's colon included.
             if (fields.size() > 4)
                 m_stateManager->setCurrentProfileUrl(progressTextAfterColon(line, 4));

@@ -71,7 +71,7 @@ bool PipelineResearchRun::start(const QStringList &links, QString *refusal)
 void PipelineResearchRun::stop()
 {
     if (m_viewModel && m_viewModel->isRunInProgress())
-        m_viewModel->stopProcessing();
+        m_viewModel->requestStop();
     else
         Q_EMIT ended(QStringLiteral("The research run was stopped."));
 }
