@@ -10,9 +10,33 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/research/WorkflowResearchRun.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
+#include <utility>
+
 using namespace std::chrono_literals;
+
+namespace {
+
+QPointer<DashboardViewModel> &keptWorkflow()
+{
+    static QPointer<DashboardViewModel> kept;
+    return kept;
+}
+
+// Holds the workflow's view model while no workflow screen is shown.
+QObject &workflowKeeper()
+{
+    static QPointer<QObject> keeper;
+    if (!keeper) {
+        keeper = new QObject(QCoreApplication::instance());
+        keeper->setObjectName(QStringLiteral("workflowKeeper"));
+    }
+    return *keeper;
+}
+
+} // namespace
 
 DashboardViewModel::DashboardViewModel(WorkflowContext context, QObject *parent)
     : QObject(parent)
@@ -27,6 +51,38 @@ DashboardViewModel::~DashboardViewModel()
 {
     removeNotificationObservers();
     removeResearchObservers();
+}
+
+void DashboardViewModel::keepWhileResearchGoesOn()
+{
+    if (!m_step2IsResearching)
+        return;
+    printConsoleLine(QStringLiteral("ℹ️ The workflow's screen goes while its research goes on; the session keeps the workflow"));
+    QPointer<DashboardViewModel> &kept = keptWorkflow();
+    if (kept && kept != this)
+        kept->deleteLater();
+    m_keptFor = currentUser();
+    // Nothing is shown while kept: the outreach's end takes nobody to the board from here.
+    removeNotificationObservers();
+    setParent(&workflowKeeper());
+    kept = this;
+}
+
+DashboardViewModel *DashboardViewModel::takeKept()
+{
+    DashboardViewModel *kept = keptWorkflow().data();
+    keptWorkflow() = nullptr;
+    if (!kept)
+        return nullptr;
+    if (!kept->m_keptFor || kept->currentUser() != kept->m_keptFor) {
+        printConsoleLine(QStringLiteral("ℹ️ The workflow kept for another account is dropped"));
+        kept->deleteLater();
+        return nullptr;
+    }
+    printConsoleLine(QStringLiteral("🔄 The workflow screen takes up the workflow kept while it was away"));
+    kept->m_keptFor.reset();
+    kept->setupNotificationObservers();
+    return kept;
 }
 
 std::optional<QUuid> DashboardViewModel::currentUser() const
@@ -134,6 +190,7 @@ void DashboardViewModel::setResearchOutcome(bool researching, bool completed, co
 {
     m_step2ResearchCompleted = completed;
     m_step2ResearchStatus = status;
+    m_step2Notice = researching ? QString() : status;
     setStep2IsResearching(researching);
     Q_EMIT step2Changed();
 }
