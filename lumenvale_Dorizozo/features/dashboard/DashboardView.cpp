@@ -62,7 +62,7 @@ DashboardView::DashboardView(DashboardViewModel *viewModel, CurrentStepViewModel
 DashboardView::~DashboardView()
 {
     if (m_keepsWorkflowOfSession)
-        m_viewModel->keepWhileResearchGoesOn();
+        m_viewModel->keepWhileStepTwoNeedsIt();
 }
 
 void DashboardView::build()

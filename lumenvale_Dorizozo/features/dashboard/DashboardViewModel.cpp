@@ -53,11 +53,12 @@ DashboardViewModel::~DashboardViewModel()
     removeResearchObservers();
 }
 
-void DashboardViewModel::keepWhileResearchGoesOn()
+void DashboardViewModel::keepWhileStepTwoNeedsIt()
 {
-    if (!m_step2IsResearching)
+    // Research under way, or its results waiting on step two for the founder's "Next".
+    if (!m_step2IsResearching && !(m_currentStep == 1 && m_step2ResearchCompleted))
         return;
-    printConsoleLine(QStringLiteral("ℹ️ The workflow's screen goes while its research goes on; the session keeps the workflow"));
+    printConsoleLine(QStringLiteral("ℹ️ The workflow's screen goes while step two researches or holds its results; the session keeps the workflow"));
     QPointer<DashboardViewModel> &kept = keptWorkflow();
     if (kept && kept != this)
         kept->deleteLater();

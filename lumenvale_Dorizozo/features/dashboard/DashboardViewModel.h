@@ -55,10 +55,10 @@ public:
     static inline const QString storedReviewKey = QStringLiteral("WorkflowReviewProfiles");
 
     // The workflow's state outlives its screen while its research goes on (a run, its
-    // verification, a retry between runs): the screen that goes leaves its view model to the
-    // session, and the next workflow screen of the same founder takes it back, with the run's
-    // progress, its Stop, its results and its end.
-    void keepWhileResearchGoesOn();
+    // verification, a retry between runs) and while the results wait on step two: the screen
+    // that goes leaves its view model to the session, and the next workflow screen of the same
+    // founder takes it back, with the run's progress, its Stop, its results and its end.
+    void keepWhileStepTwoNeedsIt();
     // The view model kept for the signed-in founder, taken; none when there is none (one kept for
     // another account is dropped).
     static DashboardViewModel *takeKept();

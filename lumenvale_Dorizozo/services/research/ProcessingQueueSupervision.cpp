@@ -267,6 +267,12 @@ QCoro::Task<> ProcessingQueueManager::startManualProcessing()
 {
     QPointer<ProcessingQueueManager> self(this);
     printConsoleLine(QStringLiteral("🎯 ProcessingQueueManager: Manual start requested"));
+    // The founder's start ends the pause after a Stop: a start within it would do nothing.
+    if (m_isStopping) {
+        m_syncRestartTimer.stop();
+        m_isStopping = false;
+        startSyncTimer();
+    }
     co_await refreshProcessedCount();
     if (!self)
         co_return;
