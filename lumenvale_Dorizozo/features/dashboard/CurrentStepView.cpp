@@ -186,8 +186,8 @@ void CurrentStepView::setStep(const WorkflowStep &step, bool isExecuting)
     m_description->setText(step.description);
     m_viewModel->setShowsMatchingStep(step.title == WorkflowStep::longList);
     refresh();
-    if (longListAppears && !m_viewModel->isRunningMatching())
-        m_viewModel->checkInitialRunStatus();
+    if (longListAppears)
+        m_viewModel->startUpStepOne();
 }
 
 void CurrentStepView::refresh()
