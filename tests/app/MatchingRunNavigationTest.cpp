@@ -251,19 +251,7 @@ protected:
         Clock::setFixedNow(QDateTime::currentDateTimeUtc().addSecs(LLMMatchingService::matchingTimeout.count() + 1));
     }
 
-    // The text of a label the shown screen shows; empty when it shows none.
-    QString text(const QString &name) const
-    {
-        QWidget *screen = shell->detailWidget();
-        auto *widget = screen ? screen->findChild<QWidget *>(name) : nullptr;
-        if (!widget || !widget->isVisible())
-            return {};
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            return label->text();
-        if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            return button->text();
-        return {};
-    }
+    QString text(const QString &name) const { return shownText(name); }
 
     bool offers(const QString &button) const
     {

@@ -352,19 +352,6 @@ void ResearchNavigationFixture::clickInQueuePopup(Founder &t, const QString &but
     t.click(screen->processingQueuePopup(), button);
 }
 
-QString ResearchNavigationFixture::shownText(const QString &name) const
-{
-    QWidget *screen = shell->detailWidget();
-    auto *widget = screen ? screen->findChild<QWidget *>(name) : nullptr;
-    if (!widget || !widget->isVisible())
-        return {};
-    if (auto *label = qobject_cast<QLabel *>(widget))
-        return label->text();
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        return button->text();
-    return {};
-}
-
 qsizetype ResearchNavigationFixture::researchedProfilesOf(const QStringList &links)
 {
     BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));

@@ -92,8 +92,6 @@ protected:
     void matchInvestors(const QStringList &links);
     // Opens the shortlist's queue popup and clicks one of its buttons.
     static void clickInQueuePopup(Founder &t, const QString &button);
-    // The words on the shown screen's label or button with this name; empty when hidden.
-    QString shownText(const QString &name) const;
     // How many of these links have a profile of the founder that a run researched (not the
     // rows a rerun starts from).
     qsizetype researchedProfilesOf(const QStringList &links);

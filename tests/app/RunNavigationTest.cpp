@@ -253,33 +253,49 @@ TEST_F(RunNavigationTest, AShortlistBatchThatCannotStartSaysWhyOnTheShortlist)
     EXPECT_FALSE(RunCenter::shared().isResearchHeld());
 }
 
+// The day's limit halts a shortlist batch on the shortlist with its popup, and "Continue Anyway"
+// goes on with the same run: on the shortlist that started it, and on one the founder came back
+// to mid-run, which takes the batch over (the end is shown there, nothing is kept for a later
+// visit, and the popup's choice acts on the live batch).
 TEST_F(RunNavigationTest, TheDayLimitHaltsAShortlistBatchWithItsPopupAndContinueAnywayGoesOnWithTheSameRun)
 {
     // The 300 s cooldown after "Continue Anyway" lasts 3 s here.
     DelayScale::setFactor(0.01);
-    writeFounderRow({{QStringLiteral("daily_limit"), QStringLiteral("1")}});
-    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
-    ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(2)));
+    for (const bool comesBack : {false, true}) {
+        SCOPED_TRACE(comesBack ? "on a shortlist come back to mid-run" : "on the shortlist that started it");
+        writeFounderRow(founderColumns(10, 1));
+        forgetChildren();
+        ASSERT_NO_FATAL_FAILURE(open(shortlistRow));
+        ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(2)));
+        if (comesBack) {
+            ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+            HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+            ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(elsewhereRow, shortlistRow));
+            ASSERT_TRUE(waitFor([&] { return kindNamed("shortlist queue").showsRun(*this); }, 60s));
+        }
 
-    auto *screen = shown<InvestorTableView>();
-    ASSERT_NE(screen, nullptr);
-    OverlayHost *popup = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            popup = screen->findChild<OverlayHost *>(QStringLiteral("dailyLimitWarningPopup"));
-            return popup && popup->isPresented();
-        },
-        60s));
-    EXPECT_EQ(researchedToday(), 1);
-    EXPECT_FALSE(RunCenter::shared().isResearchHeld()) << "the run waits for the founder's choice";
-    EXPECT_EQ(screen->findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"))->message(), QStringLiteral("Today's research limit is reached"));
+        auto *screen = shown<InvestorTableView>();
+        ASSERT_NE(screen, nullptr);
+        OverlayHost *popup = nullptr;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                popup = screen->findChild<OverlayHost *>(QStringLiteral("dailyLimitWarningPopup"));
+                return popup && popup->isPresented();
+            },
+            60s));
+        EXPECT_EQ(researchedToday(), 1);
+        EXPECT_FALSE(RunCenter::shared().isResearchHeld()) << "the run waits for the founder's choice";
+        EXPECT_EQ(screen->findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"))->message(), QStringLiteral("Today's research limit is reached"));
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Shortlist)) << "the end was shown here: nothing waits for a later visit";
 
-    click(popup, QStringLiteral("continueAnywayButton"));
-    EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the paused run holds the flag through its cooldown";
-    EXPECT_TRUE(screen->processingQueue()->isProcessing());
-    ASSERT_TRUE(waitFor([&] { return researchedToday() == 2; }, 60s));
-    ASSERT_TRUE(waitForRunToSettle());
-    EXPECT_EQ(children.size(), 2) << "one child for each batch of the same run";
+        click(popup, QStringLiteral("continueAnywayButton"));
+        EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the paused run holds the flag through its cooldown";
+        EXPECT_TRUE(screen->processingQueue()->isProcessing());
+        ASSERT_TRUE(waitFor([&] { return researchedToday() == 2; }, 60s));
+        ASSERT_TRUE(waitForRunToSettle());
+        EXPECT_EQ(children.size(), 2) << "one child for each batch of the same run";
+        ResearchQueueStore::shared().clear();
+    }
 }
 
 // A run that ends early while the founder looks elsewhere leaves how it ended for its own

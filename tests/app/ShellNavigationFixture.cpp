@@ -87,6 +87,19 @@ QString ShellNavigationFixture::labelText(QWidget *where, const QString &name)
     return label ? label->text() : QString();
 }
 
+QString ShellNavigationFixture::shownText(const QString &name) const
+{
+    QWidget *screen = shell->detailWidget();
+    auto *widget = screen ? screen->findChild<QWidget *>(name) : nullptr;
+    if (!widget || !widget->isVisible())
+        return {};
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text();
+    return {};
+}
+
 void ShellNavigationFixture::watchChildren(std::function<QList<QProcess *>()> running)
 {
     auto *sampler = new QTimer(shell.get());

@@ -44,6 +44,8 @@ protected:
     static bool visible(QWidget *where, const QString &name);
     static QString buttonText(QWidget *where, const QString &name);
     static QString labelText(QWidget *where, const QString &name);
+    // The words on the shown screen's label or button with this name; empty when it is hidden.
+    QString shownText(const QString &name) const;
 
     // Samples the automation processes `running` gives while the test waits: every one that ran
     // goes to `children`, the most at one time to `mostAtOnce`.

@@ -256,9 +256,7 @@ TEST_F(ResearchRunFixture, ARunWhoseDailyCountCannotBeReadDoesNotStart)
 TEST_F(ResearchRunFixture, AStopBetweenTheChildrenOfABrowserRestartHoldsTheFlagUntilTheSuccessorHasGone)
 {
     DelayScale::setFactor(0.5);
-    const QString script = bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py");
-    ASSERT_TRUE(QFile::remove(script));
-    ASSERT_TRUE(QFile::copy(testScript(QStringLiteral("browser_restart_then_final.py")), script));
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("browser_restart_then_final.py")));
     queue(sourceLinks(1));
     std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
     model->startProcessing();
@@ -332,9 +330,7 @@ TEST_F(ResearchRunFixture, AChildStillBeingLaunchedEndsAsItComesWhenItsRunIsStop
 TEST_F(ResearchRunFixture, ASecondStopWhileTheChildEndsKeepsTheFlagUntilItHasExited)
 {
     DelayScale::setFactor(0.25);
-    const QString script = bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py");
-    ASSERT_TRUE(QFile::remove(script));
-    ASSERT_TRUE(QFile::copy(testScript(QStringLiteral("ignore_sigterm.py")), script));
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("ignore_sigterm.py")));
     queue(sourceLinks(1));
     NotificationRecorder recorder({PythonBridgeService::BrowserLogUpdate});
     std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
