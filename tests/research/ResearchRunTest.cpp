@@ -348,6 +348,26 @@ TEST_F(ResearchRunFixture, ASecondStopWhileTheChildEndsKeepsTheFlagUntilItHasExi
     EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
 }
 
+// A profile the child still completes as it is stopped was researched: it counts for the day
+// like every other, while the run's progress says it stopped.
+TEST_F(ResearchRunFixture, AProfileTheStoppedChildStillCompletesIsCounted)
+{
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("finish_profile_on_sigterm.py")));
+    const QStringList links = sourceLinks(2);
+    queue(links);
+    NotificationRecorder recorder({PythonBridgeService::BrowserLogUpdate});
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return recorder.browserLogs().contains(QStringLiteral("ready")); }, 60s));
+
+    RunCenter::shared().recordOf(model.get())->requestStop();
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(researchedToday(), 1) << "counted before the run let the flag go";
+    EXPECT_EQ(statusOf(links[0]), ConnectionStatus::Connected);
+    EXPECT_EQ(statusOf(links[1]), ConnectionStatus::Pending);
+    EXPECT_EQ(RunCenter::shared().researchProgress().currentPhase(), QStringLiteral("Stopped"));
+}
+
 // The browser of a restart cannot be started again (here its Python is gone): the run fails in
 // words, its batch is marked, the flag goes and no child is left.
 TEST_F(ResearchRunFixture, ABrowserThatCannotBeStartedAgainFailsTheRunInWords)

@@ -454,7 +454,9 @@ void CSVUploadViewModel::endChildOfStoppedRun(QProcess *process)
         return;
     }
     m_stopAwaitsChild = m_holdsActiveRun;
+    m_stoppedChild = process;
     connect(process, &QProcess::finished, this, [this](int exitCode) {
+        m_stoppedChild = nullptr;
         handleStoppedTermination(exitCode);
         releaseRun(RunEnd::Stopped);
     });

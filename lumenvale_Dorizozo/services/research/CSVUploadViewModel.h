@@ -316,7 +316,12 @@ private:
     bool inRunScope(const QString &link) const;
     void markBatchEntriesError(const QString &logText);
     bool appliesProgressLine(const QVariantMap &info) const;
+    // A line of the child a Stop ended, while it is still ending: only the profiles it still
+    // completes count (the day's count, the batch count, the entry), the run's progress stays.
+    bool isLineOfStoppedChild(const QVariantMap &info) const;
+    void countProfileOfStoppedChild(const QString &line);
     void handleCompletedProfile(const QString &line);
+    void countResearchedProfile(const QString &link);
     void handleProgressError(const QString &line, const QStringList &fields);
     void incrementDailyResearchedCount(const QString &link);
     QCoro::Task<> callIncrementDailyResearchedCount(QString userId, QString link);
@@ -357,6 +362,8 @@ private:
     QStringList m_workflowInvestorIds;
     QPointer<QObject> m_keeper;
     QPointer<QProcess> m_currentProcess;
+    // The child a Stop ended, until it has exited.
+    QPointer<QProcess> m_stoppedChild;
     QPointer<QObject> m_launchWaiter; // an AutomationLaunchWaiter
     // A browser restart ends the child; its successor continues the batch.
     bool m_restartExpected = false;
