@@ -300,55 +300,79 @@ TEST_F(RunNavigationTest, TheDayLimitHaltsAShortlistBatchWithItsPopupAndContinue
 
 // A run that ends early while the founder looks elsewhere leaves how it ended for its own
 // screen: the long list halted by the day's limit opens its daily-limit popup, a shortlist batch
-// that could not start says why.
+// that could not start says why. So does a founder's click back that comes in right after the
+// end, before the application has let go of the run that ended.
 TEST_F(RunNavigationTest, AnEarlyEndWhileAwayIsShownWhenTheFounderComesBack)
 {
     struct AwayCase
     {
         const char *name;
-        QString screen;
+        const char *kind;
         RunFlow flow;
         std::function<void()> prepare;
         std::function<bool()> showsEnd;
     };
     const QString script = bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py");
     const QList<AwayCase> cases = {
-        {"long list halted by the day's limit", QStringLiteral("My Investor Longlist"), RunFlow::LongList,
+        {"long list halted by the day's limit", "long list", RunFlow::LongList,
          [this] { writeFounderRow(founderColumns(10, 1)); },
          [this] {
              CSVUploadView *screen = shown<CSVUploadView>();
              auto *popup = screen ? screen->findChild<OverlayHost *>(QStringLiteral("dailyLimitWarningPopup")) : nullptr;
              return popup && popup->isPresented();
          }},
-        {"shortlist batch that cannot start", QStringLiteral("My Investor Shortlist"), RunFlow::Shortlist,
+        {"shortlist batch that cannot start", "shortlist queue", RunFlow::Shortlist,
          [this, &script] {
              writeFounderRow(founderColumns(10, 50));
-             ASSERT_TRUE(QFile::remove(script));
+             ASSERT_TRUE(!QFile::exists(script) || QFile::remove(script));
          },
          [this] {
              InvestorTableView *screen = shown<InvestorTableView>();
              return screen && screen->processingQueue()->statusMessage() == u"Research failed: Could not find automation script";
          }},
     };
-    const QList<RunRow> kinds = runKinds();
-    for (qsizetype index = 0; index < cases.size(); ++index) {
-        const AwayCase &away = cases.at(index);
-        SCOPED_TRACE(away.name);
-        ASSERT_NO_FATAL_FAILURE(away.prepare());
-        ASSERT_NO_FATAL_FAILURE(open(away.screen));
-        ASSERT_NO_FATAL_FAILURE(kinds.at(index).start(*this, sourceLinks(2)));
-        // The run has taken the research: the founder leaves before it ends.
-        ASSERT_TRUE(waitFor([] { return RunCenter::shared().isResearchHeld(); }, 60s));
-        ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("Investor Database")));
-        ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); }, 120s));
-        ASSERT_TRUE(waitForRunToSettle(120s));
-        EXPECT_TRUE(RunCenter::shared().hasOutcome(away.flow)) << "the end waits for its screen";
-
-        ASSERT_NO_FATAL_FAILURE(open(away.screen));
-        EXPECT_TRUE(waitFor([&] { return away.showsEnd(); }, 30s))
-            << (shown<InvestorTableView>() ? shown<InvestorTableView>()->processingQueue()->statusMessage().toStdString() : std::string());
-        EXPECT_FALSE(RunCenter::shared().hasOutcome(away.flow)) << "shown once, then gone";
-        ResearchQueueStore::shared().clear();
+    for (const AwayCase &away : cases) {
+        for (const bool backAsItEnds : {false, true}) {
+            SCOPED_TRACE(std::string(away.name) + (backAsItEnds ? ", back as it ends" : ", back once it ended"));
+            const RunRow kind = kindNamed(away.kind);
+            ASSERT_NO_FATAL_FAILURE(away.prepare());
+            ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+            ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(2)));
+            // The run has taken the research: the founder leaves before it ends.
+            ASSERT_TRUE(waitFor([] { return RunCenter::shared().isResearchHeld(); }, 60s));
+            ASSERT_NO_FATAL_FAILURE(open(elsewhereRow));
+            bool clickedBack = false;
+            QMetaObject::Connection back;
+            if (backAsItEnds) {
+                // The click is the next event after the end, ahead of the deletion of what the
+                // ended run leaves behind: the screen it opens meets the run just as it went.
+                back = QObject::connect(&RunCenter::shared(), &RunCenter::runEnded, shell.get(), [&](RunFlow flow) {
+                    if (flow != away.flow)
+                        return;
+                    QObject::disconnect(back);
+                    QMetaObject::invokeMethod(
+                        shell.get(),
+                        [&] {
+                            clickSidebarRow(kind.screen);
+                            clickedBack = true;
+                        },
+                        Qt::QueuedConnection);
+                });
+            }
+            ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); }, 120s));
+            ASSERT_TRUE(waitForRunToSettle(120s));
+            if (backAsItEnds) {
+                ASSERT_TRUE(waitFor([&] { return clickedBack; }));
+                ASSERT_NO_FATAL_FAILURE(waitUntilShown(kind.screen));
+            } else {
+                EXPECT_TRUE(RunCenter::shared().hasOutcome(away.flow)) << "the end waits for its screen";
+                ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+            }
+            EXPECT_TRUE(waitFor([&] { return away.showsEnd(); }, 30s))
+                << (shown<InvestorTableView>() ? shown<InvestorTableView>()->processingQueue()->statusMessage().toStdString() : std::string());
+            EXPECT_FALSE(RunCenter::shared().hasOutcome(away.flow)) << "shown once, then gone";
+            ResearchQueueStore::shared().clear();
+        }
     }
 }
 

@@ -34,6 +34,9 @@ protected:
 
     // Clicks the sidebar row and waits until its screen is shown.
     void open(const QString &row);
+    // The two halves of open(): the click alone, and the wait for its screen.
+    void clickSidebarRow(const QString &row);
+    void waitUntilShown(const QString &row);
     // Opens another row, minimises and restores the window: the screen stays what it was.
     void lookAway(const QString &awayRow);
     // Looks away and opens the home row again.
