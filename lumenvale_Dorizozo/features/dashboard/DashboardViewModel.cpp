@@ -4,13 +4,13 @@
 #include "features/dashboard/WorkflowLists.h"
 #include "models/UuidText.h"
 #include "platform/Defaults.h"
+#include "platform/ApplicationKeeper.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/automation/OutreachEnd.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/WorkflowResearchRun.h"
 
-#include <QCoreApplication>
 #include <QJsonObject>
 
 #include <utility>
@@ -28,12 +28,7 @@ QPointer<DashboardViewModel> &keptWorkflow()
 // Holds the workflow's view model while no workflow screen is shown.
 QObject &workflowKeeper()
 {
-    static QPointer<QObject> keeper;
-    if (!keeper) {
-        keeper = new QObject(QCoreApplication::instance());
-        keeper->setObjectName(QStringLiteral("workflowKeeper"));
-    }
-    return *keeper;
+    return applicationKeeper(QStringLiteral("workflowKeeper"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // pauses, the failure step and the close of the run.
 #include "services/research/CSVUploadViewModel.h"
 
+#include "platform/ApplicationKeeper.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
@@ -16,7 +17,6 @@
 #include "services/research/ResearchQueueStore.h"
 #include "services/session/SessionServices.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include <algorithm>
@@ -44,12 +44,7 @@ bool hasResearchText(const std::optional<QString> &value)
 // Keeps the view models whose run is in progress for the session, whatever screen comes and goes.
 QObject &runKeeper()
 {
-    static QPointer<QObject> keeper;
-    if (!keeper) {
-        keeper = new QObject(QCoreApplication::instance());
-        keeper->setObjectName(QStringLiteral("researchRunKeeper"));
-    }
-    return *keeper;
+    return applicationKeeper(QStringLiteral("researchRunKeeper"));
 }
 
 bool isStopDescription(const QString &description)
