@@ -3,12 +3,9 @@
 from __future__ import annotations
 
 import json
-import signal
-import subprocess
-import sys
 import unittest
 
-from tests.scripts.support import SCRIPTS, USER, ScriptTestCase
+from tests.scripts.support import USER, ScriptTestCase
 
 from dorizozo_automation.runs import STOPPED_STATUS
 
@@ -93,16 +90,9 @@ class ProfileResearchTest(ScriptTestCase):
     def test_a_stopped_run_reports_the_profile_in_hand_and_researches_no_more(self) -> None:
         # Two seconds between profiles: time to stop after the first.
         others = [self.write_profile(f"person-{n}", name=f"Person {n}") for n in range(2)]
-        child = subprocess.Popen([sys.executable, str(SCRIPTS / "linkedin_automation.py"), research_argument(self.jane, *others)],
-                                 env=self.environment(DORIZOZO_DELAY_SCALE="1"), stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, text=True, encoding="utf-8")
-        assert child.stdout is not None
-        for line in child.stdout:
-            if line.startswith("PROGRESS:COMPLETE:"):
-                child.send_signal(signal.SIGTERM)
-                break
-        rest, _ = child.communicate(timeout=30)
-        self.assertEqual(STOPPED_STATUS, child.returncode)
+        status, rest = self.stop_after_first_completion("linkedin_automation", research_argument(self.jane, *others),
+                                                        DORIZOZO_DELAY_SCALE="1")
+        self.assertEqual(STOPPED_STATUS, status)
         self.assertIn("Stopped; 2 profile(s) left for the next run", rest.splitlines())
         self.assertFalse([line for line in rest.splitlines() if line.startswith("PROGRESS:")],
                          "a stopped run says neither that it finished nor where to go next")
