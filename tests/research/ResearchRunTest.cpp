@@ -91,7 +91,8 @@ TEST_F(ResearchRunFixture, BatchesKeepTheLimitsPauseForTheDayAndCloseOnceAfterCo
     EXPECT_EQ(researchedToday(), 12);
     EXPECT_EQ(pendingEntries(), 0);
     EXPECT_FALSE(model->continueProcessing());
-    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
+    // The flag goes once the run's last counts have landed.
+    EXPECT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(loggedTimes(closedRunLine), 1);
 }
