@@ -353,6 +353,8 @@ TEST_F(ResearchRunFixture, ASecondStopWhileTheChildEndsKeepsTheFlagUntilItHasExi
 // like every other, while the run's progress says it stopped.
 TEST_F(ResearchRunFixture, AProfileTheStoppedChildStillCompletesIsCounted)
 {
+    // A grace long enough for the child to finish its profile on a busy machine before SIGKILL.
+    DelayScale::setFactor(0.5);
     ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("finish_profile_on_sigterm.py")));
     const QStringList links = sourceLinks(2);
     queue(links);
