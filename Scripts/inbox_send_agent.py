@@ -12,15 +12,14 @@ message in hand. A message whose conversation is not in the source folder stays 
 
 from __future__ import annotations
 
-import signal
 from datetime import datetime, timezone
 from typing import Any
 
 from dorizozo_automation.backend import eq
 from dorizozo_automation.inbox import Inbox, Owner
 from dorizozo_automation.protocol import Protocol, message_field
-from dorizozo_automation.runs import (EXPECTED_FAILURES, Outcome, RunContext, RunSummary, prepare_context,
-                                      report_chat, run_script)
+from dorizozo_automation.runs import (EXPECTED_FAILURES, Outcome, RunContext, RunSummary, StopRequest,
+                                      prepare_context, report_chat, run_script)
 from dorizozo_automation.settings import ACCESS_TOKEN_FIRST, pause
 from dorizozo_automation.source import SourceError, parse_time
 
@@ -56,17 +55,6 @@ def send(context: RunContext, inbox: Inbox, owner: Owner, message: dict[str, Any
     inbox.add_sent_message(chat_id, text)
     context.out.line(f"Sent the scheduled message of conversation {chat_id}")
     return Outcome.complete()
-
-
-class StopRequest:
-    """Set by SIGTERM; the run stops before the next message, never inside one."""
-
-    def __init__(self) -> None:
-        self.requested = False
-        signal.signal(signal.SIGTERM, self._request)
-
-    def _request(self, _signum: int, _frame: Any) -> None:
-        self.requested = True
 
 
 def run(context: RunContext, stop: StopRequest) -> RunSummary:

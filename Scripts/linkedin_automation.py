@@ -11,7 +11,7 @@ from typing import Any
 
 from dorizozo_automation.profiles import (not_found_row, page_text, researched_row,
                                           save_researched_profile)
-from dorizozo_automation.runs import LinkListScript, Outcome, RunContext, run_script
+from dorizozo_automation.runs import LinkListScript, Outcome, RunContext, StopRequest, run_script
 from dorizozo_automation.source import profile_slug
 from dorizozo_automation.writing import (CONNECTION_NOTE_LIMIT, DEFAULT_COLD_OUTREACH_TEMPLATE,
                                          DEFAULT_CONNECTION_TEMPLATE, template_text)
@@ -24,9 +24,18 @@ SAVED_TEXT = "Successfully saved profile to Supabase"
 class ProfileResearch(LinkListScript):
     pause_seconds = 2.0
 
+    def __init__(self, argv: list[str]) -> None:
+        super().__init__(argv)
+        # A Stop ends the run after the profile in hand is saved and reported, so that the app
+        # counts every profile that was researched.
+        self.stop = StopRequest()
+
     def run(self) -> int:
         self.out.line(START_TEXT)
         return super().run()
+
+    def stop_requested(self) -> bool:
+        return self.stop.requested
 
     def on_ready(self, context: RunContext) -> None:
         account = context.source.account() if context.source else {}

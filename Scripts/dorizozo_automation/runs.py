@@ -10,6 +10,7 @@ from __future__ import annotations
 
 import json
 import os
+import signal
 import sys
 import traceback
 from dataclasses import dataclass, field
@@ -153,6 +154,22 @@ def _optional_source() -> LinkedInSource | None:
         return None
 
 
+# The status of a run that stopped on request, as a shell reports an end by SIGTERM.
+STOPPED_STATUS = 128 + signal.SIGTERM
+
+
+class StopRequest:
+    """Set by SIGTERM; a run stops before its next item, never inside one, so that what it has
+    done is also reported."""
+
+    def __init__(self) -> None:
+        self.requested = False
+        signal.signal(signal.SIGTERM, self._request)
+
+    def _request(self, _signum: int, _frame: Any) -> None:
+        self.requested = True
+
+
 class LinkListScript:
     """A run over a list of profile links; subclasses handle one profile at a time."""
 
@@ -188,8 +205,12 @@ class LinkListScript:
             self.finish(completed=False)
             return 1
         for index, link in enumerate(links, start=1):
-            if index > 1:
+            if index > 1 and not self.stop_requested():
                 pause(self.pause_seconds)
+            if self.stop_requested():
+                self.out.line(f"Stopped; {len(links) - index + 1} profile(s) left for the next run")
+                self.finish(completed=False)
+                return STOPPED_STATUS
             self.current = index
             self.out.progress("PROFILE", index, len(links), link)
             self._report(link, self._process_safely(context, link))
@@ -198,6 +219,10 @@ class LinkListScript:
 
     def succeeded(self) -> bool:
         return self.summary.succeeded()
+
+    def stop_requested(self) -> bool:
+        """Whether the run is to stop before its next profile."""
+        return False
 
     def on_ready(self, context: RunContext) -> None:
         """Called once the settings are checked, before the first profile."""

@@ -251,19 +251,7 @@ protected:
         Clock::setFixedNow(QDateTime::currentDateTimeUtc().addSecs(LLMMatchingService::matchingTimeout.count() + 1));
     }
 
-    // The text of a label the shown screen shows; empty when it shows none.
-    QString text(const QString &name) const
-    {
-        QWidget *screen = shell->detailWidget();
-        auto *widget = screen ? screen->findChild<QWidget *>(name) : nullptr;
-        if (!widget || !widget->isVisible())
-            return {};
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            return label->text();
-        if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            return button->text();
-        return {};
-    }
+    QString text(const QString &name) const { return shownText(name); }
 
     bool offers(const QString &button) const
     {
@@ -350,4 +338,27 @@ TEST_F(MatchingRunNavigationTest, ARunThatEndsWhileAwaySaysHowItEndedOnceOnTheNe
     }
 }
 
+// The founder comes back to step one while its match goes on (a new screen, which did not
+// start it) and the match ends there: the step then shows the investors with their matches, not
+// "Finding investor matches..." over placeholder rows.
+TEST_F(MatchingRunNavigationTest, StepOneCameBackToMidMatchShowsItsInvestorsOnceTheMatchEnds)
+{
+    enqueue(0, 200);
+    ASSERT_NO_FATAL_FAILURE(open(workflow));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("stepControl")) == u"Qualify Investors"; }, 30s));
+    ASSERT_NO_FATAL_FAILURE(click(shell->detailWidget(), QStringLiteral("stepControl")));
+    ASSERT_TRUE(waitFor([] { return RunCenter::shared().runOf(RunKind::BulkMatching) != nullptr; }, 30s));
+
+    ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(search, workflow));
+    ASSERT_TRUE(waitFor([&] { return offers(QStringLiteral("stepControl")) && text(QStringLiteral("stepControl")) == u"Stop Matching"; }, 30s));
+    ASSERT_NO_FATAL_FAILURE(click(shell->detailWidget(), QStringLiteral("stepControl")));
+    ASSERT_TRUE(waitFor([&] { return !engine->isRunningMatching(); }, 30s));
+
+    EXPECT_TRUE(waitFor([&] { return !text(QStringLiteral("stepHeadline")).isEmpty() && text(QStringLiteral("stepHeadline")) != u"Finding investor matches..."; }, 30s))
+        << text(QStringLiteral("stepHeadline")).toStdString();
+    EXPECT_TRUE(text(QStringLiteral("stepHeadlineDetail")).endsWith(QStringLiteral("Initial Investor Matches Found!"))) << text(QStringLiteral("stepHeadlineDetail")).toStdString();
+    EXPECT_TRUE(text(QStringLiteral("stepNotice")).startsWith(QStringLiteral("Matching stopped after"))) << text(QStringLiteral("stepNotice")).toStdString();
+}
+
 } // namespace
+

@@ -4,16 +4,13 @@
 // the run ends as it should (finished, or "Stopped") with exactly one automation process. Each
 // kind of run is a row of the table below: a new kind adds a row.
 #include "HeldChildren.h"
-#include "ResearchRunFixture.h"
-#include "ShellNavigationFixture.h"
+#include "ResearchNavigationFixture.h"
 
-#include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
-#include "features/shortlist/InvestorTableHeaderRow.h"
-#include "features/shortlist/InvestorTableList.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "platform/DelayScale.h"
-#include "platform/NotificationCenter.h"
+#include "platform/ProcessRegistry.h"
+#include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
@@ -22,247 +19,26 @@
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QMenu>
 #include <QFile>
 #include <QLabel>
-#include <QPointer>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
-#include <utility>
+#include <optional>
 
 using namespace std::chrono_literals;
 
-namespace run_navigation {
-
-QCoro::Task<bool> pythonFound()
-{
-    co_return true;
-}
-
-} // namespace run_navigation
-
-using namespace run_navigation;
-
-class RunNavigationTest : public ResearchRunFixture, protected ShellNavigationFixture
+class RunNavigationTest : public ResearchNavigationFixture
 {
 protected:
-    // One kind of run as the founder meets it on the screen that starts and shows it.
-    struct RunRow
+    // How many research children the bridge started since the log was cleared.
+    static qsizetype launchedChildren()
     {
-        const char *name;
-        ::RunKind record; // the kind of the run's record in the run centre
-        QString screen; // the sidebar row of that screen
-        // The founder's clicks that start a run of these links on the shown screen.
-        std::function<void(RunNavigationTest &, const QStringList &)> start;
-        // The shown screen shows the run going, with a Stop to end it.
-        std::function<bool(RunNavigationTest &)> showsRun;
-        std::function<void(RunNavigationTest &)> clickStop;
-        // What the shown screen says once the run was stopped, and once it finished.
-        std::function<bool(RunNavigationTest &)> showsStopped;
-        std::function<bool(RunNavigationTest &)> showsFinished;
-        // A founder's try to start a run of these links while another run goes on: true when
-        // the screen offers no start (its start button is busy with the run under way) or
-        // refuses it in words.
-        std::function<bool(RunNavigationTest &, const QStringList &)> refusesStart;
-    };
-
-    void SetUp() override
-    {
-        ResearchRunFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // Half the script's pace; a run's child is held still while the founder looks around.
-        DelayScale::setFactor(0.5);
-        writeFounderRow(founderColumns(10, 50));
-        // The session's runs launch through the test's bridge, also a run that outlives the shell.
-        showShell({.bridge = &bridge->bridge()});
-        watchChildren(&CSVUploadViewModel::runningResearchChildren);
-    }
-
-    void TearDown() override
-    {
-        closeShell();
-        ResearchRunFixture::TearDown();
-    }
-
-    // The founder's answers that a research start asks for, and the research limits.
-    static QJsonObject founderColumns(int batchSize, int dailyLimit)
-    {
-        return {{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
-                {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
-                {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
-                {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")},
-                {QStringLiteral("batch_size"), QString::number(batchSize)},
-                {QStringLiteral("daily_limit"), QString::number(dailyLimit)}};
-    }
-
-    static QList<RunRow> runKinds()
-    {
-        return {
-            {"long list",
-             ::RunKind::LongListResearch,
-             QStringLiteral("My Investor Longlist"),
-             [](RunNavigationTest &t, const QStringList &links) {
-                 t.queue(links);
-                 CSVUploadView *screen = t.shown<CSVUploadView>();
-                 ASSERT_NE(screen, nullptr);
-                 screen->controller()->setPythonCheck(pythonFound);
-                 ASSERT_TRUE(waitFor([&] { return t.visible(screen, QStringLiteral("runResearchAgentButton")); }));
-                 t.click(screen, QStringLiteral("runResearchAgentButton"));
-             },
-             [](RunNavigationTest &t) {
-                 CSVUploadView *screen = t.shown<CSVUploadView>();
-                 return screen && t.visible(screen, QStringLiteral("processingStopButton"))
-                     && t.buttonText(screen, QStringLiteral("runResearchAgentButton")) == u"Running...";
-             },
-             [](RunNavigationTest &t) { t.click(t.shown<CSVUploadView>(), QStringLiteral("processingStopButton")); },
-             [](RunNavigationTest &t) {
-                 CSVUploadView *screen = t.shown<CSVUploadView>();
-                 return screen && !t.visible(screen, QStringLiteral("processingStopButton"))
-                     && t.buttonText(screen, QStringLiteral("runResearchAgentButton")) == u"Run Research Agent"
-                     && RunCenter::shared().researchProgress().currentPhase() == u"Stopped";
-             },
-             // A finished long list takes the founder to the shortlist when it ends while shown,
-             // and shows itself idle when it ended while the founder looked elsewhere.
-             [](RunNavigationTest &t) {
-                 if (t.shell->shownScreenName() == CSVUploadController::shortlistName)
-                     return true;
-                 CSVUploadView *screen = t.shown<CSVUploadView>();
-                 return screen && !t.visible(screen, QStringLiteral("processingStopButton"))
-                     && t.buttonText(screen, QStringLiteral("runResearchAgentButton")) == u"Run Research Agent"
-                     && RunCenter::shared().researchProgress().currentPhase() != u"Stopped";
-             },
-             [](RunNavigationTest &t, const QStringList &links) {
-                 t.queue(links);
-                 QPointer<CSVUploadView> screen = t.shown<CSVUploadView>();
-                 if (!screen || !waitFor([&] { return screen && t.visible(screen, QStringLiteral("runResearchAgentButton")); }) || !screen)
-                     return false;
-                 auto *run = screen->findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton"));
-                 if (!run->isEnabled())
-                     return run->text() == u"Running...";
-                 screen->controller()->setPythonCheck(pythonFound);
-                 QTest::mouseClick(run, Qt::LeftButton);
-                 QPointer<NoticeStrip> strip = screen ? screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert")) : nullptr;
-                 return waitFor([&] { return strip && strip->isVisible() && strip->message() == CSVUploadViewModel::refusalWhileAnotherRuns(); }, 60s);
-             }},
-            shortlistKind("shortlist queue", ::RunKind::ShortlistResearch, &RunNavigationTest::startShortlistQueue,
-                          [](RunNavigationTest &t, const QStringList &links) {
-                              startShortlistQueue(t, links);
-                              QPointer<InvestorTableView> screen = t.shown<InvestorTableView>();
-                              // The start first asks the backend what is already researched: a slow
-                              // machine takes its time, and the held run cannot end meanwhile.
-                              return waitFor([&] { return screen && screen->processingQueue()->statusMessage() == CSVUploadViewModel::refusalWhileAnotherRuns(); },
-                                             60s);
-                          }),
-            // A rerun is a run of the shortlist's pipeline: it shows, stops and ends as a batch does.
-            shortlistKind("shortlist rerun", ::RunKind::ShortlistRerun, &RunNavigationTest::startShortlistRerun,
-                          // While another run goes on the rerun is not offered.
-                          [](RunNavigationTest &t, const QStringList &links) {
-                              QAction *rerun = tickResearchedRows(t, links);
-                              return rerun && !rerun->isEnabled();
-                          }),
-        };
-    }
-
-    // A run of the shortlist's pipeline: the shortlist shows it with its Stop, says "Stopped" once
-    // stopped, and shows itself idle once it ended.
-    static RunRow shortlistKind(const char *name, ::RunKind record, std::function<void(RunNavigationTest &, const QStringList &)> start,
-                                 std::function<bool(RunNavigationTest &, const QStringList &)> refusesStart)
-    {
-        return {name,
-                record,
-                QStringLiteral("My Investor Shortlist"),
-                std::move(start),
-                [](RunNavigationTest &t) {
-                    InvestorTableView *screen = t.shown<InvestorTableView>();
-                    return screen && t.visible(screen, QStringLiteral("stopButton")) && screen->processingQueue()->isProcessing();
-                },
-                [](RunNavigationTest &t) { t.click(t.shown<InvestorTableView>(), QStringLiteral("stopButton")); },
-                [](RunNavigationTest &t) {
-                    InvestorTableView *screen = t.shown<InvestorTableView>();
-                    return screen && screen->processingQueue()->statusMessage() == u"Stopped" && !t.visible(screen, QStringLiteral("stopButton"));
-                },
-                [](RunNavigationTest &t) {
-                    InvestorTableView *screen = t.shown<InvestorTableView>();
-                    return screen && !screen->processingQueue()->isProcessing() && !t.visible(screen, QStringLiteral("stopButton"))
-                        && screen->processingQueue()->statusMessage() != u"Stopped";
-                },
-                std::move(refusesStart)};
-    }
-
-    // The shortlist's selection menu action that starts with text, freshly built as its button
-    // opens it; none when the menu has no such action.
-    static QAction *selectionAction(InvestorTableView *screen, const QString &text)
-    {
-        InvestorTableHeaderRow *header = screen->table()->headerRow();
-        header->rebuildSelectionMenu();
-        for (QAction *action : header->selectionMenu()->actions())
-            if (action->text().startsWith(text))
-                return action;
-        return nullptr;
-    }
-
-    // The links researched once, shown on the shortlist, then all ticked and researched again.
-    static void startShortlistRerun(RunNavigationTest &t, const QStringList &links)
-    {
-        QAction *rerun = nullptr;
-        ASSERT_NO_FATAL_FAILURE(rerun = tickResearchedRows(t, links));
-        ASSERT_TRUE(rerun->isEnabled());
-        rerun->trigger();
-    }
-
-    // The links researched once and shown on the shortlist, all ticked: the selection menu's rerun.
-    static QAction *tickResearchedRows(RunNavigationTest &t, const QStringList &links)
-    {
-        for (const QString &link : links)
-            t.addResearchedRow(link, {{QStringLiteral("name"), link.section(QLatin1Char('/'), -1)},
-                                      {QStringLiteral("reason"), QStringLiteral("Researched before")},
-                                      {QStringLiteral("headline"), QStringLiteral("Angel investor")},
-                                      {QStringLiteral("location"), QStringLiteral("Lisbon, Portugal")},
-                                      {QStringLiteral("contact"), true}});
-        InvestorTableView *screen = t.shown<InvestorTableView>();
-        EXPECT_NE(screen, nullptr);
-        if (!screen)
-            return nullptr;
-        NotificationCenter::shared().post(QStringLiteral("investorDataChanged"));
-        EXPECT_TRUE(waitFor([&] { return screen->filteredInvestors().size() >= links.size(); }, 30s));
-        if (QAction *selectAll = selectionAction(screen, QStringLiteral("Select All")))
-            selectAll->trigger();
-        QAction *rerun = selectionAction(screen, QStringLiteral("Rerun Investor Research"));
-        EXPECT_NE(rerun, nullptr);
-        return rerun;
-    }
-
-    // Queues the links on the shortlist and starts its research.
-    static void startShortlistQueue(RunNavigationTest &t, const QStringList &links)
-    {
-        t.queue(links);
-        InvestorTableView *screen = t.shown<InvestorTableView>();
-        ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(waitFor([&] { return t.visible(screen, QStringLiteral("researchQueuedButton")); }));
-        t.click(screen, QStringLiteral("researchQueuedButton"));
-    }
-
-    // Starts a run of the kind on its screen with `count` links, with no child counted before it;
-    // returns once it has researched a profile and its child rests before the next one.
-    void startUntilAProfileIsDone(const RunRow &kind, int count)
-    {
-        forgetChildren();
-        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
-        ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(count)));
-        ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
-        ASSERT_TRUE(waitForProfileDone());
-    }
-
-    // The run has researched a profile and its child rests before the next one.
-    static bool waitForProfileDone()
-    {
-        return waitFor([] { return RunCenter::shared().researchProgress().currentIndex() >= 1; }, 60s);
+        const QList<LogEntry> entries = SystemLog::shared().entries();
+        return std::count_if(entries.cbegin(), entries.cend(),
+                             [](const LogEntry &entry) { return entry.message.startsWith(QStringLiteral("Automation process started successfully")); });
     }
 };
 
@@ -271,10 +47,12 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
     const QList<RunRow> kinds = runKinds();
     for (const RunRow &kind : kinds) {
         SCOPED_TRACE(kind.name);
-        ASSERT_NO_FATAL_FAILURE(startUntilAProfileIsDone(kind, 8));
+        const qint64 countBefore = researchedToday();
+        const QStringList links = sourceLinks(8);
+        ASSERT_NO_FATAL_FAILURE(startUntilAProfileIsDone(kind, links));
         HeldChildren held(CSVUploadViewModel::runningResearchChildren());
 
-        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(QStringLiteral("Investor Database"), kind.screen));
+        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(elsewhereRow, kind.screen));
         EXPECT_TRUE(waitFor([&] { return kind.showsRun(*this); }, 60s)) << "the screen shows the run again";
         const RunRecord *record = RunCenter::shared().runIn(flowOf(kind.record));
         ASSERT_NE(record, nullptr) << "the run has its record in the run centre";
@@ -295,28 +73,137 @@ TEST_F(RunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndEndsOnItsScr
 
         held.release();
         ASSERT_TRUE(waitForRunToSettle(120s));
-        EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }, 60s));
+        EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }, 60s)) << "the run ends on the screen the founder came back to";
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(flowOf(kind.record))) << "the screen that showed the end keeps nothing for later";
         EXPECT_TRUE(RunCenter::shared().runs().isEmpty()) << "the ended run left no record";
         EXPECT_EQ(children.size(), 1) << "exactly one automation process ran";
         EXPECT_EQ(mostAtOnce, 1);
+        EXPECT_TRUE(waitFor([&] { return researchedToday() == countBefore + 8; })) << "one count per profile: " << researchedToday() - countBefore;
+        EXPECT_EQ(researchedProfilesOf(links), 8);
         ResearchQueueStore::shared().clear();
     }
 }
 
-TEST_F(RunNavigationTest, StopOnTheScreenShownAgainEndsTheRunAsStopped)
+// Every screen that shows a run gives its Stop, and each ends the run it shows: the run's own
+// screen shown again, and the other screens that show it (the long list's card, the queue
+// popup). The run ends as stopped, its child gone before the flag, every profile researched
+// until then counted once, and its own screen says it stopped.
+TEST_F(RunNavigationTest, EveryScreenThatShowsARunStopsThatRun)
+{
+    for (const RunRow &kind : runKinds()) {
+        QList<OtherStop> stops = kind.otherStops;
+        stops.prepend({"its own screen, shown again", kind.screen, kind.clickStop});
+        for (const OtherStop &stop : std::as_const(stops)) {
+            SCOPED_TRACE(std::string(kind.name) + " stopped from " + stop.name);
+            const qint64 countBefore = researchedToday();
+            const QStringList links = sourceLinks(6);
+            ASSERT_NO_FATAL_FAILURE(startUntilAProfileIsDone(kind, links));
+            std::optional<qsizetype> childrenWhenTheFlagWent;
+            QObject watcher;
+            QObject::connect(&RunCenter::shared(), &RunCenter::researchHeldChanged, &watcher, [&](bool held) {
+                if (!held)
+                    childrenWhenTheFlagWent = CSVUploadViewModel::runningResearchChildren().size();
+            });
+            {
+                HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+                if (stop.screen == kind.screen) {
+                    ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(elsewhereRow, kind.screen));
+                    ASSERT_TRUE(waitFor([&] { return kind.showsRun(*this); }, 60s));
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(open(stop.screen));
+                }
+            }
+            ASSERT_NO_FATAL_FAILURE(stop.clickStop(*this));
+            ASSERT_TRUE(waitForRunToSettle(60s));
+            ASSERT_TRUE(childrenWhenTheFlagWent.has_value());
+            EXPECT_EQ(*childrenWhenTheFlagWent, 0) << "the flag went once the child had exited";
+            EXPECT_TRUE(RunCenter::shared().runs().isEmpty());
+
+            ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+            EXPECT_TRUE(waitFor([&] { return kind.showsStopped(*this); }, 60s)) << "the run ends as stopped, not as an error";
+            EXPECT_FALSE(RunCenter::shared().hasOutcome(flowOf(kind.record)));
+            EXPECT_EQ(children.size(), 1);
+            EXPECT_EQ(mostAtOnce, 1);
+            const qsizetype researched = researchedProfilesOf(links);
+            EXPECT_GE(researched, 1);
+            EXPECT_LT(researched, 6) << "the Stop came before the end";
+            EXPECT_TRUE(waitFor([&] { return researchedToday() == countBefore + researched; })) << researchedToday() - countBefore;
+            ResearchQueueStore::shared().clear();
+        }
+    }
+}
+
+// A run that ends while the founder looks elsewhere says how it ended on its screen when the
+// founder comes back, once: the long list shows itself idle, the shortlist that it finished
+// while the founder was away, the workflow's step two its results with "Next".
+TEST_F(RunNavigationTest, ARunThatFinishesWhileAwayShowsItsEndWhenTheFounderComesBack)
 {
     for (const RunRow &kind : runKinds()) {
         SCOPED_TRACE(kind.name);
-        ASSERT_NO_FATAL_FAILURE(startUntilAProfileIsDone(kind, 6));
-        HeldChildren held(CSVUploadViewModel::runningResearchChildren());
-        ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(QStringLiteral("Investor Database"), kind.screen));
-        ASSERT_TRUE(waitFor([&] { return kind.showsRun(*this); }, 60s));
+        forgetChildren();
+        const qint64 countBefore = researchedToday();
+        const QStringList links = sourceLinks(2);
+        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+        ASSERT_NO_FATAL_FAILURE(kind.start(*this, links));
+        ASSERT_TRUE(waitFor([] { return RunCenter::shared().isResearchHeld(); }, 60s));
+        ASSERT_NO_FATAL_FAILURE(open(elsewhereRow));
+        ASSERT_TRUE(waitForRunToSettle(120s));
+        EXPECT_TRUE(waitFor([&] { return researchedToday() == countBefore + 2; })) << researchedToday() - countBefore;
 
-        held.release();
-        ASSERT_NO_FATAL_FAILURE(kind.clickStop(*this));
-        ASSERT_TRUE(waitForRunToSettle(30s));
-        EXPECT_TRUE(waitFor([&] { return kind.showsStopped(*this); }, 60s)) << "the run ends as stopped, not as an error";
+        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+        EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }, 60s));
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(flowOf(kind.record))) << "shown once, then gone";
+        EXPECT_TRUE(RunCenter::shared().runs().isEmpty());
         EXPECT_EQ(children.size(), 1);
+        EXPECT_EQ(researchedProfilesOf(links), 2);
+        ResearchQueueStore::shared().clear();
+    }
+}
+
+// A Stop while the run's child is still being launched (its credentials held back): the child
+// ends as soon as it exists, the run holds the research until then, nothing is researched or
+// counted, and the run's screen says it stopped. The long list is stopped from the shortlist's
+// queue popup, the others from a screen of their own.
+TEST_F(RunNavigationTest, AStopWhileTheLaunchIsInFlightEndsTheChildAsItComes)
+{
+    for (const RunRow &kind : runKinds()) {
+        const OtherStop stop = kind.record == ::RunKind::LongListResearch || kind.record == ::RunKind::ShortlistRerun
+                                   ? kind.otherStops.first()
+                                   : OtherStop{"its own screen", kind.screen, kind.clickStop};
+        SCOPED_TRACE(std::string(kind.name) + " stopped from " + stop.name);
+        forgetChildren();
+        SystemLog::shared().clear();
+        const qint64 countBefore = researchedToday();
+        automation_test::HeldCredentials hold(&AutomationCredentials::fromAuthService);
+        bridge->bridge().setCredentialsProvider(hold.provider());
+        const QStringList links = sourceLinks(2);
+        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+        ASSERT_NO_FATAL_FAILURE(kind.start(*this, links));
+        ASSERT_TRUE(waitFor([&] { return hold.waiting() == 1; }, 60s)) << "the launch waits for its credentials";
+        std::optional<qsizetype> processesWhenTheFlagWent;
+        QObject watcher;
+        QObject::connect(&RunCenter::shared(), &RunCenter::researchHeldChanged, &watcher, [&](bool held) {
+            if (!held)
+                processesWhenTheFlagWent = ProcessRegistry::shared().runningProcesses().size();
+        });
+
+        if (stop.screen != kind.screen) {
+            ASSERT_NO_FATAL_FAILURE(open(stop.screen));
+        }
+        ASSERT_NO_FATAL_FAILURE(stop.clickStop(*this));
+        EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the child is on its way";
+        hold.release();
+        ASSERT_TRUE(waitFor([] { return launchedChildren() == 1; }, 60s)) << "the held launch went on";
+        ASSERT_TRUE(waitFor([] { return ProcessRegistry::shared().runningProcesses().isEmpty() && !RunCenter::shared().isResearchHeld(); }, 60s));
+        ASSERT_TRUE(processesWhenTheFlagWent.has_value());
+        EXPECT_EQ(*processesWhenTheFlagWent, 0) << "the flag went once the child had exited";
+        EXPECT_TRUE(RunCenter::shared().runs().isEmpty());
+
+        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+        EXPECT_TRUE(waitFor([&] { return kind.showsStopped(*this); }, 60s));
+        EXPECT_EQ(researchedProfilesOf(links), 0);
+        EXPECT_EQ(researchedToday(), countBefore);
+        EXPECT_EQ(launchedChildren(), 1) << "no second child started beside it";
         ResearchQueueStore::shared().clear();
     }
 }
@@ -367,86 +254,126 @@ TEST_F(RunNavigationTest, AShortlistBatchThatCannotStartSaysWhyOnTheShortlist)
     EXPECT_FALSE(RunCenter::shared().isResearchHeld());
 }
 
+// The day's limit halts a shortlist batch on the shortlist with its popup, and "Continue Anyway"
+// goes on with the same run: on the shortlist that started it, and on one the founder came back
+// to mid-run, which takes the batch over (the end is shown there, nothing is kept for a later
+// visit, and the popup's choice acts on the live batch).
 TEST_F(RunNavigationTest, TheDayLimitHaltsAShortlistBatchWithItsPopupAndContinueAnywayGoesOnWithTheSameRun)
 {
     // The 300 s cooldown after "Continue Anyway" lasts 3 s here.
     DelayScale::setFactor(0.01);
-    writeFounderRow({{QStringLiteral("daily_limit"), QStringLiteral("1")}});
-    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
-    ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(2)));
+    for (const bool comesBack : {false, true}) {
+        SCOPED_TRACE(comesBack ? "on a shortlist come back to mid-run" : "on the shortlist that started it");
+        writeFounderRow(founderColumns(10, 1));
+        forgetChildren();
+        ASSERT_NO_FATAL_FAILURE(open(shortlistRow));
+        ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(2)));
+        if (comesBack) {
+            ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+            HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+            ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(elsewhereRow, shortlistRow));
+            ASSERT_TRUE(waitFor([&] { return kindNamed("shortlist queue").showsRun(*this); }, 60s));
+        }
 
-    auto *screen = shown<InvestorTableView>();
-    ASSERT_NE(screen, nullptr);
-    OverlayHost *popup = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            popup = screen->findChild<OverlayHost *>(QStringLiteral("dailyLimitWarningPopup"));
-            return popup && popup->isPresented();
-        },
-        60s));
-    EXPECT_EQ(researchedToday(), 1);
-    EXPECT_FALSE(RunCenter::shared().isResearchHeld()) << "the run waits for the founder's choice";
-    EXPECT_EQ(screen->findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"))->message(), QStringLiteral("Today's research limit is reached"));
+        auto *screen = shown<InvestorTableView>();
+        ASSERT_NE(screen, nullptr);
+        OverlayHost *popup = nullptr;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                popup = screen->findChild<OverlayHost *>(QStringLiteral("dailyLimitWarningPopup"));
+                return popup && popup->isPresented();
+            },
+            60s));
+        EXPECT_EQ(researchedToday(), 1);
+        EXPECT_FALSE(RunCenter::shared().isResearchHeld()) << "the run waits for the founder's choice";
+        EXPECT_EQ(screen->findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"))->message(), QStringLiteral("Today's research limit is reached"));
+        EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Shortlist)) << "the end was shown here: nothing waits for a later visit";
 
-    click(popup, QStringLiteral("continueAnywayButton"));
-    EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the paused run holds the flag through its cooldown";
-    EXPECT_TRUE(screen->processingQueue()->isProcessing());
-    ASSERT_TRUE(waitFor([&] { return researchedToday() == 2; }, 60s));
-    ASSERT_TRUE(waitForRunToSettle());
-    EXPECT_EQ(children.size(), 2) << "one child for each batch of the same run";
+        click(popup, QStringLiteral("continueAnywayButton"));
+        EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the paused run holds the flag through its cooldown";
+        EXPECT_TRUE(screen->processingQueue()->isProcessing());
+        ASSERT_TRUE(waitFor([&] { return researchedToday() == 2; }, 60s));
+        ASSERT_TRUE(waitForRunToSettle());
+        EXPECT_EQ(children.size(), 2) << "one child for each batch of the same run";
+        ResearchQueueStore::shared().clear();
+    }
 }
 
 // A run that ends early while the founder looks elsewhere leaves how it ended for its own
 // screen: the long list halted by the day's limit opens its daily-limit popup, a shortlist batch
-// that could not start says why.
+// that could not start says why. So does a founder's click back that comes in right after the
+// end, before the application has let go of the run that ended.
 TEST_F(RunNavigationTest, AnEarlyEndWhileAwayIsShownWhenTheFounderComesBack)
 {
     struct AwayCase
     {
         const char *name;
-        QString screen;
+        const char *kind;
         RunFlow flow;
         std::function<void()> prepare;
         std::function<bool()> showsEnd;
     };
     const QString script = bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py");
     const QList<AwayCase> cases = {
-        {"long list halted by the day's limit", QStringLiteral("My Investor Longlist"), RunFlow::LongList,
+        {"long list halted by the day's limit", "long list", RunFlow::LongList,
          [this] { writeFounderRow(founderColumns(10, 1)); },
          [this] {
              CSVUploadView *screen = shown<CSVUploadView>();
              auto *popup = screen ? screen->findChild<OverlayHost *>(QStringLiteral("dailyLimitWarningPopup")) : nullptr;
              return popup && popup->isPresented();
          }},
-        {"shortlist batch that cannot start", QStringLiteral("My Investor Shortlist"), RunFlow::Shortlist,
+        {"shortlist batch that cannot start", "shortlist queue", RunFlow::Shortlist,
          [this, &script] {
              writeFounderRow(founderColumns(10, 50));
-             ASSERT_TRUE(QFile::remove(script));
+             ASSERT_TRUE(!QFile::exists(script) || QFile::remove(script));
          },
          [this] {
              InvestorTableView *screen = shown<InvestorTableView>();
              return screen && screen->processingQueue()->statusMessage() == u"Research failed: Could not find automation script";
          }},
     };
-    const QList<RunRow> kinds = runKinds();
-    for (qsizetype index = 0; index < cases.size(); ++index) {
-        const AwayCase &away = cases.at(index);
-        SCOPED_TRACE(away.name);
-        ASSERT_NO_FATAL_FAILURE(away.prepare());
-        ASSERT_NO_FATAL_FAILURE(open(away.screen));
-        ASSERT_NO_FATAL_FAILURE(kinds.at(index).start(*this, sourceLinks(2)));
-        // The run has taken the research: the founder leaves before it ends.
-        ASSERT_TRUE(waitFor([] { return RunCenter::shared().isResearchHeld(); }, 60s));
-        ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("Investor Database")));
-        ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); }, 120s));
-        ASSERT_TRUE(waitForRunToSettle(120s));
-        EXPECT_TRUE(RunCenter::shared().hasOutcome(away.flow)) << "the end waits for its screen";
-
-        ASSERT_NO_FATAL_FAILURE(open(away.screen));
-        EXPECT_TRUE(waitFor([&] { return away.showsEnd(); }, 30s))
-            << (shown<InvestorTableView>() ? shown<InvestorTableView>()->processingQueue()->statusMessage().toStdString() : std::string());
-        EXPECT_FALSE(RunCenter::shared().hasOutcome(away.flow)) << "shown once, then gone";
-        ResearchQueueStore::shared().clear();
+    for (const AwayCase &away : cases) {
+        for (const bool backAsItEnds : {false, true}) {
+            SCOPED_TRACE(std::string(away.name) + (backAsItEnds ? ", back as it ends" : ", back once it ended"));
+            const RunRow kind = kindNamed(away.kind);
+            ASSERT_NO_FATAL_FAILURE(away.prepare());
+            ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+            ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(2)));
+            // The run has taken the research: the founder leaves before it ends.
+            ASSERT_TRUE(waitFor([] { return RunCenter::shared().isResearchHeld(); }, 60s));
+            ASSERT_NO_FATAL_FAILURE(open(elsewhereRow));
+            bool clickedBack = false;
+            QMetaObject::Connection back;
+            if (backAsItEnds) {
+                // The click is the next event after the end, ahead of the deletion of what the
+                // ended run leaves behind: the screen it opens meets the run just as it went.
+                back = QObject::connect(&RunCenter::shared(), &RunCenter::runEnded, shell.get(), [&](RunFlow flow) {
+                    if (flow != away.flow)
+                        return;
+                    QObject::disconnect(back);
+                    QMetaObject::invokeMethod(
+                        shell.get(),
+                        [&] {
+                            clickSidebarRow(kind.screen);
+                            clickedBack = true;
+                        },
+                        Qt::QueuedConnection);
+                });
+            }
+            ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); }, 120s));
+            ASSERT_TRUE(waitForRunToSettle(120s));
+            if (backAsItEnds) {
+                ASSERT_TRUE(waitFor([&] { return clickedBack; }));
+                ASSERT_NO_FATAL_FAILURE(waitUntilShown(kind.screen));
+            } else {
+                EXPECT_TRUE(RunCenter::shared().hasOutcome(away.flow)) << "the end waits for its screen";
+                ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+            }
+            EXPECT_TRUE(waitFor([&] { return away.showsEnd(); }, 30s))
+                << (shown<InvestorTableView>() ? shown<InvestorTableView>()->processingQueue()->statusMessage().toStdString() : std::string());
+            EXPECT_FALSE(RunCenter::shared().hasOutcome(away.flow)) << "shown once, then gone";
+            ResearchQueueStore::shared().clear();
+        }
     }
 }
 

@@ -33,9 +33,19 @@ void ShellNavigationFixture::closeShell()
 
 void ShellNavigationFixture::open(const QString &row)
 {
+    ASSERT_NO_FATAL_FAILURE(clickSidebarRow(row));
+    ASSERT_NO_FATAL_FAILURE(waitUntilShown(row));
+}
+
+void ShellNavigationFixture::clickSidebarRow(const QString &row)
+{
     auto *sidebarRow = shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row);
     ASSERT_NE(sidebarRow, nullptr) << row.toStdString();
     QTest::mouseClick(sidebarRow, Qt::LeftButton);
+}
+
+void ShellNavigationFixture::waitUntilShown(const QString &row)
+{
     ASSERT_TRUE(waitFor([&] { return shell->shownScreenName() == row; })) << row.toStdString();
     // The screen left is deleted as the application's event loop would delete it; spinning
     // events outside a loop never does.
@@ -85,6 +95,19 @@ QString ShellNavigationFixture::labelText(QWidget *where, const QString &name)
 {
     auto *label = where ? where->findChild<QLabel *>(name) : nullptr;
     return label ? label->text() : QString();
+}
+
+QString ShellNavigationFixture::shownText(const QString &name) const
+{
+    QWidget *screen = shell->detailWidget();
+    auto *widget = screen ? screen->findChild<QWidget *>(name) : nullptr;
+    if (!widget || !widget->isVisible())
+        return {};
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text();
+    return {};
 }
 
 void ShellNavigationFixture::watchChildren(std::function<QList<QProcess *>()> running)

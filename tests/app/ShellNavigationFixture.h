@@ -34,6 +34,9 @@ protected:
 
     // Clicks the sidebar row and waits until its screen is shown.
     void open(const QString &row);
+    // The two halves of open(): the click alone, and the wait for its screen.
+    void clickSidebarRow(const QString &row);
+    void waitUntilShown(const QString &row);
     // Opens another row, minimises and restores the window: the screen stays what it was.
     void lookAway(const QString &awayRow);
     // Looks away and opens the home row again.
@@ -44,6 +47,8 @@ protected:
     static bool visible(QWidget *where, const QString &name);
     static QString buttonText(QWidget *where, const QString &name);
     static QString labelText(QWidget *where, const QString &name);
+    // The words on the shown screen's label or button with this name; empty when it is hidden.
+    QString shownText(const QString &name) const;
 
     // Samples the automation processes `running` gives while the test waits: every one that ran
     // goes to `children`, the most at one time to `mostAtOnce`.

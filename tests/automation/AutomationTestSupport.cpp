@@ -177,7 +177,6 @@ bool BridgeFixture::waitForLaunches(int count, int timeoutMs)
     return waitFor([&] { return static_cast<int>(launches.size()) >= count; }, std::chrono::milliseconds(timeoutMs));
 }
 
-
 ScopedSettings::~ScopedSettings()
 {
     for (const QString &key : std::as_const(m_keys))

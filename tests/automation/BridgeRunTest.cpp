@@ -195,6 +195,21 @@ TEST_F(BridgeRun, ABrowserRestartStopsTheFirstChildKeepsTheEnvironmentAndIsCappe
     EXPECT_FALSE(phases(recorder).contains("ERROR")) << "a child stopped for a restart does not fail the run";
 }
 
+// Words on stderr end nothing: the research run ends by its protocol lines or its exit, after
+// the profiles its child still researched.
+TEST_F(BridgeRun, AnErrorWordOnStderrDoesNotEndTheResearchRun)
+{
+    fixture.installScript(QStringLiteral("error_words_then_research.py"), QStringLiteral("linkedin_automation"));
+    NotificationRecorder recorder(everything);
+    fixture.bridge().runLinkedInAutomation({ana}, fixture.recordLaunch());
+    ASSERT_TRUE(fixture.waitForLaunches(1, 120000));
+    ASSERT_TRUE(waitFor([&] { return ended(fixture.launches[0].process) && phases(recorder).contains("FINISHED"); }, 20s));
+    EXPECT_EQ(phases(recorder), QStringList({"START", "COMPLETE", "FINISHED"}));
+    const QStringList logs = recorder.browserLogs();
+    EXPECT_TRUE(std::any_of(logs.cbegin(), logs.cend(), [](const QString &log) { return log.startsWith(QStringLiteral("PYTHON_ERROR:")); }))
+        << "the words still reach the log";
+}
+
 TEST_F(BridgeRun, ConnectionRequestsTrackProfilesAndEndWithTheSummary)
 {
     fixture.installScript(QStringLiteral("connection_requests.py"), QStringLiteral("connection_request_agent"));

@@ -29,7 +29,9 @@ void ScriptedResearchRun::pauseWith(const QString &words)
 
 void ScriptedResearchRun::stop()
 {
-    stopped = true;
+    // As the pipeline's run does, once its child has ended.
+    stopAsked = true;
+    Q_EMIT stopped();
 }
 
 void DashboardFixture::SetUp()

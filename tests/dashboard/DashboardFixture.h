@@ -35,7 +35,7 @@ public:
 
     QStringList links;
     QString refusal;   // set to refuse the start
-    bool stopped = false;
+    bool stopAsked = false;
     QString pause;
 };
 

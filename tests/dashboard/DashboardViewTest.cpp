@@ -97,7 +97,7 @@ TEST_F(DashboardViewTest, HeadersFollowTheStepState)
     model().setStep2LoadingState(Step2LoadingState::LoadingRows);
     EXPECT_EQ(text("stepHeadline"), QStringLiteral("12"));
     model().setStep2IsResearching(true);
-    EXPECT_FALSE(control()->isEnabled());
+    EXPECT_EQ(control()->text(), QStringLiteral("Stop Research")) << "step two stops its research itself";
 
     ASSERT_TRUE(runVoidTask(model().moveToStep3()));
     EXPECT_FALSE(control()->isVisibleTo(view.get())) << "nothing to review, nothing approved";
@@ -120,6 +120,39 @@ TEST_F(DashboardViewTest, RefineSelectionStartsTheResearchWithoutABrowserWarning
     EXPECT_TRUE(tracked.contains(QStringLiteral("step_completed")));
     EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("browserCloseWarning")), nullptr);
     EXPECT_EQ(runs[0]->links, QStringList{QStringLiteral("linkedin.com/in/ada")});
+}
+
+// Step two's Stop ends its research where it is, in words: during the run, and between runs
+// while the research is verified.
+TEST_F(DashboardViewTest, StepTwosStopEndsItsResearchInWords)
+{
+    ASSERT_TRUE(runVoidTask(model().updateSteps()));
+    model().setCurrentStep(1);
+    const QString id = addLinkedInvestor(QStringLiteral("Ada"), QStringLiteral("linkedin.com/in/ada"));
+    const QString stopped = QStringLiteral("Research stopped. \"Refine Selection\" researches the investors not researched yet.");
+    view->show();
+    for (const bool duringTheRun : {true, false}) {
+        SCOPED_TRACE(duringTheRun ? "during the run" : "during the verification");
+        model().setStep2InvestorsToResearch({id});
+        ASSERT_TRUE(runVoidTask(model().startResearch()));
+        ASSERT_TRUE(model().step2IsResearching());
+        if (!duringTheRun) {
+            // The run ended with its profile missing: the verification polls, then would retry.
+            Q_EMIT runs.last()->ended(QString());
+            ASSERT_FALSE(model().isResearchRunActive());
+        }
+        ASSERT_TRUE(waitFor([&] { return control()->isVisible() && control()->isEnabled() && control()->text() == u"Stop Research"; }));
+        QTest::mouseClick(control(), Qt::LeftButton);
+
+        ASSERT_TRUE(waitFor([&] { return !model().step2IsResearching(); }));
+        if (duringTheRun) {
+            EXPECT_TRUE(runs.last()->stopAsked);
+        }
+        EXPECT_EQ(control()->text(), QStringLiteral("Refine Selection"));
+        EXPECT_EQ(text("stepNotice"), stopped);
+        EXPECT_TRUE(view->findChild<QLabel *>(QStringLiteral("stepNotice"))->isVisible());
+        EXPECT_FALSE(model().step2ResearchCompleted());
+    }
 }
 
 // The founder closes the app on a step and starts it again: the workflow opens on that step,

@@ -160,7 +160,7 @@ TEST_F(ResearchRunTest, OneVerificationPerRunAndStopEndsIt)
     dashboard->startPollingVerification();
     dashboard->startPollingVerification();
     ASSERT_TRUE(runVoidTask(dashboard->stopAllBackgroundProcesses()));
-    EXPECT_TRUE(runs[0]->stopped);
+    EXPECT_TRUE(runs[0]->stopAsked);
     EXPECT_EQ(matchingCancels, 1);
     EXPECT_FALSE(dashboard->step2IsResearching());
     addProfile(linkOf(0), {{QStringLiteral("short_reason"), QStringLiteral("Done")}});

@@ -291,3 +291,37 @@ TEST_F(StepThreeTest, AMissingMessageSaysHowToWriteOne)
     ASSERT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->toPlainText().isEmpty());
 }
+
+// What step three has left to review is the founder's, not the screen's: a workflow made later
+// (after a sign-out and sign-in, or a restart) opens on step three with the investors not decided
+// yet beside the approved ones not contacted yet, and without the rejected ones.
+TEST_F(StepThreeTest, WhatIsLeftToReviewComesBackOnTheNextWorkflow)
+{
+    QList<Investor> researched;
+    QStringList ids;
+    for (const QString &name : {QStringLiteral("Ada"), QStringLiteral("Bo"), QStringLiteral("Cy")}) {
+        const QString link = QStringLiteral("https://www.linkedin.com/in/") + name.toLower();
+        ids.append(addProfileReturningId(link, {{QStringLiteral("name"), name}, {QStringLiteral("reason"), QStringLiteral("Backs energy.")}}));
+        researched.append(reviewed(ids.last(), name, link));
+    }
+    {
+        auto first = reviewing(researched);
+        ASSERT_EQ(first->investorsForReview().size(), 3);
+        first->approveInvestor(ids[0]);
+        first->rejectInvestor(ids[1]);
+        ASSERT_TRUE(waitFor([&] {
+            QHash<QString, QJsonValue> contact;
+            for (const QJsonValue &row : rowsOf(QStringLiteral("linkedin_profiles"), QStringLiteral("id, contact")))
+                contact.insert(row.toObject().value(QStringLiteral("id")).toString(), row.toObject().value(QStringLiteral("contact")));
+            return contact.value(ids[0]) == QJsonValue(true) && contact.value(ids[1]) == QJsonValue(false);
+        })) << "the decisions are stored";
+    }
+
+    auto next = makeDashboard();
+    ASSERT_TRUE(waitFor([&] { return next->investorsForReview().size() == 2; })) << next->investorsForReview().size();
+    EXPECT_EQ(next->currentStep(), 2);
+    QStringList names;
+    for (const Investor &investor : next->investorsForReview())
+        names.append(investor.name);
+    EXPECT_EQ(names, QStringList({QStringLiteral("Ada"), QStringLiteral("Cy")})) << names.join(' ').toStdString();
+}

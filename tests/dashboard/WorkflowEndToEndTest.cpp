@@ -196,6 +196,7 @@ TEST_F(WorkflowEndToEndTest, LeavingTheScreenDuringTheRunLeavesItGoingAndTheScre
     ASSERT_TRUE(researchEnds()) << model().step2ResearchStatus().toStdString();
     EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
     EXPECT_EQ(researchRuns, 1);
-    EXPECT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); })) << "the run lets its flag go once its counts have landed";
+    // The run lets go of the research once the profiles it researched are counted, after its end.
+    EXPECT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld() && CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
     EXPECT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Next")); }));
 }

@@ -70,14 +70,16 @@ TEST_F(CSVUploadViewModelTest, AStopChangesOnlyItsOwnEntriesAndKeepsWhatTheShort
     ASSERT_TRUE(RunCenter::shared().beginRun(RunKind::LongListResearch, &otherRun));
 
     ResearchQueueStore::shared().append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/from-shortlist"))});
+    const QString phaseOfTheOtherRun = RunCenter::shared().researchProgress().currentPhase();
     NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
 
     EXPECT_EQ(queuedLinks(), QStringList({researching.linkedinLink, QStringLiteral("https://www.linkedin.com/in/from-shortlist")}));
     for (const InvestorData &entry : ResearchQueueStore::shared().entries())
         EXPECT_EQ(entry.status, ConnectionStatus::Pending);
-    // The flag belongs to a run this view model did not start: its stop leaves it alone.
+    // The flag and the progress belong to a run this view model did not start: its stop leaves
+    // them alone.
     EXPECT_TRUE(RunCenter::shared().isResearchHeld());
-    EXPECT_EQ(RunCenter::shared().researchProgress().currentPhase(), QStringLiteral("Stopped"));
+    EXPECT_EQ(RunCenter::shared().researchProgress().currentPhase(), phaseOfTheOtherRun);
     ASSERT_TRUE(waitFor([&] { return !viewModel->browserLogs().isEmpty(); }));
     EXPECT_TRUE(viewModel->browserLogs().last().endsWith(QStringLiteral("Processing stopped by user")));
 

@@ -109,6 +109,13 @@ void ResearchRunFixture::queue(const QStringList &links)
     ResearchQueueStore::shared().append(entries);
 }
 
+void ResearchRunFixture::useResearchScript(const QString &testFileName)
+{
+    const QString script = bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py");
+    ASSERT_TRUE(QFile::remove(script));
+    ASSERT_TRUE(QFile::copy(testScript(testFileName), script));
+}
+
 std::unique_ptr<CSVUploadViewModel> ResearchRunFixture::makeRunViewModel()
 {
     auto model = std::make_unique<CSVUploadViewModel>();

@@ -27,6 +27,8 @@ protected:
     // A link the source folder does not know.
     static QString unknownLink();
     void queue(const QStringList &links);
+    // The bridge runs this test script (tests/automation/scripts) as its research script.
+    void useResearchScript(const QString &testFileName);
     // A view model on the shared queue that launches through the test's bridge.
     std::unique_ptr<CSVUploadViewModel> makeRunViewModel();
     // The founder's onboarding row as the backend holds it now.

@@ -3,7 +3,10 @@
 // and one count per profile whoever else listens.
 #include "ResearchRunFixture.h"
 
+#include "features/csv/CSVUploadController.h"
+
 #include "platform/DelayScale.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
 #include "services/research/ResearchQueueStore.h"
@@ -14,8 +17,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace automation_test;
 using namespace std::chrono_literals;
@@ -84,7 +91,8 @@ TEST_F(ResearchRunFixture, BatchesKeepTheLimitsPauseForTheDayAndCloseOnceAfterCo
     EXPECT_EQ(researchedToday(), 12);
     EXPECT_EQ(pendingEntries(), 0);
     EXPECT_FALSE(model->continueProcessing());
-    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
+    // The flag goes once the run's last counts have landed.
+    EXPECT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(loggedTimes(closedRunLine), 1);
 }
@@ -107,9 +115,10 @@ TEST_F(ResearchRunFixture, AProfileMissingFromTheSourceIsAnErrorAndItsBatchGoesO
     EXPECT_FALSE(model->showError());
 }
 
-// The card's counted share is currentIndex / totalProfiles: they must be the child's finished
-// profiles and its batch's length, so a failed profile counts as finished and none counts twice.
-TEST_F(ResearchRunFixture, TheRunsCountsAreTheProfilesItsChildFinishedOfItsBatch)
+// The card's counted share is currentIndex / totalProfiles: they must be the profiles the child
+// researched and its batch's length, as the footer counts its batch: a failed profile is not
+// researched, and none counts twice.
+TEST_F(ResearchRunFixture, TheRunsCountsAreTheProfilesItsChildResearchedOfItsBatch)
 {
     const QStringList known = sourceLinks(2);
     queue({known[0], unknownLink(), known[1]});
@@ -125,7 +134,11 @@ TEST_F(ResearchRunFixture, TheRunsCountsAreTheProfilesItsChildFinishedOfItsBatch
     model->startProcessing();
     ASSERT_TRUE(waitFor([&] { return loggedTimes(closedRunLine) == 1; }, 60s));
     ASSERT_TRUE(waitForRunToSettle());
-    EXPECT_EQ(counts, (QList<std::pair<qint64, qint64>>{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(counts, (QList<std::pair<qint64, qint64>>{{1, 3}, {2, 3}}));
+    // The long list's footer counts the same: 2 researched of the batch of 3.
+    const CSVUploadController footer(nullptr);
+    ASSERT_EQ(footer.viewModel(), model.get());
+    EXPECT_EQ(footer.footerProgressText().toStdString(), "Current Batch: 2/3  |  Daily Progress: 2/100");
 }
 
 TEST_F(ResearchRunFixture, TheSecondOfTwoStartsInOneTurnIsRefused)
@@ -244,9 +257,7 @@ TEST_F(ResearchRunFixture, ARunWhoseDailyCountCannotBeReadDoesNotStart)
 TEST_F(ResearchRunFixture, AStopBetweenTheChildrenOfABrowserRestartHoldsTheFlagUntilTheSuccessorHasGone)
 {
     DelayScale::setFactor(0.5);
-    const QString script = bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py");
-    ASSERT_TRUE(QFile::remove(script));
-    ASSERT_TRUE(QFile::copy(testScript(QStringLiteral("browser_restart_then_final.py")), script));
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("browser_restart_then_final.py")));
     queue(sourceLinks(1));
     std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
     model->startProcessing();
@@ -259,6 +270,135 @@ TEST_F(ResearchRunFixture, AStopBetweenTheChildrenOfABrowserRestartHoldsTheFlagU
     EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the successor is still on its way";
     ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); }, 60s));
     EXPECT_EQ(model->currentProcess(), nullptr) << "the successor was never taken up";
+    EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
+    EXPECT_EQ(researchedToday(), 0);
+}
+
+// A research child still being launched belongs to its run: a Stop ends it as soon as it
+// exists and the run holds the flag until it has exited; a view model that goes meanwhile leaves
+// no child behind. Either way nothing is researched and nothing counted.
+TEST_F(ResearchRunFixture, AChildStillBeingLaunchedEndsAsItComesWhenItsRunIsStoppedOrGone)
+{
+    struct InFlightCase
+    {
+        const char *name;
+        std::function<void(std::unique_ptr<CSVUploadViewModel> &)> act;
+        bool flagHeldMeanwhile;
+    };
+    const QList<InFlightCase> cases = {
+        {"stopped through its record",
+         [](std::unique_ptr<CSVUploadViewModel> &model) { RunCenter::shared().recordOf(model.get())->requestStop(); }, true},
+        {"its view model gone", [](std::unique_ptr<CSVUploadViewModel> &model) { model.reset(); }, false},
+    };
+    for (const InFlightCase &inFlight : cases) {
+        SCOPED_TRACE(inFlight.name);
+        SystemLog::shared().clear();
+        const QStringList links = sourceLinks(2);
+        queue(links);
+        HeldCredentials hold(&AutomationCredentials::fromAuthService);
+        bridge->bridge().setCredentialsProvider(hold.provider());
+        std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+        std::optional<qsizetype> childrenWhenTheFlagWent;
+        QObject watcher;
+        QObject::connect(&RunCenter::shared(), &RunCenter::researchHeldChanged, &watcher, [&](bool held) {
+            if (!held)
+                childrenWhenTheFlagWent = ProcessRegistry::shared().runningProcesses().size();
+        });
+
+        model->startProcessing();
+        ASSERT_TRUE(waitFor([&] { return hold.waiting() == 1; }, 60s));
+        ASSERT_NO_FATAL_FAILURE(inFlight.act(model));
+        EXPECT_EQ(RunCenter::shared().isResearchHeld(), inFlight.flagHeldMeanwhile);
+
+        hold.release();
+        ASSERT_TRUE(waitFor([] { return loggedTimesStartingWith(QStringLiteral("Automation process started successfully")) == 1; }, 60s))
+            << "the held launch went on and made its child";
+        ASSERT_TRUE(waitFor([] { return ProcessRegistry::shared().runningProcesses().isEmpty() && !RunCenter::shared().isResearchHeld(); }, 60s));
+        if (inFlight.flagHeldMeanwhile) {
+            ASSERT_TRUE(childrenWhenTheFlagWent.has_value());
+            EXPECT_EQ(*childrenWhenTheFlagWent, 0) << "the flag went once the child had exited";
+        }
+        EXPECT_EQ(loggedTimesStartingWith(QStringLiteral("Completed processing profile")), 0);
+        EXPECT_EQ(researchedToday(), 0);
+        for (const QString &link : links)
+            EXPECT_EQ(statusOf(link), ConnectionStatus::Pending) << link.toStdString();
+        ResearchQueueStore::shared().clear();
+    }
+}
+
+// Two Stops of one run, as two screens give them (the run's record, then the sign-out's stop of
+// every run), while its child takes its time to end: the second changes nothing, and the flag is
+// held until the child has exited.
+TEST_F(ResearchRunFixture, ASecondStopWhileTheChildEndsKeepsTheFlagUntilItHasExited)
+{
+    DelayScale::setFactor(0.25);
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("ignore_sigterm.py")));
+    queue(sourceLinks(1));
+    NotificationRecorder recorder({PythonBridgeService::BrowserLogUpdate});
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return recorder.browserLogs().contains(QStringLiteral("ready")); }, 60s)) << "the child ignores SIGTERM from now on";
+    QPointer<QProcess> child = model->currentProcess();
+    ASSERT_TRUE(child);
+
+    RunCenter::shared().recordOf(model.get())->requestStop();
+    NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
+    EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the child is still ending";
+    EXPECT_TRUE(child && child->state() != QProcess::NotRunning);
+    ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld(); }, 60s));
+    EXPECT_TRUE(!child || child->state() == QProcess::NotRunning) << "the flag went before its child had exited";
+    EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
+}
+
+// A profile the child still completes as it is stopped was researched: it counts for the day
+// like every other, while the run's progress says it stopped.
+TEST_F(ResearchRunFixture, AProfileTheStoppedChildStillCompletesIsCounted)
+{
+    // A grace long enough for the child to finish its profile on a busy machine before SIGKILL.
+    DelayScale::setFactor(0.5);
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("finish_profile_on_sigterm.py")));
+    const QStringList links = sourceLinks(2);
+    queue(links);
+    NotificationRecorder recorder({PythonBridgeService::BrowserLogUpdate});
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return recorder.browserLogs().contains(QStringLiteral("ready")); }, 60s));
+
+    RunCenter::shared().recordOf(model.get())->requestStop();
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(researchedToday(), 1) << "counted before the run let the flag go";
+    EXPECT_EQ(statusOf(links[0]), ConnectionStatus::Connected);
+    EXPECT_EQ(statusOf(links[1]), ConnectionStatus::Pending);
+    EXPECT_EQ(RunCenter::shared().researchProgress().currentPhase(), QStringLiteral("Stopped"));
+}
+
+// The browser of a restart cannot be started again (here its Python is gone): the run fails in
+// words, its batch is marked, the flag goes and no child is left.
+TEST_F(ResearchRunFixture, ABrowserThatCannotBeStartedAgainFailsTheRunInWords)
+{
+    DelayScale::setFactor(0.25);
+    // A bridge on a virtual environment of its own, whose Python the first child removes.
+    QTemporaryDir venv;
+    ASSERT_TRUE(venv.isValid());
+    BridgeFixture ownVenv;
+    ownVenv.config.venvFolder = venv.filePath(QStringLiteral("venv"));
+    ownVenv.useAccountSession = true;
+    ownVenv.installScript(QStringLiteral("browser_restart_without_python.py"), QStringLiteral("linkedin_automation"));
+    ASSERT_TRUE(ownVenv.setUp());
+    const QStringList links = sourceLinks(2);
+    queue(links);
+    auto model = std::make_unique<CSVUploadViewModel>();
+    model->setAutomationBridge(&ownVenv.bridge());
+    QSignalSpy ended(model.get(), &CSVUploadViewModel::runEnded);
+
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 60s));
+    EXPECT_EQ(ended.at(0).at(0).value<RunEnd>(), RunEnd::Failed);
+    EXPECT_TRUE(model->showError());
+    EXPECT_TRUE(model->errorMessage().startsWith(QStringLiteral("Research stopped: its browser could not be started again."))) << model->errorMessage().toStdString();
+    for (const QString &link : links)
+        EXPECT_EQ(statusOf(link), ConnectionStatus::Error) << link.toStdString();
+    EXPECT_TRUE(waitForRunToSettle());
     EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
     EXPECT_EQ(researchedToday(), 0);
 }

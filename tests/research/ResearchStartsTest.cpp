@@ -175,3 +175,23 @@ TEST_F(ResearchRunFixture, AFailedLaunchWithItsScreenGoneLetsTheFlagGoAndSaysWhy
     EXPECT_TRUE(next->startRerun(sourceLinks(1))) << next->statusMessage().toStdString();
     ASSERT_TRUE(waitForRunToSettle(90s));
 }
+
+// A rerun of more links than one batch holds researches every one of them again, batch after
+// batch: the links it has researched already are its own list, not links to settle away.
+TEST_F(ResearchRunFixture, ARerunOfMoreThanOneBatchResearchesEveryLinkAgain)
+{
+    DelayScale::setFactor(0.05);
+    writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("2")}, {QStringLiteral("daily_limit"), QStringLiteral("50")}});
+    const QStringList links = sourceLinks(3);
+    for (const QString &link : links)
+        addResearchedRow(link, {{QStringLiteral("name"), QStringLiteral("Known Investor")},
+                                {QStringLiteral("reason"), QStringLiteral("Researched before")},
+                                {QStringLiteral("linkedin_connection_request"), QStringLiteral("Hello there")}});
+    auto queue = shortlistQueue(bridge->bridge());
+    ASSERT_TRUE(queue->startRerun(links));
+    ASSERT_TRUE(waitFor([&] { return !queue->isProcessing() && !RunCenter::shared().isResearchHeld(); }, 120s))
+        << queue->statusMessage().toStdString();
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(queue->batchConfirmation(), QStringLiteral("Research finished: 3 investors researched."));
+    EXPECT_TRUE(waitFor([&] { return researchedToday() == 3; })) << researchedToday();
+}

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -69,6 +70,19 @@ class ScriptTestCase(unittest.TestCase):
                                    env=self.environment(**env), capture_output=True, text=True,
                                    encoding="utf-8", timeout=30)
         return ScriptResult(completed.returncode, completed.stdout.splitlines(), completed.stderr)
+
+    def stop_after_first_completion(self, name: str, *args: str, **env: str | None) -> tuple[int, str]:
+        """Runs the script and sends it SIGTERM once it reports its first PROGRESS:COMPLETE line;
+        returns its exit status and what it wrote after that line."""
+        child = subprocess.Popen([sys.executable, str(SCRIPTS / f"{name}.py"), *args], env=self.environment(**env),
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, encoding="utf-8")
+        assert child.stdout is not None
+        for line in child.stdout:
+            if line.startswith("PROGRESS:COMPLETE:"):
+                child.send_signal(signal.SIGTERM)
+                break
+        rest, _ = child.communicate(timeout=30)
+        return child.returncode, rest
 
     def write_source(self, relative: str, value: Any) -> Path:
         path = self.source / relative

@@ -2,13 +2,10 @@
 
 from __future__ import annotations
 
-import signal
-import subprocess
-import sys
 import unittest
 from datetime import datetime, timedelta, timezone
 
-from tests.scripts.support import SCRIPTS, USER, USER_ID, ScriptTestCase
+from tests.scripts.support import USER, USER_ID, ScriptTestCase
 
 FOUNDER_LINK = "https://www.linkedin.com/in/demo-founder"
 JANE_LINK = "https://www.linkedin.com/in/jane-doe"
@@ -200,15 +197,7 @@ class InboxSendAgentTest(ScriptTestCase):
                          *({"id": f"m{n}", "user_id": USER, "chat_id": "chat-a", "draft_text": f"Note {n}",
                             "is_sent": False, "scheduled_send_time": hours_ago(1)} for n in range(1, 4)))
         # Three seconds between messages, scaled to half a second: time to stop after the first.
-        child = subprocess.Popen([sys.executable, str(SCRIPTS / "inbox_send_agent.py"), USER_ID],
-                                 env=self.environment(DORIZOZO_DELAY_SCALE="0.17"), stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, text=True, encoding="utf-8")
-        assert child.stdout is not None
-        for line in child.stdout:
-            if line.startswith("PROGRESS:COMPLETE:"):
-                child.send_signal(signal.SIGTERM)
-                break
-        rest, _ = child.communicate(timeout=30)
+        _, rest = self.stop_after_first_completion("inbox_send_agent", USER_ID, DORIZOZO_DELAY_SCALE="0.17")
         self.assertIn("stay scheduled for the next run", rest)
         first = [record["scheduled_message_id"] for record in self.sent("messages")]
         self.assertEqual(1, len(first))

@@ -7,6 +7,8 @@ import unittest
 
 from tests.scripts.support import USER, ScriptTestCase
 
+from dorizozo_automation.runs import STOPPED_STATUS
+
 FOUNDER = {"user_id": USER, "company_name": "PayFlow", "industry": "Fintech",
            "company_description": "Payments infrastructure for SaaS platforms",
            "linkedin_connection_request_template": json.dumps(
@@ -97,6 +99,17 @@ class ProfileResearchTest(ScriptTestCase):
         self.assertIn("PROGRESS:FINISHED", result.lines)
         self.assertEqual([], result.progress("REDIRECT"))
         self.assertNotIn("Successfully completed automation steps.", result.lines)
+
+    def test_a_stopped_run_reports_the_profile_in_hand_and_researches_no_more(self) -> None:
+        # Two seconds between profiles: time to stop after the first.
+        others = [self.write_profile(f"person-{n}", name=f"Person {n}") for n in range(2)]
+        status, rest = self.stop_after_first_completion("linkedin_automation", research_argument(self.jane, *others),
+                                                        DORIZOZO_DELAY_SCALE="1")
+        self.assertEqual(STOPPED_STATUS, status)
+        self.assertIn("Stopped; 2 profile(s) left for the next run", rest.splitlines())
+        self.assertFalse([line for line in rest.splitlines() if line.startswith("PROGRESS:")],
+                         "a stopped run says neither that it finished nor where to go next")
+        self.assertEqual([self.jane], [row["profile_url"] for row in self.backend.rows("linkedin_profiles")])
 
     def test_profile_that_no_longer_exists_is_marked_for_the_screens(self) -> None:
         gone = self.write_profile("gone-person", name="Gone Person", profile_not_found=True)

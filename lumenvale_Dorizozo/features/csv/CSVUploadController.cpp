@@ -238,7 +238,10 @@ std::pair<qint64, qint64> CSVUploadController::footerLimits(const std::optional<
 
 QString CSVUploadController::footerProgressText() const
 {
-    const auto [batchSize, dailyLimit] = footerLimits(AuthService::shared().currentProfile());
+    const auto [configuredBatchSize, dailyLimit] = footerLimits(AuthService::shared().currentProfile());
+    // The profiles researched of the batch under way, as the progress card counts them, against
+    // the size the limits gave it.
+    const qint64 batchSize = m_viewModel && m_viewModel->batchWindowSize() > 0 ? m_viewModel->batchWindowSize() : configuredBatchSize;
     const qint64 batchCount = m_viewModel ? m_viewModel->currentBatchCount() : 0;
     const qint64 dailyCount = m_viewModel ? m_viewModel->dailyProcessedCount() : 0;
     return QStringLiteral("Current Batch: %1/%2  |  Daily Progress: %3/%4").arg(batchCount).arg(batchSize).arg(dailyCount).arg(dailyLimit);

@@ -168,7 +168,7 @@ void CSVUploadController::stopAfterBatchLimit()
 {
     navigateToShortlist();
     if (m_viewModel)
-        m_viewModel->stopProcessing();
+        m_viewModel->requestStop();
 }
 
 void CSVUploadController::resumeAfterCooldown()

@@ -5,6 +5,8 @@
 #include "models/Palette.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/runs/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -27,9 +29,11 @@ ProcessingSectionView::ProcessingSectionView(CSVUploadViewModel &viewModel, QWid
     stack()->addLayout(header);
     stack()->addWidget(m_progressBar);
 
-    connect(stop, &QPushButton::clicked, this, [this] {
-        if (m_viewModel)
-            m_viewModel->stopProcessing();
+    // The card shows the research run under way, whichever screen started it: its Stop is that
+    // run's, given through the run's record.
+    connect(stop, &QPushButton::clicked, this, [] {
+        if (RunRecord *run = SessionServices::currentRuns().researchRecord())
+            run->requestStop();
     });
     connect(&viewModel.stateManager(), &ProcessingStateManager::progressChanged, this, &ProcessingSectionView::refresh);
     connect(&viewModel, &CSVUploadViewModel::investorsChanged, this, &ProcessingSectionView::refresh);

@@ -190,8 +190,8 @@ void CurrentStepView::setStep(const WorkflowStep &step, bool isExecuting)
     m_description->setText(step.description);
     m_viewModel->setShowsMatchingStep(step.title == WorkflowStep::longList);
     refresh();
-    if (longListAppears && !m_viewModel->isRunningMatching())
-        m_viewModel->checkInitialRunStatus();
+    if (longListAppears)
+        m_viewModel->startUpStepOne();
 }
 
 void CurrentStepView::refresh()
@@ -202,6 +202,8 @@ void CurrentStepView::refresh()
     QString notice = m_viewModel->dashboard()->selectionNotice();
     if (notice.isEmpty() && m_step.title == WorkflowStep::longList)
         notice = m_viewModel->matchingNotice();
+    if (notice.isEmpty() && m_step.title == WorkflowStep::shortList)
+        notice = m_viewModel->dashboard()->step2Notice();
     m_notice->setText(notice);
     m_notice->setVisible(!notice.isEmpty());
 }
@@ -263,8 +265,13 @@ void CurrentStepView::refreshControl()
         label = busy ? QStringLiteral("Stopping...") : QStringLiteral("Stop Matching");
     } else if (m_step.title == WorkflowStep::longList) {
         label = m_viewModel->hasStartedMatching() ? QStringLiteral("Continue") : QStringLiteral("Qualify Investors");
+    } else if (m_step.title == WorkflowStep::shortList && dashboard.step2IsResearching()) {
+        // The research is stopped from here, whichever screen started it; "Stopping..." waits
+        // for its run to end.
+        stopping = true;
+        busy = !dashboard.canStopResearch();
+        label = busy ? QStringLiteral("Stopping...") : QStringLiteral("Stop Research");
     } else if (m_step.title == WorkflowStep::shortList) {
-        busy = dashboard.step2IsResearching();
         label = dashboard.step2ResearchCompleted() ? QStringLiteral("Next") : QStringLiteral("Refine Selection");
     } else if (m_step.title == WorkflowStep::crmOutreach) {
         switch (m_viewModel->stepThreeControl(m_isExecuting)) {
@@ -375,6 +382,8 @@ void CurrentStepView::stepControlClicked()
         m_stepOneActionRan = true;
         refreshPulse(false);
         m_viewModel->handleQualifyInvestors();
+    } else if (m_step.title == WorkflowStep::shortList && m_viewModel->dashboard()->step2IsResearching()) {
+        m_viewModel->dashboard()->stopResearch();
     } else if (m_step.title == WorkflowStep::shortList) {
         m_viewModel->handleRefineSelection();
     } else if (m_step.title == WorkflowStep::crmOutreach) {

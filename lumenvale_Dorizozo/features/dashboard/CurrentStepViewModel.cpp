@@ -18,6 +18,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -145,10 +146,22 @@ void CurrentStepViewModel::takeMatchingOutcome()
     Q_EMIT stateChanged();
 }
 
+void CurrentStepViewModel::startUpStepOne()
+{
+    if (isRunningMatching()) {
+        m_startUpAfterMatching = true;
+        return;
+    }
+    checkInitialRunStatus();
+}
+
 void CurrentStepViewModel::runningMatchingChanged()
 {
     if (isRunningMatching())
         m_matchingNotice.clear();
+    else if (std::exchange(m_startUpAfterMatching, false) && m_showsMatchingStep)
+        // The matches that the run made show on the step that followed it.
+        checkInitialRunStatus();
     Q_EMIT stateChanged();
 }
 

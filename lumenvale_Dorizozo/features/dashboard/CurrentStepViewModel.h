@@ -71,6 +71,9 @@ public:
     QString matchingNotice() const { return m_matchingNotice; }
     // Step one is the shown step (or no longer): a kept matching outcome shows at once.
     void setShowsMatchingStep(bool shown);
+    // Step one appears anew: its start-up loads its investors, at once, or, while a match that
+    // this step did not start runs, once that match has ended.
+    void startUpStepOne();
 
     // --- Headers ---
     // "P of T" numbers of the review: P = min(T - pending + 1, T).
@@ -164,6 +167,8 @@ private:
     qint64 m_directoryTotal = 0;
     bool m_showProfileQuestions = false;
     bool m_showsMatchingStep = false;
+    // Step one appeared while a match ran: its start-up comes when the match ends.
+    bool m_startUpAfterMatching = false;
     QString m_matchingNotice;
     // One run of each action at a time; a newer start-up replaces an older one.
     bool m_qualifying = false;

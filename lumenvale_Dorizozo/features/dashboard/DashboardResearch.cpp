@@ -59,6 +59,10 @@ QCoro::Task<> DashboardViewModel::researchInvestors(QStringList ids, bool isRetr
     const QStringList unprocessed = co_await checkForUnprocessedInvestors(ids);
     if (!self)
         co_return;
+    if (endsForStop()) {
+        m_researchStarting = false;
+        co_return;
+    }
     if (unprocessed.isEmpty()) {
         printConsoleLine(QStringLiteral("🏁 [STEP2_FINALIZE] All investors already have research data - completing Step 2"));
         setResearchOutcome(false, true, QStringLiteral("All investors already processed - research complete!"));
@@ -133,7 +137,7 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
         co_return;
     }
     const auto links = co_await investorLinks(batch);
-    if (!self)
+    if (!self || endsForStop())
         co_return;
     if (!links) {
         setResearchOutcome(false, m_step2ResearchCompleted, QStringLiteral("Error fetching investor data: %1").arg(links.error().description()));
@@ -193,6 +197,7 @@ void DashboardViewModel::watchResearchRun(WorkflowResearchRun *run)
         setStep2ResearchStatus(QStringLiteral("Research agents running..."));
     });
     connect(run, &WorkflowResearchRun::ended, this, [this, run](const QString &failure) { researchRunEnded(run, failure); });
+    connect(run, &WorkflowResearchRun::stopped, this, [this, run] { researchRunStopped(run); });
     connect(run, &WorkflowResearchRun::pauseChanged, this, [this, run] { setStep2PauseStatus(run->pauseStatus()); });
     setStep2PauseStatus(run->pauseStatus());
     m_researchObservers.append(NotificationCenter::shared().observe(QStringLiteral("BrowserLogUpdate"), this, [this](const QVariantMap &info) {
@@ -260,6 +265,48 @@ void DashboardViewModel::stopResearchRun()
     run->deleteLater();
 }
 
+void DashboardViewModel::stopResearch()
+{
+    if (!canStopResearch())
+        return;
+    printConsoleLine(QStringLiteral("🛑 Step 2 Stop pressed - stopping the research"));
+    m_researchStopRequested = true;
+    // A verification or a retry under way ends here.
+    ++m_verificationGeneration;
+    Q_EMIT step2Changed();
+    if (m_researchRun)
+        m_researchRun->stop();
+    else if (!m_researchStarting)
+        endStoppedResearch();
+}
+
+bool DashboardViewModel::endsForStop()
+{
+    if (!m_researchStopRequested)
+        return false;
+    endStoppedResearch();
+    return true;
+}
+
+void DashboardViewModel::endStoppedResearch()
+{
+    removeResearchObservers();
+    setStep2PauseStatus({});
+    m_researchStopRequested = false;
+    setResearchOutcome(false, false, QStringLiteral("Research stopped. \"Refine Selection\" researches the investors not researched yet."));
+}
+
+void DashboardViewModel::researchRunStopped(WorkflowResearchRun *run)
+{
+    if (run != m_researchRun)
+        return;
+    printConsoleLine(QStringLiteral("🛑 The research run was stopped"));
+    m_researchRun = nullptr;
+    disconnect(run, nullptr, this, nullptr);
+    run->deleteLater();
+    endStoppedResearch();
+}
+
 void DashboardViewModel::researchRunEnded(WorkflowResearchRun *run, const QString &failure)
 {
     if (run != m_researchRun)
@@ -270,6 +317,9 @@ void DashboardViewModel::researchRunEnded(WorkflowResearchRun *run, const QStrin
     m_researchRun = nullptr;
     disconnect(run, nullptr, this, nullptr);
     run->deleteLater();
+    // The founder's Stop came as the run was ending by itself: it stands.
+    if (endsForStop())
+        return;
     if (!started && !failure.isEmpty()) {
         printConsoleLine(QStringLiteral("❌ Research run failed to start: %1").arg(failure));
         setResearchOutcome(false, false, QStringLiteral("Research could not start: %1").arg(failure));
@@ -419,7 +469,8 @@ QCoro::Task<> DashboardViewModel::handleIncompleteProfiles(QStringList incomplet
 {
     QPointer<DashboardViewModel> self(this);
     const auto ids = co_await convertURLsToInvestorIds(incompleteUrls);
-    if (!self)
+    // A Stop meanwhile ended the research: no retry starts.
+    if (!self || !m_step2IsResearching)
         co_return;
     if (!ids) {
         failVerification(QStringLiteral("the investor directory could not be read (%1)").arg(ids.error().description()));

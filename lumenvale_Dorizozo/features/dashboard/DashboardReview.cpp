@@ -5,6 +5,8 @@
 #include "features/dashboard/WorkflowLists.h"
 #include "models/JsonRowReader.h"
 #include "models/SupabaseProfile.h"
+#include "models/UuidText.h"
+#include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "services/infra/ConsoleLine.h"
 
@@ -49,6 +51,7 @@ QCoro::Task<> DashboardViewModel::loadCompletedProfilesFromStep2()
     if (!self || generation != m_reviewLoadGeneration)
         co_return;
     m_investorsForReview = review;
+    storeReviewProfiles();
     Q_EMIT reviewChanged();
     if (review.isEmpty())
         printConsoleLine(QStringLiteral("❌ No completed profiles found - user may need to complete Step 2 research first"));
@@ -94,6 +97,60 @@ QCoro::Task<QList<Investor>> DashboardViewModel::checkForUncontactedInvestors()
     co_return kept;
 }
 
+void DashboardViewModel::storeReviewProfiles() const
+{
+    const std::optional<QUuid> user = currentUser();
+    if (!user)
+        return;
+    QStringList ids;
+    for (const Investor &investor : m_investorsForReview)
+        if (!investor.supabaseId().isEmpty())
+            ids.append(investor.supabaseId());
+    Defaults::standard().setText(UuidText::userKey(storedReviewKey, *user), ids.join(QLatin1Char(',')));
+}
+
+QStringList DashboardViewModel::storedReviewProfiles() const
+{
+    const std::optional<QUuid> user = currentUser();
+    if (!user)
+        return {};
+    return Defaults::standard().text(UuidText::userKey(storedReviewKey, *user)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+QCoro::Task<QList<Investor>> DashboardViewModel::undecidedStoredReviewProfiles()
+{
+    const QStringList ids = storedReviewProfiles();
+    const std::optional<QUuid> user = currentUser();
+    if (ids.isEmpty() || !user || !m_context.client)
+        co_return {};
+    BackendQuery query = m_context.client->from(QStringLiteral("linkedin_profiles"));
+    query.select()
+        .eq(QStringLiteral("user_id"), *user)
+        .in(QStringLiteral("id"), ids)
+        .is(QStringLiteral("contact"), BackendFilter::IsValue::Null)
+        .eq(QStringLiteral("archived"), false);
+    const BackendResult<QueryResponse> response = co_await query.execute();
+    const auto profiles = response ? SupabaseProfile::listFromBody(response->body)
+                                   : Decoded<QList<SupabaseProfile>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, response.error().description()});
+    if (!profiles) {
+        printConsoleLine(QStringLiteral("❌ [REVIEW] Could not read the profiles left to review: %1").arg(profiles.error().description()));
+        co_return {};
+    }
+    // In the order step three had them.
+    QHash<QString, Investor> undecided;
+    for (const SupabaseProfile &profile : profiles.value()) {
+        const Investor investor = profile.toInvestor();
+        if (WorkflowLists::isSuitableForReview(investor))
+            undecided.insert(WorkflowLists::idKey(investor.supabaseId()), investor);
+    }
+    QList<Investor> ordered;
+    for (const QString &id : ids)
+        if (const auto found = undecided.constFind(WorkflowLists::idKey(id)); found != undecided.cend())
+            ordered.append(*found);
+    printConsoleLine(QStringLiteral("🔍 [REVIEW] %1 of the %2 profiles given to review are still undecided").arg(ordered.size()).arg(ids.size()));
+    co_return ordered;
+}
+
 QCoro::Task<> DashboardViewModel::loadUncontactedInvestorsForStep3()
 {
     QPointer<DashboardViewModel> self(this);
@@ -101,6 +158,14 @@ QCoro::Task<> DashboardViewModel::loadUncontactedInvestorsForStep3()
     QList<Investor> review = co_await checkForUncontactedInvestors();
     if (!self || generation != m_reviewLoadGeneration)
         co_return;
+    // What the founder had not decided yet waits for the review as well.
+    const QList<Investor> undecided = co_await undecidedStoredReviewProfiles();
+    if (!self || generation != m_reviewLoadGeneration)
+        co_return;
+    const QSet<QString> listed = WorkflowLists::reviewIds(review);
+    for (const Investor &investor : undecided)
+        if (!listed.contains(WorkflowLists::idKey(investor.supabaseId())))
+            review.append(investor);
     if (review.isEmpty()) {
         printConsoleLine(QStringLiteral("⚠️ [UNCONTACTED] No uncontacted investors found"));
         co_return;

@@ -20,6 +20,16 @@ namespace {
 
 constexpr int maximumStepWidth = 1200;
 
+// The workflow kept while no workflow screen was shown, or a fresh one on the application's services.
+DashboardViewModel *workflowOfSession(QObject *screen)
+{
+    if (DashboardViewModel *kept = DashboardViewModel::takeKept()) {
+        kept->setParent(screen);
+        return kept;
+    }
+    return new DashboardViewModel(WorkflowContext::fromAuthService(), screen);
+}
+
 QCoro::Task<> startDashboard(QPointer<DashboardViewModel> viewModel)
 {
     if (!viewModel)
@@ -32,8 +42,9 @@ QCoro::Task<> startDashboard(QPointer<DashboardViewModel> viewModel)
 
 DashboardView::DashboardView(QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(new DashboardViewModel(WorkflowContext::fromAuthService(), this))
+    , m_viewModel(workflowOfSession(this))
     , m_stepViewModel(new CurrentStepViewModel(m_viewModel, SearchContext::fromAuthService(), CurrentStepViewModel::Services::fromApplication(), this))
+    , m_keepsWorkflowOfSession(true)
 {
     build();
 }
@@ -48,7 +59,11 @@ DashboardView::DashboardView(DashboardViewModel *viewModel, CurrentStepViewModel
     build();
 }
 
-DashboardView::~DashboardView() = default;
+DashboardView::~DashboardView()
+{
+    if (m_keepsWorkflowOfSession)
+        m_viewModel->keepWhileStepTwoNeedsIt();
+}
 
 void DashboardView::build()
 {

@@ -1,6 +1,7 @@
 // The "Auto-Wizard" screen: the fund-raising workflow's step timeline above the current step, and
 // "Initializing..." until the steps are built. It owns the workflow's view models for as long as
-// it is shown.
+// it is shown; the application's screen leaves the workflow's state to the session when it goes
+// while step two researches, and takes it back when it appears again.
 #pragma once
 
 #include <QWidget>
@@ -32,6 +33,8 @@ private:
 
     DashboardViewModel *m_viewModel;
     CurrentStepViewModel *m_stepViewModel;
+    // The application's screen: its workflow outlives it while research goes on.
+    bool m_keepsWorkflowOfSession = false;
     QVBoxLayout *m_column = nullptr;
     WorkflowTimelineView *m_timeline = nullptr;
     CurrentStepView *m_stepView = nullptr;

@@ -4,6 +4,7 @@
 #include "features/dashboard/WorkflowLists.h"
 #include "models/UuidText.h"
 #include "platform/Defaults.h"
+#include "platform/ApplicationKeeper.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/automation/OutreachEnd.h"
@@ -15,7 +16,25 @@
 
 #include <QJsonObject>
 
+#include <utility>
+
 using namespace std::chrono_literals;
+
+namespace {
+
+QPointer<DashboardViewModel> &keptWorkflow()
+{
+    static QPointer<DashboardViewModel> kept;
+    return kept;
+}
+
+// Holds the workflow's view model while no workflow screen is shown.
+QObject &workflowKeeper()
+{
+    return applicationKeeper(QStringLiteral("workflowKeeper"));
+}
+
+} // namespace
 
 DashboardViewModel::DashboardViewModel(WorkflowContext context, QObject *parent)
     : QObject(parent)
@@ -31,6 +50,39 @@ DashboardViewModel::~DashboardViewModel()
 {
     removeNotificationObservers();
     removeResearchObservers();
+}
+
+void DashboardViewModel::keepWhileStepTwoNeedsIt()
+{
+    // Research under way, or its results waiting on step two for the founder's "Next".
+    if (!m_step2IsResearching && !(m_currentStep == 1 && m_step2ResearchCompleted))
+        return;
+    printConsoleLine(QStringLiteral("ℹ️ The workflow's screen goes while step two researches or holds its results; the session keeps the workflow"));
+    QPointer<DashboardViewModel> &kept = keptWorkflow();
+    if (kept && kept != this)
+        kept->deleteLater();
+    m_keptFor = currentUser();
+    // Nothing is shown while kept: the outreach's end takes nobody to the board from here.
+    removeNotificationObservers();
+    setParent(&workflowKeeper());
+    kept = this;
+}
+
+DashboardViewModel *DashboardViewModel::takeKept()
+{
+    DashboardViewModel *kept = keptWorkflow().data();
+    keptWorkflow() = nullptr;
+    if (!kept)
+        return nullptr;
+    if (!kept->m_keptFor || kept->currentUser() != kept->m_keptFor) {
+        printConsoleLine(QStringLiteral("ℹ️ The workflow kept for another account is dropped"));
+        kept->deleteLater();
+        return nullptr;
+    }
+    printConsoleLine(QStringLiteral("🔄 The workflow screen takes up the workflow kept while it was away"));
+    kept->m_keptFor.reset();
+    kept->setupNotificationObservers();
+    return kept;
 }
 
 std::optional<QUuid> DashboardViewModel::currentUser() const
@@ -138,6 +190,7 @@ void DashboardViewModel::setResearchOutcome(bool researching, bool completed, co
 {
     m_step2ResearchCompleted = completed;
     m_step2ResearchStatus = status;
+    m_step2Notice = researching ? QString() : status;
     setStep2IsResearching(researching);
     Q_EMIT step2Changed();
 }

@@ -49,6 +49,18 @@ public:
     // The user-defaults key (per user) of the step the founder is on, which the next screen of
     // the workflow opens at, after a restart too.
     static inline const QString storedStepKey = QStringLiteral("WorkflowCurrentStep");
+    // The user-defaults key (per user) of the profiles step three was given to review: what is
+    // left of them to review comes back after a sign-out and sign-in or a restart.
+    static inline const QString storedReviewKey = QStringLiteral("WorkflowReviewProfiles");
+
+    // The workflow's state outlives its screen while its research goes on (a run, its
+    // verification, a retry between runs) and while the results wait on step two: the screen
+    // that goes leaves its view model to the session, and the next workflow screen of the same
+    // founder takes it back, with the run's progress, its Stop, its results and its end.
+    void keepWhileStepTwoNeedsIt();
+    // The view model kept for the signed-in founder, taken; none when there is none (one kept for
+    // another account is dropped).
+    static DashboardViewModel *takeKept();
 
     // --- State ---
     int currentStep() const { return m_currentStep; }
@@ -68,6 +80,9 @@ public:
     // While the research run waits between batches: that it is a pause and for how long; else empty.
     QString step2PauseStatus() const { return m_step2PauseStatus; }
     void setStep2ResearchStatus(const QString &status);
+    // How step two's last research ended, in words (finished, stopped, failed, refused), until
+    // another starts or a new selection begins; empty while research goes on.
+    QString step2Notice() const { return m_step2Notice; }
     bool step2IsResearching() const { return m_step2IsResearching; }
     void setStep2IsResearching(bool researching);
     bool step2ResearchCompleted() const { return m_step2ResearchCompleted; }
@@ -161,6 +176,11 @@ public:
     QCoro::Task<> handleIncompleteProfiles(QStringList incompleteUrls);
     QCoro::Task<BackendResult<QStringList>> convertURLsToInvestorIds(QStringList urls);
     bool isResearchRunActive() const { return m_researchRun != nullptr; }
+    // Step two's Stop: the research ends where it is (its run, through the run's record as every
+    // screen that shows the run stops it, or a verification or retry between runs), in words.
+    void stopResearch();
+    // Whether step two offers its Stop: its research goes on and no Stop is on its way.
+    bool canStopResearch() const { return m_step2IsResearching && !m_researchStopRequested; }
 
     // --- Step three ---
     QCoro::Task<> loadCompletedProfilesFromStep2();
@@ -208,6 +228,16 @@ private:
     // A run of the workflow that ended while no workflow screen was shown: its failure is said.
     void showResearchOutcomeKeptWhileAway();
     void researchRunEnded(WorkflowResearchRun *run, const QString &failure);
+    // A Stop ended the run (from whichever screen): no verification or retry follows.
+    void researchRunStopped(WorkflowResearchRun *run);
+    void endStoppedResearch();
+    // Whether a Stop came while the research was starting: the start ends it, in words.
+    bool endsForStop();
+    // The profiles step three was given to review, for the next screen of the founder; those
+    // stored, still undecided, with the approved ones not contacted yet.
+    void storeReviewProfiles() const;
+    QStringList storedReviewProfiles() const;
+    QCoro::Task<QList<Investor>> undecidedStoredReviewProfiles();
     void stopResearchRun();
     void removeResearchObservers();
     void setStep2PauseStatus(const QString &status);
@@ -227,6 +257,7 @@ private:
     QStringList m_step2InvestorsToResearch;
     QString m_step2ResearchStatus;
     QString m_step2PauseStatus;
+    QString m_step2Notice;
     QString m_selectionNotice;
     bool m_step2IsResearching = false;
     bool m_step2ResearchCompleted = false;
@@ -258,6 +289,9 @@ private:
     quint64 m_researchRunNumber = 0;
     std::optional<quint64> m_verifiedRunNumber;
     bool m_researchRunStarted = false;
+    bool m_researchStopRequested = false;
+    // The founder this view model was kept for while no workflow screen was shown.
+    std::optional<QUuid> m_keptFor;
     quint64 m_verificationGeneration = 0;
     quint64 m_reviewLoadGeneration = 0;
     QPointer<WorkflowResearchRun> m_researchRun;

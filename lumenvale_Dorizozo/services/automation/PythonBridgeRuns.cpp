@@ -269,9 +269,10 @@ void PythonBridgeService::handleResearchError(const std::shared_ptr<ResearchRun>
     }
     if (run->restartPending)
         return;
+    // Words on stderr end nothing: the child goes on, and the run ends by its protocol lines or
+    // its exit.
     m_logger.error(QStringLiteral("Posting Python error notification: %1").arg(chunk));
     postBrowserLog(QStringLiteral("PYTHON_ERROR:") + chunk, ResearchScript);
-    postProgress({{QStringLiteral("phase"), QStringLiteral("FINISHED")}}, ResearchScript);
 }
 
 // message generator

@@ -50,6 +50,8 @@ void CSVUploadViewModel::handleBrowserLog(const QVariantMap &info)
         // profile moves the progress and the counters once.
         if (appliesProgressLine(info))
             handleLogMessage(line);
+        else if (isLineOfStoppedChild(info))
+            countProfileOfStoppedChild(line);
     } else if (line == u"BROWSER_CLOSE_WARNING" && appliesProgressLine(info)) {
         m_restartExpected = true;
     } else if (line.contains(QLatin1String("ERROR")))

@@ -4,6 +4,7 @@
 #include "services/research/CSVUploadViewModel.h"
 
 #include "models/ResearchLimits.h"
+#include "platform/ApplicationKeeper.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
@@ -16,7 +17,6 @@
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include <algorithm>
@@ -44,12 +44,7 @@ bool hasResearchText(const std::optional<QString> &value)
 // Keeps the view models whose run is in progress for the session, whatever screen comes and goes.
 QObject &runKeeper()
 {
-    static QPointer<QObject> keeper;
-    if (!keeper) {
-        keeper = new QObject(QCoreApplication::instance());
-        keeper->setObjectName(QStringLiteral("researchRunKeeper"));
-    }
-    return *keeper;
+    return applicationKeeper(QStringLiteral("researchRunKeeper"));
 }
 
 bool isStopDescription(const QString &description)
@@ -106,7 +101,7 @@ bool CSVUploadViewModel::holdRun()
     if (!SessionServices::currentRuns().beginRun(runKind(), this, [this] { stopProcessing(); }))
         return false;
     m_holdsActiveRun = true;
-    m_stopBeforeSuccessor = false;
+    m_stopAwaitsChild = false;
     // A view model owned by an object (a screen, the queue, the workflow's run) is kept for the
     // run meanwhile; one without a parent is owned by its creator in another way and stays so.
     if (parent() && parent() != &runKeeper()) {
@@ -136,6 +131,7 @@ void CSVUploadViewModel::releaseRun(RunEnd end, const QString &failure)
         return;
     }
     m_holdsActiveRun = false;
+    m_stopAwaitsChild = false;
     // With nothing of its flow holding the view model any more, the outcome waits in the
     // session's run centre for the next screen of the flow.
     SessionServices::currentRuns().endRun(this, m_keeper ? std::nullopt : std::optional<RunOutcome>(RunOutcome{end, failure}));
@@ -143,6 +139,9 @@ void CSVUploadViewModel::releaseRun(RunEnd end, const QString &failure)
         if (m_keeper) {
             setParent(m_keeper);
         } else {
+            // Going: a screen that appears before the deletion makes a view model of its own,
+            // which shows the kept outcome, rather than taking up this one.
+            unregisterInstance();
             setParent(nullptr);
             deleteLater();
         }
@@ -192,20 +191,23 @@ void CSVUploadViewModel::startProcessing()
                          .arg(m_dailyProcessedCount)
                          .arg(runFlagText(m_continueProcessing), runFlagText(m_showDailyLimitWarningPopup)));
     m_runState = RunState::Running;
+    ++m_runNumber;
     m_completedThisRun = 0;
     m_batchLinks.clear();
+    m_batchWindowSize = 0;
     runStartedProcessing();
 }
 
 QCoro::Task<> CSVUploadViewModel::runStartedProcessing()
 {
     QPointer<CSVUploadViewModel> self(this);
+    const quint64 run = m_runNumber;
     co_await resetDailyCounterIfNeeded();
-    if (!self || m_runState != RunState::Running)
+    if (!self || !runGoesOn(run))
         co_return;
     // Today's count as the backend has it: every path's runs count there, not in this instance.
     const bool countKnown = co_await syncDailyCountFromBackend();
-    if (!self || m_runState != RunState::Running)
+    if (!self || !runGoesOn(run))
         co_return;
     if (!countKnown) {
         failForUnknownDailyCount();
@@ -227,7 +229,7 @@ QCoro::Task<> CSVUploadViewModel::runStartedProcessing()
     // A rerun researches its links again: what the backend holds for them is what it replaces.
     if (!m_researchAgain) {
         co_await checkExistingProfilesInBackend();
-        if (!self || m_runState != RunState::Running)
+        if (!self || !runGoesOn(run))
             co_return;
         reconcileWithResearchedProfiles();
     }
@@ -236,7 +238,7 @@ QCoro::Task<> CSVUploadViewModel::runStartedProcessing()
     m_stateManager->startEstimatedProgress(investors().size());
     m_stateManager->setIsProcessing(true);
     co_await processAllPendingProfiles();
-    if (!self)
+    if (!self || run != m_runNumber)
         co_return;
     setContinueProcessing(false);
     NotificationCenter::shared().post(QStringLiteral("ProcessingStarted"));
@@ -308,8 +310,9 @@ QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles()
         m_store->setStatus(link, ConnectionStatus::Connected);
     }
 
+    const quint64 run = m_runNumber;
     const LimitCheck check = co_await checkProcessingLimits();
-    if (!self)
+    if (!self || !runGoesOn(run))
         co_return;
     if (!check.allowed && check.reason == u"DailyLimitWarning") {
         m_logger.error(QStringLiteral("Daily limit reached. Showing confirmation popup."));
@@ -363,6 +366,8 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
 {
     QPointer<CSVUploadViewModel> self(this);
     m_batchLinks = batch;
+    m_batchWindowSize = m_currentBatchCount + batch.size();
+    Q_EMIT countersChanged();
     // Only the last batch's REDIRECT takes the founder to the shortlist.
     m_shortlistSwitchRequested = false;
     m_shortlistSwitchDue = false;
@@ -372,15 +377,21 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
     QPointer<AutomationLaunchWaiter> waiter = new AutomationLaunchWaiter(this);
     m_launchWaiter = waiter;
     automationBridge().runLinkedInAutomation(batch, [self, waiter](const AutomationResult &result, QProcess *process) {
-        if (!self || !waiter)
+        if (!self || !waiter) {
+            // Nobody follows this launch any more: its child must not research unowned.
+            if (process)
+                ProcessRegistry::stop(process);
             return;
+        }
         if (waiter->result) {
             self->adoptRestartedChild(result, process);
             return;
         }
         waiter->result = result;
         waiter->process = process;
-        if (result.succeeded && process)
+        if (self->m_stopAwaitsChild)
+            self->endChildOfStoppedRun(result.succeeded ? process : nullptr);
+        else if (result.succeeded && process)
             self->adoptResearchChild(process);
         Q_EMIT waiter->reported();
     });
@@ -388,19 +399,16 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
         co_await SignalWait(waiter.data(), &AutomationLaunchWaiter::reported);
     if (!self || !waiter)
         co_return;
+    // Stopped while the child was being launched: the report ended it.
+    if (m_stopAwaitsChild || m_runState != RunState::Running)
+        co_return;
     const AutomationResult result = *waiter->result;
-    const bool launched = result.succeeded && waiter->process;
     if (!result.succeeded) {
         handleProcessError(result.error.description);
         co_return;
     }
-    if (!launched) {
+    if (!waiter->process) {
         handleProcessError(QStringLiteral("No process created"));
-        co_return;
-    }
-    if (m_runState != RunState::Running) {
-        // Stopped while the child was being launched.
-        endOwnChild();
         co_return;
     }
     m_stateManager->setIsProcessing(true);
@@ -427,32 +435,47 @@ void CSVUploadViewModel::adoptResearchChild(QProcess *process)
     });
 }
 
+bool CSVUploadViewModel::isLaunchInFlight() const
+{
+    const auto *waiter = qobject_cast<const AutomationLaunchWaiter *>(m_launchWaiter.data());
+    return waiter && !waiter->result;
+}
+
+void CSVUploadViewModel::endChildOfStoppedRun(QProcess *process)
+{
+    m_restartExpected = false;
+    if (!process) {
+        releaseRun(RunEnd::Stopped);
+        return;
+    }
+    m_stopAwaitsChild = m_holdsActiveRun;
+    m_stoppedChild = process;
+    connect(process, &QProcess::finished, this, [this](int exitCode) {
+        m_stoppedChild = nullptr;
+        handleStoppedTermination(exitCode);
+        releaseRun(RunEnd::Stopped);
+    });
+    connect(process, &QObject::destroyed, this, [this] { releaseRun(RunEnd::Stopped); });
+    ProcessRegistry::stop(process);
+}
+
 void CSVUploadViewModel::adoptRestartedChild(const AutomationResult &result, QProcess *process)
 {
-    const bool stopped = m_stopBeforeSuccessor || m_runState != RunState::Running;
+    if (m_stopAwaitsChild || m_runState != RunState::Running) {
+        // Stopped in the gap between two children: the successor ends at once.
+        endChildOfStoppedRun(result.succeeded ? process : nullptr);
+        return;
+    }
     if (!result.succeeded || !process) {
         m_restartExpected = false;
-        if (stopped) {
-            releaseRun(RunEnd::Stopped);
-            return;
-        }
         m_logger.error(QStringLiteral("The research child could not be started again after a browser restart: %1").arg(result.error.description));
         handleProcessError(QStringLiteral("Research stopped: its browser could not be started again. Start the research again; "
                                           "if it stops again, the log viewer says why."));
         markBatchEntriesError(QStringLiteral("Marked pending/processing investor with URL: %1 as error: the browser could not be restarted"));
         return;
     }
-    if (!stopped) {
-        // A browser restart: the new child continues the batch.
-        adoptResearchChild(process);
-        return;
-    }
-    // Stopped in the gap between two children: the successor ends at once, and the run lets its
-    // flag go once it is gone.
-    m_restartExpected = false;
-    connect(process, &QProcess::finished, this, [this] { releaseRun(RunEnd::Stopped); });
-    connect(process, &QObject::destroyed, this, [this] { releaseRun(RunEnd::Stopped); });
-    ProcessRegistry::stop(process);
+    // A browser restart: the new child continues the batch.
+    adoptResearchChild(process);
 }
 
 void CSVUploadViewModel::endOwnChild()
@@ -520,13 +543,18 @@ void CSVUploadViewModel::markBatchConnected(const QString &why)
 QCoro::Task<> CSVUploadViewModel::handleBatchCompletion()
 {
     QPointer<CSVUploadViewModel> self(this);
+    const quint64 run = m_runNumber;
     m_logger.info(QStringLiteral("Handling batch completion..."));
-    m_logger.info(QStringLiteral("Refreshing data from Supabase before starting next batch..."));
-    co_await checkExistingProfilesInBackend();
-    if (!self || m_runState != RunState::Running)
-        co_return;
-    if (m_researchAgain)
+    if (m_researchAgain) {
+        // A rerun's list is what it researches again: settling it against the backend would drop
+        // every researched link, the rerun's own.
         markBatchConnected(QStringLiteral("the rerun's batch ended"));
+    } else {
+        m_logger.info(QStringLiteral("Refreshing data from Supabase before starting next batch..."));
+        co_await checkExistingProfilesInBackend();
+        if (!self || !runGoesOn(run))
+            co_return;
+    }
     if (!hasPendingInvestors()) {
         m_logger.info(QStringLiteral("No more pending profiles found. Finalizing processing."));
         handleProcessCompletion(true);
@@ -534,14 +562,14 @@ QCoro::Task<> CSVUploadViewModel::handleBatchCompletion()
     }
     m_logger.info(QStringLiteral("More pending profiles exist. Checking limits before next batch."));
     const bool countKnown = co_await syncDailyCountFromBackend();
-    if (!self || m_runState != RunState::Running)
+    if (!self || !runGoesOn(run))
         co_return;
     if (!countKnown) {
         failForUnknownDailyCount();
         co_return;
     }
     const LimitCheck check = co_await checkProcessingLimits();
-    if (!self || m_runState != RunState::Running)
+    if (!self || !runGoesOn(run))
         co_return;
     m_stateManager->setIsProcessing(false);
     if (!check.allowed && check.reason == u"DailyLimitWarning") {

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -37,6 +38,16 @@ QString progressTextAfterColon(const QString &line, int n)
     return line.mid(position + 1);
 }
 
+// The link of a "PROGRESS:COMPLETE:<link>" line: everything after its second ":".
+std::optional<QString> completedProfileLink(const QString &line)
+{
+    const qsizetype first = line.indexOf(QLatin1Char(':'));
+    const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char(':'), first + 1);
+    if (second < 0)
+        return std::nullopt;
+    return line.mid(second + 1);
+}
+
 bool looksLikeProfileLink(const QString &text)
 {
     return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) || text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
@@ -51,6 +62,24 @@ bool CSVUploadViewModel::appliesProgressLine(const QVariantMap &info) const
     return m_currentProcess && (script.isEmpty() || script == PythonBridgeService::ResearchScript);
 }
 
+bool CSVUploadViewModel::isLineOfStoppedChild(const QVariantMap &info) const
+{
+    const QString script = info.value(PythonBridgeService::ScriptKey).toString();
+    return !m_currentProcess && m_stoppedChild && (script.isEmpty() || script == PythonBridgeService::ResearchScript);
+}
+
+void CSVUploadViewModel::countProfileOfStoppedChild(const QString &line)
+{
+    const QStringList fields = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (fields.size() < 2 || fields.at(1) != u"COMPLETE")
+        return;
+    // The run's progress says it stopped; the profile its child still saved counts all the same.
+    if (const std::optional<QString> link = completedProfileLink(line)) {
+        m_logger.info(QStringLiteral("The stopped research child still completed %1").arg(*link));
+        countResearchedProfile(*link);
+    }
+}
+
 void CSVUploadViewModel::handleLogMessage(const QString &line)
 {
     const QStringList fields = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -59,7 +88,8 @@ void CSVUploadViewModel::handleLogMessage(const QString &line)
     const QString phase = fields.at(1);
     const qint64 queued = investors().size();
 
-    // The counts are the child's own: its batch's length and the profiles it has finished.
+    // The counts are the child's own: its batch's length and the profiles it has researched, the
+    // rule the footer's batch count follows too (a failed profile is not researched).
     if (phase == u"START") {
         m_stateManager->setTotalProfiles(progressCount(fields, 2).value_or(queued));
         m_stateManager->setCurrentProgress(0.0);
@@ -70,9 +100,6 @@ void CSVUploadViewModel::handleLogMessage(const QString &line)
         const std::optional<qint64> total = progressCount(fields, 3);
         if (index && total) {
             m_stateManager->setTotalProfiles(*total);
-            // Profile i starts once the i - 1 before it are finished, done or failed.
-            if (m_stateManager->currentIndex() < *index - 1)
-                m_stateManager->setCurrentIndex(*index - 1);
             // The link is everything after the fourth ":", its scheme's colon included.
             if (fields.size() > 4)
                 m_stateManager->setCurrentProfileUrl(progressTextAfterColon(line, 4));
@@ -80,13 +107,12 @@ void CSVUploadViewModel::handleLogMessage(const QString &line)
         }
     } else if (phase == u"COMPLETE") {
         m_logger.info(QStringLiteral("Received COMPLETE log string: '%1'").arg(line));
-        const qsizetype first = line.indexOf(QLatin1Char(':'));
-        const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char(':'), first + 1);
-        if (second < 0) {
-            m_logger.error(QStringLiteral("❌ Malformed COMPLETE message: '%1' - Parts count: %2").arg(line).arg(first < 0 ? 1 : 2));
+        const std::optional<QString> link = completedProfileLink(line);
+        if (!link) {
+            m_logger.error(QStringLiteral("❌ Malformed COMPLETE message: '%1' - Parts count: %2").arg(line).arg(line.contains(QLatin1Char(':')) ? 2 : 1));
             return;
         }
-        handleCompletedProfile(line.mid(second + 1));
+        handleCompletedProfile(*link);
     } else if (phase == u"ERROR") {
         handleProgressError(line, fields);
     } else if (phase == u"FINISHED" || phase == u"ALL_COMPLETE") {
@@ -126,6 +152,11 @@ void CSVUploadViewModel::handleCompletedProfile(const QString &link)
     m_stateManager->setTotalProfiles(std::max(m_stateManager->totalProfiles(), m_stateManager->currentIndex()));
     m_stateManager->setCurrentPhase(QStringLiteral("Completed Profile %1 of %2").arg(m_stateManager->currentIndex()).arg(m_stateManager->totalProfiles()));
     m_stateManager->setCurrentProfileUrl(link);
+    countResearchedProfile(link);
+}
+
+void CSVUploadViewModel::countResearchedProfile(const QString &link)
+{
     ++m_completedThisRun;
     QPointer<CSVUploadViewModel> self(this);
     QMetaObject::invokeMethod(

@@ -290,8 +290,13 @@ void CSVUploadViewModel::prepareForDismissal()
     printConsoleLine(QStringLiteral("🔍 %1 Current selection binding: %2").arg(tag, selectionBefore));
     m_selection = nullptr;
     printConsoleLine(QStringLiteral("✅ %1 Selection binding set to nil").arg(tag));
-    csvUploadRegistry().removeIf([this](const QPointer<CSVUploadViewModel> &entry) { return entry.data() == this; });
+    unregisterInstance();
     printConsoleLine(QStringLiteral("🗑️ %1 Removed from active instances").arg(tag));
+}
+
+void CSVUploadViewModel::unregisterInstance()
+{
+    csvUploadRegistry().removeIf([this](const QPointer<CSVUploadViewModel> &entry) { return entry.data() == this; });
 }
 
 void CSVUploadViewModel::showKeptOutcome(const RunOutcome &outcome)
@@ -330,17 +335,27 @@ void CSVUploadViewModel::deleteInvestor(const QString &linkedinLink)
 
 void CSVUploadViewModel::stopProcessing()
 {
+    // A stop under way lets the run go once its child has exited; a second one changes nothing.
+    if (m_stopAwaitsChild)
+        return;
+    ++m_runNumber;
     setContinueProcessing(false);
-    m_stateManager->stopEstimatedProgress();
-    m_stateManager->setEstimatedProgress(1.0);
     m_messageTimer.stop();
     m_isInitializing = false;
-    m_stateManager->setIsProcessing(false);
-    m_stateManager->setCurrentPhase(QStringLiteral("Stopped"));
-    m_stateManager->setProgressMessage(QStringLiteral("Processing stopped by user"));
     m_runState = RunState::Idle;
     setBatchLimitPopup(false, 0);
     setDailyLimitWarningPopup(false);
+    // Another run's progress is its own: a stop of this instance says nothing there.
+    if (mayWriteResearchProgress()) {
+        m_stateManager->stopEstimatedProgress();
+        m_stateManager->setEstimatedProgress(1.0);
+        m_stateManager->setIsProcessing(false);
+        m_stateManager->setCurrentPhase(QStringLiteral("Stopped"));
+        m_stateManager->setProgressMessage(QStringLiteral("Processing stopped by user"));
+        m_stateManager->setCurrentProgress(0.0);
+        m_stateManager->setTotalProfiles(0);
+        m_stateManager->setCurrentIndex(0);
+    }
     m_store->update([this](QList<InvestorData> &entries) {
         for (InvestorData &entry : entries) {
             if (entry.status != ConnectionStatus::Processing)
@@ -349,22 +364,6 @@ void CSVUploadViewModel::stopProcessing()
             entry.status = ConnectionStatus::Pending;
         }
     });
-    // Only the child this view model started ends; its end no longer counts as the batch's end,
-    // and the run lets the flag go once that child is gone.
-    QProcess *stoppedChild = m_currentProcess.data();
-    if (stoppedChild) {
-        m_currentProcess = nullptr;
-        stoppedChild->disconnect(this);
-        connect(stoppedChild, &QProcess::finished, this, [this](int exitCode) {
-            handleStoppedTermination(exitCode);
-            releaseRun(RunEnd::Stopped);
-        });
-        connect(stoppedChild, &QObject::destroyed, this, [this] { releaseRun(RunEnd::Stopped); });
-        ProcessRegistry::stop(stoppedChild);
-    }
-    m_stateManager->setCurrentProgress(0.0);
-    m_stateManager->setTotalProfiles(0);
-    m_stateManager->setCurrentIndex(0);
     m_logger.info(QStringLiteral("Processing stopped by user"));
     QPointer<CSVUploadViewModel> self(this);
     QMetaObject::invokeMethod(
@@ -374,14 +373,33 @@ void CSVUploadViewModel::stopProcessing()
                 self->addBrowserLog(QStringLiteral("Processing stopped by user"));
         },
         Qt::QueuedConnection);
-    // Between a browser restart's two children the successor is still on its way: the run holds
-    // its flag until that child has come and gone.
-    if (!stoppedChild && m_restartExpected && m_holdsActiveRun) {
-        m_stopBeforeSuccessor = true;
+    // Only the child this view model started ends; its end no longer counts as the batch's end.
+    if (QProcess *child = m_currentProcess.data()) {
+        m_currentProcess = nullptr;
+        child->disconnect(this);
+        endChildOfStoppedRun(child);
         return;
     }
-    if (!stoppedChild)
-        releaseRun(RunEnd::Stopped);
+    // A child still on its way (a launch, a browser restart's successor) ends as it comes: the
+    // run holds its flag until then.
+    if (m_holdsActiveRun && (m_restartExpected || isLaunchInFlight())) {
+        m_stopAwaitsChild = true;
+        return;
+    }
+    releaseRun(RunEnd::Stopped);
+}
+
+void CSVUploadViewModel::requestStop()
+{
+    if (RunRecord *record = SessionServices::currentRuns().recordOf(this))
+        record->requestStop();
+    else
+        stopProcessing();
+}
+
+bool CSVUploadViewModel::mayWriteResearchProgress() const
+{
+    return m_holdsActiveRun || !SessionServices::currentRuns().isResearchHeld();
 }
 
 void CSVUploadViewModel::navigateToShortlist(const QString &successText, const QString &failureText)

@@ -164,6 +164,10 @@ public:
     bool showBatchLimitPopup() const { return m_showBatchLimitPopup; }
     bool showDailyLimitWarningPopup() const { return m_showDailyLimitWarningPopup; }
     qint64 batchCooldownRemaining() const { return m_batchCooldownRemaining; }
+    // The batch count the batch window reaches once the batch launched last is researched: the
+    // size the limits gave the window (it may be below the configured size); 0 before a run has
+    // launched a batch.
+    qint64 batchWindowSize() const { return m_batchWindowSize; }
     // The research child of this view model's batch, while it runs.
     QProcess *currentProcess() const;
     // The bridge that launches the research script; the session's bridge unless set.
@@ -228,8 +232,13 @@ public:
     void stopForToday();
 
     // Stops this instance's run: flags cleared, entries in research back to pending, its
-    // research child ended.
+    // research child ended. A child still being launched ends as soon as it exists; the run
+    // holds the research flag until its child has exited, and a second stop meanwhile adds
+    // nothing.
     void stopProcessing();
+    // The founder's Stop of this instance's run, given through the run's record as every screen
+    // gives it; without a run, a stop of what is left (popups, entries in research).
+    void requestStop();
     // The screen goes away: observers, timers, progress and selection let go; unregistered.
     void prepareForDismissal();
     void deleteAllInvestors();
@@ -257,6 +266,7 @@ Q_SIGNALS:
 
 private:
     void registerInstance();
+    void unregisterInstance();
     void setupObservers();
     void cleanupObservers();
     void presentError(const QString &message);
@@ -293,6 +303,14 @@ private:
     // Ends a halted run as failed, in words: its entries in research become processingBecomes.
     void failRun(const QString &description, ConnectionStatus processingBecomes);
     void adoptRestartedChild(const AutomationResult &result, QProcess *process);
+    // A child that came (or failed to come) after its run was stopped: it ends at once, and the
+    // run lets its flag go once it has exited.
+    void endChildOfStoppedRun(QProcess *process);
+    bool isLaunchInFlight() const;
+    // Whether the run that started as number run still goes on (a stop or a newer start ends it).
+    bool runGoesOn(quint64 run) const { return m_runState == RunState::Running && run == m_runNumber; }
+    // This instance may write the shared research progress: its run holds the flag, or none does.
+    bool mayWriteResearchProgress() const;
     void markBatchConnected(const QString &why);
     // The switch to the shortlist that the last batch's REDIRECT asked for: it comes once its
     // delay has passed, the run has closed, its child has ended and its count writes have been
@@ -303,7 +321,12 @@ private:
     bool inRunScope(const QString &link) const;
     void markBatchEntriesError(const QString &logText);
     bool appliesProgressLine(const QVariantMap &info) const;
+    // A line of the child a Stop ended, while it is still ending: only the profiles it still
+    // completes count (the day's count, the batch count, the entry), the run's progress stays.
+    bool isLineOfStoppedChild(const QVariantMap &info) const;
+    void countProfileOfStoppedChild(const QString &line);
     void handleCompletedProfile(const QString &line);
+    void countResearchedProfile(const QString &link);
     void handleProgressError(const QString &line, const QStringList &fields);
     void incrementDailyResearchedCount(const QString &link);
     QCoro::Task<> callIncrementDailyResearchedCount(QString userId, QString link);
@@ -345,6 +368,8 @@ private:
     QStringList m_workflowInvestorIds;
     QPointer<QObject> m_keeper;
     QPointer<QProcess> m_currentProcess;
+    // The child a Stop ended, until it has exited.
+    QPointer<QProcess> m_stoppedChild;
     QPointer<QObject> m_launchWaiter; // an AutomationLaunchWaiter
     // A browser restart ends the child; its successor continues the batch.
     bool m_restartExpected = false;
@@ -354,9 +379,14 @@ private:
     // The run has ended and lets its flag go once its last counts are stored.
     bool m_releaseAwaitsCounts = false;
     bool m_researchAgain = false;
-    // Stop came while a browser restart's successor was on its way: it ends as it comes.
-    bool m_stopBeforeSuccessor = false;
+    // A stop waits for a child to end: the one it stopped, or one still on its way (a launch in
+    // flight, a browser restart's successor), which ends as it comes.
+    bool m_stopAwaitsChild = false;
+    // Counts the run's starts and stops, so that the steps of a run that was stopped meanwhile
+    // end where they are.
+    quint64 m_runNumber = 0;
     QStringList m_batchLinks;
+    qint64 m_batchWindowSize = 0;
     qint64 m_completedThisRun = 0;
     bool m_shortlistSwitchRequested = false;
     bool m_shortlistSwitchDue = false;

@@ -71,9 +71,9 @@ bool PipelineResearchRun::start(const QStringList &links, QString *refusal)
 void PipelineResearchRun::stop()
 {
     if (m_viewModel && m_viewModel->isRunInProgress())
-        m_viewModel->stopProcessing();
+        m_viewModel->requestStop();
     else
-        Q_EMIT ended(QStringLiteral("The research run was stopped."));
+        Q_EMIT stopped();
 }
 
 QStringList PipelineResearchRun::investorIds() const
@@ -91,8 +91,10 @@ void PipelineResearchRun::handleEnd(CSVUploadViewModel::RunEnd end, const QStrin
 {
     switch (end) {
     case CSVUploadViewModel::RunEnd::Finished:
-    case CSVUploadViewModel::RunEnd::Stopped:
         Q_EMIT ended({});
+        return;
+    case CSVUploadViewModel::RunEnd::Stopped:
+        Q_EMIT stopped();
         return;
     case CSVUploadViewModel::RunEnd::Failed:
         Q_EMIT ended(failure);

@@ -5,7 +5,6 @@
 
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
-#include "platform/ProcessRegistry.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/runs/RunCenter.h"
@@ -147,6 +146,9 @@ void ProcessingQueueManager::attachToBatch(CSVUploadViewModel *batch)
     if (m_batchViewModel)
         disconnect(m_batchViewModel, nullptr, this, nullptr);
     m_batchViewModel = batch;
+    // The queue takes the batch over: its end is shown here, not kept for a later visit, and the
+    // daily-limit popup's choices act on the batch that halted.
+    batch->setKeeper(this);
     connect(batch, &CSVUploadViewModel::runEnded, this, &ProcessingQueueManager::handleBatchEnd);
     connect(batch, &CSVUploadViewModel::popupsChanged, this, [this] {
         if (m_isProcessing)
@@ -220,13 +222,15 @@ void ProcessingQueueManager::stopProcessing()
     // The status line says so until the next start, whatever the counts do meanwhile.
     m_batchProblem = QStringLiteral("Stopped");
     setStatus(m_batchProblem);
-    SessionServices::currentRuns().researchProgress().setIsProcessing(false);
-    // The research children of the view models, dismissed ones too; inbox, outreach and login
-    // children are never touched.
-    const QList<QProcess *> children = CSVUploadViewModel::runningResearchChildren();
-    NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
-    for (QProcess *child : children)
-        ProcessRegistry::stop(child);
+    // The queue's Stop is the Stop of the research run it shows, whichever screen started it:
+    // given through the run's record, which ends its child, also one still being launched, and
+    // holds the research until that child has exited. Inbox, outreach and login children are
+    // never touched.
+    RunCenter &runs = SessionServices::currentRuns();
+    if (RunRecord *run = runs.researchRecord())
+        run->requestStop();
+    else
+        runs.researchProgress().setIsProcessing(false);
     waitForStoppedChildren();
     m_syncRestartTimer.start(DelayScale::scaledMs(syncRestartDelayMs));
     printConsoleLine(QStringLiteral("🛑 STOP: Done"));
@@ -263,6 +267,12 @@ QCoro::Task<> ProcessingQueueManager::startManualProcessing()
 {
     QPointer<ProcessingQueueManager> self(this);
     printConsoleLine(QStringLiteral("🎯 ProcessingQueueManager: Manual start requested"));
+    // The founder's start ends the pause after a Stop: a start within it would do nothing.
+    if (m_isStopping) {
+        m_syncRestartTimer.stop();
+        m_isStopping = false;
+        startSyncTimer();
+    }
     co_await refreshProcessedCount();
     if (!self)
         co_return;

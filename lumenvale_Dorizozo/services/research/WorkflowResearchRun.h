@@ -1,6 +1,7 @@
 // One research run of the workflow's step two: the links go to the automation, started() says
-// the run is under way and ended() that it stopped, whether it finished, failed or was stopped.
-// pauseChanged() follows its pauses between batches. The workflow makes a fresh run for every
+// the run is under way and ended() that it stopped, whether it finished or failed; stopped()
+// says instead that a Stop (from whichever screen shows the run) ended it. pauseChanged()
+// follows its pauses between batches. The workflow makes a fresh run for every
 // start and lets it go after ended(); a workflow screen that appears while a run it started goes
 // on takes that run up with the investor ids it gave.
 #pragma once
@@ -17,7 +18,7 @@ public:
 
     // Starts researching; false with the reason when the run cannot start (another run is active).
     virtual bool start(const QStringList &links, QString *refusal) = 0;
-    // Ends a started run; ended() follows.
+    // Ends a started run; stopped() follows.
     virtual void stop() = 0;
     // The workflow's investor ids behind the run's links.
     virtual QStringList investorIds() const { return m_investorIds; }
@@ -28,6 +29,7 @@ public:
 Q_SIGNALS:
     void started();
     void ended(const QString &failure);
+    void stopped();
     // The pause began, counted down or ended.
     void pauseChanged();
 

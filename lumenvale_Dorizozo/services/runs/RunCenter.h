@@ -50,6 +50,9 @@ public:
 
     bool isResearchHeld() const { return researchRecord() != nullptr; }
     QObject *researchHolder() const;
+    // The record of the research run that holds the flag, or nothing: the run every screen that
+    // shows the research progress shows, and whose Stop they give.
+    RunRecord *researchRecord() const;
 
     // Keeps how a run of flow ended until a screen of that flow takes it; a later end of the same
     // flow replaces it.
@@ -71,7 +74,6 @@ Q_SIGNALS:
     void runEnded(RunFlow flow, RunKind kind);
 
 private:
-    RunRecord *researchRecord() const;
     ProcessingStateManager *sharedProgressFor(RunKind kind);
     void close(RunRecord *record, std::optional<RunOutcome> outcome);
     // A run object that went mid-run leaves no progress saying a run goes on.

@@ -1,5 +1,6 @@
-// The "Auto-Wizard" screen: initializing, each of the three steps with its header and panel,
-// the review header and the browser-close warning before a research run.
+// The "Auto-Wizard" screen: initializing, each of the three steps with its header and panel (step
+// two also researching with its Stop, and stopped), the review header and the browser-close
+// warning before a research run.
 #include "ScreenGallery.h"
 
 #include "features/dashboard/CurrentStepViewModel.h"
@@ -65,6 +66,12 @@ bool renderDashboard(screens::Context &context)
     dashboard->setStep2LoadingState(Step2LoadingState::Calculating);
     saved = screens::save(&view, context.folder, QStringLiteral("dashboard-short-list-calculating.png")) && saved;
     dashboard->setStep2LoadingState(Step2LoadingState::Completed);
+
+    // Step two researching, with its own Stop; stopped, it says so and offers the refinement again.
+    dashboard->setStep2IsResearching(true);
+    saved = screens::save(&view, context.folder, QStringLiteral("dashboard-short-list-researching.png")) && saved;
+    dashboard->stopResearch();
+    saved = screens::save(&view, context.folder, QStringLiteral("dashboard-short-list-stopped.png")) && saved;
 
     dashboard->reportNothingToResearch(
         QStringLiteral("No investor is left to research: every match of 50% or more is researched already or has no LinkedIn profile."));
