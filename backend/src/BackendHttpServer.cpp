@@ -2,6 +2,8 @@
 
 #include "BackendWorkers.h"
 #include "HttpConnection.h"
+#include "MemoryBudget.h"
+#include "SpoolFile.h"
 
 #include <QPointer>
 #include <QTcpSocket>
@@ -9,16 +11,48 @@
 namespace {
 
 constexpr int FirstAcceptBackoffMs = 10;
+// How often connections waiting for room in the memory budget look again.
+constexpr int RoomCheckMs = 10;
 constexpr int LongestAcceptBackoffMs = 1000;
 constexpr int ListenBacklog = 1024;
 // Connections accepted before the server turns to its other work.
 constexpr int AcceptBatch = 16;
 
+// On a worker's thread: an answer larger than memory holds, or one the budget has no room for,
+// goes to a file; the claim holds the budget's bytes for one kept in memory.
+std::shared_ptr<MemoryClaim> keepAnswer(BackendResponse &response, const std::shared_ptr<MemoryBudget> &budget,
+                                        const QString &spoolFolder, qint64 maxHeldBytes)
+{
+    auto claim = std::make_shared<MemoryClaim>(budget);
+    if (response.bodyFile || (response.body.size() <= maxHeldBytes && claim->grow(response.body.size())))
+        return claim;
+    if (const std::shared_ptr<SpoolFile> file = SpoolFile::create(spoolFolder); file && file->append(response.body)) {
+        response.body = QByteArray();
+        response.bodyFile = file;
+        return claim;
+    }
+    response = storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("The server could not hold the answer; try again shortly"));
+    response.setHeader("Retry-After", "1");
+    return claim;
+}
+
+// Which of two connections makes room first: an unfinished head, else the one longer at its step.
+bool makesRoomBefore(const HttpConnection *one, const HttpConnection *other)
+{
+    if (one->isReadingHead() != other->isReadingHead())
+        return one->isReadingHead();
+    return one->nsecsAtStep() > other->nsecsAtStep();
+}
+
 } // namespace
 
 BackendHttpServer::BackendHttpServer(BackendWorkers &workers, const HttpLimits &limits, QObject *parent)
-    : QTcpServer(parent), m_workers(workers), m_limits(limits), m_nextBackoffMs(FirstAcceptBackoffMs)
+    : QTcpServer(parent), m_workers(workers), m_limits(limits),
+      m_budget(std::make_shared<MemoryBudget>(limits.memoryBudgetBytes)), m_spoolFolder(workers.temporaryFolder()),
+      m_nextBackoffMs(FirstAcceptBackoffMs)
 {
+    m_roomCheck.setInterval(RoomCheckMs);
+    connect(&m_roomCheck, &QTimer::timeout, this, &BackendHttpServer::retryWaitingForRoom);
     m_acceptBackoff.setSingleShot(true);
     connect(&m_acceptBackoff, &QTimer::timeout, this, &QTcpServer::resumeAccepting);
     connect(this, &QTcpServer::acceptError, this, &BackendHttpServer::onAcceptError);
@@ -54,29 +88,47 @@ bool BackendHttpServer::serve(HttpConnection *connection, BackendRequest request
 
 bool BackendHttpServer::queueHasRoomFor(const BackendRequest &request) const
 {
-    // Only this thread adds to the queue, so it cannot grow between the look and the submit.
+    // Only this thread adds to the queues, so they cannot grow between the look and the submit.
     const qint64 queuedBytes = m_workers.queuedBytes();
-    return m_workers.queuedCount() < m_limits.maxQueuedRequests
-        && (queuedBytes == 0 || queuedBytes + request.body.size() <= m_limits.maxQueuedBytes);
+    if (queuedBytes != 0 && queuedBytes + request.bodySize() > m_limits.maxQueuedBytes)
+        return false;
+    // Hashes wait apart, so however many one client sends they never take the places of reads.
+    if (BackendWorkers::hashesPassword(request))
+        return m_workers.queuedHashes(request.client) < m_limits.maxQueuedHashesPerPeer;
+    return m_workers.queuedOthers() < m_limits.maxQueuedRequests;
 }
 
-void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, BackendRequest request)
+void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, const QString &email, BackendRequest request)
 {
-    // The attempt waits its turn here, holding no worker; it goes with its connection.
+    // The attempt waits here, holding no worker and no turn; it goes with its connection.
     m_inProgress.remove(connection);
     m_held.insert(connection);
-    QTimer::singleShot(waitMs, connection, [this, connection, request = std::move(request)]() mutable {
-        release(connection, std::move(request));
+    QTimer::singleShot(waitMs, connection, [this, connection, email, request = std::move(request)]() mutable {
+        askForTurn(connection, email, std::move(request));
     });
 }
 
-void BackendHttpServer::release(HttpConnection *connection, BackendRequest request)
+void BackendHttpServer::askForTurn(HttpConnection *connection, const QString &email, BackendRequest request)
 {
-    m_held.remove(connection);
-    if (!queueHasRoomFor(request)) {
-        connection->answer(queueFullAnswer());
+    // An attempt whose client has gone takes no turn from the next one.
+    if (connection->clientHasGone()) {
+        forget(connection);
+        connection->close();
         return;
     }
+    SignInThrottle &throttle = m_workers.signInThrottle();
+    const SignInThrottle::Turn turn = throttle.takeTurn(email, request.client);
+    if (turn.waitMs > 0) {
+        holdBack(connection, turn.waitMs, email, std::move(request));
+        return;
+    }
+    m_held.remove(connection);
+    if (!queueHasRoomFor(request)) {
+        throttle.giveBackTurn(email, request.client, turn.endsAtMs);
+        connection->answer(queueFullAnswer(), nullptr);
+        return;
+    }
+    m_turns.insert(connection, {email, request.client, turn.endsAtMs});
     submit(connection, std::move(request), Turn::Taken);
 }
 
@@ -93,11 +145,13 @@ void BackendHttpServer::submit(HttpConnection *connection, BackendRequest reques
     // The callbacks run on a worker thread; the connection is only looked at on this server's
     // thread, where it may have closed in the meantime.
     QPointer<HttpConnection> guard(connection);
-    auto done = [this, guard, connection](BackendResponse response) {
+    auto done = [this, guard, connection, budget = m_budget, spoolFolder = m_spoolFolder,
+                 maxHeld = m_limits.maxHeldBodyBytes](BackendResponse response) {
+        std::shared_ptr<MemoryClaim> claim = keepAnswer(response, budget, spoolFolder, maxHeld);
         QMetaObject::invokeMethod(
-            this, [this, guard, connection, response = std::move(response)] {
+            this, [this, guard, connection, response = std::move(response), claim = std::move(claim)] {
                 if (guard)
-                    answered(connection, response);
+                    answered(connection, response, claim);
             },
             Qt::QueuedConnection);
     };
@@ -105,33 +159,58 @@ void BackendHttpServer::submit(HttpConnection *connection, BackendRequest reques
         m_inProgress.insert(connection, m_workers.submitInTurn(std::move(request), std::move(done)));
         return;
     }
-    auto heldBack = [this, guard, connection](qint64 waitMs, BackendRequest held) {
+    auto heldBack = [this, guard, connection](qint64 waitMs, QString email, BackendRequest held) {
         QMetaObject::invokeMethod(
-            this, [this, guard, connection, waitMs, held = std::move(held)]() mutable {
+            this, [this, guard, connection, waitMs, email = std::move(email), held = std::move(held)]() mutable {
                 if (guard)
-                    holdBack(connection, waitMs, std::move(held));
+                    holdBack(connection, waitMs, email, std::move(held));
             },
             Qt::QueuedConnection);
     };
     m_inProgress.insert(connection, m_workers.submit(std::move(request), std::move(done), std::move(heldBack)));
 }
 
-void BackendHttpServer::answered(HttpConnection *connection, const BackendResponse &response)
+void BackendHttpServer::answered(HttpConnection *connection, const BackendResponse &response,
+                                 std::shared_ptr<MemoryClaim> claim)
 {
     m_inProgress.remove(connection);
-    connection->answer(response);
+    m_turns.remove(connection);
+    connection->answer(response, std::move(claim));
 }
 
 void BackendHttpServer::forget(HttpConnection *connection)
 {
     m_connections.removeOne(connection);
     m_held.remove(connection);
-    // Its client will read no answer: a request still waiting for a worker is dropped.
+    m_waitingForRoom.remove(connection);
+    const std::optional<TakenTurn> turn = m_turns.contains(connection) ? std::optional(m_turns.take(connection)) : std::nullopt;
+    // Its client will read no answer: a request still waiting for a worker is dropped, and a
+    // sign-in's turn it took goes back to the next attempt.
     if (const auto ticket = m_inProgress.constFind(connection); ticket != m_inProgress.cend()) {
-        m_workers.withdraw(ticket.value());
+        if (m_workers.withdraw(ticket.value()) && turn)
+            m_workers.signInThrottle().giveBackTurn(turn->email, turn->client, turn->endsAtMs);
         m_inProgress.erase(ticket);
     }
 }
+
+void BackendHttpServer::waitForRoom(HttpConnection *connection)
+{
+    m_waitingForRoom.insert(connection);
+    if (!m_roomCheck.isActive())
+        m_roomCheck.start();
+}
+
+void BackendHttpServer::retryWaitingForRoom()
+{
+    // Those that find no room yet ask to wait again.
+    const QSet<HttpConnection *> waiting = std::exchange(m_waitingForRoom, {});
+    for (HttpConnection *connection : waiting)
+        connection->retryWithRoom();
+    if (m_waitingForRoom.isEmpty())
+        m_roomCheck.stop();
+}
+
+qint64 BackendHttpServer::heldBytes() const { return m_budget->held(); }
 
 qint64 BackendHttpServer::unsentBytes() const
 {
@@ -201,17 +280,16 @@ bool BackendHttpServer::makeRoom()
 HttpConnection *BackendHttpServer::evictable() const
 {
     // Whatever a connection waits for (the rest of a request, its client to read an answer, its
-    // next request, a sign-in's turn), the one longest at its step gives way: however fast slow
-    // clients trickle or come back, a newcomer, which sends its request at once, is the last
-    // to leave. A request in a worker's hands is never dropped.
-    HttpConnection *longest = nullptr;
+    // next request, a sign-in's turn), an unfinished head gives way first, then the one longest
+    // at its step: however fast slow clients trickle or come back, a newcomer, which sends its
+    // request at once, is the last to leave, and a transfer that moves bytes at a useful pace is
+    // as young as its last progress. A request in a worker's hands is never dropped.
+    HttpConnection *leaving = nullptr;
     for (HttpConnection *connection : m_connections) {
-        if (m_inProgress.contains(connection))
-            continue;
-        if (!longest || connection->nsecsAtStep() > longest->nsecsAtStep())
-            longest = connection;
+        if (!m_inProgress.contains(connection) && (!leaving || makesRoomBefore(connection, leaving)))
+            leaving = connection;
     }
-    return longest;
+    return leaving;
 }
 
 void BackendHttpServer::onAcceptError(QAbstractSocket::SocketError)

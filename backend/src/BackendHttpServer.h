@@ -1,13 +1,16 @@
 // The HTTP front of the backend: accepts connections on 127.0.0.1 in batches, within a cap
-// (when full, the connection longest at its present step makes room, whatever it waits for; one
-// whose request a worker holds never does, and when all do, those whose clients have gone are
-// closed, else the newcomer is answered 503), backs off when the process runs out of
-// descriptors, and passes each complete request to the workers within a bound on the requests
-// and bytes waiting; answers return to the connection that asked, and a request whose client
-// goes before a worker takes it is dropped unserved.
+// (when full, an unfinished head makes room first, else the connection longest at its present
+// step counted from its last progress, so a transfer that moves is never cut; one whose request
+// a worker holds never does, and when all do, those whose clients have gone are closed, else the
+// newcomer is answered 503), backs off when the process runs out of descriptors, and passes each
+// complete request to the workers within bounds on the requests and bytes waiting (password
+// hashes in a queue of their own, bounded per client address); answers return to the connection
+// that asked, and a request whose client goes before a worker takes it is dropped unserved. What
+// bodies and answers hold in memory stays within one budget.
 #pragma once
 
 #include "HttpLimits.h"
+#include "HttpRequestReader.h"
 
 #include <QHash>
 #include <QList>
@@ -15,10 +18,13 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class BackendWorkers;
 class HttpConnection;
+class MemoryBudget;
+class MemoryClaim;
 class QTcpSocket;
 struct BackendRequest;
 struct BackendResponse;
@@ -30,13 +36,17 @@ public:
     ~BackendHttpServer() override;
 
     const HttpLimits &limits() const { return m_limits; }
+    const std::shared_ptr<MemoryBudget> &memoryBudget() const { return m_budget; }
+    HttpRequestReader::BodyStore bodyStore() const { return {m_budget, m_spoolFolder}; }
     std::optional<BackendResponse> refusalBeforeBody(const BackendRequest &head) const;
     // Hands the request to the workers (a sign-in after repeated failures waits here for its
-    // turn first, holding no worker); false when the queue holds too many requests or bytes
+    // turn first, holding no worker); false when its queue holds too many requests or bytes
     // (nothing was queued).
     bool serve(HttpConnection *connection, BackendRequest request);
     // The answer to a request beyond the queue's bound: 503 with Retry-After.
     static BackendResponse queueFullAnswer();
+    // A body or answer of the connection waits for room in the memory budget.
+    void waitForRoom(HttpConnection *connection);
     void forget(HttpConnection *connection);
     qsizetype connectionCount() const { return m_connections.size(); }
     // Requests handed to the workers and not yet answered, and bytes of answers the
@@ -45,6 +55,8 @@ public:
     // Sign-ins held back after repeated failures, waiting for their turn without a worker.
     qsizetype heldSignIns() const { return m_held.size(); }
     qint64 unsentBytes() const;
+    // Bytes of bodies and answers held in memory, against the budget.
+    qint64 heldBytes() const;
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -52,6 +64,13 @@ protected:
 private:
     // Whether a sign-in has still to take its turn with the throttle.
     enum class Turn { Due, Taken };
+    // A sign-in released in its turn: what the throttle needs to have the turn back.
+    struct TakenTurn
+    {
+        QString email;
+        QString client;
+        qint64 endsAtMs = 0;
+    };
 
     void admitPending();
     void admit(QTcpSocket *socket);
@@ -61,17 +80,23 @@ private:
     HttpConnection *evictable() const;
     bool queueHasRoomFor(const BackendRequest &request) const;
     void submit(HttpConnection *connection, BackendRequest request, Turn turn);
-    void holdBack(HttpConnection *connection, qint64 waitMs, BackendRequest request);
-    void release(HttpConnection *connection, BackendRequest request);
-    void answered(HttpConnection *connection, const BackendResponse &response);
+    void holdBack(HttpConnection *connection, qint64 waitMs, const QString &email, BackendRequest request);
+    void askForTurn(HttpConnection *connection, const QString &email, BackendRequest request);
+    void answered(HttpConnection *connection, const BackendResponse &response, std::shared_ptr<MemoryClaim> claim);
+    void retryWaitingForRoom();
     void onAcceptError(QAbstractSocket::SocketError error);
 
     BackendWorkers &m_workers;
     HttpLimits m_limits;
+    std::shared_ptr<MemoryBudget> m_budget;
+    QString m_spoolFolder;
     QList<HttpConnection *> m_connections;
     // The workers' ticket of each connection's request not yet answered.
     QHash<HttpConnection *, quint64> m_inProgress;
     QSet<HttpConnection *> m_held;
+    QHash<HttpConnection *, TakenTurn> m_turns;
+    QSet<HttpConnection *> m_waitingForRoom;
+    QTimer m_roomCheck;
     QTimer m_acceptBackoff;
     int m_nextBackoffMs;
 };

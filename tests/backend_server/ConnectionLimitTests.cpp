@@ -79,6 +79,22 @@ protected:
         }, WaitMs);
     }
 
+    // Serves until an answer waits for a client that takes no more of it: what is unsent stays
+    // the same through ten looks, each after the server had a turn, where bytes on their way
+    // would have moved at every turn.
+    bool answerStalls()
+    {
+        constexpr int StillLooks = 10;
+        qint64 last = -1;
+        int still = 0;
+        return QTest::qWaitFor([&] {
+            workers->waitForDone();
+            const qint64 unsent = server->unsentBytes();
+            still = unsent > 0 && std::exchange(last, unsent) == unsent ? still + 1 : 0;
+            return still >= StillLooks;
+        }, WaitMs);
+    }
+
     void settle(int rounds = 12)
     {
         for (int i = 0; i < rounds; ++i) {
@@ -205,7 +221,7 @@ TEST_F(ConnectionLimitTest, WhenFullTheConnectionLongestAtItsStepMakesRoomWhatev
              // Two answers, so that the system's buffers cannot take all of them.
              client.stopReading();
              client.sendWithoutWaiting(getLarge + getLarge);
-             ASSERT_TRUE(answerWaits());
+             ASSERT_TRUE(answerStalls());
          }},
     };
     for (const Case &test : cases) {

@@ -191,13 +191,15 @@ TEST_F(HttpFramingTest, ConnectionsBeyondTheCapMakeRoom)
 TEST(HttpRequestReaderTest, RepeatedHeaderLinesJoinInOrder)
 {
     HttpLimits limits;
+    QTemporaryDir spool;
+    const HttpRequestReader::BodyStore store{std::make_shared<MemoryBudget>(limits.memoryBudgetBytes), spool.path()};
     const QList<QPair<const char *, QByteArray>> cases = {
         {"thousands of repeats", "X-Tag: t\r\n"},
         {"repeats with bare line ends", "X-Tag: t\n"},
     };
     for (const auto &[label, line] : cases) {
         QByteArray head = "GET / HTTP/1.1\r\nX-Tag: first\r\n" + line.repeated(5000) + "X-Tag: last\r\n\r\n";
-        HttpRequestReader reader(limits);
+        HttpRequestReader reader(limits, store);
         reader.read(head);
         ASSERT_EQ(reader.state(), HttpRequestReader::State::HeadRead) << label << ' ' << reader.failure().toStdString();
         const QList<QByteArray> values = reader.request().header("x-tag").split(',');
@@ -206,7 +208,7 @@ TEST(HttpRequestReaderTest, RepeatedHeaderLinesJoinInOrder)
         EXPECT_EQ(values.last().trimmed(), "last") << label;
     }
     QByteArray conflicting = "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n";
-    HttpRequestReader reader(limits);
+    HttpRequestReader reader(limits, store);
     reader.read(conflicting);
     EXPECT_EQ(reader.state(), HttpRequestReader::State::Failed);
     EXPECT_EQ(reader.failureStatus(), 400);
