@@ -53,8 +53,13 @@ BackendHttpServer::BackendHttpServer(BackendWorkers &workers, const HttpLimits &
 {
     m_roomCheck.setInterval(RoomCheckMs);
     connect(&m_roomCheck, &QTimer::timeout, this, &BackendHttpServer::retryWaitingForRoom);
+    m_admitRetry.setSingleShot(true);
+    connect(&m_admitRetry, &QTimer::timeout, this, &BackendHttpServer::admitWaiting);
     m_acceptBackoff.setSingleShot(true);
-    connect(&m_acceptBackoff, &QTimer::timeout, this, &QTcpServer::resumeAccepting);
+    connect(&m_acceptBackoff, &QTimer::timeout, this, [this] {
+        if (m_waitingToAdmit.isEmpty())
+            resumeAccepting();
+    });
     connect(this, &QTcpServer::acceptError, this, &BackendHttpServer::onAcceptError);
     // Connections that arrive while the server thread is busy wait in the system's queue; a full
     // queue would drop them, and their clients would try again only after a second or more.
@@ -180,7 +185,9 @@ void BackendHttpServer::answered(HttpConnection *connection, const BackendRespon
 
 void BackendHttpServer::forget(HttpConnection *connection)
 {
-    m_connections.removeOne(connection);
+    // Its place goes to the first newcomer waiting.
+    if (m_connections.removeOne(connection))
+        stepChanged();
     m_held.remove(connection);
     m_waitingForRoom.remove(connection);
     const std::optional<TakenTurn> turn = m_turns.contains(connection) ? std::optional(m_turns.take(connection)) : std::nullopt;
@@ -191,6 +198,12 @@ void BackendHttpServer::forget(HttpConnection *connection)
             m_workers.signInThrottle().giveBackTurn(turn->email, turn->client, turn->endsAtMs);
         m_inProgress.erase(ticket);
     }
+}
+
+void BackendHttpServer::stepChanged()
+{
+    if (!m_waitingToAdmit.isEmpty())
+        m_admitRetry.start(0);
 }
 
 void BackendHttpServer::waitForRoom(HttpConnection *connection)
@@ -235,21 +248,43 @@ void BackendHttpServer::incomingConnection(qintptr descriptor)
 
 void BackendHttpServer::admitPending()
 {
-    while (QTcpSocket *socket = nextPendingConnection())
-        admit(socket);
+    while (QTcpSocket *socket = nextPendingConnection()) {
+        // Until it is admitted it is read by nobody: the system keeps what its client sends.
+        socket->setReadBufferSize(1);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (m_waitingToAdmit.removeOne(socket))
+                socket->deleteLater();
+        });
+        m_waitingToAdmit.append(socket);
+    }
+    admitWaiting();
 }
 
-void BackendHttpServer::admit(QTcpSocket *socket)
+void BackendHttpServer::admitWaiting()
 {
-    if (m_connections.size() >= m_limits.maxConnections && !makeRoom()) {
-        socket->write(HttpConnection::serialize(
-            storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("Too many open connections")), true, true));
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(m_limits.bodyTimeoutMs, socket, &QTcpSocket::abort);
-        socket->disconnectFromHost();
-        return;
+    while (!m_waitingToAdmit.isEmpty()) {
+        const Room room = m_connections.size() < m_limits.maxConnections ? Room::Made : makeRoom();
+        if (room == Room::Later) {
+            pauseAccepting();
+            return;
+        }
+        QTcpSocket *socket = m_waitingToAdmit.takeFirst();
+        if (room == Room::None)
+            refuseConnection(socket);
+        else
+            m_connections.append(new HttpConnection(socket, *this));
     }
-    m_connections.append(new HttpConnection(socket, *this));
+    if (!m_acceptBackoff.isActive())
+        resumeAccepting();
+}
+
+void BackendHttpServer::refuseConnection(QTcpSocket *socket)
+{
+    socket->write(HttpConnection::serialize(
+        storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("Too many open connections")), true, true));
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(m_limits.bodyTimeoutMs, socket, &QTcpSocket::abort);
+    socket->disconnectFromHost();
 }
 
 void BackendHttpServer::dropGoneClients()
@@ -265,31 +300,40 @@ void BackendHttpServer::dropGoneClients()
     }
 }
 
-bool BackendHttpServer::makeRoom()
-{
-    HttpConnection *leaving = evictable();
-    if (!leaving) {
-        dropGoneClients();
-        return m_connections.size() < m_limits.maxConnections;
-    }
-    forget(leaving);
-    leaving->close();
-    return true;
-}
-
-HttpConnection *BackendHttpServer::evictable() const
+BackendHttpServer::Room BackendHttpServer::makeRoom()
 {
     // Whatever a connection waits for (the rest of a request, its client to read an answer, its
     // next request, a sign-in's turn), an unfinished head gives way first, then the one longest
     // at its step: however fast slow clients trickle or come back, a newcomer, which sends its
-    // request at once, is the last to leave, and a transfer that moves bytes at a useful pace is
-    // as young as its last progress. A request in a worker's hands is never dropped.
+    // request at once, is the last to leave. A transfer is as young as its last progress at a
+    // useful pace, and gives way only once it has gone a while without any, so one whose client
+    // merely pauses while clients come back faster is never cut. A request in a worker's hands
+    // is never dropped.
+    const qint64 settledNsecs = qint64(m_limits.makeRoomAfterMs) * 1000 * 1000;
     HttpConnection *leaving = nullptr;
-    for (HttpConnection *connection : m_connections) {
-        if (!m_inProgress.contains(connection) && (!leaving || makesRoomBefore(connection, leaving)))
+    qint64 soonestNsecs = -1;
+    for (HttpConnection *connection : std::as_const(m_connections)) {
+        if (m_inProgress.contains(connection))
+            continue;
+        if (const qint64 left = settledNsecs - connection->nsecsAtStep(); connection->isTransferring() && left > 0) {
+            soonestNsecs = soonestNsecs < 0 ? left : qMin(soonestNsecs, left);
+            continue;
+        }
+        if (!leaving || makesRoomBefore(connection, leaving))
             leaving = connection;
     }
-    return leaving;
+    if (leaving) {
+        forget(leaving);
+        leaving->close();
+        return Room::Made;
+    }
+    dropGoneClients();
+    if (m_connections.size() < m_limits.maxConnections)
+        return Room::Made;
+    if (soonestNsecs < 0)
+        return Room::None;
+    m_admitRetry.start(int(soonestNsecs / (1000 * 1000)) + 1);
+    return Room::Later;
 }
 
 void BackendHttpServer::onAcceptError(QAbstractSocket::SocketError)

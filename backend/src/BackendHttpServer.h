@@ -1,8 +1,9 @@
 // The HTTP front of the backend: accepts connections on 127.0.0.1 in batches, within a cap
-// (when full, an unfinished head makes room first, else the connection longest at its present
-// step counted from its last progress, so a transfer that moves is never cut; one whose request
-// a worker holds never does, and when all do, those whose clients have gone are closed, else the
-// newcomer is answered 503), backs off when the process runs out of descriptors, and passes each
+// (when full, of the connections at their present step for a while without progress, an
+// unfinished head makes room first, else the one longest at its step, so a transfer that moves
+// is never cut; until one has been that long, newcomers wait to be admitted in the order they
+// came; one whose request a worker holds never makes room, and when all are such, those whose
+// clients have gone are closed, else the newcomer is answered 503), backs off when the process runs out of descriptors, and passes each
 // complete request to the workers within bounds on the requests and bytes waiting (password
 // hashes in a queue of their own, bounded per client address); answers return to the connection
 // that asked, and a request whose client goes before a worker takes it is dropped unserved. What
@@ -47,6 +48,8 @@ public:
     static BackendResponse queueFullAnswer();
     // A body or answer of the connection waits for room in the memory budget.
     void waitForRoom(HttpConnection *connection);
+    // The connection went on to another step: it may make room for a newcomer now.
+    void stepChanged();
     void forget(HttpConnection *connection);
     qsizetype connectionCount() const { return m_connections.size(); }
     // Requests handed to the workers and not yet answered, and bytes of answers the
@@ -55,8 +58,10 @@ public:
     // Sign-ins held back after repeated failures, waiting for their turn without a worker.
     qsizetype heldSignIns() const { return m_held.size(); }
     qint64 unsentBytes() const;
-    // Bytes of bodies and answers held in memory, against the budget.
+    // Bytes of bodies and answers held in memory, against the budget, and the connections whose
+    // body or answer waits for room in it.
     qint64 heldBytes() const;
+    qsizetype waitingForRoom() const { return m_waitingForRoom.size(); }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -64,6 +69,9 @@ protected:
 private:
     // Whether a sign-in has still to take its turn with the throttle.
     enum class Turn { Due, Taken };
+    // Whether room was made for a newcomer, will be once a connection has been long enough at
+    // its step, or cannot be (every request is with the workers).
+    enum class Room { Made, Later, None };
     // A sign-in released in its turn: what the throttle needs to have the turn back.
     struct TakenTurn
     {
@@ -73,11 +81,11 @@ private:
     };
 
     void admitPending();
-    void admit(QTcpSocket *socket);
+    void admitWaiting();
+    void refuseConnection(QTcpSocket *socket);
     // Closes the connections whose requests wait or are served for clients that have gone.
     void dropGoneClients();
-    bool makeRoom();
-    HttpConnection *evictable() const;
+    Room makeRoom();
     bool queueHasRoomFor(const BackendRequest &request) const;
     void submit(HttpConnection *connection, BackendRequest request, Turn turn);
     void holdBack(HttpConnection *connection, qint64 waitMs, const QString &email, BackendRequest request);
@@ -97,6 +105,10 @@ private:
     QHash<HttpConnection *, TakenTurn> m_turns;
     QSet<HttpConnection *> m_waitingForRoom;
     QTimer m_roomCheck;
+    // Accepted connections waiting to be admitted, first come first; while there are any, the
+    // rest wait in the system's queue.
+    QList<QTcpSocket *> m_waitingToAdmit;
+    QTimer m_admitRetry;
     QTimer m_acceptBackoff;
     int m_nextBackoffMs;
 };

@@ -17,6 +17,8 @@ namespace {
 constexpr qint64 SocketReadBuffer = 64 * 1024;
 // An answer's file is read this much at a time.
 constexpr qint64 SendChunkBytes = 64 * 1024;
+// The most of a body going to its file taken from the system in one turn of the event loop.
+constexpr qint64 DrainedPerTurn = 1024 * 1024;
 
 qint64 monotonicNsecs()
 {
@@ -101,8 +103,11 @@ void HttpConnection::close()
 void HttpConnection::enterPhase(Phase phase)
 {
     // A body goes on with the request its head began; a phase entered again is the same step.
-    if (phase != m_phase && phase != Phase::Body)
+    if (phase != m_phase && phase != Phase::Body) {
         m_stepSince = monotonicNsecs();
+        m_bytesAtStep = 0;
+        m_server.stepChanged();
+    }
     m_phase = phase;
     const HttpLimits &limits = m_server.limits();
     switch (phase) {
@@ -131,6 +136,7 @@ void HttpConnection::credit(qint64 bytes)
     // credited pace: a transfer at that pace or faster is as young as its last bytes.
     constexpr qint64 NsecsPerSecond = 1000 * 1000 * 1000;
     m_stepSince = qMin(monotonicNsecs(), m_stepSince + bytes * NsecsPerSecond / CreditedBytesPerSecond);
+    m_bytesAtStep += bytes;
 }
 
 void HttpConnection::onDeadline()
@@ -162,6 +168,27 @@ void HttpConnection::readIncoming()
         return;
     m_incoming.append(m_socket->readAll());
     advance();
+    drainBodyToFile();
+}
+
+void HttpConnection::drainBodyToFile()
+{
+    // A body going to its file is taken as far as the system has it, a buffer at a time, each
+    // stored before the next is read: a large upload moves at the disk's pace however busy the
+    // server is, and holds no more memory. The end of the stream is left for the socket to see.
+    const int descriptor = int(m_socket->socketDescriptor());
+    for (qint64 drained = 0; drained < DrainedPerTurn;) {
+        if (m_phase != Phase::Body || m_waitsForRoom || !m_incoming.isEmpty() || !m_reader->request().bodyFile)
+            return;
+        QByteArray chunk(SocketReadBuffer, Qt::Uninitialized);
+        const ssize_t received = ::recv(descriptor, chunk.data(), size_t(chunk.size()), MSG_DONTWAIT);
+        if (received <= 0)
+            return;
+        chunk.truncate(received);
+        drained += received;
+        m_incoming = std::move(chunk);
+        advance();
+    }
 }
 
 void HttpConnection::advance()

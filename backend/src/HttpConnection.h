@@ -27,12 +27,17 @@ public:
     static constexpr qint64 CreditedBytesPerSecond = 64 * 1024;
     // Bytes of an answer handed to the socket ahead of what the system has taken.
     static constexpr qint64 SendWindowBytes = 128 * 1024;
+    // Bytes of a body moved at a step that make it a transfer: more than any head, or a trickle's hours.
+    static constexpr qint64 TransferBytes = 64 * 1024;
 
     HttpConnection(QTcpSocket *socket, BackendHttpServer &server);
     ~HttpConnection() override;
 
     // Whether it is receiving a head that has begun and not ended: such connections make room first.
     bool isReadingHead() const { return m_phase == Phase::Head; }
+    // Whether it is sending an answer, or has received enough of a body at its step, to be a
+    // transfer, which makes room only after a while without progress.
+    bool isTransferring() const { return m_phase == Phase::Sending || m_bytesAtStep >= TransferBytes; }
     // How long the connection has been at its present step (receiving a request, having it
     // served, sending its answer, or waiting for the next request), counted from its last
     // progress: a head from its first byte, a body or an answer from when the bytes moved so
@@ -56,6 +61,7 @@ private:
     enum class Phase { Idle, Head, Body, Serving, Sending, Closing };
 
     void readIncoming();
+    void drainBodyToFile();
     void advance();
     void admitHead();
     void dispatch();
@@ -79,6 +85,7 @@ private:
     QTimer m_deadline;
     // The moment the present step counts from (monotonic nanoseconds).
     qint64 m_stepSince = 0;
+    qint64 m_bytesAtStep = 0;
     bool m_keepAlive = true;
     bool m_headOnly = false;
     bool m_waitsForRoom = false;

@@ -27,6 +27,11 @@ struct HttpLimits
     // The largest body or answer held in memory; a larger one is kept in a file of the data
     // folder's temporary area (a stored object is sent from its own file).
     qint64 maxHeldBodyBytes = 256 * 1024;
+    // When the server is full, a connection makes room only once it has been this long at its
+    // step without progress; until one has, a newcomer waits to be admitted, so however fast
+    // clients come back they cannot cycle the connections faster than this, and a transfer
+    // whose client pauses for less is never cut.
+    int makeRoomAfterMs = 500;
     // A kept-alive connection that sends nothing for this long is closed.
     int idleTimeoutMs = 60 * 1000;
     // From the first byte of a request to the end of its head.
