@@ -187,7 +187,7 @@ void BackendHttpServer::forget(HttpConnection *connection)
 {
     // Its place goes to the first newcomer waiting.
     if (m_connections.removeOne(connection))
-        stepChanged();
+        mayMakeRoom();
     m_held.remove(connection);
     m_waitingForRoom.remove(connection);
     const std::optional<TakenTurn> turn = m_turns.contains(connection) ? std::optional(m_turns.take(connection)) : std::nullopt;
@@ -200,7 +200,7 @@ void BackendHttpServer::forget(HttpConnection *connection)
     }
 }
 
-void BackendHttpServer::stepChanged()
+void BackendHttpServer::mayMakeRoom()
 {
     if (!m_waitingToAdmit.isEmpty())
         m_admitRetry.start(0);

@@ -1,13 +1,13 @@
 // The HTTP front of the backend: accepts connections on 127.0.0.1 in batches, within a cap
-// (when full, of the connections at their present step for a while without progress, an
-// unfinished head makes room first, else the one longest at its step, so a transfer that moves
-// is never cut; until one has been that long, newcomers wait to be admitted in the order they
-// came; one whose request a worker holds never makes room, and when all are such, those whose
-// clients have gone are closed, else the newcomer is answered 503), backs off when the process runs out of descriptors, and passes each
-// complete request to the workers within bounds on the requests and bytes waiting (password
-// hashes in a queue of their own, bounded per client address); answers return to the connection
-// that asked, and a request whose client goes before a worker takes it is dropped unserved. What
-// bodies and answers hold in memory stays within one budget.
+// (when full, an unfinished head makes room first, else the connection longest at its step
+// counted from its last progress; a transfer makes room only after a while without progress,
+// and while only transfers could, newcomers wait to be admitted in the order they came; one
+// whose request a worker holds never makes room, and when all are such, those whose clients
+// have gone are closed, else the newcomer is answered 503), backs off when the process runs out
+// of descriptors, and passes each complete request to the workers within bounds on the requests
+// and bytes waiting (password hashes in a queue of their own, bounded per client address);
+// answers return to the connection that asked, and a request whose client goes before a worker
+// takes it is dropped unserved. What bodies and answers hold in memory stays within one budget.
 #pragma once
 
 #include "HttpLimits.h"
@@ -48,8 +48,8 @@ public:
     static BackendResponse queueFullAnswer();
     // A body or answer of the connection waits for room in the memory budget.
     void waitForRoom(HttpConnection *connection);
-    // The connection went on to another step: it may make room for a newcomer now.
-    void stepChanged();
+    // A connection left, or went on to a step in which it may make room for a newcomer now.
+    void mayMakeRoom();
     void forget(HttpConnection *connection);
     qsizetype connectionCount() const { return m_connections.size(); }
     // Requests handed to the workers and not yet answered, and bytes of answers the

@@ -106,7 +106,9 @@ void HttpConnection::enterPhase(Phase phase)
     if (phase != m_phase && phase != Phase::Body) {
         m_stepSince = monotonicNsecs();
         m_bytesAtStep = 0;
-        m_server.stepChanged();
+        // Waiting for a request, or at its end, it may give its place to a newcomer at once.
+        if (phase == Phase::Idle || phase == Phase::Head || phase == Phase::Closing)
+            m_server.mayMakeRoom();
     }
     m_phase = phase;
     const HttpLimits &limits = m_server.limits();

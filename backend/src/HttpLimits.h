@@ -27,10 +27,10 @@ struct HttpLimits
     // The largest body or answer held in memory; a larger one is kept in a file of the data
     // folder's temporary area (a stored object is sent from its own file).
     qint64 maxHeldBodyBytes = 256 * 1024;
-    // When the server is full, a connection makes room only once it has been this long at its
-    // step without progress; until one has, a newcomer waits to be admitted, so however fast
-    // clients come back they cannot cycle the connections faster than this, and a transfer
-    // whose client pauses for less is never cut.
+    // When the server is full, a transfer (an answer being sent, or a body of which 64 KB have
+    // arrived) makes room only once it has gone this long without progress; while only such
+    // connections could, a newcomer waits to be admitted, so a transfer whose client pauses for
+    // less is never cut however fast other clients come back.
     int makeRoomAfterMs = 500;
     // A kept-alive connection that sends nothing for this long is closed.
     int idleTimeoutMs = 60 * 1000;

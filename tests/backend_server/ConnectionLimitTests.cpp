@@ -25,6 +25,8 @@
 namespace {
 
 constexpr qsizetype LargeObjectBytes = 8 * 1024 * 1024;
+// Longer than any test takes: a transfer that moved at all is still moving within a test.
+constexpr int TransfersStillMoveMs = 60 * 60 * 1000;
 // How long a wait for the server's state may take: it ends as soon as the state is there, so the
 // time-out only has to outlast a sanitized build on a busy machine.
 constexpr int WaitMs = 30000;
@@ -255,8 +257,7 @@ TEST_F(ConnectionLimitTest, ATransferThatMovesNeverMakesRoomAndAnUnfinishedHeadA
 {
     HttpLimits limits;
     limits.maxConnections = 2;
-    // Longer than any test takes: a transfer that moved at all is still moving here.
-    limits.makeRoomAfterMs = 60 * 60 * 1000;
+    limits.makeRoomAfterMs = TransfersStillMoveMs;
     start(2, limits);
     // The upload stores the object the download then reads.
     const QByteArray upload = largeObjectUpload();
@@ -323,7 +324,7 @@ TEST_F(ConnectionLimitTest, WhenOnlyMovingTransfersAreOpenANewcomerWaitsForOneTo
 {
     HttpLimits limits;
     limits.maxConnections = 1;
-    limits.makeRoomAfterMs = 60 * 60 * 1000;
+    limits.makeRoomAfterMs = TransfersStillMoveMs;
     start(2, limits);
     const QByteArray upload = largeObjectUpload();
     const qsizetype half = upload.size() / 2;

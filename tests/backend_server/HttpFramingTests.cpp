@@ -214,6 +214,40 @@ TEST(HttpRequestReaderTest, RepeatedHeaderLinesJoinInOrder)
     EXPECT_EQ(reader.failureStatus(), 400);
 }
 
+// A head of thousands of repeats of one short line, as large as a head may be, costs no more
+// than a head of as many bytes of distinct lines (each of which the server keeps), so repeating
+// a header cannot make the server's thread spend longer on a head than any other head would.
+TEST(HttpRequestReaderTest, RepeatedHeaderLinesCostNoMoreThanDistinctOnes)
+{
+    HttpLimits limits;
+    QTemporaryDir spool;
+    const HttpRequestReader::BodyStore store{std::make_shared<MemoryBudget>(limits.memoryBudgetBytes), spool.path()};
+    const QByteArray requestLine = "GET /rest/v1/angel_investors HTTP/1.1\r\n";
+    const QByteArray repeated = requestLine + QByteArray("a: t\r\n").repeated(10800);
+    QByteArray distinct = requestLine;
+    for (int i = 0; distinct.size() < repeated.size(); ++i)
+        distinct += "x" + QByteArray::number(i) + ": t\r\n";
+    ASSERT_LE(qMax(repeated.size(), distinct.size()) + 2, limits.maxHeadBytes);
+    // The quickest of several reads of each: what the work costs, without the pauses of a busy machine.
+    const auto quickestRead = [&](const QByteArray &head) {
+        qint64 quickest = std::numeric_limits<qint64>::max();
+        for (int round = 0; round < 7; ++round) {
+            QByteArray bytes = head + "\r\n";
+            HttpRequestReader reader(limits, store);
+            QElapsedTimer took;
+            took.start();
+            reader.read(bytes);
+            quickest = qMin(quickest, took.nsecsElapsed());
+            EXPECT_EQ(reader.state(), HttpRequestReader::State::HeadRead) << reader.failure().toStdString();
+        }
+        return quickest;
+    };
+    const qint64 distinctNsecs = quickestRead(distinct);
+    const qint64 repeatedNsecs = quickestRead(repeated);
+    EXPECT_LE(repeatedNsecs, distinctNsecs) << "10,800 repeated lines took " << repeatedNsecs / 1000 << " µs, "
+                                            << distinct.count('\n') - 1 << " distinct ones " << distinctNsecs / 1000 << " µs";
+}
+
 namespace {
 
 // Lowers this process's descriptor limit so that no new descriptor can be opened, and puts the
