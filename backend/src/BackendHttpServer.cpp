@@ -13,6 +13,9 @@ namespace {
 constexpr int FirstAcceptBackoffMs = 10;
 // How often connections waiting for room in the memory budget look again.
 constexpr int RoomCheckMs = 10;
+// How soon a newcomer looks again for room that only connections with requests still unread
+// could make: by then the event loop has read them.
+constexpr qint64 UnreadRecheckNsecs = 1000 * 1000;
 constexpr int LongestAcceptBackoffMs = 1000;
 constexpr int ListenBacklog = 1024;
 // Connections accepted before the server turns to its other work.
@@ -308,18 +311,26 @@ BackendHttpServer::Room BackendHttpServer::makeRoom()
     // request at once, is the last to leave. A transfer is as young as its last progress at a
     // useful pace, and gives way only once it has gone a while without any, so one whose client
     // merely pauses while clients come back faster is never cut. A request in a worker's hands
-    // is never dropped.
+    // is never dropped, nor one the server has not read yet: a newcomer just admitted, or a
+    // client that sent its next request as its answer arrived, is judged once it has been read.
     const qint64 settledNsecs = qint64(m_limits.makeRoomAfterMs) * 1000 * 1000;
     HttpConnection *leaving = nullptr;
     qint64 soonestNsecs = -1;
+    const auto lookAgainIn = [&soonestNsecs](qint64 nsecs) {
+        soonestNsecs = soonestNsecs < 0 ? nsecs : qMin(soonestNsecs, nsecs);
+    };
     for (HttpConnection *connection : std::as_const(m_connections)) {
         if (m_inProgress.contains(connection))
             continue;
         if (const qint64 left = settledNsecs - connection->nsecsAtStep(); connection->isTransferring() && left > 0) {
-            soonestNsecs = soonestNsecs < 0 ? left : qMin(soonestNsecs, left);
+            lookAgainIn(left);
             continue;
         }
-        if (!leaving || makesRoomBefore(connection, leaving))
+        if (leaving && !makesRoomBefore(connection, leaving))
+            continue;
+        if (connection->hasUnreadRequest())
+            lookAgainIn(UnreadRecheckNsecs);
+        else
             leaving = connection;
     }
     if (leaving) {

@@ -1,13 +1,14 @@
 // The HTTP front of the backend: accepts connections on 127.0.0.1 in batches, within a cap
 // (when full, an unfinished head makes room first, else the connection longest at its step
 // counted from its last progress; a transfer makes room only after a while without progress,
-// and while only transfers could, newcomers wait to be admitted in the order they came; one
-// whose request a worker holds never makes room, and when all are such, those whose clients
-// have gone are closed, else the newcomer is answered 503), backs off when the process runs out
-// of descriptors, and passes each complete request to the workers within bounds on the requests
-// and bytes waiting (password hashes in a queue of their own, bounded per client address);
-// answers return to the connection that asked, and a request whose client goes before a worker
-// takes it is dropped unserved. What bodies and answers hold in memory stays within one budget.
+// one whose request waits unread only once it has been read, and while only such could,
+// newcomers wait to be admitted in the order they came; one whose request a worker holds never
+// makes room, and when all are such, those whose clients have gone are closed, else the
+// newcomer is answered 503), backs off when the process runs out of descriptors, and passes
+// each complete request to the workers within bounds on the requests and bytes waiting
+// (password hashes in a queue of their own, bounded per client address); answers return to
+// the connection that asked, and a request whose client goes before a worker takes it is
+// dropped unserved. What bodies and answers hold in memory stays within one budget.
 #pragma once
 
 #include "HttpLimits.h"
@@ -70,7 +71,7 @@ private:
     // Whether a sign-in has still to take its turn with the throttle.
     enum class Turn { Due, Taken };
     // Whether room was made for a newcomer, will be once a connection has been long enough at
-    // its step, or cannot be (every request is with the workers).
+    // its step or its request has been read, or cannot be (every request is with the workers).
     enum class Room { Made, Later, None };
     // A sign-in released in its turn: what the throttle needs to have the turn back.
     struct TakenTurn

@@ -61,9 +61,9 @@ qint64 BackendWorkers::signInWait(const BackendRequest &request, QString *email)
 {
     if (request.path != QLatin1String("/auth/v1/token") || request.method != "POST"
         || request.queryValue(QStringLiteral("grant_type")) != QLatin1String("password"))
-        return 0;
+        return -1;
     *email = AuthHandler::canonicalEmail(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("email")).toString());
-    return m_signInThrottle->takeTurn(*email, request.client).waitMs;
+    return m_signInThrottle->waitForTurn(*email, request.client);
 }
 
 BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, Answer done, HeldBack heldBack)
@@ -155,7 +155,7 @@ void BackendWorkers::serve(Job &job)
     }
     QString email;
     if (job.heldBack) {
-        if (const qint64 wait = signInWait(job.request, &email); wait > 0) {
+        if (const qint64 wait = signInWait(job.request, &email); wait >= 0) {
             job.heldBack(wait, email, std::move(job.request));
             return;
         }

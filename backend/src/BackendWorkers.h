@@ -4,8 +4,9 @@
 // whose client has left can be withdrawn unread; requests that hash a password (sign-up,
 // sign-in, password change) wait in a queue of their own and take at most half the workers, so
 // the rest, and the other queue, are always free for everything else. A sign-in after repeated
-// failures whose turn has not come is handed back unserved with its wait and account (the
-// worker reads its body to know the account). A body the server kept in a file is read into
+// failures is handed back unserved with its wait and account (the worker reads its body to know
+// the account), so that only the server, which sees whether its client is still there, takes
+// its turn. A body the server kept in a file is read into
 // memory by the worker that serves it, unless its handler reads the file itself. Answers and
 // waits are handed to callbacks on the worker thread. Also holds the data folder's temporary
 // area for as long as it serves.
@@ -52,8 +53,8 @@ public:
     // queue again.
     using HeldBack = std::function<void(qint64 waitMs, QString email, BackendRequest request)>;
 
-    // Queues a request; the ticket names it to withdraw(). A sign-in whose turn has not come
-    // goes to `heldBack` instead of `done`, its turn taken.
+    // Queues a request; the ticket names it to withdraw(). A sign-in for an account that takes
+    // turns goes to `heldBack` instead of `done`, to take its turn on the server's thread.
     Ticket submit(BackendRequest request, Answer done, HeldBack heldBack);
     // Queues a sign-in held back before, now that its turn has come.
     Ticket submitInTurn(BackendRequest request, Answer done);
@@ -89,7 +90,8 @@ private:
     Ticket enqueue(Job job);
     void runQueued();
     void serve(Job &job);
-    // How long a sign-in must wait before it is checked (0: now, its turn taken), and its account.
+    // How long a sign-in must wait for its turn (0: it is due; -1: it needs none and is checked
+    // now), and its account.
     qint64 signInWait(const BackendRequest &request, QString *email);
     std::optional<Job> takeNext();
     void finishHashing();

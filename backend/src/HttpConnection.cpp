@@ -84,13 +84,29 @@ qint64 HttpConnection::unsentBytes() const
     return m_socket->bytesToWrite() + (m_answerFile ? m_answerFile->size() - m_answerFileNext : 0);
 }
 
+HttpConnection::Unread HttpConnection::peekUnread() const
+{
+    char next = 0;
+    const ssize_t peeked = ::recv(int(m_socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked > 0)
+        return Unread::Bytes;
+    return peeked == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ? Unread::End : Unread::Nothing;
+}
+
 bool HttpConnection::clientHasGone() const
 {
     // The next request is not read while one is served, so what waits unread is either more of
     // it or the end of the stream.
-    char next = 0;
-    const ssize_t peeked = ::recv(int(m_socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
-    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    return peekUnread() == Unread::End;
+}
+
+bool HttpConnection::hasUnreadRequest() const
+{
+    // Bytes the socket took before the connection was admitted, or that the event loop has not
+    // yet handed over, are read at its next turn.
+    if (m_phase != Phase::Idle && m_phase != Phase::Head)
+        return false;
+    return m_socket->bytesAvailable() > 0 || peekUnread() == Unread::Bytes;
 }
 
 void HttpConnection::close()

@@ -35,6 +35,9 @@ public:
 
     // Whether it is receiving a head that has begun and not ended: such connections make room first.
     bool isReadingHead() const { return m_phase == Phase::Head; }
+    // Whether, waiting for a request or reading its head, it has bytes of it the server has not
+    // read yet: it only looks idle or stalled because the server is behind.
+    bool hasUnreadRequest() const;
     // Whether it is sending an answer, or has received enough of a body at its step, to be a
     // transfer, which makes room only after a while without progress.
     bool isTransferring() const { return m_phase == Phase::Sending || m_bytesAtStep >= TransferBytes; }
@@ -76,6 +79,9 @@ private:
     void credit(qint64 bytes);
     void onDeadline();
     std::unique_ptr<HttpRequestReader> newReader() const;
+    // What the system holds that the client sent and the socket has not taken.
+    enum class Unread { Nothing, Bytes, End };
+    Unread peekUnread() const;
 
     QTcpSocket *m_socket;
     BackendHttpServer &m_server;

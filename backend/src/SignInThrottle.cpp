@@ -20,6 +20,15 @@ qint64 SignInThrottle::delayAfter(int failures) const
     return qMin(m_firstDelayMs << doublings, m_longestDelayMs);
 }
 
+qint64 SignInThrottle::waitForTurn(const QString &email, const QString &client)
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_records.find(key(email, client));
+    if (found == m_records.end() || found->failures < FreeFailures)
+        return -1;
+    return qMax<qint64>(0, found->nextAttemptMs - m_clock.elapsed());
+}
+
 SignInThrottle::Turn SignInThrottle::takeTurn(const QString &email, const QString &client)
 {
     QMutexLocker locker(&m_lock);

@@ -1,10 +1,11 @@
 // Slows down password guessing without locking anyone out: after a few failed sign-ins for one
 // account from one client, each further attempt waits before it is checked, for a delay that
 // doubles with each failure, and attempts sent side by side take turns spaced by that delay, so
-// sending many at once guesses no faster. A turn is taken only by an attempt about to be
-// checked, and given back by one that goes unchecked after all, so attempts whose clients went
-// never push the next one back. The right password still signs in once its turn comes. Shared by
-// every worker thread and the server that holds the waiting attempts.
+// sending many at once guesses no faster. A turn is taken only for an attempt whose client is
+// still there, just before it is checked, and given back by one that goes unchecked after all,
+// so attempts whose clients went never push the next one back. The right password still signs
+// in once its turn comes. Shared by every worker thread and the server that holds the waiting
+// attempts.
 #pragma once
 
 #include <QElapsedTimer>
@@ -29,6 +30,9 @@ public:
         qint64 endsAtMs = -1;
     };
 
+    // How long until the account's next turn (0: it is due), taking nothing; -1 while the
+    // account needs no turns.
+    qint64 waitForTurn(const QString &email, const QString &client);
     // Takes the account's turn when it is due, so the next attempt waits a delay longer; else
     // says how long until it is, taking nothing.
     Turn takeTurn(const QString &email, const QString &client);
