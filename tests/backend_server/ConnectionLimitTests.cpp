@@ -344,6 +344,23 @@ TEST_F(ConnectionLimitTest, WhenOnlyMovingTransfersAreOpenANewcomerWaitsForOneTo
     EXPECT_TRUE(uploader.waitForClose());
 }
 
+// Newcomers that arrive together are admitted one after the other before the server reads any
+// of them: the first, admitted to the last free place, looks idle when the second needs room,
+// though its request is already there.
+TEST_F(ConnectionLimitTest, ANewcomerWhoseRequestIsNotReadYetNeverMakesRoomForTheNextOne)
+{
+    HttpLimits limits;
+    limits.maxConnections = 1;
+    start(2, limits);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; }, WaitMs));
+    RawHttpClient first(server->serverPort(), request("GET", "/auth/v1/user"));
+    RawHttpClient second(server->serverPort(), request("GET", "/auth/v1/user"));
+    EXPECT_EQ(first.readAnswer().status, 200) << "the first newcomer is served, not cut for the second";
+    const int secondStatus = second.readAnswer().status;
+    EXPECT_TRUE(secondStatus == 200 || secondStatus == 503)
+        << "the second is served once the first made room, or told to come back while a worker had the first: " << secondStatus;
+}
+
 TEST_F(ConnectionLimitTest, PastTheMemoryBudgetABodyWaitsRatherThanGrows)
 {
     HttpLimits limits;

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <ctime>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -228,16 +230,21 @@ TEST(HttpRequestReaderTest, RepeatedHeaderLinesCostNoMoreThanDistinctOnes)
     for (int i = 0; distinct.size() < repeated.size(); ++i)
         distinct += "x" + QByteArray::number(i) + ": t\r\n";
     ASSERT_LE(qMax(repeated.size(), distinct.size()) + 2, limits.maxHeadBytes);
-    // The quickest of several reads of each: what the work costs, without the pauses of a busy machine.
+    // The quickest of several reads of each, in this thread's processor time: what the work
+    // costs, without the time a busy machine gives other processes in the middle of a read.
+    const auto threadCpuNsecs = [] {
+        timespec spent{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+        return qint64(spent.tv_sec) * 1000 * 1000 * 1000 + spent.tv_nsec;
+    };
     const auto quickestRead = [&](const QByteArray &head) {
         qint64 quickest = std::numeric_limits<qint64>::max();
         for (int round = 0; round < 7; ++round) {
             QByteArray bytes = head + "\r\n";
             HttpRequestReader reader(limits, store);
-            QElapsedTimer took;
-            took.start();
+            const qint64 start = threadCpuNsecs();
             reader.read(bytes);
-            quickest = qMin(quickest, took.nsecsElapsed());
+            quickest = qMin(quickest, threadCpuNsecs() - start);
             EXPECT_EQ(reader.state(), HttpRequestReader::State::HeadRead) << reader.failure().toStdString();
         }
         return quickest;

@@ -12,6 +12,15 @@ RawHttpClient::RawHttpClient(quint16 port)
                                                      && m_socket.state() != QAbstractSocket::HostLookupState; }, 10000));
 }
 
+RawHttpClient::RawHttpClient(quint16 port, const QByteArray &bytes)
+{
+    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    if (m_socket.waitForConnected(10000)) {
+        m_socket.write(bytes);
+        static_cast<void>(m_socket.waitForBytesWritten(10000));
+    }
+}
+
 void RawHttpClient::send(const QByteArray &bytes, int waitMs)
 {
     m_socket.write(bytes);

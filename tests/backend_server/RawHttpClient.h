@@ -11,6 +11,9 @@ class RawHttpClient
 {
 public:
     explicit RawHttpClient(quint16 port);
+    // Connects and sends the bytes waiting on this socket alone, so a server on this thread sees
+    // the connection and its request only at the next wait: clients made so arrive together.
+    RawHttpClient(quint16 port, const QByteArray &bytes);
 
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     // Sends the bytes and waits until the system has taken them (or the connection closed).
