@@ -1,13 +1,13 @@
 // What one client may make the server hold, and who gives way when the server is full: a client
-// that sends without reading is served one request at a time and its large answer is sent from
-// its file, the connection longest at its present step makes room whatever it waits for, a
-// transfer that moves never does and a newcomer waits its turn rather than cut one, past the
-// memory budget a body waits rather than grows, requests whose clients have left are dropped
-// unserved, requests beyond the queue's bounds (count or bytes) are turned away with 503 while
-// sign-ins wait in a queue of their own, sign-ins after repeated failures wait without a worker
-// (a worker, not the server, reads whose they are), and an upload is on the disk, outside
-// memory, before it waits for the write lock. The server runs on the test's thread, so the test
-// decides when it works and looks at what it holds in between.
+// that sends without reading is served one request at a time and its large answer is sent from its
+// file, the connection longest at its present step makes room whatever it waits for, a transfer
+// that moves never does and a newcomer waits its turn rather than cut one, nor does a newcomer
+// whose request the server has not read yet, past the memory budget a body waits rather than grows,
+// requests whose clients have left are dropped unserved, requests beyond the queue's bounds (count
+// or bytes) are turned away with 503 while sign-ins wait in a queue of their own, sign-ins after
+// repeated failures wait without a worker (a worker, not the server, reads whose they are), and an
+// upload is on the disk, outside memory, before it waits for the write lock. The server runs on the
+// test's thread, so the test decides when it works and looks at what it holds in between.
 #include "BackendFixture.h"
 #include "BackendHttpServer.h"
 #include "BackendWorkers.h"
