@@ -1,6 +1,21 @@
 #include "BackendHttp.h"
 
+#include "MemoryBudget.h"
+#include "SpoolFile.h"
+
 #include <QJsonDocument>
+
+qint64 BackendRequest::bodySize() const { return bodyFile ? bodyFile->size() : body.size(); }
+
+bool BackendRequest::loadBody()
+{
+    if (!bodyFile)
+        return true;
+    if (!bodyFile->readAll(&body))
+        return false;
+    bodyFile.reset();
+    return true;
+}
 
 QString BackendRequest::queryValue(const QString &key) const
 {
@@ -32,6 +47,8 @@ QHash<QString, QString> BackendRequest::preferences() const
     }
     return result;
 }
+
+qint64 BackendResponse::bodySize() const { return bodyFile ? bodyFile->size() : body.size(); }
 
 BackendResponse BackendResponse::json(int status, const QByteArray &body)
 {

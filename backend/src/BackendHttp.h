@@ -9,15 +9,27 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
+class MemoryClaim;
+class SpoolFile;
+
 struct BackendRequest
 {
     QByteArray method;
     QString path;                             // percent-decoded
     QList<QPair<QString, QString>> query;     // decoded, in order, duplicates kept
     QHash<QByteArray, QByteArray> headers;    // names in lower case
-    QByteArray body;
+    QByteArray body;                          // empty while bodyFile holds it
+    // The body when it was too large to hold in memory.
+    std::shared_ptr<SpoolFile> bodyFile;
+    // The memory budget's bytes for the body held in memory, given back when the request goes.
+    std::shared_ptr<MemoryClaim> bodyClaim;
     QString client;                           // the peer's address
 
+    qint64 bodySize() const;
+    // Brings a body kept in a file into memory; false when the file cannot be read.
+    bool loadBody();
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     QString queryValue(const QString &key) const;
     bool hasQuery(const QString &key) const;
@@ -30,7 +42,10 @@ struct BackendResponse
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The body to send from a file instead (a stored object, or an answer too large to hold).
+    std::shared_ptr<SpoolFile> bodyFile;
 
+    qint64 bodySize() const;
     void setHeader(const QByteArray &name, const QByteArray &value) { headers.append({name, value}); }
     static BackendResponse json(int status, const QByteArray &body);
     static BackendResponse json(int status, const QJsonObject &object);

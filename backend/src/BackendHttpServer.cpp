@@ -2,6 +2,8 @@
 
 #include "BackendWorkers.h"
 #include "HttpConnection.h"
+#include "MemoryBudget.h"
+#include "SpoolFile.h"
 
 #include <QPointer>
 #include <QTcpSocket>
@@ -9,18 +11,58 @@
 namespace {
 
 constexpr int FirstAcceptBackoffMs = 10;
+// How often connections waiting for room in the memory budget look again.
+constexpr int RoomCheckMs = 10;
+// How soon a newcomer looks again for room that only connections with requests still unread
+// could make: by then the event loop has read them.
+constexpr qint64 UnreadRecheckNsecs = 1000 * 1000;
 constexpr int LongestAcceptBackoffMs = 1000;
 constexpr int ListenBacklog = 1024;
 // Connections accepted before the server turns to its other work.
 constexpr int AcceptBatch = 16;
 
+// On a worker's thread: an answer larger than memory holds, or one the budget has no room for,
+// goes to a file; the claim holds the budget's bytes for one kept in memory.
+std::shared_ptr<MemoryClaim> keepAnswer(BackendResponse &response, const std::shared_ptr<MemoryBudget> &budget,
+                                        const QString &spoolFolder, qint64 maxHeldBytes)
+{
+    auto claim = std::make_shared<MemoryClaim>(budget);
+    if (response.bodyFile || (response.body.size() <= maxHeldBytes && claim->grow(response.body.size())))
+        return claim;
+    if (const std::shared_ptr<SpoolFile> file = SpoolFile::create(spoolFolder); file && file->append(response.body)) {
+        response.body = QByteArray();
+        response.bodyFile = file;
+        return claim;
+    }
+    response = storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("The server could not hold the answer; try again shortly"));
+    response.setHeader("Retry-After", "1");
+    return claim;
+}
+
+// Which of two connections makes room first: an unfinished head, else the one longer at its step.
+bool makesRoomBefore(const HttpConnection *one, const HttpConnection *other)
+{
+    if (one->isReadingHead() != other->isReadingHead())
+        return one->isReadingHead();
+    return one->nsecsAtStep() > other->nsecsAtStep();
+}
+
 } // namespace
 
 BackendHttpServer::BackendHttpServer(BackendWorkers &workers, const HttpLimits &limits, QObject *parent)
-    : QTcpServer(parent), m_workers(workers), m_limits(limits), m_nextBackoffMs(FirstAcceptBackoffMs)
+    : QTcpServer(parent), m_workers(workers), m_limits(limits),
+      m_budget(std::make_shared<MemoryBudget>(limits.memoryBudgetBytes)), m_spoolFolder(workers.temporaryFolder()),
+      m_nextBackoffMs(FirstAcceptBackoffMs)
 {
+    m_roomCheck.setInterval(RoomCheckMs);
+    connect(&m_roomCheck, &QTimer::timeout, this, &BackendHttpServer::retryWaitingForRoom);
+    m_admitRetry.setSingleShot(true);
+    connect(&m_admitRetry, &QTimer::timeout, this, &BackendHttpServer::admitWaiting);
     m_acceptBackoff.setSingleShot(true);
-    connect(&m_acceptBackoff, &QTimer::timeout, this, &QTcpServer::resumeAccepting);
+    connect(&m_acceptBackoff, &QTimer::timeout, this, [this] {
+        if (m_waitingToAdmit.isEmpty())
+            resumeAccepting();
+    });
     connect(this, &QTcpServer::acceptError, this, &BackendHttpServer::onAcceptError);
     // Connections that arrive while the server thread is busy wait in the system's queue; a full
     // queue would drop them, and their clients would try again only after a second or more.
@@ -54,29 +96,47 @@ bool BackendHttpServer::serve(HttpConnection *connection, BackendRequest request
 
 bool BackendHttpServer::queueHasRoomFor(const BackendRequest &request) const
 {
-    // Only this thread adds to the queue, so it cannot grow between the look and the submit.
+    // Only this thread adds to the queues, so they cannot grow between the look and the submit.
     const qint64 queuedBytes = m_workers.queuedBytes();
-    return m_workers.queuedCount() < m_limits.maxQueuedRequests
-        && (queuedBytes == 0 || queuedBytes + request.body.size() <= m_limits.maxQueuedBytes);
+    if (queuedBytes != 0 && queuedBytes + request.bodySize() > m_limits.maxQueuedBytes)
+        return false;
+    // Hashes wait apart, so however many one client sends they never take the places of reads.
+    if (BackendWorkers::hashesPassword(request))
+        return m_workers.queuedHashes(request.client) < m_limits.maxQueuedHashesPerPeer;
+    return m_workers.queuedOthers() < m_limits.maxQueuedRequests;
 }
 
-void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, BackendRequest request)
+void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, const QString &email, BackendRequest request)
 {
-    // The attempt waits its turn here, holding no worker; it goes with its connection.
+    // The attempt waits here, holding no worker and no turn; it goes with its connection.
     m_inProgress.remove(connection);
     m_held.insert(connection);
-    QTimer::singleShot(waitMs, connection, [this, connection, request = std::move(request)]() mutable {
-        release(connection, std::move(request));
+    QTimer::singleShot(waitMs, connection, [this, connection, email, request = std::move(request)]() mutable {
+        askForTurn(connection, email, std::move(request));
     });
 }
 
-void BackendHttpServer::release(HttpConnection *connection, BackendRequest request)
+void BackendHttpServer::askForTurn(HttpConnection *connection, const QString &email, BackendRequest request)
 {
-    m_held.remove(connection);
-    if (!queueHasRoomFor(request)) {
-        connection->answer(queueFullAnswer());
+    // An attempt whose client has gone takes no turn from the next one.
+    if (connection->clientHasGone()) {
+        forget(connection);
+        connection->close();
         return;
     }
+    SignInThrottle &throttle = m_workers.signInThrottle();
+    const SignInThrottle::Turn turn = throttle.takeTurn(email, request.client);
+    if (turn.waitMs > 0) {
+        holdBack(connection, turn.waitMs, email, std::move(request));
+        return;
+    }
+    m_held.remove(connection);
+    if (!queueHasRoomFor(request)) {
+        throttle.giveBackTurn(email, request.client, turn.endsAtMs);
+        connection->answer(queueFullAnswer(), nullptr);
+        return;
+    }
+    m_turns.insert(connection, {email, request.client, turn.endsAtMs});
     submit(connection, std::move(request), Turn::Taken);
 }
 
@@ -93,11 +153,13 @@ void BackendHttpServer::submit(HttpConnection *connection, BackendRequest reques
     // The callbacks run on a worker thread; the connection is only looked at on this server's
     // thread, where it may have closed in the meantime.
     QPointer<HttpConnection> guard(connection);
-    auto done = [this, guard, connection](BackendResponse response) {
+    auto done = [this, guard, connection, budget = m_budget, spoolFolder = m_spoolFolder,
+                 maxHeld = m_limits.maxHeldBodyBytes](BackendResponse response) {
+        std::shared_ptr<MemoryClaim> claim = keepAnswer(response, budget, spoolFolder, maxHeld);
         QMetaObject::invokeMethod(
-            this, [this, guard, connection, response = std::move(response)] {
+            this, [this, guard, connection, response = std::move(response), claim = std::move(claim)] {
                 if (guard)
-                    answered(connection, response);
+                    answered(connection, response, claim);
             },
             Qt::QueuedConnection);
     };
@@ -105,33 +167,66 @@ void BackendHttpServer::submit(HttpConnection *connection, BackendRequest reques
         m_inProgress.insert(connection, m_workers.submitInTurn(std::move(request), std::move(done)));
         return;
     }
-    auto heldBack = [this, guard, connection](qint64 waitMs, BackendRequest held) {
+    auto heldBack = [this, guard, connection](qint64 waitMs, QString email, BackendRequest held) {
         QMetaObject::invokeMethod(
-            this, [this, guard, connection, waitMs, held = std::move(held)]() mutable {
+            this, [this, guard, connection, waitMs, email = std::move(email), held = std::move(held)]() mutable {
                 if (guard)
-                    holdBack(connection, waitMs, std::move(held));
+                    holdBack(connection, waitMs, email, std::move(held));
             },
             Qt::QueuedConnection);
     };
     m_inProgress.insert(connection, m_workers.submit(std::move(request), std::move(done), std::move(heldBack)));
 }
 
-void BackendHttpServer::answered(HttpConnection *connection, const BackendResponse &response)
+void BackendHttpServer::answered(HttpConnection *connection, const BackendResponse &response,
+                                 std::shared_ptr<MemoryClaim> claim)
 {
     m_inProgress.remove(connection);
-    connection->answer(response);
+    m_turns.remove(connection);
+    connection->answer(response, std::move(claim));
 }
 
 void BackendHttpServer::forget(HttpConnection *connection)
 {
-    m_connections.removeOne(connection);
+    // Its place goes to the first newcomer waiting.
+    if (m_connections.removeOne(connection))
+        mayMakeRoom();
     m_held.remove(connection);
-    // Its client will read no answer: a request still waiting for a worker is dropped.
+    m_waitingForRoom.remove(connection);
+    const std::optional<TakenTurn> turn = m_turns.contains(connection) ? std::optional(m_turns.take(connection)) : std::nullopt;
+    // Its client will read no answer: a request still waiting for a worker is dropped, and a
+    // sign-in's turn it took goes back to the next attempt.
     if (const auto ticket = m_inProgress.constFind(connection); ticket != m_inProgress.cend()) {
-        m_workers.withdraw(ticket.value());
+        if (m_workers.withdraw(ticket.value()) && turn)
+            m_workers.signInThrottle().giveBackTurn(turn->email, turn->client, turn->endsAtMs);
         m_inProgress.erase(ticket);
     }
 }
+
+void BackendHttpServer::mayMakeRoom()
+{
+    if (!m_waitingToAdmit.isEmpty())
+        m_admitRetry.start(0);
+}
+
+void BackendHttpServer::waitForRoom(HttpConnection *connection)
+{
+    m_waitingForRoom.insert(connection);
+    if (!m_roomCheck.isActive())
+        m_roomCheck.start();
+}
+
+void BackendHttpServer::retryWaitingForRoom()
+{
+    // Those that find no room yet ask to wait again.
+    const QSet<HttpConnection *> waiting = std::exchange(m_waitingForRoom, {});
+    for (HttpConnection *connection : waiting)
+        connection->retryWithRoom();
+    if (m_waitingForRoom.isEmpty())
+        m_roomCheck.stop();
+}
+
+qint64 BackendHttpServer::heldBytes() const { return m_budget->held(); }
 
 qint64 BackendHttpServer::unsentBytes() const
 {
@@ -156,21 +251,43 @@ void BackendHttpServer::incomingConnection(qintptr descriptor)
 
 void BackendHttpServer::admitPending()
 {
-    while (QTcpSocket *socket = nextPendingConnection())
-        admit(socket);
+    while (QTcpSocket *socket = nextPendingConnection()) {
+        // Until it is admitted it is read by nobody: the system keeps what its client sends.
+        socket->setReadBufferSize(1);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (m_waitingToAdmit.removeOne(socket))
+                socket->deleteLater();
+        });
+        m_waitingToAdmit.append(socket);
+    }
+    admitWaiting();
 }
 
-void BackendHttpServer::admit(QTcpSocket *socket)
+void BackendHttpServer::admitWaiting()
 {
-    if (m_connections.size() >= m_limits.maxConnections && !makeRoom()) {
-        socket->write(HttpConnection::serialize(
-            storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("Too many open connections")), true, true));
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(m_limits.bodyTimeoutMs, socket, &QTcpSocket::abort);
-        socket->disconnectFromHost();
-        return;
+    while (!m_waitingToAdmit.isEmpty()) {
+        const Room room = m_connections.size() < m_limits.maxConnections ? Room::Made : makeRoom();
+        if (room == Room::Later) {
+            pauseAccepting();
+            return;
+        }
+        QTcpSocket *socket = m_waitingToAdmit.takeFirst();
+        if (room == Room::None)
+            refuseConnection(socket);
+        else
+            m_connections.append(new HttpConnection(socket, *this));
     }
-    m_connections.append(new HttpConnection(socket, *this));
+    if (!m_acceptBackoff.isActive())
+        resumeAccepting();
+}
+
+void BackendHttpServer::refuseConnection(QTcpSocket *socket)
+{
+    socket->write(HttpConnection::serialize(
+        storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("Too many open connections")), true, true));
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(m_limits.bodyTimeoutMs, socket, &QTcpSocket::abort);
+    socket->disconnectFromHost();
 }
 
 void BackendHttpServer::dropGoneClients()
@@ -186,32 +303,48 @@ void BackendHttpServer::dropGoneClients()
     }
 }
 
-bool BackendHttpServer::makeRoom()
-{
-    HttpConnection *leaving = evictable();
-    if (!leaving) {
-        dropGoneClients();
-        return m_connections.size() < m_limits.maxConnections;
-    }
-    forget(leaving);
-    leaving->close();
-    return true;
-}
-
-HttpConnection *BackendHttpServer::evictable() const
+BackendHttpServer::Room BackendHttpServer::makeRoom()
 {
     // Whatever a connection waits for (the rest of a request, its client to read an answer, its
-    // next request, a sign-in's turn), the one longest at its step gives way: however fast slow
-    // clients trickle or come back, a newcomer, which sends its request at once, is the last
-    // to leave. A request in a worker's hands is never dropped.
-    HttpConnection *longest = nullptr;
-    for (HttpConnection *connection : m_connections) {
+    // next request, a sign-in's turn), an unfinished head gives way first, then the one longest
+    // at its step: however fast slow clients trickle or come back, a newcomer, which sends its
+    // request at once, is the last to leave. A transfer is as young as its last progress at a
+    // useful pace, and gives way only once it has gone a while without any, so one whose client
+    // merely pauses while clients come back faster is never cut. A request in a worker's hands
+    // is never dropped, nor one the server has not read yet: a newcomer just admitted, or a
+    // client that sent its next request as its answer arrived, is judged once it has been read.
+    const qint64 settledNsecs = qint64(m_limits.makeRoomAfterMs) * 1000 * 1000;
+    HttpConnection *leaving = nullptr;
+    qint64 soonestNsecs = -1;
+    const auto lookAgainIn = [&soonestNsecs](qint64 nsecs) {
+        soonestNsecs = soonestNsecs < 0 ? nsecs : qMin(soonestNsecs, nsecs);
+    };
+    for (HttpConnection *connection : std::as_const(m_connections)) {
         if (m_inProgress.contains(connection))
             continue;
-        if (!longest || connection->nsecsAtStep() > longest->nsecsAtStep())
-            longest = connection;
+        if (const qint64 left = settledNsecs - connection->nsecsAtStep(); connection->isTransferring() && left > 0) {
+            lookAgainIn(left);
+            continue;
+        }
+        if (leaving && !makesRoomBefore(connection, leaving))
+            continue;
+        if (connection->hasUnreadRequest())
+            lookAgainIn(UnreadRecheckNsecs);
+        else
+            leaving = connection;
     }
-    return longest;
+    if (leaving) {
+        forget(leaving);
+        leaving->close();
+        return Room::Made;
+    }
+    dropGoneClients();
+    if (m_connections.size() < m_limits.maxConnections)
+        return Room::Made;
+    if (soonestNsecs < 0)
+        return Room::None;
+    m_admitRetry.start(int(soonestNsecs / (1000 * 1000)) + 1);
+    return Room::Later;
 }
 
 void BackendHttpServer::onAcceptError(QAbstractSocket::SocketError)

@@ -1,13 +1,18 @@
 // The HTTP front of the backend: accepts connections on 127.0.0.1 in batches, within a cap
-// (when full, the connection longest at its present step makes room, whatever it waits for; one
-// whose request a worker holds never does, and when all do, those whose clients have gone are
-// closed, else the newcomer is answered 503), backs off when the process runs out of
-// descriptors, and passes each complete request to the workers within a bound on the requests
-// and bytes waiting; answers return to the connection that asked, and a request whose client
-// goes before a worker takes it is dropped unserved.
+// (when full, an unfinished head makes room first, else the connection longest at its step
+// counted from its last progress; a transfer makes room only after a while without progress,
+// one whose request waits unread only once it has been read, and while only such could,
+// newcomers wait to be admitted in the order they came; one whose request a worker holds never
+// makes room, and when all are such, those whose clients have gone are closed, else the
+// newcomer is answered 503), backs off when the process runs out of descriptors, and passes
+// each complete request to the workers within bounds on the requests and bytes waiting
+// (password hashes in a queue of their own, bounded per client address); answers return to
+// the connection that asked, and a request whose client goes before a worker takes it is
+// dropped unserved. What bodies and answers hold in memory stays within one budget.
 #pragma once
 
 #include "HttpLimits.h"
+#include "HttpRequestReader.h"
 
 #include <QHash>
 #include <QList>
@@ -15,10 +20,13 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class BackendWorkers;
 class HttpConnection;
+class MemoryBudget;
+class MemoryClaim;
 class QTcpSocket;
 struct BackendRequest;
 struct BackendResponse;
@@ -30,13 +38,19 @@ public:
     ~BackendHttpServer() override;
 
     const HttpLimits &limits() const { return m_limits; }
+    const std::shared_ptr<MemoryBudget> &memoryBudget() const { return m_budget; }
+    HttpRequestReader::BodyStore bodyStore() const { return {m_budget, m_spoolFolder}; }
     std::optional<BackendResponse> refusalBeforeBody(const BackendRequest &head) const;
     // Hands the request to the workers (a sign-in after repeated failures waits here for its
-    // turn first, holding no worker); false when the queue holds too many requests or bytes
+    // turn first, holding no worker); false when its queue holds too many requests or bytes
     // (nothing was queued).
     bool serve(HttpConnection *connection, BackendRequest request);
     // The answer to a request beyond the queue's bound: 503 with Retry-After.
     static BackendResponse queueFullAnswer();
+    // A body or answer of the connection waits for room in the memory budget.
+    void waitForRoom(HttpConnection *connection);
+    // A connection left, or went on to a step in which it may make room for a newcomer now.
+    void mayMakeRoom();
     void forget(HttpConnection *connection);
     qsizetype connectionCount() const { return m_connections.size(); }
     // Requests handed to the workers and not yet answered, and bytes of answers the
@@ -45,6 +59,10 @@ public:
     // Sign-ins held back after repeated failures, waiting for their turn without a worker.
     qsizetype heldSignIns() const { return m_held.size(); }
     qint64 unsentBytes() const;
+    // Bytes of bodies and answers held in memory, against the budget, and the connections whose
+    // body or answer waits for room in it.
+    qint64 heldBytes() const;
+    qsizetype waitingForRoom() const { return m_waitingForRoom.size(); }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -52,26 +70,46 @@ protected:
 private:
     // Whether a sign-in has still to take its turn with the throttle.
     enum class Turn { Due, Taken };
+    // Whether room was made for a newcomer, will be once a connection has been long enough at
+    // its step or its request has been read, or cannot be (every request is with the workers).
+    enum class Room { Made, Later, None };
+    // A sign-in released in its turn: what the throttle needs to have the turn back.
+    struct TakenTurn
+    {
+        QString email;
+        QString client;
+        qint64 endsAtMs = 0;
+    };
 
     void admitPending();
-    void admit(QTcpSocket *socket);
+    void admitWaiting();
+    void refuseConnection(QTcpSocket *socket);
     // Closes the connections whose requests wait or are served for clients that have gone.
     void dropGoneClients();
-    bool makeRoom();
-    HttpConnection *evictable() const;
+    Room makeRoom();
     bool queueHasRoomFor(const BackendRequest &request) const;
     void submit(HttpConnection *connection, BackendRequest request, Turn turn);
-    void holdBack(HttpConnection *connection, qint64 waitMs, BackendRequest request);
-    void release(HttpConnection *connection, BackendRequest request);
-    void answered(HttpConnection *connection, const BackendResponse &response);
+    void holdBack(HttpConnection *connection, qint64 waitMs, const QString &email, BackendRequest request);
+    void askForTurn(HttpConnection *connection, const QString &email, BackendRequest request);
+    void answered(HttpConnection *connection, const BackendResponse &response, std::shared_ptr<MemoryClaim> claim);
+    void retryWaitingForRoom();
     void onAcceptError(QAbstractSocket::SocketError error);
 
     BackendWorkers &m_workers;
     HttpLimits m_limits;
+    std::shared_ptr<MemoryBudget> m_budget;
+    QString m_spoolFolder;
     QList<HttpConnection *> m_connections;
     // The workers' ticket of each connection's request not yet answered.
     QHash<HttpConnection *, quint64> m_inProgress;
     QSet<HttpConnection *> m_held;
+    QHash<HttpConnection *, TakenTurn> m_turns;
+    QSet<HttpConnection *> m_waitingForRoom;
+    QTimer m_roomCheck;
+    // Accepted connections waiting to be admitted, first come first; while there are any, the
+    // rest wait in the system's queue.
+    QList<QTcpSocket *> m_waitingToAdmit;
+    QTimer m_admitRetry;
     QTimer m_acceptBackoff;
     int m_nextBackoffMs;
 };

@@ -59,6 +59,11 @@ std::optional<BackendResponse> BackendService::refusalBeforeBody(const BackendRe
     return invalidPath();
 }
 
+bool BackendService::bringBodyIntoMemory(BackendRequest &request)
+{
+    return StorageHandler::readsBodyFromFile(request) || request.loadBody();
+}
+
 BackendResponse BackendService::handle(const BackendRequest &request)
 {
     m_context.db().forgetLockWait();

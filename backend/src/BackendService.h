@@ -22,6 +22,9 @@ public:
     // endpoint, or a missing or invalid key (public reads need none), is refused with the
     // answer returned here.
     static std::optional<BackendResponse> refusalBeforeBody(const BackendRequest &head, const TokenSigner &signer);
+    // Reads a body the server kept in a file into memory, unless its handler takes the file as
+    // it is (a storage upload); false when the file cannot be read.
+    static bool bringBodyIntoMemory(BackendRequest &request);
 
     BackendContext &context() { return m_context; }
 

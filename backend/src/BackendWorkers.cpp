@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <algorithm>
+
 BackendWorkers::BackendWorkers(const QString &dataDir, const TableCatalogue &catalogue)
     : m_dataDir(dataDir), m_catalogue(catalogue)
 {
@@ -30,6 +32,8 @@ bool BackendWorkers::open(int count, QString *error)
         const auto schema = i == 0 ? BackendContext::Schema::Migrate : BackendContext::Schema::AlreadyMigrated;
         if (!service->open(error, schema))
             return false;
+        if (i == 0 && !m_temporaryArea.open(m_dataDir, service->context().db(), error))
+            return false;
         service->context().shareSignInThrottle(m_signInThrottle);
         m_idle.append(service.get());
         m_services.push_back(std::move(service));
@@ -53,13 +57,13 @@ void BackendWorkers::setServiceLimits(const HttpLimits &limits)
     m_signInThrottle->setDelays(limits.signInFirstDelayMs, limits.signInLongestDelayMs);
 }
 
-qint64 BackendWorkers::signInWait(const BackendRequest &request)
+qint64 BackendWorkers::signInWait(const BackendRequest &request, QString *email)
 {
     if (request.path != QLatin1String("/auth/v1/token") || request.method != "POST"
         || request.queryValue(QStringLiteral("grant_type")) != QLatin1String("password"))
-        return 0;
-    const QString email = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("email")).toString();
-    return m_signInThrottle->reserveAttempt(AuthHandler::canonicalEmail(email), request.client);
+        return -1;
+    *email = AuthHandler::canonicalEmail(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("email")).toString());
+    return m_signInThrottle->waitForTurn(*email, request.client);
 }
 
 BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, Answer done, HeldBack heldBack)
@@ -80,8 +84,8 @@ BackendWorkers::Ticket BackendWorkers::enqueue(Job job)
         ticket = ++m_lastTicket;
         job.ticket = ticket;
         job.hashing = hashesPassword(job.request);
-        m_queuedBytes += job.request.body.size();
-        m_queue.push_back(std::move(job));
+        m_queuedBytes += job.request.bodySize();
+        (job.hashing ? m_hashQueue : m_queue).push_back(std::move(job));
     }
     // Every job brings a task; a task that finds nothing it may take ends at once.
     m_pool.start([this] { runQueued(); });
@@ -91,10 +95,11 @@ BackendWorkers::Ticket BackendWorkers::enqueue(Job job)
 bool BackendWorkers::withdraw(Ticket ticket)
 {
     QMutexLocker locker(&m_queueLock);
-    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-        if (it->ticket == ticket) {
-            m_queuedBytes -= it->request.body.size();
-            m_queue.erase(it);
+    for (std::deque<Job> *queue : {&m_queue, &m_hashQueue}) {
+        const auto found = std::find_if(queue->begin(), queue->end(), [ticket](const Job &job) { return job.ticket == ticket; });
+        if (found != queue->end()) {
+            m_queuedBytes -= found->request.bodySize();
+            queue->erase(found);
             return true;
         }
     }
@@ -104,7 +109,19 @@ bool BackendWorkers::withdraw(Ticket ticket)
 qsizetype BackendWorkers::queuedCount() const
 {
     QMutexLocker locker(&m_queueLock);
+    return qsizetype(m_queue.size() + m_hashQueue.size());
+}
+
+qsizetype BackendWorkers::queuedOthers() const
+{
+    QMutexLocker locker(&m_queueLock);
     return qsizetype(m_queue.size());
+}
+
+qsizetype BackendWorkers::queuedHashes(const QString &client) const
+{
+    QMutexLocker locker(&m_queueLock);
+    return std::count_if(m_hashQueue.begin(), m_hashQueue.end(), [&client](const Job &job) { return job.request.client == client; });
 }
 
 qint64 BackendWorkers::queuedBytes() const
@@ -124,38 +141,46 @@ void BackendWorkers::runQueued()
     // A task goes on while there is work it may take: a hash left waiting for a free slot is
     // taken by the task whose hash freed it.
     while (std::optional<Job> job = takeNext()) {
-        if (job->heldBack) {
-            if (const qint64 wait = signInWait(job->request); wait > 0) {
-                if (job->hashing)
-                    finishHashing();
-                job->heldBack(wait, std::move(job->request));
-                continue;
-            }
-        }
-        BackendService *service = takeService();
-        BackendResponse response = service->handle(job->request);
-        returnService(service);
+        serve(*job);
         if (job->hashing)
             finishHashing();
-        job->done(std::move(response));
     }
+}
+
+void BackendWorkers::serve(Job &job)
+{
+    if (!BackendService::bringBodyIntoMemory(job.request)) {
+        job.done(storageError(500, QStringLiteral("internal"), QStringLiteral("The request body could not be read back")));
+        return;
+    }
+    QString email;
+    if (job.heldBack) {
+        if (const qint64 wait = signInWait(job.request, &email); wait >= 0) {
+            job.heldBack(wait, email, std::move(job.request));
+            return;
+        }
+    }
+    BackendService *service = takeService();
+    BackendResponse response = service->handle(job.request);
+    returnService(service);
+    job.done(std::move(response));
 }
 
 std::optional<BackendWorkers::Job> BackendWorkers::takeNext()
 {
     QMutexLocker locker(&m_queueLock);
-    const bool hashingFull = m_hashing >= m_hashingLimit;
-    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-        if (it->hashing && hashingFull)
-            continue;
-        if (it->hashing)
-            m_peakHashing = qMax(m_peakHashing, ++m_hashing);
-        Job job = std::move(*it);
-        m_queuedBytes -= job.request.body.size();
-        m_queue.erase(it);
-        return job;
-    }
-    return std::nullopt;
+    // The older of the two queues' first requests goes first; a hash only while a hashing slot is free.
+    const bool mayHash = !m_hashQueue.empty() && m_hashing < m_hashingLimit;
+    const bool hashNext = mayHash && (m_queue.empty() || m_hashQueue.front().ticket < m_queue.front().ticket);
+    std::deque<Job> &queue = hashNext ? m_hashQueue : m_queue;
+    if (queue.empty())
+        return std::nullopt;
+    if (hashNext)
+        m_peakHashing = qMax(m_peakHashing, ++m_hashing);
+    Job job = std::move(queue.front());
+    queue.pop_front();
+    m_queuedBytes -= job.request.bodySize();
+    return job;
 }
 
 void BackendWorkers::finishHashing()

@@ -1,15 +1,20 @@
 // The backend's request workers: a few threads, each serving one request at a time through a
 // BackendService of its own (its own SQLite connection, so reads run side by side and SQLite
-// lets one writer in at a time). Requests wait in a queue of their own until a worker takes
-// them, so one whose client has left can be withdrawn unread; requests that hash a password
-// (sign-up, sign-in, password change) take at most half the workers, so the rest are always
-// free for everything else. A sign-in after repeated failures whose turn has not come is handed
-// back unserved with its wait (the worker reads its body to know the account). Answers and
-// waits are handed to callbacks on the worker thread.
+// lets one writer in at a time). Requests wait in a queue until a worker takes them, so one
+// whose client has left can be withdrawn unread; requests that hash a password (sign-up,
+// sign-in, password change) wait in a queue of their own and take at most half the workers, so
+// the rest, and the other queue, are always free for everything else. A sign-in after repeated
+// failures is handed back unserved with its wait and account (the worker reads its body to know
+// the account), so that only the server, which sees whether its client is still there, takes
+// its turn. A body the server kept in a file is read into
+// memory by the worker that serves it, unless its handler reads the file itself. Answers and
+// waits are handed to callbacks on the worker thread. Also holds the data folder's temporary
+// area for as long as it serves.
 #pragma once
 
 #include "BackendService.h"
 #include "HttpLimits.h"
+#include "TemporaryArea.h"
 
 #include <QMutex>
 #include <QThreadPool>
@@ -28,8 +33,12 @@ public:
     BackendWorkers(const QString &dataDir, const TableCatalogue &catalogue);
     ~BackendWorkers();
 
-    // Opens `count` connections; the first creates and migrates the database.
+    // Opens `count` connections; the first creates and migrates the database, then puts back
+    // what a crash left of storage writes.
     bool open(int count, QString *error);
+    // Where large bodies and answers are kept while they are read or sent.
+    QString temporaryFolder() const { return m_temporaryArea.path(); }
+    SignInThrottle &signInThrottle() { return *m_signInThrottle; }
     // The first connection, for work done before requests are served (demo investors).
     BackendService &first() { return *m_services.front(); }
     const TokenSigner &signer() const { return m_services.front()->context().signer(); }
@@ -40,18 +49,22 @@ public:
     void setServiceLimits(const HttpLimits &limits);
 
     using Answer = std::function<void(BackendResponse)>;
-    // A sign-in held back: how long it must wait for its turn, and the request to queue again.
-    using HeldBack = std::function<void(qint64 waitMs, BackendRequest request)>;
+    // A sign-in held back: how long it must wait for its turn, its account, and the request to
+    // queue again.
+    using HeldBack = std::function<void(qint64 waitMs, QString email, BackendRequest request)>;
 
-    // Queues a request; the ticket names it to withdraw(). A sign-in whose turn has not come
-    // goes to `heldBack` instead of `done`, its turn taken.
+    // Queues a request; the ticket names it to withdraw(). A sign-in for an account that takes
+    // turns goes to `heldBack` instead of `done`, to take its turn on the server's thread.
     Ticket submit(BackendRequest request, Answer done, HeldBack heldBack);
     // Queues a sign-in held back before, now that its turn has come.
     Ticket submitInTurn(BackendRequest request, Answer done);
     // Drops a request no worker has taken yet, unanswered; false when it is already taken.
     bool withdraw(Ticket ticket);
-    // Requests waiting for a worker, and the bytes of their bodies.
+    // Requests waiting for a worker (in both queues), those that hash no password, the hashing
+    // ones from one client address, and the bytes of all their bodies.
     qsizetype queuedCount() const;
+    qsizetype queuedOthers() const;
+    qsizetype queuedHashes(const QString &client) const;
     qint64 queuedBytes() const;
     // How many password hashes may run at once, and the most that ever did.
     int hashingLimit() const { return m_hashingLimit; }
@@ -76,8 +89,10 @@ private:
 
     Ticket enqueue(Job job);
     void runQueued();
-    // How long a sign-in must wait before it is checked (0: now), the throttle's turn taken.
-    qint64 signInWait(const BackendRequest &request);
+    void serve(Job &job);
+    // How long a sign-in must wait for its turn (0: it is due; -1: it needs none and is checked
+    // now), and its account.
+    qint64 signInWait(const BackendRequest &request, QString *email);
     std::optional<Job> takeNext();
     void finishHashing();
     BackendService *takeService();
@@ -89,8 +104,10 @@ private:
     std::shared_ptr<SignInThrottle> m_signInThrottle = std::make_shared<SignInThrottle>();
     QMutex m_idleLock;
     QList<BackendService *> m_idle;
+    TemporaryArea m_temporaryArea;
     mutable QMutex m_queueLock;
     std::deque<Job> m_queue;
+    std::deque<Job> m_hashQueue;
     qint64 m_queuedBytes = 0;
     Ticket m_lastTicket = 0;
     int m_hashingLimit = 1;

@@ -1,10 +1,12 @@
 #include "HttpConnection.h"
 
 #include "BackendHttpServer.h"
+#include "SpoolFile.h"
 
 #include <QTcpSocket>
 
 #include <cerrno>
+#include <chrono>
 
 #include <sys/socket.h>
 
@@ -13,6 +15,15 @@ namespace {
 // The socket stops taking bytes from the system beyond this until they are read, so a client
 // that sends while its request is served fills its own send buffer, not this process.
 constexpr qint64 SocketReadBuffer = 64 * 1024;
+// An answer's file is read this much at a time.
+constexpr qint64 SendChunkBytes = 64 * 1024;
+// The most of a body going to its file taken from the system in one turn of the event loop.
+constexpr qint64 DrainedPerTurn = 1024 * 1024;
+
+qint64 monotonicNsecs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 QByteArray reasonPhrase(int status)
 {
@@ -45,7 +56,7 @@ QByteArray reasonPhrase(int status)
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, BackendHttpServer &server)
-    : QObject(&server), m_socket(socket), m_server(server), m_reader(std::make_unique<HttpRequestReader>(server.limits()))
+    : QObject(&server), m_socket(socket), m_server(server), m_reader(newReader()), m_stepSince(monotonicNsecs())
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(SocketReadBuffer);
@@ -56,21 +67,46 @@ HttpConnection::HttpConnection(QTcpSocket *socket, BackendHttpServer &server)
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    m_stepSince.start();
     enterPhase(Phase::Idle);
 }
 
 HttpConnection::~HttpConnection() { m_server.forget(this); }
 
-qint64 HttpConnection::unsentBytes() const { return m_socket->bytesToWrite(); }
+std::unique_ptr<HttpRequestReader> HttpConnection::newReader() const
+{
+    return std::make_unique<HttpRequestReader>(m_server.limits(), m_server.bodyStore());
+}
+
+qint64 HttpConnection::nsecsAtStep() const { return monotonicNsecs() - m_stepSince; }
+
+qint64 HttpConnection::unsentBytes() const
+{
+    return m_socket->bytesToWrite() + (m_answerFile ? m_answerFile->size() - m_answerFileNext : 0);
+}
+
+HttpConnection::Unread HttpConnection::peekUnread() const
+{
+    char next = 0;
+    const ssize_t peeked = ::recv(int(m_socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked > 0)
+        return Unread::Bytes;
+    return peeked == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ? Unread::End : Unread::Nothing;
+}
 
 bool HttpConnection::clientHasGone() const
 {
     // The next request is not read while one is served, so what waits unread is either more of
     // it or the end of the stream.
-    char next = 0;
-    const ssize_t peeked = ::recv(int(m_socket->socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
-    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    return peekUnread() == Unread::End;
+}
+
+bool HttpConnection::hasUnreadRequest() const
+{
+    // Bytes the socket took before the connection was admitted, or that the event loop has not
+    // yet handed over, are read at its next turn.
+    if (m_phase != Phase::Idle && m_phase != Phase::Head)
+        return false;
+    return m_socket->bytesAvailable() > 0 || peekUnread() == Unread::Bytes;
 }
 
 void HttpConnection::close()
@@ -83,8 +119,13 @@ void HttpConnection::close()
 void HttpConnection::enterPhase(Phase phase)
 {
     // A body goes on with the request its head began; a phase entered again is the same step.
-    if (phase != m_phase && phase != Phase::Body)
-        m_stepSince.start();
+    if (phase != m_phase && phase != Phase::Body) {
+        m_stepSince = monotonicNsecs();
+        m_bytesAtStep = 0;
+        // Waiting for a request, or at its end, it may give its place to a newcomer at once.
+        if (phase == Phase::Idle || phase == Phase::Head || phase == Phase::Closing)
+            m_server.mayMakeRoom();
+    }
     m_phase = phase;
     const HttpLimits &limits = m_server.limits();
     switch (phase) {
@@ -107,6 +148,15 @@ void HttpConnection::enterPhase(Phase phase)
     }
 }
 
+void HttpConnection::credit(qint64 bytes)
+{
+    // Progress moves the step's start up to now, by as much as the bytes would take at the
+    // credited pace: a transfer at that pace or faster is as young as its last bytes.
+    constexpr qint64 NsecsPerSecond = 1000 * 1000 * 1000;
+    m_stepSince = qMin(monotonicNsecs(), m_stepSince + bytes * NsecsPerSecond / CreditedBytesPerSecond);
+    m_bytesAtStep += bytes;
+}
+
 void HttpConnection::onDeadline()
 {
     switch (m_phase) {
@@ -116,8 +166,13 @@ void HttpConnection::onDeadline()
         close();
         break;
     case Phase::Head:
-    case Phase::Body:
         refuse(408, QStringLiteral("The request was not received in time"));
+        break;
+    case Phase::Body:
+        if (m_waitsForRoom)
+            refuse(503, QStringLiteral("The server is busy; try again shortly"));
+        else
+            refuse(408, QStringLiteral("The request was not received in time"));
         break;
     case Phase::Serving:
         break;
@@ -126,10 +181,32 @@ void HttpConnection::onDeadline()
 
 void HttpConnection::readIncoming()
 {
-    if (m_phase == Phase::Serving || m_phase == Phase::Sending || m_phase == Phase::Closing)
+    // While a body waits for room, its bytes stay with the system, which slows the client down.
+    if (m_phase == Phase::Serving || m_phase == Phase::Sending || m_phase == Phase::Closing || m_waitsForRoom)
         return;
     m_incoming.append(m_socket->readAll());
     advance();
+    drainBodyToFile();
+}
+
+void HttpConnection::drainBodyToFile()
+{
+    // A body going to its file is taken as far as the system has it, a buffer at a time, each
+    // stored before the next is read: a large upload moves at the disk's pace however busy the
+    // server is, and holds no more memory. The end of the stream is left for the socket to see.
+    const int descriptor = int(m_socket->socketDescriptor());
+    for (qint64 drained = 0; drained < DrainedPerTurn;) {
+        if (m_phase != Phase::Body || m_waitsForRoom || !m_incoming.isEmpty() || !m_reader->request().bodyFile)
+            return;
+        QByteArray chunk(SocketReadBuffer, Qt::Uninitialized);
+        const ssize_t received = ::recv(descriptor, chunk.data(), size_t(chunk.size()), MSG_DONTWAIT);
+        if (received <= 0)
+            return;
+        chunk.truncate(received);
+        drained += received;
+        m_incoming = std::move(chunk);
+        advance();
+    }
 }
 
 void HttpConnection::advance()
@@ -140,16 +217,24 @@ void HttpConnection::advance()
                 return;
             enterPhase(Phase::Head);
         }
+        const bool readingBody = m_reader->state() == HttpRequestReader::State::Body;
+        const qsizetype before = m_incoming.size();
         m_reader->read(m_incoming);
+        if (readingBody)
+            credit(before - m_incoming.size());
         switch (m_reader->state()) {
         case HttpRequestReader::State::Head:
             return;
         case HttpRequestReader::State::HeadRead:
             admitHead();
-            if (m_phase == Phase::Closing)
+            if (m_phase != Phase::Head)
                 return;
             continue;
         case HttpRequestReader::State::Body:
+            if (m_reader->waitsForRoom()) {
+                waitForRoom();
+                return;
+            }
             // Every step of progress grants the body another full pause.
             enterPhase(Phase::Body);
             return;
@@ -169,7 +254,7 @@ void HttpConnection::admitHead()
     m_headOnly = m_reader->request().method == "HEAD";
     if (const auto refusal = m_server.refusalBeforeBody(m_reader->request())) {
         // The body, if any, is never read: the connection ends with the answer.
-        write(*refusal, true);
+        send(*refusal, nullptr, true);
         return;
     }
     if (m_reader->expectsContinue())
@@ -183,33 +268,93 @@ void HttpConnection::dispatch()
     BackendRequest request = m_reader->takeRequest();
     request.client = m_socket->peerAddress().toString();
     if (!m_server.serve(this, std::move(request)))
-        write(BackendHttpServer::queueFullAnswer(), true);
+        send(BackendHttpServer::queueFullAnswer(), nullptr, true);
 }
 
-void HttpConnection::answer(const BackendResponse &response)
+void HttpConnection::answer(const BackendResponse &response, std::shared_ptr<MemoryClaim> claim)
 {
-    if (m_phase != Phase::Serving)
-        return;
-    write(response, !m_keepAlive);
-    if (m_phase == Phase::Closing)
-        return;
-    m_reader = std::make_unique<HttpRequestReader>(m_server.limits());
-    if (m_socket->bytesToWrite() > 0)
-        enterPhase(Phase::Sending);
-    else
-        awaitNextRequest();
+    if (m_phase == Phase::Serving)
+        send(response, std::move(claim), !m_keepAlive);
 }
 
-void HttpConnection::onBytesWritten()
+void HttpConnection::send(const BackendResponse &response, std::shared_ptr<MemoryClaim> claim, bool closing)
+{
+    m_closeAfterAnswer = closing;
+    m_answerClaim = std::move(claim);
+    enterPhase(Phase::Sending);
+    const bool withBody = !m_headOnly;
+    m_socket->write(serialize(response, withBody, closing));
+    if (withBody && response.bodyFile) {
+        m_answerFile = response.bodyFile;
+        m_answerFileNext = 0;
+    }
+    sendMore();
+}
+
+void HttpConnection::sendMore()
+{
+    if (m_answerFile) {
+        // What the socket holds of the file counts against the memory budget like any answer.
+        constexpr qint64 Window = SendWindowBytes + SendChunkBytes;
+        if (!m_answerClaim)
+            m_answerClaim = std::make_shared<MemoryClaim>(m_server.memoryBudget());
+        if (m_answerClaim->bytes() < Window && !m_answerClaim->grow(Window - m_answerClaim->bytes())) {
+            waitForRoom();
+            return;
+        }
+        while (m_socket->bytesToWrite() < SendWindowBytes && m_answerFileNext < m_answerFile->size()) {
+            const QByteArray chunk = m_answerFile->read(m_answerFileNext, SendChunkBytes);
+            if (chunk.isEmpty()) {
+                // The rest of the answer cannot be read: its client must not take it for whole.
+                close();
+                return;
+            }
+            m_socket->write(chunk);
+            m_answerFileNext += chunk.size();
+        }
+        if (m_answerFileNext >= m_answerFile->size())
+            m_answerFile.reset();
+    }
+    if (!m_answerFile && m_socket->bytesToWrite() == 0)
+        answerSent();
+}
+
+void HttpConnection::onBytesWritten(qint64 bytes)
 {
     if (m_phase != Phase::Sending)
         return;
-    if (m_socket->bytesToWrite() > 0) {
-        // Every step of progress grants the client another full pause.
-        enterPhase(Phase::Sending);
+    credit(bytes);
+    // Every step of progress grants the client another full pause.
+    enterPhase(Phase::Sending);
+    if (!m_waitsForRoom)
+        sendMore();
+}
+
+void HttpConnection::answerSent()
+{
+    m_answerClaim.reset();
+    if (m_closeAfterAnswer) {
+        enterPhase(Phase::Closing);
+        m_socket->disconnectFromHost();
         return;
     }
+    m_reader = newReader();
     awaitNextRequest();
+}
+
+void HttpConnection::waitForRoom()
+{
+    m_waitsForRoom = true;
+    m_server.waitForRoom(this);
+}
+
+void HttpConnection::retryWithRoom()
+{
+    m_waitsForRoom = false;
+    if (m_phase == Phase::Sending)
+        sendMore();
+    else
+        readIncoming();
 }
 
 void HttpConnection::awaitNextRequest()
@@ -221,16 +366,7 @@ void HttpConnection::awaitNextRequest()
 
 void HttpConnection::refuse(int status, const QString &message)
 {
-    write(storageError(status, QString::fromLatin1(reasonPhrase(status)), message), true);
-}
-
-void HttpConnection::write(const BackendResponse &response, bool closing)
-{
-    m_socket->write(serialize(response, !m_headOnly, closing));
-    if (!closing)
-        return;
-    enterPhase(Phase::Closing);
-    m_socket->disconnectFromHost();
+    send(storageError(status, QString::fromLatin1(reasonPhrase(status)), message), nullptr, true);
 }
 
 QByteArray HttpConnection::serialize(const BackendResponse &response, bool withBody, bool closing)
@@ -238,7 +374,7 @@ QByteArray HttpConnection::serialize(const BackendResponse &response, bool withB
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(response.bodySize()) + "\r\n";
     // A file served back is never run as the page a browser guesses it to be.
     out += "X-Content-Type-Options: nosniff\r\n";
     if (closing)

@@ -1,7 +1,7 @@
 // What the backend's HTTP server allows one client and all of them: open connections, requests
-// waiting for a worker, the size of a request's head and body and of an answer, and how long a
-// connection may stay idle, take to send a request, take to read an answer or wait for a write,
-// and how long sign-ins wait after repeated failures.
+// waiting for a worker, the size of a request's head and body and of an answer, what it holds in
+// memory, and how long a connection may stay idle, take to send a request, take to read an answer
+// or wait for a write, and how long sign-ins wait after repeated failures.
 #pragma once
 
 #include <QtGlobal>
@@ -13,10 +13,25 @@ struct HttpLimits
     // request is answered 503 (a request finding the queue empty is taken whatever its size).
     int maxQueuedRequests = 100;
     qint64 maxQueuedBytes = 128 * 1024 * 1024;
+    // Requests that hash a password (sign-up, sign-in, password change) wait in a queue of their
+    // own, at most this many from one client address; beyond, such a request is answered 503.
+    int maxQueuedHashesPerPeer = 16;
     qint64 maxHeadBytes = 64 * 1024;
     qint64 maxBodyBytes = 51 * 1024 * 1024;
     // The largest answer a table read may build (storage objects are capped on upload).
     qint64 maxAnswerBytes = 32 * 1024 * 1024;
+    // All the bytes of bodies and answers held in memory at once: bodies being read or waiting
+    // to be served, answers not yet taken by the system. Past it, bodies are not read on until
+    // there is room, and answers wait in their files.
+    qint64 memoryBudgetBytes = 64 * 1024 * 1024;
+    // The largest body or answer held in memory; a larger one is kept in a file of the data
+    // folder's temporary area (a stored object is sent from its own file).
+    qint64 maxHeldBodyBytes = 256 * 1024;
+    // When the server is full, a transfer (an answer being sent, or a body of which 64 KB have
+    // arrived) makes room only once it has gone this long without progress; while only such
+    // connections could, a newcomer waits to be admitted, so a transfer whose client pauses for
+    // less is never cut however fast other clients come back.
+    int makeRoomAfterMs = 500;
     // A kept-alive connection that sends nothing for this long is closed.
     int idleTimeoutMs = 60 * 1000;
     // From the first byte of a request to the end of its head.

@@ -1,5 +1,7 @@
 #include "HttpRequestReader.h"
 
+#include "SpoolFile.h"
+
 #include <QUrl>
 
 namespace {
@@ -18,7 +20,7 @@ bool isTokenCharacter(char c)
         || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
 }
 
-bool isToken(const QByteArray &text)
+bool isToken(QByteArrayView text)
 {
     if (text.isEmpty())
         return false;
@@ -30,7 +32,7 @@ bool isToken(const QByteArray &text)
 }
 
 // A header value may hold visible characters, spaces, tabs and bytes of UTF-8, never CR, LF or NUL.
-bool isFieldValue(const QByteArray &value)
+bool isFieldValue(QByteArrayView value)
 {
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
@@ -40,7 +42,7 @@ bool isFieldValue(const QByteArray &value)
     return true;
 }
 
-bool isDigits(const QByteArray &text)
+bool isDigits(QByteArrayView text)
 {
     if (text.isEmpty() || text.size() > 18)
         return false;
@@ -69,6 +71,7 @@ void HttpRequestReader::fail(int status, const QString &why)
 
 void HttpRequestReader::read(QByteArray &incoming)
 {
+    m_waitsForRoom = false;
     if (m_state == State::Head)
         readHead(incoming);
     if (m_state == State::Body && !m_chunked)
@@ -91,10 +94,10 @@ void HttpRequestReader::readHead(QByteArray &incoming)
         if (next < incoming.size() && incoming.at(next) == '\r')
             ++next;
         if (next < incoming.size() && incoming.at(next) == '\n') {
-            const QByteArray head = incoming.left(end);
+            const bool parsed = parseHead(QByteArrayView(incoming).first(end));
             incoming.remove(0, next + 1);
             m_scanned = 0;
-            if (parseHead(head))
+            if (parsed)
                 m_state = State::HeadRead;
             return;
         }
@@ -107,35 +110,41 @@ void HttpRequestReader::readHead(QByteArray &incoming)
     m_scanned = qMax<qsizetype>(0, incoming.size() - 2);
 }
 
-bool HttpRequestReader::parseHead(const QByteArray &head)
+bool HttpRequestReader::parseHead(QByteArrayView head)
 {
-    QList<QByteArray> lines = head.split('\n');
-    for (QByteArray &line : lines) {
+    // Line by line in place: a head of thousands of short lines copies none of them.
+    bool requestLine = true;
+    for (qsizetype start = 0; start <= head.size();) {
+        qsizetype end = head.indexOf('\n', start);
+        if (end < 0)
+            end = head.size();
+        QByteArrayView line = head.sliced(start, end - start);
         if (line.endsWith('\r'))
             line.chop(1);
-    }
-    if (!parseRequestLine(lines.first()))
-        return false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (!parseHeaderLine(lines.at(i)))
+        if (!(requestLine ? parseRequestLine(line) : parseHeaderLine(line)))
             return false;
+        requestLine = false;
+        start = end + 1;
     }
     return parseFraming();
 }
 
-bool HttpRequestReader::parseRequestLine(const QByteArray &line)
+bool HttpRequestReader::parseRequestLine(QByteArrayView line)
 {
-    const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() != 3 || !parts.at(1).startsWith('/')
-        || (parts.at(2) != "HTTP/1.1" && parts.at(2) != "HTTP/1.0")) {
+    const qsizetype methodEnd = line.indexOf(' ');
+    const qsizetype targetEnd = methodEnd < 0 ? -1 : line.indexOf(' ', methodEnd + 1);
+    const QByteArrayView version = targetEnd < 0 ? QByteArrayView() : line.sliced(targetEnd + 1);
+    if (targetEnd < 0 || version.contains(' ') || line.at(methodEnd + 1) != '/'
+        || (version != "HTTP/1.1" && version != "HTTP/1.0")) {
         fail(400, QStringLiteral("The request line is malformed"));
         return false;
     }
-    if (!knownMethods().contains(parts.at(0))) {
+    const QByteArray method = line.first(methodEnd).toByteArray();
+    if (!knownMethods().contains(method)) {
         fail(501, QStringLiteral("The method is not supported"));
         return false;
     }
-    const QByteArray &target = parts.at(1);
+    const QByteArray target = line.sliced(methodEnd + 1, targetEnd - methodEnd - 1).toByteArray();
     for (const char c : target) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte >= 0x7f) {
@@ -143,8 +152,8 @@ bool HttpRequestReader::parseRequestLine(const QByteArray &line)
             return false;
         }
     }
-    m_request.method = parts.at(0);
-    m_keepAlive = parts.at(2) == "HTTP/1.1";
+    m_request.method = method;
+    m_keepAlive = version == "HTTP/1.1";
     const qsizetype question = target.indexOf('?');
     const QByteArray path = question < 0 ? target : target.left(question);
     m_request.path = QString::fromUtf8(QByteArray::fromPercentEncoding(path));
@@ -162,24 +171,29 @@ bool HttpRequestReader::parseRequestLine(const QByteArray &line)
     return true;
 }
 
-bool HttpRequestReader::parseHeaderLine(const QByteArray &line)
+bool HttpRequestReader::parseHeaderLine(QByteArrayView line)
 {
     const qsizetype colon = line.indexOf(':');
-    const QByteArray name = colon < 0 ? QByteArray() : line.left(colon).toLower();
-    const QByteArray value = colon < 0 ? QByteArray() : line.mid(colon + 1).trimmed();
+    const QByteArrayView name = colon < 0 ? QByteArrayView() : line.first(colon);
+    const QByteArrayView value = colon < 0 ? QByteArrayView() : line.sliced(colon + 1).trimmed();
     if (!isToken(name) || !isFieldValue(value)) {
         fail(400, QStringLiteral("A request header is malformed"));
         return false;
     }
-    // Repeated headers are joined as one list, as HTTP allows; each line is appended in place,
-    // so thousands of repeats cost no more than thousands of distinct names.
-    const auto existing = m_request.headers.find(name);
+    m_lowerName.resize(name.size());
+    char *lower = m_lowerName.data();
+    for (qsizetype i = 0; i < name.size(); ++i)
+        lower[i] = name.at(i) >= 'A' && name.at(i) <= 'Z' ? char(name.at(i) + ('a' - 'A')) : name.at(i);
+    // Repeated headers are joined as one list, as HTTP allows; each line is appended in place
+    // and a repeated name is looked up without a copy, so thousands of repeats cost less than
+    // as many distinct names.
+    const auto existing = m_request.headers.find(m_lowerName);
     if (existing == m_request.headers.end())
-        m_request.headers.insert(name, value);
-    else if (name == "content-length" && existing.value() != value) {
+        m_request.headers.insert(m_lowerName, value.toByteArray());
+    else if (m_lowerName == "content-length" && QByteArrayView(existing.value()) != value) {
         fail(400, QStringLiteral("The request has conflicting Content-Length headers"));
         return false;
-    } else if (name != "content-length")
+    } else if (m_lowerName != "content-length")
         existing.value().append(", ").append(value);
     return true;
 }
@@ -219,13 +233,68 @@ bool HttpRequestReader::parseFraming()
     return true;
 }
 
+void HttpRequestReader::readBody()
+{
+    if (!m_chunked && m_remaining == 0) {
+        m_state = State::Complete;
+        return;
+    }
+    m_state = State::Body;
+    m_request.bodyClaim = std::make_shared<MemoryClaim>(m_store.budget);
+    m_declaredLength = m_chunked ? 0 : m_remaining;
+    // A body announced larger than memory holds goes to its file from the first byte.
+    if (m_declaredLength > m_limits.maxHeldBodyBytes)
+        moveBodyToFile();
+}
+
+bool HttpRequestReader::moveBodyToFile()
+{
+    m_request.bodyFile = SpoolFile::create(m_store.spoolFolder);
+    if (!m_request.bodyFile || !m_request.bodyFile->append(m_request.body)) {
+        fail(503, QStringLiteral("The server could not keep the request body; try again shortly"));
+        return false;
+    }
+    m_request.body = QByteArray();
+    m_request.bodyClaim->releaseAll();
+    return true;
+}
+
+bool HttpRequestReader::claimFor(qint64 bytes)
+{
+    const qint64 more = bytes - m_request.bodyClaim->bytes();
+    if (more <= 0 || m_request.bodyClaim->grow(more))
+        return true;
+    m_waitsForRoom = true;
+    return false;
+}
+
+bool HttpRequestReader::appendBody(const char *data, qsizetype length)
+{
+    if (!m_request.bodyFile && m_request.body.size() + length > m_limits.maxHeldBodyBytes && !moveBodyToFile())
+        return false;
+    if (m_request.bodyFile) {
+        if (m_request.bodyFile->append(data, length))
+            return true;
+        fail(503, QStringLiteral("The server could not keep the request body; try again shortly"));
+        return false;
+    }
+    // A body of known length claims all of it at once; a chunked one as it grows.
+    if (!claimFor(m_chunked ? m_request.body.size() + length : m_declaredLength))
+        return false;
+    m_request.body.append(data, length);
+    return true;
+}
+
 void HttpRequestReader::readFixedBody(QByteArray &incoming)
 {
     const qsizetype taken = qsizetype(qMin<qint64>(m_remaining, incoming.size()));
-    if (taken == incoming.size() && m_request.body.isEmpty())
+    if (taken == incoming.size() && m_request.body.isEmpty() && !m_request.bodyFile) {
+        if (!claimFor(m_declaredLength))
+            return;
         m_request.body = std::exchange(incoming, QByteArray());
-    else {
-        m_request.body.append(incoming.constData(), taken);
+    } else {
+        if (!appendBody(incoming.constData(), taken))
+            return;
         incoming.remove(0, taken);
     }
     m_remaining -= taken;
@@ -241,9 +310,8 @@ void HttpRequestReader::readChunkedBody(QByteArray &incoming)
     while (m_state == State::Body) {
         if (m_chunkPart == ChunkPart::Data) {
             const qsizetype taken = qsizetype(qMin<qint64>(m_remaining, incoming.size() - at));
-            if (taken == 0)
+            if (taken == 0 || !appendBody(incoming.constData() + at, taken))
                 break;
-            m_request.body.append(incoming.constData() + at, taken);
             at += taken;
             m_remaining -= taken;
             if (m_remaining == 0)
@@ -288,7 +356,7 @@ bool HttpRequestReader::readChunkSize(const QByteArray &line)
         fail(400, QStringLiteral("A chunk size is malformed"));
         return false;
     }
-    if (qint64(m_request.body.size()) + bytes > m_limits.maxBodyBytes) {
+    if (m_request.bodySize() + bytes > m_limits.maxBodyBytes) {
         fail(413, QStringLiteral("The request body is too large"));
         return false;
     }

@@ -20,16 +20,35 @@ qint64 SignInThrottle::delayAfter(int failures) const
     return qMin(m_firstDelayMs << doublings, m_longestDelayMs);
 }
 
-qint64 SignInThrottle::reserveAttempt(const QString &email, const QString &client)
+qint64 SignInThrottle::waitForTurn(const QString &email, const QString &client)
 {
     QMutexLocker locker(&m_lock);
     const auto found = m_records.find(key(email, client));
     if (found == m_records.end() || found->failures < FreeFailures)
-        return 0;
+        return -1;
+    return qMax<qint64>(0, found->nextAttemptMs - m_clock.elapsed());
+}
+
+SignInThrottle::Turn SignInThrottle::takeTurn(const QString &email, const QString &client)
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_records.find(key(email, client));
+    if (found == m_records.end() || found->failures < FreeFailures)
+        return {};
     const qint64 now = m_clock.elapsed();
-    const qint64 turn = qMax(now, found->nextAttemptMs);
-    found->nextAttemptMs = turn + delayAfter(found->failures);
-    return turn - now;
+    if (now < found->nextAttemptMs)
+        return {found->nextAttemptMs - now, -1};
+    found->nextAttemptMs = now + delayAfter(found->failures);
+    return {0, found->nextAttemptMs};
+}
+
+void SignInThrottle::giveBackTurn(const QString &email, const QString &client, qint64 endsAtMs)
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_records.find(key(email, client));
+    // A failure or another turn since would have moved the next attempt on.
+    if (endsAtMs >= 0 && found != m_records.end() && found->nextAttemptMs == endsAtMs)
+        found->nextAttemptMs = endsAtMs - delayAfter(found->failures);
 }
 
 void SignInThrottle::recordFailure(const QString &email, const QString &client)

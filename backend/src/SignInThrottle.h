@@ -1,8 +1,11 @@
 // Slows down password guessing without locking anyone out: after a few failed sign-ins for one
 // account from one client, each further attempt waits before it is checked, for a delay that
-// doubles with each failure, and attempts sent side by side are spaced by that delay, so
-// sending many at once guesses no faster. The right password still signs in once its turn
-// comes. Shared by every worker thread and the server that holds the waiting attempts.
+// doubles with each failure, and attempts sent side by side take turns spaced by that delay, so
+// sending many at once guesses no faster. A turn is taken only for an attempt whose client is
+// still there, just before it is checked, and given back by one that goes unchecked after all,
+// so attempts whose clients went never push the next one back. The right password still signs
+// in once its turn comes. Shared by every worker thread and the server that holds the waiting
+// attempts.
 #pragma once
 
 #include <QElapsedTimer>
@@ -19,9 +22,22 @@ public:
 
     // The first delay and the longest one (defaults 1 s and 60 s).
     void setDelays(qint64 firstMs, qint64 longestMs);
-    // How long this attempt must wait before it is checked (0: now); the attempt takes its turn,
-    // so the next one for the account waits a delay longer.
-    qint64 reserveAttempt(const QString &email, const QString &client);
+    struct Turn
+    {
+        // How long the attempt must wait before it may ask again; 0: it may be checked now.
+        qint64 waitMs = 0;
+        // When the turn taken ends (to give it back), or -1 when the account needed none.
+        qint64 endsAtMs = -1;
+    };
+
+    // How long until the account's next turn (0: it is due), taking nothing; -1 while the
+    // account needs no turns.
+    qint64 waitForTurn(const QString &email, const QString &client);
+    // Takes the account's turn when it is due, so the next attempt waits a delay longer; else
+    // says how long until it is, taking nothing.
+    Turn takeTurn(const QString &email, const QString &client);
+    // Gives back a turn of an attempt that was not checked, unless another one was taken since.
+    void giveBackTurn(const QString &email, const QString &client, qint64 endsAtMs);
     void recordFailure(const QString &email, const QString &client);
     void recordSuccess(const QString &email, const QString &client);
 

@@ -1,6 +1,10 @@
 #include "StorageHandler.h"
 
+#include "CrashPoint.h"
 #include "PrivateFiles.h"
+#include "SpoolFile.h"
+#include "StorageJournal.h"
+#include "TemporaryArea.h"
 #include "ValueCodec.h"
 
 #include <QDir>
@@ -9,15 +13,38 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeDatabase>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryFile>
-
-#include <cstdio>
-
-#include <unistd.h>
 
 namespace {
+
+// The bytes the media type is guessed from when the upload names none.
+constexpr qint64 SniffedBytes = 64 * 1024;
+
+// Held from a storage write's row change through its file step, and by a download while it
+// reads a row and opens its file: file steps follow their commits in the order of the commits,
+// and a download never sees a row with the file of another upload. Taken only with the write
+// lock already held or not needed, so no holder ever waits for SQLite's lock.
+QMutex &fileStepLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// A storage write's commit is synced before its file step follows, so that after a power cut
+// no renamed file outlives the row it belongs to. Made outside the write's transaction.
+class SyncedCommits
+{
+public:
+    explicit SyncedCommits(SqliteDatabase &db) : m_db(db) { m_db.exec(QStringLiteral("PRAGMA synchronous=FULL")); }
+    ~SyncedCommits() { m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL")); }
+    SyncedCommits(const SyncedCommits &) = delete;
+    SyncedCommits &operator=(const SyncedCommits &) = delete;
+
+private:
+    SqliteDatabase &m_db;
+};
 
 BackendResponse notFound() { return storageError(404, QStringLiteral("not_found"), QStringLiteral("Object not found")); }
 
@@ -28,25 +55,7 @@ BackendResponse forbidden()
 
 BackendResponse bucketNotFound() { return storageError(400, QStringLiteral("not_found"), QStringLiteral("Bucket not found")); }
 
-// Writes an upload's bytes to a new file beside the stored objects, owner-only like every file of
-// the data folder and synced to the disk, so that the rename publishes whole bytes.
-bool stage(QTemporaryFile &file, const QByteArray &data)
-{
-    return PrivateFiles::makeFolder(QFileInfo(file.fileTemplate()).absolutePath()) && file.open()
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(data) == data.size()
-        && file.flush() && ::fdatasync(file.handle()) == 0;
-}
-
-// Renames a staged file over the object's path in one step (replacing an older object); the
-// staged file is no longer removed when it goes out of scope.
-bool moveIntoPlace(QTemporaryFile &staged, const QString &path)
-{
-    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath())
-        || std::rename(QFile::encodeName(staged.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
-    staged.setAutoRemove(false);
-    return true;
-}
+BackendResponse notStored() { return storageError(500, QStringLiteral("internal"), QStringLiteral("The object could not be stored")); }
 
 BackendResponse badPath() { return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key")); }
 
@@ -151,7 +160,7 @@ BackendResponse StorageHandler::handle(const BackendRequest &request, const QStr
         return storageError(401, QStringLiteral("Unauthorized"), failure);
     if (!Buckets.contains(bucket))
         return bucketNotFound();
-    if (request.body.size() > MaxObjectBytes)
+    if (request.bodySize() > MaxObjectBytes)
         return storageError(413, QStringLiteral("Payload too large"), QStringLiteral("The object exceeded the maximum allowed size"));
     if (!caller.isUser())
         return forbidden();
@@ -180,7 +189,25 @@ bool StorageHandler::ownsPath(const Caller &caller, const QString &name) const
 
 QString StorageHandler::filePath(const QString &bucket, const QString &name) const
 {
-    return QDir(m_context.dataDir()).filePath(QStringLiteral("storage/%1/%2").arg(bucket, name));
+    return StorageJournal::objectPath(m_context.dataDir(), bucket, name);
+}
+
+bool StorageHandler::readsBodyFromFile(const BackendRequest &request)
+{
+    static const QString prefix = QStringLiteral("/storage/v1/object/");
+    return (request.method == "POST" || request.method == "PUT") && request.path.startsWith(prefix)
+        && !QStringView(request.path).mid(prefix.size()).startsWith(QLatin1String("list/"))
+        && request.header("content-type").split(';').first().trimmed() != "multipart/form-data";
+}
+
+std::shared_ptr<SpoolFile> StorageHandler::stage(const BackendRequest &request, const QByteArray &data) const
+{
+    const QString area = TemporaryArea::pathIn(m_context.dataDir());
+    std::shared_ptr<SpoolFile> staged = request.bodyFile;
+    if (!staged && (!(staged = SpoolFile::create(area)) || !staged->append(data)))
+        return nullptr;
+    // Synced with its name, so that a commit never names a staged file a crash could lose.
+    return staged->sync() && StorageJournal::syncFolder(area) ? staged : nullptr;
 }
 
 BackendResponse StorageHandler::upload(const BackendRequest &request, const Caller &caller, const QString &bucket,
@@ -195,8 +222,10 @@ BackendResponse StorageHandler::upload(const BackendRequest &request, const Call
             return storageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("The form holds no file"));
         contentType = partType;
     }
-    if (contentType.isEmpty())
-        contentType = QMimeDatabase().mimeTypeForFileNameAndData(name, data).name().toUtf8();
+    if (contentType.isEmpty()) {
+        const QByteArray start = request.bodyFile ? request.bodyFile->read(0, SniffedBytes) : data;
+        contentType = QMimeDatabase().mimeTypeForFileNameAndData(name, start).name().toUtf8();
+    }
     contentType = acceptedMediaType(contentType);
     QByteArray cacheControl = request.header("cache-control");
     if (cacheControl.isEmpty())
@@ -212,42 +241,56 @@ BackendResponse StorageHandler::upload(const BackendRequest &request, const Call
     }
 
     // The bytes reach the disk before the write lock is taken, so other writers never wait for them.
-    QTemporaryFile staged(QDir(m_context.dataDir()).filePath(QStringLiteral("storage/.incoming/XXXXXX")));
-    if (!stage(staged, data))
-        return storageError(500, QStringLiteral("internal"), QStringLiteral("The object could not be stored"));
-
-    // The write lock claims the name: uploads take turns, so one name gets one file and the
-    // row that describes that file, and only the first of two uploads creates it.
-    SqliteTransaction transaction(m_context.db());
-    if (!transaction.isActive())
-        return storageError(500, QStringLiteral("internal"), m_context.db().lastError());
-    SqliteStatement existing = m_context.db().prepare(QStringLiteral("SELECT id FROM storage_objects WHERE bucket = ? AND name = ?"));
-    existing.bindAll({bucket, name});
-    const bool exists = existing.next();
-    if (exists && !upsert && request.method == "POST")
-        return storageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
-    if (!exists && request.method == "PUT" && !upsert)
-        return notFound();
-    if (const QString refusal = unstorableName(bucket, name); !refusal.isEmpty())
-        return storageError(409, QStringLiteral("InvalidKey"), refusal);
-
-    const QString id = exists ? existing.text(0) : ValueCodec::newUuid();
-    const QString now = ValueCodec::nowTimestamp();
-    SqliteStatement save = m_context.db().prepare(QStringLiteral(
-        "INSERT INTO storage_objects (bucket, name, id, owner, content_type, cache_control, size, created_at, updated_at)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (bucket, name) DO UPDATE SET content_type = excluded.content_type,"
-        " cache_control = excluded.cache_control, size = excluded.size, updated_at = excluded.updated_at"));
-    save.bindAll({bucket, name, id, caller.userId, QString::fromUtf8(contentType), QString::fromUtf8(cacheControl),
-                  qint64(data.size()), now, now});
-    if (!save.run())
-        return storageError(500, QStringLiteral("internal"), save.error());
-
-    // The file replaces the old one in one rename, just before the row that describes it commits.
+    const std::shared_ptr<SpoolFile> staged = stage(request, data);
+    if (!staged)
+        return notStored();
+    CrashPoint::reach("upload staged");
+    const QString stagedName = StorageJournal::stagedName(*staged);
     const QString path = filePath(bucket, name);
-    if (!moveIntoPlace(staged, path))
-        return storageError(500, QStringLiteral("internal"), QStringLiteral("The object could not be stored"));
-    if (!transaction.commit())
-        return storageError(500, QStringLiteral("internal"), m_context.db().lastError());
+    StorageJournal journal(m_context.db());
+    QString id;
+    {
+        SyncedCommits synced(m_context.db());
+        // The write lock claims the name: uploads take turns, so one name gets one file and the
+        // row that describes that file, and only the first of two uploads creates it.
+        SqliteTransaction transaction(m_context.db());
+        if (!transaction.isActive())
+            return storageError(500, QStringLiteral("internal"), m_context.db().lastError());
+        QMutexLocker stepping(&fileStepLock());
+        SqliteStatement existing = m_context.db().prepare(QStringLiteral("SELECT id FROM storage_objects WHERE bucket = ? AND name = ?"));
+        existing.bindAll({bucket, name});
+        const bool exists = existing.next();
+        if (exists && !upsert && request.method == "POST")
+            return storageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
+        if (!exists && request.method == "PUT" && !upsert)
+            return notFound();
+        if (const QString refusal = unstorableName(bucket, name); !refusal.isEmpty())
+            return storageError(409, QStringLiteral("InvalidKey"), refusal);
+        if (!PrivateFiles::makeFolder(QFileInfo(path).path()))
+            return notStored();
+
+        id = exists ? existing.text(0) : ValueCodec::newUuid();
+        const QString now = ValueCodec::nowTimestamp();
+        SqliteStatement save = m_context.db().prepare(QStringLiteral(
+            "INSERT INTO storage_objects (bucket, name, id, owner, content_type, cache_control, size, created_at, updated_at)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (bucket, name) DO UPDATE SET content_type = excluded.content_type,"
+            " cache_control = excluded.cache_control, size = excluded.size, updated_at = excluded.updated_at"));
+        save.bindAll({bucket, name, id, caller.userId, QString::fromUtf8(contentType), QString::fromUtf8(cacheControl),
+                      staged->size(), now, now});
+        if (!save.run())
+            return storageError(500, QStringLiteral("internal"), save.error());
+        if (!journal.note(bucket, name, stagedName) || !transaction.commit())
+            return storageError(500, QStringLiteral("internal"), m_context.db().lastError());
+        CrashPoint::reach("upload committed");
+        // The file replaces the old one in one rename, right after the row that describes it
+        // committed; should the rename fail, the next start puts the staged file in place.
+        if (!StorageJournal::place(path, *staged)) {
+            staged->keep();
+            return notStored();
+        }
+        CrashPoint::reach("upload placed");
+    }
+    journal.forget(bucket, name, stagedName);
     return BackendResponse::json(200, QJsonObject{{QStringLiteral("Key"), bucket + QLatin1Char('/') + name},
                                                   {QStringLiteral("Id"), id}});
 }
@@ -272,47 +315,88 @@ BackendResponse StorageHandler::download(const QString &bucket, const QString &n
     SqliteStatement find = m_context.db().prepare(
         QStringLiteral("SELECT content_type, cache_control FROM storage_objects WHERE bucket = ? AND name = ?"));
     find.bindAll({bucket, name});
-    QFile file(filePath(bucket, name));
-    if (!find.next() || !file.open(QIODevice::ReadOnly))
+    std::shared_ptr<SpoolFile> file;
+    {
+        QMutexLocker stepping(&fileStepLock());
+        if (find.next())
+            file = SpoolFile::openForReading(filePath(bucket, name));
+    }
+    if (!file)
         return notFound();
+    // Sent from the open file: its bytes stay those the row describes whatever replaces it.
     BackendResponse response;
-    response.body = file.readAll();
+    response.bodyFile = file;
     response.setHeader("Content-Type", acceptedMediaType(find.utf8(0)));
     response.setHeader("Cache-Control", find.utf8(1));
     return response;
 }
 
+std::optional<QStringList> StorageHandler::remove(const QString &bucket, const QStringList &names)
+{
+    StorageJournal journal(m_context.db());
+    QStringList removed;
+    QStringList filesGone;
+    {
+        SyncedCommits synced(m_context.db());
+        SqliteTransaction transaction(m_context.db());
+        if (!transaction.isActive())
+            return std::nullopt;
+        QMutexLocker stepping(&fileStepLock());
+        for (const QString &name : names) {
+            SqliteStatement drop = m_context.db().prepare(QStringLiteral("DELETE FROM storage_objects WHERE bucket = ? AND name = ?"));
+            drop.bindAll({bucket, name});
+            if (!drop.run())
+                return std::nullopt;
+            if (m_context.db().changes() > 0) {
+                if (!journal.note(bucket, name))
+                    return std::nullopt;
+                removed.append(name);
+            }
+        }
+        if (!transaction.commit())
+            return std::nullopt;
+        CrashPoint::reach("delete committed");
+        for (const QString &name : std::as_const(removed)) {
+            if (StorageJournal::remove(filePath(bucket, name)))
+                filesGone.append(name);
+        }
+        CrashPoint::reach("delete removed");
+    }
+    // A file that could not be removed keeps its note: the next start removes it.
+    for (const QString &name : std::as_const(filesGone))
+        journal.forget(bucket, name);
+    return removed;
+}
+
 BackendResponse StorageHandler::removeOne(const QString &bucket, const QString &name)
 {
-    SqliteStatement drop = m_context.db().prepare(QStringLiteral("DELETE FROM storage_objects WHERE bucket = ? AND name = ?"));
-    drop.bindAll({bucket, name});
-    if (!drop.run() || m_context.db().changes() == 0)
+    const std::optional<QStringList> removed = remove(bucket, {name});
+    if (!removed)
+        return storageError(500, QStringLiteral("internal"), m_context.db().lastError());
+    if (removed->isEmpty())
         return notFound();
-    QFile::remove(filePath(bucket, name));
     return BackendResponse::json(200, QJsonObject{{QStringLiteral("message"), QStringLiteral("Successfully deleted")}});
 }
 
 BackendResponse StorageHandler::removeMany(const BackendRequest &request, const Caller &caller, const QString &bucket)
 {
     const QJsonArray prefixes = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("prefixes")).toArray();
-    QJsonArray removed;
+    QStringList names;
     for (const QJsonValue &value : prefixes) {
         const QString name = value.toString();
         if (!isSafeObjectPath(name))
             return badPath();
         if (!ownsPath(caller, name))
             return forbidden();
+        names.append(name);
     }
-    for (const QJsonValue &value : prefixes) {
-        const QString name = value.toString();
-        SqliteStatement drop = m_context.db().prepare(QStringLiteral("DELETE FROM storage_objects WHERE bucket = ? AND name = ?"));
-        drop.bindAll({bucket, name});
-        if (drop.run() && m_context.db().changes() > 0) {
-            QFile::remove(filePath(bucket, name));
-            removed.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("bucket_id"), bucket}});
-        }
-    }
-    return BackendResponse::json(200, QJsonDocument(removed).toJson(QJsonDocument::Compact));
+    const std::optional<QStringList> removed = remove(bucket, names);
+    if (!removed)
+        return storageError(500, QStringLiteral("internal"), m_context.db().lastError());
+    QJsonArray entries;
+    for (const QString &name : *removed)
+        entries.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("bucket_id"), bucket}});
+    return BackendResponse::json(200, QJsonDocument(entries).toJson(QJsonDocument::Compact));
 }
 
 BackendResponse StorageHandler::list(const BackendRequest &request, const Caller &caller, const QString &bucket)

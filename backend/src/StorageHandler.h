@@ -7,6 +7,11 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
+class SpoolFile;
+
 class StorageHandler
 {
 public:
@@ -19,6 +24,9 @@ public:
 
     // `rest` is the path after "/storage/v1/object/".
     BackendResponse handle(const BackendRequest &request, const QString &rest);
+    // Whether the request is an upload whose bytes are stored as they came, so a body the
+    // server kept in a file becomes the object's file without being read into memory.
+    static bool readsBodyFromFile(const BackendRequest &request);
 
     // True for a relative object path without "..", ".", empty segments, backslashes or control characters.
     static bool isSafeObjectPath(const QString &path);
@@ -32,6 +40,11 @@ private:
     BackendResponse download(const QString &bucket, const QString &name);
     BackendResponse removeOne(const QString &bucket, const QString &name);
     BackendResponse removeMany(const BackendRequest &request, const Caller &caller, const QString &bucket);
+    // Removes the rows and files of those of the objects that exist, all or none; the names
+    // removed, or nothing when the removal failed.
+    std::optional<QStringList> remove(const QString &bucket, const QStringList &names);
+    // The file that holds the upload's bytes, on the disk: the body's own file, or a new one.
+    std::shared_ptr<SpoolFile> stage(const BackendRequest &request, const QByteArray &data) const;
     BackendResponse list(const BackendRequest &request, const Caller &caller, const QString &bucket);
 
     // Why the file system cannot hold the object under this name beside the objects already

@@ -1,10 +1,13 @@
 // What one client may make the server hold, and who gives way when the server is full: a client
-// that sends without reading is served one request at a time, the connection longest at its
-// present step makes room whatever it waits for, requests whose clients have left are dropped
-// unserved, requests beyond the queue's bounds (count or bytes) are turned away with 503,
-// sign-ins after repeated failures wait without a worker (a worker, not the server, reads whose
-// they are), and an upload is on the disk before it waits for the write lock. The server runs on
-// the test's thread, so the test decides when it works and looks at what it holds in between.
+// that sends without reading is served one request at a time and its large answer is sent from its
+// file, the connection longest at its present step makes room whatever it waits for, a transfer
+// that moves never does and a newcomer waits its turn rather than cut one, nor does a newcomer
+// whose request the server has not read yet, past the memory budget a body waits rather than grows,
+// requests whose clients have left are dropped unserved, requests beyond the queue's bounds (count
+// or bytes) are turned away with 503 while sign-ins wait in a queue of their own, sign-ins after
+// repeated failures wait without a worker (a worker, not the server, reads whose they are), and an
+// upload is on the disk, outside memory, before it waits for the write lock. The server runs on the
+// test's thread, so the test decides when it works and looks at what it holds in between.
 #include "BackendFixture.h"
 #include "BackendHttpServer.h"
 #include "BackendWorkers.h"
@@ -17,9 +20,13 @@
 #include <QDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 constexpr qsizetype LargeObjectBytes = 8 * 1024 * 1024;
+// Longer than any test takes: a transfer that moved at all is still moving within a test.
+constexpr int TransfersStillMoveMs = 60 * 60 * 1000;
 // How long a wait for the server's state may take: it ends as soon as the state is there, so the
 // time-out only has to outlast a sanitized build on a busy machine.
 constexpr int WaitMs = 30000;
@@ -76,6 +83,22 @@ protected:
         return QTest::qWaitFor([this] {
             workers->waitForDone();
             return server->unsentBytes() > 0;
+        }, WaitMs);
+    }
+
+    // Serves until an answer waits for a client that takes no more of it: what is unsent stays
+    // the same through ten looks, each after the server had a turn, where bytes on their way
+    // would have moved at every turn.
+    bool answerStalls()
+    {
+        constexpr int StillLooks = 10;
+        qint64 last = -1;
+        int still = 0;
+        return QTest::qWaitFor([&] {
+            workers->waitForDone();
+            const qint64 unsent = server->unsentBytes();
+            still = unsent > 0 && std::exchange(last, unsent) == unsent ? still + 1 : 0;
+            return still >= StillLooks;
         }, WaitMs);
     }
 
@@ -173,6 +196,7 @@ TEST_F(ConnectionLimitTest, AClientThatSendsWithoutReadingIsServedOneRequestAtAT
     EXPECT_TRUE(answerWaits()) << "the client reads nothing, so an answer waits";
     settle();
     EXPECT_LE(server->unsentBytes(), LargeObjectBytes + 1024) << "the next request waits until the answer has left";
+    EXPECT_LT(server->heldBytes(), LargeObjectBytes / 8) << "the answer is sent from its file, not held in memory";
 
     for (int i = 0; i < Pipelined; ++i) {
         const HttpAnswer answer = greedy.readAnswer();
@@ -185,6 +209,8 @@ TEST_F(ConnectionLimitTest, WhenFullTheConnectionLongestAtItsStepMakesRoomWhatev
 {
     HttpLimits limits;
     limits.maxConnections = 2;
+    // A stalled answer gives way at once, without the grace a transfer whose client paused has.
+    limits.makeRoomAfterMs = 0;
     start(2, limits);
     uploadLargeObject();
     const QByteArray getLarge = "GET " + largeObjectPath() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -205,7 +231,7 @@ TEST_F(ConnectionLimitTest, WhenFullTheConnectionLongestAtItsStepMakesRoomWhatev
              // Two answers, so that the system's buffers cannot take all of them.
              client.stopReading();
              client.sendWithoutWaiting(getLarge + getLarge);
-             ASSERT_TRUE(answerWaits());
+             ASSERT_TRUE(answerStalls());
          }},
     };
     for (const Case &test : cases) {
@@ -225,6 +251,176 @@ TEST_F(ConnectionLimitTest, WhenFullTheConnectionLongestAtItsStepMakesRoomWhatev
         later.send(request("GET", "/auth/v1/user"));
         EXPECT_EQ(later.readAnswer().status, 200) << test.label << ": the connection at a later step stays";
     }
+}
+
+TEST_F(ConnectionLimitTest, ATransferThatMovesNeverMakesRoomAndAnUnfinishedHeadAlwaysDoesFirst)
+{
+    HttpLimits limits;
+    limits.maxConnections = 2;
+    limits.makeRoomAfterMs = TransfersStillMoveMs;
+    start(2, limits);
+    // The upload stores the object the download then reads.
+    const QByteArray upload = largeObjectUpload();
+    const qsizetype uploadHead = upload.indexOf("\r\n\r\n") + 4;
+    constexpr qsizetype Step = 1024 * 1024;
+    struct Case
+    {
+        const char *label;
+        // What the connection does before and after the other connection is served.
+        std::function<void(RawHttpClient &)> before;
+        std::function<void(RawHttpClient &)> after;
+        bool makesRoom;
+        // What it does to finish, if it stays.
+        std::function<void(RawHttpClient &)> finish;
+    };
+    const QList<Case> cases = {
+        {"an upload still arriving", [&](RawHttpClient &client) { client.send(upload.left(uploadHead + Step)); },
+         [&](RawHttpClient &client) { client.send(upload.mid(uploadHead + Step, Step)); }, false,
+         [&](RawHttpClient &client) {
+             client.send(upload.mid(uploadHead + 2 * Step));
+             EXPECT_EQ(client.readAnswer().status, 200) << "the upload arrived whole";
+         }},
+        {"a download still being read",
+         [this](RawHttpClient &client) {
+             client.stopReading();
+             client.sendWithoutWaiting("GET " + largeObjectPath() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+             ASSERT_TRUE(answerStalls());
+         },
+         [](RawHttpClient &client) {
+             ASSERT_TRUE(client.receive(Step));
+             client.stopReading();
+         },
+         false,
+         [](RawHttpClient &client) {
+             const HttpAnswer answer = client.readAnswer();
+             EXPECT_EQ(answer.status, 200);
+             EXPECT_EQ(answer.body, QByteArray(LargeObjectBytes, 'o')) << "the download arrived whole";
+         }},
+        {"a head begun after the other was served", [](RawHttpClient &) {},
+         [](RawHttpClient &client) { client.send("GET /auth/v1/user HTTP/1.1\r\nHo"); }, true, {}},
+    };
+    for (const Case &test : cases) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; }, WaitMs)) << test.label;
+        RawHttpClient connection(server->serverPort());
+        ASSERT_NO_FATAL_FAILURE(test.before(connection)) << test.label;
+        settle();
+        RawHttpClient other(server->serverPort());
+        other.send(request("GET", "/auth/v1/user"));
+        ASSERT_EQ(other.readAnswer().status, 200) << test.label;
+        ASSERT_NO_FATAL_FAILURE(test.after(connection)) << test.label;
+        settle();
+
+        RawHttpClient newcomer(server->serverPort());
+        newcomer.send(request("GET", "/auth/v1/user"));
+        EXPECT_EQ(newcomer.readAnswer().status, 200) << test.label;
+        RawHttpClient &leaving = test.makesRoom ? connection : other;
+        EXPECT_TRUE(leaving.waitForClose()) << test.label << ": " << (test.makesRoom ? "the head" : "the idle connection") << " gave way";
+        if (test.finish)
+            test.finish(connection);
+    }
+}
+
+TEST_F(ConnectionLimitTest, WhenOnlyMovingTransfersAreOpenANewcomerWaitsForOneToEnd)
+{
+    HttpLimits limits;
+    limits.maxConnections = 1;
+    limits.makeRoomAfterMs = TransfersStillMoveMs;
+    start(2, limits);
+    const QByteArray upload = largeObjectUpload();
+    const qsizetype half = upload.size() / 2;
+    RawHttpClient uploader(server->serverPort());
+    uploader.send(upload.left(half));
+    settle();
+
+    RawHttpClient newcomer(server->serverPort());
+    newcomer.send(request("GET", "/auth/v1/user"));
+    settle();
+    EXPECT_FALSE(newcomer.hasReceived()) << "the newcomer is neither served nor refused while the transfer moves";
+    EXPECT_TRUE(uploader.isConnected());
+
+    uploader.send(upload.mid(half));
+    EXPECT_EQ(uploader.readAnswer().status, 200);
+    EXPECT_EQ(newcomer.readAnswer().status, 200) << "once the transfer ended, its connection made room";
+    EXPECT_TRUE(uploader.waitForClose());
+}
+
+// Newcomers that arrive together are admitted one after the other before the server reads any
+// of them: the first, admitted to the last free place, looks idle when the second needs room,
+// though its request is already there.
+TEST_F(ConnectionLimitTest, ANewcomerWhoseRequestIsNotReadYetNeverMakesRoomForTheNextOne)
+{
+    HttpLimits limits;
+    limits.maxConnections = 1;
+    start(2, limits);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; }, WaitMs));
+    RawHttpClient first(server->serverPort(), request("GET", "/auth/v1/user"));
+    RawHttpClient second(server->serverPort(), request("GET", "/auth/v1/user"));
+    EXPECT_EQ(first.readAnswer().status, 200) << "the first newcomer is served, not cut for the second";
+    const int secondStatus = second.readAnswer().status;
+    EXPECT_TRUE(secondStatus == 200 || secondStatus == 503)
+        << "the second is served once the first made room, or told to come back while a worker had the first: " << secondStatus;
+}
+
+TEST_F(ConnectionLimitTest, PastTheMemoryBudgetABodyWaitsRatherThanGrows)
+{
+    HttpLimits limits;
+    limits.memoryBudgetBytes = 300 * 1024;
+    start(2, limits);
+    const QByteArray first = insert(QByteArray(200 * 1024, 'a'));
+    const QByteArray second = insert(QByteArray(200 * 1024, 'b'));
+    RawHttpClient holding(server->serverPort());
+    holding.send(first.chopped(1));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->heldBytes() > 200 * 1024; }, WaitMs)) << "the first body is held in memory";
+    RawHttpClient waiting(server->serverPort());
+    waiting.send(second);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server->waitingForRoom() == 1; }, WaitMs)) << "the second body waits for room";
+    EXPECT_LE(server->heldBytes(), limits.memoryBudgetBytes);
+    EXPECT_EQ(server->requestsInProgress(), 0);
+
+    holding.send(first.right(1));
+    EXPECT_EQ(holding.readAnswer().status, 201);
+    EXPECT_EQ(waiting.readAnswer().status, 201) << "the second body was read once the first let its room go";
+    EXPECT_EQ(rowsWritten(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldBytes() == 0; }, WaitMs)) << "what was held is given back";
+}
+
+TEST_F(ConnectionLimitTest, SignInsWaitInAQueueOfTheirOwnAndNeverTakeThePlacesOfReads)
+{
+    HttpLimits limits;
+    limits.maxQueuedRequests = 2;
+    limits.maxQueuedHashesPerPeer = 2;
+    start(1, limits);
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    RawHttpClient writer(server->serverPort());
+    writer.send(insert("occupies the worker"));
+    ASSERT_TRUE(oneRequestWithTheWorkers());
+
+    std::vector<std::unique_ptr<RawHttpClient>> signIns;
+    for (int i = 0; i < 2; ++i) {
+        signIns.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+        signIns.back()->send(signIn("new-" + QByteArray::number(i) + "@example.com", "a guess"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 2; }, WaitMs));
+    RawHttpClient beyond(server->serverPort());
+    beyond.send(signIn("beyond@example.com", "a guess"));
+    const HttpAnswer refused = beyond.readAnswer();
+    EXPECT_EQ(refused.status, 503) << "the client's sign-ins beyond its bound are turned away";
+    EXPECT_EQ(refused.header("Retry-After"), "1");
+
+    std::vector<std::unique_ptr<RawHttpClient>> reads;
+    for (int i = 0; i < 2; ++i) {
+        reads.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+        reads.back()->send(request("GET", "/rest/v1/outreach_sequences"));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return workers->queuedOthers() == 2; }, WaitMs)) << "the reads have places of their own";
+
+    lock.rollback();
+    EXPECT_EQ(writer.readAnswer().status, 201);
+    for (const auto &read : reads)
+        EXPECT_EQ(read->readAnswer().status, 200);
+    for (const auto &attempt : signIns)
+        EXPECT_EQ(attempt->readAnswer().status, 400);
 }
 
 TEST_F(ConnectionLimitTest, WhenEveryRequestIsWithTheWorkersANewcomerIsTurnedAway)
@@ -352,6 +548,7 @@ TEST_F(ConnectionLimitTest, AnUploadIsOnTheDiskBeforeItWaitsForTheWriteLock)
     EXPECT_TRUE(QTest::qWaitFor([&staging] { return stagedBytes(staging) == LargeObjectBytes; }, WaitMs))
         << "while another writer holds the lock, the upload's bytes are already written";
     EXPECT_EQ(server->requestsInProgress(), 1);
+    EXPECT_EQ(server->heldBytes(), 0) << "the body went to its file as it arrived";
 
     lock.rollback();
     EXPECT_EQ(uploader.readAnswer().status, 200);

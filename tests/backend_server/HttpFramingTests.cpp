@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <ctime>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -191,13 +193,15 @@ TEST_F(HttpFramingTest, ConnectionsBeyondTheCapMakeRoom)
 TEST(HttpRequestReaderTest, RepeatedHeaderLinesJoinInOrder)
 {
     HttpLimits limits;
+    QTemporaryDir spool;
+    const HttpRequestReader::BodyStore store{std::make_shared<MemoryBudget>(limits.memoryBudgetBytes), spool.path()};
     const QList<QPair<const char *, QByteArray>> cases = {
         {"thousands of repeats", "X-Tag: t\r\n"},
         {"repeats with bare line ends", "X-Tag: t\n"},
     };
     for (const auto &[label, line] : cases) {
         QByteArray head = "GET / HTTP/1.1\r\nX-Tag: first\r\n" + line.repeated(5000) + "X-Tag: last\r\n\r\n";
-        HttpRequestReader reader(limits);
+        HttpRequestReader reader(limits, store);
         reader.read(head);
         ASSERT_EQ(reader.state(), HttpRequestReader::State::HeadRead) << label << ' ' << reader.failure().toStdString();
         const QList<QByteArray> values = reader.request().header("x-tag").split(',');
@@ -206,10 +210,49 @@ TEST(HttpRequestReaderTest, RepeatedHeaderLinesJoinInOrder)
         EXPECT_EQ(values.last().trimmed(), "last") << label;
     }
     QByteArray conflicting = "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n";
-    HttpRequestReader reader(limits);
+    HttpRequestReader reader(limits, store);
     reader.read(conflicting);
     EXPECT_EQ(reader.state(), HttpRequestReader::State::Failed);
     EXPECT_EQ(reader.failureStatus(), 400);
+}
+
+// A head of thousands of repeats of one short line, as large as a head may be, costs no more
+// than a head of as many bytes of distinct lines (each of which the server keeps), so repeating
+// a header cannot make the server's thread spend longer on a head than any other head would.
+TEST(HttpRequestReaderTest, RepeatedHeaderLinesCostNoMoreThanDistinctOnes)
+{
+    HttpLimits limits;
+    QTemporaryDir spool;
+    const HttpRequestReader::BodyStore store{std::make_shared<MemoryBudget>(limits.memoryBudgetBytes), spool.path()};
+    const QByteArray requestLine = "GET /rest/v1/angel_investors HTTP/1.1\r\n";
+    const QByteArray repeated = requestLine + QByteArray("a: t\r\n").repeated(10800);
+    QByteArray distinct = requestLine;
+    for (int i = 0; distinct.size() < repeated.size(); ++i)
+        distinct += "x" + QByteArray::number(i) + ": t\r\n";
+    ASSERT_LE(qMax(repeated.size(), distinct.size()) + 2, limits.maxHeadBytes);
+    // The quickest of several reads of each, in this thread's processor time: what the work
+    // costs, without the time a busy machine gives other processes in the middle of a read.
+    const auto threadCpuNsecs = [] {
+        timespec spent{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+        return qint64(spent.tv_sec) * 1000 * 1000 * 1000 + spent.tv_nsec;
+    };
+    const auto quickestRead = [&](const QByteArray &head) {
+        qint64 quickest = std::numeric_limits<qint64>::max();
+        for (int round = 0; round < 7; ++round) {
+            QByteArray bytes = head + "\r\n";
+            HttpRequestReader reader(limits, store);
+            const qint64 start = threadCpuNsecs();
+            reader.read(bytes);
+            quickest = qMin(quickest, threadCpuNsecs() - start);
+            EXPECT_EQ(reader.state(), HttpRequestReader::State::HeadRead) << reader.failure().toStdString();
+        }
+        return quickest;
+    };
+    const qint64 distinctNsecs = quickestRead(distinct);
+    const qint64 repeatedNsecs = quickestRead(repeated);
+    EXPECT_LE(repeatedNsecs, distinctNsecs) << "10,800 repeated lines took " << repeatedNsecs / 1000 << " µs, "
+                                            << distinct.count('\n') - 1 << " distinct ones " << distinctNsecs / 1000 << " µs";
 }
 
 namespace {

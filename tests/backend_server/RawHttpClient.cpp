@@ -12,10 +12,19 @@ RawHttpClient::RawHttpClient(quint16 port)
                                                      && m_socket.state() != QAbstractSocket::HostLookupState; }, 10000));
 }
 
-void RawHttpClient::send(const QByteArray &bytes)
+RawHttpClient::RawHttpClient(quint16 port, const QByteArray &bytes)
+{
+    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    if (m_socket.waitForConnected(10000)) {
+        m_socket.write(bytes);
+        static_cast<void>(m_socket.waitForBytesWritten(10000));
+    }
+}
+
+void RawHttpClient::send(const QByteArray &bytes, int waitMs)
 {
     m_socket.write(bytes);
-    static_cast<void>(QTest::qWaitFor([this] { return m_socket.bytesToWrite() == 0 || !isConnected(); }, 10000));
+    static_cast<void>(QTest::qWaitFor([this] { return m_socket.bytesToWrite() == 0 || !isConnected(); }, waitMs));
 }
 
 bool RawHttpClient::readMore(const QDeadlineTimer &deadline)
@@ -55,6 +64,16 @@ HttpAnswer RawHttpClient::readAnswer(int waitMs)
     answer.body = m_buffer.mid(headEnd + 4, length);
     m_buffer.remove(0, headEnd + 4 + length);
     return answer;
+}
+
+bool RawHttpClient::receive(qint64 bytes, int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    while (m_buffer.size() < bytes) {
+        if (!readMore(deadline))
+            return false;
+    }
+    return true;
 }
 
 bool RawHttpClient::waitForClose(int waitMs)

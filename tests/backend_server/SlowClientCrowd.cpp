@@ -9,6 +9,10 @@ namespace {
 constexpr const char *SentProperty = "slowClientSent";
 // Whether an answer has begun to arrive on a socket whose answers are left unread.
 constexpr const char *AnswerBegunProperty = "slowClientAnswerBegun";
+// Whether a client keeping a sign-in in flight has sent its first one.
+constexpr const char *SendingProperty = "slowClientSending";
+// The bytes of answers a client keeping a sign-in in flight has received and not yet passed.
+constexpr const char *ReceivedProperty = "slowClientReceived";
 // Ticks after which every client has sent a step of its own since it connected.
 constexpr int SettlingTicks = 3;
 
@@ -81,6 +85,35 @@ void SlowClientCrowd::onConnected(QTcpSocket *socket)
         });
         socket->write(m_request + m_request);
     }
+    if (m_shape == Shape::SignInsInFlight) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onSignInAnswer(socket); });
+        socket->write(nextSignIn());
+        if (!socket->property(SendingProperty).toBool()) {
+            socket->setProperty(SendingProperty, true);
+            m_inPlace = ++m_clientsSending >= m_count;
+        }
+    }
+}
+
+QByteArray SlowClientCrowd::nextSignIn()
+{
+    return QByteArray(m_request).replace("{number}", QByteArray::number(m_signInsSent++ % 100000000).rightJustified(8, '0'));
+}
+
+void SlowClientCrowd::onSignInAnswer(QTcpSocket *socket)
+{
+    QByteArray received = socket->property(ReceivedProperty).toByteArray() + socket->readAll();
+    // Every answer names its length; the next sign-in goes once one has arrived whole.
+    for (qsizetype headEnd = received.indexOf("\r\n\r\n"); headEnd >= 0; headEnd = received.indexOf("\r\n\r\n")) {
+        static const QByteArray lengthName = "Content-Length: ";
+        const qsizetype at = received.indexOf(lengthName);
+        const qsizetype length = at < 0 || at > headEnd ? 0 : received.mid(at + lengthName.size(), 12).split('\r').first().toLongLong();
+        if (received.size() < headEnd + 4 + length)
+            break;
+        received.remove(0, headEnd + 4 + length);
+        socket->write(nextSignIn());
+    }
+    socket->setProperty(ReceivedProperty, received);
 }
 
 void SlowClientCrowd::onClosed(QTcpSocket *socket)
@@ -102,6 +135,7 @@ void SlowClientCrowd::tick()
         sendSignIns();
         return;
     case Shape::UnreadAnswers:
+    case Shape::SignInsInFlight:
         return;
     case Shape::TricklingHeads:
     case Shape::TricklingBodies:
@@ -133,11 +167,9 @@ void SlowClientCrowd::trickleOn(QTcpSocket *socket)
 void SlowClientCrowd::sendSignIns()
 {
     // All of them at once; each sign-in's client sends it and goes without waiting for the answer.
-    for (; m_signInsSent < m_count; ++m_signInsSent) {
-        // Three digits in place of the three characters of "{n}": the body keeps its length.
-        const QByteArray number = QByteArray::number(m_signInsSent % 1000).rightJustified(3, '0');
+    while (m_signInsSent < m_count) {
         auto *socket = new QTcpSocket(this);
-        connect(socket, &QTcpSocket::connected, socket, [socket, request = QByteArray(m_request).replace("{n}", number)] {
+        connect(socket, &QTcpSocket::connected, socket, [socket, request = nextSignIn()] {
             socket->write(request);
             socket->disconnectFromHost();
         });

@@ -1,18 +1,21 @@
 // The real server, as a client meets it: the dorizozo-backend tool serving a temporary folder,
 // crowded by more slow clients than it keeps connections (heads or bodies that trickle in,
-// answers nobody reads, sign-ins whose clients went), while a well-behaved client reads one row
-// again and again on new connections: every read is answered within a second. The table runs
-// against this build's server and, when DORIZOZO_RELEASE_BACKEND names one, against a release
-// build's too (a sanitized server is slower and hides timing faults).
+// answers nobody reads, sign-ins whose clients went, sign-ins kept in flight), while a
+// well-behaved client goes on with its own work: one-row reads on new connections, each
+// answered within a second; a 20 MB upload and a 20 MB download, each arriving whole; the
+// owner's right password after attempts for the account whose clients went, signed in within
+// two seconds. And what the server holds: connections holding large bodies and connections not
+// reading large answers grow it by no more than its memory budget. Every case runs against this
+// build's server and, when DORIZOZO_RELEASE_BACKEND names one, against a release build's too.
 #include "BackendFixture.h"
+#include "HttpLimits.h"
 #include "RawHttpClient.h"
+#include "ServerProcess.h"
 #include "SlowClientCrowd.h"
-#include "support/TestPaths.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -22,69 +25,43 @@ namespace {
 // More than the server's 128 connections, by enough that the clients it closes keep coming back.
 constexpr int CrowdSize = 200;
 constexpr int AbandonedSignIns = 500;
+// More sign-ins in flight than the server keeps connections.
+constexpr int SignInsInFlight = 130;
+// Attempts for the owner's account sent and abandoned after five wrong guesses.
+constexpr int AbandonedOwnerAttempts = 40;
 constexpr int CrowdTickMs = 25;
 constexpr int Reads = 10;
 constexpr qint64 ReadDeadlineMs = 1000;
+constexpr qint64 OwnerSignInDeadlineMs = 2000;
 constexpr qsizetype UnreadObjectBytes = 512 * 1024;
+constexpr qsizetype LargeTransferBytes = 20 * 1024 * 1024;
+// A large transfer has no deadline but this one, which only a server that stalls it reaches.
+constexpr int LargeTransferWaitMs = 120000;
+constexpr auto Owner = "reader@example.com";
+constexpr auto OwnersPassword = "a long passphrase";
 
-// A dorizozo-backend serving a temporary folder on a free port; stopped when it goes.
-class ServerProcess
+// A sanitized server keeps freed memory aside to catch uses after free. The password hasher's
+// 64 MB blocks, freed at every sign-in, make it recycle that memory under a lock every thread
+// waits for, stalling the whole server for seconds, which a release build never does; and what
+// it keeps aside would count as held. So the server keeps none: it still catches every other fault.
+QProcessEnvironment withoutQuarantine()
 {
-public:
-    explicit ServerProcess(const QString &program)
-    {
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(program, {QStringLiteral("serve"), QStringLiteral("--data"), m_dir.path()});
-    }
-    ~ServerProcess()
-    {
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
+    const QString options = qEnvironmentVariable("ASAN_OPTIONS");
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), options + (options.isEmpty() ? "" : ":") + QStringLiteral("quarantine_size_mb=0"));
+    return environment;
+}
 
-    // Waits for the address and key the server prints once it listens.
-    bool waitUntilListening()
-    {
-        static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)\\n"
-                                                                 "Anonymous key: (\\S+)\\n"));
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 120000 && m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(1000);
-            m_output += m_process.readAllStandardOutput();
-            const QRegularExpressionMatch match = listening.match(QString::fromUtf8(m_output));
-            if (match.hasMatch()) {
-                port = quint16(match.captured(1).toUInt());
-                anonKey = match.captured(2).toLatin1();
-                return true;
-            }
-        }
-        return false;
-    }
-
-    quint16 port = 0;
-    QByteArray anonKey;
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QByteArray m_output;
-};
-
-struct ServerBuild
+// Bytes that do not repeat at any short period, so a transfer cut or put together wrongly shows.
+const QByteArray &largeContent()
 {
-    const char *label;
-    QString program;
-};
-
-// This build's server, and a release build's when DORIZOZO_RELEASE_BACKEND names its tool.
-QList<ServerBuild> serverBuilds()
-{
-    QList<ServerBuild> builds = {{"this build", testing_support::backendToolPath()}};
-    const QString release = qEnvironmentVariable("DORIZOZO_RELEASE_BACKEND");
-    if (!release.isEmpty())
-        builds.append({"release build", release});
-    return builds;
+    static const QByteArray content = [] {
+        QByteArray bytes(LargeTransferBytes, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7 + i / 251) & 0xff);
+        return bytes;
+    }();
+    return content;
 }
 
 } // namespace
@@ -92,11 +69,14 @@ QList<ServerBuild> serverBuilds()
 class SlowClientTest : public ::testing::Test
 {
 protected:
+    // What the well-behaved client does beside a crowd.
+    enum class Work { ReadsUploadAndDownload, OwnerSignsIn };
+
     // Sends a request on a new connection and reads its answer.
     HttpAnswer exchange(const QByteArray &bytes, int waitMs = 20000)
     {
         RawHttpClient client(server->port);
-        client.send(bytes);
+        client.send(bytes, waitMs);
         return client.readAnswer(waitMs);
     }
 
@@ -114,17 +94,30 @@ protected:
         return head(method, path, bearer) + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     }
 
-    // Signs up the well-behaved client and stores the object whose answers the crowd leaves unread.
-    void prepare()
+    QByteArray signIn(const QByteArray &email, const QByteArray &password) const
     {
-        const HttpAnswer signedUp = exchange(withBody(
-            "POST", "/auth/v1/signup", R"({"email":"reader@example.com","password":"a long passphrase"})"));
-        ASSERT_EQ(signedUp.status, 200) << signedUp.body.toStdString();
-        token = signedUp.object().value("access_token").toString().toLatin1();
-        const QByteArray userId = signedUp.object().value("user").toObject().value("id").toString().toLatin1();
+        return withBody("POST", "/auth/v1/token?grant_type=password", R"({"email":")" + email + R"(","password":")" + password + "\"}");
+    }
+
+    // Starts the server on the build's folder; the first start signs the well-behaved client up
+    // and stores the object whose answers the crowd leaves unread, later ones sign it in.
+    void startServer(const ServerBuild &build)
+    {
+        server.reset();
+        server = std::make_unique<ServerProcess>(build.program, dataDir.path(), withoutQuarantine());
+        ASSERT_TRUE(server->waitUntilListening()) << build.label;
+        HttpAnswer session = exchange(signIn(Owner, OwnersPassword));
+        if (session.status != 200) {
+            session = exchange(withBody("POST", "/auth/v1/signup", QByteArray(R"({"email":")") + Owner + R"(","password":")" + OwnersPassword + "\"}"));
+            ASSERT_EQ(session.status, 200) << session.body.toStdString();
+        }
+        token = session.object().value("access_token").toString().toLatin1();
+        const QByteArray userId = session.object().value("user").toObject().value("id").toString().toLatin1();
         publicObject = "/storage/v1/object/public/investor-profile-pictures/" + userId + "/large.bin";
+        largeObject = "/storage/v1/object/pitch-decks/" + userId + "/transfer.bin";
         const HttpAnswer stored = exchange(withBody("POST", "/storage/v1/object/investor-profile-pictures/" + userId + "/large.bin",
-                                                    QByteArray(UnreadObjectBytes, 'u'), token));
+                                                    QByteArray(UnreadObjectBytes, 'u'), token)
+                                               .replace("\r\n\r\n", "\r\nx-upsert: true\r\n\r\n"));
         ASSERT_EQ(stored.status, 200) << stored.body.toStdString();
     }
 
@@ -151,50 +144,133 @@ protected:
         return times;
     }
 
+    // A 20 MB upload, then its download: each must arrive whole however long the crowd makes it take.
+    void uploadAndDownload(const std::string &label)
+    {
+        const HttpAnswer uploaded = exchange(withBody("POST", largeObject, largeContent(), token)
+                                                 .replace("\r\n\r\n", "\r\nx-upsert: true\r\n\r\n"),
+                                             LargeTransferWaitMs);
+        EXPECT_EQ(uploaded.status, 200) << label << ": the upload was cut off " << uploaded.body.toStdString();
+        const HttpAnswer downloaded = exchange(head("GET", largeObject, token) + "\r\n", LargeTransferWaitMs);
+        EXPECT_EQ(downloaded.status, 200) << label << ": the download was cut off";
+        EXPECT_TRUE(downloaded.body == largeContent()) << label << ": " << downloaded.body.size() << " bytes arrived";
+    }
+
+    // Five wrong guesses, so the owner's next attempts wait their turn.
+    void guessWrongFiveTimes()
+    {
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(exchange(signIn(Owner, "guess-" + QByteArray::number(i))).status, 400) << i;
+    }
+
+    void ownerSignsIn(const std::string &label)
+    {
+        QElapsedTimer took;
+        took.start();
+        const HttpAnswer answer = exchange(signIn(Owner, OwnersPassword), 60000);
+        EXPECT_EQ(answer.status, 200) << label << ": " << answer.body.toStdString();
+        EXPECT_LT(took.elapsed(), OwnerSignInDeadlineMs) << label << ": the owner's right password waited";
+    }
+
+    QTemporaryDir dataDir;
     std::unique_ptr<ServerProcess> server;
     QByteArray token;
     QByteArray publicObject;
+    QByteArray largeObject;
 };
 
-TEST_F(SlowClientTest, AWellBehavedClientIsAnsweredWithinASecondWhateverSlowClientsHold)
+TEST_F(SlowClientTest, AWellBehavedClientsWorkGoesOnWhateverSlowClientsHold)
 {
     struct Case
     {
         const char *label;
         SlowClientCrowd::Shape shape;
         int count;
-        // Built once the server runs and the reader has signed up.
+        // Built once the server runs and the reader has signed in.
         std::function<QByteArray()> request;
+        Work work;
     };
     const QList<Case> cases = {
         {"heads trickling in", SlowClientCrowd::Shape::TricklingHeads, CrowdSize,
-         [this] { return head("GET", "/rest/v1/angel_investors") + "X-Padding: "; }},
+         [this] { return head("GET", "/rest/v1/angel_investors") + "X-Padding: "; }, Work::ReadsUploadAndDownload},
         {"bodies trickling in", SlowClientCrowd::Shape::TricklingBodies, CrowdSize,
          [this] {
              return head("POST", "/rest/v1/outreach_sequences") + "Content-Type: application/json\r\nContent-Length: 1000000\r\n\r\n";
-         }},
+         },
+         Work::ReadsUploadAndDownload},
         {"answers nobody reads", SlowClientCrowd::Shape::UnreadAnswers, CrowdSize,
-         [this] { return "GET " + publicObject + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }},
+         [this] { return "GET " + publicObject + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }, Work::ReadsUploadAndDownload},
+        // Every address a new one ({number}: the sign-in's number), so none waits for the throttle.
         {"sign-ins whose clients went", SlowClientCrowd::Shape::AbandonedSignIns, AbandonedSignIns,
-         [this] {
-             // Every address a new one ({n}: the sign-in's number), so none waits for the throttle.
-             return withBody("POST", "/auth/v1/token?grant_type=password",
-                             R"({"email":"gone-{n}@example.com","password":"a wrong guess"})");
-         }},
+         [this] { return signIn("gone-{number}@example.com", "a wrong guess"); }, Work::ReadsUploadAndDownload},
+        {"sign-ins kept in flight", SlowClientCrowd::Shape::SignInsInFlight, SignInsInFlight,
+         [this] { return signIn("busy-{number}@example.com", "a wrong guess"); }, Work::ReadsUploadAndDownload},
+        {"attempts for the owner's account whose clients went", SlowClientCrowd::Shape::AbandonedSignIns,
+         AbandonedOwnerAttempts, [this] { return signIn(Owner, "a wrong guess"); }, Work::OwnerSignsIn},
     };
     for (const ServerBuild &build : serverBuilds()) {
         ASSERT_TRUE(QFileInfo(build.program).isExecutable()) << build.label << ": no server at " << build.program.toStdString();
         for (const Case &test : cases) {
-            server = std::make_unique<ServerProcess>(build.program);
-            ASSERT_TRUE(server->waitUntilListening()) << build.label;
-            ASSERT_NO_FATAL_FAILURE(prepare()) << build.label;
+            const std::string label = std::string(build.label) + ", " + test.label;
+            ASSERT_NO_FATAL_FAILURE(startServer(build)) << label;
+            if (test.work == Work::OwnerSignsIn) {
+                ASSERT_NO_FATAL_FAILURE(guessWrongFiveTimes()) << label;
+            }
             SlowClientCrowd crowd(test.shape, server->port, test.count, test.request());
             crowd.start(CrowdTickMs);
-            ASSERT_TRUE(QTest::qWaitFor([&crowd] { return crowd.isInPlace(); }, 30000)) << build.label << ", " << test.label;
+            ASSERT_TRUE(QTest::qWaitFor([&crowd] { return crowd.isInPlace(); }, 30000)) << label;
+            if (test.work == Work::OwnerSignsIn) {
+                ownerSignsIn(label);
+                continue;
+            }
             bool allInTime = false;
             const QStringList times = readTimes(&allInTime);
-            EXPECT_TRUE(allInTime) << build.label << ", " << test.label << ": reads took " << times.join(", ").toStdString()
+            EXPECT_TRUE(allInTime) << label << ": reads took " << times.join(", ").toStdString()
                                    << " ms; the crowd reconnected " << crowd.reconnects() << " times";
+            uploadAndDownload(label);
         }
+    }
+}
+
+TEST_F(SlowClientTest, LargeBodiesAndUnreadAnswersGrowTheServerByNoMoreThanItsMemoryBudget)
+{
+    constexpr int Holders = 8;
+    const qint64 budget = HttpLimits().memoryBudgetBytes;
+    const QDir incoming(QDir(dataDir.path()).filePath(QStringLiteral("storage/.incoming")));
+    for (const ServerBuild &build : serverBuilds()) {
+        ASSERT_NO_FATAL_FAILURE(startServer(build)) << build.label;
+        // Once through both ways first, so that what a transfer allocates at all is in place.
+        uploadAndDownload(build.label);
+        const qint64 before = server->residentBytes();
+        ASSERT_GT(before, 0) << build.label;
+
+        // Every body but its last byte; the server keeps what arrives in its temporary area.
+        std::vector<std::unique_ptr<RawHttpClient>> holders;
+        const QByteArray upload = withBody("POST", largeObject, largeContent(), token).chopped(1);
+        for (int i = 0; i < Holders; ++i) {
+            holders.push_back(std::make_unique<RawHttpClient>(server->port));
+            holders.back()->sendWithoutWaiting(upload);
+        }
+        const auto spooled = [&incoming] {
+            qint64 total = 0;
+            for (const QFileInfo &file : incoming.entryInfoList(QDir::Files))
+                total += file.size();
+            return total;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spooled() == Holders * (LargeTransferBytes - 1); }, LargeTransferWaitMs))
+            << build.label << ": the server took " << spooled() << " bytes of the bodies";
+        // Answers nobody reads, begun on every connection.
+        std::vector<std::unique_ptr<RawHttpClient>> stalled;
+        for (int i = 0; i < Holders; ++i) {
+            stalled.push_back(std::make_unique<RawHttpClient>(server->port));
+            stalled.back()->stopReading();
+            stalled.back()->sendWithoutWaiting(head("GET", largeObject, token) + "\r\n");
+        }
+        for (const auto &client : stalled)
+            EXPECT_TRUE(QTest::qWaitFor([&client] { return client->hasReceived(); }, LargeTransferWaitMs)) << build.label;
+
+        const qint64 grown = server->residentBytes() - before;
+        EXPECT_LE(grown, budget) << build.label << ": the server grew by " << grown / (1024 * 1024) << " MB while "
+                                 << Holders << " clients held 20 MB bodies and " << Holders << " left 20 MB answers unread";
     }
 }

@@ -1,6 +1,7 @@
 // Writes that meet another writer's lock: the server's writers take turns, and one that waited
 // its whole allowance is answered 503 with Retry-After, having stored nothing, whatever kind of
-// write it was; the same write succeeds once the lock is free.
+// write it was; the same write succeeds once the lock is free. Only SQLite's busy result code
+// makes a failure such a 503, never a message that reads like one.
 #include "BackendFixture.h"
 #include "SqliteDatabase.h"
 
@@ -49,5 +50,35 @@ TEST_F(WriteLimitTest, AWriteThatOutwaitsItsTurnIsAnswered503AndStoresNothing)
     for (const Case &test : cases) {
         const HttpAnswer stored = send(test.method, test.path, test.body, {}, &user);
         EXPECT_EQ(stored.status, test.statusOnceFree) << test.label << ' ' << stored.body.toStdString();
+    }
+}
+
+// Failures that read like a busy database but are not: only SQLite's result code says a write
+// outwaited its turn, so these stay the faults they are, where a look at the text would answer
+// 503 and have the client try again for ever.
+TEST_F(WriteLimitTest, OnlySqlitesBusyCodeMakesAFailureA503)
+{
+    struct Case
+    {
+        const char *label;
+        QString table;
+        QByteArray path;
+        QByteArray body;
+    };
+    const QList<Case> cases = {
+        {"insert", QStringLiteral("outreach_sequences"), "/rest/v1/outreach_sequences", R"({"sequence_order":1,"message_title":"Hello"})"},
+        {"upload", QStringLiteral("storage_objects"), "/storage/v1/object/pitch-decks/" + user.id.toLatin1() + "/deck.pdf", "%PDF-1 deck"},
+    };
+    SqliteDatabase other;
+    ASSERT_TRUE(other.open(QDir(dataDir()).filePath("backend.sqlite")));
+    for (const QString &message : {QStringLiteral("database is locked"), QStringLiteral("database is busy"), QStringLiteral("SQLITE_BUSY")}) {
+        for (const Case &test : cases) {
+            ASSERT_TRUE(other.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse BEFORE INSERT ON %1"
+                                                  " BEGIN SELECT RAISE(ABORT, '%2'); END")
+                                       .arg(test.table, message)));
+            const HttpAnswer failed = send("POST", QString::fromLatin1(test.path), test.body, {}, &user);
+            EXPECT_EQ(failed.status, 500) << test.label << ", \"" << message.toStdString() << "\": " << failed.body.toStdString();
+            EXPECT_TRUE(failed.header("Retry-After").isEmpty()) << test.label;
+        }
     }
 }

@@ -1,0 +1,68 @@
+#include "ServerProcess.h"
+
+#include "support/TestPaths.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+ServerProcess::ServerProcess(const QString &program, const QString &dataDir, const QProcessEnvironment &environment)
+{
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.insert(environment);
+    m_process.setProcessEnvironment(all);
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(program, {QStringLiteral("serve"), QStringLiteral("--data"), dataDir});
+}
+
+ServerProcess::~ServerProcess()
+{
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
+bool ServerProcess::waitUntilListening()
+{
+    static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)\\n"
+                                                             "Anonymous key: (\\S+)\\n"));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 120000 && m_process.state() != QProcess::NotRunning) {
+        m_process.waitForReadyRead(1000);
+        m_output += m_process.readAllStandardOutput();
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(m_output));
+        if (match.hasMatch()) {
+            port = quint16(match.captured(1).toUInt());
+            anonKey = match.captured(2).toLatin1();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ServerProcess::waitUntilKilled()
+{
+    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(60000);
+    return ended && m_process.exitStatus() == QProcess::CrashExit;
+}
+
+qint64 ServerProcess::residentBytes() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+QList<ServerBuild> serverBuilds()
+{
+    QList<ServerBuild> builds = {{"this build", testing_support::backendToolPath()}};
+    const QString release = qEnvironmentVariable("DORIZOZO_RELEASE_BACKEND");
+    if (!release.isEmpty())
+        builds.append({"release build", release});
+    return builds;
+}
