@@ -400,6 +400,11 @@ TEST(BackendClientStoppedServer, AStoppedServerGivesANetworkError)
     BackendClient client(backend.url(), backend.anonKey());
     client.setSessionFilePath(dir.filePath(QStringLiteral("session.json")));
     ASSERT_TRUE(runTask(client.from(QStringLiteral("angel_investors")).select().limit(1).execute()));
+    // Once the server has gone, the network layer can leave a request waiting on a connection
+    // that never answers (a retry after its connection broke, racing that connection's close, or
+    // reaching another program that took the freed port); the client's own time-out is what ends
+    // it then, in words. It is kept well within the bounds below.
+    client.setRequestTimeout(3s);
 
     auto pending = client.storage().upload(QStringLiteral("pitch-decks"), QStringLiteral("u/x.bin"), QByteArray(4 * 1024 * 1024, 'x'));
     auto query = client.from(QStringLiteral("angel_investors")).select().execute();
@@ -415,6 +420,9 @@ TEST(BackendClientStoppedServer, AStoppedServerGivesANetworkError)
     }
     if (!select->ok()) {
         EXPECT_EQ(select->error().kind, BackendError::Kind::Network);
+        EXPECT_FALSE(select->error().description().isEmpty()) << "the failure is said in words";
     }
-    EXPECT_EQ(errorOf(runTask(client.from(QStringLiteral("angel_investors")).select().execute(), 10s)).kind, BackendError::Kind::Network);
+    const BackendError after = errorOf(runTask(client.from(QStringLiteral("angel_investors")).select().execute(), 10s));
+    EXPECT_EQ(after.kind, BackendError::Kind::Network);
+    EXPECT_FALSE(after.description().isEmpty()) << "the failure is said in words";
 }

@@ -9,6 +9,8 @@
 #include "services/matching/MatchingConsole.h"
 #include "support/RunTask.h"
 
+#include <QTimer>
+
 #include <functional>
 
 namespace {
@@ -57,16 +59,31 @@ protected:
 
 TEST_F(TimeoutMonitorTest, RestartsARunThatIsTwoMinutesOld)
 {
+    struct Tick
+    {
+        double seconds;
+        int restartsAfter;
+        const char *why;
+    };
+    // Nothing arms the monitor again: the old run is still winding down after the restart.
+    const QList<Tick> ticks = {
+        {119.9, 0, "a run just under two minutes old goes on"},
+        {120.0, 1, "two minutes old: restarted"},
+        {130.0, 1, "a check while the run winds down is no second restart"},
+        {239.9, 1, "the restart gave the run its full time afresh"},
+        {240.0, 2, "a wind-down stuck as long times out in turn"},
+    };
     startRun();
-    tickAt(119.9);
-    EXPECT_EQ(restarts, 0);
-    tickAt(120.0);
-    EXPECT_EQ(restarts, 1);
+    for (const Tick &tick : ticks) {
+        tickAt(tick.seconds);
+        EXPECT_EQ(restarts, tick.restartsAfter) << tick.why;
+        EXPECT_EQ(engine.restartCount(), tick.restartsAfter) << tick.why;
+    }
+    EXPECT_EQ(engine.matchingStartTime(), runStart.addSecs(240)) << "the last restart's time";
     EXPECT_EQ(engine.matchingStatus(), QStringLiteral("Restarting matching process..."));
     EXPECT_EQ(engine.matchingProgress(), 0.0);
     EXPECT_TRUE(engine.isRunningMatching()) << "the callers own the running flag";
     EXPECT_TRUE(engine.isTimeoutMonitorArmed());
-    EXPECT_EQ(engine.matchingStartTime(), runStart);
     EXPECT_TRUE(console.contains(QStringLiteral("⚠️ Matching process timed out after 120 seconds")));
     EXPECT_TRUE(console.contains(QStringLiteral("🔄 Restarting matching process due to timeout")));
 }
@@ -121,11 +138,26 @@ TEST_F(TimeoutMonitorTest, TheTimerTicksWhileArmed)
     startRun();
     engine.startTimeoutTimer(); // arming an armed monitor keeps one timer
     EXPECT_TRUE(engine.isTimeoutMonitorArmed());
-    Clock::setFixedNow(runStart.addSecs(121));
-    // Nothing re-arms the monitor: every tick, 10 s apart (scaled), restarts, up to the limit.
+    int ticks = 0;
+    QObject tickCounter;
+    for (QTimer *timer : engine.findChildren<QTimer *>())
+        QObject::connect(timer, &QTimer::timeout, &tickCounter, [&ticks] { ++ticks; });
+    // Nothing re-arms the monitor: its own ticks, 10 s apart (scaled), restart the run once each
+    // time it is two minutes past its last start, up to the limit.
+    for (int restart = 1; restart <= LLMMatchingService::maxRestarts; ++restart) {
+        SCOPED_TRACE(restart);
+        Clock::setFixedNow(runStart.addSecs(121 * restart));
+        ASSERT_TRUE(waitFor([&] { return restarts == restart; }));
+        const int ticksAtRestart = ticks;
+        ASSERT_TRUE(waitFor([&] { return ticks >= ticksAtRestart + 3; }));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(restarts, restart) << "ticks while the run winds down restart nothing";
+    }
+    Clock::setFixedNow(runStart.addSecs(121 * (LLMMatchingService::maxRestarts + 1)));
     ASSERT_TRUE(waitFor([&] { return !engine.isTimeoutMonitorArmed(); }));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(restarts, LLMMatchingService::maxRestarts);
+    EXPECT_TRUE(engine.hasGivenUpAfterTimeouts());
 }
 
 using RestartCancellationTest = MatchingFixture;

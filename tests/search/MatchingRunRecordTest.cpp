@@ -236,7 +236,8 @@ TEST_F(MatchingRunRecordTest, ASecondMatchingRunDoesNotStartWhileOneGoesOn)
 // again then ends as failed, saying the AI service did not answer in time.
 TEST_F(MatchingRunRecordTest, APageRunTheTimeOutMonitorGivesUpEndsFailedInWords)
 {
-    // The monitor's own checks come 100 ms apart.
+    // The monitor's own checks come 100 ms apart: those that come while a restarted run winds
+    // down, however long it takes, must not count as restarts of their own.
     DelayScale::setFactor(0.01);
     startNextCase();
     addCaseInvestors(1);
@@ -247,14 +248,10 @@ TEST_F(MatchingRunRecordTest, APageRunTheTimeOutMonitorGivesUpEndsFailedInWords)
         auto done = std::make_shared<bool>(false);
         start(RunKind::PageReanalysis, context(), done);
         ASSERT_TRUE(waitFor([&] { return center.runOf(RunKind::PageReanalysis) && engine->analysesTotal() == 1; }));
-        const QDateTime timedOut = now.addSecs(LLMMatchingService::matchingTimeout.count() + 1);
-        Clock::setFixedNow(timedOut);
-        engine->handleMatchingTimeout();
-        // The run's own checks, while it winds down, see it young again: on a loaded machine
-        // the wind-down outlasts a check, which would count as a restart of its own.
+        now = now.addSecs(LLMMatchingService::matchingTimeout.count() + 1);
         Clock::setFixedNow(now);
+        engine->handleMatchingTimeout();
         ASSERT_TRUE(waitFor([&] { return *done; }));
-        now = timedOut;
     }
     Clock::setFixedNow(std::nullopt);
     EXPECT_TRUE(center.runs().isEmpty());

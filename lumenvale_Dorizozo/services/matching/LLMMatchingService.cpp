@@ -241,8 +241,10 @@ void LLMMatchingService::startTimeoutTimer()
     if (!m_lastRestartTime || m_lastRestartTime->msecsTo(now) >= std::chrono::milliseconds(matchingTimeout).count())
         m_restartCount = 0;
     m_matchingStartTime = now;
-    if (m_timeoutTimer)
+    if (m_timeoutTimer) {
+        m_timeoutTimer->stop();
         m_timeoutTimer->deleteLater();
+    }
     m_timeoutTimer = new QTimer(this);
     connect(m_timeoutTimer, &QTimer::timeout, this, &LLMMatchingService::handleMatchingTimeout);
     m_timeoutTimer->start(std::max(DelayScale::scaled(timeoutCheckInterval), std::chrono::milliseconds(1)));
@@ -278,6 +280,9 @@ void LLMMatchingService::handleMatchingTimeout()
     }
     ++m_restartCount;
     m_lastRestartTime = Clock::now();
+    // The restarted run has its full time from here: the checks that come while the old one
+    // winds down must not count it as timed out again.
+    m_matchingStartTime = m_lastRestartTime;
     restartMatching();
 }
 
