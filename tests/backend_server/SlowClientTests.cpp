@@ -32,7 +32,10 @@ constexpr int AbandonedOwnerAttempts = 40;
 constexpr int CrowdTickMs = 25;
 constexpr int Reads = 10;
 constexpr qint64 ReadDeadlineMs = 1000;
-constexpr qint64 OwnerSignInDeadlineMs = 2000;
+// The throttle's first delay (1 s) and the sign-in's own password hashing, which a sanitized
+// server on two busy cores can take more than a second for. An attempt whose client went and kept
+// its turn would push the owner back a whole delay each: 40 s for the 40 of the crowd.
+constexpr qint64 OwnerSignInDeadlineMs = 5000;
 constexpr qsizetype UnreadObjectBytes = 512 * 1024;
 constexpr qsizetype LargeTransferBytes = 20 * 1024 * 1024;
 // A large transfer has no deadline but this one, which only a server that stalls it reaches.
