@@ -31,7 +31,9 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -91,6 +93,8 @@ protected:
         std::function<void(DeckAndInboxRunNavigationTest &)> fail;
         // The screen come back to has loaded what it shows.
         std::function<bool(DeckAndInboxRunNavigationTest &)> settled;
+        // The founder reads the shown screen again without starting anything; the end's words stay.
+        std::function<void(DeckAndInboxRunNavigationTest &)> readAgain;
     };
 
     void SetUp() override
@@ -150,7 +154,7 @@ protected:
              [](DeckAndInboxRunNavigationTest &t) {
                  return !SlideLabelingOverlay::shared().isVisible() && t.founderRow().value(QStringLiteral("pitch_deck_analysis")).isNull();
              },
-             {}, {}, {}},
+             {}, {}, {}, {}},
             {"deck review run again from the results panel", RunKind::DeckReview, &DeckAndInboxRunNavigationTest::startReanalysis,
              [](DeckAndInboxRunNavigationTest &t) {
                  // The founder's row, and the review it keeps, are there again.
@@ -191,7 +195,8 @@ protected:
              [](DeckAndInboxRunNavigationTest &t) {
                  PitchDeckAnalysisOverlay &panel = PitchDeckAnalysisOverlay::shared();
                  return panel.isVisible() && t.visible(&panel, QStringLiteral("reanalyzeButton"));
-             }},
+             },
+             {}},
             {"inbox draft agent", RunKind::InboxAgents, &DeckAndInboxRunNavigationTest::startInboxAgent,
              [](DeckAndInboxRunNavigationTest &t) { t.open(inboxRow); },
              [](DeckAndInboxRunNavigationTest &t) {
@@ -212,7 +217,7 @@ protected:
                             == u"Draft Responses ended with an error; the log viewer has the details.";
              },
              [](DeckAndInboxRunNavigationTest &t) { t.releaseAgent(1); },
-             &DeckAndInboxRunNavigationTest::inboxSynced},
+             &DeckAndInboxRunNavigationTest::inboxSynced, {}},
             {"inbox AI response of one conversation", RunKind::InboxAgents, &DeckAndInboxRunNavigationTest::startConversationDraft,
              [](DeckAndInboxRunNavigationTest &t) { t.open(inboxRow); },
              {}, {}, {},
@@ -221,7 +226,7 @@ protected:
                      == u"The AI response to Jane Doe could not be written; the log viewer has the details.";
              },
              [](DeckAndInboxRunNavigationTest &t) { t.releaseAgent(1); },
-             &DeckAndInboxRunNavigationTest::inboxSynced},
+             &DeckAndInboxRunNavigationTest::inboxSynced, &DeckAndInboxRunNavigationTest::clickConversationAgain},
         };
     }
 
@@ -287,7 +292,8 @@ protected:
     // which the held script writes until the test lets it end.
     static void startConversationDraft(DeckAndInboxRunNavigationTest &t)
     {
-        const QString chatId = QStringLiteral("chat-jane-doe");
+        // Conversation ids are unique across accounts, and the backend outlives a test.
+        const QString chatId = QStringLiteral("chat-jane-doe-") + UuidText::random().toString(QUuid::Id128);
         t.insertRow(QStringLiteral("chat_threads"), {{"id", chatId}});
         t.insertRow(QStringLiteral("chat_participants"), {{"chat_id", chatId}, {"profile_name", "Ada Quill"}, {"profile_link", "https://www.linkedin.com/in/ada-quill"}});
         t.insertRow(QStringLiteral("chat_participants"), {{"chat_id", chatId}, {"profile_name", "Jane Doe"}, {"profile_link", "https://www.linkedin.com/in/jane-doe"}});
@@ -303,6 +309,19 @@ protected:
             << t.labelText(screen, QStringLiteral("inboxStatusLine")).toStdString();
         t.click(screen, QStringLiteral("aiResponseButton"));
         ASSERT_TRUE(waitFor([] { return RunCenter::shared().runOf(RunKind::InboxAgents) != nullptr; }, 30s));
+    }
+
+    // The founder clicks the one conversation in the list; its lines load again.
+    static void clickConversationAgain(DeckAndInboxRunNavigationTest &t)
+    {
+        LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
+        ASSERT_NE(screen, nullptr);
+        auto *list = screen->findChild<QListView *>(QStringLiteral("conversationList"));
+        ASSERT_TRUE(list && list->isVisible() && list->model()->rowCount() == 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(list->model()->index(0, 0)).center());
+        const LinkedInInboxViewModel *model = screen->viewModel();
+        EXPECT_TRUE(model->isLoading()) << "the click loads the conversation's lines";
+        ASSERT_TRUE(waitFor([&] { return !model->isLoading() && !model->messages().isEmpty(); }, 30s));
     }
 
     // The inbox screen has loaded its conversations and the selected one's lines.
@@ -323,11 +342,13 @@ protected:
         ASSERT_TRUE(inserted && *inserted) << table.toStdString();
     }
 
+    // The file appears whole: a script that saw it empty would end with status 0.
     void releaseAgent(int status)
     {
-        QFile release(bridge->bridge().scriptsFolder() + QStringLiteral("/release"));
+        QSaveFile release(bridge->bridge().scriptsFolder() + QStringLiteral("/release"));
         ASSERT_TRUE(release.open(QIODevice::WriteOnly));
         release.write(QByteArray::number(status));
+        ASSERT_TRUE(release.commit());
     }
 
     // --- The shell as the founder uses it ---
@@ -407,6 +428,10 @@ TEST_F(DeckAndInboxRunNavigationTest, AnEndWhileNoScreenOfItsFlowIsShownIsShownO
         ASSERT_NO_FATAL_FAILURE(run.comeBack(*this));
         EXPECT_TRUE(waitFor([&] { return run.showsFailure(*this); }, 30s)) << "the end is shown on return";
         EXPECT_FALSE(RunCenter::shared().hasOutcome(flow)) << "shown once, then gone";
+        if (run.readAgain) {
+            ASSERT_NO_FATAL_FAILURE(run.readAgain(*this));
+            EXPECT_TRUE(run.showsFailure(*this)) << "the end stays until the founder does something else";
+        }
 
         ASSERT_NO_FATAL_FAILURE(open(awayRow));
         ASSERT_NO_FATAL_FAILURE(run.comeBack(*this));

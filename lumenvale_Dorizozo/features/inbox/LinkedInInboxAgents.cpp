@@ -213,23 +213,26 @@ void LinkedInInboxViewModel::handleRunEnded(RunKind kind)
 
 void LinkedInInboxViewModel::showRunOutcome(const RunOutcome &outcome, bool syncAfterFinish)
 {
-    switch (outcome.end) {
-    case RunEnd::Finished:
-        if (!syncAfterFinish) {
-            setStatusMessage(outcome.message);
-            return;
-        }
+    if (outcome.end == RunEnd::Finished && syncAfterFinish) {
+        // The sync's own words follow.
+        m_shownRunEnd.reset();
         setStatusMessage(outcome.message + QStringLiteral(" Refreshing your conversations..."));
         manualSync();
         return;
-    case RunEnd::Failed:
-    case RunEnd::DailyLimit:
-        setLastError(outcome.message);
-        return;
-    case RunEnd::Stopped:
-        setStatusMessage(outcome.message);
-        return;
     }
+    m_shownRunEnd = outcome.message;
+    if (outcome.end == RunEnd::Failed || outcome.end == RunEnd::DailyLimit)
+        setLastError(outcome.message);
+    else
+        setStatusMessage(outcome.message);
+}
+
+void LinkedInInboxViewModel::setMessagesLoadStatus(const QString &text)
+{
+    // A failure's words reach the line a step later: they are on their way while lastError holds them.
+    const bool endShown = m_shownRunEnd && (m_statusMessage == *m_shownRunEnd || m_lastError == *m_shownRunEnd);
+    if (!endShown)
+        setStatusMessage(text);
 }
 
 void LinkedInInboxViewModel::preUpdateRepeatingReminders()

@@ -413,7 +413,7 @@ QCoro::Task<> LinkedInInboxViewModel::fetchMessages(QString chatId)
     const QString partnerName = partnerNameOf(chatId);
     if (!m_currentAgentType) {
         setIsLoading(true);
-        setStatusMessage(QStringLiteral("Loading messages..."));
+        setMessagesLoadStatus(QStringLiteral("Loading messages..."));
         m_messagesLoadHoldsBusy = true;
     }
     setLastError(std::nullopt);
@@ -504,7 +504,11 @@ void LinkedInInboxViewModel::endMessagesLoading(const QString &status)
     if (m_currentAgentType)
         return;
     setIsLoading(false);
-    setStatusMessage(status);
+    // A load that failed says so; one that worked has no words of its own.
+    if (status.isEmpty())
+        setMessagesLoadStatus(status);
+    else
+        setStatusMessage(status);
     showKeptOutcomeWhenSettled();
 }
 

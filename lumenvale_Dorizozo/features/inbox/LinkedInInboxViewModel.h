@@ -323,6 +323,9 @@ private:
     void showRunOutcome(const RunOutcome &outcome, bool syncAfterFinish);
     // A kept outcome is said once the screen's loads have ended, so that their words follow it.
     void showKeptOutcomeWhenSettled();
+    // The status words of a conversation's lines loading; they give way to a run's end on the
+    // line, which stays until other words (the founder's next action) replace it.
+    void setMessagesLoadStatus(const QString &text);
     void preUpdateRepeatingReminders();
     void startPolling();
     void stopPolling();
@@ -393,5 +396,7 @@ private:
     bool m_followingRun = false;
     // How a run ended while no inbox was shown (or during a sync), said once the loads have ended.
     std::optional<RunOutcome> m_keptOutcome;
+    // The words of the last run end shown on the status line.
+    std::optional<QString> m_shownRunEnd;
     bool m_syncing = false;
 };
