@@ -25,6 +25,10 @@ public:
     void stopReading() { m_socket.setReadBufferSize(1); }
     // Reads until `bytes` of answers have arrived in all, kept for readAnswer(); false when they did not in time.
     bool receive(qint64 bytes, int waitMs = 20000);
+    // Bytes sent that the system has not taken yet.
+    qint64 unsentBytes() const { return m_socket.bytesToWrite(); }
+    // Bytes that arrived and no readAnswer() took: after a failed one, how far the answer came.
+    qint64 pendingBytes() const { return m_buffer.size() + m_socket.bytesAvailable(); }
     // Whether any byte of an answer has arrived.
     bool hasReceived() const { return !m_buffer.isEmpty() || m_socket.bytesAvailable() > 0; }
     // The next answer on the connection (status 0 when none arrived in time).

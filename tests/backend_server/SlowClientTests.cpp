@@ -18,7 +18,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -147,16 +149,45 @@ protected:
         return times;
     }
 
-    // A 20 MB upload, then its download: each must arrive whole however long the crowd makes it take.
+    // How a transfer whose answer did not arrive whole ended: when, how far it came, and who closed.
+    static std::string cutOff(const RawHttpClient &client, const QElapsedTimer &took)
+    {
+        return "after " + std::to_string(took.elapsed()) + " ms, " + std::to_string(client.unsentBytes())
+               + " bytes of the request still unsent and " + std::to_string(client.pendingBytes())
+               + " bytes of the answer's head and body arrived; the server "
+               + (client.isConnected() ? "kept the connection open" : "closed the connection");
+    }
+
+    // A 20 MB upload, then its download, each on a client of its own: each must arrive whole
+    // however long the crowd makes it take, and one cut off says how far it came.
     void uploadAndDownload(const std::string &label)
     {
-        const HttpAnswer uploaded = exchange(withBody("POST", largeObject, largeContent(), token)
-                                                 .replace("\r\n\r\n", "\r\nx-upsert: true\r\n\r\n"),
-                                             LargeTransferWaitMs);
-        EXPECT_EQ(uploaded.status, 200) << label << ": the upload was cut off " << uploaded.body.toStdString();
-        const HttpAnswer downloaded = exchange(head("GET", largeObject, token) + "\r\n", LargeTransferWaitMs);
-        EXPECT_EQ(downloaded.status, 200) << label << ": the download was cut off";
-        EXPECT_TRUE(downloaded.body == largeContent()) << label << ": " << downloaded.body.size() << " bytes arrived";
+        // Each request is whole before its client connects: a client that connects and then
+        // sends nothing while the server is full may rightly be the one that makes room.
+        const QByteArray upload = withBody("POST", largeObject, largeContent(), token).replace("\r\n\r\n", "\r\nx-upsert: true\r\n\r\n");
+        const QByteArray download = head("GET", largeObject, token) + "\r\n";
+        QElapsedTimer took;
+        took.start();
+        RawHttpClient uploader(server->port);
+        uploader.send(upload, LargeTransferWaitMs);
+        const HttpAnswer uploaded = uploader.readAnswer(LargeTransferWaitMs);
+        EXPECT_EQ(uploaded.status, 200) << label << ": the upload "
+                                        << (uploaded.status == 0 ? "was cut off " + cutOff(uploader, took)
+                                                                 : "was refused: " + uploaded.body.toStdString());
+        took.restart();
+        RawHttpClient downloader(server->port);
+        downloader.send(download, LargeTransferWaitMs);
+        const HttpAnswer downloaded = downloader.readAnswer(LargeTransferWaitMs);
+        if (downloaded.status != 200) {
+            ADD_FAILURE() << label << ": the download "
+                          << (downloaded.status == 0 ? "was cut off " + cutOff(downloader, took)
+                                                     : "was refused: " + downloaded.body.toStdString());
+            return;
+        }
+        const auto differs = std::mismatch(downloaded.body.cbegin(), downloaded.body.cend(), largeContent().cbegin(), largeContent().cend());
+        EXPECT_TRUE(downloaded.body == largeContent())
+            << label << ": the download's " << downloaded.body.size() << " bytes (of " << LargeTransferBytes
+            << ") differ from the upload's from byte " << std::distance(downloaded.body.cbegin(), differs.first);
     }
 
     // Five wrong guesses, so the owner's next attempts wait their turn.
@@ -243,7 +274,7 @@ TEST_F(SlowClientTest, LargeBodiesAndUnreadAnswersGrowTheServerByNoMoreThanItsMe
     for (const ServerBuild &build : serverBuilds()) {
         ASSERT_NO_FATAL_FAILURE(startServer(build)) << build.label;
         // Once through both ways first, so that what a transfer allocates at all is in place.
-        uploadAndDownload(build.label);
+        uploadAndDownload(std::string(build.label) + ", before any client holds a body or an answer");
         const qint64 before = server->residentBytes();
         ASSERT_GT(before, 0) << build.label;
 
