@@ -210,10 +210,10 @@ bool FakeAiService::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         return true;
     case Reply::Action::DropConnection:
         // Part of an answer first: a connection closed before any byte would make the client
-        // quietly send the request again.
+        // quietly send the request again. Closed in order after those bytes, not reset: a reset
+        // lets the client's system drop bytes it has not read yet, which a busy client may not have.
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{\"choi");
-        socket->flush();
-        socket->abort();
+        socket->disconnectFromHost();
         return true;
     case Reply::Action::Answer:
         break;
