@@ -5,7 +5,9 @@
 // stores every row and reloads the list until the table shows them, and then the shortlist
 // opened again over those 162,000 stored rows. Reported: longest_stall_ms, the longest time the
 // main thread went without handling events (the window froze that long; the aim is under
-// 100 ms), beside the import's whole time.
+// 100 ms), and longest_stall_cpu_ms, the most processor time the main thread spent in one such
+// gap (on a loaded machine a gap also holds the time the thread waited for a processor, so this
+// is the part the code itself is to blame for), beside the import's whole time.
 #include "AppAccount.h"
 #include "BenchEnvironment.h"
 #include "TaskCompletion.h"
@@ -36,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -43,9 +46,10 @@ constexpr int ExportRows = 162000;
 // The URL column of the export.
 constexpr int LinkColumn = 2;
 
-// The longest gap between the ticks of a 1 ms timer on the main thread while it lives. With
-// DORIZOZO_STALL_TRACE set, each gap of 20 ms or more is printed to standard error with the step
-// of the import it followed and its times on the monotonic clock (the clock "perf record -k
+// The longest gap between the ticks of a 1 ms timer on the main thread while it lives, and the
+// most processor time the main thread spent within one gap. With DORIZOZO_STALL_TRACE set, each
+// gap of 20 ms or more is printed to standard error with its processor time, the step of the
+// import it followed and its times on the monotonic clock (the clock "perf record -k
 // CLOCK_MONOTONIC" stamps its samples with), so a profile can be cut to the stalls.
 class MainThreadStalls
 {
@@ -57,6 +61,7 @@ public:
         m_ticks.setInterval(1);
         QObject::connect(&m_ticks, &QTimer::timeout, [this] { tick(); });
         m_last = now();
+        m_lastCpu = threadCpu();
         m_ticks.start();
     }
 
@@ -73,21 +78,39 @@ public:
         return static_cast<double>(m_longest.count()) / 1e6;
     }
 
+    double longestCpuMs()
+    {
+        tick();
+        return static_cast<double>(m_longestCpu.count()) / 1e6;
+    }
+
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds tracedStall{20};
 
     static Clock::time_point now() { return Clock::now(); }
 
+    // The processor time the calling (main) thread has used.
+    static std::chrono::nanoseconds threadCpu()
+    {
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+    }
+
     void tick()
     {
         const Clock::time_point at = now();
+        const std::chrono::nanoseconds cpu = threadCpu();
         const std::chrono::nanoseconds gap = at - m_last;
+        const std::chrono::nanoseconds gapCpu = cpu - m_lastCpu;
         m_longest = std::max(m_longest, gap);
+        m_longestCpu = std::max(m_longestCpu, gapCpu);
         if (m_traced && gap >= tracedStall)
-            std::fprintf(stderr, "stall %7.1f ms in %-24s from %.6f to %.6f\n", static_cast<double>(gap.count()) / 1e6, m_step,
-                         seconds(m_last), seconds(at));
+            std::fprintf(stderr, "stall %7.1f ms (%7.1f ms processor) in %-24s from %.6f to %.6f\n", static_cast<double>(gap.count()) / 1e6,
+                         static_cast<double>(gapCpu.count()) / 1e6, m_step, seconds(m_last), seconds(at));
         m_last = at;
+        m_lastCpu = cpu;
     }
 
     static double seconds(Clock::time_point at) { return std::chrono::duration<double>(at.time_since_epoch()).count(); }
@@ -96,7 +119,9 @@ private:
     const bool m_traced;
     const char *m_step = "start";
     Clock::time_point m_last;
+    std::chrono::nanoseconds m_lastCpu{0};
     std::chrono::nanoseconds m_longest{0};
+    std::chrono::nanoseconds m_longestCpu{0};
 };
 
 const QUrl &connectionsExport()
@@ -146,6 +171,7 @@ void measureImports(benchmark::State &state, Import importFile)
     signInFounder();
     const QUrl &file = connectionsExport();
     double longest = 0;
+    double longestCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         emptyTheQueue();
@@ -154,10 +180,12 @@ void measureImports(benchmark::State &state, Import importFile)
         MainThreadStalls stalls;
         importFile(file, stalls);
         longest = std::max(longest, stalls.longestMs());
+        longestCpu = std::max(longestCpu, stalls.longestCpuMs());
         if (ResearchQueueStore::shared().entries().size() != ExportRows)
             qFatal("the import queued %lld of %d people", static_cast<long long>(ResearchQueueStore::shared().entries().size()), ExportRows);
     }
     state.counters["longest_stall_ms"] = longest;
+    state.counters["longest_stall_cpu_ms"] = longestCpu;
     state.counters["queued"] = static_cast<double>(ResearchQueueStore::shared().entries().size());
 }
 
@@ -254,6 +282,7 @@ void BM_ShortlistSkipResearchImport(benchmark::State &state)
     signInFounder();
     const QUrl &file = connectionsExport();
     double longest = 0;
+    double longestCpu = 0;
     double beforeReload = 0;
     qsizetype shown = 0;
     for (auto _ : state) {
@@ -274,12 +303,14 @@ void BM_ShortlistSkipResearchImport(benchmark::State &state)
             TaskCompletion::abandon();
         stalls.mark("end");
         longest = std::max(longest, stalls.longestMs());
+        longestCpu = std::max(longestCpu, stalls.longestCpuMs());
         shown = shortlist.screen.filteredInvestors().size();
     }
     if (shown != ExportRows)
         qFatal("the shortlist shows %lld of %d people", static_cast<long long>(shown), ExportRows);
     exportStored = true;
     state.counters["longest_stall_ms"] = longest;
+    state.counters["longest_stall_cpu_ms"] = longestCpu;
     state.counters["stall_before_reload_ms"] = beforeReload;
     state.counters["shown"] = static_cast<double>(shown);
 }
@@ -291,6 +322,7 @@ void BM_ShortlistReload(benchmark::State &state)
     signInFounder();
     storeTheExport();
     double longest = 0;
+    double longestCpu = 0;
     qsizetype shown = 0;
     for (auto _ : state) {
         ConsoleCapture quiet;
@@ -303,9 +335,11 @@ void BM_ShortlistReload(benchmark::State &state)
             TaskCompletion::abandon();
         stalls.mark("end");
         longest = std::max(longest, stalls.longestMs());
+        longestCpu = std::max(longestCpu, stalls.longestCpuMs());
         shown = screen.filteredInvestors().size();
     }
     state.counters["longest_stall_ms"] = longest;
+    state.counters["longest_stall_cpu_ms"] = longestCpu;
     state.counters["shown"] = static_cast<double>(shown);
 }
 

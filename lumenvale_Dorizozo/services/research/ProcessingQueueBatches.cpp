@@ -3,7 +3,9 @@
 #include "services/research/ProcessingQueueManager.h"
 
 #include "models/JsonRowReader.h"
+#include "platform/BulkWorkPool.h"
 #include "platform/DelayScale.h"
+#include "platform/WorkerResult.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
@@ -15,6 +17,7 @@
 #include "services/session/SessionServices.h"
 
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace std::chrono_literals;
 
@@ -42,6 +45,32 @@ std::optional<QList<Row>> decodeQueueRows(const BackendResult<QJsonArray> &rows,
         return std::nullopt;
     }
     return std::move(decoded).value();
+}
+
+// The links of one query's rows, or why its rows could not be read. Made on a worker, where the
+// rows are also freed: for a long shortlist, decoding them held the window for a quarter second.
+struct QueueRowLinks
+{
+    std::optional<QSet<QString>> links;
+    QString error;
+};
+
+template<typename Row>
+QueueRowLinks linksOfQueueRows(BackendResult<QJsonArray> rows, QStringList (*linksOf)(const QList<Row> &))
+{
+    QueueRowLinks result;
+    const std::optional<QList<Row>> decoded = decodeQueueRows<Row>(rows, &result.error);
+    if (decoded) {
+        const QStringList links = linksOf(*decoded);
+        result.links = QSet<QString>(links.cbegin(), links.cend());
+    }
+    return result;
+}
+
+template<typename Row>
+QCoro::Task<QueueRowLinks> linksOfQueueRowsInBackground(BackendResult<QJsonArray> rows, QStringList (*linksOf)(const QList<Row> &))
+{
+    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &linksOfQueueRows<Row>, std::move(rows), linksOf));
 }
 
 } // namespace
@@ -91,7 +120,6 @@ QCoro::Task<std::optional<QSet<QString>>> ProcessingQueueManager::fetchProcessed
         co_return std::nullopt;
     }
     const QString userId = user->id.toLower();
-    QString error;
 
     BackendQuery researched = client->from(QStringLiteral("linkedin_profiles"));
     researched.select(QStringLiteral("profile_url, reason"))
@@ -100,26 +128,26 @@ QCoro::Task<std::optional<QSet<QString>>> ProcessingQueueManager::fetchProcessed
         .isNot(QStringLiteral("reason"), BackendFilter::IsValue::Null)
         .neq(QStringLiteral("reason"), QString())
         .order(QStringLiteral("id"));
-    const std::optional<QList<ProcessedInvestorCheck>> researchedRows = decodeQueueRows<ProcessedInvestorCheck>(co_await researched.selectAll(), &error);
-    if (!researchedRows || !client) {
-        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Error checking processed investors: ") + error);
+    const QueueRowLinks researchedRows = co_await linksOfQueueRowsInBackground<ProcessedInvestorCheck>(co_await researched.selectAll(),
+                                                                                                        &ResearchQueueLists::processedProfileURLs);
+    if (!researchedRows.links || !client) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Error checking processed investors: ") + researchedRows.error);
         co_return std::nullopt;
     }
-    const QStringList withData = ResearchQueueLists::processedProfileURLs(*researchedRows);
-    const QSet<QString> researchedLinks(withData.cbegin(), withData.cend());
+    const QSet<QString> &researchedLinks = *researchedRows.links;
 
     BackendQuery all = client->from(QStringLiteral("linkedin_profiles"));
     all.select(QStringLiteral("profile_url, name, headline"))
         .eq(QStringLiteral("user_id"), userId)
         .eq(QStringLiteral("archived"), false)
         .order(QStringLiteral("id"));
-    const std::optional<QList<ProfileNotFoundCheck>> allRows = decodeQueueRows<ProfileNotFoundCheck>(co_await all.selectAll(), &error);
-    if (!allRows) {
-        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Error checking processed investors: ") + error);
+    const QueueRowLinks notFound =
+        co_await linksOfQueueRowsInBackground<ProfileNotFoundCheck>(co_await all.selectAll(), &ResearchQueueLists::profileNotFoundURLs);
+    if (!notFound.links) {
+        printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Error checking processed investors: ") + notFound.error);
         co_return std::nullopt;
     }
-    const QStringList notFound = ResearchQueueLists::profileNotFoundURLs(*allRows);
-    const QSet<QString> notFoundLinks(notFound.cbegin(), notFound.cend());
+    const QSet<QString> &notFoundLinks = *notFound.links;
 
     const QSet<QString> processed = researchedLinks | notFoundLinks;
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Found %1 processed investors with data + %2 profile not found entries = %3 total")
