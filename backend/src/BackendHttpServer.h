@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,13 @@ public:
     bool serve(HttpConnection *connection, BackendRequest request);
     // The answer to a request beyond the queue's bound: 503 with Retry-After.
     static BackendResponse queueFullAnswer();
+    // The answer to a sign-in still waiting for its turn when the server stops: 503 with Retry-After.
+    static BackendResponse stoppingAnswer();
+    // Stops: no new connection is taken (the system refuses them), a connection whose request has
+    // not been read whole goes at once, unserved, and every request read is served and answered
+    // with its connection closed after; returns once every connection has gone or `waitMs` has
+    // passed, when those left are closed.
+    void drain(int waitMs);
     // A body or answer of the connection waits for room in the memory budget.
     void waitForRoom(HttpConnection *connection);
     // A connection left, or went on to a step in which it may make room for a newcomer now.
@@ -77,7 +85,7 @@ private:
     struct TakenTurn
     {
         QString email;
-        QString client;
+        QString connection;
         qint64 endsAtMs = 0;
     };
 
@@ -110,6 +118,8 @@ private:
     // rest wait in the system's queue.
     QList<QTcpSocket *> m_waitingToAdmit;
     QTimer m_admitRetry;
+    // Set by drain(): called once the last connection has gone.
+    std::function<void()> m_drained;
     QTimer m_acceptBackoff;
     int m_nextBackoffMs;
 };
