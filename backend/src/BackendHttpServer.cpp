@@ -341,8 +341,9 @@ void BackendHttpServer::admitWaiting()
 
 void BackendHttpServer::refuseConnection(QTcpSocket *socket)
 {
-    socket->write(HttpConnection::serialize(
-        storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("Too many open connections")), true, true));
+    BackendResponse full = storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("Too many open connections"));
+    full.setHeader("Retry-After", "1");
+    socket->write(HttpConnection::serialize(full, true, true));
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(m_limits.bodyTimeoutMs, socket, &QTcpSocket::abort);
     socket->disconnectFromHost();

@@ -6,9 +6,10 @@
 // makes room, and when all are such, those whose clients have gone are closed, else the
 // newcomer is answered 503), backs off when the process runs out of descriptors, and passes
 // each complete request to the workers within bounds on the requests and bytes waiting
-// (password hashes in a queue of their own, bounded per client address); answers return to
-// the connection that asked, and a request whose client goes before a worker takes it is
-// dropped unserved. What bodies and answers hold in memory stays within one budget.
+// (password hashes in a queue of their own, with a bound of its own); answers return to the
+// connection that asked, and a request whose client goes before a worker takes it is dropped
+// unserved. What bodies and answers hold in memory stays within one budget. A stop takes no
+// newcomer and answers every request read before it closes.
 #pragma once
 
 #include "HttpLimits.h"
