@@ -4,7 +4,9 @@
 // request is read only once the last answer has left, so a client that sends without reading
 // holds one request and one answer at most. Closes itself when idle too long, when a request is
 // too slow or too large, when its client stops reading an answer, and after an answer to a
-// request that asked for it (Connection: close, HTTP/1.0).
+// request that asked for it (Connection: close, HTTP/1.0) or was refused, then reading and
+// dropping what the client still sends until it closes its end, so the answer is never lost to
+// a reset.
 #pragma once
 
 #include "HttpRequestReader.h"
