@@ -29,7 +29,7 @@ void sayNotSaved(QWidget *parent, const QString &failure)
     box->setObjectName(QStringLiteral("unsavedEditsNotSaved"));
     box->addButton(QuestionBox::styledButton(QStringLiteral("OK"), true), QMessageBox::AcceptRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    QuestionBox::openStyled(box);
 }
 
 } // namespace

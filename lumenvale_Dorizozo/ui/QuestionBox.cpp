@@ -6,6 +6,8 @@
 #include "ui/PillButton.h"
 #include "ui/TextStyle.h"
 
+#include <QLayout>
+
 namespace QuestionBox {
 
 QMessageBox *styledBox(const QString &title, const QString &text, QWidget *parent)
@@ -29,6 +31,14 @@ QPushButton *styledButton(const QString &text, bool isDefault)
     return new PillButton(text, style);
 }
 
+void openStyled(QMessageBox *box)
+{
+    // Set last: the box lays itself out anew when its texts change.
+    if (QLayout *layout = box->layout())
+        layout->setContentsMargins(24, 20, 24, 20);
+    box->open();
+}
+
 QCoro::Task<std::optional<int>> ask(QPointer<QWidget> parent, Question question)
 {
     if (!parent)
@@ -46,7 +56,7 @@ QCoro::Task<std::optional<int>> ask(QPointer<QWidget> parent, Question question)
     }
     if (question.defaultButton >= 0 && question.defaultButton < buttons.size())
         box->setDefaultButton(static_cast<QPushButton *>(buttons.at(question.defaultButton)));
-    box->open();
+    openStyled(box);
     // The answer is read before the box goes; one destroyed unanswered has none.
     const bool answered = co_await SignalWait(static_cast<QDialog *>(box.data()), &QDialog::finished);
     if (!answered || !box)

@@ -40,5 +40,7 @@ QCoro::Task<std::optional<int>> ask(QPointer<QWidget> parent, Question question)
 QMessageBox *styledBox(const QString &title, const QString &text, QWidget *parent);
 // A button for a styled box: filled with the accent when it is the one Return presses.
 QPushButton *styledButton(const QString &text, bool isDefault);
+// Opens a styled box, window-modal, with the room around its words that the app's cards have.
+void openStyled(QMessageBox *box);
 
 } // namespace QuestionBox
