@@ -8,6 +8,7 @@
 #include "EmbeddedBackend.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
+#include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/ProfileDocument.h"
 #include "support/HoldingProxy.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -117,6 +120,24 @@ TEST_F(ProfileDocumentShellTest, EditsLeftOnTheCampaignAreThereAgainUnsavedUntil
 
 // Saved elsewhere while the campaign was being edited: another step's change is kept as it
 // came, and the step changed on both sides is asked about; each answer does what it says.
+// The question names the parts changed on both sides as words of its sentence.
+TEST(ChangedElsewhereWordsTest, FieldCaptionsReadAsWordsOfTheSentence)
+{
+    struct Case
+    {
+        QStringList parts;
+        QString listed;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Company Description")}, QStringLiteral("The company description")},
+        {{QStringLiteral("the step “Follow-up”"), QStringLiteral("Company Description")}, QStringLiteral("The step “Follow-up” and the company description")},
+        {{QStringLiteral("LinkedIn Profile Link"), QStringLiteral("Additional Context for AI Drafts"), QStringLiteral("Fund Use")},
+         QStringLiteral("The LinkedIn profile link, the additional context for AI drafts and the fund use")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ChangedElsewhereQuestion::listed(c.parts), c.listed);
+}
+
 TEST_F(ProfileDocumentShellTest, ASaveMergesWhatWasSavedElsewhereAndAsksAboutAStepChangedOnBothSides)
 {
     struct Case
@@ -148,6 +169,13 @@ TEST_F(ProfileDocumentShellTest, ASaveMergesWhatWasSavedElsewhereAndAsksAboutASt
         QMessageBox *question = waitForBox("changedElsewhereQuestion");
         ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->text().startsWith(QStringLiteral("The step “%1” was changed and saved elsewhere").arg(typed))) << question->text().toStdString();
+        // The app's own look: no clip-art icon, in the middle of its window like the app's sheets.
+        EXPECT_EQ(question->icon(), QMessageBox::NoIcon);
+        const QPointF middle = QRectF(question->parentWidget()->window()->geometry()).center();
+        EXPECT_TRUE(waitFor([&] {
+            const QPointF off = QRectF(question->geometry()).center() - middle;
+            return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+        }));
         QTest::mouseClick(question->findChild<QPushButton *>(QString::fromLatin1(test.button)), Qt::LeftButton);
         auto *save = campaign->findChild<QPushButton *>(QStringLiteral("saveCampaignSequence"));
         ASSERT_TRUE(waitFor([&] { return !campaign->viewModel()->store()->isLoading() && save->isEnabled(); }));

@@ -321,7 +321,7 @@ QWidget *LinkedInInboxOnboardingView::welcomeStep()
     texts->setSpacing(16);
     texts->addWidget(wizardText(QStringLiteral("AI-Powered LinkedIn Inbox"), 28, QFont::Bold, 1.0, step));
     texts->addWidget(wizardText(QStringLiteral("Intelligent message processing and automated responses"), 16, QFont::Medium, 0.7, step));
-    texts->addWidget(wizardText(QStringLiteral("Transform your LinkedIn inbox with AI-powered automation. Set up takes 5 minutes."), 14, QFont::Normal, 0.6, step));
+    texts->addWidget(wizardText(QStringLiteral("Transform your LinkedIn inbox with AI-powered automation. Setup takes 5 minutes."), 14, QFont::Normal, 0.6, step));
     layout->addLayout(texts);
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);

@@ -2,6 +2,7 @@
 
 #include "features/search/GlobalProcessingAnimation.h"
 #include "features/search/MatchingRun.h"
+#include "models/CountText.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendQuery.h"
@@ -87,10 +88,8 @@ RunOutcome outcomeOf(const LLMMatchingService &engine, const Counts &counts, qsi
 
 QString PageReanalysisRun::completedStatus(qsizetype listed, int newlyProcessed, int skipped)
 {
-    return QStringLiteral("Completed processing %1 investors: %2 newly processed, %3 already processed")
-        .arg(listed)
-        .arg(newlyProcessed)
-        .arg(skipped);
+    return QStringLiteral("Completed processing %1: %2 newly processed, %3 already processed")
+        .arg(CountText::of(listed, QStringLiteral("investor"), QStringLiteral("investors")), CountText::grouped(newlyProcessed), CountText::grouped(skipped));
 }
 
 QCoro::Task<> PageReanalysisRun::run(SearchContext context, QList<AngelInvestor> page)
@@ -134,7 +133,7 @@ QCoro::Task<> PageReanalysisRun::run(SearchContext context, QList<AngelInvestor>
         postProcessed(investor.id);
     }
 
-    engine->setMatchingStatus(QStringLiteral("Processing %1 investors concurrently...").arg(toAnalyze.size()));
+    engine->setMatchingStatus(QStringLiteral("Processing %1 concurrently...").arg(CountText::of(toAnalyze.size(), QStringLiteral("investor"), QStringLiteral("investors"))));
     engine->beginCountedAnalyses(int(toAnalyze.size()));
     std::vector<QCoro::Task<>> analyses;
     analyses.reserve(toAnalyze.size());
