@@ -105,7 +105,14 @@ TEST_F(InboxSetup, CanProceedFollowsEachStepsRule)
     wizard->nextStep();
     EXPECT_TRUE(wizard->canProceed()) << "the two default steps each hold a block";
     wizard->addSequenceStep();
-    EXPECT_FALSE(wizard->canProceed()) << "a new step has no block";
+    EXPECT_TRUE(wizard->canProceed()) << "a later step may wait for its text";
+    QList<OutreachSequenceItem> emptied = wizard->outreachSequenceItems();
+    const QList<MessageBlock> coldBlocks = emptied[1].blocks;
+    emptied[1].blocks.clear();
+    wizard->setOutreachSequenceItems(emptied);
+    EXPECT_FALSE(wizard->canProceed()) << "the cold message has no block";
+    emptied[1].blocks = coldBlocks;
+    wizard->setOutreachSequenceItems(emptied);
     // Removing the middle of three leaves the others as they were; the next one added goes after
     // the highest order, so no two steps share one.
     const QList<OutreachSequenceItem> items = wizard->outreachSequenceItems();

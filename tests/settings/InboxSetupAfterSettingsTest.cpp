@@ -25,6 +25,7 @@ using WizardStep = LinkedInInboxOnboardingStep;
 struct WizardCase
 {
     const char *testName;
+    friend void PrintTo(const WizardCase &c, std::ostream *out) { *out << c.testName; }
     std::optional<QString> daysTyped;
 };
 

@@ -208,6 +208,7 @@ TEST_F(ProfileDocumentShellTest, ASequenceLoadLandingAfterTypingKeepsTheTyping)
 struct TypingCase
 {
     const char *testName;
+    friend void PrintTo(const TypingCase &c, std::ostream *out) { *out << c.testName; }
     const char *typedCaption;
     const char *typedColumn;
     const char *otherCaption;

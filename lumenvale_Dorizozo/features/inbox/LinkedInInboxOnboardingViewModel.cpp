@@ -129,8 +129,11 @@ bool LinkedInInboxOnboardingViewModel::canProceed() const
     case LinkedInInboxOnboardingStep::InboxDepth:
         return isValidDayCount(m_inboxProcessingDays);
     case LinkedInInboxOnboardingStep::MessageSequence:
+        // The connection request and the cold message are what the sender writes from; a later
+        // step may wait for its text, as the campaign keeps it.
         return m_outreachSequenceItems.size() >= 2
-               && std::all_of(m_outreachSequenceItems.cbegin(), m_outreachSequenceItems.cend(), [](const OutreachSequenceItem &item) { return !item.blocks.isEmpty(); });
+               && std::all_of(m_outreachSequenceItems.cbegin(), m_outreachSequenceItems.cbegin() + 2,
+                              [](const OutreachSequenceItem &item) { return !item.blocks.isEmpty(); });
     default:
         return true;
     }
