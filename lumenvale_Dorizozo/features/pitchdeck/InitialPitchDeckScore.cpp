@@ -8,6 +8,7 @@
 #include "services/ai/SlideType.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/ProfileRowWriter.h"
+#include "services/session/SessionServices.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -126,7 +127,7 @@ void InitialPitchDeckScore::setupSlideExperts()
 
 QPointer<BackendClient> InitialPitchDeckScore::client()
 {
-    return AuthService::shared().supabase();
+    return SessionServices::currentSession().supabase();
 }
 
 std::optional<QStringList> InitialPitchDeckScore::textList(const QJsonValue &value)
