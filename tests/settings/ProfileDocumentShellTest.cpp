@@ -233,13 +233,10 @@ TEST_P(OnboardingWriteWhileTyping, TheTypingStaysOverWhatTheOnboardingWrote)
     QWidget *page = openPage(settings, QStringLiteral("Profile"));
     ASSERT_NE(fieldNamed(page, QString::fromLatin1(c.typedCaption)), nullptr);
 
+    // The two of the onboarding's fields the settings' page shows here.
     OnboardingViewModel onboarding;
     onboarding.setFirstName(QStringLiteral("Grace"));
-    onboarding.setLastName(QStringLiteral("Hopper"));
     onboarding.setCompanyName(QStringLiteral("Compilers Ltd"));
-    onboarding.setCompanyLocation(QStringLiteral("Arlington, USA"));
-    onboarding.setCompanyDescription(QStringLiteral("Languages for machines"));
-    onboarding.setIndustry(QStringLiteral("Software"));
     // The completion runs up to its write; the founder types while it is on its way.
     QCoro::Task<bool> completion = onboarding.completeOnboarding();
     retype(fieldNamed(page, QString::fromLatin1(c.typedCaption)), typed);
