@@ -81,8 +81,8 @@ void LinkedInInboxViewModel::saveLinkedInURLAndRunAgent()
 QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId, InboxAgentType pending)
 {
     QPointer<LinkedInInboxViewModel> self(this);
-    ProfileDocument &document = SessionServices::currentProfileDocument();
-    const std::optional<EditableProfile> typedWhenBegun = document.editsNow();
+    const QPointer<ProfileDocument> document = &SessionServices::currentProfileDocument();
+    const std::optional<EditableProfile> typedWhenBegun = document->editsNow();
     const QJsonObject columns = ProfileUpdatePayload{link}.toJson();
     const BackendResult<bool> answer = co_await ProfileRowWriter(client()).update(userId, columns);
     if (!self)
@@ -91,8 +91,8 @@ QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId
     const std::optional<QString> failure = !answer ? std::optional<QString>(answer.error().description())
                                            : !answer.value() ? std::optional<QString>(QStringLiteral("no profile row of this account was found"))
                                                              : std::nullopt;
-    if (!failure)
-        document.adoptWritten(userId, columns, typedWhenBegun);
+    if (!failure && document)
+        document->adoptWritten(userId, columns, typedWhenBegun);
     setLinkedInURLInput(QString());
     setPendingAgentType(std::nullopt);
     setIsLoading(false);

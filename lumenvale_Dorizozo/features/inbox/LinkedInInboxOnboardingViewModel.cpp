@@ -1,7 +1,6 @@
 #include "features/inbox/LinkedInInboxOnboardingViewModel.h"
 
 #include "features/inbox/InboxAccount.h"
-#include "features/inbox/InboxQueries.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"

@@ -132,15 +132,16 @@ QCoro::Task<std::optional<QStringList>> ExploreInvestorsViewModel::saveCategorie
     // The founder's industry is required by onboarding and read by matching: never emptied.
     if (!categories.isEmpty())
         values.insert(QStringLiteral("industry"), joined);
-    ProfileDocument &document = SessionServices::currentProfileDocument();
-    const std::optional<EditableProfile> typedWhenBegun = document.editsNow();
+    const QPointer<ProfileDocument> document = &SessionServices::currentProfileDocument();
+    const std::optional<EditableProfile> typedWhenBegun = document->editsNow();
     const BackendResult<bool> response = co_await ProfileRowWriter(m_context.session.client).update(userId, values);
     if (!response.ok()) {
         printConsoleLine(QStringLiteral("❌ Error saving categories: ") + response.error().description());
         co_return std::nullopt;
     }
     // The industry shows in the settings too, as stored.
-    document.adoptWritten(userId, values, typedWhenBegun);
+    if (document)
+        document->adoptWritten(userId, values, typedWhenBegun);
     printConsoleLine(QStringLiteral("✅ Saved categories: ") + joined);
     co_return categories;
 }
