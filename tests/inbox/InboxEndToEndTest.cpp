@@ -293,6 +293,8 @@ TEST_F(InboxEndToEnd, SetUpDraftEditApproveAndSendThroughTheScreen)
     ASSERT_TRUE(waitFor([&] { return screen.wizard() && screen.wizardHost()->isPresented(); }, 30s));
     LinkedInInboxOnboardingView *wizard = screen.wizard();
     QPushButton *next = wizard->continueButton();
+    // Continue waits until the wizard has opened on the stored settings.
+    ASSERT_TRUE(waitFor([&] { return wizard->viewModel()->hasOpenedStoredSettings() && next->isEnabled(); }, 30s));
     next->click();
     wizard->findChild<QPushButton *>(QStringLiteral("wizardSignInButton"))->click();
     ASSERT_TRUE(waitFor([&] { return next->isEnabled(); }, 30s));

@@ -2,11 +2,13 @@
 // shell: the campaign screen and the settings window edit the same text and neither's save
 // writes back the other's old copy; edits outlive the screen they were typed on; a save merges
 // what was saved elsewhere meanwhile and asks about a part changed on both sides; a load that
-// lands after typing keeps the typing; and signing out with unsaved edits asks first.
+// lands after typing keeps the typing, and so does the onboarding's write landing while the
+// settings have typing; and signing out with unsaved edits asks first.
 #include "SettingsTestSupport.h"
 
 #include "EmbeddedBackend.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
+#include "features/onboarding/OnboardingViewModel.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "services/auth/AuthService.h"
@@ -228,6 +230,62 @@ TEST_F(ProfileDocumentShellTest, ASequenceLoadLandingAfterTypingKeepsTheTyping)
     EXPECT_EQ(storedTitle(0), QStringLiteral("Typed while loading"));
     EXPECT_EQ(storedTitle(1), QStringLiteral("Stored meanwhile"));
 }
+
+// A field of the settings' Profile page typed into after the onboarding's completion began, and
+// the other field the onboarding writes, which the founder leaves alone.
+struct TypingCase
+{
+    const char *testName;
+    friend void PrintTo(const TypingCase &c, std::ostream *out) { *out << c.testName; }
+    const char *typedCaption;
+    const char *typedColumn;
+    const char *otherCaption;
+    const char *otherColumn;
+    const char *otherWritten;
+};
+
+class OnboardingWriteWhileTyping : public ProfileDocumentShellTest, public ::testing::WithParamInterface<TypingCase>
+{
+};
+
+// The onboarding's write lands while the settings window has typing: the typed text stays on the
+// page, unsaved, over what the onboarding stored; the untouched field shows what it wrote; closing
+// the window saves the typing.
+TEST_P(OnboardingWriteWhileTyping, TheTypingStaysOverWhatTheOnboardingWrote)
+{
+    const TypingCase &c = GetParam();
+    const QString typed = QStringLiteral("Typed Meanwhile");
+    showShell();
+    ProfileView *settings = openFromSidebar();
+    ASSERT_NE(settings, nullptr);
+    QWidget *page = openPage(settings, QStringLiteral("Profile"));
+    ASSERT_NE(fieldNamed(page, QString::fromLatin1(c.typedCaption)), nullptr);
+
+    // The two of the onboarding's fields the settings' page shows here.
+    OnboardingViewModel onboarding;
+    onboarding.setFirstName(QStringLiteral("Grace"));
+    onboarding.setCompanyName(QStringLiteral("Compilers Ltd"));
+    // The completion runs up to its write; the founder types while it is on its way.
+    QCoro::Task<bool> completion = onboarding.completeOnboarding();
+    retype(fieldNamed(page, QString::fromLatin1(c.typedCaption)), typed);
+    ASSERT_TRUE(runTask(std::move(completion), std::chrono::seconds(60)).value_or(false)) << onboarding.completionError().toStdString();
+
+    EXPECT_NE(stored(c.typedColumn), typed) << "the onboarding's value is stored";
+    EXPECT_EQ(fieldNamed(page, QString::fromLatin1(c.typedCaption))->text(), typed);
+    EXPECT_EQ(fieldNamed(page, QString::fromLatin1(c.otherCaption))->text(), QString::fromLatin1(c.otherWritten));
+    EXPECT_EQ(stored(c.otherColumn), QString::fromLatin1(c.otherWritten));
+    EXPECT_TRUE(store(settings)->hasUnsavedChanges());
+
+    closeSettings(settings);
+    ASSERT_TRUE(waitUntilClosed());
+    EXPECT_EQ(stored(c.typedColumn), typed);
+    EXPECT_EQ(stored(c.otherColumn), QString::fromLatin1(c.otherWritten));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileFields, OnboardingWriteWhileTyping,
+                         ::testing::Values(TypingCase{"CompanyName", "Company Name", "company_name", "First Name", "first_name", "Grace"},
+                                           TypingCase{"FirstName", "First Name", "first_name", "Company Name", "company_name", "Compilers Ltd"}),
+                         [](const ::testing::TestParamInfo<TypingCase> &info) { return std::string(info.param.testName); });
 
 // Signing out with unsaved edits asks instead of the plain confirmation: Cancel keeps the founder
 // signed in with the edits, Save stores them and signs out, Discard signs out without writing.

@@ -4,6 +4,7 @@
 #include "features/profile/editors/ListMoves.h"
 #include "features/profile/editors/QABlockBuilderView.h"
 #include "features/profile/editors/SequenceStepRow.h"
+#include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
@@ -183,7 +184,9 @@ LinkedInInboxOnboardingView::LinkedInInboxOnboardingView(LinkedInInboxOnboarding
         showFooter();
     });
     connect(m_viewModel, &LinkedInInboxOnboardingViewModel::errorChanged, this, &LinkedInInboxOnboardingView::showErrorAlert);
+    m_viewModel->setConflictQuestion(ChangedElsewhereQuestion::over(this));
     showStep();
+    m_viewModel->openStoredSettings();
 }
 
 QWidget *LinkedInInboxOnboardingView::buildFooter()
@@ -275,7 +278,17 @@ void LinkedInInboxOnboardingView::pressContinue()
         return;
     if (m_viewModel->currentStep() == LinkedInInboxOnboardingStep::Completion)
         finish();
+    else if (!m_viewModel->hasOpenedStoredSettings())
+        openStoredThenContinue();
     else
+        m_viewModel->nextStep();
+}
+
+QCoro::Task<> LinkedInInboxOnboardingView::openStoredThenContinue()
+{
+    QPointer<LinkedInInboxOnboardingView> self(this);
+    co_await m_viewModel->openStoredSettings();
+    if (self && m_viewModel->hasOpenedStoredSettings())
         m_viewModel->nextStep();
 }
 

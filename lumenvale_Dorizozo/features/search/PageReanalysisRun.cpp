@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendQuery.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
 #include <QPointer>
@@ -170,9 +171,8 @@ QCoro::Task<> PageReanalysisRun::addToProcessedCounter(SearchContext context, QU
     const double number = current.toDouble();
     if (!current.isDouble() || number != std::floor(number))
         co_return;
-    BackendQuery write(context.session.client, QStringLiteral("onboarding_profiles"));
-    write.update({{QStringLiteral("match_investors_processed"), qint64(number) + newlyProcessed}}).eq(QStringLiteral("user_id"), userId);
-    const BackendResult<QueryResponse> written = co_await write.execute();
+    const QJsonObject processed{{QStringLiteral("match_investors_processed"), qint64(number) + newlyProcessed}};
+    const BackendResult<bool> written = co_await ProfileRowWriter(context.session.client).update(userId, processed);
     if (!written.ok())
         printConsoleLine(QStringLiteral("Error updating processed investors count: ") + written.error().description());
     else
