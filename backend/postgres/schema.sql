@@ -219,6 +219,7 @@ $$;
 -- that two rows without a link are two people); clients read it and look a person up by it.
 alter table public.linkedin_profiles add column if not exists profile_key text
     generated always as (nullif(public.linkedin_profile_key(profile_url), '')) stored;
+create index if not exists linkedin_profiles_user_id_profile_key_idx on public.linkedin_profiles (user_id, profile_key);
 
 -- One row per person among a founder's rows not archived, on the stored key. Before the index
 -- first exists in this shape, the duplicates are merged, column by column, as the embedded

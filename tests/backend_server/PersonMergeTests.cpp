@@ -115,6 +115,7 @@ protected:
         QString error;
         ASSERT_TRUE(db.open(QDir(dataPath).filePath(QStringLiteral("backend.sqlite")), &error)) << error.toStdString();
         ASSERT_TRUE(db.exec(QStringLiteral("DROP INDEX linkedin_profiles_person_key; DROP INDEX linkedin_profiles_unkeyed;"
+                                           "DROP INDEX linkedin_profiles_idx_user_id_profile_key;"
                                            "ALTER TABLE linkedin_profiles DROP COLUMN profile_key; DELETE FROM schema_migrations WHERE version = %1;")
                                 .arg(TableCatalogue::builtIn().version()),
                             &error))

@@ -1,10 +1,9 @@
 // One shortlist row per person: the key both servers and the app tell people apart by, the
-// embedded backend's refusal of a second row for a person, and the merge of the duplicates a data
-// folder of an older release may hold.
+// embedded backend's refusal of a second row for a person, and the stored key only the server
+// writes (PersonMergeTests.cpp merges an older folder's duplicates).
 #include "BackendFixture.h"
 
 #include "ProfileKey.h"
-#include "SqliteDatabase.h"
 #include "services/research/LinkedInProfileLink.h"
 #include "support/TestPaths.h"
 
