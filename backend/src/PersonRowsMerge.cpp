@@ -198,11 +198,14 @@ bool markDuplicates(SqliteDatabase &db, const TableInfo &table, QString *error)
         QStringLiteral("CREATE TABLE %1 AS SELECT p.rowid AS row_id, p.%2 AS owner, coalesce(k.person, p.%3) AS person,"
                        " %4 AS outreach, %5 AS board, %6 AS decided, %7 AS data, p.%8 AS age"
                        " FROM %9 p LEFT JOIN %10 k ON k.row_id = p.rowid WHERE p.%11 = 0 AND coalesce(k.person, p.%3) IS NOT NULL;"
-                       "CREATE TABLE %12 AS SELECT row_id, kept_row, founder_place, research_place FROM (SELECT row_id,"
+                       "CREATE TABLE %12 (row_id INTEGER PRIMARY KEY, kept_row INTEGER NOT NULL, founder_place INTEGER NOT NULL,"
+                       " research_place INTEGER NOT NULL);"
+                       "INSERT INTO %12 SELECT row_id, kept_row, founder_place, research_place FROM (SELECT row_id,"
                        " first_value(row_id) OVER founder_order AS kept_row, row_number() OVER founder_order AS founder_place,"
                        " row_number() OVER research_order AS research_place, count(*) OVER (PARTITION BY owner, person) AS copies FROM %1"
                        " WINDOW founder_order AS (PARTITION BY owner, person ORDER BY outreach DESC, board DESC, decided DESC, data DESC, age, row_id),"
-                       " research_order AS (PARTITION BY owner, person ORDER BY data DESC, age, row_id)) WHERE copies > 1;")
+                       " research_order AS (PARTITION BY owner, person ORDER BY data DESC, age, row_id)) WHERE copies > 1;"
+                       "CREATE INDEX temp.dz_person_merge_kept ON dz_person_merge (kept_row, row_id);")
             .arg(peopleTable, q(table.ownerColumn), q(table.personKeyColumn), outreachRank(table, QStringLiteral("p")),
                  boardRank(table, QStringLiteral("p")), decision(table, QStringLiteral("p")), dataCountExpression(table, QStringLiteral("p")),
                  q(ageColumn), q(table.name))
