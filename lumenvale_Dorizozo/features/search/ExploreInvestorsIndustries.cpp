@@ -13,7 +13,6 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/profile/ProfileDocument.h"
 #include "services/profile/ProfileRowWriter.h"
-#include "services/session/SessionServices.h"
 
 #include <algorithm>
 
@@ -132,8 +131,8 @@ QCoro::Task<std::optional<QStringList>> ExploreInvestorsViewModel::saveCategorie
     // The founder's industry is required by onboarding and read by matching: never emptied.
     if (!categories.isEmpty())
         values.insert(QStringLiteral("industry"), joined);
-    const QPointer<ProfileDocument> document = &SessionServices::currentProfileDocument();
-    const std::optional<EditableProfile> typedWhenBegun = document->editsNow();
+    const QPointer<ProfileDocument> document = m_context.profile;
+    const std::optional<EditableProfile> typedWhenBegun = document ? document->editsNow() : std::nullopt;
     const BackendResult<bool> response = co_await ProfileRowWriter(m_context.session.client).update(userId, values);
     if (!response.ok()) {
         printConsoleLine(QStringLiteral("❌ Error saving categories: ") + response.error().description());

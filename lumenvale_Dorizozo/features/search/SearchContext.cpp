@@ -23,6 +23,7 @@ SearchContext SearchContext::fromAuthService()
     context.currentUserId = &currentUserIdOfAuthService;
     context.engine = &SessionServices::currentMatching();
     context.queue = &ResearchQueueStore::shared();
+    context.profile = &SessionServices::currentProfileDocument();
     return context;
 }
 
