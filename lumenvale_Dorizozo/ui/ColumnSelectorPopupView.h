@@ -1,6 +1,7 @@
 // The card in which the founder picks which column of a CSV file holds the LinkedIn links or,
-// in the four-step form, the link, name and two message columns. It reads no file, stores
-// nothing and never closes itself: its presenter closes it in the callbacks.
+// in the four-step form, the link, name and two message columns; a file with letters that cannot
+// be read is said so. It reads no file, stores nothing and never closes itself: its presenter
+// closes it in the callbacks.
 #pragma once
 
 #include "models/ColumnSelection.h"
@@ -31,6 +32,11 @@ public:
 
     const ColumnSelection &selection() const { return m_selection; }
 
+    // The file holds letters that cannot be read: the notice shows above the columns, the rows
+    // whose names hold one carry a warning mark, and the skip box is disabled with its reason
+    // under it (the skip is untouched).
+    void showUnreadableLetters(const QString &notice, const QString &skipRefusal);
+
     QSize sizeHint() const override { return {650, 550}; }
 
 protected:
@@ -40,6 +46,7 @@ protected:
 private:
     QWidget *buildHeader();
     QWidget *buildSkipToggle();
+    QLabel *buildUnreadableNotice();
     QWidget *buildColumnList();
     QWidget *buildActionButtons();
     void confirmSelection();
@@ -53,6 +60,8 @@ private:
 
     QLabel *m_title = nullptr;
     QLabel *m_description = nullptr;
+    QLabel *m_unreadableNotice = nullptr;
+    QLabel *m_skipRefusal = nullptr;
     ColumnSelectorStepDots *m_stepDots = nullptr;
     QWidget *m_skipToggleRow = nullptr;
     ColumnSelectorSkipToggle *m_skipToggle = nullptr;
