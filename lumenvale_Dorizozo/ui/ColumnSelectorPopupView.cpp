@@ -241,6 +241,7 @@ QLabel *ColumnSelectorPopupView::buildUnreadableNotice()
 
 void ColumnSelectorPopupView::showUnreadableLetters(const QString &notice, const QString &skipRefusal)
 {
+    m_showsUnreadableLetters = true;
     m_unreadableNotice->setText(notice);
     m_unreadableNotice->show();
     m_skipToggle->setEnabled(false);
@@ -252,6 +253,7 @@ void ColumnSelectorPopupView::showUnreadableLetters(const QString &notice, const
         if (row->text().contains(QChar(QChar::ReplacementCharacter)))
             row->markUnreadable();
     }
+    updateGeometry();
 }
 
 QWidget *ColumnSelectorPopupView::buildColumnList()

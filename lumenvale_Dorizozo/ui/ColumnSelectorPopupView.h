@@ -37,7 +37,8 @@ public:
     // under it (the skip is untouched).
     void showUnreadableLetters(const QString &notice, const QString &skipRefusal);
 
-    QSize sizeHint() const override { return {650, 550}; }
+    // Taller with the notice of unreadable letters, so the columns keep their room.
+    QSize sizeHint() const override { return {650, m_showsUnreadableLetters ? 650 : 550}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -57,6 +58,7 @@ private:
     SkipResearchAction m_onSelectWithSkipResearch;
     std::function<void()> m_onCancel;
     bool m_appearanceLogged = false;
+    bool m_showsUnreadableLetters = false;
 
     QLabel *m_title = nullptr;
     QLabel *m_description = nullptr;

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 class ProfileStoreTest : public ProfileStoreFixture
@@ -359,16 +361,33 @@ void retype(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
 }
 
+// The session's profile document, for as long as this lives, on a client through a proxy that
+// can refuse requests.
+class ProxiedProfileDocument
+{
+public:
+    ProxiedProfileDocument()
+        : m_document(proxy.signedInClient())
+    {
+        m_services.profile = &m_document;
+        m_scope.emplace(m_services);
+    }
+
+    HoldingProxy proxy{AuthService::shared().embeddedBackend()->port()};
+
+private:
+    ProfileDocument m_document;
+    SessionServices m_services;
+    std::optional<SessionServicesScope> m_scope;
+};
+
 // A save the backend fails says, in the founder's words, what was not saved and what to do; the
 // backend's own words go to the log. The edits stay, and a later Save writes them.
 TEST_F(ProfileStoreTest, AFailedSaveSaysWhatWasNotSavedAndKeepsTheEdits)
 {
     Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), true);
-    HoldingProxy proxy(AuthService::shared().embeddedBackend()->port());
-    ProfileDocument document(proxy.signedInClient());
-    SessionServices services;
-    services.profile = &document;
-    const SessionServicesScope scope(services);
+    ProxiedProfileDocument proxied;
+    HoldingProxy &proxy = proxied.proxy;
     OutreachCampaignView view;
     view.resize(1100, 900);
     view.show();
@@ -415,11 +434,8 @@ TEST_F(ProfileStoreTest, AFailedSaveSaysWhatWasNotSavedAndKeepsTheEdits)
 TEST_F(ProfileStoreTest, CampaignShowsASequenceLoadFailureAndNeverDropsEditsOfItsStandIns)
 {
     Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), true);
-    HoldingProxy proxy(AuthService::shared().embeddedBackend()->port());
-    ProfileDocument document(proxy.signedInClient());
-    SessionServices services;
-    services.profile = &document;
-    const SessionServicesScope scope(services);
+    ProxiedProfileDocument proxied;
+    HoldingProxy &proxy = proxied.proxy;
     const QByteArray sequenceRead = "GET /rest/v1/outreach_sequences";
     proxy.refuse(sequenceRead);
     OutreachCampaignView view;

@@ -113,17 +113,34 @@ protected:
         return screen->processingQueuePopup();
     }
 
-    // The score popover's sort order chosen (0 highest first, 1 lowest first) and applied.
-    void applyScoreOrder(int segment)
+    // The detail sheet the screen shows, if any.
+    InvestorDetailView *shownDetailSheet() const
+    {
+        for (InvestorDetailView *shown : screen->findChildren<InvestorDetailView *>())
+            if (shown->isVisible())
+                return shown;
+        return nullptr;
+    }
+    // The score popover, opened from the column's filter button; null when it did not open.
+    InvestorTableScoreFilterPopover *openScorePopover()
     {
         auto *header = screen->findChild<InvestorTableScoreFilterHeader *>();
-        ASSERT_NE(header, nullptr);
+        EXPECT_NE(header, nullptr);
+        if (!header)
+            return nullptr;
         QTest::mouseClick(header->findChild<QPushButton *>(QStringLiteral("filterButton")), Qt::LeftButton);
         InvestorTableScoreFilterPopover *popover = nullptr;
-        ASSERT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitFor([&] {
             popover = qobject_cast<InvestorTableScoreFilterPopover *>(shownTopLevel(QStringLiteral("InvestorTableScoreFilterPopover")));
             return popover != nullptr;
         }));
+        return popover;
+    }
+    // The score popover's sort order chosen (0 highest first, 1 lowest first) and applied.
+    void applyScoreOrder(int segment)
+    {
+        InvestorTableScoreFilterPopover *popover = openScorePopover();
+        ASSERT_NE(popover, nullptr);
         auto *order = popover->findChild<SegmentedControl *>(QStringLiteral("scoreSortOrder"));
         QTest::mouseClick(order, Qt::LeftButton, Qt::NoModifier, order->segmentRect(segment).center());
         QTest::mouseClick(popover->findChild<QPushButton *>(QStringLiteral("scoreApplyButton")), Qt::LeftButton);
@@ -252,12 +269,7 @@ TEST_F(ShortlistListTest, ARowOpensTheDetailSheetAndOnlyItsCloseControlLogsTheCl
         const int before = loggedEvents(QStringLiteral("investor_detail_closed"));
         clickOn(0, InvestorRowView::Hit::Select);
         QPointer<InvestorDetailView> sheet;
-        ASSERT_TRUE(waitFor([&] {
-            for (InvestorDetailView *shown : screen->findChildren<InvestorDetailView *>())
-                if (shown->isVisible())
-                    sheet = shown;
-            return sheet != nullptr;
-        }));
+        ASSERT_TRUE(waitFor([&] { return (sheet = shownDetailSheet()) != nullptr; }));
         EXPECT_EQ(sheet->viewModel()->investor().name, QStringLiteral("Ada Lovelace"));
         auto *overlay = qobject_cast<OverlayHost *>(sheet->parentWidget());
         ASSERT_NE(overlay, nullptr);
@@ -351,12 +363,7 @@ TEST_F(ShortlistListTest, RowsWithTheFoundersOwnMessagesShowNoFitAndSortApart)
 
     clickOn(own, InvestorRowView::Hit::Select);
     QPointer<InvestorDetailView> sheet;
-    ASSERT_TRUE(waitFor([&] {
-        for (InvestorDetailView *shown : screen->findChildren<InvestorDetailView *>())
-            if (shown->isVisible())
-                sheet = shown;
-        return sheet != nullptr;
-    }));
+    ASSERT_TRUE(waitFor([&] { return (sheet = shownDetailSheet()) != nullptr; }));
     EXPECT_EQ(sheet->findChild<QWidget *>(QStringLiteral("scoreRow")), nullptr);
     auto *label = sheet->findChild<QLabel *>(QStringLiteral("ownMessagesLabel"));
     ASSERT_NE(label, nullptr);
@@ -377,14 +384,8 @@ TEST_F(ShortlistListTest, TheScorePopoverAppliesItsSortAndThreshold)
     showScreen();
     ASSERT_TRUE(waitFor([&] { return screen->filteredInvestors().size() == 3; }));
 
-    auto *header = screen->findChild<InvestorTableScoreFilterHeader *>();
-    ASSERT_NE(header, nullptr);
-    QTest::mouseClick(header->findChild<QPushButton *>(QStringLiteral("filterButton")), Qt::LeftButton);
-    InvestorTableScoreFilterPopover *popover = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        popover = qobject_cast<InvestorTableScoreFilterPopover *>(shownTopLevel(QStringLiteral("InvestorTableScoreFilterPopover")));
-        return popover != nullptr;
-    }));
+    InvestorTableScoreFilterPopover *popover = openScorePopover();
+    ASSERT_NE(popover, nullptr);
     auto *order = popover->findChild<SegmentedControl *>(QStringLiteral("scoreSortOrder"));
     QTest::mouseClick(order, Qt::LeftButton, Qt::NoModifier, order->segmentRect(1).center());
     QTest::mouseClick(popover->findChild<QWidget *>(QStringLiteral("scoreThresholdSwitch")), Qt::LeftButton);

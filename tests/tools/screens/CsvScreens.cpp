@@ -188,7 +188,7 @@ bool renderColumnSelector(screens::Context &context)
                                QStringLiteral("Hi Lena, glad to connect"), QStringLiteral("Coffee in Copenhagen?")};
     ColumnSelectorPopupView headerless(firstRow, [](int) {}, [](int, int, int, int) {}, [] {});
     headerless.showUnreadableLetters(CsvFileText::unreadableLettersNotice, CsvFileText::skipResearchNeedsUtf8);
-    headerless.resize(650, 550);
+    headerless.resize(headerless.sizeHint());
     headerless.show();
     return screens::save(&headerless, context.folder, QStringLiteral("csv-column-selector-no-header.png")) && saved;
 }
