@@ -238,7 +238,7 @@ std::pair<qint64, qint64> CSVUploadController::footerLimits(const std::optional<
 
 QString CSVUploadController::footerProgressText() const
 {
-    const auto [configuredBatchSize, dailyLimit] = footerLimits(AuthService::shared().currentProfile());
+    const auto [configuredBatchSize, dailyLimit] = footerLimits(SessionServices::currentSession().currentProfile());
     // The profiles researched of the batch under way, as the progress card counts them, against
     // the size the limits gave it.
     const qint64 batchSize = m_viewModel && m_viewModel->batchWindowSize() > 0 ? m_viewModel->batchWindowSize() : configuredBatchSize;

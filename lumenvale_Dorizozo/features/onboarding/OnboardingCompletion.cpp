@@ -72,8 +72,8 @@ QCoro::Task<bool> OnboardingViewModel::completeOnboarding()
 {
     QPointer<OnboardingViewModel> self(this);
     setCompletionError({});
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
-    BackendClient *client = AuthService::shared().supabase();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
+    BackendClient *client = SessionServices::currentSession().supabase();
     if (!user || !client)
         co_return fail(QStringLiteral("User not authenticated"));
     const QString userId = user->id.toLower();
@@ -173,7 +173,7 @@ QCoro::Task<> OnboardingViewModel::runCompletionFlow()
         co_return;
     NotificationCenter::shared().post(QStringLiteral("OnboardingFiltersCompleted"), {{QStringLiteral("selectedIndustries"), m_profile.industry}});
     printConsoleLine(QStringLiteral("Posted OnboardingFiltersCompleted notification with industries: ") + m_profile.industry);
-    co_await AuthService::shared().refreshProfile();
+    co_await SessionServices::currentSession().refreshProfile();
     if (!self)
         co_return;
     m_isCompleting = false;

@@ -7,6 +7,7 @@
 #include "services/ai/AiConsole.h"
 #include "services/ai/SlideType.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -125,7 +126,7 @@ void InitialPitchDeckScore::setupSlideExperts()
 
 QPointer<BackendClient> InitialPitchDeckScore::client()
 {
-    return AuthService::shared().supabase();
+    return SessionServices::currentSession().supabase();
 }
 
 std::optional<QStringList> InitialPitchDeckScore::textList(const QJsonValue &value)

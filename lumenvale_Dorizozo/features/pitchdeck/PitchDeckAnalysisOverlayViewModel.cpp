@@ -86,7 +86,7 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
     m_loadingText = QStringLiteral("Loading analysis results...");
     Q_EMIT changed();
 
-    const QPointer<BackendClient> backend = AuthService::shared().supabase();
+    const QPointer<BackendClient> backend = SessionServices::currentSession().supabase();
     // The founder's words; the backend's own go to the log.
     std::optional<QString> failure;
     QString detail;

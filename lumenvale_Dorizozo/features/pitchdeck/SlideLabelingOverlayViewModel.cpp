@@ -9,6 +9,7 @@
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
 #include "services/runs/RunRecord.h"
+#include "services/session/SessionServices.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -240,7 +241,7 @@ QCoro::Task<bool> SlideLabelingOverlayViewModel::saveLabels()
     if (!self)
         co_return false;
 
-    const QPointer<BackendClient> backend = AuthService::shared().supabase();
+    const QPointer<BackendClient> backend = SessionServices::currentSession().supabase();
     std::optional<QString> failure;
     if (!backend) {
         failure = PitchDeckStorage::connectionEndedText();

@@ -11,6 +11,7 @@
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/research/ShortlistedPeople.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonArray>
 
@@ -167,7 +168,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
                              .arg(m_viewModel->csvHeaders().size()));
         co_return;
     }
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user) {
         printConsoleLine(QStringLiteral("❌ User not authenticated"));
         Q_EMIT importReported(InvestorTableViewModel::notAuthenticatedError);
@@ -232,7 +233,7 @@ QCoro::Task<> InvestorTableImports::insertProfiles(SkipResearchRows &rows)
         QJsonArray batch;
         for (qsizetype at = first; at < first + count; ++at)
             batch.append(inserts[at]);
-        BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+        BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("linkedin_profiles"));
         query.insert(batch).returningNothing();
         const BackendResult<QueryResponse> response = co_await query.execute();
         if (!self)
@@ -245,7 +246,7 @@ QCoro::Task<> InvestorTableImports::insertProfiles(SkipResearchRows &rows)
         }
         // A refused batch is sent again row by row, so that one bad row costs only itself.
         for (qsizetype at = first; at < first + count; ++at) {
-            BackendQuery single = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+            BackendQuery single = SessionServices::currentSession().supabase()->from(QStringLiteral("linkedin_profiles"));
             single.insert(inserts[at]).returningNothing();
             const BackendResult<QueryResponse> one = co_await single.execute();
             if (!self)

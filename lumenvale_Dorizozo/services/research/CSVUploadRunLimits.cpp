@@ -21,7 +21,7 @@ QString limitFlagText(bool value)
 
 QCoro::Task<CSVUploadViewModel::LimitCheck> CSVUploadViewModel::checkProcessingLimits()
 {
-    const std::optional<Profile> profile = AuthService::shared().currentProfile();
+    const std::optional<Profile> profile = AuthService::current().currentProfile();
     if (!profile)
         co_return LimitCheck{false, QStringLiteral("Profile not found")};
 
@@ -92,8 +92,8 @@ QCoro::Task<> CSVUploadViewModel::resetDailyCounterIfNeeded()
     }
     m_logger.info(QStringLiteral("New day detected. Resetting daily investor counter."));
 
-    const std::optional<Profile> profile = AuthService::shared().currentProfile();
-    QPointer<BackendClient> client = AuthService::shared().supabase();
+    const std::optional<Profile> profile = AuthService::current().currentProfile();
+    QPointer<BackendClient> client = AuthService::current().supabase();
     if (!profile || !m_store->isSignedIn() || !client) {
         m_logger.error(QStringLiteral("Cannot reset daily counter: User ID not found."));
         co_return;
@@ -127,8 +127,8 @@ QCoro::Task<bool> CSVUploadViewModel::syncDailyCountFromBackend()
         if (!settled)
             co_return false;
     }
-    const std::optional<Profile> profile = AuthService::shared().currentProfile();
-    QPointer<BackendClient> client = AuthService::shared().supabase();
+    const std::optional<Profile> profile = AuthService::current().currentProfile();
+    QPointer<BackendClient> client = AuthService::current().supabase();
     if (!profile || !client) {
         m_logger.error(QStringLiteral("❌ Cannot sync daily count: User ID not found."));
         printConsoleLine(QStringLiteral("❌ [Instance #%1] Cannot sync daily count: no signed-in profile").arg(m_instanceId));
@@ -164,8 +164,8 @@ QCoro::Task<bool> CSVUploadViewModel::syncDailyCountFromBackend()
 
 QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)
 {
-    const std::optional<Profile> profile = AuthService::shared().currentProfile();
-    QPointer<BackendClient> client = AuthService::shared().supabase();
+    const std::optional<Profile> profile = AuthService::current().currentProfile();
+    QPointer<BackendClient> client = AuthService::current().supabase();
     if (!profile || !client)
         co_return;
     BackendQuery read = client->from(QStringLiteral("onboarding_profiles"));

@@ -213,8 +213,8 @@ void CSVUploadViewModel::handleProgressError(const QString &line, const QStringL
 
 void CSVUploadViewModel::incrementDailyResearchedCount(const QString &link)
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
-    QPointer<BackendClient> client = AuthService::shared().supabase();
+    const std::optional<BackendUser> user = AuthService::current().currentUser();
+    QPointer<BackendClient> client = AuthService::current().supabase();
     if (!user || !client) {
         m_logger.error(QStringLiteral("❌ Cannot call increment_daily_researched_count: User ID not found."));
         return;
@@ -225,7 +225,7 @@ void CSVUploadViewModel::incrementDailyResearchedCount(const QString &link)
 QCoro::Task<> CSVUploadViewModel::callIncrementDailyResearchedCount(QString userId, QString link)
 {
     QPointer<CSVUploadViewModel> self(this);
-    QPointer<BackendClient> client = AuthService::shared().supabase();
+    QPointer<BackendClient> client = AuthService::current().supabase();
     QJsonObject parameters;
     parameters.insert(QStringLiteral("p_user_id"), userId);
     ++m_countWritesInFlight;

@@ -112,7 +112,7 @@ QCoro::Task<> ProcessingQueueManager::syncQueueWithDatabase()
 
 QCoro::Task<std::optional<QSet<QString>>> ProcessingQueueManager::fetchProcessedInvestorURLs()
 {
-    AuthService &auth = AuthService::shared();
+    AuthService &auth = AuthService::current();
     const std::optional<BackendUser> user = auth.currentUser();
     QPointer<BackendClient> client = auth.supabase();
     if (!auth.isAuthenticated() || !user || !client) {

@@ -159,14 +159,14 @@ void ProfileQuestionsViewModel::previousStep()
 QCoro::Task<> ProfileQuestionsViewModel::loadUserProfile()
 {
     QPointer<ProfileQuestionsViewModel> self(this);
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user) {
         printConsoleLine(QStringLiteral("No authenticated user found"));
         co_return;
     }
     const QString userId = user->id.toLower();
     printConsoleLine(QStringLiteral("Fetching profile for user: ") + userId);
-    const BackendResult<QueryResponse> response = co_await AuthService::shared()
+    const BackendResult<QueryResponse> response = co_await SessionServices::currentSession()
                                                       .supabase()
                                                       ->from(QStringLiteral("onboarding_profiles"))
                                                       .select()
@@ -205,7 +205,7 @@ QCoro::Task<> ProfileQuestionsViewModel::loadUserProfile()
 QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()> dismiss)
 {
     QPointer<ProfileQuestionsViewModel> self(this);
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user) {
         fail(QStringLiteral("User not authenticated"));
         co_return;
@@ -228,7 +228,7 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     printConsoleLine(QStringLiteral("User ID: ") + userId);
     printConsoleLine(QStringLiteral("Connection Request Template: ") + templates.connectionRequest);
     printConsoleLine(QStringLiteral("Cold Outreach Template: ") + templates.coldOutreach);
-    const BackendResult<QueryResponse> saved = co_await AuthService::shared()
+    const BackendResult<QueryResponse> saved = co_await SessionServices::currentSession()
                                                    .supabase()
                                                    ->from(QStringLiteral("onboarding_profiles"))
                                                    .upsert(completionRow(userId, templates), QStringLiteral("user_id"))
@@ -246,7 +246,7 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     Defaults::standard().setFlag(completedKey(userId), true);
     printConsoleLine(QStringLiteral("✅ Marked profile questions as completed in UserDefaults"));
-    co_await AuthService::shared().refreshProfile();
+    co_await SessionServices::currentSession().refreshProfile();
     if (!self)
         co_return;
     printConsoleLine(QStringLiteral("Profile refreshed in AuthService"));
