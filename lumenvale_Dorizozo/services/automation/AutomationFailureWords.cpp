@@ -1,5 +1,6 @@
 #include "services/automation/AutomationFailureWords.h"
 
+#include "services/automation/BoardAutomationRun.h"
 #include "services/infra/ConsoleLine.h"
 
 #include <QStringList>
@@ -21,6 +22,9 @@ bool isMissingScript(const QString &description)
 
 QString whatHappened(const AutomationError &error)
 {
+    // A refusal that is said in the founder's words already.
+    if (error.description == BoardAutomationRun::accountBusyMessage)
+        return error.description;
     if (error.code == 401)
         return QStringLiteral("you are signed out. Sign in again, then start it once more.");
     if (setupFailures.contains(error.description))
