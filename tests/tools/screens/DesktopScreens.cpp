@@ -62,6 +62,19 @@ QDialog *shownDialog(const QString &name)
     return found;
 }
 
+// The settings sheet presented and loaded; null when it did not come up.
+ProfileView *presentedSettings(SheetPresenter *sheet)
+{
+    if (!sheet)
+        return nullptr;
+    sheet->setPresented(true);
+    QDialog *dialog = shownDialog(QStringLiteral("SidebarView_Profile"));
+    auto *view = dialog ? dialog->findChild<ProfileView *>() : nullptr;
+    if (!view || !waitUntil([view] { return !view->viewModel()->store()->isLoading(); }))
+        return nullptr;
+    return view;
+}
+
 bool renderDesktopMainWindow(screens::Context &context)
 {
     if (!screens::signUpFounder())
@@ -88,12 +101,8 @@ bool renderDesktopSettings(screens::Context &context)
     if (!screens::storeFounderProfile())
         return false;
     auto *sheet = context.window.findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
-    if (!sheet)
-        return false;
-    sheet->setPresented(true);
-    QDialog *dialog = shownDialog(QStringLiteral("SidebarView_Profile"));
-    auto *view = dialog ? dialog->findChild<ProfileView *>() : nullptr;
-    if (!view || !waitUntil([view] { return !view->viewModel()->store()->isLoading(); }))
+    ProfileView *view = presentedSettings(sheet);
+    if (!view)
         return false;
     bool saved = screens::saveDesktop(context.folder, QStringLiteral("desktop-settings-menu.png"));
     const QList<std::pair<SettingsSection, QString>> pages = {
@@ -228,12 +237,8 @@ bool renderDesktopSettingsSaveFailure(screens::Context &context)
 {
     auto *sheet = context.window.findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
     EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
-    if (!sheet || !backend)
-        return false;
-    sheet->setPresented(true);
-    QDialog *dialog = shownDialog(QStringLiteral("SidebarView_Profile"));
-    auto *view = dialog ? dialog->findChild<ProfileView *>() : nullptr;
-    if (!view || !waitUntil([view] { return !view->viewModel()->store()->isLoading(); }))
+    ProfileView *view = backend ? presentedSettings(sheet) : nullptr;
+    if (!view)
         return false;
     view->viewModel()->setSelectedSection(SettingsSection::profile);
     view->viewModel()->store()->setText(&EditableProfile::companyName, QStringLiteral("Northwind Robotics GmbH"));
