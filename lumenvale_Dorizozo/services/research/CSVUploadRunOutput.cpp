@@ -7,6 +7,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 
@@ -229,7 +230,7 @@ QCoro::Task<> CSVUploadViewModel::callIncrementDailyResearchedCount(QString user
     QJsonObject parameters;
     parameters.insert(QStringLiteral("p_user_id"), userId);
     ++m_countWritesInFlight;
-    const BackendResult<QJsonValue> result = co_await client->rpc(QStringLiteral("increment_daily_researched_count"), parameters);
+    const BackendResult<QJsonValue> result = co_await ProfileRowWriter(client).countResearchedProfile(parameters);
     if (!self)
         co_return;
     --m_countWritesInFlight;
