@@ -64,6 +64,16 @@ public:
     QString supabaseId() const { return m_supabaseId; }
     std::optional<double> finalSimilarityScore() const { return m_finalSimilarityScore; }
 
+    // The stored reason of a row the founder imported with their own messages, unresearched.
+    static inline const QString ownMessagesReason = QStringLiteral("Research done by the user");
+    // The row holds the founder's own messages and no research: its stored score is a stand-in,
+    // no fit.
+    bool hasOwnMessages() const { return reasonToInvest == ownMessagesReason || shortReason == ownMessagesReason; }
+    // How such a row is shown: in place of a fit score, and in place of the stored reason.
+    static inline const QString ownMessagesFitText = QStringLiteral("Your messages");
+    static inline const QString ownMessagesReasonText =
+        QStringLiteral("You imported this person with your own messages, so they were not researched or scored.");
+
     // True when either raw enrichment text is present and not empty.
     bool hasApolloData() const;
     // Every value equal; the per-instance id is not a value.

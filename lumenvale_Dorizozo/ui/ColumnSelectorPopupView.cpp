@@ -45,6 +45,14 @@ public:
     }
     bool isHighlighted() const { return m_highlighted; }
 
+    // The header holds a letter that cannot be read: a warning mark beside it.
+    void markUnreadable()
+    {
+        m_unreadableMarked = true;
+        setToolTip(text() + QStringLiteral("\nSome letters of this name can’t be read."));
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -62,6 +70,12 @@ protected:
             painter.drawPixmap(check, Icons::pixmap(QStringLiteral("checkmark.circle.fill"), check.size(), Palette::accentOrange(), devicePixelRatioF()));
             textRight = check.left() - 8;
         }
+        if (m_unreadableMarked) {
+            const int markSize = 16;
+            const QRect mark(textRight - markSize, (height() - markSize) / 2, markSize, markSize);
+            painter.drawPixmap(mark, Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), mark.size(), Palette::systemRed(), devicePixelRatioF()));
+            textRight = mark.left() - 8;
+        }
         const QRect textRect(columnSelectorInset, 0, std::max(0, textRight - columnSelectorInset), height());
         painter.setPen(m_highlighted ? Palette::inkBlack() : Palette::steelGray());
         painter.setFont(font());
@@ -70,6 +84,7 @@ protected:
 
 private:
     bool m_highlighted = false;
+    bool m_unreadableMarked = false;
 };
 
 // "Skip the research - I have messages ready" with its tick box symbol.
@@ -92,6 +107,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        // Disabled, the box and its words fade like any disabled control.
+        painter.setOpacity(isEnabled() ? 1.0 : 0.45);
         const QRect box(0, (height() - 14) / 2, 14, 14);
         const bool ticked = isChecked();
         painter.drawPixmap(box, Icons::pixmap(ticked ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), box.size(),
@@ -156,6 +173,7 @@ ColumnSelectorPopupView::ColumnSelectorPopupView(QStringList headers, SelectActi
     stack->addWidget(buildHeader());
     m_skipToggleRow = buildSkipToggle();
     stack->addWidget(m_skipToggleRow);
+    stack->addWidget(buildUnreadableNotice());
     stack->addWidget(buildColumnList(), 1);
     stack->addWidget(buildActionButtons());
     refresh();
@@ -187,18 +205,55 @@ QWidget *ColumnSelectorPopupView::buildHeader()
 QWidget *ColumnSelectorPopupView::buildSkipToggle()
 {
     auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(columnSelectorInset, 0, columnSelectorInset, 12);
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(columnSelectorInset, 0, columnSelectorInset, 12);
+    column->setSpacing(6);
+    auto *layout = new QHBoxLayout;
     m_skipToggle = new ColumnSelectorSkipToggle(row);
     m_skipToggle->setObjectName(QStringLiteral("skipResearchToggle"));
     layout->addStretch();
     layout->addWidget(m_skipToggle);
     layout->addStretch();
+    column->addLayout(layout);
+    m_skipRefusal = TextStyle::label(QString(), 11, QFont::Normal, Palette::steelGray(), row);
+    m_skipRefusal->setObjectName(QStringLiteral("skipResearchRefusal"));
+    m_skipRefusal->setAlignment(Qt::AlignCenter);
+    m_skipRefusal->setWordWrap(true);
+    m_skipRefusal->hide();
+    column->addWidget(m_skipRefusal);
     connect(m_skipToggle, &QAbstractButton::clicked, this, [this] {
         m_selection.toggleSkipResearch();
         refresh();
     });
     return row;
+}
+
+QLabel *ColumnSelectorPopupView::buildUnreadableNotice()
+{
+    m_unreadableNotice = TextStyle::label(QString(), 12, QFont::Medium, Palette::systemRed(), this);
+    m_unreadableNotice->setObjectName(QStringLiteral("unreadableLettersNotice"));
+    m_unreadableNotice->setWordWrap(true);
+    m_unreadableNotice->setTextFormat(Qt::PlainText);
+    m_unreadableNotice->setContentsMargins(columnSelectorInset, 0, columnSelectorInset, 0);
+    m_unreadableNotice->hide();
+    return m_unreadableNotice;
+}
+
+void ColumnSelectorPopupView::showUnreadableLetters(const QString &notice, const QString &skipRefusal)
+{
+    m_showsUnreadableLetters = true;
+    m_unreadableNotice->setText(notice);
+    m_unreadableNotice->show();
+    m_skipToggle->setEnabled(false);
+    m_skipToggle->unsetCursor();
+    m_skipToggle->setToolTip(skipRefusal);
+    m_skipRefusal->setText(skipRefusal);
+    m_skipRefusal->show();
+    for (ColumnSelectorRow *row : std::as_const(m_rows)) {
+        if (row->text().contains(QChar(QChar::ReplacementCharacter)))
+            row->markUnreadable();
+    }
+    updateGeometry();
 }
 
 QWidget *ColumnSelectorPopupView::buildColumnList()

@@ -1,6 +1,7 @@
 // The card in which the founder picks which column of a CSV file holds the LinkedIn links or,
-// in the four-step form, the link, name and two message columns. It reads no file, stores
-// nothing and never closes itself: its presenter closes it in the callbacks.
+// in the four-step form, the link, name and two message columns; a file with letters that cannot
+// be read is said so. It reads no file, stores nothing and never closes itself: its presenter
+// closes it in the callbacks.
 #pragma once
 
 #include "models/ColumnSelection.h"
@@ -31,7 +32,13 @@ public:
 
     const ColumnSelection &selection() const { return m_selection; }
 
-    QSize sizeHint() const override { return {650, 550}; }
+    // The file holds letters that cannot be read: the notice shows above the columns, the rows
+    // whose names hold one carry a warning mark, and the skip box is disabled with its reason
+    // under it (the skip is untouched).
+    void showUnreadableLetters(const QString &notice, const QString &skipRefusal);
+
+    // Taller with the notice of unreadable letters, so the columns keep their room.
+    QSize sizeHint() const override { return {650, m_showsUnreadableLetters ? 650 : 550}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -40,6 +47,7 @@ protected:
 private:
     QWidget *buildHeader();
     QWidget *buildSkipToggle();
+    QLabel *buildUnreadableNotice();
     QWidget *buildColumnList();
     QWidget *buildActionButtons();
     void confirmSelection();
@@ -50,9 +58,12 @@ private:
     SkipResearchAction m_onSelectWithSkipResearch;
     std::function<void()> m_onCancel;
     bool m_appearanceLogged = false;
+    bool m_showsUnreadableLetters = false;
 
     QLabel *m_title = nullptr;
     QLabel *m_description = nullptr;
+    QLabel *m_unreadableNotice = nullptr;
+    QLabel *m_skipRefusal = nullptr;
     ColumnSelectorStepDots *m_stepDots = nullptr;
     QWidget *m_skipToggleRow = nullptr;
     ColumnSelectorSkipToggle *m_skipToggle = nullptr;

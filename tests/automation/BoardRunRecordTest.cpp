@@ -34,7 +34,7 @@ struct BoardRunKind
     QString script; // the name the bridge runs the kind's script by
     std::function<BoardAutomationRun &(PythonBridgeService &)> run;
     std::function<bool(PythonBridgeService &, RunCenter &)> start;
-    QString missingScript;     // the launch's words when the script is missing
+    QString runWords;          // how the founder's words name the run
     QString crashWordsStartWith; // how a run whose child was killed ends
 };
 
@@ -44,13 +44,11 @@ QList<BoardRunKind> boardRunKinds()
         {"cold outreach", RunKind::ColdOutreach, QStringLiteral("connection_request_agent"),
          [](PythonBridgeService &bridge) -> BoardAutomationRun & { return ColdOutreachRun::of(bridge); },
          [](PythonBridgeService &bridge, RunCenter &runs) { return ColdOutreachRun::of(bridge).start(boardLinks, runs); },
-         QStringLiteral("Error starting process: Could not find connection request script"),
-         QStringLiteral("Outreach stopped before it finished. ")},
+         QStringLiteral("Outreach"), QStringLiteral("Outreach stopped before it finished. ")},
         {"warm outreach", RunKind::WarmOutreach, QStringLiteral("LinkedIn_WarmIntro_Researcher"),
          [](PythonBridgeService &bridge) -> BoardAutomationRun & { return WarmIntroResearchRun::of(bridge); },
          [](PythonBridgeService &bridge, RunCenter &runs) { return WarmIntroResearchRun::of(bridge).start(boardLinks, runs); },
-         QStringLiteral("Error starting process: Could not find warm intro research script"),
-         QStringLiteral("Error: Process terminated unexpectedly")},
+         QStringLiteral("The warm introduction research"), QStringLiteral("Error: Process terminated unexpectedly")},
     };
 }
 
@@ -79,20 +77,48 @@ protected:
 
 } // namespace
 
+// A launch that fails ends the record in the founder's words: what happened and what to do,
+// never the bridge's own; those go to the log.
 TEST_F(BoardRunRecordTest, AFailedLaunchEndsTheRecordInWords)
 {
-    for (const BoardRunKind &kind : boardRunKinds()) {
-        SCOPED_TRACE(kind.name);
-        BridgeFixture fixture; // no script installed under the kind's name
-        ASSERT_TRUE(kind.start(fixture.bridge(), runs));
-        EXPECT_TRUE(runs.outreachProgress().isProcessing());
-        ASSERT_TRUE(waitFor([&] { return runs.runOf(kind.kind) == nullptr; }, 120s));
-        const std::optional<RunOutcome> outcome = runs.takeOutcome(RunFlow::Outreach);
-        ASSERT_TRUE(outcome.has_value());
-        EXPECT_EQ(outcome->end, RunEnd::Failed);
-        EXPECT_EQ(outcome->message, kind.missingScript);
-        EXPECT_FALSE(runs.outreachProgress().isProcessing());
-        EXPECT_FALSE(kind.run(fixture.bridge()).isRunning());
+    struct LaunchFailure
+    {
+        const char *name;
+        std::function<void(BridgeFixture &)> arrange;
+        QString words; // after "<run> could not start: "
+        QString logged; // the bridge's own words, in the log
+    };
+    const QList<LaunchFailure> failures = {
+        {"the script is missing", [](BridgeFixture &) {},
+         QStringLiteral("a part of Dorizozo is missing on this computer. Quit Dorizozo, open it again and start it once more; if this "
+                        "comes back, install Dorizozo again."),
+         QStringLiteral("Could not find")},
+        {"the set-up fails",
+         [](BridgeFixture &fixture) { fixture.config.scriptsSource = fixture.config.agentFolder + QStringLiteral("/missing-source"); },
+         QStringLiteral("the automation tools on this computer are not set up. Check that Python 3.11 is installed, then start it "
+                        "again; the log viewer says what went wrong."),
+         QStringLiteral("Python environment setup failed")},
+    };
+    for (const LaunchFailure &failure : failures) {
+        for (const BoardRunKind &kind : boardRunKinds()) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + failure.name);
+            BridgeFixture fixture; // no script installed under the kind's name
+            failure.arrange(fixture);
+            ASSERT_TRUE(kind.start(fixture.bridge(), runs));
+            EXPECT_TRUE(runs.outreachProgress().isProcessing());
+            ASSERT_TRUE(waitFor([&] { return runs.runOf(kind.kind) == nullptr; }, 120s));
+            const std::optional<RunOutcome> outcome = runs.takeOutcome(RunFlow::Outreach);
+            ASSERT_TRUE(outcome.has_value());
+            EXPECT_EQ(outcome->end, RunEnd::Failed);
+            EXPECT_EQ(outcome->message.toStdString(), (kind.runWords + QStringLiteral(" could not start: ") + failure.words).toStdString());
+            const QList<LogEntry> log = SystemLog::shared().entries();
+            EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [&](const LogEntry &entry) {
+                return entry.message.startsWith(QStringLiteral("❌ ") + kind.runWords + QStringLiteral(" could not start: "))
+                    && entry.message.contains(failure.logged);
+            })) << "the bridge's words go to the log";
+            EXPECT_FALSE(runs.outreachProgress().isProcessing());
+            EXPECT_FALSE(kind.run(fixture.bridge()).isRunning());
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "DashboardFixture.h"
 #include "PaintedColumns.h"
 
+#include "features/dashboard/InvestorTableHeader.h"
 #include "features/dashboard/ShortListRowDelegate.h"
 #include "features/dashboard/ShortListView.h"
 #include "features/dashboard/ShortListViewModel.h"
@@ -252,25 +253,31 @@ TEST_F(ShortListTest, EveryKindOfResearchRowStandsUnderTheHeader)
 }
 
 // Before research has any rows the short list says how to start it, in words that agree with the
-// headline's count, and while the count is still being made it says so instead.
+// headline's count, and while the count is still being made it says so instead. A research
+// stopped before it researched anyone leaves no table of headers alone: the same words say what
+// to do.
 TEST_F(ShortListTest, BeforeResearchTheListSaysHowToStartItOrThatTheMatchesAreStillCounted)
 {
     struct Case
     {
         const char *name;
         Step2LoadingState state;
+        QString status;
         QString text;
     };
+    const QString ready = QStringLiteral("Ready to research top 12 investors");
     const std::vector<Case> cases{
-        {"counted", Step2LoadingState::Completed, ShortListView::noResearchRowsText(false)},
-        {"still counting", Step2LoadingState::Calculating, ShortListView::noResearchRowsText(true)},
+        {"counted", Step2LoadingState::Completed, ready, ShortListView::noResearchRowsText(false)},
+        {"still counting", Step2LoadingState::Calculating, ready, ShortListView::noResearchRowsText(true)},
+        {"stopped before anyone was researched", Step2LoadingState::Completed,
+         QStringLiteral("Research stopped. \"Refine Selection\" researches the investors not researched yet."), ShortListView::noResearchRowsText(false)},
     };
     for (const Case &entry : cases) {
         SCOPED_TRACE(entry.name);
         auto dashboard = makeDashboard();
         dashboard->setStep2FinalCount(12);
         dashboard->setStep2LoadingState(entry.state);
-        dashboard->setStep2ResearchStatus(QStringLiteral("Ready to research top 12 investors"));
+        dashboard->setStep2ResearchStatus(entry.status);
         ShortListView view(dashboard.get());
         view.resize(1100, 600);
         view.show();
@@ -281,6 +288,9 @@ TEST_F(ShortListTest, BeforeResearchTheListSaysHowToStartItOrThatTheMatchesAreSt
         EXPECT_EQ(message->text(), entry.text);
         EXPECT_FALSE(message->text().contains(QStringLiteral("No investors")));
         EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("researchTableHeader"))->isVisible());
+        EXPECT_FALSE(view.preparationList()->isVisible());
+        for (const InvestorTableHeader *header : view.findChildren<InvestorTableHeader *>())
+            EXPECT_FALSE(header->isVisible()) << "no headers over an empty state";
     }
     EXPECT_TRUE(ShortListView::noResearchRowsText(false).contains(QStringLiteral("Refine Selection")));
 }

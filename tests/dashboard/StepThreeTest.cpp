@@ -9,6 +9,7 @@
 #include "features/dashboard/InvestorReviewStackView.h"
 #include "features/dashboard/InvestorReviewStackViewModel.h"
 #include "platform/NotificationCenter.h"
+#include "services/automation/BoardAutomationRun.h"
 #include "support/RunTask.h"
 #include "models/Palette.h"
 
@@ -208,12 +209,41 @@ TEST_F(StepThreeTest, OutreachSendsEachLinkOnceAndNeverTwiceAtATime)
     EXPECT_FALSE(table.startOutreachCampaign());
     EXPECT_EQ(starts.size(), 1);
 
-    starts[0].completion(AutomationResult::failure(QStringLiteral("Could not find connection request script")), nullptr);
-    ASSERT_TRUE(waitFor([&] { return !dashboard->isLoadingOutreach(); }));
-    EXPECT_EQ(table.outreachError(), QStringLiteral("Outreach could not start: Could not find connection request script"));
-    EXPECT_TRUE(table.startOutreachCampaign());
-    EXPECT_EQ(starts.size(), 2);
-    EXPECT_TRUE(table.outreachError().isEmpty());
+    // Each launch failure the bridge reports reads as what happened and what to do.
+    const struct
+    {
+        const char *what;
+        AutomationResult failure;
+        QString words;
+    } failures[] = {
+        {"the script is missing", AutomationResult::failure(QStringLiteral("Could not find connection request script")),
+         QStringLiteral("Outreach could not start: a part of Dorizozo is missing on this computer. Quit Dorizozo, open it again and start "
+                        "it once more; if this comes back, install Dorizozo again.")},
+        {"the set-up failed", AutomationResult::failure(QStringLiteral("Python environment setup failed")),
+         QStringLiteral("Outreach could not start: the automation tools on this computer are not set up. Check that Python 3.11 is "
+                        "installed, then start it again; the log viewer says what went wrong.")},
+        {"no virtual environment", AutomationResult::failure(QStringLiteral("Virtual environment not initialized")),
+         QStringLiteral("Outreach could not start: the automation tools on this computer are not set up. Check that Python 3.11 is "
+                        "installed, then start it again; the log viewer says what went wrong.")},
+        {"signed out", AutomationResult::failure(QStringLiteral("User must be authenticated"), 401),
+         QStringLiteral("Outreach could not start: you are signed out. Sign in again, then start it once more.")},
+        {"another outreach run holds the account", AutomationResult::failure(BoardAutomationRun::accountBusyMessage),
+         QStringLiteral("Outreach could not start: Another outreach run is using your LinkedIn account. Stop it on My Investor CRM or wait "
+                        "until it ends.")},
+        {"the platform's launch error", AutomationResult::failure(QStringLiteral("execve failed: Permission denied")),
+         QStringLiteral("Outreach could not start: the automation could not be started on this computer. Start it again; if it fails "
+                        "again, the log viewer says why.")},
+    };
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.what);
+        starts.last().completion(failure.failure, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !dashboard->isLoadingOutreach(); }));
+        EXPECT_EQ(table.outreachError().toStdString(), failure.words.toStdString());
+        const qsizetype started = starts.size();
+        EXPECT_TRUE(table.startOutreachCampaign());
+        EXPECT_EQ(starts.size(), started + 1);
+        EXPECT_TRUE(table.outreachError().isEmpty());
+    }
 }
 
 TEST_F(StepThreeTest, NoLinkOrNoUserStartsNothing)

@@ -438,7 +438,8 @@ TEST_F(InboxMoves, AFailedLaunchAndACrashedScriptEndTheRunAsFailed)
              ASSERT_TRUE(QFile::remove(m_bridge.bridge().scriptsFolder() + QStringLiteral("/inbox_draft_agent.py")));
              awaitedVoid(model.executeAgentRun(InboxAgentType::Draft, false));
          },
-         QStringLiteral("Draft Responses could not start: Could not find Inbox Draft Agent script")},
+         QStringLiteral("Draft Responses could not start: a part of Dorizozo is missing on this computer. Quit Dorizozo, open it again "
+                        "and start it once more; if this comes back, install Dorizozo again.")},
     };
     m_bridge.installScript(QStringLiteral("waiting_agent.py"), QStringLiteral("inbox_draft_agent"));
     ASSERT_TRUE(m_bridge.setUp());

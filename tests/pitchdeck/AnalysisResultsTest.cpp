@@ -65,12 +65,13 @@ TEST_F(AnalysisResultsTest, ImagesOfTheNewestSetArePairedWithTheReviewOfTheirOwn
     EXPECT_EQ(PitchDeckAnalysisOverlayView::pageFor(model), PitchDeckAnalysisOverlayView::Page::Viewer);
 }
 
-TEST_F(AnalysisResultsTest, AStoredTextThatIsNotJsonIsAnErrorThatTryAgainClears)
+TEST_F(AnalysisResultsTest, AStoredTextThatIsNotJsonIsAnErrorThatALaterLoadClears)
 {
     insertFounderRow({{QStringLiteral("pitch_deck_analysis"), QStringLiteral("plain words")}});
     PitchDeckAnalysisOverlayViewModel model(m_engine.get());
     load(model);
-    EXPECT_EQ(model.errorMessage(), "Failed to load analysis: the saved review of your deck could not be read.");
+    EXPECT_EQ(model.errorMessage(), "The saved review of your deck could not be read. Choose Re-analyze Deck to review your deck again.");
+    EXPECT_TRUE(model.errorOffersNewReview());
     EXPECT_EQ(PitchDeckAnalysisOverlayView::pageFor(model), PitchDeckAnalysisOverlayView::Page::Error);
 
     updateFounderRow({{QStringLiteral("pitch_deck_analysis"), QJsonValue()}});
@@ -84,6 +85,7 @@ TEST_F(AnalysisResultsTest, WithoutAUserTheModelSaysSo)
 {
     PitchDeckAnalysisOverlayViewModel model(m_engine.get());
     ASSERT_TRUE(runVoidTask(model.loadAnalysis()));
-    EXPECT_EQ(model.errorMessage(), "No user ID provided");
+    EXPECT_EQ(model.errorMessage(), "You are signed out. Sign in again to see the review of your deck.");
+    EXPECT_FALSE(model.errorOffersNewReview());
     EXPECT_FALSE(model.isLoading());
 }

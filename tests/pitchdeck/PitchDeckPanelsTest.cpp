@@ -1,6 +1,7 @@
 // The floating panels offscreen: every state of every panel has a close control that hides it,
 // the upload panel's checks and reset, and how the founder reaches the review.
 #include "DeckFixtures.h"
+#include "EmbeddedBackend.h"
 #include "PitchDeckFixture.h"
 
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
@@ -14,6 +15,7 @@
 #include "features/pitchdeck/SlideLabelingOverlay.h"
 #include "features/pitchdeck/SlideLabelingOverlayView.h"
 #include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
+#include "platform/AppSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
@@ -27,6 +29,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QJsonArray>
+#include <QLabel>
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
@@ -200,6 +203,47 @@ TEST_F(PitchDeckPanelsTest, AFinishedReviewOpensTheResultsAndReanalysingEndsInWo
     EXPECT_TRUE(results.isVisible());
     EXPECT_TRUE(results.viewModel()->errorMessage().startsWith(QStringLiteral("Analysis failed: No PDF pitch deck found")))
         << results.viewModel()->errorMessage().toStdString();
+}
+
+// A stored review that cannot be read would read the same again: its error page offers a new
+// review in place of Try Again, and that review runs. A load the backend fails says so in words
+// and offers Try Again, which loads once the backend is back.
+TEST_F(PitchDeckPanelsTest, AnUnreadableStoredReviewOffersANewReviewAndAFailedLoadTryAgain)
+{
+    insertFounderRow({{QStringLiteral("pitch_deck_analysis"), QStringLiteral("plain words")}});
+    storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
+    PitchDeckAnalysisOverlay results(m_engine.get());
+    results.show(userId());
+    ASSERT_TRUE(waitFor([&] { return results.view()->page() == PitchDeckAnalysisOverlayView::Page::Error; }));
+    EXPECT_EQ(results.findChild<QLabel *>(QStringLiteral("errorText"))->text(),
+              QStringLiteral("The saved review of your deck could not be read. Choose Re-analyze Deck to review your deck again."));
+    OverlayButton *action = panelsVisibleButton(&results, "tryAgainButton");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("Re-analyze Deck"));
+    m_ai.enqueue(FakeAiService::chatText(QStringLiteral(R"({"positives": ["fresh"], "negatives": []})")));
+    action->click();
+    EXPECT_EQ(results.view()->page(), PitchDeckAnalysisOverlayView::Page::Review);
+    ASSERT_TRUE(waitFor([&] { return !m_engine->isRunning(userId()); }, std::chrono::seconds(20)));
+    EXPECT_EQ(storedAnalysis().value("slide_1").toObject().value("feedback").toObject().value("positives").toArray(), QJsonArray{"fresh"});
+    results.hide();
+
+    EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
+    const quint16 port = backend->port();
+    backend->stop();
+    PitchDeckAnalysisOverlay offline(m_engine.get());
+    offline.show(userId());
+    const bool failed = waitFor([&] { return offline.view()->page() == PitchDeckAnalysisOverlayView::Page::Error; }, std::chrono::seconds(20));
+    ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(offline.findChild<QLabel *>(QStringLiteral("errorText"))->text(),
+              QStringLiteral("The review of your deck could not be loaded. Choose Try Again in a moment; if it fails again, the log viewer "
+                             "says why."));
+    OverlayButton *tryAgain = panelsVisibleButton(&offline, "tryAgainButton");
+    ASSERT_NE(tryAgain, nullptr);
+    EXPECT_EQ(tryAgain->text(), QStringLiteral("Try Again"));
+    tryAgain->click();
+    ASSERT_TRUE(waitFor([&] { return offline.view()->page() != PitchDeckAnalysisOverlayView::Page::Error && !offline.viewModel()->isLoading(); }));
+    EXPECT_TRUE(offline.viewModel()->errorMessage().isEmpty());
 }
 
 // Escape closes the upload, labelling and results panels as their close buttons do.

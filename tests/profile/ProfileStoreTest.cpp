@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 class ProfileStoreTest : public ProfileStoreFixture
@@ -359,6 +361,72 @@ void retype(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
 }
 
+// The session's profile document, for as long as this lives, on a client through a proxy that
+// can refuse requests.
+class ProxiedProfileDocument
+{
+public:
+    ProxiedProfileDocument()
+        : m_document(proxy.signedInClient())
+    {
+        m_services.profile = &m_document;
+        m_scope.emplace(m_services);
+    }
+
+    HoldingProxy proxy{AuthService::shared().embeddedBackend()->port()};
+
+private:
+    ProfileDocument m_document;
+    SessionServices m_services;
+    std::optional<SessionServicesScope> m_scope;
+};
+
+// A save the backend fails says, in the founder's words, what was not saved and what to do; the
+// backend's own words go to the log. The edits stay, and a later Save writes them.
+TEST_F(ProfileStoreTest, AFailedSaveSaysWhatWasNotSavedAndKeepsTheEdits)
+{
+    Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), true);
+    ProxiedProfileDocument proxied;
+    HoldingProxy &proxy = proxied.proxy;
+    OutreachCampaignView view;
+    view.resize(1100, 900);
+    view.show();
+    ProfileViewModel *store = view.viewModel()->store();
+    ASSERT_TRUE(waitFor([&] { return !store->isLoading() && store->outreachSequenceItems().size() == 2; }));
+    auto *saveButton = view.findChild<QPushButton *>(QStringLiteral("saveCampaignSequence"));
+    auto *failure = view.findChild<QLabel *>(QStringLiteral("campaignSaveFailure"));
+    ASSERT_TRUE(saveButton && failure);
+    const QString nextStep = QStringLiteral(" Your edits are kept; save again in a moment, and if it fails again, the log viewer says why.");
+    const struct
+    {
+        const char *what;
+        QByteArray refused;
+        QString words;
+    } cases[] = {
+        {"a step of the sequence is refused", "POST /rest/v1/outreach_sequences",
+         QStringLiteral("Your changes were not all saved: a step of your outreach sequence could not be written.") + nextStep},
+        {"the stored profile cannot be read", "GET /rest/v1/onboarding_profiles",
+         QStringLiteral("Nothing was saved: your stored profile could not be read to save over it.") + nextStep},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        retype(stepTitleField(&view, 0), QStringLiteral("Opener ") + QString::fromLatin1(c.what));
+        proxy.refuse(c.refused);
+        ConsoleCapture console;
+        QTest::mouseClick(saveButton, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !failure->isHidden(); }));
+        EXPECT_EQ(failure->text().toStdString(), c.words.toStdString());
+        EXPECT_TRUE(console.text().contains(QStringLiteral("❌ The profile save failed: "))) << console.text().toStdString();
+        EXPECT_EQ(stepTitleField(&view, 0)->text(), QStringLiteral("Opener ") + QString::fromLatin1(c.what));
+        proxy.refuse({});
+        ASSERT_TRUE(waitFor([&] { return saveButton->isEnabled(); }));
+    }
+    // Saved through the store: the campaign's Save would also start the message generator.
+    ASSERT_TRUE(save(*store)) << store->errorMessage().toStdString();
+    EXPECT_EQ(storedTitles(stepRows()).value(0).second, QStringLiteral("Opener the stored profile cannot be read"));
+    Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), false);
+}
+
 // A sequence that never loaded shows its cause with Retry on "Outreach Campaign"; a save of the
 // edited stand-in steps fails in words and keeps the edits, a Retry that fails again keeps them
 // too, and one that loads lays them over the stored steps, takes the failed save's line away, and
@@ -366,11 +434,8 @@ void retype(QLineEdit *field, const QString &text)
 TEST_F(ProfileStoreTest, CampaignShowsASequenceLoadFailureAndNeverDropsEditsOfItsStandIns)
 {
     Defaults::standard().setFlag(ProfileQuestionsViewModel::completedKey(userId()), true);
-    HoldingProxy proxy(AuthService::shared().embeddedBackend()->port());
-    ProfileDocument document(proxy.signedInClient());
-    SessionServices services;
-    services.profile = &document;
-    const SessionServicesScope scope(services);
+    ProxiedProfileDocument proxied;
+    HoldingProxy &proxy = proxied.proxy;
     const QByteArray sequenceRead = "GET /rest/v1/outreach_sequences";
     proxy.refuse(sequenceRead);
     OutreachCampaignView view;

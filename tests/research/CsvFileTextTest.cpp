@@ -16,7 +16,9 @@ QByteArray utf16(QStringEncoder::Encoding encoding, const QString &text, bool ma
 
 } // namespace
 
-TEST(CsvFileTextTest, ReadsUtf8EvenWithAStrayByteAndNeverGuessesACodePage)
+// Each UTF-8 sequence is judged alone: the bytes that belong to none are unreadable, however
+// many there are beside the letters that are read, and the file says it holds some.
+TEST(CsvFileTextTest, ReadsEachUtf8SequenceAloneAndNeverGuessesACodePage)
 {
     const QString replaced(QChar::ReplacementCharacter);
     const struct
@@ -29,6 +31,9 @@ TEST(CsvFileTextTest, ReadsUtf8EvenWithAStrayByteAndNeverGuessesACodePage)
         {"UTF-8 with its mark", "\xEF\xBB\xBFZo\xC3\xAB\n", QStringLiteral("Zoë\n")},
         {"UTF-16 with its mark", utf16(QStringEncoder::Utf16BE, QStringLiteral("Łukasz\n"), true), QStringLiteral("Łukasz\n")},
         {"one stray byte among UTF-8 letters", "Jos\xC3\xA9,Bj\xF6rn,Zo\xC3\xAB\n", QStringLiteral("José,Bj") + replaced + QStringLiteral("rn,Zoë\n")},
+        {"more stray bytes than UTF-8 letters", "Jos\xC3\xA9,Bj\xF6rn,M\xFCller,G\xF6ran\n",
+         QStringLiteral("José,Bj") + replaced + QStringLiteral("rn,M") + replaced + QStringLiteral("ller,G") + replaced + QStringLiteral("ran\n")},
+        {"a sequence cut off at the end", "Name\nZo\xC3", QStringLiteral("Name\nZo") + replaced},
         {"Windows-1252", "Jos\xE9,Ana\n", QStringLiteral("Jos") + replaced + QStringLiteral(",Ana\n")},
         {"Windows-1250", "\xA3ukasz,Cze\x9C\xE6\n", replaced + QStringLiteral("ukasz,Cze") + replaced + replaced + QStringLiteral("\n")},
         {"Windows-1251", "\xC8\xE2\xE0\xED,Olga\n", QString(4, QChar::ReplacementCharacter) + QStringLiteral(",Olga\n")},
@@ -40,6 +45,7 @@ TEST(CsvFileTextTest, ReadsUtf8EvenWithAStrayByteAndNeverGuessesACodePage)
         ASSERT_TRUE(decoded.text.has_value()) << decoded.failure.toStdString();
         EXPECT_EQ(*decoded.text, c.text);
         EXPECT_EQ(CsvFileText::hasUnreadableLetters(*decoded.text), c.text.contains(replaced));
+        EXPECT_EQ(decoded.hasInvalidUtf8, c.text.contains(replaced));
     }
 }
 

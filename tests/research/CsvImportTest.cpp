@@ -277,7 +277,9 @@ TEST_F(CsvImportTest, TheIntakeRefusesWhatItCannotImportAndChangesNothing)
         QList<QUrl> dropped;
         QString message;
     } cases[] = {
-        {"over 20 MB", {tooLarge}, QStringLiteral("The file “large.csv” is larger than 20 MB and can’t be imported.")},
+        {"over 20 MB", {tooLarge},
+         QStringLiteral("The file “large.csv” is larger than 20 MB and can’t be imported. Split it into smaller files, or keep only the column "
+                        "of LinkedIn links, and import each file.")},
         {"20 MB of NUL bytes", {atTheLimit}, QStringLiteral("The file “limit.csv” isn’t a text file and can’t be imported.")},
         {"an Excel workbook renamed", {binary},
          QStringLiteral("The file “sheet.csv” is a spreadsheet workbook, not a CSV file. Open it in your spreadsheet program, save it as “CSV UTF-8” "

@@ -94,7 +94,8 @@ TEST_F(SettingsEndToEndTest, EditsOnEveryPageReachTheBackendAndShowAgainInANewWi
     view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
     QMessageBox *alert = nullptr;
     ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr && alert->isVisible(); }));
-    EXPECT_TRUE(alert->text().startsWith(QStringLiteral("Failed to save profile: "))) << alert->text().toStdString();
+    EXPECT_EQ(alert->text().toStdString(), "Nothing was saved: your stored profile could not be read to save over it. Your edits are kept; "
+                                           "save again in a moment, and if it fails again, the log viewer says why.");
     EXPECT_TRUE(m_sheet->isPresented());
     EXPECT_EQ(fieldNamed(view->currentPage(), QStringLiteral("Company Name"))->text(), QStringLiteral("Orbit Farms Ltd"));
     alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();

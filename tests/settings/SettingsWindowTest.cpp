@@ -121,7 +121,8 @@ TEST_F(SettingsWindowTest, AFailedSaveKeepsTheWindowAndTheEdits)
     QMessageBox *alert = nullptr;
     ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr; }));
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
-    EXPECT_TRUE(alert->text().startsWith(QStringLiteral("Failed to save profile: "))) << alert->text().toStdString();
+    EXPECT_EQ(alert->text().toStdString(), "Nothing was saved: your stored profile could not be read to save over it. Your edits are kept; "
+                                           "save again in a moment, and if it fails again, the log viewer says why.");
     EXPECT_TRUE(m_sheet->isPresented());
     EXPECT_EQ(store(view)->text(&EditableProfile::dailyConnectionLimit), QStringLiteral("22"));
     EXPECT_TRUE(store(view)->hasUnsavedChanges());

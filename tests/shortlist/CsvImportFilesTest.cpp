@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -126,6 +127,8 @@ struct ImportedFile
     // The lines of the same file imported once more, when the table asks for them.
     QString queuedAgain = {};
     QString storedAgain = {};
+    // The file is not UTF-8: the chooser says so and does not offer the import of messages.
+    bool unreadable = false;
 };
 
 const QString saveAsUtf8 = QStringLiteral(" Save the file as “CSV UTF-8” from your spreadsheet program and import it again.");
@@ -153,7 +156,8 @@ QList<ImportedFile> importedFiles()
         {"Windows-1252",
          "Name,Link\r\nJos\xE9,https://www.linkedin.com/in/jose\r\nZo\xEB,https://www.linkedin.com/in/zo\xEB\r\n",
          QStringLiteral("Link"),
-         {{"linkedin.com/in/jose"}, QStringLiteral("Added 1 person to research. Skipped 1 row: 1 with letters that can’t be read (row 3).") + saveAsUtf8}},
+         {{"linkedin.com/in/jose"}, QStringLiteral("Added 1 person to research. Skipped 1 row: 1 with letters that can’t be read (row 3).") + saveAsUtf8},
+         std::nullopt, {}, {}, {}, true},
         {"every cell quoted, empty ones as \"\"",
          "\"Name\",\"Email\",\"LinkedIn\"\n\"Ada\",\"\",\"https://www.linkedin.com/in/ada\"\n\"Bo\",\"\",\"https://www.linkedin.com/in/bo\"\n",
          QStringLiteral("LinkedIn"),
@@ -240,9 +244,7 @@ QList<ImportedFile> importedFiles()
          QStringLiteral("LinkedIn"),
          {{"linkedin.com/in/jose-munoz", "linkedin.com/in/zoe-bronte", "linkedin.com/in/bjorn-ek", "linkedin.com/in/lukasz"},
           QStringLiteral("Added 4 people to research.")},
-         connectAndCold,
-         {{"linkedin.com/in/jose-munoz José Muñoz", "linkedin.com/in/lukasz Łukasz Wiśniewski", "linkedin.com/in/zoe-bronte Zoë Brontë"},
-          QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (row 4).") + saveAsUtf8}},
+         std::nullopt, {}, {}, {}, true},
         {"a Windows-1250 file with Polish names",
          "Imi\xEA i nazwisko,Profil,Zaproszenie,Wiadomo\x9C\xE6\r\n"
          "\xA3ukasz Wi\x9Cniewski,https://www.linkedin.com/in/lukasz-wisniewski,Cze\x9C\xE6 \xA3ukasz,Kawa?\r\n"
@@ -250,9 +252,7 @@ QList<ImportedFile> importedFiles()
          "Ewa Kowalska,https://www.linkedin.com/in/ewa-kowalska,Hi Ewa,Coffee?\r\n",
          QStringLiteral("Profil"),
          {{"linkedin.com/in/lukasz-wisniewski", "linkedin.com/in/anna-nowak", "linkedin.com/in/ewa-kowalska"}, QStringLiteral("Added 3 people to research.")},
-         MessageColumns{QStringLiteral("Imi\uFFFD i nazwisko"), QStringLiteral("Zaproszenie"), QStringLiteral("Wiadomo\uFFFD\uFFFD")},
-         {{"linkedin.com/in/ewa-kowalska Ewa Kowalska"},
-          QStringLiteral("Added 1 person to your shortlist with your messages. Skipped 2 rows: 2 with letters that can’t be read (rows 2, 3).") + saveAsUtf8}},
+         std::nullopt, {}, {}, {}, true},
         {"a Cyrillic Windows-1251 file",
          "Name,URL,Connect,Cold\r\n\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2,https://www.linkedin.com/in/ivan-petrov,\xCF\xF0\xE8\xE2\xE5\xF2,Coffee?\r\n"
          "Olga Ivanova,https://www.linkedin.com/in/olga-ivanova,Hi Olga,Coffee?\r\n"
@@ -260,9 +260,7 @@ QList<ImportedFile> importedFiles()
          QStringLiteral("URL"),
          {{"linkedin.com/in/ivan-petrov", "linkedin.com/in/olga-ivanova"},
           QStringLiteral("Added 2 people to research. Skipped 1 row: 1 with letters that can’t be read (row 4).") + saveAsUtf8},
-         connectAndCold,
-         {{"linkedin.com/in/olga-ivanova Olga Ivanova"},
-          QStringLiteral("Added 1 person to your shortlist with your messages. Skipped 2 rows: 2 with letters that can’t be read (rows 2, 4).") + saveAsUtf8}},
+         std::nullopt, {}, {}, {}, true},
         {"one trailing NUL byte",
          QByteArray("Name,Link\nAda,https://www.linkedin.com/in/ada\n") + QByteArray(1, '\0'),
          QStringLiteral("Link"),
@@ -326,6 +324,9 @@ protected:
             chooser = QApplication::activeModalWidget();
             return chooser && chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_0"));
         })) << screen.controller()->viewModel()->errorMessage().toStdString();
+        if (onChooser) {
+            ASSERT_NO_FATAL_FAILURE(onChooser(chooser));
+        }
         ASSERT_NO_FATAL_FAILURE(chooseColumns(chooser, screen.controller()->viewModel()->csvHeaders(), {linkColumn}));
         if (whileImporting) {
             ASSERT_NO_FATAL_FAILURE(whileImporting(screen));
@@ -351,6 +352,9 @@ protected:
         ASSERT_NE(dialog, nullptr);
         FileDialogs::accept(dialog, file.toLocalFile());
         ASSERT_TRUE(waitFor([&] { return screen.columnSelector() && screen.columnSelector()->isPresented(); }));
+        if (onChooser) {
+            ASSERT_NO_FATAL_FAILURE(onChooser(screen.columnSelector()));
+        }
         ASSERT_NO_FATAL_FAILURE(chooseColumns(screen.columnSelector(), screen.viewModel()->csvHeaders(), columns));
         if (whileImporting) {
             ASSERT_NO_FATAL_FAILURE(whileImporting(screen));
@@ -364,6 +368,9 @@ protected:
         line = notice->message();
     }
 
+    // What the test checks on the chooser as it opens, before any column is picked.
+    std::function<void(QWidget *chooser)> onChooser;
+
     void expectQueued(const ImportedFile &c, const QString &line, const QString &summary)
     {
         EXPECT_EQ(joined(queuedPeople()), joined(c.queued.people));
@@ -371,10 +378,42 @@ protected:
     }
 };
 
+// The chooser of a file that is not UTF-8 says so as it opens, marks the names it cannot read,
+// and its skip box, disabled, says why; a UTF-8 file's chooser says nothing of the kind.
+void expectUnreadableNotice(QWidget *chooser, bool unreadable)
+{
+    auto *notice = chooser->findChild<QLabel *>(QStringLiteral("unreadableLettersNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->isVisibleTo(chooser), unreadable);
+    if (unreadable) {
+        EXPECT_EQ(notice->text().toStdString(), "This file isn’t saved as UTF-8: letters shown as “\uFFFD” can’t be read, and the rows that "
+                                                "hold them are skipped. Save the file as “CSV UTF-8” from your spreadsheet program and "
+                                                "import it again.");
+    }
+    for (const QAbstractButton *row : chooser->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^columnRow_")))) {
+        const bool garbled = row->text().contains(QChar(QChar::ReplacementCharacter));
+        EXPECT_EQ(row->toolTip().contains(QStringLiteral("can’t be read")), garbled) << row->text().toStdString();
+    }
+    auto *skip = chooser->findChild<QAbstractButton *>(QStringLiteral("skipResearchToggle"));
+    if (!skip || !skip->isVisibleTo(chooser))
+        return;
+    auto *refusal = chooser->findChild<QLabel *>(QStringLiteral("skipResearchRefusal"));
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(skip->isEnabled(), !unreadable);
+    EXPECT_EQ(refusal->isVisibleTo(chooser), unreadable);
+    if (!unreadable)
+        return;
+    EXPECT_EQ(refusal->text().toStdString(), "Importing your own messages needs a file saved as UTF-8, so that no message is sent with letters missing.");
+    QTest::mouseClick(skip, Qt::LeftButton);
+    EXPECT_FALSE(skip->isChecked()) << "a disabled box cannot be ticked";
+    EXPECT_FALSE(chooser->findChild<QWidget *>(QStringLiteral("columnSelectorStepDots"))->isVisibleTo(chooser));
+}
+
 TEST_F(CsvImportFilesTest, EveryImportTakesTheRightPeopleAndSaysWhatItDid)
 {
     for (const ImportedFile &c : importedFiles()) {
         SCOPED_TRACE(c.what);
+        onChooser = [&c](QWidget *chooser) { expectUnreadableNotice(chooser, c.unreadable); };
         const QUrl file = writeCsv(QStringLiteral("export.csv"), c.bytes);
         QString line;
         for (const bool twice : {false, true}) {

@@ -14,7 +14,9 @@
 #include "features/shortlist/ProcessingQueueRowView.h"
 #include "features/shortlist/ShortlistColumns.h"
 #include "features/shortlist/ShortlistTableModel.h"
+#include "features/shortlist/SkipResearchRows.h"
 #include "platform/AnalyticsClient.h"
+#include "services/auth/AuthService.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
@@ -22,6 +24,7 @@
 #include "ui/SegmentedControl.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -108,6 +111,46 @@ protected:
         QTest::mouseClick(status, Qt::LeftButton);
         EXPECT_TRUE(waitFor([&] { return screen->processingQueuePopup() && screen->processingQueuePopup()->isVisible(); }));
         return screen->processingQueuePopup();
+    }
+
+    // The detail sheet the screen shows, if any.
+    InvestorDetailView *shownDetailSheet() const
+    {
+        for (InvestorDetailView *shown : screen->findChildren<InvestorDetailView *>())
+            if (shown->isVisible())
+                return shown;
+        return nullptr;
+    }
+    // The score popover, opened from the column's filter button; null when it did not open.
+    InvestorTableScoreFilterPopover *openScorePopover()
+    {
+        auto *header = screen->findChild<InvestorTableScoreFilterHeader *>();
+        EXPECT_NE(header, nullptr);
+        if (!header)
+            return nullptr;
+        QTest::mouseClick(header->findChild<QPushButton *>(QStringLiteral("filterButton")), Qt::LeftButton);
+        InvestorTableScoreFilterPopover *popover = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            popover = qobject_cast<InvestorTableScoreFilterPopover *>(shownTopLevel(QStringLiteral("InvestorTableScoreFilterPopover")));
+            return popover != nullptr;
+        }));
+        return popover;
+    }
+    // The score popover's sort order chosen (0 highest first, 1 lowest first) and applied.
+    void applyScoreOrder(int segment)
+    {
+        InvestorTableScoreFilterPopover *popover = openScorePopover();
+        ASSERT_NE(popover, nullptr);
+        auto *order = popover->findChild<SegmentedControl *>(QStringLiteral("scoreSortOrder"));
+        QTest::mouseClick(order, Qt::LeftButton, Qt::NoModifier, order->segmentRect(segment).center());
+        QTest::mouseClick(popover->findChild<QPushButton *>(QStringLiteral("scoreApplyButton")), Qt::LeftButton);
+    }
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (const Investor &investor : screen->filteredInvestors())
+            names.append(investor.name);
+        return names;
     }
 
     std::unique_ptr<InvestorTableView> screen;
@@ -226,12 +269,7 @@ TEST_F(ShortlistListTest, ARowOpensTheDetailSheetAndOnlyItsCloseControlLogsTheCl
         const int before = loggedEvents(QStringLiteral("investor_detail_closed"));
         clickOn(0, InvestorRowView::Hit::Select);
         QPointer<InvestorDetailView> sheet;
-        ASSERT_TRUE(waitFor([&] {
-            for (InvestorDetailView *shown : screen->findChildren<InvestorDetailView *>())
-                if (shown->isVisible())
-                    sheet = shown;
-            return sheet != nullptr;
-        }));
+        ASSERT_TRUE(waitFor([&] { return (sheet = shownDetailSheet()) != nullptr; }));
         EXPECT_EQ(sheet->viewModel()->investor().name, QStringLiteral("Ada Lovelace"));
         auto *overlay = qobject_cast<OverlayHost *>(sheet->parentWidget());
         ASSERT_NE(overlay, nullptr);
@@ -293,6 +331,50 @@ TEST_F(ShortlistListTest, ClearQueueAndStopEmptiesTheQueueOfUnresearchedLinks)
     EXPECT_TRUE(waitFor([&] { return !screen->processingQueuePopup() || !screen->processingQueuePopup()->isVisible(); }));
 }
 
+// People imported with the founder's own messages keep their stored stand-in score but show none:
+// "Your messages" in place of a fit, a reason that says what they are, no score on the detail
+// sheet, and, sorted by fit either way, they come after every scored row, by name.
+TEST_F(ShortlistListTest, RowsWithTheFoundersOwnMessagesShowNoFitAndSortApart)
+{
+    signUpFounder();
+    // The rows the import without research stores.
+    const auto ownMessages = [](const QString &name) {
+        return SkipResearchRows::profileInsert(AuthService::shared().currentUser()->id.toLower(), QStringLiteral("https://www.linkedin.com/in/") + name.toLower().remove(QLatin1Char(' ')),
+                                               name, QStringLiteral("Hi"), QStringLiteral("Coffee?"));
+    };
+    addProfiles({ownMessages(QStringLiteral("Cy Own")), QJsonObject{{QStringLiteral("name"), QStringLiteral("High")}, {QStringLiteral("final_similarity_score"), 0.9}},
+                 ownMessages(QStringLiteral("Ana Own")), QJsonObject{{QStringLiteral("name"), QStringLiteral("Low")}, {QStringLiteral("final_similarity_score"), 0.2}}});
+    showScreen();
+    ASSERT_TRUE(waitFor([&] { return screen->filteredInvestors().size() == 4; }));
+
+    ASSERT_NO_FATAL_FAILURE(applyScoreOrder(0));
+    EXPECT_EQ(shownNames(), (QStringList{"High", "Low", "Ana Own", "Cy Own"}));
+    ASSERT_NO_FATAL_FAILURE(applyScoreOrder(1));
+    EXPECT_EQ(shownNames(), (QStringList{"Low", "High", "Ana Own", "Cy Own"}));
+
+    const int own = 2;
+    const Investor &investor = rows()->investorAt(own);
+    ASSERT_EQ(investor.name, QStringLiteral("Ana Own"));
+    EXPECT_EQ(investor.finalSimilarityScore(), 0.99) << "the stored score is kept";
+    EXPECT_EQ(InvestorRowView::fitContent(investor), InvestorRowView::FitContent::OwnMessages);
+    EXPECT_EQ(InvestorRowView::reasonText(investor),
+              QStringLiteral("You imported this person with your own messages, so they were not researched or scored."));
+    EXPECT_EQ(InvestorRowView::fitContent(rows()->investorAt(0)), InvestorRowView::FitContent::Score);
+
+    clickOn(own, InvestorRowView::Hit::Select);
+    QPointer<InvestorDetailView> sheet;
+    ASSERT_TRUE(waitFor([&] { return (sheet = shownDetailSheet()) != nullptr; }));
+    EXPECT_EQ(sheet->findChild<QWidget *>(QStringLiteral("scoreRow")), nullptr);
+    auto *label = sheet->findChild<QLabel *>(QStringLiteral("ownMessagesLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Your messages"));
+    QStringList texts;
+    for (const QLabel *shown : sheet->findChildren<QLabel *>())
+        texts.append(shown->text());
+    EXPECT_FALSE(texts.join(QLatin1Char('|')).contains(Investor::ownMessagesReason)) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("You imported this person with your own messages, so they were not researched or scored.")));
+}
+
 TEST_F(ShortlistListTest, TheScorePopoverAppliesItsSortAndThreshold)
 {
     signUpFounder();
@@ -302,14 +384,8 @@ TEST_F(ShortlistListTest, TheScorePopoverAppliesItsSortAndThreshold)
     showScreen();
     ASSERT_TRUE(waitFor([&] { return screen->filteredInvestors().size() == 3; }));
 
-    auto *header = screen->findChild<InvestorTableScoreFilterHeader *>();
-    ASSERT_NE(header, nullptr);
-    QTest::mouseClick(header->findChild<QPushButton *>(QStringLiteral("filterButton")), Qt::LeftButton);
-    InvestorTableScoreFilterPopover *popover = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        popover = qobject_cast<InvestorTableScoreFilterPopover *>(shownTopLevel(QStringLiteral("InvestorTableScoreFilterPopover")));
-        return popover != nullptr;
-    }));
+    InvestorTableScoreFilterPopover *popover = openScorePopover();
+    ASSERT_NE(popover, nullptr);
     auto *order = popover->findChild<SegmentedControl *>(QStringLiteral("scoreSortOrder"));
     QTest::mouseClick(order, Qt::LeftButton, Qt::NoModifier, order->segmentRect(1).center());
     QTest::mouseClick(popover->findChild<QWidget *>(QStringLiteral("scoreThresholdSwitch")), Qt::LeftButton);

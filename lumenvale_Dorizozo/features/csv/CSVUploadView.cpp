@@ -13,6 +13,7 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ScreenSizeManager.h"
 #include "services/research/CSVUploadViewModel.h"
+#include "services/research/CsvFileText.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/session/SessionServices.h"
 #include "ui/CardFrame.h"
@@ -185,8 +186,11 @@ void CSVUploadView::buildSheets()
     CSVUploadController *controller = m_controller;
     m_columnSelectorSheet = new SheetPresenter(QStringLiteral("CSVUploadView_ColumnSelector"), this, [controller] {
         const QStringList headers = controller->viewModel() ? controller->viewModel()->csvHeaders() : QStringList();
-        return new ColumnSelectorPopupView(
+        auto *chooser = new ColumnSelectorPopupView(
             headers, [controller](int column) { controller->handleColumnSelected(column); }, [controller] { controller->cancelColumnSelection(); });
+        if (controller->viewModel() && controller->viewModel()->csvHasUnreadableLetters())
+            chooser->showUnreadableLetters(CsvFileText::unreadableLettersNotice, CsvFileText::skipResearchNeedsUtf8);
+        return chooser;
     });
     connect(m_columnSelectorSheet, &SheetPresenter::presentedChanged, controller, [controller](bool presented) {
         // Closed by the user (Escape, the window's close button): the same as "Cancel".

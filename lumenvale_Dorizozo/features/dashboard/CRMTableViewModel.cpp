@@ -3,6 +3,7 @@
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/dashboard/WorkflowLists.h"
 #include "platform/NotificationCenter.h"
+#include "services/automation/AutomationFailureWords.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/LinkedInLinkNormalizers.h"
@@ -125,11 +126,11 @@ void CRMTableViewModel::onConnectionRequestsResult(const AutomationResult &resul
     // The bridge may answer on any thread; the flag belongs to the main thread.
     QMetaObject::invokeMethod(
         qApp,
-        [dashboard, error = result.error.description] {
+        [dashboard, error = result.error] {
             if (!dashboard)
                 return;
             dashboard->setIsLoadingOutreach(false);
-            dashboard->setOutreachError(QStringLiteral("Outreach could not start: %1").arg(error));
+            dashboard->setOutreachError(AutomationFailureWords::couldNotStart(QStringLiteral("Outreach"), error));
         },
         Qt::QueuedConnection);
 }

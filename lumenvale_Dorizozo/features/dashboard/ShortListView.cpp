@@ -113,6 +113,12 @@ void ShortListView::refreshPreparation()
         m_preparationModel->setRows({}, rows.placeholders);
         break;
     case ShortListViewModel::PreparationContent::rows:
+        // No row and none coming (a research stopped before it researched anyone): the step's
+        // empty state says what to do instead of a table of headers alone.
+        if (dashboard.step2ProgressiveInvestors().isEmpty() && rows.placeholders == 0) {
+            showNothingToResearch(false);
+            return;
+        }
         m_preparationModel->setRows(dashboard.step2ProgressiveInvestors(), rows.placeholders);
         break;
     }
@@ -144,7 +150,17 @@ void ShortListView::refreshResearch()
         }
     }
     m_researchModel->setRows(rows);
-    m_nothingToResearch->setMessage(noResearchRowsText(dashboard.step2LoadingState() == Step2LoadingState::Calculating));
-    m_researchHeader->setVisible(!rows.isEmpty());
-    m_content->setCurrentWidget(rows.isEmpty() ? static_cast<QWidget *>(m_nothingToResearch) : m_researchList);
+    if (rows.isEmpty()) {
+        showNothingToResearch(dashboard.step2LoadingState() == Step2LoadingState::Calculating);
+        return;
+    }
+    m_content->setCurrentWidget(m_researchList);
+}
+
+void ShortListView::showNothingToResearch(bool counting)
+{
+    m_nothingToResearch->setMessage(noResearchRowsText(counting));
+    m_investorHeader->setVisible(false);
+    m_researchHeader->setVisible(false);
+    m_content->setCurrentWidget(m_nothingToResearch);
 }

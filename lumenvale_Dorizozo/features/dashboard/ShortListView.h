@@ -42,6 +42,8 @@ private:
     void refresh();
     void refreshPreparation();
     void refreshResearch();
+    // The step's empty state in place of the rows and their headers.
+    void showNothingToResearch(bool counting);
 
     ShortListViewModel *m_viewModel;
     InvestorTableHeader *m_investorHeader = nullptr;

@@ -77,10 +77,12 @@ AiAnalysisCard::AiAnalysisCard(const Investor &investor, QWidget *parent)
     verdict->setObjectName(QStringLiteral("recommendationText"));
     recommendation->addWidget(verdict);
 
-    const QString reason = enriched ? investor.reasonToInvest : investor.shortReason;
+    // A row with the founder's own messages stores a marker, no reason: the note says what it is.
+    const bool ownMessages = investor.hasOwnMessages();
+    const QString reason = ownMessages ? Investor::ownMessagesReasonText : enriched ? investor.reasonToInvest : investor.shortReason;
     if (!reason.isEmpty())
         blocks->addWidget(reasonBlock(enriched ? tr("Why Match") : tr("Quick Note"), reason));
-    if (!enriched)
+    if (!enriched && !ownMessages)
         blocks->addWidget(rationaleBlock(investor.reasonToInvest));
 }
 

@@ -31,6 +31,15 @@ QLabel *headerIcon(const QString &icon, int size, QWidget *parent)
     return label;
 }
 
+// The fit to show as a score: none for a row with the founder's own messages, whose stored
+// score no one measured.
+std::optional<qint64> measuredFit(const Investor &investor)
+{
+    if (investor.hasOwnMessages())
+        return std::nullopt;
+    return MatchScore::percentFrom(investor.finalSimilarityScore());
+}
+
 } // namespace
 
 InvestorDetailHeader::InvestorDetailHeader(InvestorDetailViewModel *viewModel, QWidget *parent)
@@ -45,7 +54,7 @@ InvestorDetailHeader::InvestorDetailHeader(InvestorDetailViewModel *viewModel, Q
     const QUrl photo = InvestorPhoto::profileImageURL(investor);
     if (!(investor.hasApolloData() && investor.apolloPhotoUrl))
         printConsoleLine(QStringLiteral("DEBUG: Detail view attempting to load image URL: ") + photo.toString());
-    row->addWidget(new ProfilePhotoView(photo, MatchScore::percentFrom(investor.finalSimilarityScore()), this), 0, Qt::AlignTop);
+    row->addWidget(new ProfilePhotoView(photo, measuredFit(investor), this), 0, Qt::AlignTop);
     row->addWidget(informationColumn(viewModel), 1, Qt::AlignTop);
 }
 
@@ -65,9 +74,14 @@ QWidget *InvestorDetailHeader::informationColumn(InvestorDetailViewModel *viewMo
         stack->addWidget(DetailParts::wrappedText(investor.displayHeadline, 16, QFont::Medium, Palette::steelGray(), column));
     stack->addWidget(DetailParts::wrappedText(investor.headline, 18, QFont::Medium, Palette::steelGray(), column));
     stack->addWidget(placeAndLinks(investor));
-    const std::optional<qint64> score = MatchScore::percentFrom(investor.finalSimilarityScore());
-    if (!investor.hasApolloData() && score)
+    const std::optional<qint64> score = measuredFit(investor);
+    if (investor.hasOwnMessages()) {
+        auto *own = TextStyle::label(Investor::ownMessagesFitText, 13, QFont::DemiBold, Palette::inkBlack(), column);
+        own->setObjectName(QStringLiteral("ownMessagesLabel"));
+        stack->addWidget(own);
+    } else if (!investor.hasApolloData() && score) {
         stack->addWidget(scoreRow(*score));
+    }
     stack->addWidget(statusBlock(viewModel));
     stack->addStretch();
     return column;

@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
+#include "services/automation/AutomationFailureWords.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
@@ -124,7 +125,7 @@ void InboxAgentRun::handleLaunch(const AutomationResult &result, QProcess *proce
             finish({RunEnd::Stopped, stoppedText()});
             return;
         }
-        finish({RunEnd::Failed, QStringLiteral("%1 could not start: %2").arg(name, result.error.description)});
+        finish({RunEnd::Failed, AutomationFailureWords::couldNotStart(name, result.error)});
         return;
     }
     if (!process) {

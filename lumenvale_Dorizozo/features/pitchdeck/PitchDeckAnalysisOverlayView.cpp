@@ -124,13 +124,17 @@ QWidget *PitchDeckAnalysisOverlayView::buildErrorPage()
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setContentsMargins(40, 0, 40, 0);
     column->addWidget(m_errorText);
-    OverlayButton *retry = PitchDeckButtons::filled(QStringLiteral("Try Again"), 16, Palette::inkBlack(), Palette::accentOrange(), 24, 12, page);
-    retry->setObjectName(QStringLiteral("tryAgainButton"));
-    connect(retry, &QAbstractButton::clicked, this, [this] {
-        if (m_viewModel)
+    m_errorAction = PitchDeckButtons::filled(QStringLiteral("Try Again"), 16, Palette::inkBlack(), Palette::accentOrange(), 24, 12, page);
+    m_errorAction->setObjectName(QStringLiteral("tryAgainButton"));
+    connect(m_errorAction, &QAbstractButton::clicked, this, [this] {
+        if (!m_viewModel)
+            return;
+        if (m_viewModel->errorOffersNewReview())
+            m_viewModel->triggerNewAnalysis();
+        else
             m_viewModel->loadAnalysis();
     });
-    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addWidget(m_errorAction, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
 }
@@ -281,6 +285,10 @@ void PitchDeckAnalysisOverlayView::refresh()
     m_pages->setCurrentIndex(int(page));
     m_loadingText->setText(m_viewModel->loadingText());
     m_errorText->setText(m_viewModel->errorMessage());
+    OverlayButton::Look errorAction = m_errorAction->look();
+    errorAction.text = m_viewModel->errorOffersNewReview() ? QStringLiteral("Re-analyze Deck") : QStringLiteral("Try Again");
+    if (errorAction.text != m_errorAction->look().text)
+        m_errorAction->setLook(errorAction);
     if (page == Page::Viewer)
         refreshViewer();
     if (page == Page::Review)

@@ -1,7 +1,8 @@
 // The results panel's screen, a white card that shows the loading indicator, an error with
-// "Try Again", the slide viewer (one slide with its strengths and areas to improve, the slide
-// counter, arrows and, on the last slide, "Re-analyze Deck"), or the deck review under way: its
-// phase, the slides reviewed and Stop, then its end in words. Every state can be closed.
+// "Try Again" (or "Re-analyze Deck" when the stored review cannot be read), the slide viewer
+// (one slide with its strengths and areas to improve, the slide counter, arrows and, on the last
+// slide, "Re-analyze Deck"), or the deck review under way: its phase, the slides reviewed and
+// Stop, then its end in words. Every state can be closed.
 #pragma once
 
 #include <QPointer>
@@ -50,6 +51,7 @@ private:
     QStackedWidget *m_pages;
     QLabel *m_loadingText = nullptr;
     QLabel *m_errorText = nullptr;
+    OverlayButton *m_errorAction = nullptr;
     SlideImageView *m_slide = nullptr;
     QWidget *m_reviews = nullptr;
     QVBoxLayout *m_strengths = nullptr;

@@ -67,7 +67,8 @@ std::optional<PitchDeckAnalysisOverlayViewModel::AnalysisResult> PitchDeckAnalys
 QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
 {
     if (!m_userId) {
-        m_errorMessage = QStringLiteral("No user ID provided");
+        m_errorMessage = QStringLiteral("You are signed out. Sign in again to see the review of your deck.");
+        m_errorOffersNewReview = false;
         m_isLoading = false;
         Q_EMIT changed();
         co_return;
@@ -86,10 +87,14 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
     Q_EMIT changed();
 
     const QPointer<BackendClient> backend = SessionServices::currentSession().supabase();
+    // The founder's words; the backend's own go to the log.
     std::optional<QString> failure;
+    QString detail;
+    bool unreadable = false;
     std::optional<QJsonObject> stored;
     if (!backend) {
-        failure = QStringLiteral("The backend client is closed.");
+        failure = QStringLiteral("The review of your deck could not be loaded: you are signed out. Sign in again to see it.");
+        detail = QStringLiteral("no signed-in backend client");
     } else {
         const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
                                   .select(QStringLiteral("pitch_deck_analysis"))
@@ -98,16 +103,19 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
         if (!self)
             co_return;
         if (!response) {
-            failure = response.error().description();
+            failure = QStringLiteral("The review of your deck could not be loaded. Choose Try Again in a moment; if it fails again, "
+                                     "the log viewer says why.");
+            detail = response.error().description();
         } else if (!response->rows().isEmpty()) {
             const QJsonValue text = response->rows().first().toObject().value(QStringLiteral("pitch_deck_analysis"));
             if (text.isString()) {
                 QJsonParseError error;
                 const QJsonDocument document = QJsonDocument::fromJson(text.toString().toUtf8(), &error);
                 if (error.error != QJsonParseError::NoError) {
-                    // The parser's words ("illegal value") stay in the log; the founder reads what failed.
-                    printResultsLine(QStringLiteral("❌"), QStringLiteral("Stored analysis is not JSON: ") + error.errorString());
-                    failure = QStringLiteral("the saved review of your deck could not be read.");
+                    // Loading it again reads the same text: a new review is the way on.
+                    failure = QStringLiteral("The saved review of your deck could not be read. Choose Re-analyze Deck to review your deck again.");
+                    detail = QStringLiteral("the stored analysis is not JSON: ") + error.errorString();
+                    unreadable = true;
                 }
                 else if (document.isObject())
                     stored = document.object();
@@ -115,9 +123,10 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
         }
     }
     if (failure) {
-        m_errorMessage = QStringLiteral("Failed to load analysis: ") + *failure;
+        m_errorMessage = *failure;
+        m_errorOffersNewReview = unreadable;
         m_isLoading = false;
-        printResultsLine(QStringLiteral("❌"), QStringLiteral("Error loading analysis: ") + *failure);
+        printResultsLine(QStringLiteral("❌"), QStringLiteral("Error loading analysis: ") + detail);
         Q_EMIT changed();
         co_return;
     }
@@ -230,6 +239,7 @@ void PitchDeckAnalysisOverlayViewModel::triggerNewAnalysis()
 void PitchDeckAnalysisOverlayViewModel::showFailure(const QString &message)
 {
     m_errorMessage = message;
+    m_errorOffersNewReview = false;
     m_isLoading = false;
     Q_EMIT changed();
 }

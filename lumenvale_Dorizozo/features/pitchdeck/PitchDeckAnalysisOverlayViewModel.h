@@ -47,6 +47,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     QString loadingText() const { return m_loadingText; }
     QString errorMessage() const { return m_errorMessage; }
+    // The error's way on is a new review ("Re-analyze Deck"), not loading the stored one again:
+    // the stored review cannot be read.
+    bool errorOffersNewReview() const { return m_errorOffersNewReview; }
     const QList<SlideImage> &slideImages() const { return m_slideImages; }
     const QHash<QString, AnalysisResult> &analysisData() const { return m_analysisData; }
     int currentSlideIndex() const { return m_currentSlideIndex; }
@@ -101,6 +104,7 @@ private:
     bool m_isLoading = true;
     QString m_loadingText = QStringLiteral("Loading analysis...");
     QString m_errorMessage;
+    bool m_errorOffersNewReview = false;
     QList<SlideImage> m_slideImages;
     QHash<QString, AnalysisResult> m_analysisData;
     int m_currentSlideIndex = 0;

@@ -62,6 +62,7 @@ int fitHeight(const Investor &investor, const InvestorRowView::MeasureFonts &fon
     case InvestorRowView::FitContent::Score:
         return 60;
     case InvestorRowView::FitContent::NoScore:
+    case InvestorRowView::FitContent::OwnMessages:
         break;
     }
     return QFontMetrics(fonts.noScore).height();
@@ -142,6 +143,11 @@ void paintFit(QPainter *painter, const QRect &row, const Investor &investor, con
         painter->setPen(Palette::steelGray());
         painter->drawText(QRect(cell.left(), top, cell.width(), cell.height()), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("No score"));
         break;
+    case InvestorRowView::FitContent::OwnMessages:
+        painter->setFont(TextStyle::font(12));
+        painter->setPen(Palette::inkBlack());
+        painter->drawText(QRect(cell.left(), top, cell.width(), cell.height()), Qt::AlignLeft | Qt::AlignTop, Investor::ownMessagesFitText);
+        break;
     }
     painter->restore();
 }
@@ -166,6 +172,9 @@ std::optional<qint64> InvestorRowView::scorePercent(std::optional<double> score)
 
 InvestorRowView::FitContent InvestorRowView::fitContent(const Investor &investor)
 {
+    // Its stored score is a stand-in that no fit was measured for.
+    if (investor.hasOwnMessages())
+        return FitContent::OwnMessages;
     if (investor.hasApolloData() && !investor.matchingKeywords.isEmpty())
         return FitContent::Keywords;
     if (scorePercent(investor.finalSimilarityScore()))
@@ -180,6 +189,8 @@ bool InvestorRowView::isInactive(const Investor &investor)
 
 QString InvestorRowView::reasonText(const Investor &investor)
 {
+    if (investor.hasOwnMessages())
+        return Investor::ownMessagesReasonText;
     return investor.hasApolloData() ? investor.reasonToInvest : investor.shortReason;
 }
 

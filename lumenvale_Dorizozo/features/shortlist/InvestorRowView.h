@@ -1,6 +1,6 @@
 // One researched investor as a painted shortlist row: selection box, contact toggle, profile
-// (photo, LinkedIn link, name, status tag), headline, location, fit (keywords or score), reason
-// and summary. Rows are painted by the table's delegate; this holds their layout, painting and
+// (photo, LinkedIn link, name, status tag), headline, location, fit (keywords, score, or the
+// founder's own messages), reason and summary. Rows are painted by the table's delegate; this holds their layout, painting and
 // the parts a click can hit. Expanding a row only makes it taller.
 #pragma once
 
@@ -26,7 +26,9 @@ public:
     static constexpr int maximumKeywords = 9;
     static inline const QString inactiveHeadline = QStringLiteral("This investor is no longer active");
 
-    enum class FitContent { Keywords, Score, NoScore };
+    // OwnMessages: the founder imported the person with their own messages; nothing was fitted.
+    enum class FitContent { Keywords, Score, NoScore, OwnMessages };
+
     enum class Hit { None, Selection, Contact, LinkedInLink, Expand, Select };
 
     // What the row shows besides the investor.

@@ -20,6 +20,7 @@
 #include "platform/WorkerResult.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/research/CsvFileText.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "ui/ColumnSelectorPopupView.h"
@@ -606,6 +607,8 @@ void InvestorTableView::presentColumnSelector(bool shown)
             imports->clearPendingImport();
             model->setShowColumnSelectorPopup(false);
         });
+    if (m_viewModel->csvHasUnreadableLetters())
+        chooser->showUnreadableLetters(CsvFileText::unreadableLettersNotice, CsvFileText::skipResearchNeedsUtf8);
     overlay->setCard(chooser);
     m_columnSelector = overlay;
     connect(overlay, &OverlayHost::isPresentedChanged, overlay, [overlay](bool presented) {

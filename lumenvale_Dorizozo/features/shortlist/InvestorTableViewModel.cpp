@@ -114,9 +114,10 @@ void InvestorTableViewModel::setShowColumnSelectorPopup(bool show)
     Q_EMIT csvImportChanged();
 }
 
-void InvestorTableViewModel::setCsvHeaders(const QStringList &headers)
+void InvestorTableViewModel::setCsvHeaders(const QStringList &headers, bool hasUnreadableLetters)
 {
     m_csvHeaders = headers;
+    m_csvHasUnreadableLetters = hasUnreadableLetters;
     Q_EMIT csvImportChanged();
 }
 

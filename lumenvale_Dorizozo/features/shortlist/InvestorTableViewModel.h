@@ -81,7 +81,9 @@ public:
     bool showColumnSelectorPopup() const { return m_showColumnSelectorPopup; }
     void setShowColumnSelectorPopup(bool show);
     const QStringList &csvHeaders() const { return m_csvHeaders; }
-    void setCsvHeaders(const QStringList &headers);
+    // The picked file's headers, and whether the file holds letters that cannot be read.
+    void setCsvHeaders(const QStringList &headers, bool hasUnreadableLetters);
+    bool csvHasUnreadableLetters() const { return m_csvHasUnreadableLetters; }
     std::optional<QUrl> pendingFileURL() const { return m_pendingFileURL; }
     void setPendingFileURL(const std::optional<QUrl> &url);
 
@@ -160,6 +162,7 @@ private:
     QList<Investor> m_temporaryProfileNotFoundEntries;
     bool m_showColumnSelectorPopup = false;
     QStringList m_csvHeaders;
+    bool m_csvHasUnreadableLetters = false;
     std::optional<QUrl> m_pendingFileURL;
     int m_loadGeneration = 0;
 };

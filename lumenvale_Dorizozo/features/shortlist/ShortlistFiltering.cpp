@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -111,7 +112,8 @@ std::optional<QString> rejectionReason(const Investor &investor, const QString &
 bool passesScoreFilter(const Investor &investor, double threshold, InvestorTableViewModel::ScoreFilterMode mode)
 {
     const std::optional<double> score = investor.finalSimilarityScore();
-    if (!score)
+    // A row with the founder's own messages was never scored: no fit filter takes it.
+    if (!score || investor.hasOwnMessages())
         return false;
     switch (mode) {
     case InvestorTableViewModel::ScoreFilterMode::GreaterThan:
@@ -169,7 +171,12 @@ QList<Investor> filteredInvestors(const QList<Investor> &investors, const QList<
             printConsoleLine(filterLogPrefix + QStringLiteral("Sorting by score: ")
                              + (score.order == Order::Ascending ? QStringLiteral("ascending") : QStringLiteral("descending")));
             const double sign = score.order == Order::Ascending ? 1.0 : -1.0;
-            return copiedRows(stablySorted<double>(rows, [sign](const Investor &row) { return sign * row.finalSimilarityScore().value_or(0.0); }));
+            // The rows with the founder's own messages have no fit: after the scored rows, by name.
+            return copiedRows(stablySorted<std::tuple<bool, double, QString>>(rows, [sign](const Investor &row) {
+                if (row.hasOwnMessages())
+                    return std::tuple<bool, double, QString>(true, 0.0, row.name.normalized(QString::NormalizationForm_C));
+                return std::tuple<bool, double, QString>(false, sign * row.finalSimilarityScore().value_or(0.0), QString());
+            }));
         }
     }
     printConsoleLine(filterLogPrefix + QStringLiteral("Using default sorting"));

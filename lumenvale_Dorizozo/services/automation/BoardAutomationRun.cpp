@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
+#include "services/automation/AutomationFailureWords.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
@@ -69,7 +70,7 @@ void BoardAutomationRun::handleLaunch(int generation, const AutomationResult &re
         return;
     }
     if (!result.succeeded) {
-        end({RunEnd::Failed, QStringLiteral("Error starting process: ") + result.error.description});
+        end({RunEnd::Failed, AutomationFailureWords::couldNotStart(runName(), result.error)});
         return;
     }
     // Each child of the run, the one after a browser restart too, is the one Stop ends.
@@ -96,6 +97,11 @@ void BoardAutomationRun::end(const RunOutcome &outcome)
     m_record = nullptr;
     if (m_runs)
         m_runs->endRun(this, outcome);
+}
+
+QString BoardAutomationRun::runName() const
+{
+    return m_kind == RunKind::WarmOutreach ? QStringLiteral("The warm introduction research") : QStringLiteral("Outreach");
 }
 
 ProcessingStateManager &BoardAutomationRun::progress() const

@@ -64,6 +64,8 @@ protected:
 
 private:
     void handleLaunch(int generation, const AutomationResult &result, QProcess *process);
+    // The run as the founder's words name it ("Outreach").
+    QString runName() const;
     void handleProgressLine(const QVariantMap &info);
 
     PythonBridgeService &m_bridge;

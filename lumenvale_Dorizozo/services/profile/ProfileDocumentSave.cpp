@@ -94,6 +94,13 @@ ProfileDocument::SaveOutcome failed(const QString &failure)
     return ProfileDocument::SaveOutcome{false, failure};
 }
 
+// A write the backend failed: what was not saved and the next step, the backend's words to the log.
+ProfileDocument::SaveOutcome failedWrite(const QString &whatWasNotSaved, const QString &backendWords)
+{
+    printConsoleLine(QStringLiteral("❌ The profile save failed: ") + backendWords);
+    return failed(whatWasNotSaved + QStringLiteral(" Your edits are kept; save again in a moment, and if it fails again, the log viewer says why."));
+}
+
 } // namespace
 
 QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::save(ConflictQuestion ask)
@@ -139,7 +146,7 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
     if (!self)
         co_return failed(QString());
     if (!fetched)
-        co_return failed(QStringLiteral("Failed to save profile: ") + failure);
+        co_return failedWrite(QStringLiteral("Nothing was saved: your stored profile could not be read to save over it."), failure);
     ProfileCopy stored = *fetched;
     // Stand-ins were never stored: the stored steps are left alone.
     if (standIns)
@@ -162,12 +169,15 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
         failure = co_await writeSteps(*userId, result, stored);
     if (!self)
         co_return failed(QString());
+    const bool stepRefused = !failure.isEmpty();
     if (failure.isEmpty())
         failure = co_await writeRow(*userId, *result.row, *stored.row);
     if (!self)
         co_return failed(QString());
     if (!failure.isEmpty())
-        co_return failed(QStringLiteral("Failed to save profile: ") + failure);
+        co_return failedWrite(stepRefused ? QStringLiteral("Your changes were not all saved: a step of your outreach sequence could not be written.")
+                                          : QStringLiteral("Your profile was not saved: its changes could not be written."),
+                              failure);
     printConsoleLine(QStringLiteral("ℹ️ Saved data to onboarding_profiles."));
     // What was typed while the save was writing stays over what it wrote.
     const ProfileCopy before = m_working;

@@ -69,6 +69,7 @@ QCoro::Task<> CSVUploadViewModel::loadCSVHeaders(QUrl fileURL)
     }
 
     const QStringList headers = file.table->header.cells;
+    m_csvHasUnreadableLetters = file.hasUnreadableLetters;
     setImportState(headers, fileURL, true);
     QStringList quoted;
     for (const QString &name : headers)

@@ -145,6 +145,8 @@ public:
     bool showColumnSelectorPopup() const { return m_showColumnSelectorPopup; }
     void setShowColumnSelectorPopup(bool show);
     QStringList csvHeaders() const { return m_csvHeaders; }
+    // The picked file holds letters that cannot be read.
+    bool csvHasUnreadableLetters() const { return m_csvHasUnreadableLetters; }
     QUrl pendingFileURL() const { return m_pendingFileURL; }
     // The line that says what the last import did, until dismissed; empty when there is none.
     QString importSummary() const { return m_importSummary; }
@@ -349,6 +351,7 @@ private:
     bool m_showOnboarding = false;
     bool m_showColumnSelectorPopup = false;
     QStringList m_csvHeaders;
+    bool m_csvHasUnreadableLetters = false;
     QUrl m_pendingFileURL;
     QString m_importSummary;
     bool m_isImporting = false;

@@ -63,14 +63,6 @@ bool looksLikeUtf16(const QByteArray &bytes)
     return pairs > 0 && more * 2 >= pairs && fewer * 10 <= more;
 }
 
-// How many well-formed UTF-8 sequences of two bytes or more the bytes hold, and how many bytes
-// belong to none.
-struct Utf8Census
-{
-    qsizetype multiByte = 0;
-    qsizetype stray = 0;
-};
-
 int utf8SequenceLength(const unsigned char *at, qsizetype left)
 {
     const unsigned char lead = at[0];
@@ -88,9 +80,9 @@ int utf8SequenceLength(const unsigned char *at, qsizetype left)
     return length;
 }
 
-Utf8Census utf8CensusOf(const QByteArray &bytes)
+// Whether any byte of the text belongs to no well-formed UTF-8 sequence.
+bool holdsInvalidUtf8(const QByteArray &bytes)
 {
-    Utf8Census census;
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     for (qsizetype at = 0; at < bytes.size();) {
         if (data[at] < 0x80) {
@@ -98,26 +90,11 @@ Utf8Census utf8CensusOf(const QByteArray &bytes)
             continue;
         }
         const int length = utf8SequenceLength(data + at, bytes.size() - at);
-        if (length > 0) {
-            ++census.multiByte;
-            at += length;
-        } else {
-            ++census.stray;
-            ++at;
-        }
+        if (length == 0)
+            return true;
+        at += length;
     }
-    return census;
-}
-
-// Which 8-bit code page wrote a file cannot be told from its bytes (the same byte is "ê" in
-// Windows-1252, "ę" in 1250 and "к" in 1251): its letters outside ASCII are left unread.
-QString asciiLettersOf(const QByteArray &bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char byte : bytes)
-        *out++ = static_cast<unsigned char>(byte) < 0x80 ? QChar(QLatin1Char(byte)) : QChar(QChar::ReplacementCharacter);
-    return text;
+    return false;
 }
 
 } // namespace
@@ -139,13 +116,10 @@ CsvFileText CsvFileText::decode(const QByteArray &raw, const QString &fileName)
                                       .arg(fileName, saveAsUtf8Advice)};
         return {std::nullopt, QStringLiteral("The file “%1” isn’t a text file and can’t be imported.").arg(fileName)};
     }
-    const Utf8Census census = utf8CensusOf(bytes);
-    // One stray byte among the letters of a UTF-8 export costs only the cells it is in.
-    if (census.stray == 0 || census.multiByte > census.stray) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        return {utf8(bytes), {}};
-    }
-    return {asciiLettersOf(bytes), {}};
+    // Each sequence is judged alone: a byte that is no UTF-8 costs only the cells it is in, and
+    // the well-formed letters around it are read as written.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    return {utf8(bytes), {}, holdsInvalidUtf8(bytes)};
 }
 
 bool CsvFileText::hasUnreadableLetters(QStringView cell)

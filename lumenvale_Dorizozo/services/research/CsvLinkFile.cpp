@@ -31,14 +31,16 @@ CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL)
     // One byte past the limit tells a file that is too large without reading all of it.
     const QByteArray bytes = file.read(maxFileBytes + 1);
     if (bytes.size() > maxFileBytes)
-        return {std::nullopt, QStringLiteral("The file “%1” is larger than 20 MB and can’t be imported.").arg(name)};
+        return {std::nullopt, QStringLiteral("The file “%1” is larger than 20 MB and can’t be imported. Split it into smaller files, "
+                                             "or keep only the column of LinkedIn links, and import each file.")
+                                  .arg(name)};
     const CsvFileText decoded = CsvFileText::decode(bytes, name);
     if (!decoded.text)
         return {std::nullopt, decoded.failure};
     CsvTable table = CsvTable::fromText(*decoded.text);
     if (table.header.cells.isEmpty())
         return {std::nullopt, emptyFileMessage};
-    return {std::move(table), {}};
+    return {std::move(table), {}, decoded.hasInvalidUtf8};
 }
 
 QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readInBackground(QUrl fileURL)

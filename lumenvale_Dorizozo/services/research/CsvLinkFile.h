@@ -19,6 +19,8 @@ public:
     {
         std::optional<CsvTable> table;
         QString failure;
+        // Some of the file's letters could not be read (CsvFileText): they show as U+FFFD.
+        bool hasUnreadableLetters = false;
     };
 
     static constexpr qint64 maxFileBytes = 20 * 1024 * 1024;

@@ -3,6 +3,7 @@
 // messages, which no one researched. The keys are made on a worker thread.
 #pragma once
 
+#include "models/Investor.h"
 #include "platform/backend/BackendError.h"
 
 #include <QSet>
@@ -14,7 +15,7 @@ class ShortlistedPeople
 {
 public:
     // The reason of a row the founder stored with their own messages.
-    static inline const QString researchDoneByUser = QStringLiteral("Research done by the user");
+    static inline const QString &researchDoneByUser = Investor::ownMessagesReason;
 
     enum class Rows { All, StoredWithMessages };
 

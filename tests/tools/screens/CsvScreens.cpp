@@ -10,6 +10,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/research/CSVUploadViewModel.h"
+#include "services/research/CsvFileText.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
 #include "ui/ColumnSelectorPopupView.h"
@@ -181,11 +182,13 @@ bool renderColumnSelector(screens::Context &context)
     saved = screens::save(&fourSteps, context.folder, QStringLiteral("csv-column-selector-step4.png")) && saved;
 
     // A file without a header row is offered by its first row's values, the link suggested; the
-    // letters of an 8-bit file outside ASCII show as the file would be read, unreadable.
+    // letters of an 8-bit file outside ASCII show as the file would be read, unreadable, and the
+    // chooser says so and why the import of messages is not offered.
     const QStringList firstRow{QStringLiteral("https://www.linkedin.com/in/lena-sorensen"), QStringLiteral("Lena S\uFFFDrensen"),
                                QStringLiteral("Hi Lena, glad to connect"), QStringLiteral("Coffee in Copenhagen?")};
     ColumnSelectorPopupView headerless(firstRow, [](int) {}, [](int, int, int, int) {}, [] {});
-    headerless.resize(650, 550);
+    headerless.showUnreadableLetters(CsvFileText::unreadableLettersNotice, CsvFileText::skipResearchNeedsUtf8);
+    headerless.resize(headerless.sizeHint());
     headerless.show();
     return screens::save(&headerless, context.folder, QStringLiteral("csv-column-selector-no-header.png")) && saved;
 }

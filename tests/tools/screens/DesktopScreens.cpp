@@ -2,37 +2,49 @@
 // only with --desktop, on each desktop size): the main window, the profile questionnaire that the first "Find Matches"
 // opens, placed and sized by the window manager, then with a filled-in profile the settings sheet
 // over the window on its menu and two pages, the first-run onboarding sheet with its industry
-// picker open on a group, the deck review panel while "Re-analyze Deck" runs, and the sign-in
-// screen's alert after a third wrong password.
+// picker open on a group, the deck review panel while "Re-analyze Deck" runs and when the stored
+// review cannot be read, the column chooser of a file that is not UTF-8, the settings sheet whose
+// save failed, and the sign-in screen's alert after a third wrong password.
 #include "ScreenGallery.h"
 
+#include "EmbeddedBackend.h"
 #include "app/ContentView.h"
 #include "app/LoginView.h"
 #include "app/LoginViewModel.h"
 #include "app/MainWindow.h"
 #include "features/onboarding/OnboardingView.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
+#include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
+#include "features/profile/store/ProfileViewModel.h"
 #include "features/settings/ProfileView.h"
 #include "features/settings/ProfileWindowViewModel.h"
+#include "platform/AppSettings.h"
+#include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/research/CsvFileText.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
+#include "ui/ColumnSelectorPopupView.h"
 #include "ui/SheetPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
+
+#include <QCoro/QCoroTask>
 
 #include <cmath>
 #include <iostream>
@@ -55,6 +67,19 @@ QDialog *shownDialog(const QString &name)
         return found != nullptr;
     });
     return found;
+}
+
+// The settings sheet presented and loaded; null when it did not come up.
+ProfileView *presentedSettings(SheetPresenter *sheet)
+{
+    if (!sheet)
+        return nullptr;
+    sheet->setPresented(true);
+    QDialog *dialog = shownDialog(QStringLiteral("SidebarView_Profile"));
+    auto *view = dialog ? dialog->findChild<ProfileView *>() : nullptr;
+    if (!view || !waitUntil([view] { return !view->viewModel()->store()->isLoading(); }))
+        return nullptr;
+    return view;
 }
 
 bool renderDesktopMainWindow(screens::Context &context)
@@ -83,12 +108,8 @@ bool renderDesktopSettings(screens::Context &context)
     if (!screens::storeFounderProfile())
         return false;
     auto *sheet = context.window.findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
-    if (!sheet)
-        return false;
-    sheet->setPresented(true);
-    QDialog *dialog = shownDialog(QStringLiteral("SidebarView_Profile"));
-    auto *view = dialog ? dialog->findChild<ProfileView *>() : nullptr;
-    if (!view || !waitUntil([view] { return !view->viewModel()->store()->isLoading(); }))
+    ProfileView *view = presentedSettings(sheet);
+    if (!view)
         return false;
     bool saved = screens::saveDesktop(context.folder, QStringLiteral("desktop-settings-menu.png"));
     const QList<std::pair<SettingsSection, QString>> pages = {
@@ -169,6 +190,78 @@ bool renderDesktopDeckReview(screens::Context &context)
     return saved;
 }
 
+QCoro::Task<bool> executed(BackendQuery query)
+{
+    const BackendResult<QueryResponse> answer = co_await query.execute();
+    co_return bool(answer);
+}
+
+// A stored deck review that is not JSON, for the founder of this id.
+bool storeUnreadableReview(const QString &userId)
+{
+    BackendQuery update = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+    update.update(QJsonObject{{QStringLiteral("pitch_deck_analysis"), QStringLiteral("this is not JSON")}})
+        .eq(QStringLiteral("user_id"), userId)
+        .returningNothing();
+    return QCoro::waitFor(executed(update));
+}
+
+// The deck review panel when the stored review cannot be read: its words and "Re-analyze Deck".
+bool renderDesktopDeckReviewError(screens::Context &context)
+{
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    if (!user)
+        return false;
+    if (!storeUnreadableReview(user->id.toLower()))
+        return false;
+    PitchDeckAnalysisOverlay panel;
+    panel.show(QUuid::fromString(user->id));
+    const bool saved = waitUntil([&panel] { return panel.isVisible() && panel.view()->page() == PitchDeckAnalysisOverlayView::Page::Error; })
+        && screens::saveDesktop(context.folder, QStringLiteral("desktop-deck-review-error.png"));
+    panel.hide();
+    return saved;
+}
+
+// The column chooser of a file that is not UTF-8, as the CSV screen's sheet over the window.
+bool renderDesktopColumnChooser(screens::Context &context)
+{
+    const QStringList firstRow{QStringLiteral("https://www.linkedin.com/in/lena-sorensen"), QStringLiteral("Lena S\uFFFDrensen"),
+                               QStringLiteral("Hi Lena, glad to connect"), QStringLiteral("Coffee in Copenhagen?")};
+    SheetPresenter sheet(QStringLiteral("desktopColumnChooser"), &context.window, [firstRow] {
+        auto *chooser = new ColumnSelectorPopupView(firstRow, [](int) {}, [](int, int, int, int) {}, [] {});
+        chooser->showUnreadableLetters(CsvFileText::unreadableLettersNotice, CsvFileText::skipResearchNeedsUtf8);
+        return chooser;
+    });
+    sheet.setPresented(true);
+    const bool saved = shownDialog(QStringLiteral("desktopColumnChooser")) && screens::saveDesktop(context.folder, QStringLiteral("desktop-column-chooser-not-utf8.png"));
+    sheet.setPresented(false);
+    return saved;
+}
+
+// The settings sheet whose save on close failed: its alert in the founder's words. The backend is
+// stopped for it and started again.
+bool renderDesktopSettingsSaveFailure(screens::Context &context)
+{
+    auto *sheet = context.window.findChild<SheetPresenter *>(QStringLiteral("profileSheet"));
+    EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
+    ProfileView *view = backend ? presentedSettings(sheet) : nullptr;
+    if (!view)
+        return false;
+    view->viewModel()->setSelectedSection(SettingsSection::profile);
+    view->viewModel()->store()->setText(&EditableProfile::companyName, QStringLiteral("Northwind Robotics GmbH"));
+    const quint16 port = backend->port();
+    backend->stop();
+    view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+    QMessageBox *alert = nullptr;
+    bool saved = waitUntil([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) && alert->isVisible(); })
+        && screens::saveDesktop(context.folder, QStringLiteral("desktop-settings-save-failure.png"));
+    const bool restarted = backend->start(AppSettings::shared().dataDirectory(), port);
+    if (alert)
+        alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();
+    sheet->setPresented(false);
+    return saved && restarted;
+}
+
 // A founder types a wrong password three times: the third alert stands where the first did.
 bool renderDesktopSignInAlert(screens::Context &context)
 {
@@ -218,6 +311,10 @@ const screens::Registration desktopQuestionnaire(10, "desktop-questionnaire", re
 const screens::Registration desktopSettings(20, "desktop-settings", renderDesktopSettings, Drawing::desktop);
 const screens::Registration desktopOnboarding(30, "desktop-onboarding", renderDesktopOnboarding, Drawing::desktop);
 const screens::Registration desktopDeckReview(40, "desktop-deck-review", renderDesktopDeckReview, Drawing::desktop);
+const screens::Registration desktopDeckReviewError(41, "desktop-deck-review-error", renderDesktopDeckReviewError, Drawing::desktop);
+const screens::Registration desktopColumnChooser(45, "desktop-column-chooser", renderDesktopColumnChooser, Drawing::desktop);
+// Before the sign-in screen replaces the window: it stops the backend for a moment.
+const screens::Registration desktopSettingsSaveFailure(85, "desktop-settings-save-failure", renderDesktopSettingsSaveFailure, Drawing::desktop);
 const screens::Registration desktopSignInAlert(90, "desktop-sign-in-alert", renderDesktopSignInAlert, Drawing::desktop);
 
 } // namespace

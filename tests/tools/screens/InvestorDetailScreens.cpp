@@ -1,6 +1,7 @@
 // The investor detail sheet over the main window, for an investor with enrichment data (company
-// cards, five message rows) and one without (score row, background card, two rows), each once at
-// the top and once scrolled to the messages; the plain one also with its folded parts open.
+// cards, five message rows), one without (score row, background card, two rows) and a person the
+// founder imported with their own messages (no score), each once at the top and once scrolled to
+// the messages; the plain one also with its folded parts open.
 #include "ScreenGallery.h"
 
 #include "app/MainWindow.h"
@@ -76,6 +77,26 @@ Investor plainDetailInvestor()
     return Investor(values);
 }
 
+// A person the founder imported with their own messages, as the import without research stores them.
+Investor ownMessagesDetailInvestor()
+{
+    Investor::Values values;
+    values.supabaseId = QStringLiteral("9c2e4a6b-1d3f-4e5a-8b7c-2d4e6f8a0b1c");
+    values.name = QStringLiteral("Lena Sørensen");
+    values.linkedInUrl = QStringLiteral("https://www.linkedin.com/in/lena-sorensen");
+    values.status = QStringLiteral("not contacted");
+    values.headline = QStringLiteral("Not available");
+    values.location = QStringLiteral("Not available");
+    values.summary = QStringLiteral("Not available");
+    values.finalSimilarityScore = 0.99;
+    values.reasonToInvest = Investor::ownMessagesReason;
+    values.shortReason = Investor::ownMessagesReason;
+    values.reachedOut = true;
+    values.linkedinConnectionMessage = QStringLiteral("Hi Lena, glad to connect.");
+    values.linkedinColdMessage = QStringLiteral("Coffee in Copenhagen next week?");
+    return Investor(values);
+}
+
 bool renderDetailSheet(screens::Context &context, const Investor &investor, const QString &name, bool openFoldedParts)
 {
     InvestorDetailView *sheet = InvestorDetailView::present(&context.window, investor, [] {});
@@ -99,7 +120,8 @@ bool renderDetailSheet(screens::Context &context, const Investor &investor, cons
 bool renderInvestorDetail(screens::Context &context)
 {
     const bool enriched = renderDetailSheet(context, enrichedDetailInvestor(), QStringLiteral("investor-detail-enriched"), false);
-    return renderDetailSheet(context, plainDetailInvestor(), QStringLiteral("investor-detail-plain"), true) && enriched;
+    const bool own = renderDetailSheet(context, ownMessagesDetailInvestor(), QStringLiteral("investor-detail-own-messages"), false);
+    return renderDetailSheet(context, plainDetailInvestor(), QStringLiteral("investor-detail-plain"), true) && enriched && own;
 }
 
 const screens::Registration investorDetail(160, "investor-detail", renderInvestorDetail);
