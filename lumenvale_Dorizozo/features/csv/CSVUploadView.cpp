@@ -240,7 +240,7 @@ void CSVUploadView::connectViewModel()
     connect(&runs, &RunCenter::researchHeldChanged, this, &CSVUploadView::refreshLayout);
     // The footer shows the limits the run reads from the founder's profile, so a change saved in
     // the settings shows at once.
-    connect(&AuthService::shared(), &AuthService::currentProfileChanged, this, &CSVUploadView::refreshFooter);
+    connect(&SessionServices::currentSession(), &AuthService::currentProfileChanged, this, &CSVUploadView::refreshFooter);
     CSVUploadViewModel *viewModel = m_controller->viewModel();
     if (!viewModel)
         return;
