@@ -283,7 +283,6 @@ QCoro::Task<> CSVUploadView::deleteAllInvestors()
     const qsizetype count = m_controller->viewModel() ? m_controller->viewModel()->investors().size() : 0;
     if (count > m_table->rowsOnScreen()) {
         QuestionBox::Question question;
-        question.icon = QMessageBox::Warning;
         question.objectName = QStringLiteral("deleteAllInvestorsQuestion");
         question.title = QStringLiteral("Delete All Investors");
         question.text = QStringLiteral("Delete all %1 investors from this view?").arg(QLocale(QLocale::English).toString(count));
