@@ -10,6 +10,7 @@
 // is the part the code itself is to blame for), beside the import's whole time.
 #include "AppAccount.h"
 #include "BenchEnvironment.h"
+#include "MainThreadStalls.h"
 #include "TaskCompletion.h"
 #include "features/csv/CSVInvestorTableView.h"
 #include "features/csv/CSVUploadController.h"
@@ -31,98 +32,16 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 
 namespace {
 
 constexpr int ExportRows = 162000;
 // The URL column of the export.
 constexpr int LinkColumn = 2;
-
-// The longest gap between the ticks of a 1 ms timer on the main thread while it lives, and the
-// most processor time the main thread spent within one gap. With DORIZOZO_STALL_TRACE set, each
-// gap of 20 ms or more is printed to standard error with its processor time, the step of the
-// import it followed and its times on the monotonic clock (the clock "perf record -k
-// CLOCK_MONOTONIC" stamps its samples with), so a profile can be cut to the stalls.
-class MainThreadStalls
-{
-public:
-    MainThreadStalls()
-        : m_traced(qEnvironmentVariableIsSet("DORIZOZO_STALL_TRACE"))
-    {
-        m_ticks.setTimerType(Qt::PreciseTimer);
-        m_ticks.setInterval(1);
-        QObject::connect(&m_ticks, &QTimer::timeout, [this] { tick(); });
-        m_last = now();
-        m_lastCpu = threadCpu();
-        m_ticks.start();
-    }
-
-    // Names the step that starts now, for the trace.
-    void mark(const char *step)
-    {
-        tick();
-        m_step = step;
-    }
-
-    double longestMs()
-    {
-        tick();
-        return static_cast<double>(m_longest.count()) / 1e6;
-    }
-
-    double longestCpuMs()
-    {
-        tick();
-        return static_cast<double>(m_longestCpu.count()) / 1e6;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds tracedStall{20};
-
-    static Clock::time_point now() { return Clock::now(); }
-
-    // The processor time the calling (main) thread has used.
-    static std::chrono::nanoseconds threadCpu()
-    {
-        timespec used{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-        return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
-    }
-
-    void tick()
-    {
-        const Clock::time_point at = now();
-        const std::chrono::nanoseconds cpu = threadCpu();
-        const std::chrono::nanoseconds gap = at - m_last;
-        const std::chrono::nanoseconds gapCpu = cpu - m_lastCpu;
-        m_longest = std::max(m_longest, gap);
-        m_longestCpu = std::max(m_longestCpu, gapCpu);
-        if (m_traced && gap >= tracedStall)
-            std::fprintf(stderr, "stall %7.1f ms (%7.1f ms processor) in %-24s from %.6f to %.6f\n", static_cast<double>(gap.count()) / 1e6,
-                         static_cast<double>(gapCpu.count()) / 1e6, m_step, seconds(m_last), seconds(at));
-        m_last = at;
-        m_lastCpu = cpu;
-    }
-
-    static double seconds(Clock::time_point at) { return std::chrono::duration<double>(at.time_since_epoch()).count(); }
-
-    QTimer m_ticks;
-    const bool m_traced;
-    const char *m_step = "start";
-    Clock::time_point m_last;
-    std::chrono::nanoseconds m_lastCpu{0};
-    std::chrono::nanoseconds m_longest{0};
-    std::chrono::nanoseconds m_longestCpu{0};
-};
 
 const QUrl &connectionsExport()
 {
@@ -146,13 +65,7 @@ const QUrl &connectionsExport()
 void signInFounder()
 {
     static const bool signedIn = [] {
-        const QString userId = AppAccount::signUp(QStringLiteral("csv-import@example.com")).toLower();
-        OnboardingProfile profile = OnboardingProfile::emptyProfile();
-        profile.userId = userId;
-        profile.onboardingCompleted = true;
-        AppAccount::insert(QStringLiteral("onboarding_profiles"), QJsonArray{profile.toJson()});
-        TaskCompletion::finish(AuthService::shared().refreshProfile());
-        ResearchQueueStore::shared().reloadForCurrentUser();
+        AppAccount::signUpOnboarded(QStringLiteral("csv-import@example.com"), OnboardingProfile::emptyProfile());
         return true;
     }();
     benchmark::DoNotOptimize(signedIn);

@@ -3,6 +3,7 @@
 #include "BenchRows.h"
 #include "TaskCompletion.h"
 #include "services/auth/AuthService.h"
+#include "services/research/ResearchQueueStore.h"
 
 QString AppAccount::signUp(const QString &email)
 {
@@ -15,4 +16,13 @@ QString AppAccount::signUp(const QString &email)
 void AppAccount::insert(const QString &table, const QJsonArray &rows)
 {
     BenchRows::insert(*AuthService::shared().supabase(), table, rows);
+}
+
+void AppAccount::signUpOnboarded(const QString &email, OnboardingProfile profile)
+{
+    profile.userId = signUp(email).toLower();
+    profile.onboardingCompleted = true;
+    insert(QStringLiteral("onboarding_profiles"), QJsonArray{profile.toJson()});
+    TaskCompletion::finish(AuthService::shared().refreshProfile());
+    ResearchQueueStore::shared().reloadForCurrentUser();
 }

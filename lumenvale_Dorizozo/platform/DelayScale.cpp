@@ -1,5 +1,7 @@
 #include "platform/DelayScale.h"
 
+#include "platform/WaitInFlight.h"
+
 #include <atomic>
 #include <cmath>
 
@@ -29,5 +31,6 @@ int DelayScale::scaledMs(int milliseconds)
 
 QCoro::Task<> DelayScale::sleep(std::chrono::milliseconds delay)
 {
+    const WaitInFlight inFlight;
     co_await QCoro::sleepFor(scaled(delay));
 }

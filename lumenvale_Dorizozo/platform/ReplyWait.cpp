@@ -1,6 +1,7 @@
 #include "platform/ReplyWait.h"
 
 #include "platform/EventLoopResume.h"
+#include "platform/WaitInFlight.h"
 
 // Shared with the connections and the queued resumption, so that they never point into the
 // coroutine's frame.
@@ -12,6 +13,9 @@ struct ReplyWait::State
     bool over = false;
     bool abandoned = false;
     ReplyResult result;
+    // Held while the wait may still resume its coroutine (the state goes with the last of the
+    // connections, the queued resumption and the wait itself).
+    WaitInFlight inFlight;
 
     void disconnect()
     {

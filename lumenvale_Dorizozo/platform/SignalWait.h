@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/EventLoopResume.h"
+#include "platform/WaitInFlight.h"
 
 #include <QObject>
 #include <QPointer>
@@ -76,6 +77,8 @@ private:
         bool over = false;
         bool abandoned = false;
         bool signalled = false;
+        // Held while the wait may still resume its coroutine.
+        WaitInFlight inFlight;
 
         void disconnect()
         {

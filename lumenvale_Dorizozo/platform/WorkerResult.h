@@ -4,6 +4,8 @@
 // long as the work saved.
 #pragma once
 
+#include "platform/WaitInFlight.h"
+
 #include <QFuture>
 
 #include <QCoro/QCoroFuture>
@@ -12,6 +14,7 @@
 template<typename Result>
 QCoro::Task<Result> takeWorkerResult(QFuture<Result> future)
 {
+    const WaitInFlight inFlight;
     co_await future;
     co_return future.takeResult();
 }

@@ -40,9 +40,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The reason of the profiles a rerun finds researched already.
-const QString researchedBefore = QStringLiteral("Researched before");
-
 QCoro::Task<bool> pythonFound()
 {
     co_return true;
@@ -179,7 +176,7 @@ QList<ResearchNavigationFixture::RunRow> ResearchNavigationFixture::runKinds()
                  return false;
              auto *run = screen->findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton"));
              if (!run->isEnabled())
-                 return run->text() == u"Running...";
+                 return run->text() == u"Running..." || run->text() == u"Stopping...";
              screen->controller()->setPythonCheck(pythonFound);
              QTest::mouseClick(run, Qt::LeftButton);
              QPointer<NoticeStrip> strip = screen ? screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert")) : nullptr;
@@ -350,24 +347,6 @@ void ResearchNavigationFixture::clickInQueuePopup(Founder &t, const QString &but
     ASSERT_TRUE(waitFor([&] { return screen->processingQueuePopup() && screen->processingQueuePopup()->isPresented(); }));
     ASSERT_TRUE(waitFor([&] { return t.visible(screen->processingQueuePopup(), button); })) << button.toStdString();
     t.click(screen->processingQueuePopup(), button);
-}
-
-qsizetype ResearchNavigationFixture::researchedProfilesOf(const QStringList &links)
-{
-    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
-    query.select(QStringLiteral("profile_url, reason")).eq(QStringLiteral("user_id"), AuthService::shared().currentUser().value().id);
-    const auto answer = runTask(executeNavigationQuery(query));
-    EXPECT_TRUE(answer && answer->ok());
-    if (!answer || !answer->ok())
-        return -1;
-    QSet<QString> researched;
-    for (const QJsonValue &row : answer->value().rows()) {
-        const QJsonObject profile = row.toObject();
-        const QString reason = profile.value(QStringLiteral("reason")).toString();
-        if (links.contains(profile.value(QStringLiteral("profile_url")).toString()) && !reason.isEmpty() && reason != researchedBefore)
-            researched.insert(profile.value(QStringLiteral("profile_url")).toString());
-    }
-    return researched.size();
 }
 
 void ResearchNavigationFixture::startUntilAProfileIsDone(const RunRow &kind, const QStringList &links)

@@ -92,9 +92,6 @@ protected:
     void matchInvestors(const QStringList &links);
     // Opens the shortlist's queue popup and clicks one of its buttons.
     static void clickInQueuePopup(Founder &t, const QString &button);
-    // How many of these links have a profile of the founder that a run researched (not the
-    // rows a rerun starts from).
-    qsizetype researchedProfilesOf(const QStringList &links);
 
     // The words step two says once its research was stopped.
     static QString workflowStoppedWords();

@@ -7,6 +7,8 @@
 #include "ResearchNavigationFixture.h"
 
 #include "features/csv/CSVUploadView.h"
+#include "features/dashboard/DashboardView.h"
+#include "features/dashboard/DashboardViewModel.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "platform/DelayScale.h"
 #include "platform/ProcessRegistry.h"
@@ -20,7 +22,9 @@
 #include "ui/OverlayHost.h"
 
 #include <QFile>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -135,27 +139,107 @@ TEST_F(RunNavigationTest, EveryScreenThatShowsARunStopsThatRun)
 
 // A run that ends while the founder looks elsewhere says how it ended on its screen when the
 // founder comes back, once: the long list shows itself idle, the shortlist that it finished
-// while the founder was away, the workflow's step two its results with "Next".
+// while the founder was away, the workflow's step two its results with "Next". A run of several
+// batches goes on from batch to batch (its cooldowns included) with nobody looking, one child
+// per batch.
 TEST_F(RunNavigationTest, ARunThatFinishesWhileAwayShowsItsEndWhenTheFounderComesBack)
 {
-    for (const RunRow &kind : runKinds()) {
-        SCOPED_TRACE(kind.name);
-        forgetChildren();
-        const qint64 countBefore = researchedToday();
-        const QStringList links = sourceLinks(2);
-        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
-        ASSERT_NO_FATAL_FAILURE(kind.start(*this, links));
-        ASSERT_TRUE(waitFor([] { return RunCenter::shared().isResearchHeld(); }, 60s));
-        ASSERT_NO_FATAL_FAILURE(open(elsewhereRow));
-        ASSERT_TRUE(waitForRunToSettle(120s));
-        EXPECT_TRUE(waitFor([&] { return researchedToday() == countBefore + 2; })) << researchedToday() - countBefore;
+    struct Size
+    {
+        const char *name;
+        int batchSize;
+        int links;
+        qsizetype batches;
+    };
+    const QList<Size> sizes = {{"one batch", 10, 2, 1}, {"three batches of one", 1, 3, 3}};
+    for (const Size &size : sizes) {
+        // The cooldowns between batches pass quickly.
+        DelayScale::setFactor(size.batches > 1 ? 0.1 : 0.5);
+        writeFounderRow(founderColumns(size.batchSize, 50));
+        for (const RunRow &kind : runKinds()) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + size.name);
+            forgetChildren();
+            const qint64 countBefore = researchedToday();
+            const QStringList links = sourceLinks(size.links);
+            ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+            ASSERT_NO_FATAL_FAILURE(kind.start(*this, links));
+            ASSERT_TRUE(waitFor([] { return RunCenter::shared().isResearchHeld(); }, 60s));
+            ASSERT_NO_FATAL_FAILURE(open(elsewhereRow));
+            ASSERT_TRUE(waitForRunToSettle(180s));
+            EXPECT_TRUE(waitFor([&] { return researchedToday() == countBefore + size.links; })) << researchedToday() - countBefore;
 
-        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
-        EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }, 60s));
-        EXPECT_FALSE(RunCenter::shared().hasOutcome(flowOf(kind.record))) << "shown once, then gone";
+            ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+            EXPECT_TRUE(waitFor([&] { return kind.showsFinished(*this); }, 60s));
+            EXPECT_FALSE(RunCenter::shared().hasOutcome(flowOf(kind.record))) << "shown once, then gone";
+            EXPECT_TRUE(RunCenter::shared().runs().isEmpty());
+            EXPECT_EQ(children.size(), size.batches) << "one child per batch";
+            EXPECT_EQ(mostAtOnce, 1);
+            EXPECT_EQ(researchedProfilesOf(links), size.links);
+            ResearchQueueStore::shared().clear();
+        }
+    }
+}
+
+// Stop, then a start at once while the stopped child still finishes the profile in hand: the
+// stopped run is still the run. Its record and the research flag stay until its child has exited,
+// the long list says "Stopping..." with its start off, every other start says the last run is
+// still stopping, and nothing starts beside the child. Once it has exited, the next start is a
+// run of its own, with its record, its flag and a Stop that stops it.
+TEST_F(RunNavigationTest, AStartWhileAStoppedRunStillEndsWaitsForItsEnd)
+{
+    const QString stoppingWords = QStringLiteral("The last run is still stopping...");
+    for (const char *stopped : {"long list", "shortlist queue"}) {
+        const RunRow kind = kindNamed(stopped);
+        SCOPED_TRACE(kind.name);
+        ASSERT_NO_FATAL_FAILURE(startUntilAProfileIsDone(kind, sourceLinks(6)));
+        {
+            HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+            // The child, held still, cannot end before the test lets it go: its grace before the
+            // kill is made long enough for everything the founder does meanwhile.
+            DelayScale::setFactor(100);
+            ASSERT_NO_FATAL_FAILURE(kind.clickStop(*this));
+            DelayScale::setFactor(0.5);
+            const RunRecord *record = RunCenter::shared().researchRecord();
+            ASSERT_NE(record, nullptr) << "the stopped run keeps its record while its child ends";
+            EXPECT_EQ(record->kind(), kind.record);
+            EXPECT_TRUE(record->isStopRequested());
+
+            for (const RunRow &other : runKinds()) {
+                SCOPED_TRACE(std::string("a start on ") + other.name);
+                ASSERT_NO_FATAL_FAILURE(open(other.screen));
+                const QStringList refused = sourceLinks(1);
+                EXPECT_TRUE(other.refusesStart(*this, refused));
+                if (other.record == ::RunKind::LongListResearch) {
+                    EXPECT_EQ(buttonText(shown<CSVUploadView>(), QStringLiteral("runResearchAgentButton")), QStringLiteral("Stopping..."));
+                } else if (other.record != ::RunKind::ShortlistRerun) {
+                    EXPECT_TRUE(CSVUploadViewModel::refusalWhileAnotherRuns().startsWith(stoppingWords))
+                        << CSVUploadViewModel::refusalWhileAnotherRuns().toStdString();
+                }
+                ResearchQueueStore::shared().remove(refused.first());
+                EXPECT_EQ(RunCenter::shared().runs().size(), 1) << "one record";
+                EXPECT_EQ(RunCenter::shared().researchRecord(), record);
+            }
+            EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the flag stays while the child ends";
+        }
+        ASSERT_TRUE(waitForRunToSettle(60s));
         EXPECT_TRUE(RunCenter::shared().runs().isEmpty());
-        EXPECT_EQ(children.size(), 1);
-        EXPECT_EQ(researchedProfilesOf(links), 2);
+        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+        if (kind.record == ::RunKind::LongListResearch) {
+            EXPECT_TRUE(waitFor([&] { return buttonText(shown<CSVUploadView>(), QStringLiteral("runResearchAgentButton")) == u"Run Research Agent"; }));
+        }
+
+        // The next start, once the child has gone, is a run of its own that its Stop ends.
+        ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(3)));
+        ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+        ASSERT_TRUE(waitFor([&] { return kind.showsRun(*this); }, 60s));
+        ASSERT_NE(RunCenter::shared().researchRecord(), nullptr);
+        EXPECT_EQ(RunCenter::shared().researchRecord()->kind(), kind.record);
+        EXPECT_FALSE(RunCenter::shared().researchRecord()->isStopRequested());
+        ASSERT_NO_FATAL_FAILURE(kind.clickStop(*this));
+        ASSERT_TRUE(waitForRunToSettle(60s));
+        EXPECT_TRUE(waitFor([&] { return kind.showsStopped(*this); }, 60s));
+        EXPECT_EQ(children.size(), 2) << "the stopped child, then the next run's";
+        EXPECT_EQ(mostAtOnce, 1) << "never two at once";
         ResearchQueueStore::shared().clear();
     }
 }
@@ -436,4 +520,88 @@ TEST_F(RunNavigationTest, ASignOutEndsTheRunItsRecordAndItsOutcome)
     ASSERT_TRUE(waitForRunToSettle(60s));
     EXPECT_TRUE(CSVUploadViewModel::runningResearchChildren().isEmpty());
     EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::LongList)) << "nothing is kept for the next account";
+}
+
+// What step three has left to review is the founder's: after a sign-out and a sign-in the
+// workflow opens on step three with the investor not decided yet, not the one declined (the
+// research stores both as not to contact, so only the founder's own list can tell them apart).
+TEST_F(RunNavigationTest, StepThreeKeepsWhatIsLeftToReviewAcrossASignOutAndSignIn)
+{
+    const QStringList links = sourceLinks(3);
+    const RunRow workflow = kindNamed("workflow step two");
+    ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+    ASSERT_NO_FATAL_FAILURE(workflow.start(*this, links));
+    ASSERT_TRUE(waitFor([&] { return workflow.showsFinished(*this); }, 120s));
+    ASSERT_TRUE(waitForRunToSettle(60s));
+    click(shell->detailWidget(), QStringLiteral("stepControl"));
+
+    // The founder approves the first card, declines the second and leaves the third.
+    DashboardView *reviewing = shown<DashboardView>();
+    ASSERT_NE(reviewing, nullptr);
+    ASSERT_TRUE(waitFor([&] { return reviewing->viewModel()->investorsForReview().size() == 3; }, 60s));
+    const QList<Investor> given = reviewing->viewModel()->investorsForReview();
+    // The review starts as step three shows, or from the step's control when its list came later.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (visible(reviewing, QStringLiteral("reviewApprove")))
+                return true;
+            auto *control = reviewing->findChild<QAbstractButton *>(QStringLiteral("stepControl"));
+            if (control && control->isVisible() && control->isEnabled() && control->text() == u"Contact Investors on LinkedIn")
+                QTest::mouseClick(control, Qt::LeftButton);
+            return false;
+        },
+        60s))
+        << shownText(QStringLiteral("stepControl")).toStdString() << " reviewing " << reviewing->viewModel()->isInvestorReviewActive();
+    // The card of an investor, once it shows with its buttons.
+    const auto shownCardOf = [&](const Investor &investor) -> QWidget * {
+        for (QLabel *name : reviewing->findChildren<QLabel *>(QStringLiteral("reviewName")))
+            if (name->isVisible() && name->text() == investor.name)
+                for (QWidget *card = name->parentWidget(); card; card = card->parentWidget())
+                    if (card->objectName() == u"investorReviewCard")
+                        return card;
+        return nullptr;
+    };
+    // A card takes its click once it has come to rest in front.
+    const auto decide = [&](const Investor &investor, const QString &button, const QStringList &decided) {
+        return waitFor(
+            [&] {
+                if (decided.contains(investor.supabaseId()))
+                    return true;
+                QWidget *card = shownCardOf(investor);
+                auto *press = card ? card->findChild<QAbstractButton *>(button) : nullptr;
+                if (press && press->isVisible() && press->isEnabled())
+                    QTest::mouseClick(press, Qt::LeftButton);
+                return false;
+            },
+            60s);
+    };
+    ASSERT_TRUE(decide(given.at(0), QStringLiteral("reviewApprove"), reviewing->viewModel()->approvedInvestors())) << given.at(0).name.toStdString();
+    ASSERT_TRUE(decide(given.at(1), QStringLiteral("reviewDecline"), reviewing->viewModel()->rejectedInvestors())) << given.at(1).name.toStdString();
+    ASSERT_TRUE(waitFor([&] { return reviewing->viewModel()->approvedInvestors() == QStringList{given.at(0).supabaseId()}
+                                  && reviewing->viewModel()->rejectedInvestors() == QStringList{given.at(1).supabaseId()}; }));
+    const QString declinedName = given.at(1).name;
+    const QString undecidedName = given.at(2).name;
+
+    const QString email = AuthService::shared().currentUser().value().email;
+    ASSERT_TRUE(runTask(AuthService::shared().signOut()).has_value());
+    ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }));
+    const auto signedIn = runTask(AuthService::shared().signIn(email, QStringLiteral("a long passphrase")));
+    ASSERT_TRUE(signedIn && signedIn->ok());
+    // The application shows a new shell for the new session, as it does after every sign-in.
+    closeShell();
+    showShell({.bridge = &bridge->bridge()});
+    ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+
+    DashboardView *screen = shown<DashboardView>();
+    ASSERT_NE(screen, nullptr);
+    const auto reviewNames = [&] {
+        QStringList names;
+        for (const Investor &investor : screen->viewModel()->investorsForReview())
+            names.append(investor.name);
+        return names;
+    };
+    EXPECT_TRUE(waitFor([&] { return screen->viewModel()->currentStep() == 2 && reviewNames().contains(undecidedName); }, 60s))
+        << reviewNames().join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(reviewNames().contains(declinedName)) << "the declined investor stays declined";
+    EXPECT_FALSE(visible(screen, QStringLiteral("crmNoInvestors"))) << "step three does not say there is nothing to review";
 }

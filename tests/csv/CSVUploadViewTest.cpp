@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QHideEvent>
 #include <QLabel>
@@ -124,6 +125,56 @@ TEST_F(CSVUploadViewTest, MinimisingTheWindowLeavesTheRunGoing)
     view.hide();
     EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing()) << "leaving the screen ends its run";
     EXPECT_FALSE(view.controller()->isShown());
+}
+
+// "Delete all investors from this view" removes a list longer than the table shows at once only
+// once the founder has answered its question, which names how many go; Cancel keeps them all. A
+// list the table shows whole goes without a question.
+TEST_F(CSVUploadViewTest, DeletingAllOfALongListAsksFirstNamingTheCount)
+{
+    struct DeleteCase
+    {
+        const char *name;
+        int people;
+        bool asks;
+    };
+    for (const DeleteCase &deletion : {DeleteCase{"three people", 3, false}, DeleteCase{"1,200 people", 1200, true}}) {
+        SCOPED_TRACE(deletion.name);
+        QList<InvestorData> entries;
+        for (int index = 0; index < deletion.people; ++index)
+            entries.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/person-%1").arg(index)));
+        ASSERT_TRUE(ResearchQueueStore::shared().replaceAll(entries));
+        CSVUploadView &view = showScreen();
+        auto *table = view.findChild<CSVInvestorTableView *>(QStringLiteral("csvInvestorTable"));
+        ASSERT_TRUE(waitFor([&] { return table->tableModel()->rowCount() == deletion.people; }));
+        auto *deleteAll = view.findChild<QAbstractButton *>(QStringLiteral("deleteAllInvestorsButton"));
+        ASSERT_TRUE(deleteAll->isVisible());
+
+        const auto question = [&]() -> QMessageBox * {
+            auto *box = view.findChild<QMessageBox *>(QStringLiteral("deleteAllInvestorsQuestion"));
+            return box && box->isVisible() ? box : nullptr;
+        };
+        if (deletion.asks) {
+            for (const char *answer : {"deleteAllCancelButton", "deleteAllConfirmButton"}) {
+                QTest::mouseClick(deleteAll, Qt::LeftButton);
+                ASSERT_TRUE(waitFor([&] { return question() != nullptr; }));
+                EXPECT_EQ(question()->text(), QStringLiteral("Delete all 1,200 investors from this view?"));
+                EXPECT_EQ(ResearchQueueStore::shared().entries().size(), deletion.people) << "nothing goes before the answer";
+                QTest::mouseClick(question()->findChild<QAbstractButton *>(QString::fromLatin1(answer)), Qt::LeftButton);
+                ASSERT_TRUE(waitFor([&] { return question() == nullptr; }));
+                if (QLatin1String(answer) == QLatin1String("deleteAllCancelButton")) {
+                    EXPECT_EQ(ResearchQueueStore::shared().entries().size(), deletion.people) << "Cancel keeps them";
+                    EXPECT_EQ(table->tableModel()->rowCount(), deletion.people);
+                }
+            }
+        } else {
+            QTest::mouseClick(deleteAll, Qt::LeftButton);
+            EXPECT_EQ(question(), nullptr);
+        }
+        EXPECT_TRUE(waitFor([] { return ResearchQueueStore::shared().entries().isEmpty(); }));
+        EXPECT_TRUE(waitFor([&] { return table->tableModel()->rowCount() == 0; }));
+        screen.reset();
+    }
 }
 
 // The limits the founder saves in the settings are the ones the run checks; the footer shows

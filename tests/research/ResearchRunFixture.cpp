@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSet>
 
 using namespace automation_test;
 
@@ -149,4 +150,22 @@ ConnectionStatus ResearchRunFixture::statusOf(const QString &link) const
 bool ResearchRunFixture::waitForRunToSettle(std::chrono::milliseconds timeout)
 {
     return waitFor([] { return CSVUploadViewModel::runningResearchChildren().isEmpty() && !RunCenter::shared().isResearchHeld(); }, timeout);
+}
+
+qsizetype ResearchRunFixture::researchedProfilesOf(const QStringList &links)
+{
+    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    query.select(QStringLiteral("profile_url, reason")).eq(QStringLiteral("user_id"), AuthService::shared().currentUser().value().id);
+    const auto answer = runTask(executeRunFixtureQuery(query));
+    EXPECT_TRUE(answer && answer->ok());
+    if (!answer || !answer->ok())
+        return -1;
+    QSet<QString> researched;
+    for (const QJsonValue &row : answer->value().rows()) {
+        const QJsonObject profile = row.toObject();
+        const QString reason = profile.value(QStringLiteral("reason")).toString();
+        if (links.contains(profile.value(QStringLiteral("profile_url")).toString()) && !reason.isEmpty() && reason != researchedBefore)
+            researched.insert(profile.value(QStringLiteral("profile_url")).toString());
+    }
+    return researched.size();
 }

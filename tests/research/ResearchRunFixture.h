@@ -16,6 +16,9 @@
 class ResearchRunFixture : public ResearchFixture
 {
 protected:
+    // The reason of the rows a test stores as researched before a run.
+    static inline const QString researchedBefore = QStringLiteral("Researched before");
+
     void SetUp() override;
     void TearDown() override;
 
@@ -34,6 +37,9 @@ protected:
     // The founder's onboarding row as the backend holds it now.
     QJsonObject founderRow();
     qint64 researchedToday();
+    // How many of these links have a profile of the founder that the research script wrote
+    // (not rows a test stored as researchedBefore), whether or not the app followed the child.
+    qsizetype researchedProfilesOf(const QStringList &links);
     ConnectionStatus statusOf(const QString &link) const;
     // Spins until no research child runs and the run's flag is clear.
     bool waitForRunToSettle(std::chrono::milliseconds timeout = std::chrono::seconds(60));

@@ -318,7 +318,9 @@ TEST_F(ResearchRunFixture, AChildStillBeingLaunchedEndsAsItComesWhenItsRunIsStop
             ASSERT_TRUE(childrenWhenTheFlagWent.has_value());
             EXPECT_EQ(*childrenWhenTheFlagWent, 0) << "the flag went once the child had exited";
         }
-        EXPECT_EQ(loggedTimesStartingWith(QStringLiteral("Completed processing profile")), 0);
+        // What the script itself wrote, not what the app followed: an orphan child's research
+        // reaches the backend with no view model counting it.
+        EXPECT_EQ(researchedProfilesOf(links), 0) << "the child researched nobody";
         EXPECT_EQ(researchedToday(), 0);
         for (const QString &link : links)
             EXPECT_EQ(statusOf(link), ConnectionStatus::Pending) << link.toStdString();

@@ -3,13 +3,18 @@
 #include "platform/AppSettings.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/SystemLog.h"
+#include "platform/WaitInFlight.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -20,6 +25,28 @@ class QueuedWorkDrain : public ::testing::EmptyTestEventListener
 {
     void OnTestEnd(const ::testing::TestInfo &) override { QCoreApplication::sendPostedEvents(); }
 };
+
+// The waits the last tests left in flight (a reply, a signal, a worker's result, a delay) end
+// while the event loop still runs, before the application goes: a coroutine frame still
+// suspended then would be freed by nobody, and a test program whose tests passed would fail at
+// exit. Bounded, so that a wait that never ends is named rather than waited for.
+void endWaitsInFlight()
+{
+    constexpr int boundMs = 20000;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(5);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&loop] {
+        if (WaitInFlight::count() == 0)
+            loop.quit();
+    });
+    QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    if (WaitInFlight::count() > 0)
+        std::fprintf(stderr, "%lld coroutine waits were still in flight %d s after the last test\n", static_cast<long long>(WaitInFlight::count()),
+                     boundMs / 1000);
+}
 
 } // namespace
 
@@ -51,5 +78,7 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new QueuedWorkDrain);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    endWaitsInFlight();
+    return result;
 }

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace {
 
 QColor csvTableGround()
@@ -97,4 +99,9 @@ void CSVInvestorTableView::mouseMoveEvent(QMouseEvent *event)
 {
     QTableView::mouseMoveEvent(event);
     viewport()->setCursor(isPressable(indexAt(event->position().toPoint())) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+int CSVInvestorTableView::rowsOnScreen() const
+{
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
 }

@@ -16,6 +16,8 @@ public:
     explicit CSVInvestorTableView(QWidget *parent = nullptr);
 
     void setRows(const QList<CombinedProfileData> &rows);
+    // How many rows the table shows at once (at least one).
+    int rowsOnScreen() const;
     CSVInvestorTableModel *tableModel() const { return m_model; }
 
 Q_SIGNALS:

@@ -15,6 +15,7 @@
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/CsvFileText.h"
 #include "services/runs/ProcessingStateManager.h"
+#include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 #include "ui/CardFrame.h"
 #include "ui/ColumnSelectorPopupView.h"
@@ -25,12 +26,14 @@
 #include "ui/NoticeStrip.h"
 #include "ui/PillButton.h"
 #include "ui/PythonInstallationWarningView.h"
+#include "ui/QuestionBox.h"
 #include "ui/SheetPresenter.h"
 #include "ui/TextStyle.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QLabel>
 #include <QMimeData>
 #include <QToolButton>
@@ -99,6 +102,9 @@ CSVUploadView::CSVUploadView(SidebarSelection *selection, QWidget *parent)
 
 CSVUploadView::~CSVUploadView()
 {
+    // What the controller's end sets off (a run that lets its flag go) reaches no half-destroyed view.
+    disconnect(&SessionServices::currentRuns(), nullptr, this, nullptr);
+    disconnect(&m_controller->stateManager(), nullptr, this, nullptr);
     m_controller->handleDisappear();
 }
 
@@ -149,7 +155,7 @@ QWidget *CSVUploadView::buildFooter()
     deleteAll->setToolTip(QStringLiteral("Delete all investors currently shown in this table"));
     deleteAll->setFont(TextStyle::font(11));
     deleteAll->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(red.name(QColor::HexArgb)));
-    connect(deleteAll, &QToolButton::clicked, m_controller, &CSVUploadController::deleteAllInvestors);
+    connect(deleteAll, &QToolButton::clicked, this, [this] { deleteAllInvestors(); });
     row->addWidget(deleteAll);
     row->addStretch();
 
@@ -233,6 +239,9 @@ void CSVUploadView::connectViewModel()
         refreshSheets();
     });
     connect(&m_controller->stateManager(), &ProcessingStateManager::isProcessingChanged, this, &CSVUploadView::refreshLayout);
+    RunCenter &runs = SessionServices::currentRuns();
+    connect(&runs, &RunCenter::researchStopRequested, this, &CSVUploadView::refreshLayout);
+    connect(&runs, &RunCenter::researchHeldChanged, this, &CSVUploadView::refreshLayout);
     // The footer shows the limits the run reads from the founder's profile, so a change saved in
     // the settings shows at once.
     connect(&SessionServices::currentSession(), &AuthService::currentProfileChanged, this, &CSVUploadView::refreshFooter);
@@ -257,7 +266,11 @@ void CSVUploadView::refreshLayout()
     m_workingArea->setVisible(!uploadArea);
     m_topButtons->setVisible(m_controller->showsTopButtons());
     const bool processing = m_controller->stateManager().isProcessing();
-    m_topButtons->setProcessing(processing);
+    // A stopped run is the run until its child has exited: no start meanwhile.
+    const bool stopping = SessionServices::currentRuns().isResearchStopping();
+    m_topButtons->setRunState(stopping ? TopButtonSectionView::RunState::Stopping
+                              : processing ? TopButtonSectionView::RunState::Running
+                                           : TopButtonSectionView::RunState::Idle);
     if (m_processingSection)
         m_processingSection->setVisible(processing);
     refreshFooter();
@@ -266,6 +279,28 @@ void CSVUploadView::refreshLayout()
     refreshPopups();
     refreshSheets();
     refreshImportControls();
+}
+
+QCoro::Task<> CSVUploadView::deleteAllInvestors()
+{
+    QPointer<CSVUploadView> self(this);
+    const qsizetype count = m_controller->viewModel() ? m_controller->viewModel()->investors().size() : 0;
+    if (count > m_table->rowsOnScreen()) {
+        QuestionBox::Question question;
+        question.objectName = QStringLiteral("deleteAllInvestorsQuestion");
+        question.title = QStringLiteral("Delete All Investors");
+        question.text = QStringLiteral("Delete all %1 investors from this view?").arg(QLocale(QLocale::English).toString(count));
+        question.informativeText = QStringLiteral("They leave the research queue and this list, and cannot be brought back. "
+                                                  "Profiles already researched stay on your shortlist.");
+        question.buttons = {{QStringLiteral("Delete All"), QMessageBox::DestructiveRole, QStringLiteral("deleteAllConfirmButton")},
+                            {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("deleteAllCancelButton")}};
+        // Return keeps the investors.
+        question.defaultButton = 1;
+        const std::optional<int> answer = co_await QuestionBox::ask(this, question);
+        if (!self || answer != 0)
+            co_return;
+    }
+    m_controller->deleteAllInvestors();
 }
 
 void CSVUploadView::refreshImportControls()

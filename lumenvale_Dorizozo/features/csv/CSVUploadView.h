@@ -3,6 +3,8 @@
 // follows it through the limit popups. It draws; CSVUploadController decides.
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -48,6 +50,9 @@ private:
     void buildSheets();
     void connectViewModel();
     void refreshLayout();
+    // "Delete all investors from this view": a removal of more than the table shows at once asks
+    // first, naming how many go.
+    QCoro::Task<> deleteAllInvestors();
     void refreshRows();
     void refreshFooter();
     void refreshError();

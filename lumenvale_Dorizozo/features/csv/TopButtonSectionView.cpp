@@ -23,14 +23,17 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFont(TextStyle::font(14, QFont::Medium));
         setFixedHeight(36);
-        setRunning(false);
+        setState(TopButtonSectionView::RunState::Idle);
     }
 
-    void setRunning(bool running)
+    void setState(TopButtonSectionView::RunState state)
     {
-        setText(running ? QStringLiteral("Running...") : QStringLiteral("Run Research Agent"));
-        setEnabled(!running);
-        m_spinner->setVisible(running);
+        const bool busy = state != TopButtonSectionView::RunState::Idle;
+        setText(state == TopButtonSectionView::RunState::Running    ? QStringLiteral("Running...")
+                : state == TopButtonSectionView::RunState::Stopping ? QStringLiteral("Stopping...")
+                                                                    : QStringLiteral("Run Research Agent"));
+        setEnabled(!busy);
+        m_spinner->setVisible(busy);
         m_spinner->move(16, (height() - m_spinner->height()) / 2);
         updateGeometry();
         update();
@@ -129,9 +132,9 @@ TopButtonSectionView::TopButtonSectionView(QWidget *parent)
     connect(m_addButton, &QPushButton::clicked, this, &TopButtonSectionView::selectFileRequested);
 }
 
-void TopButtonSectionView::setProcessing(bool isProcessing)
+void TopButtonSectionView::setRunState(RunState state)
 {
-    m_runButton->setRunning(isProcessing);
+    m_runButton->setState(state);
 }
 
 void TopButtonSectionView::setAddEnabled(bool enabled)

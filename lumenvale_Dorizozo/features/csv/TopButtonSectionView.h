@@ -1,5 +1,6 @@
 // The card above the imported investors: "Run Research Agent" (reading "Running..." and disabled
-// while a run is shown) and "Add More Investors", which stays available during a run.
+// while a run is shown, "Stopping..." while a stopped run still ends) and "Add More Investors",
+// which stays available during a run.
 #pragma once
 
 #include "features/csv/CSVUploadCard.h"
@@ -13,7 +14,8 @@ class TopButtonSectionView : public CSVUploadCard
 public:
     explicit TopButtonSectionView(QWidget *parent = nullptr);
 
-    void setProcessing(bool isProcessing);
+    enum class RunState { Idle, Running, Stopping };
+    void setRunState(RunState state);
     // "Add More Investors" is off while another file is read.
     void setAddEnabled(bool enabled);
 

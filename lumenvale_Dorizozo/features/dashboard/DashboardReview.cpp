@@ -51,7 +51,11 @@ QCoro::Task<> DashboardViewModel::loadCompletedProfilesFromStep2()
     if (!self || generation != m_reviewLoadGeneration)
         co_return;
     m_investorsForReview = review;
-    storeReviewProfiles();
+    QStringList ids;
+    for (const Investor &investor : std::as_const(m_investorsForReview))
+        if (!investor.supabaseId().isEmpty())
+            ids.append(investor.supabaseId());
+    storeReviewProfiles(ids);
     Q_EMIT reviewChanged();
     if (review.isEmpty())
         printConsoleLine(QStringLiteral("❌ No completed profiles found - user may need to complete Step 2 research first"));
@@ -97,16 +101,20 @@ QCoro::Task<QList<Investor>> DashboardViewModel::checkForUncontactedInvestors()
     co_return kept;
 }
 
-void DashboardViewModel::storeReviewProfiles() const
+void DashboardViewModel::storeReviewProfiles(const QStringList &ids) const
 {
     const std::optional<QUuid> user = currentUser();
     if (!user)
         return;
-    QStringList ids;
-    for (const Investor &investor : m_investorsForReview)
-        if (!investor.supabaseId().isEmpty())
-            ids.append(investor.supabaseId());
     Defaults::standard().setText(UuidText::userKey(storedReviewKey, *user), ids.join(QLatin1Char(',')));
+}
+
+void DashboardViewModel::forgetDecidedReviewProfile(const QString &investorId) const
+{
+    const QString decided = WorkflowLists::idKey(investorId);
+    QStringList ids = storedReviewProfiles();
+    if (ids.removeIf([&decided](const QString &id) { return WorkflowLists::idKey(id) == decided; }) > 0)
+        storeReviewProfiles(ids);
 }
 
 QStringList DashboardViewModel::storedReviewProfiles() const
@@ -127,7 +135,6 @@ QCoro::Task<QList<Investor>> DashboardViewModel::undecidedStoredReviewProfiles()
     query.select()
         .eq(QStringLiteral("user_id"), *user)
         .in(QStringLiteral("id"), ids)
-        .is(QStringLiteral("contact"), BackendFilter::IsValue::Null)
         .eq(QStringLiteral("archived"), false);
     const BackendResult<QueryResponse> response = co_await query.execute();
     const auto profiles = response ? SupabaseProfile::listFromBody(response->body)
@@ -186,6 +193,7 @@ void DashboardViewModel::approveInvestor(const QString &investorId)
     if (m_rejectedInvestors.removeAll(investorId) > 0)
         printConsoleLine(QStringLiteral("🔄 Removed %1 from rejected list").arg(investorId));
     Q_EMIT reviewChanged();
+    forgetDecidedReviewProfile(investorId);
     queueDecisionWrite(investorId, true);
 }
 
@@ -198,6 +206,7 @@ void DashboardViewModel::rejectInvestor(const QString &investorId)
     if (m_approvedInvestors.removeAll(investorId) > 0)
         printConsoleLine(QStringLiteral("🔄 Removed %1 from approved list").arg(investorId));
     Q_EMIT reviewChanged();
+    forgetDecidedReviewProfile(investorId);
     queueDecisionWrite(investorId, false);
 }
 

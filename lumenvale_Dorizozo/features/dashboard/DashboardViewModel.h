@@ -235,8 +235,12 @@ private:
     bool endsForStop();
     // The profiles step three was given to review, for the next screen of the founder; those
     // stored, still undecided, with the approved ones not contacted yet.
-    void storeReviewProfiles() const;
+    // The ids step three was given and the founder has not decided yet, kept per founder: the
+    // backend cannot tell them from rejected ones (the research stores both as not to contact).
+    void storeReviewProfiles(const QStringList &ids) const;
     QStringList storedReviewProfiles() const;
+    // A decision takes the investor off the stored list.
+    void forgetDecidedReviewProfile(const QString &investorId) const;
     QCoro::Task<QList<Investor>> undecidedStoredReviewProfiles();
     void stopResearchRun();
     void removeResearchObservers();

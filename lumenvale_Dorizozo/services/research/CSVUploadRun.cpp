@@ -5,19 +5,23 @@
 
 #include "models/ResearchLimits.h"
 #include "platform/ApplicationKeeper.h"
+#include "platform/BulkWorkPool.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SignalWait.h"
+#include "platform/WorkerResult.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/AutomationLaunchWaiter.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/ResearchStartPlan.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 
 #include <QProcess>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -36,10 +40,8 @@ QString runFlagText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-bool hasResearchText(const std::optional<QString> &value)
-{
-    return value && !value->isEmpty();
-}
+// A queue this long is decided on a worker; a shorter one costs less than the hop.
+constexpr qsizetype startPlanWorkerSize = 2000;
 
 // Keeps the view models whose run is in progress for the session, whatever screen comes and goes.
 QObject &runKeeper()
@@ -65,6 +67,9 @@ CSVUploadViewModel *CSVUploadViewModel::runInProgress(Origin origin)
 
 QString CSVUploadViewModel::refusalWhileAnotherRuns()
 {
+    // A stopped run is still the run until its child has finished the profile in hand and exited.
+    if (SessionServices::currentRuns().isResearchStopping())
+        return QStringLiteral("The last run is still stopping... Start again once it has stopped.");
     for (const QPointer<CSVUploadViewModel> &instance : activeInstances()) {
         if (instance && instance->isRunPaused())
             return QStringLiteral("Another research run is paused for its cooldown and goes on by itself. Wait until it has finished.");
@@ -96,8 +101,10 @@ bool CSVUploadViewModel::holdRun()
 {
     if (m_releaseAwaitsCounts)
         return false;
+    // A run of this view model that was stopped holds the flag until its child has exited; a
+    // start meanwhile is refused, never taken up by the run that is ending.
     if (m_holdsActiveRun)
-        return true;
+        return !isStopping();
     if (!SessionServices::currentRuns().beginRun(runKind(), this, [this] { stopProcessing(); }))
         return false;
     m_holdsActiveRun = true;
@@ -111,6 +118,14 @@ bool CSVUploadViewModel::holdRun()
     }
     Q_EMIT runInProgressChanged(true);
     return true;
+}
+
+bool CSVUploadViewModel::isStopping() const
+{
+    if (!m_holdsActiveRun)
+        return false;
+    const RunRecord *record = SessionServices::currentRuns().recordOf(this);
+    return m_stopAwaitsChild || (record && record->isStopRequested());
 }
 
 void CSVUploadViewModel::releaseRun(RunEnd end, const QString &failure)
@@ -231,67 +246,53 @@ QCoro::Task<> CSVUploadViewModel::runStartedProcessing()
         co_await checkExistingProfilesInBackend();
         if (!self || !runGoesOn(run))
             co_return;
-        reconcileWithResearchedProfiles();
     }
 
     m_stateManager->reset();
     m_stateManager->startEstimatedProgress(investors().size());
     m_stateManager->setIsProcessing(true);
-    co_await processAllPendingProfiles();
+    co_await processAllPendingProfiles(!m_researchAgain);
     if (!self || run != m_runNumber)
         co_return;
     setContinueProcessing(false);
     NotificationCenter::shared().post(QStringLiteral("ProcessingStarted"));
 }
 
-bool CSVUploadViewModel::hasCompleteResearchData(const QString &link) const
+QCoro::Task<ResearchStartPlan> CSVUploadViewModel::planResearchStart(bool settle)
 {
-    return std::any_of(combinedProfiles().cbegin(), combinedProfiles().cend(), [&link](const CombinedProfileData &row) {
-        if (row.linkedinUrl != link || !row.supabaseData)
-            return false;
-        const SupabaseProfile &data = *row.supabaseData;
-        return data.reason.value_or(QStringLiteral("N/A")) != u"N/A" && hasResearchText(data.reason)
-            && hasResearchText(data.linkedin_connection_request);
-    });
+    const ResearchStartPlan::Input input{investors(), combinedProfiles(), QSet<QString>(m_runScope.cbegin(), m_runScope.cend()), settle, m_researchAgain};
+    if (input.entries.size() < startPlanWorkerSize)
+        co_return ResearchStartPlan::of(input);
+    // The worker decides on its own copy of the lists (shared, not copied); no temporary of the
+    // call outlives the wait.
+    QFuture<ResearchStartPlan> planned = QtConcurrent::run(&bulkWorkPool(), &ResearchStartPlan::of, input);
+    co_return co_await takeWorkerResult(std::move(planned));
 }
 
-bool CSVUploadViewModel::hasUsableResearchReason(const QString &link) const
+void CSVUploadViewModel::applyResearchStartPlan(const ResearchStartPlan &plan)
 {
-    return std::any_of(combinedProfiles().cbegin(), combinedProfiles().cend(), [&link](const CombinedProfileData &row) {
-        if (row.linkedinUrl != link || !row.supabaseData)
-            return false;
-        const std::optional<QString> &reason = row.supabaseData->reason;
-        return hasResearchText(reason) && *reason != u"N/A";
-    });
+    if (!plan.changes.isEmpty())
+        m_store->update([&plan](QList<InvestorData> &entries) { plan.applyTo(entries); });
+    m_logger.info(QStringLiteral("Queue settled with the researched profiles: %1 marked connected (complete research), %2 back to pending, "
+                                 "%3 not researched again (researched already), %4 pending to research")
+                      .arg(plan.settledConnected)
+                      .arg(plan.settledPending)
+                      .arg(plan.skippedResearched)
+                      .arg(plan.work.size()));
 }
 
-void CSVUploadViewModel::reconcileWithResearchedProfiles()
-{
-    m_store->update([this](QList<InvestorData> &entries) {
-        for (InvestorData &entry : entries) {
-            const bool complete = hasCompleteResearchData(entry.linkedinLink);
-            if (complete && entry.status != ConnectionStatus::Connected) {
-                m_logger.info(QStringLiteral("Marking investor with URL: %1 as connected (already in Supabase with complete data)").arg(entry.linkedinLink));
-                entry.status = ConnectionStatus::Connected;
-            } else if (!complete && entry.status != ConnectionStatus::Pending) {
-                m_logger.info(QStringLiteral("Resetting investor with URL: %1 from %2 to pending state").arg(entry.linkedinLink, ConnectionStatuses::rawValue(entry.status)));
-                entry.status = ConnectionStatus::Pending;
-            }
-        }
-    });
-}
-
-QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles()
+QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles(bool settle)
 {
     QPointer<CSVUploadViewModel> self(this);
     m_logger.info(QStringLiteral("Starting batch processing of all pending profiles"));
     endOwnChild();
 
-    QStringList pending;
-    for (const InvestorData &entry : investors())
-        if (entry.status == ConnectionStatus::Pending && inRunScope(entry.linkedinLink))
-            pending.append(entry.linkedinLink);
-    if (pending.isEmpty()) {
+    const quint64 run = m_runNumber;
+    const ResearchStartPlan plan = co_await planResearchStart(settle);
+    if (!self || !runGoesOn(run))
+        co_return;
+    applyResearchStartPlan(plan);
+    if (plan.pendingCount == 0) {
         m_logger.info(QStringLiteral("No pending profiles to process"));
         NotificationCenter::shared().post(PythonBridgeService::BrowserLogUpdate, {{QStringLiteral("log"), QStringLiteral("No pending profiles to process")}});
         m_stateManager->setIsProcessing(false);
@@ -299,18 +300,8 @@ QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles()
         releaseRun(RunEnd::Finished);
         co_return;
     }
+    const QStringList &work = plan.work;
 
-    QStringList work;
-    for (const QString &link : std::as_const(pending)) {
-        if (m_researchAgain || !hasUsableResearchReason(link)) {
-            work.append(link);
-            continue;
-        }
-        m_logger.info(QStringLiteral("Skipping already processed URL: %1").arg(link));
-        m_store->setStatus(link, ConnectionStatus::Connected);
-    }
-
-    const quint64 run = m_runNumber;
     const LimitCheck check = co_await checkProcessingLimits();
     if (!self || !runGoesOn(run))
         co_return;
@@ -356,7 +347,7 @@ QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles()
     m_stateManager->setCurrentIndex(0);
     m_stateManager->setCurrentProgress(0.0);
     NotificationCenter::shared().post(PythonBridgeService::BrowserLogUpdate,
-                                      {{QStringLiteral("log"), QStringLiteral("Found %1 profiles to process (filtered from %2, respecting limits)").arg(length).arg(pending.size())}});
+                                      {{QStringLiteral("log"), QStringLiteral("Found %1 profiles to process (filtered from %2, respecting limits)").arg(length).arg(plan.pendingCount)}});
     m_stateManager->setCurrentPhase(QStringLiteral("Starting profile processing..."));
 
     co_await launchBatch(batch);
@@ -721,7 +712,7 @@ void CSVUploadViewModel::resumeAfterCooldown()
     setCurrentBatchCount(0);
     m_stateManager->setIsProcessing(true);
     m_runState = RunState::Running;
-    processAllPendingProfiles();
+    processAllPendingProfiles(false);
 }
 
 void CSVUploadViewModel::continueAnyway()
@@ -742,7 +733,7 @@ void CSVUploadViewModel::stopForToday()
 {
     setContinueProcessing(false);
     setDailyLimitWarningPopup(false);
-    stopProcessing();
+    requestStop();
 }
 
 void CSVUploadViewModel::handleStoppedTermination(int exitCode)

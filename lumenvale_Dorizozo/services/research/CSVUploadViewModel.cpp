@@ -238,7 +238,7 @@ void CSVUploadViewModel::setupObservers()
             return;
         self->m_logger.info(QStringLiteral("🛑 Instance #%1 received STOP ALL PROCESSING signal").arg(self->m_instanceId));
         printConsoleLine(QStringLiteral("🛑 EMERGENCY STOP: CSVUploadViewModel instance #%1 force stopping immediately").arg(self->m_instanceId));
-        self->stopProcessing();
+        self->requestStop();
     });
     m_logger.info(QStringLiteral("✅ Stop processing observer setup complete for instance #%1").arg(m_instanceId));
 }

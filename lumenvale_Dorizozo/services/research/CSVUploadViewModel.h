@@ -39,6 +39,7 @@ class QProcess;
 class ResearchQueueStore;
 struct BackendError;
 struct DecodeError;
+struct ResearchStartPlan;
 
 class CSVUploadViewModel : public QObject
 {
@@ -113,6 +114,9 @@ public:
     bool isRunInProgress() const { return m_holdsActiveRun; }
     // Whether that run waits in a cooldown with no research child.
     bool isRunPaused() const { return m_holdsActiveRun && m_showBatchLimitPopup; }
+    // Whether that run was stopped and is still ending: it keeps its record and the flag until
+    // its child has exited, and refuses a start meanwhile.
+    bool isStopping() const;
     // The profiles the current or last run researched, all its batches together.
     qint64 completedThisRun() const { return m_completedThisRun; }
     // While the run is paused: that it is a pause and how long it lasts, in words; else empty.
@@ -214,7 +218,8 @@ public:
     // The run: refused while another is active; settles the queue against the researched
     // profiles, then researches the pending entries batch by batch within the limits.
     void startProcessing();
-    QCoro::Task<> processAllPendingProfiles();
+    // settle: the queue is settled against the researched rows first (a run's start).
+    QCoro::Task<> processAllPendingProfiles(bool settle);
     QCoro::Task<> handleBatchCompletion();
     // One "PROGRESS:" line of this view model's own research child.
     void handleLogMessage(const QString &line);
@@ -285,9 +290,8 @@ private:
     // The run (CSVUploadRun.cpp, CSVUploadRunOutput.cpp).
     enum class RunState { Idle, Running, Closed };
     QCoro::Task<> runStartedProcessing();
-    void reconcileWithResearchedProfiles();
-    bool hasCompleteResearchData(const QString &link) const;
-    bool hasUsableResearchReason(const QString &link) const;
+    QCoro::Task<ResearchStartPlan> planResearchStart(bool settle);
+    void applyResearchStartPlan(const ResearchStartPlan &plan);
     QCoro::Task<> launchBatch(QStringList batch);
     void adoptResearchChild(QProcess *process);
     void handleBatchTermination(QProcess *process, int exitCode, bool crashed);

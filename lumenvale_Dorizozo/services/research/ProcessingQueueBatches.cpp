@@ -74,6 +74,33 @@ QCoro::Task<QueueRowLinks> linksOfQueueRowsInBackground(BackendResult<QJsonArray
     co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &linksOfQueueRows<Row>, std::move(rows), linksOf));
 }
 
+// A queue this long is listed for its batch on a worker.
+constexpr qsizetype batchListWorkerSize = 2000;
+
+// The batch's own entries: the different links of the queue not researched yet, in queue order,
+// each a new pending entry. Touches nothing but its arguments, so it runs on a worker.
+QList<InvestorData> batchEntriesOf(const QList<InvestorData> &queue, const ResearchQueueIndex &index, const QSet<QString> &processed)
+{
+    QList<InvestorData> entries;
+    QSet<QString> listed;
+    for (const InvestorData &entry : queue) {
+        if ((!processed.isEmpty() && processed.contains(index.keysOf(entry.linkedinLink).normalized)) || listed.contains(entry.linkedinLink))
+            continue;
+        listed.insert(entry.linkedinLink);
+        entries.append(InvestorData::pending(entry.linkedinLink));
+    }
+    return entries;
+}
+
+// The links of the first three entries, for the console.
+QStringList firstLinksOf(const QList<InvestorData> &entries)
+{
+    QStringList links;
+    for (const InvestorData &entry : entries.mid(0, 3))
+        links.append(entry.linkedinLink);
+    return links;
+}
+
 } // namespace
 
 void ProcessingQueueManager::startSyncTimer()
@@ -219,8 +246,16 @@ QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
     }
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Loaded %1 longlist investors from UserDefaults").arg(queue->size()));
     // Queue order: the batch researches the links as the user queued them.
-    const QStringList pending = pendingLinks(*queue);
-    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Pending URLs: ") + firstQueueLinks(pending));
+    QPointer<ProcessingQueueManager> self(this);
+    QList<InvestorData> pending;
+    if (queue->size() < batchListWorkerSize) {
+        pending = batchEntriesOf(*queue, m_store->index(), m_processedInvestors);
+    } else {
+        pending = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &batchEntriesOf, *queue, m_store->index(), m_processedInvestors));
+        if (!self)
+            co_return;
+    }
+    printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Pending URLs: ") + firstQueueLinks(firstLinksOf(pending)));
 
     if (m_isProcessing) {
         setStatus(runningStatus());
@@ -248,12 +283,12 @@ QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
     startBatch(pending);
 }
 
-void ProcessingQueueManager::startBatch(const QStringList &links)
+void ProcessingQueueManager::startBatch(const QList<InvestorData> &entries)
 {
     setStatus(QStringLiteral("Starting research agents..."));
-    printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Starting batch of %1 investors").arg(links.size()));
-    printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Investors to process: ") + firstQueueLinks(links));
-    if (!startPipelineRun(links, false))
+    printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Starting batch of %1 investors").arg(entries.size()));
+    printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Investors to process: ") + firstQueueLinks(firstLinksOf(entries)));
+    if (!startPipelineRun(entries, false))
         return;
     printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Batch started successfully"));
     scheduleTimeoutCheck();
@@ -266,15 +301,15 @@ bool ProcessingQueueManager::startRerun(const QStringList &links)
     printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: Researching %1 investors again").arg(links.size()));
     setProcessing(true);
     setStatus(QStringLiteral("Starting research agents..."));
-    return startPipelineRun(links, true);
-}
-
-bool ProcessingQueueManager::startPipelineRun(const QStringList &links, bool researchAgain)
-{
-    m_currentBatchSize = links.size();
     QList<InvestorData> entries;
     for (const QString &link : links)
         entries.append(InvestorData::pending(link));
+    return startPipelineRun(entries, true);
+}
+
+bool ProcessingQueueManager::startPipelineRun(const QList<InvestorData> &entries, bool researchAgain)
+{
+    m_currentBatchSize = entries.size();
 
     // The batch's view model works on its own copy of the links: the stored queue stays as it is.
     // Its run keeps it until it ends, whether or not this queue (and its screen) is still there.
@@ -327,7 +362,11 @@ QCoro::Task<> ProcessingQueueManager::checkForExistingProcessing()
     if (CSVUploadViewModel *batch = CSVUploadViewModel::runInProgress(CSVUploadViewModel::Origin::ShortlistQueue)) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: A batch is still running - following it"));
         attachToBatch(batch);
-        m_isProcessing = true;
+        // A stopped batch whose child still finishes its profile has no Stop left to give: the
+        // line says it is stopping until its end says how it ended.
+        m_isProcessing = !batch->isStopping();
+        if (batch->isStopping())
+            m_batchProblem = QStringLiteral("Stopping...");
         updateQueueCounts();
         co_return;
     }

@@ -226,19 +226,6 @@ bool ProcessingQueueManager::isResearched(const InvestorData &entry) const
     return !m_processedInvestors.isEmpty() && m_processedInvestors.contains(m_store->index().keysOf(entry.linkedinLink).normalized);
 }
 
-QStringList ProcessingQueueManager::pendingLinks(const QList<InvestorData> &queue) const
-{
-    QStringList pending;
-    QSet<QString> listed;
-    for (const InvestorData &entry : queue) {
-        if (isResearched(entry) || listed.contains(entry.linkedinLink))
-            continue;
-        listed.insert(entry.linkedinLink);
-        pending.append(entry.linkedinLink);
-    }
-    return pending;
-}
-
 qsizetype ProcessingQueueManager::pendingCount() const
 {
     return m_store->index().pendingCount(m_processedInvestors);

@@ -88,7 +88,7 @@ public:
     QCoro::Task<> checkForExistingProcessing();
     void updateQueueCounts();
     QCoro::Task<> updateQueueAndStartIfNeeded();
-    void startBatch(const QStringList &links);
+    void startBatch(const QList<InvestorData> &entries);
     // Researches these links again through the same pipeline as a batch (limits, daily count,
     // Stop, attach); false when it was refused, with the reason as the status.
     bool startRerun(const QStringList &links);
@@ -113,8 +113,6 @@ private:
     std::optional<QList<InvestorData>> storedQueue() const;
     // Whether the entry's normalised link is counted as researched.
     bool isResearched(const InvestorData &entry) const;
-    // The different links of the queue not researched yet, in queue order.
-    QStringList pendingLinks(const QList<InvestorData> &queue) const;
     // How many different links of the stored queue are not researched yet.
     qsizetype pendingCount() const;
     // The researched links that are in the stored queue.
@@ -135,7 +133,8 @@ private:
     void waitForStoppedChildren();
     // Follows a batch's run: how it ends shows in the status line.
     void attachToBatch(CSVUploadViewModel *batch);
-    bool startPipelineRun(const QStringList &links, bool researchAgain);
+    // The batch's run over its own entries (new pending entries of its links).
+    bool startPipelineRun(const QList<InvestorData> &entries, bool researchAgain);
     // Whether the batch's run goes on (a pause between its batches included).
     bool batchGoesOn() const;
     void handleBatchEnd(CSVUploadViewModel::RunEnd end, const QString &failure);

@@ -1,7 +1,10 @@
 #include "services/research/ResearchQueueIndex.h"
 
+#include "platform/BackgroundRelease.h"
 #include "services/research/LinkedInLinkNormalizers.h"
 #include "services/research/LinkedInProfileLink.h"
+
+#include <utility>
 
 namespace {
 
@@ -75,7 +78,9 @@ void ResearchQueueIndex::remove(const QString &link)
 void ResearchQueueIndex::follow(const QList<InvestorData> &before, const QList<InvestorData> &after)
 {
     if (after.isEmpty()) {
-        *this = {};
+        // A long queue's index is taken apart on a worker: on this thread it would hold the
+        // window about as long as building it did.
+        releaseInBackground(std::exchange(*this, ResearchQueueIndex{}));
         return;
     }
     qsizetype kept = 0;

@@ -2,6 +2,7 @@
 
 #include "models/UuidText.h"
 #include "platform/BackgroundRelease.h"
+#include "platform/BulkWorkPool.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsWriter.h"
 #include "platform/SystemLog.h"
@@ -10,6 +11,7 @@
 #include "services/infra/LogsViewModel.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -59,6 +61,7 @@ void ResearchQueueStore::reloadForCurrentUser()
     m_queueSaved = false;
     m_entries = readList<InvestorData>(investorsKey, &m_entriesUnreadable);
     m_index.reset();
+    startIndexBuild();
     m_combinedProfiles = readList<CombinedProfileData>(combinedProfilesKey, &m_combinedProfilesUnreadable);
     Q_EMIT changed();
     Q_EMIT combinedProfilesChanged();
@@ -147,8 +150,27 @@ void ResearchQueueStore::writeCombinedProfiles()
     Q_EMIT combinedProfilesChanged();
 }
 
+void ResearchQueueStore::startIndexBuild()
+{
+    // A queue this long has its index made on a worker: a parse of every link on this thread
+    // would hold the window for seconds when the first screen asks for a count.
+    constexpr qsizetype indexWorkerSize = 2000;
+    m_indexBuild = {};
+    if (m_entries.size() >= indexWorkerSize)
+        m_indexBuild = QtConcurrent::run(&bulkWorkPool(), &ResearchQueueIndex::of, m_entries);
+}
+
+void ResearchQueueStore::takeBuiltIndex() const
+{
+    if (!m_indexBuild.isValid())
+        return;
+    m_index = m_indexBuild.takeResult();
+    m_indexBuild = {};
+}
+
 const ResearchQueueIndex &ResearchQueueStore::index() const
 {
+    takeBuiltIndex();
     if (!m_index)
         m_index = ResearchQueueIndex::of(m_entries);
     return *m_index;
@@ -158,6 +180,8 @@ bool ResearchQueueStore::update(const EntriesChange &change)
 {
     if (!m_user)
         return false;
+    // The index being made follows the change too.
+    takeBuiltIndex();
     if (m_index) {
         QList<InvestorData> before = m_entries;
         change(m_entries);
@@ -165,6 +189,7 @@ bool ResearchQueueStore::update(const EntriesChange &change)
         releaseInBackground(std::move(before));
     } else {
         change(m_entries);
+        startIndexBuild();
     }
     writeEntries();
     return true;
@@ -232,6 +257,7 @@ qsizetype ResearchQueueStore::remove(const QString &link)
 {
     if (!m_user)
         return 0;
+    takeBuiltIndex();
     const qsizetype removed = m_entries.removeIf([&link](const InvestorData &entry) { return entry.linkedinLink == link; });
     if (removed == 0)
         return 0;

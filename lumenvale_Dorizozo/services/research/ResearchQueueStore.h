@@ -12,6 +12,7 @@
 #include "services/research/ResearchQueueIndex.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -104,8 +105,15 @@ private:
     UserSource m_currentUser;
     std::optional<QUuid> m_user;
     QList<InvestorData> m_entries;
-    // Made when first asked for after a load, then kept with each change.
+    // Starts making the index of a long queue just read on a worker.
+    void startIndexBuild();
+    // The index the worker made, waited for if it is not done yet.
+    void takeBuiltIndex() const;
+
+    // Made on a worker after a long queue was read (else when first asked for), then kept with
+    // each change.
     mutable std::optional<ResearchQueueIndex> m_index;
+    mutable QFuture<ResearchQueueIndex> m_indexBuild;
     // Used by the worker that saves the queue, one save at a time.
     std::shared_ptr<InvestorQueueEncoder> m_entriesEncoder = std::make_shared<InvestorQueueEncoder>();
     // Whether a queue was saved for this user since it was read: the save may still be under way.

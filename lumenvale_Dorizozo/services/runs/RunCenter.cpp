@@ -49,8 +49,10 @@ RunRecord *RunCenter::beginRun(RunKind kind, QObject *runner, RunRecord::Stopper
         close(record, std::nullopt);
     });
     Q_EMIT runStarted(record);
-    if (isResearch(kind))
+    if (isResearch(kind)) {
+        connect(record, &RunRecord::stopRequested, this, &RunCenter::researchStopRequested);
         Q_EMIT researchHeldChanged(true);
+    }
     return record;
 }
 
@@ -114,6 +116,12 @@ RunRecord *RunCenter::researchRecord() const
         if (isResearch(record->kind()))
             return record;
     return nullptr;
+}
+
+bool RunCenter::isResearchStopping() const
+{
+    const RunRecord *record = researchRecord();
+    return record && record->isStopRequested();
 }
 
 QObject *RunCenter::researchHolder() const

@@ -53,6 +53,9 @@ public:
     // The record of the research run that holds the flag, or nothing: the run every screen that
     // shows the research progress shows, and whose Stop they give.
     RunRecord *researchRecord() const;
+    // Whether the research run that holds the flag was asked to stop and is still ending (its
+    // child finishing the profile in hand): it stays the run until it has ended.
+    bool isResearchStopping() const;
 
     // Keeps how a run of flow ended until a screen of that flow takes it; a later end of the same
     // flow replaces it.
@@ -69,6 +72,9 @@ public:
 
 Q_SIGNALS:
     void researchHeldChanged(bool held);
+    // The research run that holds the flag was asked to stop; researchHeldChanged(false) follows
+    // once it has ended.
+    void researchStopRequested();
     void runStarted(RunRecord *record);
     // A run of flow ended; its outcome, if it left one, waits in takeOutcome(flow).
     void runEnded(RunFlow flow, RunKind kind);

@@ -20,6 +20,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 namespace {
@@ -156,6 +157,29 @@ bool renderCsvScreen(screens::Context &context)
     state.setIsProcessing(true);
     saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-running.png")) && saved;
     state.reset();
+
+    // A stopped run whose child still finishes the profile in hand: the start waits for its end.
+    QObject stoppingRun;
+    if (RunRecord *record = RunCenter::shared().beginRun(RunKind::LongListResearch, &stoppingRun, [] {})) {
+        record->requestStop();
+        saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-stopping.png")) && saved;
+        RunCenter::shared().endRun(&stoppingRun);
+    }
+
+    // "Delete all investors from this view" over more people than the table shows asks first.
+    QList<InvestorData> many;
+    for (int index = 0; index < 1240; ++index)
+        many << InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/queued-%1").arg(index));
+    ResearchQueueStore::shared().replaceAll(many);
+    screens::settle(300);
+    screen.findChild<QAbstractButton *>(QStringLiteral("deleteAllInvestorsButton"))->click();
+    screens::settle(300);
+    auto *question = screen.findChild<QMessageBox *>(QStringLiteral("deleteAllInvestorsQuestion"));
+    saved = question && screens::save(question, context.folder, QStringLiteral("csv-delete-all-question.png")) && saved;
+    if (question)
+        question->findChild<QAbstractButton *>(QStringLiteral("deleteAllCancelButton"))->click();
+    screens::settle(100);
+    ResearchQueueStore::shared().clear();
     return saved;
 }
 

@@ -21,6 +21,7 @@
 #include "services/auth/AuthService.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/RunCenter.h"
 #include "ui/CompatiblePopover.h"
 #include "ui/NoticeStrip.h"
 
@@ -197,6 +198,15 @@ bool renderShortlist(screens::Context &context)
         ready.show();
         loadShortlistScreen(ready);
         saved = screens::save(&ready, context.folder, QStringLiteral("shortlist-ready.png")) && saved;
+        // A start while the last run, stopped, still finishes the profile in hand says so.
+        QObject stoppingRun;
+        if (RunRecord *record = RunCenter::shared().beginRun(RunKind::LongListResearch, &stoppingRun, [] {})) {
+            record->requestStop();
+            QCoro::waitFor(ready.processingQueue()->startManualProcessing());
+            screens::settle(300);
+            saved = screens::save(&ready, context.folder, QStringLiteral("shortlist-start-while-stopping.png")) && saved;
+            RunCenter::shared().endRun(&stoppingRun);
+        }
     }
     // Rows earlier groups stored for these people (the servers keep one row per person) go first.
     QCoro::waitFor(archiveShortlistScreenRows(userId));

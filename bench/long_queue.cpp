@@ -1,0 +1,261 @@
+// A research queue of 200,000 people, in the flows a founder meets it in, each measured apart:
+// the long list shown over it (until its table holds every row), a research start there (until
+// the start has launched its first batch, here refused by a bridge without Python) and a Stop
+// given right after a start, the shortlist's queue check and its research start, "Delete all
+// investors from this view" with its question answered, and the queue read back as at a restart.
+// Reported for each: longest_stall_ms, the longest time the main thread went without handling
+// events (the window froze that long; the aim is under 100 ms), and longest_stall_cpu_ms, the
+// most processor time the main thread spent in one such gap.
+#include "AppAccount.h"
+#include "BenchEnvironment.h"
+#include "MainThreadStalls.h"
+#include "TaskCompletion.h"
+#include "features/csv/CSVInvestorTableView.h"
+#include "features/csv/CSVUploadController.h"
+#include "features/csv/CSVUploadView.h"
+#include "features/shortlist/InvestorTableView.h"
+#include "features/shortlist/InvestorTableViewModel.h"
+#include "models/OnboardingProfile.h"
+#include "models/SidebarSelection.h"
+#include "platform/SystemLog.h"
+#include "services/auth/AuthService.h"
+#include "services/automation/AutomationPrompts.h"
+#include "services/automation/PythonBridgeService.h"
+#include "services/research/CSVUploadViewModel.h"
+#include "services/research/ProcessingQueueManager.h"
+#include "services/research/ResearchQueueStore.h"
+#include "services/runs/RunCenter.h"
+#include "services/session/SessionServices.h"
+#include "support/ConsoleCapture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int QueuedPeople = 200000;
+
+// Answers every question of the bridge with no: a start without Python fails at its launch.
+class DecliningPrompts : public AutomationPrompts
+{
+public:
+    bool offerPythonInstallation() override { return false; }
+    bool askToCheckPythonAgain() override { return false; }
+    bool showSetupError(const QString &, bool) override { return false; }
+    bool offerPackageRetry(const QString &) override { return false; }
+    bool confirmBrowserClosed() override { return true; }
+    void openUrl(const QUrl &) override {}
+};
+
+// The session's bridge finds no Python, so no script runs while the flows are measured.
+struct BridgeWithoutPython
+{
+    QTemporaryDir folder;
+    std::unique_ptr<PythonBridgeService> bridge;
+    std::unique_ptr<SessionServicesScope> scope;
+
+    BridgeWithoutPython()
+    {
+        PythonBridgeService::Config config = PythonBridgeService::defaultConfig();
+        config.agentFolder = folder.filePath(QStringLiteral("agent"));
+        config.pythonCandidates = {folder.filePath(QStringLiteral("no-python3"))};
+        bridge = std::make_unique<PythonBridgeService>(config);
+        bridge->setPrompts(std::make_shared<DecliningPrompts>());
+        scope = std::make_unique<SessionServicesScope>(SessionServices{.bridge = bridge.get()});
+    }
+};
+
+void signInFounder()
+{
+    static const bool signedIn = [] {
+        OnboardingProfile profile = OnboardingProfile::emptyProfile();
+        // The answers a research start asks for.
+        profile.businessDetails = QStringLiteral("Lab notebooks");
+        profile.productDescription = QStringLiteral("A notebook that files itself");
+        profile.achievements = QStringLiteral("120 paying labs");
+        profile.billboard = QStringLiteral("Seed round");
+        AppAccount::signUpOnboarded(QStringLiteral("long-queue@example.com"), profile);
+        return true;
+    }();
+    benchmark::DoNotOptimize(signedIn);
+}
+
+// The queue holds QueuedPeople pending people, saved, and nothing else of the long list.
+void fillTheQueue()
+{
+    ResearchQueueStore &store = ResearchQueueStore::shared();
+    if (store.entries().size() != QueuedPeople) {
+        QList<InvestorData> entries;
+        entries.reserve(QueuedPeople);
+        for (int index = 0; index < QueuedPeople; ++index)
+            entries.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/queued-investor-%1").arg(index)));
+        store.replaceAll(entries);
+    }
+    store.update([](QList<InvestorData> &entries) {
+        for (InvestorData &entry : entries)
+            entry.status = ConnectionStatus::Pending;
+    });
+    ResearchQueueStore::waitUntilSaved();
+}
+
+bool waitForResearchToRest()
+{
+    return waitFor([] { return !SessionServices::currentRuns().isResearchHeld(); }, TaskCompletion::patience);
+}
+
+QCoro::Task<bool> pythonFound()
+{
+    co_return true;
+}
+
+// The long list, shown over the queue until its table holds every queued person.
+struct ShownLongList
+{
+    SidebarSelection selection;
+    CSVUploadView screen{&selection};
+    CSVInvestorTableView *table = screen.findChild<CSVInvestorTableView *>(QStringLiteral("csvInvestorTable"));
+
+    explicit ShownLongList(MainThreadStalls &stalls)
+    {
+        screen.controller()->setPythonCheck(pythonFound);
+        screen.resize(1440, 900);
+        stalls.mark("long list shown");
+        screen.show();
+        if (!waitFor([this] { return !screen.controller()->viewModel()->isCheckingSupabase() && table->model()->rowCount() == QueuedPeople; },
+                     TaskCompletion::patience))
+            TaskCompletion::abandon();
+    }
+
+    void click(const QString &name)
+    {
+        auto *button = screen.findChild<QAbstractButton *>(name);
+        if (!button || !button->isVisible() || !button->isEnabled())
+            qFatal("no button %s to click", qPrintable(name));
+        button->click();
+    }
+};
+
+// One flow per iteration over a freshly filled queue; the longest stall of all is reported.
+void measure(benchmark::State &state, const std::function<void(MainThreadStalls &)> &flow)
+{
+    signInFounder();
+    BridgeWithoutPython bridge;
+    double longest = 0;
+    double longestCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillTheQueue();
+        state.ResumeTiming();
+        ConsoleCapture quiet;
+        MainThreadStalls stalls;
+        flow(stalls);
+        stalls.mark("end");
+        longest = std::max(longest, stalls.longestMs());
+        longestCpu = std::max(longestCpu, stalls.longestCpuMs());
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["longest_stall_cpu_ms"] = longestCpu;
+}
+
+void BM_LongListShown(benchmark::State &state)
+{
+    measure(state, [](MainThreadStalls &stalls) { ShownLongList screen(stalls); });
+}
+
+void BM_LongListStart(benchmark::State &state)
+{
+    measure(state, [](MainThreadStalls &stalls) {
+        ShownLongList longList(stalls);
+        stalls.mark("start");
+        longList.click(QStringLiteral("runResearchAgentButton"));
+        if (!waitFor([] { return SessionServices::currentRuns().isResearchHeld(); }, TaskCompletion::patience) || !waitForResearchToRest())
+            TaskCompletion::abandon();
+    });
+}
+
+void BM_LongListStartThenStop(benchmark::State &state)
+{
+    measure(state, [](MainThreadStalls &stalls) {
+        ShownLongList longList(stalls);
+        stalls.mark("start");
+        longList.click(QStringLiteral("runResearchAgentButton"));
+        if (!waitFor([] { return SessionServices::currentRuns().isResearchHeld(); }, TaskCompletion::patience))
+            TaskCompletion::abandon();
+        stalls.mark("stop");
+        SessionServices::currentRuns().researchRecord()->requestStop();
+        if (!waitForResearchToRest())
+            TaskCompletion::abandon();
+    });
+}
+
+void BM_LongListDeleteAll(benchmark::State &state)
+{
+    measure(state, [](MainThreadStalls &stalls) {
+        ShownLongList longList(stalls);
+        stalls.mark("delete all asked");
+        longList.click(QStringLiteral("deleteAllInvestorsButton"));
+        QMessageBox *question = nullptr;
+        if (!waitFor([&] { return (question = longList.screen.findChild<QMessageBox *>(QStringLiteral("deleteAllInvestorsQuestion"))) && question->isVisible(); }))
+            TaskCompletion::abandon();
+        stalls.mark("delete all answered");
+        question->findChild<QAbstractButton *>(QStringLiteral("deleteAllConfirmButton"))->click();
+        if (!waitFor([&] { return ResearchQueueStore::shared().entries().isEmpty() && longList.table->model()->rowCount() == 0; }, TaskCompletion::patience))
+            TaskCompletion::abandon();
+    });
+}
+
+// The shortlist shown, its queue counted against the researched profiles, then its start.
+void BM_ShortlistQueueCheckAndStart(benchmark::State &state)
+{
+    measure(state, [](MainThreadStalls &stalls) {
+        stalls.mark("shortlist shown");
+        InvestorTableView screen;
+        screen.resize(1440, 900);
+        screen.show();
+        if (!waitFor([&] { return !screen.viewModel()->isLoading(); }, TaskCompletion::patience))
+            TaskCompletion::abandon();
+        stalls.mark("queue check");
+        TaskCompletion::finish(screen.processingQueue()->refreshProcessedCount());
+        stalls.mark("start");
+        TaskCompletion::finish(screen.processingQueue()->startManualProcessing());
+        if (!waitForResearchToRest())
+            TaskCompletion::abandon();
+    });
+}
+
+// The stored queue read again, as the next start of the application reads it at sign-in.
+void BM_QueueReadAtRestart(benchmark::State &state)
+{
+    measure(state, [](MainThreadStalls &stalls) {
+        stalls.mark("read");
+        ResearchQueueStore::shared().reloadForCurrentUser();
+        if (ResearchQueueStore::shared().entries().size() != QueuedPeople)
+            qFatal("the queue read back holds %lld people", static_cast<long long>(ResearchQueueStore::shared().entries().size()));
+    });
+}
+
+BENCHMARK(BM_LongListShown)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListStart)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListStartThenStop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListDeleteAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShortlistQueueCheckAndStart)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_QueueReadAtRestart)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    BenchEnvironment environment;
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("lumenvale"));
+    QCoreApplication::setApplicationName(QStringLiteral("Dorizozo"));
+    SystemLog::shared().setSyslogEnabled(false);
+    return BenchEnvironment::runBenchmarks(argc, argv);
+}
