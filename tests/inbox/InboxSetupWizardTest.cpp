@@ -50,9 +50,10 @@ TEST_F(InboxSetup, CanProceedFollowsEachStepsRule)
         const char *text;
         bool proceeds;
     };
-    const Days days[] = {{"7", true},   {"+7", true},  {"0", false},  {"-3", false},
-                         {"", false},   {"7a", false}, {" 7", false}, {"9223372036854775807", true},
-                         {"9223372036854775808", false}};
+    // The days are a count by the rule of Settings' field of the same column.
+    const Days days[] = {{"7", true},    {"+7", true},     {"0", false},     {"-3", false}, {"", false},
+                         {"7a", false},  {" 7 ", true},    {"1,000", true},  {"25 00", false}, {"2.5", false},
+                         {"999999999999999999", true}, {"9223372036854775808", false}};
     for (const Days &d : days) {
         wizard->setInboxProcessingDays(QString::fromLatin1(d.text));
         EXPECT_EQ(wizard->canProceed(), d.proceeds) << d.text;
@@ -102,7 +103,7 @@ TEST_F(InboxSetup, CompletionWritesTheFiveSettingsAndTheFlag)
 {
     addProfileRow(false);
     const auto wizard = wizardModel();
-    wizard->setInboxProcessingDays(QStringLiteral("14"));
+    wizard->setInboxProcessingDays(QStringLiteral("1,014"));
     wizard->setAdditionalContactsContext(QStringLiteral("Keep it short."));
     QABlock pair = QABlock::make();
     pair.title = QStringLiteral("Round");
@@ -118,7 +119,7 @@ TEST_F(InboxSetup, CompletionWritesTheFiveSettingsAndTheFlag)
     EXPECT_FALSE(wizard->showError()) << wizard->errorMessage().toStdString();
     EXPECT_FALSE(wizard->isLoading());
     const QJsonObject row = profileRow();
-    EXPECT_EQ(row.value("days_inbox_to_process").toInteger(), 14);
+    EXPECT_EQ(row.value("days_inbox_to_process").toInteger(), 1014) << "a grouped count is stored as the number it writes";
     EXPECT_EQ(row.value("linkedin_connection_request_template").toString(),
               QStringLiteral("Hi {{name}}, I noticed your work at {{company}} and would love to connect!\nSecond line"));
     EXPECT_TRUE(row.value("linkedin_cold_outreach_template").toString().startsWith(QStringLiteral("Hi {{name}}, I saw your experience")));

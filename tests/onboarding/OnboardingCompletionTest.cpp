@@ -208,7 +208,7 @@ TEST_F(OnboardingCompletionTest, WhatTheOnboardingWritesIsTheSessionsCopyAndOthe
     EXPECT_TRUE(document.hasUnsavedChanges());
 
     bool asked = false;
-    const auto ask = [asked = &asked](QStringList) -> QCoro::Task<ProfileDocument::ConflictChoice> {
+    const auto ask = [asked = &asked](ProfileDocument::Conflicts) -> QCoro::Task<ProfileDocument::ConflictChoice> {
         *asked = true;
         co_return ProfileDocument::ConflictChoice::Cancel;
     };

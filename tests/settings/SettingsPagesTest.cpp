@@ -98,9 +98,15 @@ TEST_F(SettingsPagesTest, NumberFieldsReadWhatFoundersTypeOrSayWhyUnderTheField)
         {"Funding Amount", QStringLiteral("2,500,000"), QStringLiteral("2.500.000")},
         {"Funding Amount", QStringLiteral("2.5 million"), QStringLiteral("2.500.000")},
         {"Funding Amount", QStringLiteral("€500k"), QStringLiteral("500.000")},
+        {"Funding Amount", QStringLiteral("1,500k"), QStringLiteral("1.500.000")},
+        {"Funding Amount", QStringLiteral("1,000 thousand"), QStringLiteral("1.000.000")},
+        {"Funding Amount", QStringLiteral("$2,500M"), QStringLiteral("2.500.000.000")},
+        {"Funding Amount", QStringLiteral("2.500k"), QString()},
+        {"Funding Amount", QStringLiteral("25 00"), QString()},
         {"Funding Amount", QStringLiteral("about 2 million"), QString()},
         {"Profiles per Batch", QStringLiteral("1,000"), QStringLiteral("1000")},
         {"Profiles per Batch", QStringLiteral("2.5"), QString()},
+        {"Profiles per Batch", QStringLiteral("25 00"), QString()},
     };
     ProfileView *view = openWindow();
     ASSERT_NE(view, nullptr);

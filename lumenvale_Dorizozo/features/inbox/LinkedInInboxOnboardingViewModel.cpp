@@ -2,6 +2,7 @@
 
 #include "features/inbox/InboxAccount.h"
 #include "features/inbox/InboxQueries.h"
+#include "models/TypedNumber.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
@@ -9,7 +10,6 @@
 
 #include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 
 LinkedInInboxOnboardingViewModel::LinkedInInboxOnboardingViewModel(std::shared_ptr<InboxAccount> account, PythonBridgeService &bridge, QObject *parent)
@@ -108,12 +108,7 @@ void LinkedInInboxOnboardingViewModel::previousStep()
 
 bool LinkedInInboxOnboardingViewModel::isValidDayCount(const QString &days)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!decimal.match(days).hasMatch())
-        return false;
-    bool fits = false;
-    const qlonglong value = days.toLongLong(&fits);
-    return fits && value > 0;
+    return TypedNumber::count(days, 1).value.has_value();
 }
 
 bool LinkedInInboxOnboardingViewModel::canProceed() const
@@ -209,7 +204,7 @@ QCoro::Task<std::optional<QString>> LinkedInInboxOnboardingViewModel::updateProf
 QJsonObject LinkedInInboxOnboardingViewModel::settingsRow() const
 {
     // The column holds a whole number: a text there would make the founder's profile row unreadable.
-    return QJsonObject{{QStringLiteral("days_inbox_to_process"), m_inboxProcessingDays.toLongLong()},
+    return QJsonObject{{QStringLiteral("days_inbox_to_process"), TypedNumber::count(m_inboxProcessingDays, 1).value.value_or(0)},
                        {QStringLiteral("linkedin_connection_request_template"), templateText(m_outreachSequenceItems, 0)},
                        {QStringLiteral("linkedin_cold_outreach_template"), templateText(m_outreachSequenceItems, 1)},
                        {QStringLiteral("inbox_draft_context"), m_additionalContactsContext},

@@ -2,7 +2,8 @@
 // single-line field (ProfileField) or a growing multi-line editor (ProfileTextArea) over an
 // underline that turns accent and 2 pt thick while active, with the caption below. A field that
 // asks for a number says under its caption why what is typed is not one, and shows a number
-// it read in its stored form once the founder leaves the field.
+// the founder typed in its stored form once they leave the field; a field the onboarding
+// requires says so under its caption while it is blank.
 #pragma once
 
 #include "features/profile/store/ProfileViewModel.h"
@@ -70,5 +71,6 @@ private:
     ProfileViewModel::TextField m_field;
     QTextEdit *m_editor;
     QWidget *m_underline;
+    QLabel *m_refusal = nullptr;
     bool m_focused = false;
 };
