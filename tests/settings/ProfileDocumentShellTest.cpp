@@ -69,6 +69,7 @@ protected:
                                 .execute())
                         .value());
     }
+    static ProfileDocument &sessionDocument() { return SessionServices::currentProfileDocument(); }
     static QCoro::Task<> settleInto(QWidget *parent, QString action, std::optional<bool> *settled)
     {
         *settled = co_await UnsavedEditsPrompt::settle(parent, std::move(action));
@@ -313,11 +314,16 @@ TEST_F(ProfileDocumentShellTest, ClosingSettingsWithoutSavingKeepsTheCampaignsUn
     int round = 0;
     for (const Case &test : cases) {
         SCOPED_TRACE(test.label);
+        // Without a connection the session's own client fails; the proxy refuses or passes the rest.
         HoldingProxy proxy(AuthService::shared().embeddedBackend()->port());
-        ProfileDocument document(proxy.signedInClient());
+        std::unique_ptr<ProfileDocument> throughProxy;
         SessionServices services;
-        services.profile = &document;
+        if (test.failure != Failure::NoConnection) {
+            throughProxy = std::make_unique<ProfileDocument>(proxy.signedInClient());
+            services.profile = throughProxy.get();
+        }
         showShell(services);
+        ProfileDocument &document = sessionDocument();
         OutreachCampaignView *campaign = openCampaign();
         ASSERT_NE(campaign, nullptr);
         const QString campaignTitle = QStringLiteral("Campaign typing %1").arg(++round);
@@ -485,18 +491,27 @@ TEST_F(ProfileDocumentShellTest, AStepDeletedElsewhereAndEditedHereIsAskedAboutA
     }
 }
 
-// A session that ends without the Save/Discard question (it expired, or the new-password flow
-// signed it out) keeps the account's unsaved typing: signed in again, the campaign has it,
-// marked unsaved.
+// A session that ends without the Save/Discard question (it expired, the new-password flow
+// signed it out, a password-recovery link for another account took its place) keeps the
+// account's unsaved typing: signed in again, the campaign has it, marked unsaved.
 TEST_F(ProfileDocumentShellTest, ASessionEndingUnaskedKeepsTheAccountsEditsForItsNextSignIn)
 {
+    enum class Ending { Expired, NewPassword, RecoveryLinkForAnother };
     struct Case
     {
         const char *label;
-        bool newPassword;
+        Ending ending;
     };
-    const QList<Case> cases{{"the session expired", false}, {"the new-password flow signed it out", true}};
+    const QList<Case> cases{
+        {"the session expired", Ending::Expired},
+        {"the new-password flow signed it out", Ending::NewPassword},
+        {"a recovery link for another account", Ending::RecoveryLinkForAnother},
+    };
     const QString email = AuthService::shared().currentUser()->email;
+    const QString otherEmail = SessionHelpers::uniqueEmail();
+    ASSERT_TRUE(SessionHelpers::signUpFresh(otherEmail));
+    SessionHelpers::signOut();
+    ASSERT_TRUE(SessionHelpers::signIn(email));
     int round = 0;
     for (const Case &test : cases) {
         SCOPED_TRACE(test.label);
@@ -506,13 +521,27 @@ TEST_F(ProfileDocumentShellTest, ASessionEndingUnaskedKeepsTheAccountsEditsForIt
         const QString typed = QStringLiteral("Typed before the session ended %1").arg(++round);
         const QString storedBefore = storedTitle(0);
         retype(stepTitles(campaign).at(0), typed);
-        if (test.newPassword) {
-            ASSERT_TRUE(runTask(AuthService::shared().updatePassword(QString::fromLatin1(SessionHelpers::password))).value_or(false));
-        } else {
+        switch (test.ending) {
+        case Ending::Expired:
             ASSERT_TRUE(runTask(AuthService::shared().supabase()->signOut()).has_value());
             ASSERT_TRUE(runVoidTask(AuthService::shared().checkSession()));
+            ASSERT_FALSE(AuthService::shared().isAuthenticated());
+            break;
+        case Ending::NewPassword:
+            ASSERT_TRUE(runTask(AuthService::shared().updatePassword(QString::fromLatin1(SessionHelpers::password))).value_or(false));
+            ASSERT_FALSE(AuthService::shared().isAuthenticated());
+            break;
+        case Ending::RecoveryLinkForAnother: {
+            const auto requested = runTask(AuthService::shared().supabase()->requestPasswordRecovery(otherEmail));
+            ASSERT_TRUE(requested && bool(*requested));
+            AuthService::shared().handleIncomingURL(SessionHelpers::newestRecoveryLink());
+            ASSERT_TRUE(waitFor([&] { return AuthService::shared().currentUser() && AuthService::shared().currentUser()->email == otherEmail; }));
+            EXPECT_FALSE(sessionDocument().hasUnsavedChanges()) << "the other account sees none of it";
+            AuthService::shared().setShowNewPasswordView(false);
+            SessionHelpers::signOut();
+            break;
         }
-        ASSERT_FALSE(AuthService::shared().isAuthenticated());
+        }
         EXPECT_EQ(shell->findChild<QMessageBox *>(QStringLiteral("unsavedEditsPrompt")), nullptr);
         closeShell();
 
