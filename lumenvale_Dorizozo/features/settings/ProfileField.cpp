@@ -113,6 +113,8 @@ ProfileField::ProfileField(const QString &title, ProfileViewModel *store, Profil
         m_refusal = ProfileFieldLook::refusalLine(this);
         layout->addWidget(m_refusal);
     }
+    // Beside a field taller by its refusal, the field keeps to the top of the row.
+    layout->addStretch(1);
     if (number != Number::None)
         connect(m_input, &QLineEdit::editingFinished, this, &ProfileField::settleNumber);
     showStoredText();
