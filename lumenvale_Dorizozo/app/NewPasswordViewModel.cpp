@@ -3,6 +3,7 @@
 #include "models/CanonicalText.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -82,7 +83,7 @@ void NewPasswordViewModel::validateAndSubmit()
 QCoro::Task<> NewPasswordViewModel::updatePassword(QString password)
 {
     QPointer<NewPasswordViewModel> self(this);
-    const bool updated = co_await AuthService::shared().updatePassword(password);
+    const bool updated = co_await SessionServices::currentSession().updatePassword(password);
     if (!self)
         co_return;
     setIsLoading(false);

@@ -1,18 +1,19 @@
 #include "app/ProfileLoadNoticeViewModel.h"
 
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 
 #include <QPointer>
 
 ProfileLoadNoticeViewModel::ProfileLoadNoticeViewModel(QObject *parent)
     : QObject(parent)
 {
-    connect(&AuthService::shared(), &AuthService::profileLoadErrorChanged, this, &ProfileLoadNoticeViewModel::messageChanged);
+    connect(&SessionServices::currentSession(), &AuthService::profileLoadErrorChanged, this, &ProfileLoadNoticeViewModel::messageChanged);
 }
 
 QString ProfileLoadNoticeViewModel::message() const
 {
-    return AuthService::shared().profileLoadError();
+    return SessionServices::currentSession().profileLoadError();
 }
 
 void ProfileLoadNoticeViewModel::retry()
@@ -26,7 +27,7 @@ void ProfileLoadNoticeViewModel::retry()
 QCoro::Task<> ProfileLoadNoticeViewModel::reload()
 {
     QPointer<ProfileLoadNoticeViewModel> self(this);
-    co_await AuthService::shared().checkOnboardingStatus();
+    co_await SessionServices::currentSession().checkOnboardingStatus();
     if (self)
         self->setIsRetrying(false);
 }

@@ -26,12 +26,14 @@ QCoro::Task<SaveWait> waitForSave(QPointer<QWidget> parent, QString action, QPoi
 {
     if (!parent || !document)
         co_return SaveWait::Stay;
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, action, QStringLiteral("Your changes are being saved."), QMessageBox::NoButton, parent);
+    QPointer<QMessageBox> box = QuestionBox::styledBox(action, QStringLiteral("Your changes are being saved."), parent);
     box->setObjectName(QStringLiteral("savingBeforeLeavingNotice"));
     box->setInformativeText(QStringLiteral("Dorizozo will %1 when the save has finished, in at most %2 seconds.")
                                 .arg(action.toLower())
                                 .arg(saveWaitBound.count()));
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("savingWaitCancelButton"));
+    QPushButton *cancel = QuestionBox::styledButton(QStringLiteral("Cancel"), true);
+    cancel->setObjectName(QStringLiteral("savingWaitCancelButton"));
+    box->addButton(cancel, QMessageBox::RejectRole);
     const auto outcome = std::make_shared<SaveWait>(SaveWait::Stay);
     const auto end = [box, outcome](SaveWait how) {
         if (!box || box->isHidden())
@@ -46,7 +48,7 @@ QCoro::Task<SaveWait> waitForSave(QPointer<QWidget> parent, QString action, QPoi
         if (!saving)
             end(SaveWait::Ended);
     });
-    box->open();
+    QuestionBox::openStyled(box);
     bound->start(DelayScale::scaled(saveWaitBound));
     if (!document->isSaving())
         end(SaveWait::Ended);
@@ -60,7 +62,6 @@ QCoro::Task<SaveWait> waitForSave(QPointer<QWidget> parent, QString action, QPoi
 QCoro::Task<bool> leaveDuringSave(QPointer<QWidget> parent, QString action)
 {
     QuestionBox::Question question;
-    question.icon = QMessageBox::Warning;
     question.objectName = QStringLiteral("stillSavingQuestion");
     question.title = action;
     question.text = QStringLiteral("Your changes are still being saved after %1 seconds.").arg(saveWaitBound.count());
@@ -76,7 +77,6 @@ QCoro::Task<bool> leaveDuringSave(QPointer<QWidget> parent, QString action)
 QCoro::Task<Answer> askAboutEdits(QPointer<QWidget> parent, QString action)
 {
     QuestionBox::Question question;
-    question.icon = QMessageBox::Warning;
     question.objectName = QStringLiteral("unsavedEditsPrompt");
     question.title = action;
     question.text = QStringLiteral("Your profile or outreach campaign has changes that are not saved yet.");
@@ -91,10 +91,11 @@ QCoro::Task<Answer> askAboutEdits(QPointer<QWidget> parent, QString action)
 
 void sayNotSaved(QWidget *parent, const QString &failure)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Not Saved"), failure, QMessageBox::Ok, parent);
+    QMessageBox *box = QuestionBox::styledBox(QStringLiteral("Not Saved"), failure, parent);
     box->setObjectName(QStringLiteral("unsavedEditsNotSaved"));
+    box->addButton(QuestionBox::styledButton(QStringLiteral("OK"), true), QMessageBox::AcceptRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    QuestionBox::openStyled(box);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The CSV screen's view model, its lifecycle, imports, removals and footer.
 #include "features/csv/CSVUploadController.h"
 
+#include "models/CountText.h"
 #include "models/ResearchLimits.h"
 #include "models/SidebarSelection.h"
 #include "platform/NotificationCenter.h"
@@ -238,7 +239,7 @@ std::pair<qint64, qint64> CSVUploadController::footerLimits(const std::optional<
 
 QString CSVUploadController::footerProgressText() const
 {
-    const auto [configuredBatchSize, dailyLimit] = footerLimits(AuthService::shared().currentProfile());
+    const auto [configuredBatchSize, dailyLimit] = footerLimits(SessionServices::currentSession().currentProfile());
     // The profiles researched of the batch under way, as the progress card counts them, against
     // the size the limits gave it.
     const qint64 batchSize = m_viewModel && m_viewModel->batchWindowSize() > 0 ? m_viewModel->batchWindowSize() : configuredBatchSize;
@@ -249,5 +250,5 @@ QString CSVUploadController::footerProgressText() const
 
 QString CSVUploadController::footerCountText() const
 {
-    return QStringLiteral("%1 LinkedIn profiles found").arg(m_viewModel ? m_viewModel->investors().size() : 0);
+    return QStringLiteral("%1 found").arg(CountText::of(m_viewModel ? m_viewModel->investors().size() : 0, QStringLiteral("LinkedIn profile"), QStringLiteral("LinkedIn profiles")));
 }

@@ -50,7 +50,7 @@ QCoro::Task<> CSVUploadController::startResearchFlow()
         settleIdleProgress();
         co_return;
     }
-    const std::optional<Profile> profile = AuthService::shared().currentProfile();
+    const std::optional<Profile> profile = SessionServices::currentSession().currentProfile();
     if (!profile) {
         settleIdleProgress();
         co_return;
@@ -74,7 +74,7 @@ QCoro::Task<> CSVUploadController::startResearchFlow()
 
 QCoro::Task<std::optional<bool>> CSVUploadController::profileQuestionsAnswered(QUuid profileId)
 {
-    QPointer<BackendClient> client = AuthService::shared().supabase();
+    QPointer<BackendClient> client = SessionServices::currentSession().supabase();
     if (!client) {
         printConsoleLine(QStringLiteral("Error checking onboarding profile: not connected to the backend"));
         co_return std::nullopt;

@@ -14,6 +14,7 @@
 #include "services/infra/ScreenSizeManager.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/runs/ProcessingStateManager.h"
+#include "services/session/SessionServices.h"
 #include "ui/CardFrame.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/DailyLimitWarningPopupView.h"
@@ -230,7 +231,7 @@ void CSVUploadView::connectViewModel()
     connect(&m_controller->stateManager(), &ProcessingStateManager::isProcessingChanged, this, &CSVUploadView::refreshLayout);
     // The footer shows the limits the run reads from the founder's profile, so a change saved in
     // the settings shows at once.
-    connect(&AuthService::shared(), &AuthService::currentProfileChanged, this, &CSVUploadView::refreshFooter);
+    connect(&SessionServices::currentSession(), &AuthService::currentProfileChanged, this, &CSVUploadView::refreshFooter);
     CSVUploadViewModel *viewModel = m_controller->viewModel();
     if (!viewModel)
         return;

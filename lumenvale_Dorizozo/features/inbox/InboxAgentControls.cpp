@@ -3,6 +3,7 @@
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "models/Palette.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 #include "ui/DoubleClickShield.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
@@ -99,7 +100,7 @@ InboxAgentControls::InboxAgentControls(LinkedInInboxViewModel *viewModel, QWidge
 
     connect(m_viewModel, &LinkedInInboxViewModel::isLoadingChanged, this, &InboxAgentControls::refresh);
     connect(m_viewModel, &LinkedInInboxViewModel::statusMessageChanged, this, &InboxAgentControls::refresh);
-    connect(&AuthService::shared(), &AuthService::currentUserChanged, this, &InboxAgentControls::refresh);
+    connect(&SessionServices::currentSession(), &AuthService::currentUserChanged, this, &InboxAgentControls::refresh);
     refresh();
 }
 
@@ -151,7 +152,7 @@ void InboxAgentControls::refresh()
     m_runButton->setText(busy ? QStringLiteral("Stop Processing") : inboxAgentName(m_selected));
     m_runButton->setIcon(busy ? Icons::named(QStringLiteral("stop.circle.fill"), Palette::inkBlack()) : Icons::named(QStringLiteral("Agent_icon"), Palette::inkBlack()));
     m_runButton->setToolTip(busy ? QStringLiteral("Stop the current process") : QStringLiteral("Start ") + inboxAgentName(m_selected).toLower());
-    m_runButton->setEnabled(AuthService::shared().currentUser().has_value());
+    m_runButton->setEnabled(SessionServices::currentSession().currentUser().has_value());
     m_warning->setText(warningText(m_selected));
     m_warning->setVisible(busy);
     m_shimmer->setVisible(busy);

@@ -14,7 +14,7 @@
 #include <QTimer>
 
 LinkedInInboxViewModel::LinkedInInboxViewModel(QObject *parent)
-    : LinkedInInboxViewModel(std::make_unique<AuthInboxAccount>(AuthService::shared()), SessionServices::currentBridge(), parent)
+    : LinkedInInboxViewModel(std::make_unique<AuthInboxAccount>(SessionServices::currentSession()), SessionServices::currentBridge(), parent)
 {
 }
 

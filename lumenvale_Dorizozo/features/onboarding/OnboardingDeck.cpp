@@ -8,6 +8,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/PitchDeckFile.h"
 #include "services/infra/UserActionTracker.h"
+#include "services/session/SessionServices.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -126,7 +127,7 @@ QCoro::Task<> OnboardingViewModel::uploadPitchDeck(QString path, QString userId)
         printConsoleLine(QStringLiteral("- Storage path: ") + storagePath);
         printConsoleLine(QStringLiteral("- File size: %1 bytes").arg(contents.bytes.size()));
         BackendResult<QJsonObject> uploaded(BackendError::network(QStringLiteral("The backend is not available")));
-        if (BackendClient *client = AuthService::shared().supabase())
+        if (BackendClient *client = SessionServices::currentSession().supabase())
             uploaded = co_await client->storage().upload(PitchDeckFile::bucket, storagePath, contents.bytes, PitchDeckFile::uploadOptions());
         if (!self)
             co_return;

@@ -85,7 +85,7 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
     m_loadingText = QStringLiteral("Loading analysis results...");
     Q_EMIT changed();
 
-    const QPointer<BackendClient> backend = AuthService::shared().supabase();
+    const QPointer<BackendClient> backend = SessionServices::currentSession().supabase();
     std::optional<QString> failure;
     std::optional<QJsonObject> stored;
     if (!backend) {

@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,14 +20,14 @@ namespace {
 
 std::optional<QUuid> reviewSignedInUserId()
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     return user ? UuidText::parse(user->id) : std::nullopt;
 }
 
 // Whether the founder's row keeps a review with at least one usable slide.
 QCoro::Task<bool> hasStoredReview(QUuid userId)
 {
-    const QPointer<BackendClient> backend = AuthService::shared().supabase();
+    const QPointer<BackendClient> backend = SessionServices::currentSession().supabase();
     if (!backend)
         co_return false;
     const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))

@@ -3,6 +3,7 @@
 #include "models/UuidText.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -33,7 +34,7 @@ PitchDeckStorage::PitchDeckStorage(QPointer<BackendClient> client)
 
 PitchDeckStorage PitchDeckStorage::ofSignedInUser()
 {
-    return PitchDeckStorage(AuthService::shared().supabase());
+    return PitchDeckStorage(SessionServices::currentSession().supabase());
 }
 
 QString PitchDeckStorage::userFolder(const QUuid &userId)

@@ -7,6 +7,8 @@
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/LogsViewModel.h"
+#include "services/profile/ProfileRowWriter.h"
+#include "services/session/SessionServices.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,15 +35,11 @@ void printUploadLine(const QString &marker, const QString &words)
 // that the review opens on labelling it and no run pairs it with the old labels or review.
 QCoro::Task<std::optional<QString>> setAsideEarlierReview(QUuid userId)
 {
-    const QPointer<BackendClient> backend = AuthService::shared().supabase();
+    const QPointer<BackendClient> backend = SessionServices::currentSession().supabase();
     if (!backend)
         co_return PitchDeckStorage::connectionEndedText();
     const QJsonObject cleared{{QStringLiteral("slide_labels"), QJsonValue()}, {QStringLiteral("pitch_deck_analysis"), QJsonValue()}};
-    const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
-                              .update(cleared)
-                              .eq(QStringLiteral("user_id"), UuidText::lower(userId))
-                              .returningNothing()
-                              .execute();
+    const BackendResult<bool> response = co_await ProfileRowWriter(backend).update(userId, cleared);
     if (!response)
         co_return response.error().description();
     co_return std::nullopt;
@@ -87,7 +85,7 @@ QCoro::Task<> PitchDeckUploadOverlayViewModel::uploadPitchDeck(QString filePath)
     m_uploadError.clear();
     Q_EMIT changed();
 
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     const std::optional<QUuid> userId = user ? UuidText::parse(user->id) : std::nullopt;
     if (!userId) {
         fail(QStringLiteral("User not authenticated"));

@@ -8,7 +8,7 @@ namespace {
 
 std::optional<QUuid> currentUserIdOfAuthService()
 {
-    const AuthService &auth = AuthService::shared();
+    const AuthService &auth = SessionServices::currentSession();
     if (!auth.currentUser())
         return std::nullopt;
     return UuidText::parse(auth.currentUser()->id);

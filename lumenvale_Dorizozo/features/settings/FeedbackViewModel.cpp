@@ -3,6 +3,7 @@
 #include "models/UuidText.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -73,12 +74,12 @@ QCoro::Task<bool> FeedbackViewModel::submitFeedback()
     m_isLoading = true;
     Q_EMIT changed();
     bool stored = false;
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user) {
         fail(QStringLiteral("User not authenticated"));
     } else {
         const BackendResult<QueryResponse> inserted =
-            co_await AuthService::shared().supabase()->from(QStringLiteral("user_feedback")).insert(feedbackRow(user->id)).returningNothing().execute();
+            co_await SessionServices::currentSession().supabase()->from(QStringLiteral("user_feedback")).insert(feedbackRow(user->id)).returningNothing().execute();
         if (!self)
             co_return false;
         stored = inserted.ok();

@@ -2,6 +2,7 @@
 
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 
 #include <QPointer>
 #include <QTextBoundaryFinder>
@@ -63,7 +64,7 @@ QCoro::Task<> PasswordChangeViewModel::changePassword()
     m_isLoading = true;
     m_errorMessage.reset();
     Q_EMIT stateChanged();
-    const BackendResult<void> changed = co_await AuthService::shared().changePassword(m_currentPassword, m_newPassword);
+    const BackendResult<void> changed = co_await SessionServices::currentSession().changePassword(m_currentPassword, m_newPassword);
     if (!self)
         co_return;
     m_isLoading = false;

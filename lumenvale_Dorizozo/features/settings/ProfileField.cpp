@@ -41,7 +41,6 @@ QLabel *caption(const QString &title, QWidget *owner)
 {
     QLabel *label = TextStyle::label(title, 12, QFont::Medium, colorFromHex(QStringLiteral("6B7280")), owner);
     label->setObjectName(QStringLiteral("fieldCaption"));
-    label->setContentsMargins(0, 2, 0, 0);
     return label;
 }
 
@@ -106,9 +105,9 @@ ProfileField::ProfileField(const QString &title, ProfileViewModel *store, Profil
     m_input->setTextMargins(0, 8, 0, 8);
     ProfileFieldLook::styleInput(m_input);
     m_input->installEventFilter(this);
+    layout->addWidget(ProfileFieldLook::caption(title, this));
     layout->addWidget(m_input);
     layout->addWidget(m_underline);
-    layout->addWidget(ProfileFieldLook::caption(title, this));
     if (number != Number::None || ProfileFieldLook::isRequired(field)) {
         m_refusal = ProfileFieldLook::refusalLine(this);
         layout->addWidget(m_refusal);
@@ -207,9 +206,9 @@ ProfileTextArea::ProfileTextArea(const QString &title, ProfileViewModel *store, 
     m_editor->viewport()->setAutoFillBackground(false);
     ProfileFieldLook::styleInput(m_editor);
     m_editor->installEventFilter(this);
+    layout->addWidget(ProfileFieldLook::caption(title, this));
     layout->addWidget(m_editor);
     layout->addWidget(m_underline);
-    layout->addWidget(ProfileFieldLook::caption(title, this));
     if (ProfileFieldLook::isRequired(field)) {
         m_refusal = ProfileFieldLook::refusalLine(this);
         layout->addWidget(m_refusal);

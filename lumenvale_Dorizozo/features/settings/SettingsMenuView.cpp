@@ -4,6 +4,7 @@
 #include "features/settings/SettingsMenuRows.h"
 #include "models/Palette.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
 #include "ui/TextStyle.h"
 
 #include <QFrame>
@@ -68,6 +69,6 @@ SettingsMenuView::SettingsMenuView(ProfileWindowViewModel *window, QWidget *pare
 
 QString SettingsMenuView::emailText()
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     return user && !user->email.isEmpty() ? user->email : QStringLiteral("Loading...");
 }

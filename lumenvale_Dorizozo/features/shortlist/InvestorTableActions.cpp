@@ -25,7 +25,7 @@ QString flagText(bool flag)
 
 QCoro::Task<std::optional<QString>> InvestorTableViewModel::writeProfileColumn(QString profileId, QJsonObject values)
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user)
         co_return notAuthenticatedError;
     BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
@@ -43,7 +43,7 @@ QCoro::Task<std::optional<QString>> InvestorTableViewModel::writeProfileColumn(Q
 QCoro::Task<std::optional<QString>> InvestorTableViewModel::writeContactStatus(QString profileId, bool contacted)
 {
     QPointer<InvestorTableViewModel> self(this);
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user)
         co_return notAuthenticatedError;
     BackendQuery verify = client()->from(QStringLiteral("linkedin_profiles"));

@@ -1,6 +1,7 @@
 #include "features/shortlist/InvestorTableImports.h"
 
 #include "features/shortlist/InvestorTableViewModel.h"
+#include "models/CountText.h"
 #include "platform/BackgroundRelease.h"
 #include "platform/FlagHold.h"
 #include "platform/backend/BackendClient.h"
@@ -11,6 +12,7 @@
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/research/ShortlistedPeople.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonArray>
 
@@ -141,7 +143,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
 qsizetype InvestorTableImports::addInvestorsToQueue(const QList<InvestorData> &entries)
 {
     const qsizetype added = m_store.append(entries).size();
-    printConsoleLine(QStringLiteral("Added %1 new investors to processing queue").arg(added));
+    printConsoleLine(QStringLiteral("Added %1 to processing queue").arg(CountText::of(added, QStringLiteral("new investor"), QStringLiteral("new investors"))));
     return added;
 }
 
@@ -167,7 +169,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
                              .arg(m_viewModel->csvHeaders().size()));
         co_return;
     }
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user) {
         printConsoleLine(QStringLiteral("❌ User not authenticated"));
         Q_EMIT importReported(InvestorTableViewModel::notAuthenticatedError);
@@ -232,7 +234,7 @@ QCoro::Task<> InvestorTableImports::insertProfiles(SkipResearchRows &rows)
         QJsonArray batch;
         for (qsizetype at = first; at < first + count; ++at)
             batch.append(inserts[at]);
-        BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+        BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("linkedin_profiles"));
         query.insert(batch).returningNothing();
         const BackendResult<QueryResponse> response = co_await query.execute();
         if (!self)
@@ -245,7 +247,7 @@ QCoro::Task<> InvestorTableImports::insertProfiles(SkipResearchRows &rows)
         }
         // A refused batch is sent again row by row, so that one bad row costs only itself.
         for (qsizetype at = first; at < first + count; ++at) {
-            BackendQuery single = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+            BackendQuery single = SessionServices::currentSession().supabase()->from(QStringLiteral("linkedin_profiles"));
             single.insert(inserts[at]).returningNothing();
             const BackendResult<QueryResponse> one = co_await single.execute();
             if (!self)

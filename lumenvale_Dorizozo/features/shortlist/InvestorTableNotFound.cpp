@@ -7,6 +7,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -158,7 +159,7 @@ QString InvestorTableViewModel::lookupIdentifier(const QString &profileURL)
 
 QCoro::Task<QString> InvestorTableViewModel::lookupInvestorName(QString profileURL)
 {
-    if (profileURL.isEmpty() || !AuthService::shared().isAuthenticated())
+    if (profileURL.isEmpty() || !SessionServices::currentSession().isAuthenticated())
         co_return unknownInvestor;
     const QString identifier = lookupIdentifier(profileURL);
     if (identifier.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonArray>
 #include <QtConcurrent/QtConcurrentRun>
@@ -66,7 +67,7 @@ InvestorTableViewModel::~InvestorTableViewModel() = default;
 
 BackendClient *InvestorTableViewModel::client() const
 {
-    return m_client ? m_client.data() : AuthService::shared().supabase();
+    return m_client ? m_client.data() : SessionServices::currentSession().supabase();
 }
 
 void InvestorTableViewModel::setSelectedInvestors(const QSet<QString> &ids)
@@ -154,8 +155,8 @@ QCoro::Task<> InvestorTableViewModel::loadInvestors()
     setError(std::nullopt);
     setSelectedInvestors({});
 
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
-    if (!AuthService::shared().isAuthenticated() || !user) {
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
+    if (!SessionServices::currentSession().isAuthenticated() || !user) {
         printInvestorTableError(notAuthenticatedError);
         setError(notAuthenticatedError);
         setTemporaryProfileNotFoundEntries({});

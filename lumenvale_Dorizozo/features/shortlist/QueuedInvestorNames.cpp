@@ -5,6 +5,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonArray>
 
@@ -23,7 +24,7 @@ void QueuedInvestorNames::request(const QStringList &links)
     }
     if (wanted.isEmpty())
         return;
-    if (!AuthService::shared().isAuthenticated()) {
+    if (!SessionServices::currentSession().isAuthenticated()) {
         for (const QString &link : std::as_const(wanted))
             m_names.insert(link, ProcessingSkeletonRow::displayName(link));
         Q_EMIT namesChanged();
@@ -42,7 +43,7 @@ QCoro::Task<> QueuedInvestorNames::lookUp(QStringList links)
         for (const QString &variant : ProcessingSkeletonRow::linkVariants(link))
             variants.append(variant);
     }
-    BackendClient *client = m_client ? m_client.data() : AuthService::shared().supabase();
+    BackendClient *client = m_client ? m_client.data() : SessionServices::currentSession().supabase();
     BackendQuery query = client->from(QStringLiteral("angel_investors"));
     query.select(QStringLiteral("name,linkedin")).inValues(QStringLiteral("linkedin"), variants).limit(variants.size());
     const BackendResult<QueryResponse> response = co_await query.execute();

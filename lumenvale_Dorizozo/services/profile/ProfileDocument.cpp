@@ -19,17 +19,17 @@ ProfileDocument::ProfileDocument(BackendClient *backend, QObject *parent)
     , m_gate(1)
 {
     // What one account typed never reaches the next one.
-    connect(&AuthService::shared(), &AuthService::currentUserChanged, this, [this] { sessionUser(); });
+    connect(&AuthService::current(), &AuthService::currentUserChanged, this, [this] { sessionUser(); });
 }
 
 BackendClient *ProfileDocument::backend() const
 {
-    return m_backend ? m_backend.data() : AuthService::shared().supabase();
+    return m_backend ? m_backend.data() : AuthService::current().supabase();
 }
 
 std::optional<QUuid> ProfileDocument::sessionUser()
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = AuthService::current().currentUser();
     const std::optional<QUuid> id = user ? UuidText::parse(user->id) : std::nullopt;
     if (id != m_userId) {
         if (m_userId && m_hasUnsavedChanges)
@@ -193,9 +193,9 @@ std::optional<QString> ProfileDocument::unsavedText(const QString &column) const
     return std::nullopt;
 }
 
-void ProfileDocument::adoptWritten(const QJsonObject &columns)
+void ProfileDocument::adoptWritten(const QUuid &userId, const QJsonObject &columns, const std::optional<EditableProfile> &begun)
 {
-    if (!m_base.row || !m_working.row)
+    if (!m_base.row || !m_working.row || m_base.row->userId != userId)
         return;
     QJsonObject row = m_base.row->toProfile().toJson();
     for (auto column = columns.begin(); column != columns.end(); ++column)
@@ -204,12 +204,25 @@ void ProfileDocument::adoptWritten(const QJsonObject &columns)
     if (!decoded)
         return;
     const EditableProfile written = EditableProfile::fromProfile(decoded.value());
+    // Held no row when the write began: whatever differs from the stored copy was typed since.
+    const EditableProfile &typedWhenBegun = begun ? *begun : *m_base.row;
     const ProfileCopy before = m_working;
     for (const ProfilePart &part : ProfileMerge::rowParts()) {
         if (!columns.contains(part.column))
             continue;
+        const bool typedSince = !part.same(*m_working.row, typedWhenBegun);
         part.take(*m_base.row, written);
-        part.take(*m_working.row, written);
+        if (!typedSince)
+            part.take(*m_working.row, written);
     }
+    publish(before);
+}
+
+void ProfileDocument::takeEdits(const ProfileCopy &openedOn, const ProfileCopy &edited)
+{
+    if (!m_working.row)
+        return;
+    const ProfileCopy before = m_working;
+    m_working = ProfileMerge::laidOver(openedOn, edited, m_working, true).result;
     publish(before);
 }

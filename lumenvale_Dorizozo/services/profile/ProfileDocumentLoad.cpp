@@ -230,7 +230,7 @@ EditableProfile ProfileDocument::editableCopyOf(const Profile &row)
 {
     EditableProfile editable = EditableProfile::fromProfile(row);
     if (editable.email.trimmed().isEmpty()) {
-        if (const std::optional<BackendUser> user = AuthService::shared().currentUser())
+        if (const std::optional<BackendUser> user = AuthService::current().currentUser())
             editable.email = user->email;
     }
     return editable;
@@ -271,8 +271,9 @@ QCoro::Task<QString> ProfileDocument::loadUnderGate(bool forceRefresh, bool rowT
     bool fromCache = false;
     if (rowToo) {
         std::optional<EditableProfile> row;
-        const std::optional<Profile> cached = AuthService::shared().currentProfile();
-        fromCache = !forceRefresh && cached;
+        const std::optional<Profile> cached = AuthService::current().currentProfile();
+        // A profile the session still holds of the account before is not this one's.
+        fromCache = !forceRefresh && cached && userId && cached->userId == *userId;
         if (forceRefresh)
             printConsoleLine(QStringLiteral("🔄 Force refresh requested - skipping cache"));
         if (fromCache) {

@@ -329,7 +329,7 @@ QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles()
         co_return;
     }
 
-    const std::optional<Profile> profile = AuthService::shared().currentProfile();
+    const std::optional<Profile> profile = AuthService::current().currentProfile();
     const ResearchLimits limits = profile ? ResearchLimits::fromProfile(*profile) : ResearchLimits{};
     const qint64 remainingInBatch = std::max<qint64>(0, limits.configuredBatchSize - m_currentBatchCount);
     qint64 dailyRemaining = 0;

@@ -7,6 +7,7 @@
 #include "platform/SignalWait.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 
@@ -21,7 +22,7 @@ QString limitFlagText(bool value)
 
 QCoro::Task<CSVUploadViewModel::LimitCheck> CSVUploadViewModel::checkProcessingLimits()
 {
-    const std::optional<Profile> profile = AuthService::shared().currentProfile();
+    const std::optional<Profile> profile = AuthService::current().currentProfile();
     if (!profile)
         co_return LimitCheck{false, QStringLiteral("Profile not found")};
 
@@ -92,17 +93,16 @@ QCoro::Task<> CSVUploadViewModel::resetDailyCounterIfNeeded()
     }
     m_logger.info(QStringLiteral("New day detected. Resetting daily investor counter."));
 
-    const std::optional<Profile> profile = AuthService::shared().currentProfile();
-    QPointer<BackendClient> client = AuthService::shared().supabase();
+    const std::optional<Profile> profile = AuthService::current().currentProfile();
+    QPointer<BackendClient> client = AuthService::current().supabase();
     if (!profile || !m_store->isSignedIn() || !client) {
         m_logger.error(QStringLiteral("Cannot reset daily counter: User ID not found."));
         co_return;
     }
     // The day is remembered for the account that was signed in when the reset was asked for.
     const QString accountKey = m_store->userKey(ResearchQueueStore::counterResetDateKey);
-    BackendQuery update = client->from(QStringLiteral("onboarding_profiles"));
-    update.update({{QStringLiteral("investors_researched_today"), 0}}).eq(QStringLiteral("id"), profile->id);
-    const BackendResult<QueryResponse> reply = co_await update.execute();
+    const QJsonObject reset{{QStringLiteral("investors_researched_today"), 0}};
+    const BackendResult<bool> reply = co_await ProfileRowWriter(client).update(profile->userId, reset);
     if (!self)
         co_return;
     if (!reply) {
@@ -127,8 +127,8 @@ QCoro::Task<bool> CSVUploadViewModel::syncDailyCountFromBackend()
         if (!settled)
             co_return false;
     }
-    const std::optional<Profile> profile = AuthService::shared().currentProfile();
-    QPointer<BackendClient> client = AuthService::shared().supabase();
+    const std::optional<Profile> profile = AuthService::current().currentProfile();
+    QPointer<BackendClient> client = AuthService::current().supabase();
     if (!profile || !client) {
         m_logger.error(QStringLiteral("❌ Cannot sync daily count: User ID not found."));
         printConsoleLine(QStringLiteral("❌ [Instance #%1] Cannot sync daily count: no signed-in profile").arg(m_instanceId));
@@ -164,8 +164,8 @@ QCoro::Task<bool> CSVUploadViewModel::syncDailyCountFromBackend()
 
 QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)
 {
-    const std::optional<Profile> profile = AuthService::shared().currentProfile();
-    QPointer<BackendClient> client = AuthService::shared().supabase();
+    const std::optional<Profile> profile = AuthService::current().currentProfile();
+    QPointer<BackendClient> client = AuthService::current().supabase();
     if (!profile || !client)
         co_return;
     BackendQuery read = client->from(QStringLiteral("onboarding_profiles"));
@@ -178,9 +178,8 @@ QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)
     const QJsonValue total = reply.value().object().value(QStringLiteral("research_investors_processed"));
     if (!total.isDouble() || total.toDouble() != static_cast<double>(total.toInteger()) || !client)
         co_return;
-    BackendQuery update = client->from(QStringLiteral("onboarding_profiles"));
-    update.update({{QStringLiteral("research_investors_processed"), total.toInteger() + count}}).eq(QStringLiteral("id"), profile->id);
-    const BackendResult<QueryResponse> written = co_await update.execute();
+    const QJsonObject processed{{QStringLiteral("research_investors_processed"), total.toInteger() + count}};
+    const BackendResult<bool> written = co_await ProfileRowWriter(client).update(profile->userId, processed);
     if (!written) {
         printConsoleLine(QStringLiteral("Error tracking researched investors: ") + written.error().description());
         co_return;

@@ -7,6 +7,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 
@@ -213,8 +214,8 @@ void CSVUploadViewModel::handleProgressError(const QString &line, const QStringL
 
 void CSVUploadViewModel::incrementDailyResearchedCount(const QString &link)
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
-    QPointer<BackendClient> client = AuthService::shared().supabase();
+    const std::optional<BackendUser> user = AuthService::current().currentUser();
+    QPointer<BackendClient> client = AuthService::current().supabase();
     if (!user || !client) {
         m_logger.error(QStringLiteral("❌ Cannot call increment_daily_researched_count: User ID not found."));
         return;
@@ -225,11 +226,11 @@ void CSVUploadViewModel::incrementDailyResearchedCount(const QString &link)
 QCoro::Task<> CSVUploadViewModel::callIncrementDailyResearchedCount(QString userId, QString link)
 {
     QPointer<CSVUploadViewModel> self(this);
-    QPointer<BackendClient> client = AuthService::shared().supabase();
+    QPointer<BackendClient> client = AuthService::current().supabase();
     QJsonObject parameters;
     parameters.insert(QStringLiteral("p_user_id"), userId);
     ++m_countWritesInFlight;
-    const BackendResult<QJsonValue> result = co_await client->rpc(QStringLiteral("increment_daily_researched_count"), parameters);
+    const BackendResult<QJsonValue> result = co_await ProfileRowWriter(client).countResearchedProfile(parameters);
     if (!self)
         co_return;
     --m_countWritesInFlight;

@@ -24,7 +24,7 @@ const Logger &researchQueueStoreLogger()
 
 std::optional<QUuid> accountSessionUser()
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = AuthService::current().currentUser();
     if (!user)
         return std::nullopt;
     return UuidText::parse(user->id);
@@ -35,8 +35,8 @@ std::optional<QUuid> accountSessionUser()
 ResearchQueueStore &ResearchQueueStore::shared()
 {
     static ResearchQueueStore *store = [] {
-        auto *made = new ResearchQueueStore(&accountSessionUser, &AuthService::shared());
-        QObject::connect(&AuthService::shared(), &AuthService::currentUserChanged, made,
+        auto *made = new ResearchQueueStore(&accountSessionUser, &AuthService::current());
+        QObject::connect(&AuthService::current(), &AuthService::currentUserChanged, made,
                          &ResearchQueueStore::reloadIfUserChanged);
         return made;
     }();

@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/session/SessionServices.h"
 
 #include <QPointer>
 
@@ -36,7 +37,7 @@ void OutreachCampaignViewModel::disappear()
 
 void OutreachCampaignViewModel::checkProfileQuestionsCompleted()
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     bool completed = false;
     if (user) {
         completed = Defaults::standard().flag(ProfileQuestionsViewModel::completedKey(user->id));

@@ -3,12 +3,14 @@
 #include "models/CompanyAnswerColumns.h"
 #include "models/DateText.h"
 #include "models/TypedNumber.h"
+#include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
 #include "services/profile/ProfileDocument.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
 
 #include <QPointer>
@@ -159,14 +161,14 @@ void ProfileQuestionsViewModel::previousStep()
 QCoro::Task<> ProfileQuestionsViewModel::loadUserProfile()
 {
     QPointer<ProfileQuestionsViewModel> self(this);
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user) {
         printConsoleLine(QStringLiteral("No authenticated user found"));
         co_return;
     }
     const QString userId = user->id.toLower();
     printConsoleLine(QStringLiteral("Fetching profile for user: ") + userId);
-    const BackendResult<QueryResponse> response = co_await AuthService::shared()
+    const BackendResult<QueryResponse> response = co_await SessionServices::currentSession()
                                                       .supabase()
                                                       ->from(QStringLiteral("onboarding_profiles"))
                                                       .select()
@@ -205,12 +207,14 @@ QCoro::Task<> ProfileQuestionsViewModel::loadUserProfile()
 QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()> dismiss)
 {
     QPointer<ProfileQuestionsViewModel> self(this);
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user) {
         fail(QStringLiteral("User not authenticated"));
         co_return;
     }
     const QString userId = user->id.toLower();
+    // What is typed elsewhere from now on, while the templates are written, stays.
+    const std::optional<EditableProfile> typedWhenBegun = SessionServices::currentProfileDocument().editsNow();
     // The amount is stored only as the number it reads as.
     const TypedNumber amount = TypedNumber::amount(m_profile.fundingAmount);
     if (amount.isRefused()) {
@@ -228,12 +232,8 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     printConsoleLine(QStringLiteral("User ID: ") + userId);
     printConsoleLine(QStringLiteral("Connection Request Template: ") + templates.connectionRequest);
     printConsoleLine(QStringLiteral("Cold Outreach Template: ") + templates.coldOutreach);
-    const BackendResult<QueryResponse> saved = co_await AuthService::shared()
-                                                   .supabase()
-                                                   ->from(QStringLiteral("onboarding_profiles"))
-                                                   .upsert(completionRow(userId, templates), QStringLiteral("user_id"))
-                                                   .returningNothing()
-                                                   .execute();
+    const QJsonObject row = completionRow(userId, templates);
+    const BackendResult<QueryResponse> saved = co_await ProfileRowWriter(SessionServices::currentSession().supabase()).upsert(row);
     if (!self)
         co_return;
     if (!saved) {
@@ -242,11 +242,12 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     }
     m_profile.linkedinConnectionRequestTemplate = templates.connectionRequest;
     m_profile.linkedinColdOutreachTemplate = templates.coldOutreach;
-    SessionServices::currentProfileDocument().adoptWritten(completionRow(userId, templates));
+    if (const std::optional<QUuid> id = UuidText::parse(userId))
+        SessionServices::currentProfileDocument().adoptWritten(*id, row, typedWhenBegun);
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     Defaults::standard().setFlag(completedKey(userId), true);
     printConsoleLine(QStringLiteral("✅ Marked profile questions as completed in UserDefaults"));
-    co_await AuthService::shared().refreshProfile();
+    co_await SessionServices::currentSession().refreshProfile();
     if (!self)
         co_return;
     printConsoleLine(QStringLiteral("Profile refreshed in AuthService"));

@@ -5,6 +5,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/session/SessionServices.h"
 
 #include <QProcess>
 
@@ -55,7 +56,7 @@ bool ProfileViewModel::didFirstTwoSequenceItemsChange() const
 
 void ProfileViewModel::regenerateMessagesIfNeeded()
 {
-    const std::optional<BackendUser> user = AuthService::shared().currentUser();
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     const std::optional<QUuid> userId = user ? UuidText::parse(user->id) : std::nullopt;
     if (!profile() || !userId) {
         printConsoleLine(QStringLiteral("ProfileViewModel: Error - Profile ID or User ID not available for message regeneration."));
