@@ -167,8 +167,28 @@ class AIWriter:
             f"{connection_name}\nInvestors to be introduced to: {_joined(investor_names) or 'not named'}")
 
 
+def funding_amount_text(stored: Any) -> str:
+    """The funding amount as the app's message generator writes it for the AI.
+
+    The app stores an amount as its digits grouped by "." in threes ("2.500.000"), which an
+    English reader takes for 2.5; it is written in the shortest form that still says the exact
+    amount ("2.5M", "1.25K"), else with every digit. Text in any other form is passed on as it is.
+    """
+    text = str(stored or "").strip()
+    if not re.fullmatch(r"[0-9]{1,3}(?:\.[0-9]{3})+|[0-9]+", text):
+        return text
+    value = int(text.replace(".", ""))
+    for unit, suffix in ((1_000_000, "M"), (1_000, "K")):
+        if value >= unit and value % (unit // 100) == 0:
+            fraction = f"{value % unit // (unit // 100):02d}".rstrip("0")
+            return f"{value // unit}{'.' + fraction if fraction else ''}{suffix}"
+    return str(value)
+
+
 def _founder_text(founder: dict[str, Any]) -> str:
-    return "\n".join(f"{key}: {founder[key]}" for key in _FOUNDER_FIELDS
+    def shown(key: str) -> str:
+        return funding_amount_text(founder[key]) if key == "funding_amount" else founder[key]
+    return "\n".join(f"{key}: {shown(key)}" for key in _FOUNDER_FIELDS
                      if isinstance(founder.get(key), str) and founder[key].strip())
 
 

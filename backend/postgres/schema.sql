@@ -536,6 +536,63 @@ as $$
     returning investors_researched_today;
 $$;
 
+-- A founder's save in one transaction, all or nothing: the changed outreach steps (whole rows,
+-- upserted by id), the ids of the steps they removed, and the changed columns of their profile
+-- row. Every row is the caller's (auth.uid()): a step of another founder is refused by the table's
+-- policies, and any refusal leaves everything as it was.
+create or replace function public.save_founder_edits(p_profile jsonb default '{}'::jsonb,
+                                                     p_steps jsonb default '[]'::jsonb,
+                                                     p_deleted_step_ids jsonb default '[]'::jsonb)
+returns void
+language plpgsql
+volatile
+security invoker
+set search_path = public, pg_temp
+as $$
+declare
+    step jsonb;
+    typed public.onboarding_profiles;
+    assignments text;
+    refused text;
+begin
+    if auth.uid() is null then
+        raise exception 'permission denied for function save_founder_edits' using errcode = '42501';
+    end if;
+    for step in select value from jsonb_array_elements(coalesce(p_steps, '[]'::jsonb))
+    loop
+        if step ? 'user_id' and (step ->> 'user_id')::uuid is distinct from auth.uid() then
+            raise exception 'new row violates row-level security policy for table "outreach_sequences"' using errcode = '42501';
+        end if;
+        insert into public.outreach_sequences as saved (id, user_id, sequence_order, message_title, message_blocks, delay_days)
+        values ((step ->> 'id')::uuid, auth.uid(), (step ->> 'sequence_order')::integer, step ->> 'message_title',
+                step ->> 'message_blocks', (step ->> 'delay_days')::integer)
+        on conflict (id) do update
+            set sequence_order = excluded.sequence_order,
+                message_title = excluded.message_title,
+                message_blocks = excluded.message_blocks,
+                delay_days = excluded.delay_days;
+    end loop;
+    delete from public.outreach_sequences
+     where user_id = auth.uid()
+       and id in (select (value #>> '{}')::uuid from jsonb_array_elements(coalesce(p_deleted_step_ids, '[]'::jsonb)));
+    select string_agg(key, ', ') into refused
+      from jsonb_object_keys(coalesce(p_profile, '{}'::jsonb)) as key
+     where key in ('id', 'user_id')
+        or not exists (select 1 from pg_attribute
+                        where attrelid = 'public.onboarding_profiles'::regclass
+                          and attname = key and attnum > 0 and not attisdropped);
+    if refused is not null then
+        raise exception 'columns of onboarding_profiles a save may not write: %', refused using errcode = '42703';
+    end if;
+    typed := jsonb_populate_record(null::public.onboarding_profiles, coalesce(p_profile, '{}'::jsonb));
+    select string_agg(format('%I = ($1).%I', key, key), ', ') into assignments
+      from jsonb_object_keys(coalesce(p_profile, '{}'::jsonb)) as key;
+    if assignments is not null then
+        execute format('update public.onboarding_profiles set %s where user_id = auth.uid()', assignments) using typed;
+    end if;
+end;
+$$;
+
 -- The app asks for the directory's search indexes once per launch. They already come with
 -- this file, so both procedures are cheap no-ops unless an index was dropped. They run with
 -- the owner's rights because signed-in users may not create indexes themselves.
@@ -568,9 +625,11 @@ $$;
 revoke all on function public.increment_daily_researched_count(uuid) from public, anon;
 revoke all on function public.create_name_index_if_not_exists() from public, anon;
 revoke all on function public.create_relevant_experiences_index_if_not_exists() from public, anon;
+revoke all on function public.save_founder_edits(jsonb, jsonb, jsonb) from public, anon;
 grant execute on function public.increment_daily_researched_count(uuid) to authenticated, service_role;
 grant execute on function public.create_name_index_if_not_exists() to authenticated, service_role;
 grant execute on function public.create_relevant_experiences_index_if_not_exists() to authenticated, service_role;
+grant execute on function public.save_founder_edits(jsonb, jsonb, jsonb) to authenticated, service_role;
 
 -- The investor directory: read by signed-in users, written by the service role only.
 alter table public.angel_investors enable row level security;

@@ -1,5 +1,6 @@
 #include "RpcHandler.h"
 
+#include "FounderEditsSave.h"
 #include "SchemaMigrator.h"
 
 #include <QJsonDocument>
@@ -10,7 +11,8 @@ BackendResponse RpcHandler::handle(const BackendRequest &request, const Caller &
 {
     static const QStringList known = {QStringLiteral("increment_daily_researched_count"),
                                       QStringLiteral("create_name_index_if_not_exists"),
-                                      QStringLiteral("create_relevant_experiences_index_if_not_exists")};
+                                      QStringLiteral("create_relevant_experiences_index_if_not_exists"),
+                                      QStringLiteral("save_founder_edits")};
     if (!known.contains(name)) {
         return ApiError{404, QStringLiteral("PGRST202"),
                         QStringLiteral("Could not find the function public.%1 in the schema cache").arg(name), {}, {}}
@@ -27,6 +29,8 @@ BackendResponse RpcHandler::handle(const BackendRequest &request, const Caller &
     }
     if (name == QLatin1String("increment_daily_researched_count"))
         return incrementDailyResearchedCount(caller);
+    if (name == QLatin1String("save_founder_edits"))
+        return FounderEditsSave(m_context).run(caller, QJsonDocument::fromJson(request.body).object());
     if (name == QLatin1String("create_name_index_if_not_exists")) {
         QString error;
         const TableInfo *investors = m_context.catalogue().table(QStringLiteral("angel_investors"));

@@ -1,5 +1,6 @@
 // Asks before an action would leave the founder's unsaved profile and campaign edits behind
-// (signing out, quitting): save them first, discard them, or stay.
+// (signing out, quitting): save them first, discard them, or stay. While a save is writing, it
+// says so and waits for it, for a bounded time, before anything else.
 #pragma once
 
 #include <QCoro/QCoroTask>

@@ -12,7 +12,6 @@
 #include "models/SidebarSelection.h"
 
 #include "support/SessionHelpers.h"
-#include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
@@ -27,13 +26,11 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QRegularExpression>
 #include <QMenuBar>
 #include <QProcess>
 #include <QSignalSpy>
@@ -70,19 +67,6 @@ protected:
     {
         m_app.updateAvailabilityChanged(false);
         m_app.upToDateMessageChanged(false);
-    }
-
-    static QString newestRecoveryLink()
-    {
-        const QDir outbox(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("outbox")));
-        const QFileInfoList messages = outbox.entryInfoList({QStringLiteral("recovery-*.txt")}, QDir::Files, QDir::Time);
-        if (messages.isEmpty())
-            return {};
-        QFile message(messages.first().filePath());
-        if (!message.open(QIODevice::ReadOnly))
-            return {};
-        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("dorizozo://\\S+")).match(QString::fromUtf8(message.readAll()));
-        return match.hasMatch() ? match.captured(0) : QString();
     }
 
     lumenvale_DorizozoApp m_app;
@@ -164,7 +148,7 @@ TEST_F(AppSceneTest, ARecoveryLinkOpensTheNewPasswordSheetAndAForeignLinkDoesNot
     // The founder asks for a recovery e-mail; the embedded backend leaves it in its outbox.
     const auto requested = runTask(AuthService::shared().supabase()->requestPasswordRecovery(email));
     ASSERT_TRUE(requested && bool(*requested));
-    const QString link = newestRecoveryLink();
+    const QString link = SessionHelpers::newestRecoveryLink();
     ASSERT_FALSE(link.isEmpty());
     m_app.handleOpenedUrl(link);
     ASSERT_TRUE(waitFor([] { return AuthService::shared().showNewPasswordView(); }, std::chrono::seconds(20)));

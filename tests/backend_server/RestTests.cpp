@@ -4,7 +4,9 @@
 
 #include <QEventLoop>
 #include <QNetworkReply>
+#include <QJsonArray>
 #include <QSet>
+#include <QUuid>
 
 namespace {
 
@@ -230,6 +232,75 @@ TEST_F(RestTest, RemoteProcedures)
         EXPECT_EQ(post("/rest/v1/rpc/create_relevant_experiences_index_if_not_exists", QJsonObject{}, &user).status, 204);
     }
     EXPECT_EQ(post("/rest/v1/rpc/drop_everything", QJsonObject{}, &user).status, 404);
+}
+
+// save_founder_edits writes a founder's changed steps, removed steps and changed columns in one
+// transaction: all of it, or, when any part is refused, none of it.
+TEST_F(RestTest, AFoundersSaveIsWrittenWholeOrNotAtAll)
+{
+    const TestUser other = signUp(QStringLiteral("saver-other@example.com"));
+    ASSERT_EQ(post("/rest/v1/onboarding_profiles", QJsonObject{{"first_name", "Me"}}, &user).status, 201);
+    ASSERT_EQ(post("/rest/v1/onboarding_profiles", QJsonObject{{"first_name", "Them"}}, &other).status, 201);
+    const auto addStep = [this](const TestUser &who, int order, const char *title) {
+        const HttpAnswer added = post("/rest/v1/outreach_sequences", QJsonObject{{"sequence_order", order}, {"message_title", title}}, &who,
+                                      {{"Prefer", "return=representation"}});
+        return added.rows().first().toObject().value("id").toString();
+    };
+    const QString kept = addStep(user, 0, "Opener");
+    const QString removed = addStep(user, 1, "Follow-up");
+    const QString foreign = addStep(other, 0, "Theirs");
+    const QString added = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const auto step = [](const QString &id, int order, const QJsonValue &title) {
+        return QJsonObject{{"id", id}, {"sequence_order", order}, {"message_title", title}, {"message_blocks", "[]"}, {"delay_days", 3}};
+    };
+    const auto titles = [this](const TestUser &who) {
+        QStringList found;
+        for (const QJsonValue &row : get("/rest/v1/outreach_sequences?select=message_title&order=sequence_order.asc", &who).rows())
+            found.append(row.toObject().value("message_title").toString());
+        return found;
+    };
+    const auto company = [this](const TestUser &who) {
+        return get("/rest/v1/onboarding_profiles?select=company_name", &who).rows().first().toObject().value("company_name").toString();
+    };
+    QJsonObject namedForOther = step(kept, 0, "Changed");
+    namedForOther.insert("user_id", other.id);
+
+    struct Refusal
+    {
+        const char *label;
+        QJsonObject body;
+        int status;
+    };
+    const QJsonObject renamed{{"company_name", "Taken"}};
+    const QList<Refusal> refusals{
+        {"another founder's step id", {{"p_profile", renamed}, {"p_steps", QJsonArray{step(kept, 0, "Changed"), step(foreign, 0, "Taken")}}}, 403},
+        {"a step named for another founder", {{"p_profile", renamed}, {"p_steps", QJsonArray{namedForOther}}}, 403},
+        {"a step without a title", {{"p_profile", renamed}, {"p_steps", QJsonArray{step(kept, 0, "Changed"), step(added, 1, QJsonValue())}}}, 400},
+        {"the row's owner", {{"p_profile", QJsonObject{{"company_name", "Taken"}, {"user_id", other.id}}}}, 403},
+        {"an unknown column", {{"p_profile", QJsonObject{{"company_name", "Taken"}, {"no_such_column", 1}}}}, 400},
+        {"a removal that is no id", {{"p_profile", renamed}, {"p_deleted_step_ids", QJsonArray{removed, 7}}}, 400},
+        {"steps that are no list", {{"p_profile", renamed}, {"p_steps", "everything"}}, 400},
+    };
+    for (const Refusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.label);
+        const HttpAnswer answer = post("/rest/v1/rpc/save_founder_edits", refusal.body, &user);
+        EXPECT_EQ(answer.status, refusal.status) << answer.body.toStdString();
+        EXPECT_EQ(titles(user), (QStringList{"Opener", "Follow-up"})) << "nothing of the save is written";
+        EXPECT_EQ(titles(other), QStringList{"Theirs"});
+        EXPECT_EQ(company(user), QString());
+        EXPECT_EQ(company(other), QString());
+    }
+
+    const QJsonObject whole{{"p_profile", QJsonObject{{"company_name", "Orbit Farms"}, {"days_inbox_to_process", 30}}},
+                            {"p_steps", QJsonArray{step(kept.toUpper(), 0, "Warm opener"), step(added, 1, "New step")}},
+                            {"p_deleted_step_ids", QJsonArray{removed}}};
+    const HttpAnswer saved = post("/rest/v1/rpc/save_founder_edits", whole, &user);
+    ASSERT_EQ(saved.status, 204) << saved.body.toStdString();
+    EXPECT_EQ(titles(user), (QStringList{"Warm opener", "New step"}));
+    EXPECT_EQ(company(user), QStringLiteral("Orbit Farms"));
+    EXPECT_EQ(get("/rest/v1/onboarding_profiles?select=days_inbox_to_process", &user).rows().first().toObject().value("days_inbox_to_process").toInt(), 30);
+    EXPECT_EQ(titles(other), QStringList{"Theirs"});
+    EXPECT_EQ(post("/rest/v1/rpc/save_founder_edits", whole, nullptr).status, 401);
 }
 
 TEST_F(RestTest, OversizeBodyIsRefused)

@@ -95,9 +95,10 @@ TEST_F(InboxSetup, CanProceedFollowsEachStepsRule)
         const char *text;
         bool proceeds;
     };
-    const Days days[] = {{"7", true},   {"+7", true},  {"0", false},  {"-3", false},
-                         {"", false},   {"7a", false}, {" 7", false}, {"9223372036854775807", true},
-                         {"9223372036854775808", false}};
+    // The days are a count by the rule of Settings' field of the same column.
+    const Days days[] = {{"7", true},    {"+7", true},     {"0", false},     {"-3", false}, {"", false},
+                         {"7a", false},  {" 7 ", true},    {"1,000", true},  {"25 00", false}, {"2.5", false},
+                         {"999999999999999999", true}, {"9223372036854775808", false}};
     for (const Days &d : days) {
         wizard->setInboxProcessingDays(QString::fromLatin1(d.text));
         EXPECT_EQ(wizard->canProceed(), d.proceeds) << d.text;
@@ -163,7 +164,7 @@ TEST_F(InboxSetupOnTheSession, CompletionSavesTheSettingsAndSetsTheFlag)
     EXPECT_EQ(wizard->inboxProcessingDays(), QStringLiteral("7"));
     ASSERT_EQ(wizard->outreachSequenceItems().size(), 2);
     EXPECT_TRUE(wizard->canProceed());
-    wizard->setInboxProcessingDays(QStringLiteral("14"));
+    wizard->setInboxProcessingDays(QStringLiteral("1,014"));
     wizard->setAdditionalContactsContext(QStringLiteral("Keep it short."));
     QABlock pair = QABlock::make();
     pair.title = QStringLiteral("Round");
@@ -179,7 +180,7 @@ TEST_F(InboxSetupOnTheSession, CompletionSavesTheSettingsAndSetsTheFlag)
     EXPECT_FALSE(wizard->showError()) << wizard->errorMessage().toStdString();
     EXPECT_FALSE(wizard->isLoading());
     const QJsonObject row = profileRow();
-    EXPECT_EQ(row.value("days_inbox_to_process").toInteger(), 14);
+    EXPECT_EQ(row.value("days_inbox_to_process").toInteger(), 1014) << "a grouped count is stored as the number it writes";
     const QList<MessageBlock> connection = decodeMessageBlocks(row.value("linkedin_connection_request_template").toString());
     ASSERT_EQ(connection.size(), 2);
     EXPECT_EQ(connection.at(0).instructions, QStringLiteral("Hi {{name}}, I noticed your work at {{company}} and would love to connect!"));

@@ -215,7 +215,7 @@ TEST_F(OnboardingCompletionTest, WhatTheOnboardingWritesIsStoredAndTextTypedSinc
     EXPECT_TRUE(document.hasUnsavedChanges());
 
     bool asked = false;
-    const auto ask = [asked = &asked](QStringList) -> QCoro::Task<ProfileDocument::ConflictChoice> {
+    const auto ask = [asked = &asked](ProfileDocument::Conflicts) -> QCoro::Task<ProfileDocument::ConflictChoice> {
         *asked = true;
         co_return ProfileDocument::ConflictChoice::Cancel;
     };

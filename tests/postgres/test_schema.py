@@ -484,6 +484,64 @@ class PostgresSchemaTest(unittest.TestCase):
                                  lonely)
         self.assertEqual(answer, [["<null>"]])
 
+    def save_founder_edits(self, user, profile, steps, deleted=()):
+        call = ("select public.save_founder_edits("
+                f"{sql_literal(json.dumps(profile))}::jsonb, {sql_literal(json.dumps(steps))}::jsonb, "
+                f"{sql_literal(json.dumps([str(d) for d in deleted]))}::jsonb)")
+        return self.db.as_role("authenticated", call, user)
+
+    def stored_steps(self, user):
+        return self.db.as_role("authenticated", "select id, sequence_order, message_title from "
+                               f"public.outreach_sequences where user_id = '{user}' order by sequence_order", user)
+
+    def add_step(self, user, order, title):
+        return self.db.as_role("authenticated", "insert into public.outreach_sequences (user_id, sequence_order, "
+                               f"message_title) values ('{user}', {order}, {sql_literal(title)}) returning id", user)[0][0]
+
+    def test_a_founders_save_writes_steps_removals_and_columns_together(self):
+        user = uuid.uuid4()
+        self.insert_own_row("onboarding_profiles", user)
+        kept, removed = self.add_step(user, 0, "Opener"), self.add_step(user, 1, "Follow-up")
+        added = str(uuid.uuid4())
+        self.save_founder_edits(user, {"company_name": "Orbit Farms", "days_inbox_to_process": 30,
+                                       "hide_browser_processing": True},
+                                [{"id": kept, "sequence_order": 0, "message_title": "Warm opener",
+                                  "message_blocks": "[]", "delay_days": 3},
+                                 {"id": added, "sequence_order": 1, "message_title": "New step",
+                                  "message_blocks": None, "delay_days": 5}], [removed])
+        self.assertEqual(self.stored_steps(user), [[kept, "0", "Warm opener"], [added, "1", "New step"]])
+        row = self.db.as_role("authenticated", "select company_name, days_inbox_to_process, hide_browser_processing "
+                              f"from public.onboarding_profiles where user_id = '{user}'", user)
+        self.assertEqual(row, [["Orbit Farms", "30", "t"]])
+
+    def test_a_refused_part_of_a_founders_save_writes_nothing(self):
+        owner, intruder = uuid.uuid4(), uuid.uuid4()
+        for user in (owner, intruder):
+            self.insert_own_row("onboarding_profiles", user)
+        foreign = self.add_step(owner, 0, "Owner's step")
+        mine = self.add_step(intruder, 0, "Mine")
+        good_step = {"id": mine, "sequence_order": 0, "message_title": "Changed", "message_blocks": "[]", "delay_days": 3}
+        cases = [
+            ("another founder's step id", {"company_name": "Taken"},
+             [good_step, {"id": foreign, "sequence_order": 0, "message_title": "Taken", "message_blocks": "[]",
+                          "delay_days": 3}], "row-level security"),
+            ("a step named for another founder", {}, [dict(good_step, user_id=str(owner))], "row-level security"),
+            ("a step without a title", {}, [good_step, dict(good_step, id=str(uuid.uuid4()), message_title=None)],
+             "not-null"),
+            ("the row's owner", {"company_name": "Taken", "user_id": str(owner)}, [good_step], "may not write"),
+            ("an unknown column", {"company_name": "Taken", "no_such_column": 1}, [good_step], "may not write"),
+        ]
+        for label, profile, steps, error in cases:
+            with self.subTest(case=label):
+                with self.assertRaisesRegex(SqlError, error):
+                    self.save_founder_edits(intruder, profile, steps)
+                self.assertEqual(self.stored_steps(intruder), [[mine, "0", "Mine"]])
+                self.assertEqual(self.stored_steps(owner), [[foreign, "0", "Owner's step"]])
+                row = self.db.psql("select count(*) from public.onboarding_profiles where company_name = 'Taken'")
+                self.assertEqual(row, [["0"]])
+        with self.assertRaisesRegex(SqlError, "permission denied"):
+            self.db.as_role("anon", "select public.save_founder_edits('{}'::jsonb, '[]'::jsonb, '[]'::jsonb)")
+
     def test_index_procedures_are_idempotent_for_signed_in_users(self):
         user = uuid.uuid4()
         self.db.psql("drop index public.angel_investors_relevant_experiences_trgm_idx")

@@ -16,6 +16,7 @@
 #include "support/RunTask.h"
 #include "ui/NoticeStrip.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,6 +197,32 @@ TEST_F(ProfileStoreTest, ARemovedStepIsDeletedAtTheNextSaveAndStaysGone)
     load(store);
     ASSERT_EQ(store.outreachSequenceItems().size(), 4);
     EXPECT_EQ(store.outreachSequenceItems().at(2).id, later.id);
+}
+
+// A step added here and another added elsewhere (another device) since the last load both took
+// order 2: the merge keeps the stored one at 2 and moves this one on, so no two steps share one.
+TEST_F(ProfileStoreTest, StepsAddedHereAndElsewhereSinceTheLoadAreRenumberedBySave)
+{
+    ProfileDocument here;
+    ProfileDocument elsewhere;
+    ProfileViewModel campaign(nullptr, &here);
+    ProfileViewModel device(nullptr, &elsewhere);
+    load(campaign);
+    load(device);
+    const OutreachSequenceItem theirs = device.addSequenceStep();
+    ASSERT_TRUE(save(device));
+    const OutreachSequenceItem mine = campaign.addSequenceStep();
+    ASSERT_EQ(mine.sequenceOrder, theirs.sequenceOrder);
+    ASSERT_TRUE(save(campaign));
+    EXPECT_EQ(storedOrders(), (QList<qint64>{0, 1, 2, 3}));
+    QHash<QString, qint64> orders;
+    for (const QJsonValue &row : stepRows())
+        orders.insert(row[QStringLiteral("id")].toString().toUpper(), row[QStringLiteral("sequence_order")].toInteger());
+    EXPECT_EQ(orders.value(UuidText::upper(theirs.id)), 2) << "the stored step keeps its order";
+    EXPECT_EQ(orders.value(UuidText::upper(mine.id)), 3);
+    ASSERT_EQ(campaign.outreachSequenceItems().size(), 4);
+    EXPECT_EQ(campaign.outreachSequenceItems().at(3).id, mine.id) << "the screen shows the order stored";
+    EXPECT_FALSE(campaign.hasUnsavedChanges());
 }
 
 TEST_F(ProfileStoreTest, TheBaselineDecidesWhetherMessagesAreRegenerated)
@@ -403,8 +430,8 @@ TEST_F(ProfileStoreTest, AFailedSaveSaysWhatWasNotSavedAndKeepsTheEdits)
         QByteArray refused;
         QString words;
     } cases[] = {
-        {"a step of the sequence is refused", "POST /rest/v1/outreach_sequences",
-         QStringLiteral("Your changes were not all saved: a step of your outreach sequence could not be written.") + nextStep},
+        {"the save is refused", "POST /rest/v1/rpc/save_founder_edits",
+         QStringLiteral("Your changes were not saved: they could not be written.") + nextStep},
         {"the stored profile cannot be read", "GET /rest/v1/onboarding_profiles",
          QStringLiteral("Nothing was saved: your stored profile could not be read to save over it.") + nextStep},
     };

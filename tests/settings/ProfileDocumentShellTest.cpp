@@ -3,10 +3,14 @@
 // writes back the other's old copy; edits outlive the screen they were typed on; a save merges
 // what was saved elsewhere meanwhile and asks about a part changed on both sides; a load that
 // lands after typing keeps the typing, and so does the onboarding's write landing while the
-// settings have typing; and signing out with unsaved edits asks first.
+// settings have typing; signing out with unsaved edits asks first, and leaving while a save
+// writes waits for it; Settings' "Close without saving" drops only Settings' typing; a session
+// that ends unasked keeps the account's edits for its next sign-in.
 #include "SettingsTestSupport.h"
 
 #include "EmbeddedBackend.h"
+#include "app/UnsavedEditsPrompt.h"
+#include "platform/DelayScale.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
@@ -48,6 +52,32 @@ protected:
                                 .eq(QStringLiteral("sequence_order"), order)
                                 .execute())
                         .value());
+    }
+    static void storeCompanyElsewhere(const QString &name)
+    {
+        ASSERT_TRUE(runTask(AuthService::shared()
+                                .supabase()
+                                ->from(QStringLiteral("onboarding_profiles"))
+                                .update(QJsonObject{{QStringLiteral("company_name"), name}})
+                                .eq(QStringLiteral("user_id"), userId())
+                                .execute())
+                        .value());
+    }
+    static void deleteStepElsewhere(qint64 order)
+    {
+        ASSERT_TRUE(runTask(AuthService::shared()
+                                .supabase()
+                                ->from(QStringLiteral("outreach_sequences"))
+                                .deleteRows()
+                                .eq(QStringLiteral("user_id"), userId())
+                                .eq(QStringLiteral("sequence_order"), order)
+                                .execute())
+                        .value());
+    }
+    static ProfileDocument &sessionDocument() { return SessionServices::currentProfileDocument(); }
+    static QCoro::Task<> settleInto(QWidget *parent, QString action, std::optional<bool> *settled)
+    {
+        *settled = co_await UnsavedEditsPrompt::settle(parent, std::move(action));
     }
     template<typename Box = QMessageBox>
     Box *waitForBox(const char *name)
@@ -319,9 +349,7 @@ TEST_F(ProfileDocumentShellTest, SigningOutWithUnsavedEditsAsksToSaveOrDiscardTh
         ASSERT_NE(campaign, nullptr);
         const QString typed = QStringLiteral("Warm opener %1").arg(++round);
         retype(stepTitles(campaign).at(0), typed);
-        const auto writes = [&proxy] {
-            return proxy.requestsSeen("PATCH /rest/v1/onboarding_profiles") + proxy.requestsSeen("POST /rest/v1/outreach_sequences");
-        };
+        const auto writes = [&proxy] { return proxy.requestsSeen("POST /rest/v1/rpc/save_founder_edits"); };
         const qsizetype writesBefore = writes();
         auto *signOut = shell->findChild<QToolButton *>(QStringLiteral("signOutButton"));
         QTest::mouseClick(signOut, Qt::LeftButton);
@@ -351,6 +379,269 @@ TEST_F(ProfileDocumentShellTest, SigningOutWithUnsavedEditsAsksToSaveOrDiscardTh
             ASSERT_TRUE(SessionHelpers::signIn(email));
             EXPECT_EQ(storedTitle(0), typed);
         }
+    }
+}
+
+// Settings' close-save fails; "Close without saving" then drops what Settings typed and nothing
+// else: the campaign's unsaved title stays on its screen, marked unsaved, and its Save stores it.
+TEST_F(ProfileDocumentShellTest, ClosingSettingsWithoutSavingKeepsTheCampaignsUnsavedTyping)
+{
+    enum class Failure { NoConnection, RefusedWrite, MergeCancelled };
+    struct Case
+    {
+        const char *label;
+        Failure failure;
+    };
+    const QList<Case> cases{
+        {"no connection", Failure::NoConnection},
+        {"a refused write", Failure::RefusedWrite},
+        {"the merge question answered Cancel", Failure::MergeCancelled},
+    };
+    int round = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        // Without a connection the session's own client fails; the proxy refuses or passes the rest.
+        HoldingProxy proxy(AuthService::shared().embeddedBackend()->port());
+        std::unique_ptr<ProfileDocument> throughProxy;
+        SessionServices services;
+        if (test.failure != Failure::NoConnection) {
+            throughProxy = std::make_unique<ProfileDocument>(proxy.signedInClient());
+            services.profile = throughProxy.get();
+        }
+        showShell(services);
+        ProfileDocument &document = sessionDocument();
+        OutreachCampaignView *campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        const QString campaignTitle = QStringLiteral("Campaign typing %1").arg(++round);
+        retype(stepTitles(campaign).at(0), campaignTitle);
+        const QString storedCompany = stored("company_name");
+
+        ProfileView *settings = openFromSidebar();
+        ASSERT_NE(settings, nullptr);
+        QWidget *page = openPage(settings, QStringLiteral("Profile"));
+        retype(fieldNamed(page, QStringLiteral("Company Name")), QStringLiteral("Settings typing %1").arg(round));
+        QString companyAfter = storedCompany;
+        switch (test.failure) {
+        case Failure::NoConnection:
+            stopBackend();
+            break;
+        case Failure::RefusedWrite:
+            proxy.refuse("POST /rest/v1/rpc/save_founder_edits");
+            break;
+        case Failure::MergeCancelled:
+            companyAfter = QStringLiteral("Renamed elsewhere %1").arg(round);
+            storeCompanyElsewhere(companyAfter);
+            break;
+        }
+        closeSettings(settings);
+        if (test.failure == Failure::MergeCancelled) {
+            QMessageBox *question = waitForBox("changedElsewhereQuestion");
+            ASSERT_NE(question, nullptr);
+            QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("changedElsewhereCancelButton")), Qt::LeftButton);
+        }
+        QMessageBox *alert = waitForBox("settingsErrorAlert");
+        ASSERT_NE(alert, nullptr);
+        QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("closeWithoutSavingButton")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntilClosed());
+        startBackend();
+        proxy.refuse({});
+
+        EXPECT_EQ(document.profile()->companyName, storedCompany) << "Settings' typing is dropped";
+        EXPECT_EQ(stepTitles(campaign).at(0)->text(), campaignTitle) << "the campaign's typing is not";
+        EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
+        clickSave(campaign);
+        ASSERT_TRUE(waitFor([&] { return visible(campaign, "campaignSaveConfirmation"); }));
+        EXPECT_EQ(storedTitle(0), campaignTitle);
+        EXPECT_EQ(stored("company_name"), companyAfter);
+        closeShell();
+    }
+}
+
+// Save Campaign Sequence, then quit at once, while the save's answer is held back: the question
+// says that the changes are being saved and waits for the save (bounded, and Cancel stays); the
+// save is one request, so the stored steps and templates are either all new or all old.
+TEST_F(ProfileDocumentShellTest, QuittingWhileASaveWritesWaitsForItAndTheSaveIsWholeOrNothing)
+{
+    enum class Then { SaveLands, WaitRunsOut, Cancel };
+    struct Case
+    {
+        const char *label;
+        Then then;
+        double delayFactor; // how fast the wait's bound comes
+        bool quits;
+    };
+    const QList<Case> cases{
+        {"the save lands", Then::SaveLands, 1.0, true},
+        {"the wait runs out and the founder quits anyway", Then::WaitRunsOut, 0.001, true},
+        {"cancel", Then::Cancel, 1.0, false},
+    };
+    int round = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        HoldingProxy proxy(AuthService::shared().embeddedBackend()->port());
+        ProfileDocument document(proxy.signedInClient());
+        SessionServices services;
+        services.profile = &document;
+        showShell(services);
+        OutreachCampaignView *campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        const QString opener = QStringLiteral("Opener %1").arg(++round);
+        const QString followUp = QStringLiteral("Follow-up %1").arg(round);
+        retype(stepTitles(campaign).at(0), opener);
+        retype(stepTitles(campaign).at(1), followUp);
+        proxy.holdNextAnswerTo("POST /rest/v1/rpc/save_founder_edits");
+        clickSave(campaign);
+        ASSERT_TRUE(waitFor([&] { return proxy.isHolding(); }));
+
+        DelayScale::setFactor(test.delayFactor);
+        std::optional<bool> settled;
+        settleInto(shell.get(), QStringLiteral("Quit"), &settled);
+        if (test.then == Then::WaitRunsOut) {
+            QMessageBox *question = waitForBox("stillSavingQuestion");
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(question->windowTitle(), QStringLiteral("Quit"));
+            EXPECT_EQ(question->text(), QStringLiteral("Your changes are still being saved after 15 seconds."));
+            EXPECT_EQ(question->informativeText(), QStringLiteral("If you quit now, the server keeps either all of these changes or none of "
+                                                                  "them. Quit anyway, or stay and wait?"));
+            QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("leaveDuringSaveButton")), Qt::LeftButton);
+        } else {
+            QMessageBox *notice = waitForBox("savingBeforeLeavingNotice");
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(notice->windowTitle(), QStringLiteral("Quit"));
+            EXPECT_EQ(notice->text(), QStringLiteral("Your changes are being saved."));
+            EXPECT_EQ(notice->informativeText(), QStringLiteral("Dorizozo will quit when the save has finished, in at most 15 seconds."));
+            EXPECT_EQ(shell->findChild<QMessageBox *>(QStringLiteral("unsavedEditsPrompt")), nullptr) << "nothing is offered to discard";
+            if (test.then == Then::SaveLands) {
+                proxy.release();
+            } else {
+                QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("savingWaitCancelButton")), Qt::LeftButton);
+            }
+        }
+        ASSERT_TRUE(waitFor([&] { return settled.has_value(); }));
+        DelayScale::setFactor(0.01);
+        EXPECT_EQ(*settled, test.quits);
+        proxy.release();
+        ASSERT_TRUE(waitFor([&] { return !document.isSaving(); }));
+        EXPECT_EQ(proxy.requestsSeen("POST /rest/v1/rpc/save_founder_edits"), 1) << "one request writes the whole save";
+        const bool openerStored = storedTitle(0) == opener;
+        EXPECT_EQ(storedTitle(1) == followUp, openerStored) << "never one step new and the other old";
+        if (test.then == Then::SaveLands) {
+            EXPECT_TRUE(openerStored);
+        }
+        closeShell();
+    }
+}
+
+// A step deleted elsewhere and edited here is asked about in words of its own: it was deleted,
+// and what each answer does with it; the answer does what the question said.
+TEST_F(ProfileDocumentShellTest, AStepDeletedElsewhereAndEditedHereIsAskedAboutAsDeleted)
+{
+    struct Case
+    {
+        const char *label;
+        const char *button;
+        bool stepStored;
+    };
+    const QList<Case> cases{
+        {"keep my changes", "keepMyChangesButton", true},
+        {"keep the saved version", "keepSavedVersionButton", false},
+    };
+    showShell();
+    int round = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        OutreachCampaignView *campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        auto *add = campaign->findChild<QPushButton *>(QStringLiteral("addSequenceStep"));
+        ASSERT_NE(add, nullptr);
+        QTest::mouseClick(add, Qt::LeftButton);
+        clickSave(campaign);
+        ASSERT_TRUE(waitFor([&] { return visible(campaign, "campaignSaveConfirmation"); }));
+        const qsizetype steps = stepTitles(campaign).size();
+        const qint64 order = campaign->viewModel()->store()->outreachSequenceItems().constLast().sequenceOrder;
+        const QString typed = QStringLiteral("Last touch %1").arg(++round);
+        retype(stepTitles(campaign).constLast(), typed);
+        deleteStepElsewhere(order);
+
+        clickSave(campaign);
+        QMessageBox *question = waitForBox("changedElsewhereQuestion");
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text(), QStringLiteral("The step “%1” was deleted elsewhere while you were editing it here: Keep My Changes keeps "
+                                                   "it with your edits, Keep the Saved Version leaves it deleted. Which version do you want to keep?")
+                                        .arg(typed));
+        QTest::mouseClick(question->findChild<QPushButton *>(QString::fromLatin1(test.button)), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return visible(campaign, "campaignSaveConfirmation"); }));
+        EXPECT_EQ(storedTitle(order), test.stepStored ? typed : QString());
+        EXPECT_EQ(stepTitles(campaign).size(), test.stepStored ? steps : steps - 1);
+        open(QStringLiteral("Investor Database"));
+    }
+}
+
+// A session that ends without the Save/Discard question (it expired, the new-password flow
+// signed it out, a password-recovery link for another account took its place) keeps the
+// account's unsaved typing: signed in again, the campaign has it, marked unsaved.
+TEST_F(ProfileDocumentShellTest, ASessionEndingUnaskedKeepsTheAccountsEditsForItsNextSignIn)
+{
+    enum class Ending { Expired, NewPassword, RecoveryLinkForAnother };
+    struct Case
+    {
+        const char *label;
+        Ending ending;
+    };
+    const QList<Case> cases{
+        {"the session expired", Ending::Expired},
+        {"the new-password flow signed it out", Ending::NewPassword},
+        {"a recovery link for another account", Ending::RecoveryLinkForAnother},
+    };
+    const QString email = AuthService::shared().currentUser()->email;
+    const QString otherEmail = SessionHelpers::uniqueEmail();
+    ASSERT_TRUE(SessionHelpers::signUpFresh(otherEmail));
+    SessionHelpers::signOut();
+    ASSERT_TRUE(SessionHelpers::signIn(email));
+    int round = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        showShell();
+        OutreachCampaignView *campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        const QString typed = QStringLiteral("Typed before the session ended %1").arg(++round);
+        const QString storedBefore = storedTitle(0);
+        retype(stepTitles(campaign).at(0), typed);
+        switch (test.ending) {
+        case Ending::Expired:
+            ASSERT_TRUE(runTask(AuthService::shared().supabase()->signOut()).has_value());
+            ASSERT_TRUE(runVoidTask(AuthService::shared().checkSession()));
+            ASSERT_FALSE(AuthService::shared().isAuthenticated());
+            break;
+        case Ending::NewPassword:
+            ASSERT_TRUE(runTask(AuthService::shared().updatePassword(QString::fromLatin1(SessionHelpers::password))).value_or(false));
+            ASSERT_FALSE(AuthService::shared().isAuthenticated());
+            break;
+        case Ending::RecoveryLinkForAnother: {
+            const auto requested = runTask(AuthService::shared().supabase()->requestPasswordRecovery(otherEmail));
+            ASSERT_TRUE(requested && bool(*requested));
+            AuthService::shared().handleIncomingURL(SessionHelpers::newestRecoveryLink());
+            ASSERT_TRUE(waitFor([&] { return AuthService::shared().currentUser() && AuthService::shared().currentUser()->email == otherEmail; }));
+            EXPECT_FALSE(sessionDocument().hasUnsavedChanges()) << "the other account sees none of it";
+            AuthService::shared().setShowNewPasswordView(false);
+            SessionHelpers::signOut();
+            break;
+        }
+        }
+        EXPECT_EQ(shell->findChild<QMessageBox *>(QStringLiteral("unsavedEditsPrompt")), nullptr);
+        closeShell();
+
+        ASSERT_TRUE(SessionHelpers::signIn(email));
+        showShell();
+        campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        EXPECT_EQ(stepTitles(campaign).at(0)->text(), typed);
+        EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
+        EXPECT_EQ(storedTitle(0), storedBefore) << "kept, not saved";
+        clickSave(campaign);
+        ASSERT_TRUE(waitFor([&] { return visible(campaign, "campaignSaveConfirmation"); }));
+        EXPECT_EQ(storedTitle(0), typed);
+        closeShell();
     }
 }
 

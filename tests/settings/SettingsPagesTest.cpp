@@ -7,6 +7,7 @@
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SettingsLimitGuard.h"
 #include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
 #include "support/ConsoleCapture.h"
 #include "support/RunTask.h"
 #include "support/TypeText.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -98,9 +100,15 @@ TEST_F(SettingsPagesTest, NumberFieldsReadWhatFoundersTypeOrSayWhyUnderTheField)
         {"Funding Amount", QStringLiteral("2,500,000"), QStringLiteral("2.500.000")},
         {"Funding Amount", QStringLiteral("2.5 million"), QStringLiteral("2.500.000")},
         {"Funding Amount", QStringLiteral("€500k"), QStringLiteral("500.000")},
+        {"Funding Amount", QStringLiteral("1,500k"), QStringLiteral("1.500.000")},
+        {"Funding Amount", QStringLiteral("1,000 thousand"), QStringLiteral("1.000.000")},
+        {"Funding Amount", QStringLiteral("$2,500M"), QStringLiteral("2.500.000.000")},
+        {"Funding Amount", QStringLiteral("2.500k"), QString()},
+        {"Funding Amount", QStringLiteral("25 00"), QString()},
         {"Funding Amount", QStringLiteral("about 2 million"), QString()},
         {"Profiles per Batch", QStringLiteral("1,000"), QStringLiteral("1000")},
         {"Profiles per Batch", QStringLiteral("2.5"), QString()},
+        {"Profiles per Batch", QStringLiteral("25 00"), QString()},
     };
     ProfileView *view = openWindow();
     ASSERT_NE(view, nullptr);
@@ -142,6 +150,110 @@ TEST_F(SettingsPagesTest, NumberFieldsReadWhatFoundersTypeOrSayWhyUnderTheField)
     ASSERT_TRUE(waitUntilClosed());
     EXPECT_EQ(profileRow().value(QStringLiteral("funding_amount")).toString(), QStringLiteral("7"));
     EXPECT_EQ(profileRow().value(QStringLiteral("batch_size")).toString(), QStringLiteral("7"));
+}
+
+// A number stored in an older form ("2,500,000") is rewritten only when the founder changes it:
+// tabbing through its field leaves the text, the profile unchanged and nothing to save.
+TEST_F(SettingsPagesTest, TabbingThroughANumberStoredInAnOlderFormChangesNothing)
+{
+    struct Case
+    {
+        const char *caption;
+        const char *column;
+        QString stored;
+    };
+    const QList<Case> cases{
+        {"Funding Amount", "funding_amount", QStringLiteral("2,500,000")},
+        {"Profiles per Batch", "batch_size", QStringLiteral("1,000")},
+    };
+    QJsonObject older;
+    for (const Case &test : cases)
+        older.insert(QString::fromLatin1(test.column), test.stored);
+    ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).update(older).eq(QStringLiteral("user_id"), userId()).execute())
+                    .value());
+    ProfileView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    m_sheet->dialog()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_sheet->dialog()));
+    view->viewModel()->setSelectedSection(SettingsSection::profile);
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.caption);
+        QLineEdit *input = fieldNamed(view->currentPage(), QString::fromUtf8(test.caption));
+        ASSERT_NE(input, nullptr);
+        ASSERT_EQ(input->text(), test.stored);
+        input->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(input->hasFocus());
+        QTest::keyClick(input, Qt::Key_Tab);
+        EXPECT_FALSE(input->hasFocus());
+        EXPECT_EQ(input->text(), test.stored);
+        EXPECT_FALSE(store(view)->hasUnsavedChanges());
+    }
+    // Typed again, the same amount takes the stored form.
+    QLineEdit *amount = fieldNamed(view->currentPage(), QStringLiteral("Funding Amount"));
+    amount->setFocus(Qt::MouseFocusReason);
+    amount->selectAll();
+    typeText(amount, QStringLiteral("$2.5M"));
+    QTest::keyClick(amount, Qt::Key_Tab);
+    EXPECT_EQ(amount->text(), QStringLiteral("2.500.000"));
+    EXPECT_TRUE(store(view)->hasUnsavedChanges());
+}
+
+// A field the onboarding requires, emptied in Settings, says so under the field, and closing
+// refuses to store it in words, keeping the window; put right, the close stores nothing else.
+TEST_F(SettingsPagesTest, AnEmptiedRequiredFieldIsRefusedInWordsAtTheField)
+{
+    ASSERT_TRUE(runTask(AuthService::shared()
+                            .supabase()
+                            ->from(QStringLiteral("onboarding_profiles"))
+                            .update(QJsonObject{{QStringLiteral("company_description"), QStringLiteral("Greenhouses that water themselves")}})
+                            .eq(QStringLiteral("user_id"), userId())
+                            .execute())
+                    .value());
+    struct Case
+    {
+        const char *caption;
+        const char *column;
+    };
+    const QList<Case> cases{{"First Name", "first_name"}, {"Company Name", "company_name"}, {"Company Description", "company_description"}};
+    ProfileView *view = openWindow();
+    ASSERT_NE(view, nullptr);
+    view->viewModel()->setSelectedSection(SettingsSection::profile);
+    QWidget *page = view->currentPage();
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.caption);
+        const QString caption = QString::fromUtf8(test.caption);
+        const QString stored = profileRow().value(QString::fromLatin1(test.column)).toString();
+        ASSERT_FALSE(stored.isEmpty());
+        QWidget *input = fieldNamed(page, caption);
+        if (!input) {
+            for (QTextEdit *editor : page->findChildren<QTextEdit *>(QStringLiteral("fieldEditor")))
+                if (editor->accessibleName() == caption)
+                    input = editor;
+        }
+        ASSERT_NE(input, nullptr);
+        auto *refusal = input->parentWidget()->findChild<QLabel *>(QStringLiteral("fieldRefusal"));
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_FALSE(refusal->isVisible());
+        input->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(input, Qt::Key_Backspace);
+        EXPECT_TRUE(refusal->isVisible());
+        EXPECT_EQ(refusal->text(), caption + QStringLiteral(" is required."));
+
+        view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+        QMessageBox *alert = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr; }));
+        EXPECT_EQ(alert->text(), QStringLiteral("Your changes were not saved. %1 is required.").arg(caption));
+        EXPECT_TRUE(m_sheet->isPresented());
+        alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(profileRow().value(QString::fromLatin1(test.column)).toString(), stored) << "nothing was stored";
+        input->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(input, stored);
+        EXPECT_FALSE(refusal->isVisible());
+    }
+    view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
+    ASSERT_TRUE(waitUntilClosed());
 }
 
 TEST_F(SettingsPagesTest, AGuardLeavesTheStartingValueAndReplacesAStoredZeroThatArrivesLater)

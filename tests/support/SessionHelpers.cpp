@@ -1,11 +1,15 @@
 #include "support/SessionHelpers.h"
 
 #include "models/OnboardingProfile.h"
+#include "platform/AppSettings.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/backend/BackendQuery.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -54,4 +58,17 @@ void SessionHelpers::signOut()
 {
     if (AuthService::shared().isAuthenticated())
         runTask(AuthService::shared().signOut(), sessionHelpersTimeout);
+}
+
+QString SessionHelpers::newestRecoveryLink()
+{
+    const QDir outbox(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("outbox")));
+    const QFileInfoList messages = outbox.entryInfoList({QStringLiteral("recovery-*.txt")}, QDir::Files, QDir::Time);
+    if (messages.isEmpty())
+        return {};
+    QFile message(messages.first().filePath());
+    if (!message.open(QIODevice::ReadOnly))
+        return {};
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("dorizozo://\\S+")).match(QString::fromUtf8(message.readAll()));
+    return match.hasMatch() ? match.captured(0) : QString();
 }

@@ -19,4 +19,6 @@ public:
     static bool writeOnboardedProfile();
     // Leaves the shared session signed out, whatever the test did.
     static void signOut();
+    // The password-recovery link the embedded backend wrote last to its outbox; empty when none.
+    static QString newestRecoveryLink();
 };

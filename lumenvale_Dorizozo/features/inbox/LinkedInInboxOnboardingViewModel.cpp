@@ -1,6 +1,7 @@
 #include "features/inbox/LinkedInInboxOnboardingViewModel.h"
 
 #include "features/inbox/InboxAccount.h"
+#include "models/TypedNumber.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
@@ -9,7 +10,7 @@
 #include "services/session/SessionServices.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -112,12 +113,7 @@ void LinkedInInboxOnboardingViewModel::previousStep()
 
 bool LinkedInInboxOnboardingViewModel::isValidDayCount(const QString &days)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!decimal.match(days).hasMatch())
-        return false;
-    bool fits = false;
-    const qlonglong value = days.toLongLong(&fits);
-    return fits && value > 0;
+    return TypedNumber::count(days, 1).value.has_value();
 }
 
 bool LinkedInInboxOnboardingViewModel::canProceed() const

@@ -44,6 +44,26 @@ QLabel *caption(const QString &title, QWidget *owner)
     return label;
 }
 
+QLabel *refusalLine(QWidget *owner)
+{
+    QLabel *label = TextStyle::label(QString(), 12, QFont::Normal, Palette::systemRed(), owner);
+    label->setObjectName(QStringLiteral("fieldRefusal"));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void showRefusal(QLabel *line, const QString &refusal)
+{
+    line->setText(refusal);
+    line->setVisible(!refusal.isEmpty());
+}
+
+bool isRequired(ProfileViewModel::TextField field)
+{
+    return !ProfileMerge::blankRequiredRefusal(field, QString()).isEmpty();
+}
+
 void styleInput(QWidget *input)
 {
     input->setFont(TextStyle::font(14));
@@ -88,13 +108,14 @@ ProfileField::ProfileField(const QString &title, ProfileViewModel *store, Profil
     layout->addWidget(ProfileFieldLook::caption(title, this));
     layout->addWidget(m_input);
     layout->addWidget(m_underline);
-    if (number != Number::None) {
-        m_refusal = TextStyle::label(QString(), 12, QFont::Normal, Palette::systemRed(), this);
-        m_refusal->setObjectName(QStringLiteral("fieldRefusal"));
-        m_refusal->setWordWrap(true);
+    if (number != Number::None || ProfileFieldLook::isRequired(field)) {
+        m_refusal = ProfileFieldLook::refusalLine(this);
         layout->addWidget(m_refusal);
-        connect(m_input, &QLineEdit::editingFinished, this, &ProfileField::settleNumber);
     }
+    // Beside a field taller by its refusal, the field keeps to the top of the row.
+    layout->addStretch(1);
+    if (number != Number::None)
+        connect(m_input, &QLineEdit::editingFinished, this, &ProfileField::settleNumber);
     showStoredText();
     refreshUnderline();
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -119,16 +140,25 @@ void ProfileField::showRefusal()
     if (!m_refusal)
         return;
     // Said of stored text too, which only a save after changing it would refuse.
-    const QString refusal = m_store && m_store->profile() ? readNumber(m_number, m_input->text()).refusal : QString();
-    m_refusal->setText(refusal);
-    m_refusal->setVisible(!refusal.isEmpty());
+    QString refusal;
+    if (m_store && m_store->profile()) {
+        refusal = ProfileMerge::blankRequiredRefusal(m_field, m_input->text());
+        if (refusal.isEmpty() && m_number != Number::None)
+            refusal = readNumber(m_number, m_input->text()).refusal;
+    }
+    ProfileFieldLook::showRefusal(m_refusal, refusal);
 }
 
 void ProfileField::settleNumber()
 {
+    // Only a number the founder typed takes the stored form: one stored in an older form and
+    // merely passed through stays as it is.
+    if (!m_input->isModified())
+        return;
     const TypedNumber reading = readNumber(m_number, m_input->text());
     if (!reading.value || !m_store)
         return;
+    m_input->setModified(false);
     m_store->setText(m_field, m_number == Number::Amount ? TypedNumber::amountText(*reading.value) : QString::number(*reading.value));
 }
 
@@ -179,6 +209,10 @@ ProfileTextArea::ProfileTextArea(const QString &title, ProfileViewModel *store, 
     layout->addWidget(ProfileFieldLook::caption(title, this));
     layout->addWidget(m_editor);
     layout->addWidget(m_underline);
+    if (ProfileFieldLook::isRequired(field)) {
+        m_refusal = ProfileFieldLook::refusalLine(this);
+        layout->addWidget(m_refusal);
+    }
     showStoredText();
     refreshUnderline();
     connect(m_editor, &QTextEdit::textChanged, this, [this] {
@@ -197,6 +231,8 @@ void ProfileTextArea::showStoredText()
     if (m_editor->toPlainText() != stored)
         m_editor->setPlainText(stored);
     fitHeight();
+    if (m_refusal)
+        ProfileFieldLook::showRefusal(m_refusal, m_store && m_store->profile() ? ProfileMerge::blankRequiredRefusal(m_field, stored) : QString());
 }
 
 void ProfileTextArea::fitHeight()

@@ -1,8 +1,9 @@
 // The settings pages' text inputs bound to one text field of the profile store: a borderless
 // single-line field (ProfileField) or a growing multi-line editor (ProfileTextArea) under its
 // caption, over an underline that turns accent and 2 pt thick while active. A field that asks for
-// a number says under its underline why what is typed is not one, and shows a number it read in
-// its stored form once the founder leaves the field.
+// a number says under its underline why what is typed is not one, and shows a number the founder
+// typed in its stored form once they leave the field; a field the onboarding requires says so
+// under its underline while it is blank.
 #pragma once
 
 #include "features/profile/store/ProfileViewModel.h"
@@ -70,5 +71,6 @@ private:
     ProfileViewModel::TextField m_field;
     QTextEdit *m_editor;
     QWidget *m_underline;
+    QLabel *m_refusal = nullptr;
     bool m_focused = false;
 };

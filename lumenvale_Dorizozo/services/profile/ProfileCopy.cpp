@@ -79,6 +79,21 @@ QList<OutreachSequenceItem> sorted(QList<OutreachSequenceItem> steps)
     return steps;
 }
 
+// A step added here and another added elsewhere may have taken the same order: the stored one
+// keeps it, and every step after it moves on by one where it would share an order.
+void renumberSharedOrders(QList<OutreachSequenceItem> &steps, const ProfileCopy &stored)
+{
+    std::stable_sort(steps.begin(), steps.end(), [&stored](const OutreachSequenceItem &a, const OutreachSequenceItem &b) {
+        if (a.sequenceOrder != b.sequenceOrder)
+            return a.sequenceOrder < b.sequenceOrder;
+        return stored.step(a.id) && !stored.step(b.id);
+    });
+    for (qsizetype index = 1; index < steps.size(); ++index) {
+        if (steps.at(index).sequenceOrder <= steps.at(index - 1).sequenceOrder)
+            steps[index].sequenceOrder = steps.at(index - 1).sequenceOrder + 1;
+    }
+}
+
 QString stepCaption(const OutreachSequenceItem &step)
 {
     return QStringLiteral("the step “%1”").arg(step.title);
@@ -225,11 +240,13 @@ Merged laidOver(const ProfileCopy &base, const ProfileCopy &mine, const ProfileC
         }
         const Take take = resolve(sameStep(m, b), sameStep(t, b), sameStep(m, t));
         const OutreachSequenceItem *named = m ? m : t ? t : b;
+        if (take == Take::Conflict && m && !t && !keepMine && !merged.deletedElsewhere.contains(stepCaption(*named)))
+            merged.deletedElsewhere.append(stepCaption(*named));
         const OutreachSequenceItem *kept = decide(take, stepCaption(*named)) ? m : t;
         if (kept)
             merged.result.steps.append(*kept);
     }
-    merged.result.steps = sorted(merged.result.steps);
+    renumberSharedOrders(merged.result.steps, theirs);
     return merged;
 }
 
@@ -293,6 +310,53 @@ QString settleTypedNumbers(EditableProfile &mine, const EditableProfile &base)
         const auto caption = std::find_if(rowParts().cbegin(), rowParts().cend(),
                                           [&field](const ProfilePart &part) { return part.column == QLatin1String(field.column); });
         return QStringLiteral("%1: %2").arg(caption->caption, reading.refusal);
+    }
+    return {};
+}
+
+namespace {
+
+struct RequiredField
+{
+    QString EditableProfile::*member;
+    const char *column;
+};
+
+// The fields the onboarding asks for, which a founder's profile always holds.
+const QList<RequiredField> &requiredFields()
+{
+    static const QList<RequiredField> fields{
+        {&EditableProfile::firstName, "first_name"},        {&EditableProfile::lastName, "last_name"},
+        {&EditableProfile::companyName, "company_name"},    {&EditableProfile::companyLocation, "company_location"},
+        {&EditableProfile::industry, "industry"},           {&EditableProfile::companyDescription, "company_description"},
+    };
+    return fields;
+}
+
+} // namespace
+
+QString blankRequiredRefusal(QString EditableProfile::*field, const QString &text)
+{
+    if (!text.trimmed().isEmpty())
+        return {};
+    for (const RequiredField &required : requiredFields()) {
+        if (required.member != field)
+            continue;
+        const auto part = std::find_if(rowParts().cbegin(), rowParts().cend(),
+                                       [&required](const ProfilePart &candidate) { return candidate.column == QLatin1String(required.column); });
+        return QStringLiteral("%1 is required.").arg(part->caption);
+    }
+    return {};
+}
+
+QString emptiedRequiredRefusal(const EditableProfile &mine, const EditableProfile &base)
+{
+    for (const RequiredField &required : requiredFields()) {
+        if (mine.*required.member == base.*required.member)
+            continue;
+        const QString refusal = blankRequiredRefusal(required.member, mine.*required.member);
+        if (!refusal.isEmpty())
+            return refusal;
     }
     return {};
 }

@@ -53,11 +53,14 @@ Rebased underEdits(const ProfileCopy &base, const ProfileCopy &working, const Pr
 // A save: the founder's edits (mine, made on base) laid over the stored copy (theirs). A part
 // that changed on one side takes that side's value; a part changed on both sides to different
 // values is a conflict, decided by keepMine (mine when true, theirs when false) or, when nothing
-// decides it, named in conflicts with mine in the result.
+// decides it, named in conflicts with mine in the result. Steps of the result that share an
+// order (one added here, another added elsewhere) are renumbered, the stored one first.
 struct Merged
 {
     ProfileCopy result;
     QStringList conflicts;
+    // Those of the conflicts that are steps edited in mine and deleted in theirs.
+    QStringList deletedElsewhere;
 };
 Merged laidOver(const ProfileCopy &base, const ProfileCopy &mine, const ProfileCopy &theirs, std::optional<bool> keepMine);
 
@@ -69,5 +72,12 @@ ProfileCopy keepTypedSince(const ProfileCopy &saved, const ProfileCopy &now, con
 // written in their stored form; the first one that does not read is refused, in words that name
 // its field.
 QString settleTypedNumbers(EditableProfile &mine, const EditableProfile &base);
+
+// Why this text cannot stand in the field, when the field is one the onboarding requires and the
+// text is blank ("First Name is required."); empty otherwise.
+QString blankRequiredRefusal(QString EditableProfile::*field, const QString &text);
+// The first field the onboarding requires that the founder emptied against the baseline, refused
+// in words that name it; empty when there is none.
+QString emptiedRequiredRefusal(const EditableProfile &mine, const EditableProfile &base);
 
 } // namespace ProfileMerge

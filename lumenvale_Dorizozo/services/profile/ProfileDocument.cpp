@@ -32,8 +32,19 @@ std::optional<QUuid> ProfileDocument::sessionUser()
     const std::optional<BackendUser> user = AuthService::current().currentUser();
     const std::optional<QUuid> id = user ? UuidText::parse(user->id) : std::nullopt;
     if (id != m_userId) {
+        if (m_userId && m_hasUnsavedChanges)
+            m_keptEdits.insert(*m_userId, KeptEdits{m_working, m_base, m_sequenceLoaded, m_standInSteps});
         m_userId = id;
         reset();
+        if (id && m_keptEdits.contains(*id)) {
+            const KeptEdits kept = m_keptEdits.take(*id);
+            const ProfileCopy before = m_working;
+            m_working = kept.working;
+            m_base = kept.base;
+            m_sequenceLoaded = kept.sequenceLoaded;
+            m_standInSteps = kept.standInSteps;
+            publish(before);
+        }
     }
     return id;
 }
@@ -78,9 +89,12 @@ void ProfileDocument::setSequenceLoadError(const QString &error)
 void ProfileDocument::setBusy(int *counter, int delta)
 {
     const bool was = isBusy();
+    const bool wasSaving = isSaving();
     *counter += delta;
     if (isBusy() != was)
         Q_EMIT busyChanged(isBusy());
+    if (isSaving() != wasSaving)
+        Q_EMIT savingChanged(isSaving());
 }
 
 void ProfileDocument::setProfile(const EditableProfile &row)
@@ -139,6 +153,32 @@ void ProfileDocument::discardEdits()
 {
     const ProfileCopy before = m_working;
     m_working = m_base;
+    publish(before);
+}
+
+void ProfileDocument::discardEdits(const QSet<QString> &columns, const QSet<QUuid> &steps)
+{
+    const ProfileCopy before = m_working;
+    if (m_working.row && m_base.row) {
+        for (const ProfilePart &part : ProfileMerge::rowParts()) {
+            if (columns.contains(part.column))
+                part.take(*m_working.row, *m_base.row);
+        }
+    }
+    QList<OutreachSequenceItem> kept;
+    for (const OutreachSequenceItem &step : std::as_const(m_working.steps)) {
+        const OutreachSequenceItem *stored = m_base.step(step.id);
+        if (!steps.contains(step.id))
+            kept.append(step);
+        else if (stored)
+            kept.append(*stored);
+    }
+    for (const OutreachSequenceItem &stored : std::as_const(m_base.steps)) {
+        if (steps.contains(stored.id) && !before.step(stored.id))
+            kept.append(stored);
+    }
+    OutreachText::sortSequence(kept);
+    m_working.steps = kept;
     publish(before);
 }
 

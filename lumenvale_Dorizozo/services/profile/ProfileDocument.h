@@ -4,7 +4,8 @@
 // a part the founder changed keeps the change. A save writes only what changed against its
 // baseline and merges part by part with a stored row that changed meanwhile; where one part
 // changed on both sides it asks. The edits live until they are saved or discarded, whichever
-// screens come and go; another account signing in starts an empty document.
+// screens come and go; another account signing in starts an empty document, and an account whose
+// session ended unasked finds its unsaved edits again when it signs in again.
 // Implemented in ProfileDocument.cpp (state and edits), ProfileDocumentLoad.cpp (loading the row
 // and the sequence) and ProfileDocumentSave.cpp (saving).
 #pragma once
@@ -12,9 +13,11 @@
 #include "services/matching/AsyncSemaphore.h"
 #include "services/profile/ProfileCopy.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -34,9 +37,15 @@ public:
     static constexpr qint64 defaultDelayDays = 3;
 
     enum class ConflictChoice { KeepMine, KeepSaved, Cancel };
-    // Asked when a save finds parts changed here and, differently, in the stored copy; it is given
-    // their captions.
-    using ConflictQuestion = std::function<QCoro::Task<ConflictChoice>(QStringList parts)>;
+    // The captions of the parts changed here and, differently, in the stored copy: those changed
+    // there, and the steps edited here that were deleted there.
+    struct Conflicts
+    {
+        QStringList changed;
+        QStringList deleted;
+    };
+    // Asked when a save finds parts changed here and, differently, in the stored copy.
+    using ConflictQuestion = std::function<QCoro::Task<ConflictChoice>(Conflicts conflicts)>;
 
     struct SaveOutcome
     {
@@ -59,6 +68,8 @@ public:
     std::optional<QString> unsavedText(const QString &column) const;
     // A load or a save runs or waits its turn.
     bool isBusy() const { return m_loadsRunning + m_savesRunning > 0; }
+    // A save runs or waits its turn.
+    bool isSaving() const { return m_savesRunning > 0; }
     // Why the last sequence load failed; empty once one loaded. While the sequence was never
     // loaded the steps are two stand-ins made from the templates, which a save never stores.
     QString sequenceLoadError() const { return m_sequenceLoadError; }
@@ -75,6 +86,9 @@ public:
     void deleteStep(const QUuid &id);
     // The working copy goes back to the baseline.
     void discardEdits();
+    // Only these columns of the row and these steps go back to the baseline (a step added since
+    // goes, one removed since comes back); every other edit stays.
+    void discardEdits(const QSet<QString> &columns, const QSet<QUuid> &steps);
     // The edits as they stand, taken when another form's write of the row begins (editsNow()):
     // its landing keeps what is typed after that.
     std::optional<EditableProfile> editsNow() const { return m_working.row; }
@@ -95,8 +109,9 @@ public:
     // Reads the sequence again and lays it under the edits (seeding steps 0 and 1 from the
     // templates where missing); the failure in words, empty when it loaded.
     QCoro::Task<QString> loadSequence();
-    // Writes the edits: the steps (removed ones deleted), then the changed columns of the row,
-    // then refreshes the account session's profile. Waits for a load or save that runs.
+    // Writes the edits, the steps (removed ones deleted) and the changed columns of the row in
+    // one request that is stored whole or not at all, then refreshes the account session's
+    // profile. Waits for a load or save that runs.
     QCoro::Task<SaveOutcome> save(ConflictQuestion ask);
 
 Q_SIGNALS:
@@ -105,6 +120,7 @@ Q_SIGNALS:
     void stepsChanged();
     void hasUnsavedChangesChanged(bool unsaved);
     void busyChanged(bool busy);
+    void savingChanged(bool saving);
     void sequenceLoadErrorChanged(const QString &error);
     // A load replaced the stand-in steps by the stored ones.
     void standInsReplaced();
@@ -134,8 +150,20 @@ private:
     // Saving (ProfileDocumentSave.cpp).
     QCoro::Task<SaveOutcome> writeEdits(ConflictQuestion ask);
     QCoro::Task<std::optional<ProfileCopy>> fetchStored(QUuid userId, QString *failure);
-    QCoro::Task<QString> writeSteps(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored);
-    QCoro::Task<QString> writeRow(QUuid userId, const EditableProfile &result, const EditableProfile &stored);
+    // Writes what differs from the stored copy (the steps only when withSteps) in one request;
+    // the failure in words, empty when it was written.
+    QCoro::Task<QString> writeChanges(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored, bool withSteps);
+
+    // The unsaved edits of an account whose session ended without the question that a sign-out
+    // asks (it expired, or a password recovery ended it): they come back when it signs in again.
+    struct KeptEdits
+    {
+        ProfileCopy working;
+        ProfileCopy base;
+        bool sequenceLoaded = false;
+        QList<OutreachSequenceItem> standInSteps;
+    };
+    QHash<QUuid, KeptEdits> m_keptEdits;
 
     QPointer<BackendClient> m_backend;
     AsyncSemaphore m_gate;

@@ -5,7 +5,8 @@
 #include "platform/Clock.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
-#include "services/profile/ProfileRowWriter.h"
+
+#include <QJsonArray>
 
 namespace {
 
@@ -89,6 +90,52 @@ void deriveTemplates(ProfileCopy &result)
     }
 }
 
+// What a save writes: the steps that differ from the stored ones, the stored steps no longer
+// there, and the changed columns of the row, with the console's line for each step.
+struct SaveRequest
+{
+    QJsonObject profile;
+    QJsonArray steps;
+    QJsonArray deletedSteps;
+    QStringList consoleLines;
+
+    bool isEmpty() const { return profile.isEmpty() && steps.isEmpty() && deletedSteps.isEmpty(); }
+    QJsonObject body() const
+    {
+        return QJsonObject{{QStringLiteral("p_profile"), profile}, {QStringLiteral("p_steps"), steps}, {QStringLiteral("p_deleted_step_ids"), deletedSteps}};
+    }
+};
+
+SaveRequest saveRequest(const QUuid &userId, const ProfileCopy &result, const ProfileCopy &stored, bool withSteps)
+{
+    SaveRequest request;
+    if (withSteps) {
+        for (const OutreachSequenceItem &step : result.steps) {
+            const OutreachSequenceItem *was = stored.step(step.id);
+            if (was && *was == step)
+                continue;
+            request.steps.append(sequenceStepRow(step, userId).toJson());
+            request.consoleLines.append(QStringLiteral("ℹ️ Upserted sequence item order %1 with ID %2 to outreach_sequences table.")
+                                            .arg(step.sequenceOrder)
+                                            .arg(UuidText::upper(step.id)));
+        }
+        for (const OutreachSequenceItem &was : stored.steps) {
+            if (result.step(was.id))
+                continue;
+            request.deletedSteps.append(UuidText::upper(was.id));
+            request.consoleLines.append(QStringLiteral("ℹ️ Deleted sequence item with ID %1 from outreach_sequences table.").arg(UuidText::upper(was.id)));
+        }
+    }
+    const QJsonObject written = result.row->toProfile().toJson();
+    for (const ProfilePart &part : ProfileMerge::rowParts()) {
+        if (!part.same(*result.row, *stored.row) && written.contains(part.column))
+            request.profile.insert(part.column, written.value(part.column));
+    }
+    if (!request.profile.isEmpty())
+        request.profile.insert(QStringLiteral("updated_at"), written.value(QStringLiteral("updated_at")));
+    return request;
+}
+
 ProfileDocument::SaveOutcome failed(const QString &failure)
 {
     return ProfileDocument::SaveOutcome{false, failure};
@@ -137,7 +184,9 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
     const ProfileCopy typed = m_working;
     const ProfileCopy base = m_base;
     ProfileCopy mine = typed;
-    const QString refusal = ProfileMerge::settleTypedNumbers(*mine.row, *base.row);
+    QString refusal = ProfileMerge::emptiedRequiredRefusal(*mine.row, *base.row);
+    if (refusal.isEmpty())
+        refusal = ProfileMerge::settleTypedNumbers(*mine.row, *base.row);
     if (!refusal.isEmpty())
         co_return failed(QStringLiteral("Your changes were not saved. ") + refusal);
 
@@ -154,7 +203,12 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
     ProfileMerge::Merged merged = ProfileMerge::laidOver(base, mine, stored, std::nullopt);
     if (!merged.conflicts.isEmpty()) {
         printConsoleLine(QStringLiteral("⚠️ Changed here and elsewhere since the last load: ") + merged.conflicts.join(QStringLiteral(", ")));
-        const ConflictChoice choice = ask ? co_await ask(merged.conflicts) : ConflictChoice::Cancel;
+        Conflicts conflicts{merged.conflicts, merged.deletedElsewhere};
+        for (const QString &deleted : std::as_const(merged.deletedElsewhere))
+            conflicts.changed.removeAll(deleted);
+        ConflictChoice choice = ConflictChoice::Cancel;
+        if (ask)
+            choice = co_await ask(conflicts);
         if (!self)
             co_return failed(QString());
         if (choice == ConflictChoice::Cancel)
@@ -165,19 +219,11 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
     deriveTemplates(result);
     result.row->updatedAt = Clock::now();
     printSavedRow(result.row->toProfile().toJson());
-    if (!standIns)
-        failure = co_await writeSteps(*userId, result, stored);
-    if (!self)
-        co_return failed(QString());
-    const bool stepRefused = !failure.isEmpty();
-    if (failure.isEmpty())
-        failure = co_await writeRow(*userId, *result.row, *stored.row);
+    failure = co_await writeChanges(*userId, result, stored, !standIns);
     if (!self)
         co_return failed(QString());
     if (!failure.isEmpty())
-        co_return failedWrite(stepRefused ? QStringLiteral("Your changes were not all saved: a step of your outreach sequence could not be written.")
-                                          : QStringLiteral("Your profile was not saved: its changes could not be written."),
-                              failure);
+        co_return failedWrite(QStringLiteral("Your changes were not saved: they could not be written."), failure);
     printConsoleLine(QStringLiteral("ℹ️ Saved data to onboarding_profiles."));
     // What was typed while the save was writing stays over what it wrote.
     const ProfileCopy before = m_working;
@@ -229,61 +275,20 @@ QCoro::Task<std::optional<ProfileCopy>> ProfileDocument::fetchStored(QUuid userI
     co_return stored;
 }
 
-QCoro::Task<QString> ProfileDocument::writeSteps(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored)
+QCoro::Task<QString> ProfileDocument::writeChanges(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored, bool withSteps)
 {
     QPointer<ProfileDocument> self(this);
-    for (const OutreachSequenceItem &step : result.steps) {
-        const OutreachSequenceItem *was = stored.step(step.id);
-        if (was && *was == step)
-            continue;
-        const BackendResult<QueryResponse> upserted = co_await backend()
-                                                          ->from(QStringLiteral("outreach_sequences"))
-                                                          .upsert(sequenceStepRow(step, userId).toJson(), QStringLiteral("id"))
-                                                          .returningNothing()
-                                                          .execute();
-        if (!self)
-            co_return QString();
-        if (!upserted)
-            co_return upserted.error().description();
-        printConsoleLine(QStringLiteral("ℹ️ Upserted sequence item order %1 with ID %2 to outreach_sequences table.")
-                             .arg(step.sequenceOrder)
-                             .arg(UuidText::upper(step.id)));
-    }
-    for (const OutreachSequenceItem &was : stored.steps) {
-        if (result.step(was.id))
-            continue;
-        const BackendResult<QueryResponse> deleted = co_await backend()
-                                                         ->from(QStringLiteral("outreach_sequences"))
-                                                         .deleteRows()
-                                                         .eq(QStringLiteral("id"), was.id)
-                                                         .eq(QStringLiteral("user_id"), userId)
-                                                         .returningNothing()
-                                                         .execute();
-        if (!self)
-            co_return QString();
-        if (!deleted)
-            co_return deleted.error().description();
-        printConsoleLine(QStringLiteral("ℹ️ Deleted sequence item with ID %1 from outreach_sequences table.").arg(UuidText::upper(was.id)));
-    }
-    co_return QString();
-}
-
-QCoro::Task<QString> ProfileDocument::writeRow(QUuid userId, const EditableProfile &result, const EditableProfile &stored)
-{
-    QPointer<ProfileDocument> self(this);
-    const QJsonObject written = result.toProfile().toJson();
-    QJsonObject changed;
-    for (const ProfilePart &part : ProfileMerge::rowParts()) {
-        if (!part.same(result, stored) && written.contains(part.column))
-            changed.insert(part.column, written.value(part.column));
-    }
-    if (changed.isEmpty())
+    const SaveRequest request = saveRequest(userId, result, stored, withSteps);
+    if (request.isEmpty())
         co_return QString();
-    changed.insert(QStringLiteral("updated_at"), written.value(QStringLiteral("updated_at")));
-    const BackendResult<bool> updated = co_await ProfileRowWriter(backend()).update(userId, changed);
+    // One request, which the backend applies in one transaction: a save cut off anywhere (a quit,
+    // a lost connection) leaves the stored copy as it was or with every change.
+    const BackendResult<QJsonValue> saved = co_await backend()->rpc(QStringLiteral("save_founder_edits"), request.body());
     if (!self)
         co_return QString();
-    if (!updated)
-        co_return updated.error().description();
-    co_return updated.value() ? QString() : QStringLiteral("No profile found");
+    if (!saved)
+        co_return saved.error().description();
+    for (const QString &line : request.consoleLines)
+        printConsoleLine(line);
+    co_return QString();
 }

@@ -13,7 +13,9 @@
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/profile/questionnaire/QuestionnaireBackground.h"
 #include "features/profile/store/ChangedElsewhereQuestion.h"
+#include "platform/DelayScale.h"
 #include "platform/Defaults.h"
+#include "services/session/SessionServices.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/OutreachRecords.h"
 
@@ -93,11 +95,35 @@ bool saveProfileQuestions(screens::Context &context)
         screens::settle();
         return saved;
     };
-    const auto conflict = ChangedElsewhereQuestion::over(&context.window)({QStringLiteral("the step “Follow-up after a week”"),
-                                                                           QStringLiteral("Company Description")});
+    const auto conflict = ChangedElsewhereQuestion::over(&context.window)(
+        ProfileDocument::Conflicts{{QStringLiteral("Company Description")}, {QStringLiteral("the step “Follow-up after a week”")}});
     bool saved = saveQuestion(QStringLiteral("changedElsewhereQuestion"), QStringLiteral("profile-changed-elsewhere-question.png"));
     const auto signOut = UnsavedEditsPrompt::settle(&context.window, QStringLiteral("Sign Out"));
     saved = saveQuestion(QStringLiteral("unsavedEditsPrompt"), QStringLiteral("profile-unsaved-edits-prompt.png")) && saved;
+    return saved;
+}
+
+// Leaving while a save is under way (here one waiting behind a load): the notice that the sign-out
+// waits for it, and the question asked once the wait has run out. Each is closed unanswered.
+bool saveLeavingDuringASave(screens::Context &context)
+{
+    ProfileDocument &document = SessionServices::currentProfileDocument();
+    document.discardEdits();
+    const auto loading = document.load(true);
+    const auto saving = document.save({});
+    const double factor = DelayScale::factor();
+    // The wait runs out at the first turn of the event loop, before the save can end.
+    DelayScale::setFactor(0);
+    const auto signOut = UnsavedEditsPrompt::settle(&context.window, QStringLiteral("Sign Out"));
+    auto *notice = context.window.findChild<QMessageBox *>(QStringLiteral("savingBeforeLeavingNotice"));
+    bool saved = notice && screens::saveAsIs(notice, context.folder, QStringLiteral("profile-saving-before-leaving.png"));
+    screens::settle();
+    DelayScale::setFactor(factor);
+    auto *question = context.window.findChild<QMessageBox *>(QStringLiteral("stillSavingQuestion"));
+    saved = question && screens::save(question, context.folder, QStringLiteral("profile-still-saving-question.png")) && saved;
+    if (question)
+        question->reject();
+    screens::settle();
     return saved;
 }
 
@@ -136,7 +162,8 @@ bool renderCampaign(screens::Context &context)
     campaign->viewModel()->store()->updateSequenceStep(edited);
     screens::settle();
     saved = screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-unsaved.png")) && saved;
-    return saveProfileQuestions(context) && saved;
+    saved = saveProfileQuestions(context) && saved;
+    return saveLeavingDuringASave(context) && saved;
 }
 
 const screens::Registration questionnaire(140, "profile-questionnaire", renderQuestionnaire);

@@ -48,8 +48,8 @@ void scrollTo(QWidget *field)
     screens::settle(400);
 }
 
-// Typed numbers the pages refuse, each said under or beside its field: an amount on the profile
-// page and a delay between two steps on the inbox page.
+// Typed text the pages refuse, each said under or beside its field: an amount and an emptied
+// first name on the profile page, and a delay between two steps on the inbox page.
 bool saveRefusedNumbers(ProfileView *view, screens::Context &context)
 {
     view->viewModel()->setSelectedSection(SettingsSection::profile);
@@ -63,6 +63,15 @@ bool saveRefusedNumbers(ProfileView *view, screens::Context &context)
     Q_EMIT amount->textEdited(amount->text());
     scrollTo(amount);
     bool saved = screens::save(&context.window, context.folder, QStringLiteral("settings-profile-amount-refused.png"));
+    QLineEdit *firstName = nullptr;
+    for (QLineEdit *input : view->currentPage()->findChildren<QLineEdit *>(QStringLiteral("fieldInput")))
+        firstName = input->accessibleName() == u"First Name" ? input : firstName;
+    if (!firstName)
+        return false;
+    firstName->clear();
+    Q_EMIT firstName->textEdited(firstName->text());
+    scrollTo(firstName);
+    saved = screens::save(&context.window, context.folder, QStringLiteral("settings-profile-first-name-required.png")) && saved;
     view->viewModel()->setSelectedSection(SettingsSection::inboxSettings);
     screens::settle(400);
     auto *delay = view->currentPage()->findChild<QLineEdit *>(QStringLiteral("delayDays"));

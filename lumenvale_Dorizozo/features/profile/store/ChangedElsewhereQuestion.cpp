@@ -6,13 +6,26 @@
 
 namespace {
 
-QCoro::Task<ProfileDocument::ConflictChoice> askAboutParts(QPointer<QWidget> parent, QStringList parts)
+QCoro::Task<ProfileDocument::ConflictChoice> askAboutParts(QPointer<QWidget> parent, ProfileDocument::Conflicts conflicts)
 {
     QuestionBox::Question question;
     question.objectName = QStringLiteral("changedElsewhereQuestion");
     question.title = QStringLiteral("Changed Elsewhere Too");
-    question.text = QStringLiteral("%1 %2 changed and saved elsewhere while you were editing here. Which version do you want to keep?")
-                        .arg(ChangedElsewhereQuestion::listed(parts), parts.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    QStringList sentences;
+    if (!conflicts.changed.isEmpty()) {
+        sentences.append(QStringLiteral("%1 %2 changed and saved elsewhere while you were editing here.")
+                             .arg(ChangedElsewhereQuestion::listed(conflicts.changed),
+                                  conflicts.changed.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")));
+    }
+    if (!conflicts.deleted.isEmpty()) {
+        const bool one = conflicts.deleted.size() == 1;
+        sentences.append(QStringLiteral("%1 %2 deleted elsewhere while you were editing %3 here: Keep My Changes keeps %3 with your edits, "
+                                        "Keep the Saved Version leaves %3 deleted.")
+                             .arg(ChangedElsewhereQuestion::listed(conflicts.deleted), one ? QStringLiteral("was") : QStringLiteral("were"),
+                                  one ? QStringLiteral("it") : QStringLiteral("them")));
+    }
+    sentences.append(QStringLiteral("Which version do you want to keep?"));
+    question.text = sentences.join(QLatin1Char(' '));
     question.buttons = {{QStringLiteral("Keep My Changes"), QMessageBox::AcceptRole, QStringLiteral("keepMyChangesButton")},
                         {QStringLiteral("Keep the Saved Version"), QMessageBox::DestructiveRole, QStringLiteral("keepSavedVersionButton")},
                         {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("changedElsewhereCancelButton")}};
@@ -49,7 +62,7 @@ namespace ChangedElsewhereQuestion {
 
 ProfileDocument::ConflictQuestion over(QWidget *parent)
 {
-    return [parent = QPointer<QWidget>(parent)](QStringList parts) { return askAboutParts(parent, std::move(parts)); };
+    return [parent = QPointer<QWidget>(parent)](ProfileDocument::Conflicts conflicts) { return askAboutParts(parent, std::move(conflicts)); };
 }
 
 QString listed(const QStringList &parts)

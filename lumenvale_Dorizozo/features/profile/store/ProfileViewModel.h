@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -76,7 +77,8 @@ public:
     bool hasUnsavedChanges() const { return m_document->hasUnsavedChanges(); }
     bool isProcessingCampaignSequence() const { return m_isProcessingCampaignSequence; }
     void setIsProcessingCampaignSequence(bool processing);
-    // The edits go back to what is stored, on every screen.
+    // The edits made through this store go back to what is stored, on every screen; what other
+    // screens edited stays.
     void discardEdits();
 
     // Loads the founder's row (from AuthService's cached profile unless forced) and the
@@ -116,8 +118,15 @@ private:
     void onMessageGeneratorStarted(const AutomationResult &result, QProcess *process);
     PythonBridgeService &messageGeneratorBridge() const;
 
+    // Notes the columns that differ between the two rows as edited through this store.
+    void noteEditedColumns(const EditableProfile &from, const EditableProfile &to);
+    void noteEditedSteps(const QList<OutreachSequenceItem> &from, const QList<OutreachSequenceItem> &to);
+
     // Outlives the store: the session's document, or a test's.
     ProfileDocument *m_document;
+    // What was edited through this store since its last save: what its discard takes back.
+    QSet<QString> m_editedColumns;
+    QSet<QUuid> m_editedSteps;
     ProfileDocument::ConflictQuestion m_conflictQuestion;
     std::optional<OutreachSequenceItem> m_initialFirstSequenceItem;
     std::optional<OutreachSequenceItem> m_initialSecondSequenceItem;
