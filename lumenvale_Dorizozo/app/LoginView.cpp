@@ -6,6 +6,7 @@
 #include "app/LoginTextField.h"
 #include "app/LoginViewModel.h"
 #include "models/Palette.h"
+#include "ui/CentredOverWindow.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/NoticeStrip.h"
 #include "ui/SoftShadow.h"
@@ -174,7 +175,8 @@ LoginView::LoginView(QWidget *parent)
     QPushButton *ok = m_errorAlert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     ok->setObjectName(QStringLiteral("loginErrorOkButton"));
     m_errorAlert->setWindowModality(Qt::WindowModal);
-    connect(m_errorAlert, &QMessageBox::finished, m_viewModel, [this] { m_viewModel->setShowError(false); });
+    CentredOverWindow::keep(m_errorAlert);
+    connect(m_errorAlert, &QMessageBox::finished, this, &LoginView::errorAlertClosed);
 
     bindFields();
     connect(m_viewModel, &LoginViewModel::isRegisteringChanged, this, &LoginView::refreshMode);
@@ -363,6 +365,17 @@ void LoginView::refreshErrorAlert()
     } else if (m_errorAlert->isVisible()) {
         m_errorAlert->close();
     }
+}
+
+void LoginView::errorAlertClosed()
+{
+    m_viewModel->setShowError(false);
+    // Typing goes on where a refused sign-in is mended: the password, selected so that the next
+    // letters replace it; the e-mail stays as typed.
+    window()->activateWindow();
+    QLineEdit *password = m_password->lineEdit();
+    password->setFocus(Qt::OtherFocusReason);
+    password->selectAll();
 }
 
 void LoginView::refreshFieldErrors()

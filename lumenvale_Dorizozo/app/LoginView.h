@@ -34,6 +34,7 @@ private:
     void refreshMode();
     void refreshAction();
     void refreshErrorAlert();
+    void errorAlertClosed();
     void refreshBackendNotice();
     void refreshFieldErrors();
 

@@ -11,7 +11,6 @@ enum class Answer { Save, Discard, Stay };
 QCoro::Task<Answer> askAboutEdits(QPointer<QWidget> parent, QString action)
 {
     QuestionBox::Question question;
-    question.icon = QMessageBox::Warning;
     question.objectName = QStringLiteral("unsavedEditsPrompt");
     question.title = action;
     question.text = QStringLiteral("Your profile or outreach campaign has changes that are not saved yet.");
@@ -26,10 +25,11 @@ QCoro::Task<Answer> askAboutEdits(QPointer<QWidget> parent, QString action)
 
 void sayNotSaved(QWidget *parent, const QString &failure)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Not Saved"), failure, QMessageBox::Ok, parent);
+    QMessageBox *box = QuestionBox::styledBox(QStringLiteral("Not Saved"), failure, parent);
     box->setObjectName(QStringLiteral("unsavedEditsNotSaved"));
+    box->addButton(QuestionBox::styledButton(QStringLiteral("OK"), true), QMessageBox::AcceptRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    QuestionBox::openStyled(box);
 }
 
 } // namespace

@@ -15,9 +15,10 @@ DailyLimitWarningPopupView::DailyLimitWarningPopupView(QWidget *host, std::funct
                                    QStringLiteral("You have reached your daily processing limit. Continuing may increase the risk "
                                                   "of temporary LinkedIn restrictions."),
                                    &texts);
-    PillButton *stop = LimitPopupParts::mutedPopupButton(QStringLiteral("Stop for Today"));
+    // The safe choice is the one drawn as the answer; going on past the limit is the muted one.
+    PillButton *stop = LimitPopupParts::filledPopupButton(QStringLiteral("Stop for Today"));
     stop->setObjectName(QStringLiteral("stopForTodayButton"));
-    PillButton *continueAnyway = LimitPopupParts::filledPopupButton(QStringLiteral("Continue Anyway"));
+    PillButton *continueAnyway = LimitPopupParts::mutedPopupButton(QStringLiteral("Continue Anyway"));
     continueAnyway->setObjectName(QStringLiteral("continueAnywayButton"));
     addButtonRow(stack, stop, continueAnyway);
     connect(stop, &QPushButton::clicked, this, [this] { closeThen(m_onCancel); });

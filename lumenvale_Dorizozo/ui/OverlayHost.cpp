@@ -1,6 +1,7 @@
 #include "ui/OverlayHost.h"
 
 #include "ui/DoubleClickShield.h"
+#include "ui/SheetLayer.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -19,6 +20,7 @@ OverlayHost::OverlayHost(QWidget *host, QColor backdrop)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     DoubleClickShield::watchPresses();
+    SheetLayer::mark(this);
     hide();
     if (host) {
         host->installEventFilter(this);

@@ -1,27 +1,62 @@
 #include "ui/QuestionBox.h"
 
+#include "models/Palette.h"
 #include "platform/SignalWait.h"
+#include "ui/CentredOverWindow.h"
+#include "ui/PillButton.h"
+#include "ui/TextStyle.h"
 
-#include <QPushButton>
+#include <QLayout>
 
 namespace QuestionBox {
+
+QMessageBox *styledBox(const QString &title, const QString &text, QWidget *parent)
+{
+    auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+    box->setFont(TextStyle::font(14));
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, Palette::pureWhite());
+    palette.setColor(QPalette::WindowText, Palette::inkBlack());
+    box->setPalette(palette);
+    box->setAutoFillBackground(true);
+    CentredOverWindow::keep(box);
+    return box;
+}
+
+QPushButton *styledButton(const QString &text, bool isDefault)
+{
+    PillButton::Style style = isDefault ? PillButton::primary() : PillButton::secondary();
+    style.fontPixelSize = 14;
+    style.height = 36;
+    return new PillButton(text, style);
+}
+
+void openStyled(QMessageBox *box)
+{
+    // Set last: the box lays itself out anew when its texts change.
+    if (QLayout *layout = box->layout())
+        layout->setContentsMargins(24, 20, 24, 20);
+    box->open();
+}
 
 QCoro::Task<std::optional<int>> ask(QPointer<QWidget> parent, Question question)
 {
     if (!parent)
         co_return std::nullopt;
-    QPointer<QMessageBox> box = new QMessageBox(question.icon, question.title, question.text, QMessageBox::NoButton, parent);
+    QPointer<QMessageBox> box = styledBox(question.title, question.text, parent);
     box->setObjectName(question.objectName);
     box->setInformativeText(question.informativeText);
     QList<QAbstractButton *> buttons;
-    for (const Button &button : std::as_const(question.buttons)) {
-        QPushButton *added = box->addButton(button.text, button.role);
+    for (qsizetype index = 0; index < question.buttons.size(); ++index) {
+        const Button &button = question.buttons.at(index);
+        QPushButton *added = styledButton(button.text, index == question.defaultButton);
         added->setObjectName(button.objectName);
+        box->addButton(added, button.role);
         buttons.append(added);
     }
     if (question.defaultButton >= 0 && question.defaultButton < buttons.size())
         box->setDefaultButton(static_cast<QPushButton *>(buttons.at(question.defaultButton)));
-    box->open();
+    openStyled(box);
     // The answer is read before the box goes; one destroyed unanswered has none.
     const bool answered = co_await SignalWait(static_cast<QDialog *>(box.data()), &QDialog::finished);
     if (!answered || !box)

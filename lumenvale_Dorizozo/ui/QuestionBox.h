@@ -1,6 +1,7 @@
 // A question with its own buttons, asked in a window-modal message box over a window and awaited:
 // the answer is the button the founder clicked, or none when the box closed unanswered (Escape,
-// its window going away).
+// its window going away). The box looks like the app's own dialogs: no icon, white, its buttons
+// the app's pills (the one Return presses filled with the accent), in the middle of its window.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -8,6 +9,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+
+class QPushButton;
 
 #include <optional>
 
@@ -22,7 +25,6 @@ struct Button
 
 struct Question
 {
-    QMessageBox::Icon icon = QMessageBox::Question;
     QString objectName;
     QString title;
     QString text;
@@ -34,5 +36,11 @@ struct Question
 
 // The index in question.buttons of the button clicked; nothing without a parent or an answer.
 QCoro::Task<std::optional<int>> ask(QPointer<QWidget> parent, Question question);
+// A message box over parent in the same look, with no buttons yet.
+QMessageBox *styledBox(const QString &title, const QString &text, QWidget *parent);
+// A button for a styled box: filled with the accent when it is the one Return presses.
+QPushButton *styledButton(const QString &text, bool isDefault);
+// Opens a styled box, window-modal, with the room around its words that the app's cards have.
+void openStyled(QMessageBox *box);
 
 } // namespace QuestionBox

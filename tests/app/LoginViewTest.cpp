@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +112,40 @@ TEST_F(LoginViewTest, AFailedSignInShowsTheErrorAlertAndGivesTheFormBack)
     EXPECT_TRUE(waitFor([alert] { return !alert->isVisible(); }));
     EXPECT_FALSE(m_view.viewModel()->showError());
     EXPECT_EQ(child<QLineEdit>("passwordField")->text(), QStringLiteral("wrong password"));
+}
+
+// Each refused sign-in's alert stands in the middle of the window, where the app's sheets stand;
+// its OK gives the typing back to the password, so the founder types it again and presses Return.
+TEST_F(LoginViewTest, TheErrorAlertStandsOverTheWindowsMiddleAndOkGivesThePasswordBack)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_view));
+    const QString email = SessionHelpers::uniqueEmail();
+    type("emailField", email);
+    auto *password = child<QLineEdit>("passwordField");
+    QTest::mouseClick(password, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), password);
+    QTest::keyClicks(password, QStringLiteral("wrong password 0"));
+    auto *alert = child<QMessageBox>("loginErrorAlert");
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_EQ(QApplication::focusWidget(), password);
+        QTest::keyClick(password, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([alert] { return alert->isVisible(); }, std::chrono::seconds(20)));
+        const QPointF middle = QRectF(m_view.window()->geometry()).center();
+        const auto offMiddle = [&] { return QRectF(alert->geometry()).center() - middle; };
+        // Within the pixel that halving an odd size leaves.
+        EXPECT_TRUE(waitFor([&] { return std::abs(offMiddle().x()) <= 1 && std::abs(offMiddle().y()) <= 1; }))
+            << "alert off the window's middle by " << offMiddle().x() << "," << offMiddle().y();
+
+        QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("loginErrorOkButton")), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([alert] { return !alert->isVisible(); }));
+        ASSERT_TRUE(waitFor([password] { return QApplication::focusWidget() == password; }));
+        EXPECT_EQ(child<QLineEdit>("emailField")->text(), email);
+        // The refused password is selected: what is typed now replaces it.
+        QTest::keyClicks(password, QStringLiteral("wrong password %1").arg(attempt));
+        EXPECT_EQ(password->text(), QStringLiteral("wrong password %1").arg(attempt));
+    }
+    EXPECT_FALSE(AuthService::shared().isAuthenticated());
 }
 
 TEST_F(LoginViewTest, ABuiltInBackendThatDidNotStartIsNamedOnTheCardAndAtEverySignIn)

@@ -163,7 +163,7 @@ TEST_F(CSVUploadControllerTest, FooterReadsTheLimitsLikeTheRun)
     screen.viewModel()->setCurrentBatchCount(3);
     screen.viewModel()->setDailyProcessedCount(12);
     EXPECT_EQ(screen.footerProgressText(), QStringLiteral("Current Batch: 3/25  |  Daily Progress: 12/80"));
-    EXPECT_EQ(screen.footerCountText(), QStringLiteral("1 LinkedIn profiles found"));
+    EXPECT_EQ(screen.footerCountText(), QStringLiteral("1 LinkedIn profile found"));
 }
 
 TEST_F(CSVUploadControllerTest, StartChecksStopWithTheFlagClearedAndTheRightRepair)

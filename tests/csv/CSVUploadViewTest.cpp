@@ -108,7 +108,7 @@ TEST_F(CSVUploadViewTest, ShowsTheUploadAreaThenTheWorkingAreaThenTheProcessingC
     EXPECT_TRUE(shown("csvWorkingArea"));
     EXPECT_TRUE(shown("topButtonSection"));
     EXPECT_FALSE(shown("processingSection"));
-    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), QStringLiteral("1 LinkedIn profiles found"));
+    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), QStringLiteral("1 LinkedIn profile found"));
 }
 
 TEST_F(CSVUploadViewTest, MinimisingTheWindowLeavesTheRunGoing)

@@ -114,7 +114,7 @@ TEST_F(ProcessingTimelineTest, ResearchWaitsForTheLoginAndTheRedirectStartsTheVe
     ASSERT_EQ(timeline->allItems().size(), 14);
     EXPECT_EQ(timeline->allItems().last().id, QStringLiteral("step2_step_6"));
     EXPECT_FALSE(timeline->isTicking());
-    EXPECT_EQ(windowOf(*timeline).first(), QStringLiteral("Check if user is logged into LinkedIn:current"));
+    EXPECT_EQ(windowOf(*timeline).first(), QStringLiteral("Checking that you are signed in to LinkedIn:current"));
 
     NotificationCenter::shared().post(QStringLiteral("LinkedInLoginConfirmed"));
     EXPECT_EQ(timeline->currentStep(), 1);

@@ -60,7 +60,7 @@ TEST_F(SelectionTest, DailyLimitKeepsTheBestUnprocessedInScoreOrder)
     EXPECT_EQ(dashboard->step2FinalCount(), 2);
     EXPECT_TRUE(dashboard->shouldStopBackgroundLoading());
     EXPECT_EQ(dashboard->step2ResearchStatus(),
-              QStringLiteral("Ready to research top 2 investors (sorted by score, limited by daily quota). Click 'Research Investors' to begin."));
+              QStringLiteral("Ready to research the top 2 investors (sorted by score, limited by daily quota). Click 'Research Investors' to begin."));
     QStringList shown;
     for (const AngelInvestor &row : dashboard->step2ProgressiveInvestors())
         shown.append(UuidText::upper(row.id));

@@ -293,6 +293,8 @@ TEST_F(InboxEndToEnd, SetUpDraftEditApproveAndSendThroughTheScreen)
     ASSERT_TRUE(waitFor([&] { return screen.wizard() && screen.wizardHost()->isPresented(); }, 30s));
     LinkedInInboxOnboardingView *wizard = screen.wizard();
     QPushButton *next = wizard->continueButton();
+    // Continue waits until the wizard has opened on the stored settings.
+    ASSERT_TRUE(waitFor([&] { return wizard->viewModel()->hasOpenedStoredSettings() && next->isEnabled(); }, 30s));
     next->click();
     wizard->findChild<QPushButton *>(QStringLiteral("wizardSignInButton"))->click();
     ASSERT_TRUE(waitFor([&] { return next->isEnabled(); }, 30s));
@@ -334,7 +336,10 @@ TEST_F(InboxEndToEnd, SetUpDraftEditApproveAndSendThroughTheScreen)
 
     // The pencil puts the draft into the composer; Return saves the edited text.
     const QString edited = QStringLiteral("Thanks for writing - would Thursday at ten suit you?");
+    // Clicks on a draft's buttons are log lines, never written to the terminal without --verbose.
+    ::testing::internal::CaptureStderr();
     pane->bubbles().last()->findChild<QPushButton *>(QStringLiteral("editDraftButton"))->click();
+    EXPECT_FALSE(QString::fromStdString(::testing::internal::GetCapturedStderr()).contains(QStringLiteral("tapped")));
     MessageComposer *composer = pane->composer();
     composer->field()->selectAll();
     QTest::keyClicks(composer->field(), edited);
@@ -342,7 +347,9 @@ TEST_F(InboxEndToEnd, SetUpDraftEditApproveAndSendThroughTheScreen)
     ASSERT_TRUE(waitFor([&] { return !model->draftMessageBeingEdited() && !model->isLoading() && lastLine() && lastLine()->content == edited; }, 30s));
 
     // The checkmark approves it.
+    ::testing::internal::CaptureStderr();
     pane->bubbles().last()->findChild<QPushButton *>(QStringLiteral("approveButton"))->click();
+    EXPECT_FALSE(QString::fromStdString(::testing::internal::GetCapturedStderr()).contains(QStringLiteral("tapped")));
     ASSERT_TRUE(waitFor([&] { return !model->isLoading() && lastLine() && lastLine()->status == MessageStatus::Scheduled; }, 30s));
 
     // "Send Drafts" sends it once; the sync shows it as a sent line.

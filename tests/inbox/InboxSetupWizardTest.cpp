@@ -1,6 +1,7 @@
-// The inbox set-up: the wizard model's step rules and sign-in countdown, its completion writing
-// the founder's inbox settings, the screen's check of the set-up flag, and the wizard driven
-// through its buttons over the inbox screen.
+// The inbox set-up: the wizard model's step rules and sign-in countdown, its opening on the
+// founder's stored settings and its completion saving them through the profile document, the
+// screen's check of the set-up flag, and the wizard driven through its buttons over the inbox
+// screen.
 #include "InboxTestSupport.h"
 
 #include "FakeHttpServer.h"
@@ -8,7 +9,12 @@
 #include "features/inbox/LinkedInInboxOnboardingViewModel.h"
 #include "features/inbox/LinkedInInboxView.h"
 #include "models/UuidText.h"
+#include "platform/DelayScale.h"
+#include "services/auth/AuthService.h"
+#include "services/profile/ProfileDocument.h"
+#include "services/session/SessionServices.h"
 #include "support/ConsoleCapture.h"
+#include "support/SessionHelpers.h"
 #include "ui/OverlayHost.h"
 
 #include <QJsonDocument>
@@ -32,7 +38,46 @@ protected:
     std::unique_ptr<LinkedInInboxOnboardingViewModel> wizardModel() { return wizardModel(m_user); }
 
     void addProfileRow(const QJsonValue &completed) { insert(QStringLiteral("onboarding_profiles"), QJsonObject{{"linkedin_onboarding_completed", completed}}); }
-    QJsonObject profileRow() { return rows(QStringLiteral("onboarding_profiles")).first().toObject(); }
+};
+
+// A founder signed in on the account session, the wizard over that account and a profile document
+// of the test's own, and the inbox screen over the same account and document.
+class InboxSetupOnTheSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SessionHelpers::signUpFresh());
+        DelayScale::setFactor(0.01);
+    }
+    void TearDown() override
+    {
+        endInboxRuns();
+        DelayScale::setFactor(1.0);
+        SessionHelpers::signOut();
+    }
+
+    static QString lowerUser() { return AuthService::shared().currentUser()->id.toLower(); }
+    static void addProfileRow(QJsonObject columns)
+    {
+        columns.insert(QStringLiteral("user_id"), lowerUser());
+        const auto inserted = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(columns).execute());
+        ASSERT_TRUE(inserted && *inserted);
+    }
+    static QJsonObject profileRow()
+    {
+        const auto found =
+            runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), lowerUser()).execute());
+        return found && *found && !(*found)->rows().isEmpty() ? (*found)->rows().first().toObject() : QJsonObject();
+    }
+    std::unique_ptr<LinkedInInboxOnboardingViewModel> wizardModel()
+    {
+        return std::make_unique<LinkedInInboxOnboardingViewModel>(std::make_shared<AuthInboxAccount>(AuthService::shared()), m_bridge.bridge(), nullptr,
+                                                                  &m_document);
+    }
+
+    ProfileDocument m_document;
+    automation_test::BridgeFixture m_bridge;
 };
 
 TEST_F(InboxSetup, CanProceedFollowsEachStepsRule)
@@ -60,16 +105,24 @@ TEST_F(InboxSetup, CanProceedFollowsEachStepsRule)
     wizard->nextStep();
     EXPECT_TRUE(wizard->canProceed()) << "the two default steps each hold a block";
     wizard->addSequenceStep();
-    EXPECT_FALSE(wizard->canProceed()) << "a new step has no block";
-    // Removing the middle of three leaves the others as they were; the next one added counts them.
+    EXPECT_TRUE(wizard->canProceed()) << "a later step may wait for its text";
+    QList<OutreachSequenceItem> emptied = wizard->outreachSequenceItems();
+    const QList<MessageBlock> coldBlocks = emptied[1].blocks;
+    emptied[1].blocks.clear();
+    wizard->setOutreachSequenceItems(emptied);
+    EXPECT_FALSE(wizard->canProceed()) << "the cold message has no block";
+    emptied[1].blocks = coldBlocks;
+    wizard->setOutreachSequenceItems(emptied);
+    // Removing the middle of three leaves the others as they were; the next one added goes after
+    // the highest order, so no two steps share one.
     const QList<OutreachSequenceItem> items = wizard->outreachSequenceItems();
     wizard->removeSequenceStep(items.at(1).id);
     wizard->addSequenceStep();
     const QList<OutreachSequenceItem> after = wizard->outreachSequenceItems();
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(after.at(1).sequenceOrder, 2);
-    EXPECT_EQ(after.at(2).title, QStringLiteral("New Message Step 3"));
-    EXPECT_EQ(after.at(2).sequenceOrder, 2);
+    EXPECT_EQ(after.at(2).title, QStringLiteral("New Message Step 4"));
+    EXPECT_EQ(after.at(2).sequenceOrder, 3);
     EXPECT_EQ(after.at(2).delayDays, 3);
     wizard->removeSequenceStep(after.at(1).id);
     wizard->removeSequenceStep(after.at(2).id);
@@ -98,10 +151,18 @@ TEST_F(InboxSetup, SignInCountsFiveSecondsDownBeforeContinuing)
     EXPECT_EQ(wizard->secondsUntilContinue(), 0);
 }
 
-TEST_F(InboxSetup, CompletionWritesTheFiveSettingsAndTheFlag)
+// Opened on a founder who stored nothing of the inbox yet: the defaults fill the empty message
+// steps; what the founder sets is saved through the document, with the steps as the sequence
+// and its first two as the templates, and the flag is set.
+TEST_F(InboxSetupOnTheSession, CompletionSavesTheSettingsAndSetsTheFlag)
 {
-    addProfileRow(false);
+    ASSERT_NO_FATAL_FAILURE(addProfileRow({{"first_name", "Ada"}, {"linkedin_onboarding_completed", false}}));
     const auto wizard = wizardModel();
+    awaitedVoid(wizard->openStoredSettings());
+    ASSERT_TRUE(wizard->hasOpenedStoredSettings()) << wizard->errorMessage().toStdString();
+    EXPECT_EQ(wizard->inboxProcessingDays(), QStringLiteral("7"));
+    ASSERT_EQ(wizard->outreachSequenceItems().size(), 2);
+    EXPECT_TRUE(wizard->canProceed());
     wizard->setInboxProcessingDays(QStringLiteral("14"));
     wizard->setAdditionalContactsContext(QStringLiteral("Keep it short."));
     QABlock pair = QABlock::make();
@@ -119,26 +180,63 @@ TEST_F(InboxSetup, CompletionWritesTheFiveSettingsAndTheFlag)
     EXPECT_FALSE(wizard->isLoading());
     const QJsonObject row = profileRow();
     EXPECT_EQ(row.value("days_inbox_to_process").toInteger(), 14);
-    EXPECT_EQ(row.value("linkedin_connection_request_template").toString(),
-              QStringLiteral("Hi {{name}}, I noticed your work at {{company}} and would love to connect!\nSecond line"));
-    EXPECT_TRUE(row.value("linkedin_cold_outreach_template").toString().startsWith(QStringLiteral("Hi {{name}}, I saw your experience")));
+    const QList<MessageBlock> connection = decodeMessageBlocks(row.value("linkedin_connection_request_template").toString());
+    ASSERT_EQ(connection.size(), 2);
+    EXPECT_EQ(connection.at(0).instructions, QStringLiteral("Hi {{name}}, I noticed your work at {{company}} and would love to connect!"));
+    EXPECT_EQ(connection.at(1).instructions, QStringLiteral("Second line"));
+    const QList<MessageBlock> cold = decodeMessageBlocks(row.value("linkedin_cold_outreach_template").toString());
+    ASSERT_EQ(cold.size(), 1);
+    EXPECT_TRUE(cold.at(0).instructions.startsWith(QStringLiteral("Hi {{name}}, I saw your experience")));
     EXPECT_EQ(row.value("inbox_draft_context").toString(), QStringLiteral("Keep it short."));
     const QJsonArray pairs = QJsonDocument::fromJson(row.value("knowledge_base_qa").toString().toUtf8()).array();
     ASSERT_EQ(pairs.size(), 1);
     EXPECT_EQ(pairs.first().toObject().value("answer").toString(), QStringLiteral("2M seed"));
     EXPECT_TRUE(row.value("linkedin_onboarding_completed").toBool());
+    EXPECT_EQ(row.value("first_name").toString(), QStringLiteral("Ada"));
+    EXPECT_FALSE(m_document.hasUnsavedChanges());
     EXPECT_TRUE(console.text().contains(QStringLiteral("✅ LinkedIn inbox onboarding completed successfully")));
 }
 
-TEST_F(InboxSetup, CompletionThatChangesNoRowIsAFailure)
+// Typed in the settings and not saved yet while the wizard is open: the wizard saves it too, and
+// a setting the wizard left alone keeps the settings' typing, not the value the wizard opened on.
+TEST_F(InboxSetupOnTheSession, WhatTheWizardLeftAloneKeepsWhatWasTypedElsewhere)
+{
+    ASSERT_NO_FATAL_FAILURE(addProfileRow({{"inbox_draft_context", "Stored context"}, {"days_inbox_to_process", 30}}));
+    const auto wizard = wizardModel();
+    awaitedVoid(wizard->openStoredSettings());
+    ASSERT_TRUE(wizard->hasOpenedStoredSettings()) << wizard->errorMessage().toStdString();
+    EXPECT_EQ(wizard->additionalContactsContext(), QStringLiteral("Stored context"));
+    EXPECT_EQ(wizard->inboxProcessingDays(), QStringLiteral("30"));
+    EditableProfile typed = *m_document.profile();
+    typed.inboxDraftContext = QStringLiteral("Typed in the settings");
+    m_document.setProfile(typed);
+    wizard->setInboxProcessingDays(QStringLiteral("12"));
+
+    awaitedVoid(wizard->completeOnboarding());
+    EXPECT_FALSE(wizard->showError()) << wizard->errorMessage().toStdString();
+    EXPECT_EQ(profileRow().value("inbox_draft_context").toString(), QStringLiteral("Typed in the settings"));
+    EXPECT_EQ(profileRow().value("days_inbox_to_process").toInteger(), 12);
+    EXPECT_EQ(m_document.profile()->inboxDraftContext, QStringLiteral("Typed in the settings"));
+}
+
+// Without a stored row the wizard cannot open on it: it says so, and its completion writes
+// nothing; with nobody signed in the completion says that.
+TEST_F(InboxSetupOnTheSession, AWizardThatCouldNotOpenSavesNothing)
 {
     const auto wizard = wizardModel();
+    awaitedVoid(wizard->openStoredSettings());
+    EXPECT_FALSE(wizard->hasOpenedStoredSettings());
+    EXPECT_TRUE(wizard->showError());
+    EXPECT_TRUE(wizard->errorMessage().startsWith(QStringLiteral("Your saved settings could not be loaded"))) << wizard->errorMessage().toStdString();
+    EXPECT_FALSE(wizard->isLoading());
+    wizard->setShowError(false);
     awaitedVoid(wizard->completeOnboarding());
     EXPECT_TRUE(wizard->showError());
-    EXPECT_TRUE(wizard->errorMessage().startsWith(QStringLiteral("No profile was found")));
-    EXPECT_FALSE(wizard->isLoading());
+    EXPECT_TRUE(wizard->errorMessage().startsWith(QStringLiteral("Your saved settings are not loaded"))) << wizard->errorMessage().toStdString();
+    EXPECT_TRUE(profileRow().isEmpty());
 
-    const auto signedOut = wizardModel(std::nullopt);
+    SessionHelpers::signOut();
+    const auto signedOut = wizardModel();
     awaitedVoid(signedOut->completeOnboarding());
     EXPECT_EQ(signedOut->errorMessage(), QStringLiteral("User not authenticated"));
 }
@@ -181,10 +279,13 @@ TEST_F(InboxSetup, TheCheckAsksForTheWizardOnlyWhenTheFlagIsNotTrue)
 }
 
 // The whole wizard through its buttons, over the screen that shows it.
-TEST_F(InboxSetup, TheWizardCoversTheScreenUntilItsLastStepSaves)
+TEST_F(InboxSetupOnTheSession, TheWizardCoversTheScreenUntilItsLastStepSaves)
 {
-    addProfileRow(false);
-    LinkedInInboxView screen(model().release());
+    ASSERT_NO_FATAL_FAILURE(addProfileRow({{"linkedin_onboarding_completed", false}}));
+    SessionServices services;
+    services.profile = &m_document;
+    const SessionServicesScope scope(services);
+    LinkedInInboxView screen(new LinkedInInboxViewModel(std::make_shared<AuthInboxAccount>(AuthService::shared()), m_bridge.bridge()));
     screen.resize(1200, 800);
     screen.show();
     ASSERT_TRUE(waitFor([&] { return screen.wizard() && screen.wizardHost()->isPresented(); }));
@@ -192,6 +293,7 @@ TEST_F(InboxSetup, TheWizardCoversTheScreenUntilItsLastStepSaves)
     LinkedInInboxOnboardingViewModel *steps = wizard->viewModel();
     QPushButton *next = wizard->continueButton();
     EXPECT_FALSE(wizard->backButton()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return steps->hasOpenedStoredSettings() && next->isEnabled(); })) << steps->errorMessage().toStdString();
     next->click();
     ASSERT_EQ(steps->currentStep(), WizardStep::LinkedinAccount);
     EXPECT_FALSE(next->isEnabled());
@@ -209,7 +311,7 @@ TEST_F(InboxSetup, TheWizardCoversTheScreenUntilItsLastStepSaves)
     ASSERT_EQ(steps->currentStep(), WizardStep::Completion);
     EXPECT_EQ(next->text(), QStringLiteral("Start Processing"));
     next->click();
-    ASSERT_TRUE(waitFor([&] { return screen.viewModel()->inboxSetupState() == InboxSetupCheckState::Completed; }));
+    ASSERT_TRUE(waitFor([&] { return screen.viewModel()->inboxSetupState() == InboxSetupCheckState::Completed; })) << steps->errorMessage().toStdString();
     EXPECT_FALSE(screen.wizardHost()->isPresented());
     EXPECT_EQ(profileRow().value("days_inbox_to_process").toInteger(), 30);
     EXPECT_TRUE(profileRow().value("linkedin_onboarding_completed").toBool());

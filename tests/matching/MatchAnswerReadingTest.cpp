@@ -111,7 +111,10 @@ TEST(MatchAnswerReadingTest, RecommendationFlagAndReasoning)
         {"RECOMMENDATION: YES\nSCORE: 8\nREASONING:\n\u2022 First point\n\n\u2022 Second point", true,
          "\u2022 First point\n\u2022 Second point"},
         {"Recommendation: YES\nREASONING: a", false, "a"},
-        {"RECOMMENDATION:   Yes  \nREASONING: a\nSCORE: 3", true, "a\nSCORE: 3"},
+        {"RECOMMENDATION:   Yes  \nREASONING: a\nSCORE: 3", true, "a"},
+        // The score and rating lines are read as markers wherever they stand, never as reasoning.
+        {"RATING: 7\nREASONING: Fits the company.\nRECOMMENDATION: YES\nSCORE: 7\nREASONING:\n\u2022 Backs companies like this one.", true,
+         "Fits the company.\n\u2022 Backs companies like this one."},
         {"RECOMMENDATION: YES.", false, ""},
         {"RECOMMENDATION: YES\nRECOMMENDATION: NO", false, ""},
         {MatchingPrompts::finalFallbackText(), false,

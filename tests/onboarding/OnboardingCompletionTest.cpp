@@ -176,10 +176,11 @@ TEST_F(OnboardingCompletionTest, AnExistingRowKeepsEverythingTheOnboardingDoesNo
 }
 
 // The onboarding edits the session's one copy of the profile too: what it writes becomes that
-// copy's stored and shown text, over a name typed elsewhere and left unsaved, while an unsaved
-// edit of a column it does not write stays unsaved; the next save writes that edit and not the
-// older name back.
-TEST_F(OnboardingCompletionTest, WhatTheOnboardingWritesIsTheSessionsCopyAndOtherUnsavedEditsStay)
+// copy's stored text, and its shown text where nothing was typed since the completion began (an
+// older unsaved name gives way to it); a name typed while the deck goes up and the row is written
+// stays, unsaved, as does an unsaved edit of a column it does not write. The next save writes
+// those edits over what the onboarding stored, without a question.
+TEST_F(OnboardingCompletionTest, WhatTheOnboardingWritesIsStoredAndTextTypedSinceItBeganStays)
 {
     const QJsonObject existing{
         {QStringLiteral("user_id"), m_userId},
@@ -194,15 +195,21 @@ TEST_F(OnboardingCompletionTest, WhatTheOnboardingWritesIsTheSessionsCopyAndOthe
     const SessionServicesScope scope(services);
     ASSERT_EQ(runTask(document.load(true)), std::optional<QString>(QString()));
     ASSERT_TRUE(document.profile());
-    EditableProfile edited = *document.profile();
-    edited.companyName = QStringLiteral("Typed Elsewhere Ltd");
-    edited.businessDetails = QStringLiteral("Compilers for every machine");
-    document.setProfile(edited);
+    EditableProfile before = *document.profile();
+    before.firstName = QStringLiteral("Typed Before");
+    before.businessDetails = QStringLiteral("Compilers for every machine");
+    document.setProfile(before);
 
     OnboardingViewModel model;
     fill(model);
-    ASSERT_TRUE(complete(model)) << model.completionError().toStdString();
-    EXPECT_EQ(document.profile()->companyName, QStringLiteral("Compilers Ltd"));
+    // The completion runs up to its first request; what is typed now comes after it began.
+    QCoro::Task<bool> completion = model.completeOnboarding();
+    EditableProfile meanwhile = *document.profile();
+    meanwhile.companyName = QStringLiteral("Typed Meanwhile Ltd");
+    document.setProfile(meanwhile);
+    ASSERT_TRUE(runTask(std::move(completion), completionTimeout).value_or(false)) << model.completionError().toStdString();
+    EXPECT_EQ(row().value(QStringLiteral("company_name")).toString(), QStringLiteral("Compilers Ltd"));
+    EXPECT_EQ(document.profile()->companyName, QStringLiteral("Typed Meanwhile Ltd"));
     EXPECT_EQ(document.profile()->firstName, QStringLiteral("Grace"));
     EXPECT_EQ(document.profile()->businessDetails, QStringLiteral("Compilers for every machine"));
     EXPECT_TRUE(document.hasUnsavedChanges());
@@ -215,7 +222,8 @@ TEST_F(OnboardingCompletionTest, WhatTheOnboardingWritesIsTheSessionsCopyAndOthe
     const std::optional<ProfileDocument::SaveOutcome> saved = runTask(document.save(ask));
     ASSERT_TRUE(saved && saved->saved) << (saved ? saved->failure.toStdString() : "the save did not end");
     EXPECT_FALSE(asked) << "nothing changed on both sides";
-    EXPECT_EQ(row().value(QStringLiteral("company_name")).toString(), QStringLiteral("Compilers Ltd"));
+    EXPECT_EQ(row().value(QStringLiteral("company_name")).toString(), QStringLiteral("Typed Meanwhile Ltd"));
+    EXPECT_EQ(row().value(QStringLiteral("first_name")).toString(), QStringLiteral("Grace"));
     EXPECT_EQ(row().value(QStringLiteral("business_details")).toString(), QStringLiteral("Compilers for every machine"));
     EXPECT_FALSE(document.hasUnsavedChanges());
 }

@@ -15,8 +15,12 @@
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 #include "support/TinyPdf.h"
+#include "ui/KeptClear.h"
+#include "ui/OverlayHost.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,36 +78,116 @@ TEST_F(OnboardingShellTest, TheBubblePointsAtTheLonglistRowAndFollowsIt)
     EXPECT_FALSE(bubble.isVisible());
 }
 
-// A button just above or just below the place of a centred bubble: the bubble slides along the
-// row's edge to leave it uncovered, and its arrow stays on the row.
-TEST_F(OnboardingShellTest, TheBubbleLeavesAButtonBesideTheRowUncovered)
+// A button, or a screen's line of words marked to be read, just above or just below the place of
+// a centred bubble: the bubble slides along the row's edge to leave it uncovered, and its arrow
+// stays on the row.
+TEST_F(OnboardingShellTest, TheBubbleLeavesAButtonOrAMarkedLineBesideTheRowUncovered)
 {
     struct Case
     {
         const char *name;
-        QRect button;
+        QRect place;
+        bool line;
+        bool shownLater; // the line appears once the bubble is up (after the questionnaire)
     };
-    // The arrow's tip lands at (230, 218); the bubble's two lines make it about 58 high.
-    const Case cases[] = {{"above", QRect(240, 150, 160, 45)}, {"below", QRect(240, 241, 160, 40)}};
+    // The arrow's tip lands at (230, 218); the bubble's lines make it about 75 high.
+    const Case cases[] = {{"a button above", QRect(240, 140, 160, 45), false, false},
+                          {"a button below", QRect(240, 250, 160, 40), false, false},
+                          {"a line below", QRect(240, 250, 500, 20), true, false},
+                          {"a line that shows later", QRect(240, 250, 500, 20), true, true}};
     for (const Case &c : cases) {
         // Each case is a fresh founder, whom an earlier test or case may have shown the long list.
         Defaults::standard().remove(OnboardingTooltipManager::tooltipKey(TourStep::viewLonglist));
         OnboardingTooltipManager tour;
         QWidget host;
         addLonglistRow(host);
-        auto *button = new QPushButton(QStringLiteral("Find Matches"), &host);
-        button->setGeometry(c.button);
+        QWidget *button = nullptr;
+        if (c.line) {
+            auto *note = new QLabel(QStringLiteral("Your profile is saved. Press \"Find Matches\" to match investors with your company."), &host);
+            KeptClear::mark(note);
+            button = note;
+        } else {
+            button = new QPushButton(QStringLiteral("Find Matches"), &host);
+        }
+        button->setGeometry(c.place);
+        button->setVisible(!c.shownLater);
         OnboardingTooltipView bubble(&tour, &host);
         host.show();
         tour.startTooltipOnboarding();
         ASSERT_TRUE(waitFor([&bubble] { return bubble.isVisible() && bubble.arrowTipInHost() == QPoint(230, 218); }))
             << c.name << ": tip at " << bubble.arrowTipInHost().x() << "," << bubble.arrowTipInHost().y();
+        if (c.shownLater) {
+            button->show();
+            EXPECT_TRUE(waitFor([&] { return !bubble.bubbleRectInHost().intersects(button->geometry()); })) << c.name;
+        }
         const QRect body = bubble.bubbleRectInHost();
         const QRect centred(body.x(), 218 - body.height() / 2, body.width(), body.height());
-        ASSERT_TRUE(centred.intersects(button->geometry())) << c.name << ": a centred bubble would leave the button alone";
+        ASSERT_TRUE(centred.intersects(button->geometry())) << c.name << ": a centred bubble would leave it alone";
         EXPECT_FALSE(body.intersects(button->geometry())) << c.name << ": bubble " << body.y() << ".." << body.bottom();
         EXPECT_TRUE(body.contains(QPoint(body.x() + 1, 218))) << c.name << ": the arrow leaves the bubble's side";
     }
+}
+
+// A sheet over the screen covers the bubble's place: the bubble lies under it, hidden, and comes
+// back when the sheet goes; a sheet elsewhere leaves it alone.
+TEST_F(OnboardingShellTest, TheBubbleStaysUnderASheet)
+{
+    struct Case
+    {
+        const char *name;
+        QRect screen;
+        bool covers;
+    };
+    const Case cases[] = {{"over the screen beside the sidebar", QRect(300, 0, 600, 600), true},
+                          {"over the lower part of the screen", QRect(300, 400, 600, 200), false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Defaults::standard().remove(OnboardingTooltipManager::tooltipKey(TourStep::viewLonglist));
+        OnboardingTooltipManager tour;
+        QWidget host;
+        addLonglistRow(host);
+        auto *screen = new QWidget(&host);
+        screen->setGeometry(c.screen);
+        OnboardingTooltipView bubble(&tour, &host);
+        OverlayHost sheet(screen);
+        sheet.setCard(new QLabel(QStringLiteral("Ada Byron, Partner")));
+        host.show();
+        tour.startTooltipOnboarding();
+        ASSERT_TRUE(waitFor([&bubble] { return bubble.isVisible(); }));
+        sheet.setPresented(true);
+        // The bubble answers the sheet's showing in the next turn of the event loop.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bubble.isVisible(), !c.covers);
+        sheet.setPresented(false);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(bubble.isVisible());
+    }
+}
+
+// As on the search screen after the questionnaire: the header's button lies just above the row and
+// the line under it just below, so no place beside the row leaves the line clear. The bubble
+// gives way while the line shows and comes back when it goes.
+TEST_F(OnboardingShellTest, ALineTheBubbleCannotLeaveClearHidesItWhileTheLineShows)
+{
+    OnboardingTooltipManager tour;
+    QWidget host;
+    addLonglistRow(host);
+    auto *header = new QPushButton(QStringLiteral("Find Matches"), &host);
+    header->setGeometry(240, 150, 600, 60);
+    auto *note = new QLabel(QStringLiteral("Your profile is saved. Press \"Find Matches\" to match investors with your company."), &host);
+    note->setGeometry(240, 214, 600, 20);
+    KeptClear::mark(note);
+    note->hide();
+    OnboardingTooltipView bubble(&tour, &host);
+    host.show();
+    tour.startTooltipOnboarding();
+    ASSERT_TRUE(waitFor([&bubble] { return bubble.isVisible(); }));
+
+    note->show();
+    EXPECT_TRUE(waitFor([&bubble] { return !bubble.isVisible(); }));
+    note->hide();
+    EXPECT_TRUE(waitFor([&bubble] { return bubble.isVisible(); }));
+    EXPECT_EQ(bubble.arrowTipInHost(), QPoint(230, 218));
 }
 
 TEST_F(OnboardingShellTest, NoRowNoBubble)

@@ -6,6 +6,7 @@
 
 #include "EmbeddedBackend.h"
 #include "features/outreach/BoardCardList.h"
+#include "features/outreach/BoardColumnFit.h"
 #include "features/outreach/BoardColumnModel.h"
 #include "features/outreach/InvestorCardDelegate.h"
 #include "features/outreach/InvestorOutreachView.h"
@@ -37,6 +38,7 @@
 #include <QTest>
 #include <QListView>
 #include <QPainter>
+#include <QAbstractScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -110,6 +112,39 @@ TEST_F(BoardScreenTest, ColumnsCountTheirCardsAndStartRunsWithoutABrowserWarning
 
     view->selectOutreachType(OutreachType::Warm);
     EXPECT_EQ(action->text(), QStringLiteral("Find Mutual Contacts"));
+}
+
+// However wide the window, the board shows whole columns: none is cut at its right edge, and the
+// ones beyond lie a scroll away.
+TEST_F(BoardScreenTest, TheBoardShowsWholeColumnsAtEveryWidth)
+{
+    signUpFounder();
+    addBoardRows({QJsonObject{}, QJsonObject{{QStringLiteral("contacted"), QStringLiteral("Diligence")}}});
+    view->show();
+    ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+    auto *board = view->findChild<QAbstractScrollArea *>(QStringLiteral("outreachBoard"));
+    ASSERT_NE(board, nullptr);
+    // The columns cut at the board's right edge, and how many show whole.
+    const auto cutAndWhole = [&] {
+        const QRect shown = board->viewport()->rect();
+        QStringList cut;
+        int whole = 0;
+        for (KanbanColumn *column : view->findChildren<KanbanColumn *>()) {
+            const QRect place(column->mapTo(board->viewport(), QPoint(0, 0)), column->size());
+            if (place.intersects(shown) && !shown.contains(place))
+                cut.append(QStringLiteral("%1 at %2..%3 of %4").arg(column->objectName()).arg(place.left()).arg(place.right()).arg(shown.width()));
+            whole += shown.contains(place) ? 1 : 0;
+        }
+        return std::pair{cut, whole};
+    };
+    for (const int width : {900, 1180, 1400, 1440, 1600, 2400}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 800);
+        EXPECT_TRUE(waitFor([&] { return cutAndWhole().first.isEmpty(); })) << cutAndWhole().first.join(QStringLiteral("; ")).toStdString();
+        EXPECT_GE(cutAndWhole().second, 1);
+        for (KanbanColumn *column : view->findChildren<KanbanColumn *>())
+            EXPECT_GE(column->width(), BoardColumnFit::narrowestColumn);
+    }
 }
 
 TEST_F(BoardScreenTest, ARunThatDoesNotStartSaysWhyOnTheBoard)

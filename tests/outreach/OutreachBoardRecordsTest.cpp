@@ -152,8 +152,8 @@ TEST(OutreachBoardRecordsTest, ColumnsStatusDotsAndAddresses)
     EXPECT_EQ(BoardColumns::statusColor(QStringLiteral("connection request sent")), Palette::systemYellow());
     EXPECT_EQ(BoardColumns::statusColor(QStringLiteral("Connection request sent")), Palette::steelGray());
     for (const char *stored : {"Not_contacted", "not contacted", " not_contacted "})
-        EXPECT_EQ(BoardColumns::statusText(QString::fromLatin1(stored)), QStringLiteral("Not contacted")) << stored;
-    EXPECT_EQ(BoardColumns::statusText(QStringLiteral("connection request sent")), QStringLiteral("Connection request sent"));
+        EXPECT_EQ(BoardColumns::statusText(QString::fromLatin1(stored)), QStringLiteral("Not Contacted")) << stored;
+    EXPECT_EQ(BoardColumns::statusText(QStringLiteral("connection request sent")), QStringLiteral("Connection Request Sent"));
 
     EXPECT_EQ(OutreachAddresses::storedPhoto(QStringLiteral("https://h/o/public//investor-profile-pictures//a.jpg?x=1")).toString(),
               QStringLiteral("https://h/o/public/investor-profile-pictures/a.jpg?x=1"));

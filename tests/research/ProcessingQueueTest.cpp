@@ -95,7 +95,7 @@ TEST_F(ResearchFixture, QueueCountsNormalisedLinksAndAFailedLookUpKeepsThem)
     EXPECT_EQ(manager.totalCount(), 2);
     EXPECT_EQ(manager.processedInvestors(), QSet<QString>{QStringLiteral("www.linkedin.com/in/mixed-case")});
     manager.updateQueueCounts();
-    EXPECT_EQ(manager.statusMessage(), QStringLiteral("Ready to process 1 investors"));
+    EXPECT_EQ(manager.statusMessage(), QStringLiteral("Ready to process 1 investor"));
     EXPECT_EQ(linksOf(manager.queuedInvestors()), QStringList{plain});
 
     ASSERT_TRUE(runTask(AuthService::shared().signOut()).has_value());
@@ -176,7 +176,9 @@ TEST_F(ResearchFixture, QueueCountsAgreeWithAFullRecountAfterImportsAndRemovals)
         EXPECT_EQ(manager.processedCount(), manager.processedInvestors().size()) << name;
         EXPECT_TRUE(walked.queued.contains(manager.processedInvestors())) << name << ": only queued links count as researched";
         const QString status = walked.pending.isEmpty() ? QStringLiteral("All investors processed")
-                                                        : QStringLiteral("Ready to process %1 investors").arg(walked.pending.size());
+                                                        : QStringLiteral("Ready to process %1 %2")
+                                                              .arg(walked.pending.size())
+                                                              .arg(walked.pending.size() == 1 ? QStringLiteral("investor") : QStringLiteral("investors"));
         EXPECT_EQ(manager.statusMessage(), status) << name;
         EXPECT_EQ(manager.queuedInvestors().size(), walked.pendingEntries) << name;
     }

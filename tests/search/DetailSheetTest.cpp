@@ -90,6 +90,9 @@ TEST_F(DetailSheetTest, TheSheetAndTheRowsSplitAReasoningIntoTheSameBullets)
          {paragraph("Backs climate:"), bullet("storage"), bullet("farms")}},
         {"a dash line holding a bullet", QStringLiteral("- Seed rounds \u2022 board seats"), {bullet("Seed rounds"), bullet("board seats")}},
         {"empty markers", QStringLiteral("\u2022 \u2022\n-\n*"), {}},
+        {"a stored answer's score marker", QStringLiteral("Fits the company.\nSCORE: 7\n\u2022 Backs companies like this one."),
+         {paragraph("Fits the company."), bullet("Backs companies like this one.")}},
+        {"a score in the words", QStringLiteral("SCORE: 7 of the 9 deals were seed rounds."), {paragraph("SCORE: 7 of the 9 deals were seed rounds.")}},
     };
     const QSet<QString> none;
     const QHash<QString, ExploreInvestorsViewModel::ProcessedInvestorData> noResearch;

@@ -248,6 +248,9 @@ TEST_F(ExploreInvestorsScreenTest, IndustryHandOverKeepsTheTextAndDropsASecondNo
     EXPECT_TRUE(screen->model().activeFilters().contains(QStringLiteral("Categories")));
     EXPECT_FALSE(screen->model().hasUserModifiedFilters());
     EXPECT_FALSE(Defaults::standard().contains(context().userKey(QStringLiteral("PendingIndustryFilters"))));
+    // None of the three is in those industries: the footer says why the list is empty.
+    EXPECT_TRUE(waitFor([&] { return screen->model().investors().isEmpty() && !screen->model().isLoading(); }));
+    EXPECT_EQ(screen->footerText(), QStringLiteral("No investors match your filters"));
 }
 
 TEST_F(ExploreInvestorsScreenTest, OnboardingFiltersApplyWhileTheTableIsStillLoading)

@@ -2,12 +2,15 @@
 // shell: the campaign screen and the settings window edit the same text and neither's save
 // writes back the other's old copy; edits outlive the screen they were typed on; a save merges
 // what was saved elsewhere meanwhile and asks about a part changed on both sides; a load that
-// lands after typing keeps the typing; and signing out with unsaved edits asks first.
+// lands after typing keeps the typing, and so does the onboarding's write landing while the
+// settings have typing; and signing out with unsaved edits asks first.
 #include "SettingsTestSupport.h"
 
 #include "EmbeddedBackend.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
+#include "features/onboarding/OnboardingViewModel.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
+#include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/ProfileDocument.h"
 #include "support/HoldingProxy.h"
@@ -21,6 +24,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -117,6 +122,24 @@ TEST_F(ProfileDocumentShellTest, EditsLeftOnTheCampaignAreThereAgainUnsavedUntil
 
 // Saved elsewhere while the campaign was being edited: another step's change is kept as it
 // came, and the step changed on both sides is asked about; each answer does what it says.
+// The question names the parts changed on both sides as words of its sentence.
+TEST(ChangedElsewhereWordsTest, FieldCaptionsReadAsWordsOfTheSentence)
+{
+    struct Case
+    {
+        QStringList parts;
+        QString listed;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Company Description")}, QStringLiteral("The company description")},
+        {{QStringLiteral("the step “Follow-up”"), QStringLiteral("Company Description")}, QStringLiteral("The step “Follow-up” and the company description")},
+        {{QStringLiteral("LinkedIn Profile Link"), QStringLiteral("Additional Context for AI Drafts"), QStringLiteral("Fund Use")},
+         QStringLiteral("The LinkedIn profile link, the additional context for AI drafts and the fund use")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ChangedElsewhereQuestion::listed(c.parts), c.listed);
+}
+
 TEST_F(ProfileDocumentShellTest, ASaveMergesWhatWasSavedElsewhereAndAsksAboutAStepChangedOnBothSides)
 {
     struct Case
@@ -148,6 +171,13 @@ TEST_F(ProfileDocumentShellTest, ASaveMergesWhatWasSavedElsewhereAndAsksAboutASt
         QMessageBox *question = waitForBox("changedElsewhereQuestion");
         ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->text().startsWith(QStringLiteral("The step “%1” was changed and saved elsewhere").arg(typed))) << question->text().toStdString();
+        // The app's own look: no clip-art icon, in the middle of its window like the app's sheets.
+        EXPECT_EQ(question->icon(), QMessageBox::NoIcon);
+        const QPointF middle = QRectF(question->parentWidget()->window()->geometry()).center();
+        EXPECT_TRUE(waitFor([&] {
+            const QPointF off = QRectF(question->geometry()).center() - middle;
+            return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+        }));
         QTest::mouseClick(question->findChild<QPushButton *>(QString::fromLatin1(test.button)), Qt::LeftButton);
         auto *save = campaign->findChild<QPushButton *>(QStringLiteral("saveCampaignSequence"));
         ASSERT_TRUE(waitFor([&] { return !campaign->viewModel()->store()->isLoading() && save->isEnabled(); }));
@@ -200,6 +230,62 @@ TEST_F(ProfileDocumentShellTest, ASequenceLoadLandingAfterTypingKeepsTheTyping)
     EXPECT_EQ(storedTitle(0), QStringLiteral("Typed while loading"));
     EXPECT_EQ(storedTitle(1), QStringLiteral("Stored meanwhile"));
 }
+
+// A field of the settings' Profile page typed into after the onboarding's completion began, and
+// the other field the onboarding writes, which the founder leaves alone.
+struct TypingCase
+{
+    const char *testName;
+    friend void PrintTo(const TypingCase &c, std::ostream *out) { *out << c.testName; }
+    const char *typedCaption;
+    const char *typedColumn;
+    const char *otherCaption;
+    const char *otherColumn;
+    const char *otherWritten;
+};
+
+class OnboardingWriteWhileTyping : public ProfileDocumentShellTest, public ::testing::WithParamInterface<TypingCase>
+{
+};
+
+// The onboarding's write lands while the settings window has typing: the typed text stays on the
+// page, unsaved, over what the onboarding stored; the untouched field shows what it wrote; closing
+// the window saves the typing.
+TEST_P(OnboardingWriteWhileTyping, TheTypingStaysOverWhatTheOnboardingWrote)
+{
+    const TypingCase &c = GetParam();
+    const QString typed = QStringLiteral("Typed Meanwhile");
+    showShell();
+    ProfileView *settings = openFromSidebar();
+    ASSERT_NE(settings, nullptr);
+    QWidget *page = openPage(settings, QStringLiteral("Profile"));
+    ASSERT_NE(fieldNamed(page, QString::fromLatin1(c.typedCaption)), nullptr);
+
+    // The two of the onboarding's fields the settings' page shows here.
+    OnboardingViewModel onboarding;
+    onboarding.setFirstName(QStringLiteral("Grace"));
+    onboarding.setCompanyName(QStringLiteral("Compilers Ltd"));
+    // The completion runs up to its write; the founder types while it is on its way.
+    QCoro::Task<bool> completion = onboarding.completeOnboarding();
+    retype(fieldNamed(page, QString::fromLatin1(c.typedCaption)), typed);
+    ASSERT_TRUE(runTask(std::move(completion), std::chrono::seconds(60)).value_or(false)) << onboarding.completionError().toStdString();
+
+    EXPECT_NE(stored(c.typedColumn), typed) << "the onboarding's value is stored";
+    EXPECT_EQ(fieldNamed(page, QString::fromLatin1(c.typedCaption))->text(), typed);
+    EXPECT_EQ(fieldNamed(page, QString::fromLatin1(c.otherCaption))->text(), QString::fromLatin1(c.otherWritten));
+    EXPECT_EQ(stored(c.otherColumn), QString::fromLatin1(c.otherWritten));
+    EXPECT_TRUE(store(settings)->hasUnsavedChanges());
+
+    closeSettings(settings);
+    ASSERT_TRUE(waitUntilClosed());
+    EXPECT_EQ(stored(c.typedColumn), typed);
+    EXPECT_EQ(stored(c.otherColumn), QString::fromLatin1(c.otherWritten));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileFields, OnboardingWriteWhileTyping,
+                         ::testing::Values(TypingCase{"CompanyName", "Company Name", "company_name", "First Name", "first_name", "Grace"},
+                                           TypingCase{"FirstName", "First Name", "first_name", "Company Name", "company_name", "Compilers Ltd"}),
+                         [](const ::testing::TestParamInfo<TypingCase> &info) { return std::string(info.param.testName); });
 
 // Signing out with unsaved edits asks instead of the plain confirmation: Cancel keeps the founder
 // signed in with the edits, Save stores them and signs out, Discard signs out without writing.

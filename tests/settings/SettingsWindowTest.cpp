@@ -1,6 +1,7 @@
-// The settings window over a signed-in founder: every way of closing it keeps the edits, a
-// failed save keeps the window, the inbox page's steps survive as edited, Return in a field of
-// its sheets presses none of their buttons, and the lock button lies beside every page.
+// The settings window over a signed-in founder: every way of closing it keeps the edits (and the
+// founder's own closes say "Saved"), a failed save keeps the window, the inbox page's steps
+// survive as edited, Return in a field of its sheets presses none of their buttons, and the lock
+// button lies beside every page.
 #include "SettingsTestSupport.h"
 
 #include "features/profile/editors/CollapsibleMessageGroupView.h"
@@ -15,8 +16,10 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTest>
@@ -79,7 +82,14 @@ TEST_F(SettingsWindowTest, EveryCloseSavesUnsavedEditsFromAnyPage)
                 }
                 if (!onSection)
                     view->viewModel()->setSelectedSection(std::nullopt);
+                QPointer<QLabel> saveState = view->findChild<QLabel *>(QStringLiteral("settingsSaveState"));
+                ASSERT_NE(saveState, nullptr);
                 closeBy(path.path, view);
+                if (edited && path.path != SettingsClosePath::Outside) {
+                    // The window has no Save of its own: closing it says that it saved.
+                    EXPECT_TRUE(waitFor([&] { return !saveState || saveState->text() == QStringLiteral("Saved"); }));
+                    EXPECT_TRUE(saveState && saveState->isVisible());
+                }
                 ASSERT_TRUE(waitUntilClosed());
                 if (path.path == SettingsClosePath::Outside && edited) {
                     ASSERT_TRUE(waitFor([&] { return storedCompany() == company; }));

@@ -144,7 +144,10 @@ TEST(ShortlistRowsTest, TagsAndKeywordRows)
     EXPECT_EQ(ContactStatusTag::displayText(QStringLiteral("ToBeContacted")), QStringLiteral("To Contact"));
     EXPECT_EQ(ContactStatusTag::displayText(QStringLiteral("Next Step Call")), QStringLiteral("Next Step"));
     EXPECT_EQ(ContactStatusTag::displayText(QStringLiteral("Next_Step_Call")), QStringLiteral("Next Step Call"));
-    EXPECT_EQ(ContactStatusTag::displayText(QStringLiteral("tobecontacted")), QStringLiteral("tobecontacted"));
+    EXPECT_EQ(ContactStatusTag::displayText(QStringLiteral("tobecontacted")), QStringLiteral("Tobecontacted"));
+    // Stored in lower case, shown in title case like the other tags.
+    EXPECT_EQ(ContactStatusTag::displayText(QStringLiteral("not contacted")), QStringLiteral("Not Contacted"));
+    EXPECT_EQ(ContactStatusTag::displayText(QStringLiteral("connection request sent")), QStringLiteral("Connection Request Sent"));
     EXPECT_EQ(ContactStatusTag::statusColor(QStringLiteral("Won")), Palette::accentOrange());
     EXPECT_EQ(ContactStatusTag::statusColor(QString()), Palette::steelGray());
     EXPECT_EQ(ContactStatusTag::statusColor(QStringLiteral("Next_Step_Call")), Palette::steelGray());

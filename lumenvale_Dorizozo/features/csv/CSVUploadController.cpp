@@ -1,6 +1,7 @@
 // The CSV screen's view model, its lifecycle, imports, removals and footer.
 #include "features/csv/CSVUploadController.h"
 
+#include "models/CountText.h"
 #include "models/ResearchLimits.h"
 #include "models/SidebarSelection.h"
 #include "platform/NotificationCenter.h"
@@ -249,5 +250,5 @@ QString CSVUploadController::footerProgressText() const
 
 QString CSVUploadController::footerCountText() const
 {
-    return QStringLiteral("%1 LinkedIn profiles found").arg(m_viewModel ? m_viewModel->investors().size() : 0);
+    return QStringLiteral("%1 found").arg(CountText::of(m_viewModel ? m_viewModel->investors().size() : 0, QStringLiteral("LinkedIn profile"), QStringLiteral("LinkedIn profiles")));
 }

@@ -3,6 +3,7 @@
 #include "features/dashboard/CRMTableView.h"
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/dashboard/InvestorReviewStackView.h"
+#include "models/CountText.h"
 #include "models/Palette.h"
 #include "services/infra/ConsoleLine.h"
 #include "ui/Icons.h"
@@ -125,7 +126,7 @@ void CRMOutreachView::refresh()
     const DashboardViewModel &dashboard = *m_dashboard;
     m_screen = screenFor(dashboard.isInvestorReviewActive(), !dashboard.investorsForReview().isEmpty(), dashboard.allInvestorsReviewed(),
                          dashboard.isLoadingOutreach());
-    m_sendingCount->setText(QStringLiteral("Processing %1 investors").arg(dashboard.outreachProfileCount()));
+    m_sendingCount->setText(QStringLiteral("Processing %1").arg(CountText::of(dashboard.outreachProfileCount(), QStringLiteral("investor"), QStringLiteral("investors"))));
     m_outreachError->setText(dashboard.outreachError());
     m_outreachError->setVisible(!dashboard.outreachError().isEmpty());
     switch (m_screen) {

@@ -7,6 +7,7 @@
 #include "models/JsonRowReader.h"
 #include "models/IndustryTable.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/research/LinkedInLinkNormalizers.h"
 
 #include <QJsonArray>
@@ -171,9 +172,8 @@ QCoro::Task<> CurrentStepViewModel::updateCurrentActiveFilters(QUuid userId, QSt
     printConsoleLine(QStringLiteral("🔄 [DB_UPDATE] Updating current_active_filters to: %1").arg(joined));
     if (!client())
         co_return;
-    BackendQuery update = client()->from(QStringLiteral("onboarding_profiles"));
-    update.update(QJsonObject{{QStringLiteral("current_active_filters"), joined}}).eq(QStringLiteral("user_id"), userId).returningNothing();
-    const BackendResult<QueryResponse> response = co_await update.execute();
+    const QJsonObject active{{QStringLiteral("current_active_filters"), joined}};
+    const BackendResult<bool> response = co_await ProfileRowWriter(client()).update(userId, active);
     if (response)
         printConsoleLine(QStringLiteral("✅ [DB_UPDATE] Successfully updated current_active_filters."));
     else
@@ -307,12 +307,9 @@ QCoro::Task<> CurrentStepViewModel::archiveFiltersAndFetchNewSet(QUuid userId, Q
         printConsoleLine(QStringLiteral("⚠️ [FILTER_ARCHIVAL] OpenAI returned no new filters. Expansion cannot proceed."));
         co_return;
     }
-    BackendQuery update = client()->from(QStringLiteral("onboarding_profiles"));
-    update.update(QJsonObject{{QStringLiteral("already_processed_filters"), WorkflowLists::joinedNames(allProcessed)},
-                              {QStringLiteral("current_active_filters"), WorkflowLists::joinedNames(fresh)}})
-        .eq(QStringLiteral("user_id"), userId)
-        .returningNothing();
-    const BackendResult<QueryResponse> response = co_await update.execute();
+    const QJsonObject archived{{QStringLiteral("already_processed_filters"), WorkflowLists::joinedNames(allProcessed)},
+                               {QStringLiteral("current_active_filters"), WorkflowLists::joinedNames(fresh)}};
+    const BackendResult<bool> response = co_await ProfileRowWriter(client()).update(userId, archived);
     if (!self || isStartupReplaced(generation))
         co_return;
     if (!response) {

@@ -3,6 +3,7 @@
 #include "features/dashboard/DashboardViewModel.h"
 
 #include "features/dashboard/WorkflowLists.h"
+#include "models/CountText.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/infra/ConsoleLine.h"
@@ -74,7 +75,7 @@ QCoro::Task<> DashboardViewModel::researchInvestors(QStringList ids, bool isRetr
     if (!isRetry)
         setStep2InvestorsToResearch(unprocessed);
     m_researchIds = unprocessed;
-    setStep2ResearchStatus(QStringLiteral("Starting research for %1 unprocessed investors...").arg(unprocessed.size()));
+    setStep2ResearchStatus(QStringLiteral("Starting research for %1...").arg(CountText::of(unprocessed.size(), QStringLiteral("unprocessed investor"), QStringLiteral("unprocessed investors"))));
     co_await startStep2Research();
     if (self)
         m_researchStarting = false;
@@ -159,7 +160,7 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
         records.append(InvestorData::pending(*row->linkedin));
         researchedIds.append(id);
     }
-    setStep2ResearchStatus(QStringLiteral("Preparing to research %1 investors...").arg(records.size()));
+    setStep2ResearchStatus(QStringLiteral("Preparing to research %1...").arg(CountText::of(records.size(), QStringLiteral("investor"), QStringLiteral("investors"))));
     if (records.isEmpty()) {
         printConsoleLine(QStringLiteral("✅ No valid profiles with LinkedIn URLs found to research."));
         setResearchOutcome(false, true, QStringLiteral("No valid investors to research."));

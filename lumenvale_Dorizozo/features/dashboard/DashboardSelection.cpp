@@ -3,6 +3,7 @@
 #include "features/dashboard/DashboardViewModel.h"
 
 #include "features/dashboard/WorkflowLists.h"
+#include "models/CountText.h"
 #include "models/JsonRowReader.h"
 #include "models/UuidText.h"
 #include "services/infra/ConsoleLine.h"
@@ -39,8 +40,8 @@ qint64 candidateWindow(qint64 limit, qint64 scored)
 
 QString readyText(qsizetype count)
 {
-    return QStringLiteral("Ready to research top %1 investors (sorted by score, limited by daily quota). Click 'Research Investors' to begin.")
-        .arg(count);
+    const QString investors = count == 1 ? QStringLiteral("the top investor") : QStringLiteral("the top %1").arg(CountText::of(count, QStringLiteral("investor"), QStringLiteral("investors")));
+    return QStringLiteral("Ready to research %1 (sorted by score, limited by daily quota). Click 'Research Investors' to begin.").arg(investors);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "services/automation/OutreachEnd.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/research/WorkflowResearchRun.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
@@ -502,9 +503,8 @@ QCoro::Task<> DashboardViewModel::markInitialRunCompleted()
         printConsoleLine(QStringLiteral("❌ No user ID available to mark initial run as completed"));
         co_return;
     }
-    BackendQuery update = m_context.client->from(QStringLiteral("onboarding_profiles"));
-    update.update(QJsonObject{{QStringLiteral("initial_run_completed"), true}}).eq(QStringLiteral("user_id"), *user);
-    const BackendResult<QueryResponse> response = co_await update.execute();
+    const QJsonObject completed{{QStringLiteral("initial_run_completed"), true}};
+    const BackendResult<bool> response = co_await ProfileRowWriter(m_context.client).update(*user, completed);
     if (!self)
         co_return;
     if (!response) {

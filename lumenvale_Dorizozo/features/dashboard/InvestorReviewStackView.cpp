@@ -4,6 +4,7 @@
 #include "features/dashboard/InvestorReviewCard.h"
 #include "features/dashboard/InvestorReviewCardViewModel.h"
 #include "features/dashboard/InvestorReviewStackViewModel.h"
+#include "models/CountText.h"
 #include "models/Palette.h"
 #include "services/infra/ConsoleLine.h"
 #include "ui/Icons.h"
@@ -116,7 +117,7 @@ void InvestorReviewStackView::refresh()
         return;
     case InvestorReviewStackViewModel::Content::completion:
         printConsoleLine(QStringLiteral("  ✅ All investors reviewed - showing completion view"));
-        m_approvedCount->setText(QStringLiteral("You approved %1 investors for outreach").arg(m_viewModel->approvedCount()));
+        m_approvedCount->setText(QStringLiteral("You approved %1 for outreach").arg(CountText::of(m_viewModel->approvedCount(), QStringLiteral("investor"), QStringLiteral("investors"))));
         m_content->setCurrentWidget(m_completion);
         break;
     case InvestorReviewStackViewModel::Content::preparing:

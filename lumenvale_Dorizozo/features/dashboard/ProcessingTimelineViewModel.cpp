@@ -58,7 +58,7 @@ const QStringList &ProcessingTimelineViewModel::matchingSteps()
 
 const QStringList &ProcessingTimelineViewModel::researchSteps()
 {
-    static const QStringList steps = {QStringLiteral("Check if user is logged into LinkedIn"),
+    static const QStringList steps = {QStringLiteral("Checking that you are signed in to LinkedIn"),
                                       QStringLiteral("Gathering latest overall profile information"),
                                       QStringLiteral("Gathering latest professional experience and education"),
                                       QStringLiteral("Gathering latest posts"),

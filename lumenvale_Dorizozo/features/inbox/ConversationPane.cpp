@@ -8,6 +8,7 @@
 #include "features/inbox/ReminderButton.h"
 #include "features/inbox/StapleView.h"
 #include "models/Palette.h"
+#include "services/infra/ConsoleLine.h"
 #include "ui/ButtonText.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
@@ -345,7 +346,7 @@ void ConversationPane::scrollToBottom(int delayMs)
 
 void ConversationPane::startEditingDraft(const LinkedInMessage &line)
 {
-    qInfo().noquote() << QStringLiteral("[onEdit] Edit button tapped for draft ID: %1, Content: '%2'").arg(line.id.toString(QUuid::WithoutBraces), line.content);
+    printConsoleLine(QStringLiteral("[onEdit] Edit button tapped for draft ID: %1, Content: '%2'").arg(line.id.toString(QUuid::WithoutBraces), line.content));
     m_viewModel->setDraftMessageBeingEdited(line);
     m_viewModel->setMessageInput(line.content);
     m_composer->focusField();

@@ -14,6 +14,8 @@
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/profile/ProfileDocument.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
@@ -79,16 +81,18 @@ void LinkedInInboxViewModel::saveLinkedInURLAndRunAgent()
 QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId, InboxAgentType pending)
 {
     QPointer<LinkedInInboxViewModel> self(this);
-    const InboxQueries queries(client(), userId);
-    BackendQuery update = queries.table(QStringLiteral("onboarding_profiles"));
-    update.update(ProfileUpdatePayload{link}.toJson()).eq(QStringLiteral("user_id"), queries.userFilter()).returning(QStringLiteral("user_id"));
-    const BackendResult<QueryResponse> answer = co_await update.execute();
+    const QPointer<ProfileDocument> document = &SessionServices::currentProfileDocument();
+    const std::optional<EditableProfile> typedWhenBegun = document->editsNow();
+    const QJsonObject columns = ProfileUpdatePayload{link}.toJson();
+    const BackendResult<bool> answer = co_await ProfileRowWriter(client()).update(userId, columns);
     if (!self)
         co_return;
     // An update that changed no row saved nothing: the founder has no profile row.
     const std::optional<QString> failure = !answer ? std::optional<QString>(answer.error().description())
-                                           : answer->rows().isEmpty() ? std::optional<QString>(QStringLiteral("no profile row of this account was found"))
-                                                                      : std::nullopt;
+                                           : !answer.value() ? std::optional<QString>(QStringLiteral("no profile row of this account was found"))
+                                                             : std::nullopt;
+    if (!failure && document)
+        document->adoptWritten(userId, columns, typedWhenBegun);
     setLinkedInURLInput(QString());
     setPendingAgentType(std::nullopt);
     setIsLoading(false);

@@ -6,6 +6,7 @@
 #include "features/inbox/InboxDraftRun.h"
 #include "features/inbox/InboxParticipants.h"
 #include "features/inbox/InboxQueries.h"
+#include "models/CountText.h"
 #include "platform/backend/BackendClient.h"
 
 QList<ChatThreadInfo> LinkedInInboxViewModel::cardQueueFrom(const QList<ChatThreadInfo> &threads) const
@@ -34,7 +35,7 @@ void LinkedInInboxViewModel::activateStapleView()
     else if (queue.size() == 1)
         setStatusMessage(QStringLiteral("1 conversation to go through."));
     else
-        setStatusMessage(QStringLiteral("%1 conversations to go through, one card at a time.").arg(queue.size()));
+        setStatusMessage(QStringLiteral("%1 conversations to go through, one card at a time.").arg(CountText::grouped(queue.size())));
 }
 
 void LinkedInInboxViewModel::deactivateStapleView()

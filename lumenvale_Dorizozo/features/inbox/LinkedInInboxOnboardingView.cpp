@@ -4,6 +4,7 @@
 #include "features/profile/editors/ListMoves.h"
 #include "features/profile/editors/QABlockBuilderView.h"
 #include "features/profile/editors/SequenceStepRow.h"
+#include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
@@ -183,7 +184,9 @@ LinkedInInboxOnboardingView::LinkedInInboxOnboardingView(LinkedInInboxOnboarding
         showFooter();
     });
     connect(m_viewModel, &LinkedInInboxOnboardingViewModel::errorChanged, this, &LinkedInInboxOnboardingView::showErrorAlert);
+    m_viewModel->setConflictQuestion(ChangedElsewhereQuestion::over(this));
     showStep();
+    m_viewModel->openStoredSettings();
 }
 
 QWidget *LinkedInInboxOnboardingView::buildFooter()
@@ -275,7 +278,17 @@ void LinkedInInboxOnboardingView::pressContinue()
         return;
     if (m_viewModel->currentStep() == LinkedInInboxOnboardingStep::Completion)
         finish();
+    else if (!m_viewModel->hasOpenedStoredSettings())
+        openStoredThenContinue();
     else
+        m_viewModel->nextStep();
+}
+
+QCoro::Task<> LinkedInInboxOnboardingView::openStoredThenContinue()
+{
+    QPointer<LinkedInInboxOnboardingView> self(this);
+    co_await m_viewModel->openStoredSettings();
+    if (self && m_viewModel->hasOpenedStoredSettings())
         m_viewModel->nextStep();
 }
 
@@ -321,7 +334,7 @@ QWidget *LinkedInInboxOnboardingView::welcomeStep()
     texts->setSpacing(16);
     texts->addWidget(wizardText(QStringLiteral("AI-Powered LinkedIn Inbox"), 28, QFont::Bold, 1.0, step));
     texts->addWidget(wizardText(QStringLiteral("Intelligent message processing and automated responses"), 16, QFont::Medium, 0.7, step));
-    texts->addWidget(wizardText(QStringLiteral("Transform your LinkedIn inbox with AI-powered automation. Set up takes 5 minutes."), 14, QFont::Normal, 0.6, step));
+    texts->addWidget(wizardText(QStringLiteral("Transform your LinkedIn inbox with AI-powered automation. Setup takes 5 minutes."), 14, QFont::Normal, 0.6, step));
     layout->addLayout(texts);
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);

@@ -1,8 +1,10 @@
 // The inbox set-up wizard: an 800 by 600 card that walks the founder through seven steps
 // (welcome, LinkedIn sign-in, days of inbox history, the message sequence, context for AI
-// drafts, the knowledge base, done) with progress dots, Back and Continue. "Start Processing"
-// on the last step saves through the wizard's view model and calls onComplete once it has
-// succeeded; a failure shows in the "Error" alert and the wizard stays where it is.
+// drafts, the knowledge base, done) with progress dots, Back and Continue. It opens on the
+// founder's stored settings; while they load Continue waits, and when they could not be loaded
+// Continue loads them again. "Start Processing" on the last step saves through the wizard's view
+// model and calls onComplete once it has succeeded; a failure shows in the "Error" alert and the
+// wizard stays where it is.
 #pragma once
 
 #include "features/inbox/LinkedInInboxOnboardingViewModel.h"
@@ -44,6 +46,7 @@ private:
     void showFooter();
     void showErrorAlert();
     QCoro::Task<> finish();
+    QCoro::Task<> openStoredThenContinue();
 
     QWidget *buildStep(LinkedInInboxOnboardingStep step);
     QWidget *welcomeStep();

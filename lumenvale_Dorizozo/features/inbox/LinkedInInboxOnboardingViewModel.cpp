@@ -1,21 +1,25 @@
 #include "features/inbox/LinkedInInboxOnboardingViewModel.h"
 
 #include "features/inbox/InboxAccount.h"
-#include "features/inbox/InboxQueries.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/profile/ProfileRowWriter.h"
+#include "services/session/SessionServices.h"
 
 #include <QJsonObject>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
-LinkedInInboxOnboardingViewModel::LinkedInInboxOnboardingViewModel(std::shared_ptr<InboxAccount> account, PythonBridgeService &bridge, QObject *parent)
+#include <algorithm>
+
+LinkedInInboxOnboardingViewModel::LinkedInInboxOnboardingViewModel(std::shared_ptr<InboxAccount> account, PythonBridgeService &bridge, QObject *parent,
+                                                                   ProfileDocument *document)
     : QObject(parent)
     , m_account(std::move(account))
     , m_bridge(bridge)
+    , m_document(document ? document : &SessionServices::currentProfileDocument())
     , m_countdown(new QTimer(this))
     , m_outreachSequenceItems(defaultSequence())
 {
@@ -124,8 +128,11 @@ bool LinkedInInboxOnboardingViewModel::canProceed() const
     case LinkedInInboxOnboardingStep::InboxDepth:
         return isValidDayCount(m_inboxProcessingDays);
     case LinkedInInboxOnboardingStep::MessageSequence:
+        // The connection request and the cold message are what the sender writes from; a later
+        // step may wait for its text, as the campaign keeps it.
         return m_outreachSequenceItems.size() >= 2
-               && std::all_of(m_outreachSequenceItems.cbegin(), m_outreachSequenceItems.cend(), [](const OutreachSequenceItem &item) { return !item.blocks.isEmpty(); });
+               && std::all_of(m_outreachSequenceItems.cbegin(), m_outreachSequenceItems.cbegin() + 2,
+                              [](const OutreachSequenceItem &item) { return !item.blocks.isEmpty(); });
     default:
         return true;
     }
@@ -133,9 +140,12 @@ bool LinkedInInboxOnboardingViewModel::canProceed() const
 
 void LinkedInInboxOnboardingViewModel::addSequenceStep()
 {
-    const qint64 count = m_outreachSequenceItems.size();
+    // After the highest order, so that no two steps share one.
+    qint64 order = 0;
+    for (const OutreachSequenceItem &item : std::as_const(m_outreachSequenceItems))
+        order = std::max(order, item.sequenceOrder + 1);
     QList<OutreachSequenceItem> items = m_outreachSequenceItems;
-    items.append(OutreachSequenceItem{QUuid::createUuid(), count, QStringLiteral("New Message Step %1").arg(count + 1), {}, 3});
+    items.append(OutreachSequenceItem{QUuid::createUuid(), order, QStringLiteral("New Message Step %1").arg(order + 1), {}, 3});
     setOutreachSequenceItems(items);
 }
 
@@ -174,46 +184,76 @@ void LinkedInInboxOnboardingViewModel::tickCountdown()
     Q_EMIT loginStateChanged();
 }
 
-QString LinkedInInboxOnboardingViewModel::templateText(const QList<OutreachSequenceItem> &items, int position)
+void LinkedInInboxOnboardingViewModel::fail(const QString &description)
 {
-    if (position >= items.size())
-        return {};
-    QStringList lines;
-    for (const MessageBlock &block : items.at(position).blocks)
-        lines.append(block.instructions);
-    return lines.join(QLatin1Char('\n'));
+    report(description, QStringLiteral("❌ Error completing LinkedIn onboarding: "));
 }
 
-void LinkedInInboxOnboardingViewModel::fail(const QString &description)
+void LinkedInInboxOnboardingViewModel::report(const QString &description, const QString &logPrefix)
 {
     m_errorMessage = description;
     m_showError = true;
     Q_EMIT errorChanged();
-    ConsoleOutput::printLine(QStringLiteral("❌ Error completing LinkedIn onboarding: ") + description);
+    ConsoleOutput::printLine(logPrefix + description);
     setIsLoading(false);
 }
 
-QCoro::Task<std::optional<QString>> LinkedInInboxOnboardingViewModel::updateProfile(QUuid userId, QJsonObject values)
+void LinkedInInboxOnboardingViewModel::setConflictQuestion(ProfileDocument::ConflictQuestion question)
 {
-    const InboxQueries queries(m_account->client(), userId);
-    BackendQuery update = queries.table(QStringLiteral("onboarding_profiles"));
-    update.update(values).eq(QStringLiteral("user_id"), queries.userFilter()).returning(QStringLiteral("user_id"));
-    const BackendResult<QueryResponse> answer = co_await update.execute();
-    if (!answer)
-        co_return answer.error().description();
-    if (answer->rows().isEmpty())
-        co_return QStringLiteral("No profile was found for this account, so the inbox settings could not be saved.");
-    co_return std::nullopt;
+    m_conflictQuestion = std::move(question);
 }
 
-QJsonObject LinkedInInboxOnboardingViewModel::settingsRow() const
+QList<OutreachSequenceItem> LinkedInInboxOnboardingViewModel::stepsWithDefaults(const QList<OutreachSequenceItem> &stored)
 {
-    // The column holds a whole number: a text there would make the founder's profile row unreadable.
-    return QJsonObject{{QStringLiteral("days_inbox_to_process"), m_inboxProcessingDays.toLongLong()},
-                       {QStringLiteral("linkedin_connection_request_template"), templateText(m_outreachSequenceItems, 0)},
-                       {QStringLiteral("linkedin_cold_outreach_template"), templateText(m_outreachSequenceItems, 1)},
-                       {QStringLiteral("inbox_draft_context"), m_additionalContactsContext},
-                       {QStringLiteral("knowledge_base_qa"), OutreachText::writeKnowledgeBase(m_knowledgeBaseItems)}};
+    QList<OutreachSequenceItem> steps = stored;
+    for (const OutreachSequenceItem &fallback : defaultSequence()) {
+        const auto found = std::find_if(steps.begin(), steps.end(),
+                                        [&fallback](const OutreachSequenceItem &step) { return step.sequenceOrder == fallback.sequenceOrder; });
+        if (found == steps.end())
+            steps.append(fallback);
+        else if (found->blocks.isEmpty())
+            found->blocks = fallback.blocks;
+    }
+    OutreachText::sortSequence(steps);
+    return steps;
+}
+
+QCoro::Task<> LinkedInInboxOnboardingViewModel::openStoredSettings()
+{
+    QPointer<LinkedInInboxOnboardingViewModel> self(this);
+    const QPointer<ProfileDocument> document = m_document;
+    setIsLoading(true);
+    QString failure;
+    if (document)
+        failure = co_await document->load(false);
+    if (!self)
+        co_return;
+    if (!document || !failure.isEmpty() || !document->profile()) {
+        const QString reason = failure.isEmpty() ? QStringLiteral("your profile is not loaded") : failure;
+        report(QStringLiteral("Your saved settings could not be loaded (%1), so the set-up cannot go on yet. Check your connection, then press "
+                              "Continue to try again.")
+                   .arg(reason),
+               QStringLiteral("❌ Error loading the stored inbox settings: "));
+        co_return;
+    }
+    m_openedOn = ProfileCopy{document->profile(), document->steps()};
+    const EditableProfile &stored = *m_openedOn->row;
+    setInboxProcessingDays(stored.daysInboxToProcess);
+    setAdditionalContactsContext(stored.inboxDraftContext);
+    setKnowledgeBaseItems(stored.knowledgeBaseQABlocks);
+    setOutreachSequenceItems(stepsWithDefaults(m_openedOn->steps));
+    ConsoleOutput::printLine(QStringLiteral("📋 Opened the LinkedIn inbox set-up on the stored settings"));
+    setIsLoading(false);
+}
+
+ProfileCopy LinkedInInboxOnboardingViewModel::editedCopy() const
+{
+    ProfileCopy edited = *m_openedOn;
+    edited.row->daysInboxToProcess = m_inboxProcessingDays;
+    edited.row->inboxDraftContext = m_additionalContactsContext;
+    edited.row->knowledgeBaseQABlocks = m_knowledgeBaseItems;
+    edited.steps = m_outreachSequenceItems;
+    return edited;
 }
 
 QJsonObject LinkedInInboxOnboardingViewModel::completedFlagRow()
@@ -233,20 +273,29 @@ QCoro::Task<> LinkedInInboxOnboardingViewModel::completeOnboarding()
         fail(QStringLiteral("Please enter a valid number of days (greater than 0)"));
         co_return;
     }
+    const QPointer<ProfileDocument> document = m_document;
+    if (!m_openedOn || !document || !document->profile() || document->profile()->userId != *userId) {
+        fail(QStringLiteral("Your saved settings are not loaded for this account, so nothing was saved. Open the LinkedIn Inbox again to start the "
+                            "set-up over."));
+        co_return;
+    }
     QPointer<LinkedInInboxOnboardingViewModel> self(this);
-    const std::optional<QString> settingsFailure = co_await updateProfile(*userId, settingsRow());
+    // Only what the wizard changed replaces what the document holds; the rest stays as stored
+    // or as typed elsewhere.
+    document->takeEdits(*m_openedOn, editedCopy());
+    const ProfileDocument::SaveOutcome saved = co_await document->save(m_conflictQuestion);
     if (!self)
         co_return;
-    if (settingsFailure) {
-        fail(*settingsFailure);
+    if (!saved.saved) {
+        fail(saved.failure);
         co_return;
     }
     ConsoleOutput::printLine(QStringLiteral("✅ Saved LinkedIn inbox settings to profile"));
-    const std::optional<QString> flagFailure = co_await updateProfile(*userId, completedFlagRow());
+    const BackendResult<bool> flagged = co_await ProfileRowWriter(m_account->client()).update(*userId, completedFlagRow());
     if (!self)
         co_return;
-    if (flagFailure) {
-        fail(*flagFailure);
+    if (!flagged || !flagged.value()) {
+        fail(flagged ? QStringLiteral("No profile was found for this account, so the inbox settings could not be saved.") : flagged.error().description());
         co_return;
     }
     ConsoleOutput::printLine(QStringLiteral("✅ Marked LinkedIn onboarding as completed"));

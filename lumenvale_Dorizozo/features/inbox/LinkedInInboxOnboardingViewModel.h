@@ -1,15 +1,18 @@
 // The state of the inbox set-up wizard: the step shown, whether the founder may go on from it,
 // the LinkedIn sign-in countdown, the settings the steps edit (days of history, the message
-// sequence, the context for AI drafts, the knowledge base) and the final save, which writes
-// them to the founder's onboarding_profiles row and marks the inbox set-up as done. Every run
-// starts from the defaults; nothing is loaded.
+// sequence, the context for AI drafts, the knowledge base) and the final save, which hands them
+// to the session's profile document, saves it and marks the inbox set-up as done. The wizard
+// opens on what the document holds (what Settings and the campaign stored or are editing); its
+// defaults fill only a message step that has no text yet.
 #pragma once
 
 #include "platform/backend/BackendError.h"
 #include "services/profile/OutreachRecords.h"
+#include "services/profile/ProfileDocument.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
@@ -30,8 +33,10 @@ public:
     static constexpr int stepCount = 7;
     static constexpr int loginCountdownSeconds = 5;
 
-    // Over the account and automation bridge of the inbox that shows the wizard.
-    LinkedInInboxOnboardingViewModel(std::shared_ptr<InboxAccount> account, PythonBridgeService &bridge, QObject *parent = nullptr);
+    // Over the account and automation bridge of the inbox that shows the wizard, and the
+    // session's profile document unless another is given.
+    LinkedInInboxOnboardingViewModel(std::shared_ptr<InboxAccount> account, PythonBridgeService &bridge, QObject *parent = nullptr,
+                                     ProfileDocument *document = nullptr);
     ~LinkedInInboxOnboardingViewModel() override;
 
     LinkedInInboxOnboardingStep currentStep() const { return m_currentStep; }
@@ -60,11 +65,16 @@ public:
 
     // Starts the login browser, then counts five seconds down before the founder may go on.
     QCoro::Task<> openLinkedInLogin();
-    // Saves the settings and marks the set-up as done; a failure shows in errorMessage.
+    // Loads the founder's stored settings and takes them as the steps' values; until they are
+    // taken the steps hold the defaults and nothing is saved. A failure shows in errorMessage.
+    QCoro::Task<> openStoredSettings();
+    bool hasOpenedStoredSettings() const { return m_openedOn.has_value(); }
+    // Asked when the save finds a setting changed here and, differently, elsewhere meanwhile.
+    void setConflictQuestion(ProfileDocument::ConflictQuestion question);
+    // Hands the settings to the profile document, saves it and marks the set-up as done; a
+    // failure shows in errorMessage.
     QCoro::Task<> completeOnboarding();
 
-    // The stored template text of one sequence step: its blocks' instructions, one per line.
-    static QString templateText(const QList<OutreachSequenceItem> &items, int position);
     // A whole decimal number above 0, with an optional sign, within 64 bits.
     static bool isValidDayCount(const QString &days);
 
@@ -83,15 +93,22 @@ private:
     void setCurrentStep(LinkedInInboxOnboardingStep step);
     void setIsLoading(bool loading);
     void fail(const QString &description);
+    // Shows the failure in the error alert and writes it to the log after its prefix.
+    void report(const QString &description, const QString &logPrefix);
     void tickCountdown();
-    // The five settings columns, and the flag that marks the set-up as done.
-    QJsonObject settingsRow() const;
+    // The steps' values over the copy they were opened on.
+    ProfileCopy editedCopy() const;
+    // The founder's own message steps, with the default text in a first or second step that has
+    // none, and the default step where the sequence has no such step.
+    static QList<OutreachSequenceItem> stepsWithDefaults(const QList<OutreachSequenceItem> &stored);
     static QJsonObject completedFlagRow();
-    // One update of the founder's row; a request that changed no row is a failure too.
-    QCoro::Task<std::optional<QString>> updateProfile(QUuid userId, QJsonObject values);
 
     std::shared_ptr<InboxAccount> m_account;
     PythonBridgeService &m_bridge;
+    QPointer<ProfileDocument> m_document;
+    ProfileDocument::ConflictQuestion m_conflictQuestion;
+    // The document's copy the steps' values were taken from.
+    std::optional<ProfileCopy> m_openedOn;
     QTimer *m_countdown;
 
     LinkedInInboxOnboardingStep m_currentStep = LinkedInInboxOnboardingStep::Welcome;

@@ -1,6 +1,8 @@
-// LinkedInInboxViewModel: whether the founder has finished the inbox set-up wizard. A missing
-// row or a flag that is not true asks for the wizard; a failed request does not, since the
-// wizard would write its defaults over settings the founder may already have saved.
+// LinkedInInboxViewModel: whether the founder has finished the inbox set-up wizard. The flag says
+// the founder went through the wizard's LinkedIn sign-in and first pull, which the settings' inbox
+// pages do not do, so filling those pages leaves it as it is; the wizard opens on what they stored.
+// A missing row or a flag that is not true asks for the wizard; a failed request does not, since
+// it cannot tell a founder who finished the set-up from one who has not.
 #include "features/inbox/LinkedInInboxViewModel.h"
 
 #include "features/inbox/InboxQueries.h"

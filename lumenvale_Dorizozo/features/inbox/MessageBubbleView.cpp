@@ -5,6 +5,7 @@
 #include "features/inbox/InboxScreenRules.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "models/Palette.h"
+#include "services/infra/ConsoleLine.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/TextStyle.h"
@@ -104,13 +105,13 @@ QWidget *MessageBubbleView::buildStatusRow()
     row->setSpacing(8);
     if (look.showsEdit) {
         row->addWidget(iconButton(QStringLiteral("editDraftButton"), QStringLiteral("pencil"), Palette::systemOrange(), [this] {
-            qInfo().noquote() << QStringLiteral("[onTapGesture] Edit icon tapped for draft ID: %1, Content: '%2'").arg(m_line.id.toString(QUuid::WithoutBraces), m_line.content);
+            printConsoleLine(QStringLiteral("[onTapGesture] Edit icon tapped for draft ID: %1, Content: '%2'").arg(m_line.id.toString(QUuid::WithoutBraces), m_line.content));
             if (m_onEdit)
                 m_onEdit(m_line);
         }));
     }
     row->addWidget(iconButton(QStringLiteral("approveButton"), QStringLiteral("checkmark.circle.fill"), Palette::accentOrange(), [this] {
-        qInfo().noquote() << QStringLiteral("[onTapGesture] Checkmark button tapped for message ID: %1. Calling toggle function.").arg(m_line.id.toString(QUuid::WithoutBraces));
+        printConsoleLine(QStringLiteral("[onTapGesture] Checkmark button tapped for message ID: %1. Calling toggle function.").arg(m_line.id.toString(QUuid::WithoutBraces)));
         m_viewModel->toggleScheduleStatus(m_line);
     }));
     row->addWidget(new InboxStatusLabel(m_line.status, status));

@@ -13,6 +13,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
 #include "services/profile/ProfileDocument.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
@@ -77,6 +78,8 @@ QCoro::Task<bool> OnboardingViewModel::completeOnboarding()
     if (!user || !client)
         co_return fail(QStringLiteral("User not authenticated"));
     const QString userId = user->id.toLower();
+    // What is typed elsewhere from now on, while the deck goes up and the row is written, stays.
+    const std::optional<EditableProfile> typedWhenBegun = SessionServices::currentProfileDocument().editsNow();
 
     printConsoleLine(QStringLiteral("Checking pitch deck upload state: ") + m_pitchDeckUploadState.describe());
     if (hasChosenDeck() && !m_pitchDeckUploadState.is(PitchDeckUploadState::Kind::Success)) {
@@ -95,15 +98,15 @@ QCoro::Task<bool> OnboardingViewModel::completeOnboarding()
     printConsoleLine(QStringLiteral("\n=== Saving Profile ==="));
     printConsoleLine(QStringLiteral("Profile to save:"));
     printConsoleLine(QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact)));
-    const BackendResult<QueryResponse> saved =
-        co_await client->from(QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).select().execute();
+    const BackendResult<QueryResponse> saved = co_await ProfileRowWriter(client).upsert(row);
     if (!self)
         co_return false;
     if (!saved)
         co_return fail(saved.error().description());
     printConsoleLine(QStringLiteral("Profile Response:"));
     printConsoleLine(QString::fromUtf8(saved->body));
-    SessionServices::currentProfileDocument().adoptWritten(row);
+    if (const std::optional<QUuid> id = UuidText::parse(userId))
+        SessionServices::currentProfileDocument().adoptWritten(*id, row, typedWhenBegun);
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     applyCompletionEffects(userId);
     co_return true;

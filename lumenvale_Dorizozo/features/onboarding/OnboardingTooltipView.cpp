@@ -2,6 +2,8 @@
 
 #include "services/tour/OnboardingTooltipManager.h"
 #include "ui/CustomTooltipView.h"
+#include "ui/KeptClear.h"
+#include "ui/SheetLayer.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -12,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +38,9 @@ OnboardingTooltipView::OnboardingTooltipView(OnboardingTooltipManager *manager, 
     layout->addWidget(m_bubble);
     host->installEventFilter(this);
     connect(manager, &OnboardingTooltipManager::stateChanged, this, &OnboardingTooltipView::refresh);
+    // A sheet opened over the screen covers the bubble: it is hidden until the sheet goes. A
+    // line it keeps clear of that shows or moves has it find its place again.
+    connect(&SheetLayer::changes(), &SheetLayer::layersChanged, this, &OnboardingTooltipView::refresh, Qt::QueuedConnection);
     hide();
     refresh();
 }
@@ -70,15 +77,16 @@ QRect OnboardingTooltipView::bubbleRectInHost() const
     return m_bubble->bubbleRect().toAlignedRect().translated(pos() + m_bubble->geometry().topLeft());
 }
 
-QList<QRect> OnboardingTooltipView::controlsInHost() const
+QList<QRect> OnboardingTooltipView::controlsInHost(Controls which) const
 {
     QList<QRect> controls;
     const QList<QWidget *> widgets = m_host->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
-        const bool isControl = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget)
-                               || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QAbstractSlider *>(widget)
-                               || qobject_cast<QTextEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget);
-        if (!isControl || widget == this || isAncestorOf(widget) || !widget->isVisibleTo(m_host))
+        const bool isField = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget)
+                             || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QAbstractSlider *>(widget)
+                             || qobject_cast<QTextEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget);
+        const bool counts = KeptClear::isMarked(widget) || (which == Controls::All && isField);
+        if (!counts || widget == this || isAncestorOf(widget) || !widget->isVisibleTo(m_host))
             continue;
         // What shows of it: its rectangle cut by every widget it lies in (a scrolled list's
         // viewport hides the rows scrolled away).
@@ -94,7 +102,7 @@ QList<QRect> OnboardingTooltipView::controlsInHost() const
 
 double OnboardingTooltipView::clearestArrowOffset(const QRect &body) const
 {
-    const QList<QRect> controls = controlsInHost();
+    const QList<QRect> controls = controlsInHost(Controls::All);
     const auto coveredArea = [&controls](const QRect &place) {
         qint64 area = 0;
         for (const QRect &control : controls) {
@@ -138,6 +146,15 @@ void OnboardingTooltipView::refresh()
     m_bubble->setArrowOffset(clearestArrowOffset(centredBody));
     const QPoint tip = m_bubble->geometry().topLeft() + m_bubble->arrowTip().toPoint();
     move(target - tip);
+    // Under a sheet: the bubble belongs to the window below it, not over the sheet's words. Nor
+    // does it lie over a line the screen wants read when no place beside the row leaves it clear.
+    const QRect body = bubbleRectInHost();
+    const QList<QRect> lines = controlsInHost(Controls::KeptClearOnly);
+    const bool coversLine = std::any_of(lines.cbegin(), lines.cend(), [&body](const QRect &line) { return line.intersects(body); });
+    if (coversLine || SheetLayer::coversPartOf(m_host, geometry())) {
+        hide();
+        return;
+    }
     show();
     raise();
 }

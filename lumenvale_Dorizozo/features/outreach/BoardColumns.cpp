@@ -2,6 +2,7 @@
 
 #include "models/Investor.h"
 #include "models/Palette.h"
+#include "models/WordCase.h"
 
 namespace BoardColumns {
 
@@ -59,12 +60,9 @@ QColor statusColor(const QString &outreachStatus)
 
 QString statusText(const QString &outreachStatus)
 {
-    QString text = outreachStatus.trimmed();
-    text.replace(QLatin1Char('_'), QLatin1Char(' '));
-    // The scripts and the founder's sheets write a status in either case; one column shows one way.
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
-    return text;
+    // The scripts and the founder's sheets write a status in either case; the board shows each in
+    // title case, as every other status label reads.
+    return WordCase::capitalized(QString(outreachStatus.trimmed()).replace(QLatin1Char('_'), QLatin1Char(' ')));
 }
 
 std::optional<QString> displayPosition(const InvestorProfile &investor)

@@ -1,6 +1,7 @@
 #include "features/outreach/InvestorOutreachView.h"
 
 #include "features/detail/InvestorDetailView.h"
+#include "features/outreach/BoardColumnFit.h"
 #include "features/outreach/BoardColumnModel.h"
 #include "features/outreach/BoardDrag.h"
 #include "features/outreach/BoardMoveNotice.h"
@@ -281,9 +282,11 @@ QWidget *InvestorOutreachView::buildBoard()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *columns = new QWidget(scroll);
     columns->setAutoFillBackground(false);
+    constexpr int boardMargin = 16;
+    constexpr int columnSpacing = 20;
     auto *row = new QHBoxLayout(columns);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(20);
+    row->setContentsMargins(boardMargin, 8, boardMargin, 8);
+    row->setSpacing(columnSpacing);
     auto *photos = new BoardPhotoCache(this);
     auto *delegate = new InvestorCardDelegate(photos, this);
     QList<KanbanColumn *> kanbanColumns;
@@ -297,6 +300,7 @@ QWidget *InvestorOutreachView::buildBoard()
     }
     // A card dragged out of one column goes into whichever visible column it is let go over.
     new BoardDrag(scroll, kanbanColumns, scroll);
+    new BoardColumnFit(scroll->viewport(), kanbanColumns, 2 * boardMargin, columnSpacing, scroll);
     row->addStretch(1);
     scroll->setWidget(columns);
     scroll->viewport()->setAutoFillBackground(false);

@@ -20,6 +20,7 @@ class KanbanColumn : public QWidget
 {
     Q_OBJECT
 public:
+    // The usual width; the board narrows or widens its columns to show whole ones (BoardColumnFit).
     static constexpr int columnWidth = 300;
 
     KanbanColumn(BoardColumnModel *model, InvestorCardDelegate *delegate, QWidget *parent = nullptr);

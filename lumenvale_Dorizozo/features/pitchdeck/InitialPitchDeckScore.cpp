@@ -7,6 +7,7 @@
 #include "services/ai/AiConsole.h"
 #include "services/ai/SlideType.h"
 #include "services/auth/AuthService.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
 
 #include <QBuffer>
@@ -397,15 +398,10 @@ QCoro::Task<std::optional<QString>> InitialPitchDeckScore::storeFeedback(QUuid u
     if (!backend)
         co_return PitchDeckStorage::connectionEndedText();
     const QJsonObject update{{QStringLiteral("pitch_deck_analysis"), QString::fromUtf8(QJsonDocument(results).toJson(QJsonDocument::Compact))}};
-    // The row comes back, so an update that matched nothing is seen as the failure it is.
-    const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
-                              .update(update)
-                              .eq(QStringLiteral("user_id"), UuidText::lower(userId))
-                              .returning(QStringLiteral("user_id"))
-                              .execute();
+    const BackendResult<bool> response = co_await ProfileRowWriter(backend).update(userId, update);
     if (!response)
         co_return response.error().description();
-    if (response->rows().isEmpty())
+    if (!response.value())
         co_return QStringLiteral("No founder profile found");
     printScoreLine(QStringLiteral("✅"), QStringLiteral("Successfully stored feedback in onboarding_profiles table"));
     co_return std::nullopt;

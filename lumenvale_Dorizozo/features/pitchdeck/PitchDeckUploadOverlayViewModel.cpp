@@ -7,6 +7,7 @@
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/LogsViewModel.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
 
 #include <QFile>
@@ -38,11 +39,7 @@ QCoro::Task<std::optional<QString>> setAsideEarlierReview(QUuid userId)
     if (!backend)
         co_return PitchDeckStorage::connectionEndedText();
     const QJsonObject cleared{{QStringLiteral("slide_labels"), QJsonValue()}, {QStringLiteral("pitch_deck_analysis"), QJsonValue()}};
-    const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
-                              .update(cleared)
-                              .eq(QStringLiteral("user_id"), UuidText::lower(userId))
-                              .returningNothing()
-                              .execute();
+    const BackendResult<bool> response = co_await ProfileRowWriter(backend).update(userId, cleared);
     if (!response)
         co_return response.error().description();
     co_return std::nullopt;

@@ -8,6 +8,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/runs/RunRecord.h"
 #include "services/session/SessionServices.h"
 
@@ -247,17 +248,12 @@ QCoro::Task<bool> SlideLabelingOverlayViewModel::saveLabels()
         failure = PitchDeckStorage::connectionEndedText();
     } else {
         const QJsonObject update{{QStringLiteral("slide_labels"), labelDocument(labels, paths)}};
-        // The row comes back, so an update that matched nothing is seen as the failure it is.
-        const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
-                                  .update(update)
-                                  .eq(QStringLiteral("user_id"), UuidText::lower(userId))
-                                  .returning(QStringLiteral("user_id"))
-                                  .execute();
+        const BackendResult<bool> response = co_await ProfileRowWriter(backend).update(userId, update);
         if (!self)
             co_return false;
         if (!response)
             failure = response.error().description();
-        else if (response->rows().isEmpty())
+        else if (!response.value())
             failure = QStringLiteral("No founder profile found");
     }
     if (failure) {

@@ -7,6 +7,7 @@
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/ScoreBands.h"
+#include "ui/SheetLayer.h"
 #include "ui/WebLinks.h"
 
 #include <QHBoxLayout>
@@ -152,6 +153,7 @@ AngelInvestorDetailView::AngelInvestorDetailView(const AngelInvestor &investor, 
     , m_onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("AngelInvestorDetailView"));
+    SheetLayer::mark(this);
     m_panel = new QScrollArea(this);
     auto *scroll = static_cast<QScrollArea *>(m_panel);
     scroll->setObjectName(QStringLiteral("detailPanel"));

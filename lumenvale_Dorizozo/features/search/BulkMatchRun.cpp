@@ -4,6 +4,7 @@
 #include "features/search/GlobalProcessingAnimation.h"
 #include "features/search/MatchingRun.h"
 #include "models/AngelInvestor.h"
+#include "models/CountText.h"
 #include "models/JsonRowReader.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
@@ -92,9 +93,9 @@ bool endIfStopped(const BulkMatchEnginePointer &engine, MatchingRun &run, int ma
 // Every analysis of the run ended without an answer: the AI service was out of reach or refused.
 QString noAnalysisAnsweredStatus(int analysed)
 {
-    return QStringLiteral("Matching failed: none of the %1 investors could be analysed. Check your internet connection and the AI "
-                          "settings, then try again.")
-        .arg(analysed);
+    const QString which = analysed == 1 ? QStringLiteral("the one investor could not")
+                                        : QStringLiteral("none of the %1 could").arg(CountText::of(analysed, QStringLiteral("investor"), QStringLiteral("investors")));
+    return QStringLiteral("Matching failed: %1 be analysed. Check your internet connection and the AI settings, then try again.").arg(which);
 }
 
 } // namespace
@@ -218,7 +219,7 @@ QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<Q
 {
     const BulkMatchEnginePointer engine = context.engine;
     const qsizetype total = ids.size();
-    engine->setMatchingStatus(QStringLiteral("Fetching details for %1 investors...").arg(total));
+    engine->setMatchingStatus(QStringLiteral("Fetching details for %1...").arg(CountText::of(total, QStringLiteral("investor"), QStringLiteral("investors"))));
     const qsizetype batches = (total + detailBatchSize - 1) / detailBatchSize;
     QList<AngelInvestor> investors;
     for (qsizetype batch = 0; batch < batches; ++batch) {
@@ -240,7 +241,7 @@ QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<Q
         co_return;
 
     const int loaded = int(investors.size());
-    engine->setMatchingStatus(QStringLiteral("Processing %1 investors concurrently...").arg(loaded));
+    engine->setMatchingStatus(QStringLiteral("Processing %1 concurrently...").arg(CountText::of(loaded, QStringLiteral("investor"), QStringLiteral("investors"))));
     engine->beginCountedAnalyses(loaded);
     auto succeeded = std::make_shared<int>(0);
     std::vector<QCoro::Task<>> analyses;

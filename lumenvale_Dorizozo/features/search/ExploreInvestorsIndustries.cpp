@@ -11,6 +11,9 @@
 #include "platform/Defaults.h"
 #include "services/matching/AsyncSemaphore.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileDocument.h"
+#include "services/profile/ProfileRowWriter.h"
+#include "services/session/SessionServices.h"
 
 #include <algorithm>
 
@@ -129,13 +132,16 @@ QCoro::Task<std::optional<QStringList>> ExploreInvestorsViewModel::saveCategorie
     // The founder's industry is required by onboarding and read by matching: never emptied.
     if (!categories.isEmpty())
         values.insert(QStringLiteral("industry"), joined);
-    BackendQuery update(m_context.session.client, searchOnboardingTable);
-    update.update(values).eq(QStringLiteral("user_id"), userId).returningNothing();
-    const BackendResult<QueryResponse> response = co_await update.execute();
+    const QPointer<ProfileDocument> document = &SessionServices::currentProfileDocument();
+    const std::optional<EditableProfile> typedWhenBegun = document->editsNow();
+    const BackendResult<bool> response = co_await ProfileRowWriter(m_context.session.client).update(userId, values);
     if (!response.ok()) {
         printConsoleLine(QStringLiteral("❌ Error saving categories: ") + response.error().description());
         co_return std::nullopt;
     }
+    // The industry shows in the settings too, as stored.
+    if (document)
+        document->adoptWritten(userId, values, typedWhenBegun);
     printConsoleLine(QStringLiteral("✅ Saved categories: ") + joined);
     co_return categories;
 }

@@ -2,12 +2,12 @@
 
 #include "features/search/GlobalProcessingAnimation.h"
 #include "features/search/ShortlistToggle.h"
+#include "models/CountText.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
-#include <QLocale>
 #include <QTimer>
 
 ExploreInvestorsScreenViewModel::ExploreInvestorsScreenViewModel(SearchContext context, QObject *parent)
@@ -102,10 +102,14 @@ bool ExploreInvestorsScreenViewModel::showsEmptyState() const
 
 QString ExploreInvestorsScreenViewModel::footerText() const
 {
-    return QStringLiteral("%1 of %2 %3investors")
-        .arg(m_model->investors().size())
-        .arg(m_model->totalCount())
-        .arg(m_model->isScoreSortActive() ? QStringLiteral("matched ") : QString());
+    // An empty list has its own words above; the footer says why it is empty, not "0 of 0".
+    if (m_model->investors().isEmpty())
+        return m_model->activeFilters().isEmpty() && !m_model->isScoreSortActive() ? QStringLiteral("No investors")
+                                                                               : QStringLiteral("No investors match your filters");
+    return QStringLiteral("%1 of %2")
+        .arg(CountText::grouped(m_model->investors().size()),
+             CountText::of(m_model->totalCount(), m_model->isScoreSortActive() ? QStringLiteral("matched investor") : QStringLiteral("investor"),
+                           m_model->isScoreSortActive() ? QStringLiteral("matched investors") : QStringLiteral("investors")));
 }
 
 QString ExploreInvestorsScreenViewModel::loadingFooterText() const
@@ -125,8 +129,7 @@ QString ExploreInvestorsScreenViewModel::matchCaption() const
     const LLMMatchingService &engine = *m_context.engine;
     if (engine.analysesTotal() == 0)
         return QStringLiteral("Processing...");
-    const QLocale grouped(QLocale::English);
-    return QStringLiteral("Matching %1 / %2").arg(grouped.toString(engine.analysesDone()), grouped.toString(engine.analysesTotal()));
+    return QStringLiteral("Matching %1 / %2").arg(CountText::grouped(engine.analysesDone()), CountText::grouped(engine.analysesTotal()));
 }
 
 bool ExploreInvestorsScreenViewModel::canStopMatch() const

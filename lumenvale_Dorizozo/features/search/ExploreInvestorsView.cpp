@@ -9,6 +9,7 @@
 #include "ui/DoubleClickShield.h"
 #include "ui/FilterRequirementWarningView.h"
 #include "ui/Icons.h"
+#include "ui/KeptClear.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
 #include "ui/PulseEffect.h"
@@ -165,6 +166,7 @@ QWidget *ExploreInvestorsView::buildHeaderCard()
     outer->addWidget(card);
     m_matchNote = TextStyle::label(QString(), 13, QFont::Normal, Palette::steelGray(), holder);
     m_matchNote->setObjectName(QStringLiteral("matchNote"));
+    KeptClear::mark(m_matchNote);
     m_matchNote->setWordWrap(true);
     m_matchNote->hide();
     outer->addWidget(m_matchNote);

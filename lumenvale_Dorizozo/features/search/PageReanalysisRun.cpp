@@ -2,10 +2,12 @@
 
 #include "features/search/GlobalProcessingAnimation.h"
 #include "features/search/MatchingRun.h"
+#include "models/CountText.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendQuery.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
 #include <QPointer>
@@ -87,10 +89,8 @@ RunOutcome outcomeOf(const LLMMatchingService &engine, const Counts &counts, qsi
 
 QString PageReanalysisRun::completedStatus(qsizetype listed, int newlyProcessed, int skipped)
 {
-    return QStringLiteral("Completed processing %1 investors: %2 newly processed, %3 already processed")
-        .arg(listed)
-        .arg(newlyProcessed)
-        .arg(skipped);
+    return QStringLiteral("Completed processing %1: %2 newly processed, %3 already processed")
+        .arg(CountText::of(listed, QStringLiteral("investor"), QStringLiteral("investors")), CountText::grouped(newlyProcessed), CountText::grouped(skipped));
 }
 
 QCoro::Task<> PageReanalysisRun::run(SearchContext context, QList<AngelInvestor> page)
@@ -134,7 +134,7 @@ QCoro::Task<> PageReanalysisRun::run(SearchContext context, QList<AngelInvestor>
         postProcessed(investor.id);
     }
 
-    engine->setMatchingStatus(QStringLiteral("Processing %1 investors concurrently...").arg(toAnalyze.size()));
+    engine->setMatchingStatus(QStringLiteral("Processing %1 concurrently...").arg(CountText::of(toAnalyze.size(), QStringLiteral("investor"), QStringLiteral("investors"))));
     engine->beginCountedAnalyses(int(toAnalyze.size()));
     std::vector<QCoro::Task<>> analyses;
     analyses.reserve(toAnalyze.size());
@@ -171,9 +171,8 @@ QCoro::Task<> PageReanalysisRun::addToProcessedCounter(SearchContext context, QU
     const double number = current.toDouble();
     if (!current.isDouble() || number != std::floor(number))
         co_return;
-    BackendQuery write(context.session.client, QStringLiteral("onboarding_profiles"));
-    write.update({{QStringLiteral("match_investors_processed"), qint64(number) + newlyProcessed}}).eq(QStringLiteral("user_id"), userId);
-    const BackendResult<QueryResponse> written = co_await write.execute();
+    const QJsonObject processed{{QStringLiteral("match_investors_processed"), qint64(number) + newlyProcessed}};
+    const BackendResult<bool> written = co_await ProfileRowWriter(context.session.client).update(userId, processed);
     if (!written.ok())
         printConsoleLine(QStringLiteral("Error updating processed investors count: ") + written.error().description());
     else

@@ -43,9 +43,11 @@ QList<ReasoningLine> of(const QString &text)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
     QList<ReasoningLine> lines;
+    // A reasoning stored before its answer's score line was read as a marker still holds it.
+    static const QRegularExpression scoreLine(QStringLiteral("^SCORE:\\s*[0-9]+(\\s*/\\s*10)?$"));
     for (const QString &segment : text.split(lineBreak)) {
         const QString line = segment.trimmed();
-        if (!line.isEmpty())
+        if (!line.isEmpty() && !scoreLine.match(line).hasMatch())
             appendLine(lines, line);
     }
     return lines;

@@ -1,7 +1,8 @@
 // The one rule by which the search screen's rows and its detail sheet lay out an AI reasoning as
 // paragraphs and bullet points: each non-empty line, trimmed, in order; a line led by "•", "-"
 // or "*" is a bullet without that one character, and a "•" inside a line starts a further bullet
-// (the words before a line's first "•" stay a paragraph).
+// (the words before a line's first "•" stay a paragraph). A line that is only the AI answer's
+// score marker ("SCORE: 7") is left out.
 #pragma once
 
 #include <QList>

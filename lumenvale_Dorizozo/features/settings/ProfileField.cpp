@@ -41,7 +41,6 @@ QLabel *caption(const QString &title, QWidget *owner)
 {
     QLabel *label = TextStyle::label(title, 12, QFont::Medium, colorFromHex(QStringLiteral("6B7280")), owner);
     label->setObjectName(QStringLiteral("fieldCaption"));
-    label->setContentsMargins(0, 2, 0, 0);
     return label;
 }
 
@@ -86,9 +85,9 @@ ProfileField::ProfileField(const QString &title, ProfileViewModel *store, Profil
     m_input->setTextMargins(0, 8, 0, 8);
     ProfileFieldLook::styleInput(m_input);
     m_input->installEventFilter(this);
+    layout->addWidget(ProfileFieldLook::caption(title, this));
     layout->addWidget(m_input);
     layout->addWidget(m_underline);
-    layout->addWidget(ProfileFieldLook::caption(title, this));
     if (number != Number::None) {
         m_refusal = TextStyle::label(QString(), 12, QFont::Normal, Palette::systemRed(), this);
         m_refusal->setObjectName(QStringLiteral("fieldRefusal"));
@@ -177,9 +176,9 @@ ProfileTextArea::ProfileTextArea(const QString &title, ProfileViewModel *store, 
     m_editor->viewport()->setAutoFillBackground(false);
     ProfileFieldLook::styleInput(m_editor);
     m_editor->installEventFilter(this);
+    layout->addWidget(ProfileFieldLook::caption(title, this));
     layout->addWidget(m_editor);
     layout->addWidget(m_underline);
-    layout->addWidget(ProfileFieldLook::caption(title, this));
     showStoredText();
     refreshUnderline();
     connect(m_editor, &QTextEdit::textChanged, this, [this] {

@@ -1,8 +1,8 @@
 // The settings pages' text inputs bound to one text field of the profile store: a borderless
-// single-line field (ProfileField) or a growing multi-line editor (ProfileTextArea) over an
-// underline that turns accent and 2 pt thick while active, with the caption below. A field that
-// asks for a number says under its caption why what is typed is not one, and shows a number
-// it read in its stored form once the founder leaves the field.
+// single-line field (ProfileField) or a growing multi-line editor (ProfileTextArea) under its
+// caption, over an underline that turns accent and 2 pt thick while active. A field that asks for
+// a number says under its underline why what is typed is not one, and shows a number it read in
+// its stored form once the founder leaves the field.
 #pragma once
 
 #include "features/profile/store/ProfileViewModel.h"

@@ -13,6 +13,7 @@
 #include "features/settings/SystemLogsPopupView.h"
 #include "features/settings/WindowFrameKeeper.h"
 #include "models/Palette.h"
+#include "platform/DelayScale.h"
 #include "services/infra/ScreenSizeManager.h"
 #include "services/infra/UpdateManager.h"
 #include "ui/CardFrame.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,6 +98,12 @@ QWidget *ProfileView::buildHeader()
     });
     row->addWidget(update);
     row->addStretch(1);
+    // The window has no Save: it saves the edits as it closes and says so here.
+    m_saveState = TextStyle::label(QString(), 12, QFont::Medium, colorFromHex(QStringLiteral("6B7280")), header);
+    m_saveState->setObjectName(QStringLiteral("settingsSaveState"));
+    m_saveState->hide();
+    row->addWidget(m_saveState);
+    row->addSpacing(8);
     row->addWidget(new DragHandleView(header));
     row->addSpacing(4);
     auto *close = new QToolButton(header);
@@ -206,11 +214,32 @@ bool ProfileView::sheetCloseRequested()
 QCoro::Task<> ProfileView::closeAfterSave()
 {
     QPointer<ProfileView> self(this);
+    showSaveState(QStringLiteral("Saving…"));
     const bool closable = co_await m_viewModel->closeByUser();
-    if (!self || !closable || m_closed)
+    if (!self || m_closed)
         co_return;
+    if (!closable) {
+        showSaveState(QString());
+        co_return;
+    }
     m_closed = true;
-    closeSheet();
+    // The founder reads that the edits were kept before the window goes.
+    showSaveState(QStringLiteral("Saved"));
+    QTimer::singleShot(DelayScale::scaledMs(savedNoticeMs), this, [this] {
+        // What was typed meanwhile is saved as well before the window goes.
+        if (!m_viewModel->needsSave()) {
+            closeSheet();
+            return;
+        }
+        m_closed = false;
+        closeAfterSave();
+    });
+}
+
+void ProfileView::showSaveState(const QString &words)
+{
+    m_saveState->setText(words);
+    m_saveState->setVisible(!words.isEmpty());
 }
 
 void ProfileView::sheetClosingFromOutside()

@@ -15,6 +15,7 @@
 #include <optional>
 
 class ProfileWindowViewModel;
+class QLabel;
 class QMessageBox;
 class QToolButton;
 class QVBoxLayout;
@@ -28,6 +29,8 @@ public:
     static constexpr int panelHeight = 700;
     static constexpr int panelCornerRadius = 18;
     static constexpr int lockButtonInset = 20;
+    // How long "Saved" stays in the header before a window closed with edits goes.
+    static constexpr int savedNoticeMs = 900;
 
     explicit ProfileView(std::optional<SettingsSection> initialSection = std::nullopt, QWidget *parent = nullptr);
     ~ProfileView() override;
@@ -38,7 +41,7 @@ public:
     SheetPresenter *systemLogsSheet() const { return m_systemLogsSheet; }
     SheetPresenter *permissionsSheet() const { return m_permissionsSheet; }
 
-    // The close button and the backdrop: saves unsaved edits, then closes.
+    // The close button and the backdrop: saves unsaved edits, says "Saved", then closes.
     void requestClose();
 
     bool sheetCloseRequested() override;
@@ -56,6 +59,7 @@ private:
     void showPage();
     void showErrorAlert(bool shown);
     QCoro::Task<> closeAfterSave();
+    void showSaveState(const QString &words);
 
     ProfileWindowViewModel *m_viewModel;
     WindowFrameKeeper *m_frameKeeper;
@@ -63,6 +67,7 @@ private:
     QVBoxLayout *m_panelLayout;
     QWidget *m_page = nullptr;
     QToolButton *m_lockButton;
+    QLabel *m_saveState = nullptr;
     QPointer<QMessageBox> m_errorAlert;
     SheetPresenter *m_systemLogsSheet;
     SheetPresenter *m_permissionsSheet;

@@ -1,6 +1,7 @@
 #include "features/shortlist/ContactStatusTag.h"
 
 #include "models/Palette.h"
+#include "models/WordCase.h"
 #include "ui/TextStyle.h"
 
 #include <QFontMetrics>
@@ -22,7 +23,8 @@ QString ContactStatusTag::displayText(const QString &status)
         return QStringLiteral("To Contact");
     if (status == QLatin1String("Next Step Call"))
         return QStringLiteral("Next Step");
-    return QString(status).replace(QLatin1Char('_'), QLatin1Char(' '));
+    // The stored value may be lower case ("not contacted"); the tag reads in title case.
+    return WordCase::capitalized(QString(status).replace(QLatin1Char('_'), QLatin1Char(' ')));
 }
 
 QColor ContactStatusTag::statusColor(const QString &status)

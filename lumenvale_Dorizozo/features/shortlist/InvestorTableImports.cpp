@@ -1,6 +1,7 @@
 #include "features/shortlist/InvestorTableImports.h"
 
 #include "features/shortlist/InvestorTableViewModel.h"
+#include "models/CountText.h"
 #include "platform/BackgroundRelease.h"
 #include "platform/FlagHold.h"
 #include "platform/backend/BackendClient.h"
@@ -142,7 +143,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
 qsizetype InvestorTableImports::addInvestorsToQueue(const QList<InvestorData> &entries)
 {
     const qsizetype added = m_store.append(entries).size();
-    printConsoleLine(QStringLiteral("Added %1 new investors to processing queue").arg(added));
+    printConsoleLine(QStringLiteral("Added %1 to processing queue").arg(CountText::of(added, QStringLiteral("new investor"), QStringLiteral("new investors"))));
     return added;
 }
 

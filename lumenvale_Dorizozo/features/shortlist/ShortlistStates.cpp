@@ -1,5 +1,7 @@
 #include "features/shortlist/ShortlistStates.h"
 
+#include "models/CountText.h"
+
 namespace ShortlistStates {
 
 HeaderControls headerControls(qint64 totalCount, qint64 processedCount, bool isProcessing)
@@ -31,9 +33,11 @@ int fillerRows(qsizetype rowsAbove)
 QString footerText(qsizetype shownInvestors, qsizetype listedInvestors, bool isScoreSortActive)
 {
     if (shownInvestors < listedInvestors)
-        return QStringLiteral("Showing %1 of %2 investors in shortlist").arg(shownInvestors).arg(listedInvestors);
-    return QString::number(shownInvestors) + QLatin1Char(' ') + (isScoreSortActive ? QStringLiteral("matched ") : QString())
-        + QStringLiteral("investors in shortlist");
+        return QStringLiteral("Showing %1 of %2 in shortlist")
+            .arg(CountText::grouped(shownInvestors), CountText::of(listedInvestors, QStringLiteral("investor"), QStringLiteral("investors")));
+    return CountText::of(shownInvestors, isScoreSortActive ? QStringLiteral("matched investor") : QStringLiteral("investor"),
+                         isScoreSortActive ? QStringLiteral("matched investors") : QStringLiteral("investors"))
+        + QStringLiteral(" in shortlist");
 }
 
 QString noMatchText(const QString &searchQuery, bool isThresholdActive)

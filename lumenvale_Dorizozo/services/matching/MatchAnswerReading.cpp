@@ -9,6 +9,7 @@ namespace {
 const QString ratingMarker = QStringLiteral("RATING:");
 const QString reasoningMarker = QStringLiteral("REASONING:");
 const QString recommendationMarker = QStringLiteral("RECOMMENDATION:");
+const QString scoreMarker = QStringLiteral("SCORE:");
 const QString fenceMark = QStringLiteral("```");
 const QString openingFenceMark = QStringLiteral("```json");
 
@@ -174,6 +175,9 @@ MatchAnswerReading::Recommendation MatchAnswerReading::readRecommendation(const 
             if (!rest.isEmpty())
                 reasoningLines.append(rest);
             inReasoning = true;
+        } else if (trimmed.startsWith(scoreMarker) || trimmed.startsWith(ratingMarker)) {
+            // The answer's own score and rating lines are markers, not words of its reasoning.
+            continue;
         } else if (inReasoning && !trimmed.isEmpty()) {
             reasoningLines.append(trimmed);
         }

@@ -153,9 +153,9 @@ std::optional<QString> ProfileDocument::unsavedText(const QString &column) const
     return std::nullopt;
 }
 
-void ProfileDocument::adoptWritten(const QJsonObject &columns)
+void ProfileDocument::adoptWritten(const QUuid &userId, const QJsonObject &columns, const std::optional<EditableProfile> &begun)
 {
-    if (!m_base.row || !m_working.row)
+    if (!m_base.row || !m_working.row || m_base.row->userId != userId)
         return;
     QJsonObject row = m_base.row->toProfile().toJson();
     for (auto column = columns.begin(); column != columns.end(); ++column)
@@ -164,12 +164,25 @@ void ProfileDocument::adoptWritten(const QJsonObject &columns)
     if (!decoded)
         return;
     const EditableProfile written = EditableProfile::fromProfile(decoded.value());
+    // Held no row when the write began: whatever differs from the stored copy was typed since.
+    const EditableProfile &typedWhenBegun = begun ? *begun : *m_base.row;
     const ProfileCopy before = m_working;
     for (const ProfilePart &part : ProfileMerge::rowParts()) {
         if (!columns.contains(part.column))
             continue;
+        const bool typedSince = !part.same(*m_working.row, typedWhenBegun);
         part.take(*m_base.row, written);
-        part.take(*m_working.row, written);
+        if (!typedSince)
+            part.take(*m_working.row, written);
     }
+    publish(before);
+}
+
+void ProfileDocument::takeEdits(const ProfileCopy &openedOn, const ProfileCopy &edited)
+{
+    if (!m_working.row)
+        return;
+    const ProfileCopy before = m_working;
+    m_working = ProfileMerge::laidOver(openedOn, edited, m_working, true).result;
     publish(before);
 }

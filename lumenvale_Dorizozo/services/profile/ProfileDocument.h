@@ -75,9 +75,18 @@ public:
     void deleteStep(const QUuid &id);
     // The working copy goes back to the baseline.
     void discardEdits();
-    // Another form wrote these columns of the founder's row: they become the stored and edited
-    // value alike, as the founder's latest word on them.
-    void adoptWritten(const QJsonObject &columns);
+    // The edits as they stand, taken when another form's write of the row begins (editsNow()):
+    // its landing keeps what is typed after that.
+    std::optional<EditableProfile> editsNow() const { return m_working.row; }
+    // Another form wrote these columns of the account's row (through ProfileRowWriter): they
+    // become the stored value here, and the edited value too, as the founder's latest word on
+    // them, unless the founder typed in that column after the write began (`begun`, editsNow()
+    // then). A write for another account than the one held changes nothing.
+    void adoptWritten(const QUuid &userId, const QJsonObject &columns, const std::optional<EditableProfile> &begun);
+    // A form that edits a copy of its own, made from this document's edits (`openedOn`), hands
+    // over what it changed (`edited`): each part it changed takes its value here, every other
+    // part keeps what the document holds now.
+    void takeEdits(const ProfileCopy &openedOn, const ProfileCopy &edited);
 
     // Reads the row (from the account session's cached profile unless forced) and the sequence,
     // and lays them under the edits. A load asked for while one runs ends with that one. The

@@ -272,7 +272,8 @@ QCoro::Task<QString> ProfileDocument::loadUnderGate(bool forceRefresh, bool rowT
     if (rowToo) {
         std::optional<EditableProfile> row;
         const std::optional<Profile> cached = AuthService::current().currentProfile();
-        fromCache = !forceRefresh && cached;
+        // A profile the session still holds of the account before is not this one's.
+        fromCache = !forceRefresh && cached && userId && cached->userId == *userId;
         if (forceRefresh)
             printConsoleLine(QStringLiteral("🔄 Force refresh requested - skipping cache"));
         if (fromCache) {

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileRowWriter.h"
 
 namespace {
 
@@ -269,13 +270,10 @@ QCoro::Task<QString> ProfileDocument::writeRow(QUuid userId, const EditableProfi
     if (changed.isEmpty())
         co_return QString();
     changed.insert(QStringLiteral("updated_at"), written.value(QStringLiteral("updated_at")));
-    const BackendResult<QueryResponse> updated = co_await backend()
-                                                     ->from(QStringLiteral("onboarding_profiles"))
-                                                     .update(changed)
-                                                     .eq(QStringLiteral("user_id"), UuidText::upper(userId))
-                                                     .returningNothing()
-                                                     .execute();
+    const BackendResult<bool> updated = co_await ProfileRowWriter(backend()).update(userId, changed);
     if (!self)
         co_return QString();
-    co_return updated ? QString() : updated.error().description();
+    if (!updated)
+        co_return updated.error().description();
+    co_return updated.value() ? QString() : QStringLiteral("No profile found");
 }

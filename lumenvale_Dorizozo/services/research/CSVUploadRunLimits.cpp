@@ -8,6 +8,7 @@
 #include "platform/SignalWait.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 
@@ -114,9 +115,8 @@ QCoro::Task<> CSVUploadViewModel::resetDailyCounterIfNeeded()
     }
     // The day is remembered for the account that was signed in when the reset was asked for.
     const QString accountKey = m_store->userKey(ResearchQueueStore::counterResetDateKey);
-    BackendQuery update = account.from(QStringLiteral("onboarding_profiles"));
-    update.update({{QStringLiteral("investors_researched_today"), 0}}).eq(QStringLiteral("id"), profile->id);
-    const BackendResult<QueryResponse> reply = co_await update.execute();
+    const QJsonObject reset{{QStringLiteral("investors_researched_today"), 0}};
+    const BackendResult<bool> reply = co_await ProfileRowWriter(account).update(profile->userId, reset);
     if (!self)
         co_return;
     if (!reply) {
@@ -192,9 +192,8 @@ QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)
     const QJsonValue total = reply.value().object().value(QStringLiteral("research_investors_processed"));
     if (!total.isDouble() || total.toDouble() != static_cast<double>(total.toInteger()))
         co_return;
-    BackendQuery update = account.from(QStringLiteral("onboarding_profiles"));
-    update.update({{QStringLiteral("research_investors_processed"), total.toInteger() + count}}).eq(QStringLiteral("id"), profile->id);
-    const BackendResult<QueryResponse> written = co_await update.execute();
+    const QJsonObject processed{{QStringLiteral("research_investors_processed"), total.toInteger() + count}};
+    const BackendResult<bool> written = co_await ProfileRowWriter(account).update(profile->userId, processed);
     if (!written) {
         printConsoleLine(QStringLiteral("Error tracking researched investors: ") + written.error().description());
         co_return;

@@ -6,6 +6,7 @@
 #include "platform/DelayScale.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 
@@ -228,7 +229,7 @@ QCoro::Task<> CSVUploadViewModel::callIncrementDailyResearchedCount(BackendAccou
     QJsonObject parameters;
     parameters.insert(QStringLiteral("p_user_id"), userId);
     ++m_countWritesInFlight;
-    const BackendResult<QJsonValue> result = co_await account.rpc(QStringLiteral("increment_daily_researched_count"), parameters);
+    const BackendResult<QJsonValue> result = co_await ProfileRowWriter(account).countResearchedProfile(parameters);
     if (!self)
         co_return;
     --m_countWritesInFlight;

@@ -1,5 +1,6 @@
 #include "services/research/CsvImportReport.h"
 
+#include "models/CountText.h"
 #include "services/research/CsvFileText.h"
 
 #include <QStringList>
@@ -13,7 +14,7 @@ constexpr qsizetype namedRowCount = 3;
 
 QString countOf(qsizetype count, const char *one, const char *many)
 {
-    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? one : many));
+    return CountText::of(count, QString::fromUtf8(one), QString::fromUtf8(many));
 }
 
 // "2 with a quote that never closes (rows 3, 7)".

@@ -2,6 +2,7 @@
 // links from the stored queue and the start of a batch of the pending ones.
 #include "services/research/ProcessingQueueManager.h"
 
+#include "models/CountText.h"
 #include "models/JsonRowReader.h"
 #include "platform/BulkWorkPool.h"
 #include "platform/DelayScale.h"
@@ -191,7 +192,7 @@ QString ProcessingQueueManager::idleStatus(qsizetype pending) const
 {
     if (!m_batchProblem.isEmpty())
         return m_batchProblem;
-    return QStringLiteral("Ready to process %1 investors").arg(pending);
+    return QStringLiteral("Ready to process %1").arg(CountText::of(pending, QStringLiteral("investor"), QStringLiteral("investors")));
 }
 
 QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()

@@ -1,5 +1,6 @@
 #include "services/research/ProcessingQueueManager.h"
 
+#include "models/CountText.h"
 #include "platform/DelayScale.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
@@ -182,7 +183,7 @@ void ProcessingQueueManager::restoreState()
     } else if (m_processedCount >= m_totalCount) {
         m_statusMessage = QStringLiteral("Queue empty");
     } else {
-        m_statusMessage = QStringLiteral("Ready to process %1 investors").arg(m_totalCount - m_processedCount);
+        m_statusMessage = QStringLiteral("Ready to process %1").arg(CountText::of(m_totalCount - m_processedCount, QStringLiteral("investor"), QStringLiteral("investors")));
     }
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: State restored - wasProcessing: %1, autoStart: %2, requiresManualStart: true")
                          .arg(queueFlagText(wasProcessing), queueFlagText(m_autoStartEnabled)));

@@ -3,6 +3,7 @@
 // debounced reload of the shortlist table.
 #include "services/research/ProcessingQueueManager.h"
 
+#include "models/CountText.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/infra/ConsoleLine.h"
@@ -207,8 +208,7 @@ QString ProcessingQueueManager::finishedWords(qint64 researched)
 {
     if (researched == 0)
         return QStringLiteral("Research finished, but no investor could be researched.");
-    return researched == 1 ? QStringLiteral("Research finished: 1 investor researched.")
-                           : QStringLiteral("Research finished: %1 investors researched.").arg(researched);
+    return QStringLiteral("Research finished: %1 researched.").arg(CountText::of(researched, QStringLiteral("investor"), QStringLiteral("investors")));
 }
 
 void ProcessingQueueManager::stopProcessing()

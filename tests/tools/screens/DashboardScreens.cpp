@@ -60,7 +60,7 @@ bool renderDashboard(screens::Context &context)
     dashboard->setCurrentStep(1);
     dashboard->setStep2FinalCount(12);
     dashboard->setStep2LoadingState(Step2LoadingState::Completed);
-    dashboard->setStep2ResearchStatus(QStringLiteral("Ready to research top 12 investors (sorted by score, limited by daily quota). "
+    dashboard->setStep2ResearchStatus(QStringLiteral("Ready to research the top 12 investors (sorted by score, limited by daily quota). "
                                                      "Click 'Research Investors' to begin."));
     saved = screens::save(&view, context.folder, QStringLiteral("dashboard-short-list.png")) && saved;
     dashboard->setStep2LoadingState(Step2LoadingState::Calculating);

@@ -167,7 +167,7 @@ bool renderDashboardSteps(screens::Context &context)
     for (const AngelInvestor &investor : linked)
         ids.append(UuidText::upper(investor.id));
     dashboard.setStep2InvestorsToResearch(ids);
-    dashboard.setStep2ResearchStatus(QStringLiteral("Ready to research top 6 investors (sorted by score, limited by daily quota). "
+    dashboard.setStep2ResearchStatus(QStringLiteral("Ready to research the top 6 investors (sorted by score, limited by daily quota). "
                                                     "Click 'Research Investors' to begin."));
     auto *shortList = new ShortListView(&dashboard);
     StepScreenPage shortListPage(shortList);

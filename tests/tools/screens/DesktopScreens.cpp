@@ -2,10 +2,13 @@
 // only with --desktop, on each desktop size): the main window, the profile questionnaire that the first "Find Matches"
 // opens, placed and sized by the window manager, then with a filled-in profile the settings sheet
 // over the window on its menu and two pages, the first-run onboarding sheet with its industry
-// picker open on a group, and the deck review panel while "Re-analyze Deck" runs.
+// picker open on a group, the deck review panel while "Re-analyze Deck" runs, and the sign-in
+// screen's alert after a third wrong password.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
+#include "app/LoginView.h"
+#include "app/LoginViewModel.h"
 #include "app/MainWindow.h"
 #include "features/onboarding/OnboardingView.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
@@ -20,13 +23,19 @@
 #include "services/session/SessionServices.h"
 #include "ui/SheetPresenter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
+
+#include <cmath>
+#include <iostream>
 
 namespace {
 
@@ -160,10 +169,55 @@ bool renderDesktopDeckReview(screens::Context &context)
     return saved;
 }
 
+// A founder types a wrong password three times: the third alert stands where the first did.
+bool renderDesktopSignInAlert(screens::Context &context)
+{
+    auto *login = new LoginView;
+    context.window.setRoot(login);
+    login->viewModel()->setIsRegistering(false);
+    auto *email = login->findChild<QLineEdit *>(QStringLiteral("emailField"));
+    auto *password = login->findChild<QLineEdit *>(QStringLiteral("passwordField"));
+    auto *alert = login->findChild<QMessageBox *>(QStringLiteral("loginErrorAlert"));
+    auto *submit = login->findChild<QAbstractButton *>(QStringLiteral("submitButton"));
+    if (!email || !password || !alert || !submit)
+        return false;
+    email->setText(QStringLiteral("founder@example.com"));
+    login->viewModel()->setEmail(email->text());
+    // The window manager places it: each alert must stand in the middle of the window, and its OK
+    // must give the typing back to the password.
+    const auto centred = [&context, alert] {
+        const QPointF off = QRectF(alert->geometry()).center() - QRectF(context.window.geometry()).center();
+        return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+    };
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        password->setText(QStringLiteral("not the password %1").arg(attempt));
+        login->viewModel()->setPassword(password->text());
+        submit->click();
+        if (!waitUntil([alert] { return alert->isVisible(); }))
+            return false;
+        if (!waitUntil(centred)) {
+            std::cerr << "the sign-in alert stands off the window's middle at attempt " << attempt << std::endl;
+            return false;
+        }
+        if (attempt < 3) {
+            screens::settle();
+            alert->findChild<QPushButton *>(QStringLiteral("loginErrorOkButton"))->click();
+            if (!waitUntil([alert, password] { return !alert->isVisible() && QApplication::focusWidget() == password; })) {
+                std::cerr << "after the sign-in alert's OK the password field has no focus" << std::endl;
+                return false;
+            }
+        }
+    }
+    const bool saved = screens::saveDesktop(context.folder, QStringLiteral("desktop-sign-in-alert.png"));
+    alert->findChild<QPushButton *>(QStringLiteral("loginErrorOkButton"))->click();
+    return saved;
+}
+
 const screens::Registration desktopMainWindow(0, "desktop-main-window", renderDesktopMainWindow, Drawing::desktop);
 const screens::Registration desktopQuestionnaire(10, "desktop-questionnaire", renderDesktopQuestionnaire, Drawing::desktop);
 const screens::Registration desktopSettings(20, "desktop-settings", renderDesktopSettings, Drawing::desktop);
 const screens::Registration desktopOnboarding(30, "desktop-onboarding", renderDesktopOnboarding, Drawing::desktop);
 const screens::Registration desktopDeckReview(40, "desktop-deck-review", renderDesktopDeckReview, Drawing::desktop);
+const screens::Registration desktopSignInAlert(90, "desktop-sign-in-alert", renderDesktopSignInAlert, Drawing::desktop);
 
 } // namespace

@@ -142,7 +142,8 @@ bool renderInbox(screens::Context &context)
     LinkedInInboxViewModel *model = inbox->viewModel();
     if (!waitForInbox([model] { return model->chatThreads().size() == 4 && !model->isLoading(); }))
         return false;
-    if (!waitForInbox([inbox] { return inbox->wizard() != nullptr; }))
+    // The wizard opens on the stored settings before the founder may go on.
+    if (!waitForInbox([inbox] { return inbox->wizard() != nullptr && inbox->wizard()->viewModel()->hasOpenedStoredSettings(); }))
         return false;
     bool saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-setup-wizard.png"));
     const char *const stepNames[] = {"welcome", "linkedin", "inbox-depth", "sequence", "context", "knowledge-base", "completion"};

@@ -1,6 +1,7 @@
 // The first-run onboarding's screens: its three pages (the questions with their hints on, and
 // scrolled to a missing description), the industry picker, the pitch-deck uploader in each
-// state, and the main window with the guided tour's bubble.
+// state, and the main window with the guided tour's bubble: alone, beside the search screen's line
+// after the questionnaire, and under an investor's sheet.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
@@ -10,6 +11,8 @@
 #include "features/onboarding/OnboardingView.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "features/onboarding/PitchDeckUploaderView.h"
+#include "features/search/ExploreInvestorsScreenViewModel.h"
+#include "features/search/ExploreInvestorsView.h"
 #include "services/tour/OnboardingTooltipManager.h"
 #include "../../support/TinyPdf.h"
 
@@ -129,7 +132,22 @@ bool renderTourBubble(screens::Context &context)
     tour.resetTooltipOnboarding();
     tour.startTooltipOnboarding();
     screens::settle();
-    const bool saved = screens::save(&context.window, context.folder, QStringLiteral("main-window-tour-bubble.png"));
+    bool saved = screens::save(&context.window, context.folder, QStringLiteral("main-window-tour-bubble.png"));
+    // After the questionnaire the search screen says how to go on under its header: the bubble
+    // leaves that line readable.
+    auto *search = context.window.findChild<ExploreInvestorsView *>();
+    auto *note = search ? search->findChild<QLabel *>(QStringLiteral("matchNote")) : nullptr;
+    if (!search || !note)
+        return false;
+    note->setText(QStringLiteral("Your profile is saved. Press \"Find Matches\" to match investors with your company."));
+    note->show();
+    saved = screens::save(&context.window, context.folder, QStringLiteral("main-window-tour-bubble-match-note.png")) && saved;
+    note->hide();
+    // An investor's sheet lies over the bubble.
+    screens::waitUntil([search] { return search->screenModel()->rowCount() > 0; });
+    search->screenModel()->selectRow(0);
+    saved = screens::save(&context.window, context.folder, QStringLiteral("main-window-tour-bubble-detail-sheet.png")) && saved;
+    search->screenModel()->clearSelectedInvestor();
     tour.resetTooltipOnboarding();
     return saved;
 }

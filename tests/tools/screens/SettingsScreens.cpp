@@ -1,6 +1,7 @@
 // The settings window's screens over the main window: the menu and each section page with a
-// filled-in founder profile, the password sheet, the locked system-log popup, the permissions
-// sheet; and the sidebar's feedback card with the feedback form and its thank-you card.
+// filled-in founder profile, the header's "Saved" as a window closed with an edit goes, the
+// password sheet, the locked system-log popup, the permissions sheet; and the sidebar's feedback
+// card with the feedback form and its thank-you card.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
@@ -95,6 +96,13 @@ bool renderSettingsWindow(screens::Context &context)
     }
     saved = saveRefusedNumbers(view, context) && saved;
     view->viewModel()->store()->discardEdits();
+    // Closed with an edit, the window saves it and says so in its header before it goes.
+    view->viewModel()->setSelectedSection(SettingsSection::profile);
+    view->viewModel()->store()->setText(&EditableProfile::phoneNumber, QStringLiteral("+44 20 7946 0000"));
+    view->requestClose();
+    auto *saveState = view->findChild<QLabel *>(QStringLiteral("settingsSaveState"));
+    saved = saveState && screens::waitUntil([saveState] { return saveState->text() == QStringLiteral("Saved"); })
+            && screens::save(&context.window, context.folder, QStringLiteral("settings-saved-on-close.png")) && saved;
     delete view;
     return saved;
 }

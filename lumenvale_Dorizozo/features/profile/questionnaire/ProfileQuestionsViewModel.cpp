@@ -3,12 +3,14 @@
 #include "models/CompanyAnswerColumns.h"
 #include "models/DateText.h"
 #include "models/TypedNumber.h"
+#include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
 #include "services/profile/ProfileDocument.h"
+#include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
 
 #include <QPointer>
@@ -211,6 +213,8 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
         co_return;
     }
     const QString userId = user->id.toLower();
+    // What is typed elsewhere from now on, while the templates are written, stays.
+    const std::optional<EditableProfile> typedWhenBegun = SessionServices::currentProfileDocument().editsNow();
     // The amount is stored only as the number it reads as.
     const TypedNumber amount = TypedNumber::amount(m_profile.fundingAmount);
     if (amount.isRefused()) {
@@ -228,12 +232,8 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     printConsoleLine(QStringLiteral("User ID: ") + userId);
     printConsoleLine(QStringLiteral("Connection Request Template: ") + templates.connectionRequest);
     printConsoleLine(QStringLiteral("Cold Outreach Template: ") + templates.coldOutreach);
-    const BackendResult<QueryResponse> saved = co_await SessionServices::currentSession()
-                                                   .supabase()
-                                                   ->from(QStringLiteral("onboarding_profiles"))
-                                                   .upsert(completionRow(userId, templates), QStringLiteral("user_id"))
-                                                   .returningNothing()
-                                                   .execute();
+    const QJsonObject row = completionRow(userId, templates);
+    const BackendResult<QueryResponse> saved = co_await ProfileRowWriter(SessionServices::currentSession().supabase()).upsert(row);
     if (!self)
         co_return;
     if (!saved) {
@@ -242,7 +242,8 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     }
     m_profile.linkedinConnectionRequestTemplate = templates.connectionRequest;
     m_profile.linkedinColdOutreachTemplate = templates.coldOutreach;
-    SessionServices::currentProfileDocument().adoptWritten(completionRow(userId, templates));
+    if (const std::optional<QUuid> id = UuidText::parse(userId))
+        SessionServices::currentProfileDocument().adoptWritten(*id, row, typedWhenBegun);
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     Defaults::standard().setFlag(completedKey(userId), true);
     printConsoleLine(QStringLiteral("✅ Marked profile questions as completed in UserDefaults"));

@@ -2,6 +2,8 @@
 
 #include "ui/QuestionBox.h"
 
+#include <algorithm>
+
 namespace {
 
 QCoro::Task<ProfileDocument::ConflictChoice> askAboutParts(QPointer<QWidget> parent, QStringList parts)
@@ -23,6 +25,26 @@ QCoro::Task<ProfileDocument::ConflictChoice> askAboutParts(QPointer<QWidget> par
 
 } // namespace
 
+namespace {
+
+// A field's caption as words of a sentence: "Company Description" reads "the company
+// description"; a word with capitals inside ("LinkedIn", "AI") keeps them, and a part already
+// written as words ("the step “…”") stays as it is.
+QString inSentence(const QString &part)
+{
+    if (part.startsWith(QStringLiteral("the ")))
+        return part;
+    QStringList words = part.split(QLatin1Char(' '));
+    for (QString &word : words) {
+        const bool capitalsInside = std::any_of(word.cbegin() + std::min<qsizetype>(1, word.size()), word.cend(), [](QChar c) { return c.isUpper(); });
+        if (!capitalsInside)
+            word = word.toLower();
+    }
+    return QStringLiteral("the ") + words.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 namespace ChangedElsewhereQuestion {
 
 ProfileDocument::ConflictQuestion over(QWidget *parent)
@@ -32,9 +54,9 @@ ProfileDocument::ConflictQuestion over(QWidget *parent)
 
 QString listed(const QStringList &parts)
 {
-    QString text = parts.value(0);
+    QString text = parts.isEmpty() ? QString() : inSentence(parts.first());
     for (qsizetype index = 1; index < parts.size(); ++index)
-        text += (index == parts.size() - 1 ? QStringLiteral(" and ") : QStringLiteral(", ")) + parts.at(index);
+        text += (index == parts.size() - 1 ? QStringLiteral(" and ") : QStringLiteral(", ")) + inSentence(parts.at(index));
     // A sentence begins with a capital, also when it begins with a step.
     if (!text.isEmpty())
         text[0] = text.at(0).toUpper();

@@ -14,7 +14,8 @@ namespace ChangedElsewhereQuestion {
 // A question shown over parent's window while parent lives; once it is gone nothing is saved.
 ProfileDocument::ConflictQuestion over(QWidget *parent);
 
-// "A", "A and B", "A, B and C", with a capital first letter.
+// "A", "A and B", "A, B and C", with a capital first letter; a field's caption is written as
+// words of the sentence ("the company description").
 QString listed(const QStringList &parts);
 
 } // namespace ChangedElsewhereQuestion

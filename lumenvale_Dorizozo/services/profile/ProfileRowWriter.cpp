@@ -1,0 +1,60 @@
+#include "services/profile/ProfileRowWriter.h"
+
+#include "models/UuidText.h"
+#include "platform/backend/BackendClient.h"
+
+namespace {
+
+const QString profileTable = QStringLiteral("onboarding_profiles");
+
+BackendError noClient()
+{
+    return BackendError::network(QStringLiteral("The connection to your account has ended."));
+}
+
+} // namespace
+
+ProfileRowWriter::ProfileRowWriter(QPointer<BackendClient> client)
+    : m_client(std::move(client))
+{
+}
+
+ProfileRowWriter::ProfileRowWriter(BackendAccount account)
+    : m_account(std::move(account))
+{
+}
+
+BackendQuery ProfileRowWriter::rowQuery() const
+{
+    return m_account.isValid() ? m_account.from(profileTable) : BackendQuery(m_client, profileTable);
+}
+
+QCoro::Task<BackendResult<bool>> ProfileRowWriter::update(QUuid userId, QJsonObject columns) const
+{
+    if (!isConnected())
+        co_return noClient();
+    BackendQuery query = rowQuery();
+    query.update(columns).eq(QStringLiteral("user_id"), UuidText::lower(userId)).returning(QStringLiteral("user_id"));
+    const BackendResult<QueryResponse> answer = co_await query.execute();
+    if (!answer)
+        co_return answer.error();
+    co_return !answer->rows().isEmpty();
+}
+
+QCoro::Task<BackendResult<QueryResponse>> ProfileRowWriter::upsert(QJsonObject row) const
+{
+    if (!isConnected())
+        co_return noClient();
+    BackendQuery query = rowQuery();
+    query.upsert(row, QStringLiteral("user_id")).select();
+    co_return co_await query.execute();
+}
+
+QCoro::Task<BackendResult<QJsonValue>> ProfileRowWriter::countResearchedProfile(QJsonObject parameters) const
+{
+    if (!isConnected())
+        co_return noClient();
+    if (m_account.isValid())
+        co_return co_await m_account.rpc(QStringLiteral("increment_daily_researched_count"), parameters);
+    co_return co_await m_client->rpc(QStringLiteral("increment_daily_researched_count"), parameters);
+}

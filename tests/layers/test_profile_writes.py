@@ -1,0 +1,239 @@
+"""The founder's row and outreach sequence have one writer: services/profile/.
+
+Every write of onboarding_profiles or outreach_sequences (an insert, upsert, update or delete on
+the table, or a call of a backend procedure that writes it) lives in services/profile/: the
+profile document saves the screens' edits, and ProfileRowWriter writes the other columns for
+whoever asks. Reads may be anywhere. A write is found in the app's sources as a request on the
+table (named by its text or by a constant holding it) with a writing verb in the same statement,
+on a variable the request was kept in, or on what a function returning such a request gives.
+"""
+import os
+import re
+import unittest
+
+HERE = os.path.dirname(__file__)
+ROOT = os.path.join(HERE, "..", "..", "lumenvale_Dorizozo")
+SCHEMA = os.path.join(HERE, "..", "..", "backend", "postgres", "schema.sql")
+WRITER = "services/profile/"
+TABLES = ("onboarding_profiles", "outreach_sequences")
+
+TABLE_TEXT = re.compile(r'"(%s)"' % "|".join(TABLES))
+BINDING = re.compile(r'\b(?:QString|QLatin1String|QStringView|auto|char\s*\*)\s+(?:const\s+)?(\w+)\s*(?:=|\{|\()\s*'
+                     r'(?:QStringLiteral|QLatin1String|QString::fromLatin1|u8)?\s*\(?\s*"(?:%s)"' % "|".join(TABLES))
+WRITE_VERB = re.compile(r'\.\s*(insert|upsert|update|deleteRows)\s*\(')
+KEPT_QUERY = re.compile(r'^\s*(?:const\s+)?(?:BackendQuery|auto)\s*&?\s*(\w+)\s*(?:=|\(|\{)')
+FUNCTION_NAME = re.compile(r'(\w+)\s*\($')
+RPC_CALL = re.compile(r'\brpc\s*\(\s*(?:QStringLiteral|QLatin1String)?\s*\(?\s*"(\w+)"')
+PROCEDURE = re.compile(r'create\s+or\s+replace\s+function\s+(?:public\.)?(\w+)\s*\(.*?\$\$(.*?)\$\$', re.S | re.I)
+WRITES_TABLE = re.compile(r'\b(?:update|insert\s+into|delete\s+from)\s+(?:public\.)?(?:%s)\b' % "|".join(TABLES), re.I)
+
+
+def writing_procedures(schema_text):
+    """Names of the backend procedures whose body writes one of the tables."""
+    return {name for name, body in PROCEDURE.findall(schema_text) if WRITES_TABLE.search(body)}
+
+
+LEXEME = re.compile(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|//[^\n]*|/\*.*?\*/|[;{}]', re.S)
+
+
+def without_comments(text):
+    """The source with its comments blanked (line breaks kept), string literals left as they are."""
+    def blank(match):
+        lexeme = match.group(0)
+        if lexeme.startswith(("//", "/*")):
+            return "".join("\n" if c == "\n" else " " for c in lexeme)
+        return lexeme
+    return LEXEME.sub(blank, text)
+
+
+class Statement:
+    """A stretch of source between two of ; { }, with where it starts, its brace depth and the
+    function it is in, if any."""
+
+    def __init__(self, text, offset, depth, function):
+        self.text = text
+        self.offset = offset
+        self.depth = depth
+        self.function = function
+
+
+def statements(code):
+    """The statements of a source without comments."""
+    found = []
+    depth = 0
+    start = 0
+    # The function whose body is open and the brace depth inside it.
+    function, function_depth = None, None
+    for match in LEXEME.finditer(code):
+        c = match.group(0)
+        if c not in (";", "{", "}"):
+            continue
+        piece = code[start:match.start()]
+        found.append(Statement(piece, start, depth, function))
+        if c == "{":
+            depth += 1
+            if function is None:
+                name = function_name(piece)
+                if name:
+                    function, function_depth = name, depth
+        else:
+            if c == "}":
+                if function is not None and depth == function_depth:
+                    function, function_depth = None, None
+                depth = max(depth - 1, 0)
+        start = match.end()
+    return found
+
+
+def function_name(header):
+    """The name a function's header gives it ("Class::name(args) const" -> "name"), if it is one."""
+    head = header.strip()
+    if not head.endswith(")") and not re.search(r"\)\s*(?:const|override|noexcept|final|\s)*$", head):
+        return None
+    paren = 0
+    for index, c in enumerate(head):
+        if c == "(":
+            if paren == 0:
+                match = FUNCTION_NAME.search(head[:index + 1])
+                if match and match.group(1) not in ("if", "for", "while", "switch", "catch", "return"):
+                    return match.group(1)
+                return None
+            paren += 1
+        elif c == ")":
+            paren -= 1
+    return None
+
+
+def line_of(text, offset):
+    return text.count("\n", 0, offset) + 1
+
+
+def table_names(text):
+    """The constants of this source that hold a table's name."""
+    return {match.group(1) for match in BINDING.finditer(text)}
+
+
+def names_table(statement, constants):
+    if TABLE_TEXT.search(statement.text) and not BINDING.search(statement.text):
+        return True
+    return any(re.search(r"\b%s\b" % re.escape(name), statement.text) for name in constants)
+
+
+def query_helpers(sources):
+    """Functions that return a request on one of the tables, by name."""
+    helpers = set()
+    for text in sources.values():
+        if not TABLE_TEXT.search(text):
+            continue
+        code = without_comments(text)
+        constants = table_names(code)
+        for statement in statements(code):
+            if statement.function and statement.text.strip().startswith("return") and names_table(statement, constants):
+                helpers.add(statement.function)
+    return helpers
+
+
+def writes_in(path, text, helpers, procedures):
+    """(path, line, what) for every write of the tables in one source."""
+    code = without_comments(text)
+    constants = table_names(code)
+    found = []
+    listed = statements(code)
+
+    def report(statement, offset_in_statement, what):
+        found.append((path, line_of(code, statement.offset + offset_in_statement), what))
+
+    for index, statement in enumerate(listed):
+        helper_call = any(re.search(r"\b%s\s*\(" % re.escape(name), statement.text) for name in helpers)
+        if not (names_table(statement, constants) or helper_call):
+            continue
+        verb = WRITE_VERB.search(statement.text)
+        if verb:
+            report(statement, verb.start(), statement.text.strip().splitlines()[0].strip())
+            continue
+        kept = KEPT_QUERY.match(statement.text)
+        if not kept:
+            continue
+        name = kept.group(1)
+        use = re.compile(r"\b%s\s*\.\s*(insert|upsert|update|deleteRows)\s*\(" % re.escape(name))
+        for later in listed[index + 1:]:
+            if later.depth < statement.depth:
+                break
+            match = use.search(later.text)
+            if match:
+                report(later, match.start(), later.text.strip().splitlines()[0].strip())
+    for statement in listed:
+        for call in RPC_CALL.finditer(statement.text):
+            if call.group(1) in procedures:
+                report(statement, call.start(), "remote procedure %s" % call.group(1))
+    return found
+
+
+def app_sources():
+    """The app's sources by their path relative to the app's folder."""
+    sources = {}
+    for folder, _, names in os.walk(ROOT):
+        for name in names:
+            if name.endswith((".h", ".cpp")):
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8") as source:
+                    sources[os.path.relpath(path, ROOT).replace(os.sep, "/")] = source.read()
+    return sources
+
+
+def writes_outside_writer(sources, procedures):
+    helpers = query_helpers(sources)
+    found = []
+    for path, text in sorted(sources.items()):
+        mentioned = TABLE_TEXT.search(text) or "rpc" in text or any(name in text for name in helpers)
+        if mentioned and not path.startswith(WRITER):
+            found.extend(writes_in(path, text, helpers, procedures))
+    return found
+
+
+class ProfileWritesTest(unittest.TestCase):
+    def test_only_the_profile_services_write_the_founders_row_and_sequence(self):
+        with open(SCHEMA, encoding="utf-8") as schema:
+            procedures = writing_procedures(schema.read())
+        found = writes_outside_writer(app_sources(), procedures)
+        self.assertEqual([f"{path}:{line}: {what}" for path, line, what in found], [],
+                         "writes of onboarding_profiles or outreach_sequences outside services/profile/; hand the edits to "
+                         "ProfileDocument or write the column through ProfileRowWriter")
+
+    def test_the_schema_names_the_procedure_that_counts_research_on_the_row(self):
+        with open(SCHEMA, encoding="utf-8") as schema:
+            self.assertIn("increment_daily_researched_count", writing_procedures(schema.read()))
+
+    def test_the_search_finds_each_form_of_a_write_and_passes_reads(self):
+        procedures = {"bump_profile"}
+        cases = [
+            ("a chained update", 'void f() {\n  co_await c->from(QStringLiteral("onboarding_profiles"))\n      .update(v).execute();\n}\n', [3]),
+            ("a kept request", 'void f() {\n  BackendQuery q = c->from(QStringLiteral("outreach_sequences"));\n  q.select();\n'
+                               '  q.deleteRows().eq("id", 1);\n}\n', [4]),
+            ("a request made by name", 'void f() {\n  BackendQuery write(client, QStringLiteral("onboarding_profiles"));\n'
+                                       '  write.upsert(row);\n}\n', [3]),
+            ("a constant for the table", 'const QString table = QStringLiteral("onboarding_profiles");\n'
+                                         'void f() {\n  BackendQuery q(client, table);\n  q.insert(row);\n}\n', [4]),
+            ("a helper's request", 'BackendQuery rowQuery(BackendClient *c) {\n  return c->from(QStringLiteral("onboarding_profiles"));\n}\n'
+                                   'void f() {\n  rowQuery(c).update(v);\n}\n', [5]),
+            ("a writing procedure", 'void f() {\n  c->rpc(QStringLiteral("bump_profile"), p);\n  c->rpc(QStringLiteral("make_index"));\n}\n', [2]),
+            ("reads and another table", 'void f() {\n  BackendQuery q = c->from(QStringLiteral("onboarding_profiles"));\n'
+                                        '  q.select("*").eq("user_id", u);\n  other.update(v);\n'
+                                        '  c->from(QStringLiteral("messages")).insert(r);\n  names.insert(x);\n}\n', []),
+            ("a comment and a log line", '// c->from("onboarding_profiles").update(v);\n'
+                                         'void f() {\n  print(QStringLiteral("saved onboarding_profiles.update()"));\n}\n', []),
+        ]
+        for name, source, lines in cases:
+            with self.subTest(name):
+                sources = {"features/x/X.cpp": source}
+                found = writes_outside_writer(sources, procedures)
+                self.assertEqual([line for _, line, _ in found], lines)
+                self.assertTrue(all(path == "features/x/X.cpp" for path, _, _ in found))
+
+    def test_the_profile_services_may_write(self):
+        source = 'void f() {\n  c->from(QStringLiteral("onboarding_profiles")).update(v);\n}\n'
+        self.assertEqual(writes_outside_writer({"services/profile/ProfileRowWriter.cpp": source}, set()), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
