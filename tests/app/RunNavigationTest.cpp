@@ -505,7 +505,10 @@ TEST_F(RunNavigationTest, AProfileTheStoppedChildFinishesCountsForTheFounderWhos
              const Session recovery = *other.storedSession();
              AuthService::shared().handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=%1&refresh_token=%2")
                                                          .arg(recovery.accessToken, recovery.refreshToken));
-             ASSERT_TRUE(waitFor([] { return AuthService::shared().showNewPasswordView(); }, 30s));
+             ASSERT_TRUE(waitFor([&] {
+                 const std::optional<BackendUser> user = AuthService::shared().currentUser();
+                 return user && user->id == recovery.user.id && AuthService::shared().showNewPasswordView();
+             }, 30s));
              DelayScale::setFactor(0.5);
          },
          false},
@@ -555,5 +558,6 @@ TEST_F(RunNavigationTest, AProfileTheStoppedChildFinishesCountsForTheFounderWhos
         }
         EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
         ResearchQueueStore::shared().clear();
+        AuthService::shared().setShowNewPasswordView(false);
     }
 }
