@@ -5,8 +5,8 @@ from __future__ import annotations
 import json
 from typing import Any
 
-from .backend import BackendClient, eq, ilike
-from .source import profile_slug
+from .backend import BackendClient, eq
+from .profile_key import profile_key
 
 NOT_FOUND_MARK = "(Profile Not Found)"
 NOT_FOUND_HEADLINE = "This LinkedIn profile no longer exists"
@@ -67,8 +67,9 @@ def entries(value: Any, keys: tuple[str, ...]) -> list[dict[str, Any]]:
 def save_researched_profile(backend: BackendClient, user: str, row: dict[str, Any]) -> None:
     """Updates the user's row for this person, or inserts a new one with fresh outreach flags.
 
-    The backend keeps one row per person, so a row stored under another form of the link
-    (letter case, "www." or not, a query) is the one updated.
+    The backend keeps one row per person, found by the person's key as the servers store it
+    (profile_key), so a row stored under another form of the link (letter case, "www." or not,
+    a query, percent-encoding) is the one updated.
     """
     existing = _existing_row_id(backend, user, row["profile_url"])
     if existing:
@@ -79,17 +80,13 @@ def save_researched_profile(backend: BackendClient, user: str, row: dict[str, An
 
 
 def _existing_row_id(backend: BackendClient, user: str, link: str) -> str | None:
-    exact = backend.select("linkedin_profiles", "id", [eq("user_id", user), eq("profile_url", link)], limit=1)
-    if exact:
-        return exact[0]["id"]
-    slug = profile_slug(link)
-    if slug is None:
+    """The user's row of the person the link names, a live one before a deleted (archived) one."""
+    key = profile_key(link)
+    if not key:
         return None
-    candidates = backend.select("linkedin_profiles", "id,profile_url,archived",
-                                [eq("user_id", user), ilike("profile_url", f"*/in/{slug}*")])
-    same = [candidate for candidate in candidates if profile_slug(candidate.get("profile_url") or "") == slug]
-    same.sort(key=lambda candidate: bool(candidate.get("archived")))
-    return same[0]["id"] if same else None
+    rows = backend.select("linkedin_profiles", "id,archived", [eq("user_id", user), eq("profile_key", key)])
+    rows.sort(key=lambda candidate: bool(candidate.get("archived")))
+    return rows[0]["id"] if rows else None
 
 
 def _profile_summary(page: dict[str, Any]) -> str | None:

@@ -128,7 +128,7 @@ create index if not exists linkedin_profiles_user_id_archived_idx on public.link
 create index if not exists linkedin_profiles_user_id_profile_url_idx on public.linkedin_profiles (user_id, profile_url);
 create index if not exists linkedin_profiles_user_id_created_at_idx on public.linkedin_profiles (user_id, created_at);
 
--- Rows of linkedin_profiles set aside when an older release's duplicates of one person were merged into the row with the most data: the row as it was, as JSON, and the id of the row kept.
+-- Rows of linkedin_profiles set aside when duplicates of one person were merged into one row, column by column: the row as it was, as JSON, and the id of the row kept.
 create table if not exists public.linkedin_profiles_merged (
     id        uuid default gen_random_uuid() primary key,
     user_id   uuid not null,
@@ -163,16 +163,24 @@ exception when character_not_in_repertoire or untranslatable_character then
 end
 $$;
 
+-- A text lower-cased character by character by Unicode's full mappings (ICU's root locale),
+-- whatever the database's locale, as the embedded backend lower-cases: 'É' becomes 'é', and a
+-- word's last 'Σ' becomes 'σ' (lower() of the whole text would write 'ς').
+create or replace function public.linkedin_lowered(part text) returns text
+language sql immutable set search_path = '' as $$
+    select coalesce(string_agg(lower(letter collate "und-x-icu"), '' order by at), '')
+    from regexp_split_to_table(part, '') with ordinality as letters(letter, at)
+$$;
+
 -- The person a LinkedIn profile link names, the rule the app and the embedded backend
--- (dz_profile_key) use: 'linkedin.com/in/<name>', the name percent-decoded and lower-cased, for
+-- (ProfileKey) use: 'linkedin.com/in/<name>', the name percent-decoded and lower-cased, for
 -- the /in/, mobile /mwlite/in/ and legacy /pub/ forms on any linkedin.com host, with or without
 -- scheme, query, fragment, sub-page or a note after the link; any other text lower-cased without
--- its scheme, 'www.', query, fragment and trailing '/'. lower() folds the letters its database's
--- locale knows (only A to Z under the C locale).
+-- its scheme, 'www.', query, fragment and trailing '/'; 'É' and 'é' are one person.
 create or replace function public.linkedin_profile_key(link text) returns text
 language plpgsql immutable set search_path = '' as $$
 declare
-    written text := lower(substring(btrim(coalesce(link, ''), E' \t\r\n') from '^\S*'));
+    written text := public.linkedin_lowered(substring(btrim(coalesce(link, ''), E' \t\r\n') from '^\S*'));
     host text;
     segments text[];
     parts integer;
@@ -199,7 +207,7 @@ begin
                 end if;
             end if;
             if name is not null then
-                return 'linkedin.com/in/' || lower(public.linkedin_percent_decoded(name));
+                return 'linkedin.com/in/' || public.linkedin_lowered(public.linkedin_percent_decoded(name));
             end if;
         end if;
     end if;
@@ -207,61 +215,97 @@ begin
 end
 $$;
 
--- One row per person among a founder's rows not archived. Before the index first exists, the
--- duplicates an older release let in are merged: the row with the most data is kept (the oldest
--- on a tie), its empty cells filled from the others (best first), which move to
--- linkedin_profiles_merged.
+-- The person's key, kept by the database beside the link (null when the link names no one, so
+-- that two rows without a link are two people); clients read it and look a person up by it.
+alter table public.linkedin_profiles add column if not exists profile_key text
+    generated always as (nullif(public.linkedin_profile_key(profile_url), '')) stored;
+create index if not exists linkedin_profiles_user_id_profile_key_idx on public.linkedin_profiles (user_id, profile_key);
+
+-- One row per person among a founder's rows not archived, on the stored key. Before the index
+-- first exists in this shape, the duplicates are merged, column by column, as the embedded
+-- backend merges them: the row furthest in its outreach is kept (its outreach status, then its
+-- board column, then the contact mark, then the most data, the oldest first on a tie) with its own
+-- outreach status columns; the furthest board column and a contact mark of any row are kept;
+-- every other empty cell is filled from the first row that has it, the founder's messages and
+-- feedback in the order above and researched text from the row with the most data. The others
+-- move to linkedin_profiles_merged.
 do $$
 declare
     filled text;
+    founder_columns constant text[] := array['feedback',
+        'linkedin_connection_request', 'linkedin_coldoutreach', 'email_cold_message', 'linkedin_followup_1',
+        'email_followup_1', 'linkedin_followup_2', 'email_followup_2', 'linkedin_followup_3', 'email_followup_3'];
+    empty constant jsonb[] := array['null', '""', '[]', '{}', '"[]"', '"{}"']::jsonb[];
+    fixed constant text[] := array['id', 'user_id', 'profile_url', 'profile_key', 'archived', 'created_at',
+        'outreach_status', 'status', 'Last_message_status'];
 begin
-    if to_regclass('public.linkedin_profiles_person_key') is not null then
+    if coalesce(pg_get_indexdef(to_regclass('public.linkedin_profiles_person_key')), '') like '%(user_id, profile_key)%' then
         return;
     end if;
+    drop index if exists public.linkedin_profiles_person_key;
+    create temporary table dz_person_rows as
+    select p.id, p.user_id, p.profile_key, p.created_at, p.contact, p.contacted,
+           greatest(
+               case lower(btrim(coalesce(p.outreach_status, ''))) when '' then 0 when 'not contacted' then 0 when 'not_contacted' then 0
+                   when 'connection request sent' then 2 when 'connection accepted' then 3 when 'message sent' then 4
+                   when 'replied' then 5 when 'meeting scheduled' then 6 when 'meeting completed' then 7
+                   when 'not interested' then 8 when 'ghosted' then 8 when 'archived' then 8 else 1 end,
+               case lower(btrim(coalesce(p.status, ''))) when '' then 0 when 'not contacted' then 0 when 'not_contacted' then 0
+                   when 'connection request sent' then 2 when 'connection accepted' then 3 when 'message sent' then 4
+                   when 'replied' then 5 when 'meeting scheduled' then 6 when 'meeting completed' then 7
+                   when 'not interested' then 8 when 'ghosted' then 8 when 'archived' then 8 else 1 end) as outreach,
+           case btrim(coalesce(p.contacted, '')) when 'Contacted' then 1 when 'Next Step Call' then 2 when 'Pitched' then 3
+               when 'Diligence' then 4 when 'Won' then 5 when 'Lost' then 5 else 0 end as board,
+           (select count(*) from jsonb_each(to_jsonb(p)) cell
+            where cell.key <> 'profile_key' and cell.value <> all (empty)) as data
+    from public.linkedin_profiles p
+    where not p.archived and p.profile_key is not null;
     create temporary table dz_person_merge as
-    select id, kept_id, place from (
-        select p.id,
-               first_value(p.id) over person_rows as kept_id,
-               row_number() over person_rows as place,
-               count(*) over (partition by p.user_id, public.linkedin_profile_key(p.profile_url)) as copies
-        from public.linkedin_profiles p
-        where not p.archived
-        window person_rows as (
-            partition by p.user_id, public.linkedin_profile_key(p.profile_url)
-            order by (select count(*) from jsonb_each(to_jsonb(p)) cell where cell.value not in ('null'::jsonb, '""'::jsonb)) desc,
-                     p.created_at, p.id)
+    select id, kept_id, founder_place, research_place, board from (
+        select r.id, r.board,
+               first_value(r.id) over founder_order as kept_id,
+               row_number() over founder_order as founder_place,
+               row_number() over research_order as research_place,
+               count(*) over (partition by r.user_id, r.profile_key) as copies
+        from dz_person_rows r
+        window founder_order as (partition by r.user_id, r.profile_key
+                                 order by r.outreach desc, r.board desc, coalesce(r.contact, false) desc, r.data desc,
+                                          r.created_at nulls first, r.id),
+               research_order as (partition by r.user_id, r.profile_key order by r.data desc, r.created_at nulls first, r.id)
     ) ranked
     where copies > 1;
     select string_agg(quote_ident(column_name), ', ' order by ordinal_position) into filled
     from information_schema.columns
     where table_schema = 'public' and table_name = 'linkedin_profiles'
-      and column_name not in ('id', 'user_id', 'profile_url', 'archived', 'created_at');
+      and column_name <> all (fixed);
     execute format(
         'update public.linkedin_profiles kept set (%1$s) = (select %1$s from jsonb_populate_record(kept, fill.cells))
-         from (select m.kept_id,
-                      (select jsonb_object_agg(first_cell.key, first_cell.value) from (
-                           select distinct on (cell.key) cell.key, cell.value
-                           from dz_person_merge d
-                           join public.linkedin_profiles other on other.id = d.id
-                           cross join lateral jsonb_each(to_jsonb(other)) cell
-                           where d.kept_id = m.kept_id and d.place > 1
-                             and cell.key not in (''id'', ''user_id'', ''profile_url'', ''archived'', ''created_at'')
-                             and cell.value not in (''null''::jsonb, ''""''::jsonb)
-                             and (to_jsonb(k) -> cell.key) in (''null''::jsonb, ''""''::jsonb)
-                           order by cell.key, d.place) first_cell) as cells
-               from (select distinct kept_id from dz_person_merge) m
-               join public.linkedin_profiles k on k.id = m.kept_id) fill
-         where kept.id = fill.kept_id and fill.cells is not null', filled);
+         from (select chosen.kept_id, jsonb_object_agg(chosen.key, chosen.value) as cells from (
+                   select distinct on (d.kept_id, cell.key) d.kept_id, cell.key, cell.value
+                   from dz_person_merge d
+                   join public.linkedin_profiles other on other.id = d.id
+                   join public.linkedin_profiles k on k.id = d.kept_id
+                   cross join lateral jsonb_each(to_jsonb(other)) cell
+                   where cell.key <> all ($3)
+                     and cell.value <> all ($1)
+                     and (cell.key in (''contacted'', ''contact'') or coalesce(to_jsonb(k) -> cell.key, ''null'') = any ($1))
+                   order by d.kept_id, cell.key,
+                            case cell.key when ''contacted'' then -d.board
+                                          when ''contact'' then -(coalesce(other.contact, false))::integer else 0 end,
+                            case when cell.key = any ($2) or cell.key in (''contacted'', ''contact'') then d.founder_place
+                                 else d.research_place end) chosen
+               group by chosen.kept_id) fill
+         where kept.id = fill.kept_id', filled) using empty, founder_columns, fixed;
     insert into public.linkedin_profiles_merged (user_id, kept_id, profile)
     select other.user_id, d.kept_id, to_jsonb(other)
     from dz_person_merge d join public.linkedin_profiles other on other.id = d.id
-    where d.place > 1;
-    delete from public.linkedin_profiles where id in (select id from dz_person_merge where place > 1);
+    where d.founder_place > 1;
+    delete from public.linkedin_profiles where id in (select id from dz_person_merge where founder_place > 1);
     drop table dz_person_merge;
+    drop table dz_person_rows;
+    create unique index linkedin_profiles_person_key on public.linkedin_profiles (user_id, profile_key) where not archived;
 end
 $$;
-create unique index if not exists linkedin_profiles_person_key
-    on public.linkedin_profiles (user_id, public.linkedin_profile_key(profile_url)) where not archived;
 
 -- One AI match of a founder's company with one directory investor, written by the matching engine.
 create table if not exists public.matched_investors (

@@ -99,7 +99,7 @@ BackendResponse AuthHandler::handle(const BackendRequest &request, const QString
     QString failure;
     if (!m_context.authenticate(request, &caller, &failure))
         return authError(401, QStringLiteral("bad_jwt"), failure);
-    if (request.body.size() > 1024 * 1024)
+    if (request.body.size() > MaxBodyBytes)
         return authError(413, QStringLiteral("request_too_large"), QStringLiteral("Request body is too large"));
     QJsonObject body;
     if (!request.body.trimmed().isEmpty()) {
@@ -184,10 +184,10 @@ BackendResponse AuthHandler::signInWithPassword(const BackendRequest &request, c
     // An unknown address is checked against a stand-in hash, so it takes as long as a wrong password.
     const bool matches = PasswordHasher::verify(known ? find.text(1) : PasswordHasher::standInHash(), password) && known;
     if (!matches) {
-        throttle.recordFailure(email, request.client);
+        throttle.recordFailure(email, request.connection);
         return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid login credentials"));
     }
-    throttle.recordSuccess(email, request.client);
+    throttle.recordSuccess(email, request.connection);
     const QString userId = find.text(0);
     SqliteStatement touch = m_context.db().prepare(QStringLiteral("UPDATE auth_users SET last_sign_in_at = ? WHERE id = ?"));
     touch.bindAll({ValueCodec::nowTimestamp(), userId});

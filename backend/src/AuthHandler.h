@@ -10,6 +10,7 @@ class AuthHandler
 {
 public:
     static constexpr int MinimumPasswordLength = 6;
+    static constexpr qint64 MaxBodyBytes = 1024 * 1024;
     // An address as it is compared and stored: one spelling for one address, whatever form of
     // its letters the client sent (composed or decomposed, upper or lower case).
     static QString canonicalEmail(const QString &text);

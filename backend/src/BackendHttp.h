@@ -26,8 +26,13 @@ struct BackendRequest
     // The memory budget's bytes for the body held in memory, given back when the request goes.
     std::shared_ptr<MemoryClaim> bodyClaim;
     QString client;                           // the peer's address
+    // The client connection it came on (its address and the server's number for it): every
+    // local client has the same address, so sign-in attempts are told apart by connection.
+    QString connection;
 
     qint64 bodySize() const;
+    // What the body holds of memory: nothing while it is in its file.
+    qint64 bodyBytesInMemory() const { return bodyFile ? 0 : body.size(); }
     // Brings a body kept in a file into memory; false when the file cannot be read.
     bool loadBody();
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }

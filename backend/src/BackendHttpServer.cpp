@@ -4,7 +4,9 @@
 #include "HttpConnection.h"
 #include "MemoryBudget.h"
 #include "SpoolFile.h"
+#include "StorageFault.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -34,7 +36,12 @@ std::shared_ptr<MemoryClaim> keepAnswer(BackendResponse &response, const std::sh
         response.bodyFile = file;
         return claim;
     }
-    response = storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("The server could not hold the answer; try again shortly"));
+    // No file could take it (a full disk, say): held in memory while the budget has room.
+    if (claim->grow(response.body.size()))
+        return claim;
+    const StorageFault::Cause cause = StorageFault::of(spoolFolder);
+    const QString why = cause == StorageFault::Cause::Unknown ? QString() : QLatin1Char(' ') + StorageFault::sentence(cause);
+    response = storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("The server could not hold the answer; try again shortly.") + why);
     response.setHeader("Retry-After", "1");
     return claim;
 }
@@ -60,7 +67,7 @@ BackendHttpServer::BackendHttpServer(BackendWorkers &workers, const HttpLimits &
     connect(&m_admitRetry, &QTimer::timeout, this, &BackendHttpServer::admitWaiting);
     m_acceptBackoff.setSingleShot(true);
     connect(&m_acceptBackoff, &QTimer::timeout, this, [this] {
-        if (m_waitingToAdmit.isEmpty())
+        if (m_waitingToAdmit.isEmpty() && isListening())
             resumeAccepting();
     });
     connect(this, &QTcpServer::acceptError, this, &BackendHttpServer::onAcceptError);
@@ -73,9 +80,11 @@ BackendHttpServer::BackendHttpServer(BackendWorkers &workers, const HttpLimits &
 
 BackendHttpServer::~BackendHttpServer()
 {
-    // Connections tell the server when they go, so they go while it is whole.
-    const QList<HttpConnection *> open = m_connections;
-    qDeleteAll(open);
+    // Connections tell the server when they go, so they go while it is whole: those open, and
+    // those that closed and wait to be deleted.
+    const QObjectList children = this->children();
+    for (QObject *child : children)
+        delete dynamic_cast<HttpConnection *>(child);
 }
 
 std::optional<BackendResponse> BackendHttpServer::refusalBeforeBody(const BackendRequest &head) const
@@ -98,12 +107,53 @@ bool BackendHttpServer::queueHasRoomFor(const BackendRequest &request) const
 {
     // Only this thread adds to the queues, so they cannot grow between the look and the submit.
     const qint64 queuedBytes = m_workers.queuedBytes();
-    if (queuedBytes != 0 && queuedBytes + request.bodySize() > m_limits.maxQueuedBytes)
+    if (queuedBytes != 0 && queuedBytes + request.bodyBytesInMemory() > m_limits.maxQueuedBytes)
         return false;
     // Hashes wait apart, so however many one client sends they never take the places of reads.
     if (BackendWorkers::hashesPassword(request))
-        return m_workers.queuedHashes(request.client) < m_limits.maxQueuedHashesPerPeer;
+        return m_workers.queuedHashes() < m_limits.maxQueuedHashes;
     return m_workers.queuedOthers() < m_limits.maxQueuedRequests;
+}
+
+void BackendHttpServer::drain(int waitMs)
+{
+    close();
+    m_admitRetry.stop();
+    m_acceptBackoff.stop();
+    const QList<QTcpSocket *> unadmitted = std::exchange(m_waitingToAdmit, {});
+    for (QTcpSocket *socket : unadmitted) {
+        socket->abort();
+        socket->deleteLater();
+    }
+    const QList<HttpConnection *> open = m_connections;
+    for (HttpConnection *connection : open) {
+        if (!connection->finishAndClose())
+            forget(connection);
+    }
+    // Sign-ins waiting for their turn were not checked: they are told to come back.
+    const QSet<HttpConnection *> held = std::exchange(m_held, {});
+    for (HttpConnection *connection : held)
+        connection->answer(stoppingAnswer(), nullptr);
+    if (m_connections.isEmpty())
+        return;
+    QEventLoop loop;
+    m_drained = [&loop] { loop.quit(); };
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    m_drained = nullptr;
+    const QList<HttpConnection *> left = m_connections;
+    for (HttpConnection *connection : left) {
+        forget(connection);
+        connection->close();
+    }
+}
+
+BackendResponse BackendHttpServer::stoppingAnswer()
+{
+    BackendResponse stopping = storageError(503, QStringLiteral("Service Unavailable"),
+                                            QStringLiteral("The server is stopping; try again once it has started again"));
+    stopping.setHeader("Retry-After", "1");
+    return stopping;
 }
 
 void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, const QString &email, BackendRequest request)
@@ -118,25 +168,22 @@ void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, cons
 
 void BackendHttpServer::askForTurn(HttpConnection *connection, const QString &email, BackendRequest request)
 {
-    // An attempt whose client has gone takes no turn from the next one.
-    if (connection->clientHasGone()) {
-        forget(connection);
-        connection->close();
+    // At a stop a waiting attempt was answered already.
+    if (!m_held.contains(connection))
         return;
-    }
     SignInThrottle &throttle = m_workers.signInThrottle();
-    const SignInThrottle::Turn turn = throttle.takeTurn(email, request.client);
+    const SignInThrottle::Turn turn = throttle.takeTurn(email, request.connection);
     if (turn.waitMs > 0) {
         holdBack(connection, turn.waitMs, email, std::move(request));
         return;
     }
     m_held.remove(connection);
     if (!queueHasRoomFor(request)) {
-        throttle.giveBackTurn(email, request.client, turn.endsAtMs);
+        throttle.giveBackTurn(email, request.connection, turn.endsAtMs);
         connection->answer(queueFullAnswer(), nullptr);
         return;
     }
-    m_turns.insert(connection, {email, request.client, turn.endsAtMs});
+    m_turns.insert(connection, {email, request.connection, turn.endsAtMs});
     submit(connection, std::move(request), Turn::Taken);
 }
 
@@ -191,6 +238,8 @@ void BackendHttpServer::forget(HttpConnection *connection)
     // Its place goes to the first newcomer waiting.
     if (m_connections.removeOne(connection))
         mayMakeRoom();
+    if (m_drained && m_connections.isEmpty())
+        m_drained();
     m_held.remove(connection);
     m_waitingForRoom.remove(connection);
     const std::optional<TakenTurn> turn = m_turns.contains(connection) ? std::optional(m_turns.take(connection)) : std::nullopt;
@@ -198,7 +247,7 @@ void BackendHttpServer::forget(HttpConnection *connection)
     // sign-in's turn it took goes back to the next attempt.
     if (const auto ticket = m_inProgress.constFind(connection); ticket != m_inProgress.cend()) {
         if (m_workers.withdraw(ticket.value()) && turn)
-            m_workers.signInThrottle().giveBackTurn(turn->email, turn->client, turn->endsAtMs);
+            m_workers.signInThrottle().giveBackTurn(turn->email, turn->connection, turn->endsAtMs);
         m_inProgress.erase(ticket);
     }
 }
@@ -252,6 +301,12 @@ void BackendHttpServer::incomingConnection(qintptr descriptor)
 void BackendHttpServer::admitPending()
 {
     while (QTcpSocket *socket = nextPendingConnection()) {
+        // Accepted just before a stop: it is refused unread, as the system refuses newcomers now.
+        if (!isListening()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         // Until it is admitted it is read by nobody: the system keeps what its client sends.
         socket->setReadBufferSize(1);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -265,6 +320,9 @@ void BackendHttpServer::admitPending()
 
 void BackendHttpServer::admitWaiting()
 {
+    // Once stopped, nobody waits to be admitted and there is nothing to accept.
+    if (!isListening())
+        return;
     while (!m_waitingToAdmit.isEmpty()) {
         const Room room = m_connections.size() < m_limits.maxConnections ? Room::Made : makeRoom();
         if (room == Room::Later) {
@@ -283,8 +341,9 @@ void BackendHttpServer::admitWaiting()
 
 void BackendHttpServer::refuseConnection(QTcpSocket *socket)
 {
-    socket->write(HttpConnection::serialize(
-        storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("Too many open connections")), true, true));
+    BackendResponse full = storageError(503, QStringLiteral("Service Unavailable"), QStringLiteral("Too many open connections"));
+    full.setHeader("Retry-After", "1");
+    socket->write(HttpConnection::serialize(full, true, true));
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(m_limits.bodyTimeoutMs, socket, &QTcpSocket::abort);
     socket->disconnectFromHost();
@@ -312,8 +371,10 @@ BackendHttpServer::Room BackendHttpServer::makeRoom()
     // useful pace, and gives way only once it has gone a while without any, so one whose client
     // merely pauses while clients come back faster is never cut. A request in a worker's hands
     // is never dropped, nor one the server has not read yet: a newcomer just admitted, or a
-    // client that sent its next request as its answer arrived, is judged once it has been read.
+    // client that sent its next request as its answer arrived, is judged once it has been read,
+    // and a newcomer that has sent nothing yet has a short grace before it counts as idle.
     const qint64 settledNsecs = qint64(m_limits.makeRoomAfterMs) * 1000 * 1000;
+    const qint64 graceNsecs = qint64(m_limits.newcomerGraceMs) * 1000 * 1000;
     HttpConnection *leaving = nullptr;
     qint64 soonestNsecs = -1;
     const auto lookAgainIn = [&soonestNsecs](qint64 nsecs) {
@@ -323,6 +384,10 @@ BackendHttpServer::Room BackendHttpServer::makeRoom()
         if (m_inProgress.contains(connection))
             continue;
         if (const qint64 left = settledNsecs - connection->nsecsAtStep(); connection->isTransferring() && left > 0) {
+            lookAgainIn(left);
+            continue;
+        }
+        if (const qint64 left = graceNsecs - connection->nsecsAtStep(); connection->awaitsFirstRequest() && left > 0) {
             lookAgainIn(left);
             continue;
         }

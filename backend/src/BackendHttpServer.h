@@ -6,9 +6,10 @@
 // makes room, and when all are such, those whose clients have gone are closed, else the
 // newcomer is answered 503), backs off when the process runs out of descriptors, and passes
 // each complete request to the workers within bounds on the requests and bytes waiting
-// (password hashes in a queue of their own, bounded per client address); answers return to
-// the connection that asked, and a request whose client goes before a worker takes it is
-// dropped unserved. What bodies and answers hold in memory stays within one budget.
+// (password hashes in a queue of their own, with a bound of its own); answers return to the
+// connection that asked, and a request whose client goes before a worker takes it is dropped
+// unserved. What bodies and answers hold in memory stays within one budget. A stop takes no
+// newcomer and answers every request read before it closes.
 #pragma once
 
 #include "HttpLimits.h"
@@ -20,6 +21,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +49,13 @@ public:
     bool serve(HttpConnection *connection, BackendRequest request);
     // The answer to a request beyond the queue's bound: 503 with Retry-After.
     static BackendResponse queueFullAnswer();
+    // The answer to a sign-in still waiting for its turn when the server stops: 503 with Retry-After.
+    static BackendResponse stoppingAnswer();
+    // Stops: no new connection is taken (the system refuses them), a connection whose request has
+    // not been read whole goes at once, unserved, and every request read is served and answered
+    // with its connection closed after; returns once every connection has gone or `waitMs` has
+    // passed, when those left are closed.
+    void drain(int waitMs);
     // A body or answer of the connection waits for room in the memory budget.
     void waitForRoom(HttpConnection *connection);
     // A connection left, or went on to a step in which it may make room for a newcomer now.
@@ -77,7 +86,7 @@ private:
     struct TakenTurn
     {
         QString email;
-        QString client;
+        QString connection;
         qint64 endsAtMs = 0;
     };
 
@@ -110,6 +119,8 @@ private:
     // rest wait in the system's queue.
     QList<QTcpSocket *> m_waitingToAdmit;
     QTimer m_admitRetry;
+    // Set by drain(): called once the last connection has gone.
+    std::function<void()> m_drained;
     QTimer m_acceptBackoff;
     int m_nextBackoffMs;
 };

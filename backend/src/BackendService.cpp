@@ -1,5 +1,7 @@
 #include "BackendService.h"
 
+#include "StorageFault.h"
+
 namespace {
 
 const QString RestPrefix = QStringLiteral("/rest/v1/");
@@ -17,6 +19,23 @@ bool isRestPath(const QString &rest)
 }
 
 bool isPublicRead(const QString &rest) { return rest.startsWith(QLatin1String("public/")); }
+
+qint64 declaredLength(const BackendRequest &head) { return head.header("content-length").toLongLong(); }
+
+BackendResponse restBodyTooLarge()
+{
+    return ApiError{413, QStringLiteral("PGRST413"), QStringLiteral("Request body is too large"), {}, {}}.toResponse();
+}
+
+BackendResponse authBodyTooLarge()
+{
+    return authError(413, QStringLiteral("request_too_large"), QStringLiteral("Request body is too large"));
+}
+
+BackendResponse objectTooLarge()
+{
+    return storageError(413, QStringLiteral("Payload too large"), QStringLiteral("The object exceeded the maximum allowed size"));
+}
 
 } // namespace
 
@@ -37,6 +56,8 @@ std::optional<BackendResponse> BackendService::refusalBeforeBody(const BackendRe
             return invalidPath();
         if (!BackendContext::readKeys(head, signer, &claims, &failure))
             return ApiError::unauthorized(failure).toResponse();
+        if (declaredLength(head) > RestHandler::MaxBodyBytes)
+            return restBodyTooLarge();
         return std::nullopt;
     }
     if (path.startsWith(AuthPrefix)) {
@@ -44,6 +65,8 @@ std::optional<BackendResponse> BackendService::refusalBeforeBody(const BackendRe
             return authError(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
         if (!BackendContext::readKeys(head, signer, &claims, &failure))
             return authError(401, QStringLiteral("bad_jwt"), failure);
+        if (declaredLength(head) > AuthHandler::MaxBodyBytes)
+            return authBodyTooLarge();
         return std::nullopt;
     }
     if (path.startsWith(StoragePrefix)) {
@@ -54,9 +77,20 @@ std::optional<BackendResponse> BackendService::refusalBeforeBody(const BackendRe
         }
         if (!BackendContext::readKeys(head, signer, &claims, &failure))
             return storageError(401, QStringLiteral("Unauthorized"), failure);
+        if (declaredLength(head) > StorageHandler::MaxObjectBytes)
+            return objectTooLarge();
         return std::nullopt;
     }
     return invalidPath();
+}
+
+qint64 BackendService::bodyCap(const BackendRequest &head)
+{
+    if (head.path.startsWith(RestPrefix))
+        return RestHandler::MaxBodyBytes;
+    if (head.path.startsWith(AuthPrefix))
+        return AuthHandler::MaxBodyBytes;
+    return StorageHandler::MaxObjectBytes;
 }
 
 bool BackendService::bringBodyIntoMemory(BackendRequest &request)
@@ -73,6 +107,11 @@ BackendResponse BackendService::handle(const BackendRequest &request)
     if (response.status == 500 && m_context.db().lockWaitRanOut()) {
         response.status = 503;
         response.setHeader("Retry-After", "5");
+    }
+    // A write the disk or the folder refused says so, with what to do, instead of SQLite's words.
+    if (response.status == 500) {
+        if (const StorageFault::Cause cause = StorageFault::of(m_context.dataDir()); cause != StorageFault::Cause::Unknown)
+            return StorageFault::answer(cause, request.path);
     }
     return response;
 }

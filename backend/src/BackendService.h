@@ -21,7 +21,10 @@ public:
     // Judges a request by its head alone, before its body is read: a path that names no
     // endpoint, or a missing or invalid key (public reads need none), is refused with the
     // answer returned here.
+    // A body declared larger than its endpoint takes is refused alike, before a byte of it is read.
     static std::optional<BackendResponse> refusalBeforeBody(const BackendRequest &head, const TokenSigner &signer);
+    // The largest body the request's endpoint takes: a chunked body is refused once it passes it.
+    static qint64 bodyCap(const BackendRequest &head);
     // Reads a body the server kept in a file into memory, unless its handler takes the file as
     // it is (a storage upload); false when the file cannot be read.
     static bool bringBodyIntoMemory(BackendRequest &request);

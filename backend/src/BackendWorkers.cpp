@@ -63,7 +63,7 @@ qint64 BackendWorkers::signInWait(const BackendRequest &request, QString *email)
         || request.queryValue(QStringLiteral("grant_type")) != QLatin1String("password"))
         return -1;
     *email = AuthHandler::canonicalEmail(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("email")).toString());
-    return m_signInThrottle->waitForTurn(*email, request.client);
+    return m_signInThrottle->waitForTurn(*email, request.connection);
 }
 
 BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, Answer done, HeldBack heldBack)
@@ -84,7 +84,7 @@ BackendWorkers::Ticket BackendWorkers::enqueue(Job job)
         ticket = ++m_lastTicket;
         job.ticket = ticket;
         job.hashing = hashesPassword(job.request);
-        m_queuedBytes += job.request.bodySize();
+        m_queuedBytes += job.request.bodyBytesInMemory();
         (job.hashing ? m_hashQueue : m_queue).push_back(std::move(job));
     }
     // Every job brings a task; a task that finds nothing it may take ends at once.
@@ -98,7 +98,7 @@ bool BackendWorkers::withdraw(Ticket ticket)
     for (std::deque<Job> *queue : {&m_queue, &m_hashQueue}) {
         const auto found = std::find_if(queue->begin(), queue->end(), [ticket](const Job &job) { return job.ticket == ticket; });
         if (found != queue->end()) {
-            m_queuedBytes -= found->request.bodySize();
+            m_queuedBytes -= found->request.bodyBytesInMemory();
             queue->erase(found);
             return true;
         }
@@ -118,10 +118,10 @@ qsizetype BackendWorkers::queuedOthers() const
     return qsizetype(m_queue.size());
 }
 
-qsizetype BackendWorkers::queuedHashes(const QString &client) const
+qsizetype BackendWorkers::queuedHashes() const
 {
     QMutexLocker locker(&m_queueLock);
-    return std::count_if(m_hashQueue.begin(), m_hashQueue.end(), [&client](const Job &job) { return job.request.client == client; });
+    return qsizetype(m_hashQueue.size());
 }
 
 qint64 BackendWorkers::queuedBytes() const
@@ -179,7 +179,7 @@ std::optional<BackendWorkers::Job> BackendWorkers::takeNext()
         m_peakHashing = qMax(m_peakHashing, ++m_hashing);
     Job job = std::move(queue.front());
     queue.pop_front();
-    m_queuedBytes -= job.request.bodySize();
+    m_queuedBytes -= job.request.bodyBytesInMemory();
     return job;
 }
 

@@ -60,11 +60,11 @@ public:
     Ticket submitInTurn(BackendRequest request, Answer done);
     // Drops a request no worker has taken yet, unanswered; false when it is already taken.
     bool withdraw(Ticket ticket);
-    // Requests waiting for a worker (in both queues), those that hash no password, the hashing
-    // ones from one client address, and the bytes of all their bodies.
+    // Requests waiting for a worker (in both queues), those that hash no password, those that
+    // do, and the bytes of their bodies held in memory (a body in a file holds none).
     qsizetype queuedCount() const;
     qsizetype queuedOthers() const;
-    qsizetype queuedHashes(const QString &client) const;
+    qsizetype queuedHashes() const;
     qint64 queuedBytes() const;
     // How many password hashes may run at once, and the most that ever did.
     int hashingLimit() const { return m_hashingLimit; }

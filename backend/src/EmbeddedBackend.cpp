@@ -4,6 +4,7 @@
 #include "BackendWorkers.h"
 #include "DemoInvestorGenerator.h"
 #include "PasswordHasher.h"
+#include "StorageFault.h"
 
 #include <QHostAddress>
 #include <QThread>
@@ -22,6 +23,12 @@ bool EmbeddedBackend::start(const QString &dataDir, quint16 port, QString *error
 {
     stop();
     QString failure;
+    // On a full disk the first write would fail, whatever it is: better said now, with its cause.
+    if (StorageFault::of(dataDir) == StorageFault::Cause::DiskFull) {
+        if (error)
+            *error = QStringLiteral("the disk that holds %1 is full: no space left to save anything").arg(dataDir);
+        return false;
+    }
     if (!PasswordHasher::initialize()) {
         if (error)
             *error = QStringLiteral("the password library could not start");
@@ -74,8 +81,12 @@ void EmbeddedBackend::stop()
 {
     if (!m_thread)
         return;
-    runOnBackendThread([this] {
-        // Requests in flight finish first; their answers go to the server, which still exists.
+    const int stopWaitMs = m_limits.stopTimeoutMs;
+    runOnBackendThread([this, stopWaitMs] {
+        // No newcomer is taken; requests read are served and their answers delivered, within a bound.
+        if (m_server)
+            m_server->drain(stopWaitMs);
+        // What the workers still do finishes before their connections close the file.
         if (m_workers)
             m_workers->waitForDone();
         delete m_server;

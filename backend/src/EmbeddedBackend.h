@@ -27,8 +27,12 @@ public:
     ~EmbeddedBackend() override;
 
     // Opens (or creates and migrates) the database in dataDir and listens on 127.0.0.1:port
-    // (0: any free port). A fresh directory is filled with demo investors first.
+    // (0: any free port). A fresh directory is filled with demo investors first. Refuses to
+    // start on a disk with almost no room left, saying so in `error`.
     bool start(const QString &dataDir, quint16 port = 0, QString *error = nullptr);
+    // Takes no new connection, drops requests not read whole (unserved, so a client may send
+    // them again), serves and answers those read, then closes the file; answers still not
+    // taken by their clients after the limits' stop wait are dropped.
     void stop();
     bool isRunning() const { return m_port != 0; }
 

@@ -1,6 +1,7 @@
 #include "HttpConnection.h"
 
 #include "BackendHttpServer.h"
+#include "BackendService.h"
 #include "SpoolFile.h"
 
 #include <QTcpSocket>
@@ -19,6 +20,9 @@ constexpr qint64 SocketReadBuffer = 64 * 1024;
 constexpr qint64 SendChunkBytes = 64 * 1024;
 // The most of a body going to its file taken from the system in one turn of the event loop.
 constexpr qint64 DrainedPerTurn = 1024 * 1024;
+
+// Connections are numbered on the server's thread, the only one that makes them.
+quint64 lastSerial = 0;
 
 qint64 monotonicNsecs()
 {
@@ -49,6 +53,7 @@ QByteArray reasonPhrase(int status)
     case 500: return "Internal Server Error";
     case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
+    case 507: return "Insufficient Storage";
     default: return "Status";
     }
 }
@@ -56,7 +61,8 @@ QByteArray reasonPhrase(int status)
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket *socket, BackendHttpServer &server)
-    : QObject(&server), m_socket(socket), m_server(server), m_reader(newReader()), m_stepSince(monotonicNsecs())
+    : QObject(&server), m_socket(socket), m_server(server), m_reader(newReader()), m_stepSince(monotonicNsecs()),
+      m_serial(++lastSerial)
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(SocketReadBuffer);
@@ -66,7 +72,11 @@ HttpConnection::HttpConnection(QTcpSocket *socket, BackendHttpServer &server)
     connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::onDeadline);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readIncoming);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
-    connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    // Its place is given up at once, whichever event loop deletes it.
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        m_server.forget(this);
+        deleteLater();
+    });
     enterPhase(Phase::Idle);
 }
 
@@ -114,6 +124,26 @@ void HttpConnection::close()
     m_deadline.stop();
     m_phase = Phase::Closing;
     m_socket->abort();
+}
+
+bool HttpConnection::finishAndClose()
+{
+    switch (m_phase) {
+    case Phase::Idle:
+    case Phase::Head:
+    case Phase::Body:
+        close();
+        return false;
+    case Phase::Serving:
+        m_keepAlive = false;
+        break;
+    case Phase::Sending:
+        m_closeAfterAnswer = true;
+        break;
+    case Phase::Closing:
+        break;
+    }
+    return true;
 }
 
 void HttpConnection::enterPhase(Phase phase)
@@ -181,8 +211,12 @@ void HttpConnection::onDeadline()
 
 void HttpConnection::readIncoming()
 {
+    if (m_phase == Phase::Closing) {
+        discardIncoming();
+        return;
+    }
     // While a body waits for room, its bytes stay with the system, which slows the client down.
-    if (m_phase == Phase::Serving || m_phase == Phase::Sending || m_phase == Phase::Closing || m_waitsForRoom)
+    if (m_phase == Phase::Serving || m_phase == Phase::Sending || m_waitsForRoom)
         return;
     m_incoming.append(m_socket->readAll());
     advance();
@@ -215,6 +249,7 @@ void HttpConnection::advance()
         if (m_phase == Phase::Idle) {
             if (m_incoming.isEmpty())
                 return;
+            m_begunRequest = true;
             enterPhase(Phase::Head);
         }
         const bool readingBody = m_reader->state() == HttpRequestReader::State::Body;
@@ -259,7 +294,7 @@ void HttpConnection::admitHead()
     }
     if (m_reader->expectsContinue())
         m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-    m_reader->readBody();
+    m_reader->readBody(BackendService::bodyCap(m_reader->request()));
 }
 
 void HttpConnection::dispatch()
@@ -267,6 +302,7 @@ void HttpConnection::dispatch()
     enterPhase(Phase::Serving);
     BackendRequest request = m_reader->takeRequest();
     request.client = m_socket->peerAddress().toString();
+    request.connection = request.client + QLatin1Char('#') + QString::number(m_serial);
     if (!m_server.serve(this, std::move(request)))
         send(BackendHttpServer::queueFullAnswer(), nullptr, true);
 }
@@ -334,12 +370,32 @@ void HttpConnection::answerSent()
 {
     m_answerClaim.reset();
     if (m_closeAfterAnswer) {
-        enterPhase(Phase::Closing);
-        m_socket->disconnectFromHost();
+        closeAfterAnswer();
         return;
     }
     m_reader = newReader();
     awaitNextRequest();
+}
+
+void HttpConnection::closeAfterAnswer()
+{
+    // The answer has left; the end of the stream follows it. Whatever the client still sends
+    // (the rest of a body refused by its head, a request behind it) is read and dropped until
+    // the client closes its end: closing with bytes unread would reset the connection, and the
+    // client could lose the answer before it read it.
+    enterPhase(Phase::Closing);
+    m_incoming.clear();
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    discardIncoming();
+}
+
+void HttpConnection::discardIncoming()
+{
+    m_discarded += m_socket->bytesAvailable();
+    m_socket->skip(m_socket->bytesAvailable());
+    // A client that sends on and on is not read for ever.
+    if (m_discarded > m_server.limits().maxBodyBytes)
+        close();
 }
 
 void HttpConnection::waitForRoom()

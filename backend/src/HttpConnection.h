@@ -4,7 +4,9 @@
 // request is read only once the last answer has left, so a client that sends without reading
 // holds one request and one answer at most. Closes itself when idle too long, when a request is
 // too slow or too large, when its client stops reading an answer, and after an answer to a
-// request that asked for it (Connection: close, HTTP/1.0).
+// request that asked for it (Connection: close, HTTP/1.0) or was refused, then reading and
+// dropping what the client still sends until it closes its end, so the answer is never lost to
+// a reset.
 #pragma once
 
 #include "HttpRequestReader.h"
@@ -40,6 +42,9 @@ public:
     bool hasUnreadRequest() const;
     // Whether it is sending an answer, or has received enough of a body at its step, to be a
     // transfer, which makes room only after a while without progress.
+    // Whether it was admitted and has not begun a request yet: such a newcomer has a short grace
+    // before it counts as idle.
+    bool awaitsFirstRequest() const { return m_phase == Phase::Idle && !m_begunRequest; }
     bool isTransferring() const { return m_phase == Phase::Sending || m_bytesAtStep >= TransferBytes; }
     // How long the connection has been at its present step (receiving a request, having it
     // served, sending its answer, or waiting for the next request), counted from its last
@@ -52,6 +57,9 @@ public:
     // Whether the client has closed its end, though the server may not have noticed yet.
     bool clientHasGone() const;
     void close();
+    // The server stops: a request not read whole goes unserved at once (false: the connection
+    // is closed); one being served or answered is answered, and the connection closes after it.
+    bool finishAndClose();
     // `claim` holds the budget's bytes for an answer held in memory.
     void answer(const BackendResponse &response, std::shared_ptr<MemoryClaim> claim);
     // Goes on with a body or an answer that waited for room in the memory budget.
@@ -71,6 +79,8 @@ private:
     void onBytesWritten(qint64 bytes);
     void sendMore();
     void answerSent();
+    void closeAfterAnswer();
+    void discardIncoming();
     void awaitNextRequest();
     void refuse(int status, const QString &message);
     void send(const BackendResponse &response, std::shared_ptr<MemoryClaim> claim, bool closing);
@@ -91,8 +101,11 @@ private:
     QTimer m_deadline;
     // The moment the present step counts from (monotonic nanoseconds).
     qint64 m_stepSince = 0;
+    // Tells this connection's requests from those of other connections of the same address.
+    quint64 m_serial;
     qint64 m_bytesAtStep = 0;
     bool m_keepAlive = true;
+    bool m_begunRequest = false;
     bool m_headOnly = false;
     bool m_waitsForRoom = false;
     // The answer on its way: the part of its body still in its file, and what it holds of the budget.
@@ -100,4 +113,6 @@ private:
     qint64 m_answerFileNext = 0;
     std::shared_ptr<MemoryClaim> m_answerClaim;
     bool m_closeAfterAnswer = false;
+    // Bytes read and dropped while closing.
+    qint64 m_discarded = 0;
 };

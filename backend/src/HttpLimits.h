@@ -9,14 +9,18 @@
 struct HttpLimits
 {
     int maxConnections = 128;
-    // Complete requests waiting for a worker, and the bytes of their bodies; beyond either a
-    // request is answered 503 (a request finding the queue empty is taken whatever its size).
+    // Complete requests waiting for a worker, and the bytes of their bodies held in memory (a
+    // body kept in a file counts nothing); beyond either a request is answered 503 (a request
+    // finding the queue empty is taken whatever its size).
     int maxQueuedRequests = 100;
     qint64 maxQueuedBytes = 128 * 1024 * 1024;
     // Requests that hash a password (sign-up, sign-in, password change) wait in a queue of their
-    // own, at most this many from one client address; beyond, such a request is answered 503.
-    int maxQueuedHashesPerPeer = 16;
+    // own, at most this many (half the connections, so the rest stay free for other work);
+    // beyond, such a request is answered 503 with Retry-After.
+    int maxQueuedHashes = 64;
     qint64 maxHeadBytes = 64 * 1024;
+    // Header lines in one head, beyond which it is refused (431) before any line is parsed.
+    int maxHeaderLines = 100;
     qint64 maxBodyBytes = 51 * 1024 * 1024;
     // The largest answer a table read may build (storage objects are capped on upload).
     qint64 maxAnswerBytes = 32 * 1024 * 1024;
@@ -32,6 +36,9 @@ struct HttpLimits
     // connections could, a newcomer waits to be admitted, so a transfer whose client pauses for
     // less is never cut however fast other clients come back.
     int makeRoomAfterMs = 500;
+    // A newcomer that has sent nothing yet makes room only once it has been admitted this long,
+    // so a client that connects and takes a moment to send is not cut beside crowds.
+    int newcomerGraceMs = 500;
     // A kept-alive connection that sends nothing for this long is closed.
     int idleTimeoutMs = 60 * 1000;
     // From the first byte of a request to the end of its head.
@@ -40,6 +47,9 @@ struct HttpLimits
     int bodyTimeoutMs = 30 * 1000;
     // The longest pause while an answer leaves: a client that stops reading is closed.
     int sendTimeoutMs = 30 * 1000;
+    // At a stop, how long the answers to requests already read may take to leave; connections
+    // still open then are closed.
+    int stopTimeoutMs = 5 * 1000;
     // How long a write waits for another one to finish before it is answered 503.
     int writeWaitMs = 5 * 60 * 1000;
     // After repeated failed sign-ins for one account, each attempt waits this long, doubling

@@ -1,6 +1,7 @@
 #include "HttpRequestReader.h"
 
 #include "SpoolFile.h"
+#include "StorageFault.h"
 
 #include <QUrl>
 
@@ -90,6 +91,15 @@ void HttpRequestReader::readHead(QByteArray &incoming)
         const qsizetype end = incoming.indexOf('\n', at);
         if (end < 0 || end >= m_limits.maxHeadBytes)
             break;
+        // The request line and each header line: a head of thousands of short lines is refused
+        // before any of them is parsed.
+        if (end >= m_countedTo) {
+            m_countedTo = end + 1;
+            if (++m_headLines > m_limits.maxHeaderLines + 1) {
+                fail(431, QStringLiteral("The request head has too many header lines"));
+                return;
+            }
+        }
         qsizetype next = end + 1;
         if (next < incoming.size() && incoming.at(next) == '\r')
             ++next;
@@ -233,8 +243,9 @@ bool HttpRequestReader::parseFraming()
     return true;
 }
 
-void HttpRequestReader::readBody()
+void HttpRequestReader::readBody(qint64 cap)
 {
+    m_bodyCap = qMin(cap, m_limits.maxBodyBytes);
     if (!m_chunked && m_remaining == 0) {
         m_state = State::Complete;
         return;
@@ -251,12 +262,23 @@ bool HttpRequestReader::moveBodyToFile()
 {
     m_request.bodyFile = SpoolFile::create(m_store.spoolFolder);
     if (!m_request.bodyFile || !m_request.bodyFile->append(m_request.body)) {
-        fail(503, QStringLiteral("The server could not keep the request body; try again shortly"));
+        failToKeepBody();
         return false;
     }
     m_request.body = QByteArray();
     m_request.bodyClaim->releaseAll();
     return true;
+}
+
+void HttpRequestReader::failToKeepBody()
+{
+    // A full disk or a folder that may not be changed stays so until someone acts: the client
+    // is told which, and what to do, rather than to try again.
+    const StorageFault::Cause cause = StorageFault::of(m_store.spoolFolder);
+    if (cause == StorageFault::Cause::Unknown)
+        fail(503, QStringLiteral("The server could not keep the request body; try again shortly"));
+    else
+        fail(cause == StorageFault::Cause::DiskFull ? 507 : 503, StorageFault::sentence(cause));
 }
 
 bool HttpRequestReader::claimFor(qint64 bytes)
@@ -275,7 +297,7 @@ bool HttpRequestReader::appendBody(const char *data, qsizetype length)
     if (m_request.bodyFile) {
         if (m_request.bodyFile->append(data, length))
             return true;
-        fail(503, QStringLiteral("The server could not keep the request body; try again shortly"));
+        failToKeepBody();
         return false;
     }
     // A body of known length claims all of it at once; a chunked one as it grows.
@@ -356,7 +378,7 @@ bool HttpRequestReader::readChunkSize(const QByteArray &line)
         fail(400, QStringLiteral("A chunk size is malformed"));
         return false;
     }
-    if (m_request.bodySize() + bytes > m_limits.maxBodyBytes) {
+    if (m_request.bodySize() + bytes > m_bodyCap) {
         fail(413, QStringLiteral("The request body is too large"));
         return false;
     }

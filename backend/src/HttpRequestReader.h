@@ -26,8 +26,9 @@ public:
 
     // Takes what it can use from the front of `incoming`; bytes of a following request stay there.
     void read(QByteArray &incoming);
-    // After HeadRead: go on with the body (the head was admitted).
-    void readBody();
+    // After HeadRead: go on with the body (the head was admitted), of at most `cap` bytes: a
+    // chunked body is refused (413) once it would pass it.
+    void readBody(qint64 cap);
     // The body waits for room in the memory budget: read() again once there may be some.
     bool waitsForRoom() const { return m_waitsForRoom; }
 
@@ -37,8 +38,8 @@ public:
     BackendRequest takeRequest() { return std::move(m_request); }
     bool keepsAlive() const { return m_keepAlive; }
     bool expectsContinue() const { return m_expectsContinue; }
-    // On Failed: the status to answer with (400, 413, 431, 501, or 503 when the body could not
-    // be kept) and why.
+    // On Failed: the status to answer with (400, 413, 431, 501, or 503 or 507 when the body
+    // could not be kept) and why.
     int failureStatus() const { return m_failureStatus; }
     QString failure() const { return m_failure; }
 
@@ -57,6 +58,7 @@ private:
     // Claims room for the body in memory to hold `bytes` in all; false when there is none yet.
     bool claimFor(qint64 bytes);
     bool moveBodyToFile();
+    void failToKeepBody();
     void fail(int status, const QString &why);
 
     enum class ChunkPart { Size, Data, DataEnd, Trailer };
@@ -68,12 +70,17 @@ private:
     // A header's name in lower case, kept between lines so that repeats allocate nothing.
     QByteArray m_lowerName;
     qsizetype m_scanned = 0;
+    // Lines of the head found so far, and where the next one begins (the scan may look at the
+    // end of a line twice, to find the empty line after it).
+    int m_headLines = 0;
+    qsizetype m_countedTo = 0;
     BackendRequest m_request;
     bool m_keepAlive = true;
     bool m_expectsContinue = false;
     bool m_chunked = false;
     qint64 m_remaining = 0;
     qint64 m_declaredLength = 0;
+    qint64 m_bodyCap = 0;
     ChunkPart m_chunkPart = ChunkPart::Size;
     qint64 m_trailerBytes = 0;
     int m_failureStatus = 0;

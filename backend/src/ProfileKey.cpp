@@ -4,8 +4,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <sqlite3.h>
-
 #include <optional>
 
 namespace {
@@ -34,17 +32,6 @@ std::optional<QString> profileNameOf(const QStringList &segments)
     return std::nullopt;
 }
 
-void profileKeyFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
-{
-    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QByteArray key = ProfileKey::of(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))).toUtf8();
-    sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-}
-
 } // namespace
 
 QString ProfileKey::of(const QString &link)
@@ -68,8 +55,10 @@ QString ProfileKey::of(const QString &link)
     return text;
 }
 
-void ProfileKey::registerOn(sqlite3 *db)
+QVariant ProfileKey::storedOf(const QVariant &link)
 {
-    sqlite3_create_function_v2(db, "dz_profile_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, profileKeyFunction,
-                               nullptr, nullptr, nullptr);
+    if (link.isNull())
+        return {};
+    const QString key = of(link.toString());
+    return key.isEmpty() ? QVariant() : QVariant(key);
 }

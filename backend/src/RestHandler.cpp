@@ -1,6 +1,7 @@
 #include "RestHandler.h"
 
 #include "FilterSql.h"
+#include "ProfileKey.h"
 #include "RowReader.h"
 #include "SearchGrams.h"
 #include "SqliteDatabase.h"
@@ -73,6 +74,14 @@ ApiError unknownBodyColumn(const TableInfo &table, const QString &column)
 {
     return {400, QStringLiteral("PGRST204"),
             QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(column, table.name), {}, {}};
+}
+
+// A client naming a column the server fills, as PostgreSQL answers for a generated column.
+ApiError generatedColumnWrite(const QString &column, bool inserting)
+{
+    const QString message = inserting ? QStringLiteral("cannot insert a non-DEFAULT value into column \"%1\"").arg(column)
+                                      : QStringLiteral("column \"%1\" can only be updated to DEFAULT").arg(column);
+    return {400, QStringLiteral("428C9"), message, QStringLiteral("Column \"%1\" is a generated column.").arg(column), {}};
 }
 
 bool parseSelectParam(const BackendRequest &request, QList<SelectItem> *select, ApiError *error)
@@ -379,6 +388,8 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
     for (const QString &key : keys) {
         if (!table.hasColumn(key))
             return unknownBodyColumn(table, key).toResponse();
+        if (key == table.personKeyColumn)
+            return generatedColumnWrite(key, true).toResponse();
     }
 
     // Rows take their owner from the token; naming someone else is refused as row-level security would.
@@ -386,6 +397,9 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
     QStringList columns = keys;
     if (!table.ownerColumn.isEmpty() && !ownerGiven)
         columns.append(table.ownerColumn);
+    const bool linkGiven = !table.personLinkColumn.isEmpty() && keys.contains(table.personLinkColumn);
+    if (linkGiven)
+        columns.append(table.personKeyColumn);
     QStringList generated;
     for (auto it = table.defaults.begin(); it != table.defaults.end(); ++it) {
         const QString kind = it.value().toString();
@@ -433,6 +447,8 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
             if (!conflictColumns.contains(column))
                 assignments.append(QStringLiteral("%1 = excluded.%1").arg(q(column)));
         }
+        if (linkGiven)
+            assignments.append(QStringLiteral("%1 = excluded.%1").arg(q(table.personKeyColumn)));
         if (assignments.isEmpty())
             assignments.append(QStringLiteral("%1 = excluded.%1").arg(quotedConflict.first()));
         sql += QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2")
@@ -465,6 +481,8 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
                                                                                         : ValueCodec::newUuid();
             } else if (column == table.ownerColumn && !ownerGiven) {
                 value = caller.userId;
+            } else if (linkGiven && column == table.personKeyColumn) {
+                value = ProfileKey::storedOf(byColumn.value(table.personLinkColumn));
             } else if (!ValueCodec::fromJson(*table.column(column), row.value(column), &value, &error)) {
                 return error.toResponse();
             }
@@ -512,8 +530,14 @@ BackendResponse RestHandler::update(const BackendRequest &request, const Caller 
             return notNullError(table, column->name).toResponse();
         if (column->name == table.ownerColumn && !sameUser(value, caller))
             return ApiError::forbiddenRow(table.name).toResponse();
+        if (column->name == table.personKeyColumn)
+            return generatedColumnWrite(column->name, false).toResponse();
         assignments.append(q(column->name) + QStringLiteral(" = ?"));
         binds.append(value);
+        if (column->name == table.personLinkColumn) {
+            assignments.append(q(table.personKeyColumn) + QStringLiteral(" = ?"));
+            binds.append(ProfileKey::storedOf(value));
+        }
     }
     QString selection;
     QVariantList selectionBinds;

@@ -152,7 +152,7 @@ bool SchemaMigrator::migrate(QString *error)
         return false;
     }
     for (const QString &name : m_catalogue.tableNames()) {
-        if (!migrateTable(*m_catalogue.table(name), error))
+        if (!dropStalePersonIndex(*m_catalogue.table(name), error) || !migrateTable(*m_catalogue.table(name), error))
             return false;
     }
     // After every table: a merge sets rows aside in a table of its own.
@@ -283,21 +283,37 @@ bool SchemaMigrator::createIndexes(const TableInfo &table, QString *error)
     return true;
 }
 
-// One row per person among an owner's rows not archived: when the index is new to the file, the
-// duplicates an older release let in are merged first.
+// The index that keeps one row per person among an owner's rows not archived, on the stored key.
+QString SchemaMigrator::personIndexSql(const TableInfo &table)
+{
+    return QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3, %4) WHERE %5 = 0")
+        .arg(q(TableCatalogue::personIndex(table.name)), q(table.name), q(table.ownerColumn), q(table.personKeyColumn),
+             q(TableCatalogue::archivedColumn()));
+}
+
+// A person index of another shape (an older release's, on a function of the link) goes before the
+// table is changed, so that no write needs that function.
+bool SchemaMigrator::dropStalePersonIndex(const TableInfo &table, QString *error)
+{
+    if (table.personLinkColumn.isEmpty())
+        return true;
+    const QString existing = m_db.storedSql(QStringLiteral("index"), TableCatalogue::personIndex(table.name));
+    if (existing.isNull() || existing == personIndexSql(table))
+        return true;
+    return m_db.exec(QStringLiteral("DROP INDEX %1").arg(q(TableCatalogue::personIndex(table.name))), error);
+}
+
+// Rows without a person key (an older file's, or written by another tool) are keyed, their
+// duplicates merged first, on every start; a small index holds them, so that finding none is cheap.
 bool SchemaMigrator::maintainPersonIndex(const TableInfo &table, QString *error)
 {
     if (table.personLinkColumn.isEmpty())
         return true;
-    const QString name = TableCatalogue::personIndex(table.name);
-    const QString sql = QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3, dz_profile_key(%4)) WHERE %5 = 0")
-                            .arg(q(name), q(table.name), q(table.ownerColumn), q(table.personLinkColumn), q(TableCatalogue::archivedColumn()));
-    const QString existing = m_db.storedSql(QStringLiteral("index"), name);
-    if (existing == sql)
-        return true;
-    if (!existing.isNull() && !m_db.exec(QStringLiteral("DROP INDEX %1").arg(q(name)), error))
+    const QString unkeyed = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %4 IS NULL")
+                                .arg(q(table.name + QStringLiteral("_unkeyed")), q(table.name), q(table.ownerColumn), q(table.personKeyColumn));
+    if (!m_db.exec(unkeyed, error) || !PersonRowsMerge::keyAndMerge(m_db, table, error))
         return false;
-    return PersonRowsMerge::merge(m_db, table, error) && m_db.exec(sql, error);
+    return !m_db.storedSql(QStringLiteral("index"), TableCatalogue::personIndex(table.name)).isNull() || m_db.exec(personIndexSql(table), error);
 }
 
 bool SchemaMigrator::createSearchIndex(SqliteDatabase &db, const TableInfo &table, QString *error)

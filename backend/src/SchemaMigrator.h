@@ -1,5 +1,6 @@
 // Brings an SQLite file up to the table catalogue: creates missing tables, adds missing columns,
-// keeps indexes (the one-row-per-person index too, merging an older file's duplicates first),
+// keeps indexes (the one-row-per-person index on the stored person key too, keying the rows
+// without one and merging their duplicates first),
 // the folded search columns, their trigram index and character counts, and records each applied
 // catalogue version.
 #pragma once
@@ -33,6 +34,8 @@ private:
     bool createTable(const TableInfo &table, QString *error);
     bool addMissingColumns(const TableInfo &table, QString *error);
     bool createIndexes(const TableInfo &table, QString *error);
+    static QString personIndexSql(const TableInfo &table);
+    bool dropStalePersonIndex(const TableInfo &table, QString *error);
     bool maintainPersonIndex(const TableInfo &table, QString *error);
     bool maintainSearchShadows(const TableInfo &table, QString *error);
     bool maintainTrigramIndex(const TableInfo &table, QString *error);

@@ -1,7 +1,6 @@
 #include "SqliteDatabase.h"
 
 #include "PrivateFiles.h"
-#include "ProfileKey.h"
 #include "SearchGrams.h"
 #include "TrigramRun.h"
 
@@ -221,7 +220,6 @@ bool SqliteDatabase::open(const QString &path, QString *error)
                                nullptr, containsAnyFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "dz_grams", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, gramsFunction, nullptr, nullptr, nullptr);
-    ProfileKey::registerOn(m_db);
     if (!TrigramRun::registerOn(m_db))
         return failOpen(QStringLiteral("this SQLite has no FTS5, which the search index needs"), error);
     // like is case-sensitive as in PostgreSQL; ilike compares folded texts instead. A row replaced

@@ -3,6 +3,7 @@
 #include "CrashPoint.h"
 #include "PrivateFiles.h"
 #include "SpoolFile.h"
+#include "StorageFault.h"
 #include "StorageJournal.h"
 #include "TemporaryArea.h"
 #include "ValueCodec.h"
@@ -56,6 +57,13 @@ BackendResponse forbidden()
 BackendResponse bucketNotFound() { return storageError(400, QStringLiteral("not_found"), QStringLiteral("Bucket not found")); }
 
 BackendResponse notStored() { return storageError(500, QStringLiteral("internal"), QStringLiteral("The object could not be stored")); }
+
+// An upload whose file could not go into `folder`: the cause and what to do, when they show.
+BackendResponse notStoredIn(const QString &folder)
+{
+    const StorageFault::Cause cause = StorageFault::of(folder);
+    return cause == StorageFault::Cause::Unknown ? notStored() : StorageFault::answer(cause, QStringLiteral("/storage/"));
+}
 
 BackendResponse badPath() { return storageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key")); }
 
@@ -267,9 +275,10 @@ BackendResponse StorageHandler::upload(const BackendRequest &request, const Call
         if (const QString refusal = unstorableName(bucket, name); !refusal.isEmpty())
             return storageError(409, QStringLiteral("InvalidKey"), refusal);
         if (!PrivateFiles::makeFolder(QFileInfo(path).path()))
-            return notStored();
+            return notStoredIn(QFileInfo(path).path());
 
         id = exists ? existing.text(0) : ValueCodec::newUuid();
+        const std::optional<StoredRow> previous = exists ? storedRow(bucket, name) : std::nullopt;
         const QString now = ValueCodec::nowTimestamp();
         SqliteStatement save = m_context.db().prepare(QStringLiteral(
             "INSERT INTO storage_objects (bucket, name, id, owner, content_type, cache_control, size, created_at, updated_at)"
@@ -283,16 +292,49 @@ BackendResponse StorageHandler::upload(const BackendRequest &request, const Call
             return storageError(500, QStringLiteral("internal"), m_context.db().lastError());
         CrashPoint::reach("upload committed");
         // The file replaces the old one in one rename, right after the row that describes it
-        // committed; should the rename fail, the next start puts the staged file in place.
+        // committed. Should the rename fail (a folder made read-only), the row goes back to what
+        // it was, so the old file is served under its own row and the upload, told it failed,
+        // never shows up later; only when even that fails does the next start put it in place.
         if (!StorageJournal::place(path, *staged)) {
-            staged->keep();
-            return notStored();
+            if (!restoreRow(bucket, name, previous, stagedName))
+                staged->keep();
+            return notStoredIn(QFileInfo(path).path());
         }
         CrashPoint::reach("upload placed");
     }
     journal.forget(bucket, name, stagedName);
     return BackendResponse::json(200, QJsonObject{{QStringLiteral("Key"), bucket + QLatin1Char('/') + name},
                                                   {QStringLiteral("Id"), id}});
+}
+
+std::optional<StorageHandler::StoredRow> StorageHandler::storedRow(const QString &bucket, const QString &name) const
+{
+    SqliteStatement find = m_context.db().prepare(
+        QStringLiteral("SELECT content_type, cache_control, size, updated_at FROM storage_objects WHERE bucket = ? AND name = ?"));
+    find.bindAll({bucket, name});
+    if (!find.next())
+        return std::nullopt;
+    return StoredRow{find.text(0), find.text(1), find.int64(2), find.text(3)};
+}
+
+bool StorageHandler::restoreRow(const QString &bucket, const QString &name, const std::optional<StoredRow> &previous,
+                                const QString &stagedName)
+{
+    SqliteTransaction transaction(m_context.db());
+    if (!transaction.isActive())
+        return false;
+    SqliteStatement restore = m_context.db().prepare(
+        previous ? QStringLiteral("UPDATE storage_objects SET content_type = ?, cache_control = ?, size = ?, updated_at = ?"
+                                  " WHERE bucket = ? AND name = ?")
+                 : QStringLiteral("DELETE FROM storage_objects WHERE bucket = ? AND name = ?"));
+    if (previous)
+        restore.bindAll({previous->contentType, previous->cacheControl, previous->size, previous->updatedAt, bucket, name});
+    else
+        restore.bindAll({bucket, name});
+    SqliteStatement drop = m_context.db().prepare(
+        QStringLiteral("DELETE FROM storage_file_steps WHERE bucket = ? AND name = ? AND staged = ?"));
+    drop.bindAll({bucket, name, stagedName});
+    return restore.run() && drop.run() && transaction.commit();
 }
 
 QString StorageHandler::unstorableName(const QString &bucket, const QString &name) const

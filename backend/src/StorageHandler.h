@@ -43,6 +43,19 @@ private:
     // Removes the rows and files of those of the objects that exist, all or none; the names
     // removed, or nothing when the removal failed.
     std::optional<QStringList> remove(const QString &bucket, const QStringList &names);
+    // What an object's row says of its file, to put back when its new file could not go in place.
+    struct StoredRow
+    {
+        QString contentType;
+        QString cacheControl;
+        qint64 size = 0;
+        QString updatedAt;
+    };
+    std::optional<StoredRow> storedRow(const QString &bucket, const QString &name) const;
+    // Puts the row back as it was before an upload whose file could not go in place (removes
+    // it when it was new) and drops the upload's note, in one synced commit; false when the
+    // file could not be changed either.
+    bool restoreRow(const QString &bucket, const QString &name, const std::optional<StoredRow> &previous, const QString &stagedName);
     // The file that holds the upload's bytes, on the disk: the body's own file, or a new one.
     std::shared_ptr<SpoolFile> stage(const BackendRequest &request, const QByteArray &data) const;
     BackendResponse list(const BackendRequest &request, const Caller &caller, const QString &bucket);

@@ -142,6 +142,7 @@ bool TableCatalogue::parse(const QByteArray &json, TableCatalogue *catalogue, QS
         table.searchColumns = stringList(definition.value(QStringLiteral("search_columns")));
         table.searchTextColumns = stringList(definition.value(QStringLiteral("search_text_columns")));
         table.personLinkColumn = definition.value(QStringLiteral("person_link")).toString();
+        table.personKeyColumn = definition.value(QStringLiteral("person_key")).toString();
         for (const QString &column : table.searchTextColumns) {
             if (!table.isSearchColumn(column)) {
                 *error = QStringLiteral("table %1: search text column %2 is not a search column").arg(table.name, column);
@@ -149,13 +150,14 @@ bool TableCatalogue::parse(const QByteArray &json, TableCatalogue *catalogue, QS
             }
         }
 
-        if (!table.personLinkColumn.isEmpty() && (table.ownerColumn.isEmpty() || !table.hasColumn(TableCatalogue::archivedColumn()))) {
-            *error = QStringLiteral("table %1: a person link needs an owner and an archived column").arg(table.name);
+        if (!table.personLinkColumn.isEmpty()
+            && (table.ownerColumn.isEmpty() || !table.hasColumn(TableCatalogue::archivedColumn()) || table.personKeyColumn.isEmpty())) {
+            *error = QStringLiteral("table %1: a person link needs an owner, an archived and a person key column").arg(table.name);
             return false;
         }
         QStringList named = notNull + table.searchColumns + table.defaults.keys() + QStringList{table.primaryKey};
         if (!table.personLinkColumn.isEmpty())
-            named.append(table.personLinkColumn);
+            named += QStringList{table.personLinkColumn, table.personKeyColumn};
         if (!table.ownerColumn.isEmpty())
             named.append(table.ownerColumn);
         for (const QStringList &key : table.uniqueKeys + table.indexes)

@@ -36,6 +36,9 @@ struct TableInfo
     // A column holding a LinkedIn profile link: each owner keeps one row per person
     // (ProfileKey) among the rows not archived; empty for other tables.
     QString personLinkColumn;
+    // The column holding the person's key of the link column (ProfileKey, null when the link
+    // names no one): filled by the server from the link, read by clients, never written by them.
+    QString personKeyColumn;
 
     bool hasColumn(const QString &column) const { return columnIndex.contains(column); }
     const ColumnInfo *column(const QString &name) const;

@@ -4,6 +4,7 @@
 #include "support/RunTask.h"
 
 #include "platform/Clock.h"
+#include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendClient.h"
 
@@ -220,6 +221,51 @@ TEST_F(ClientTransport, ServerFailuresBecomeClassifiedErrors)
     }
     EXPECT_FALSE(logMentions(anonKey));
     EXPECT_FALSE(logMentions(QStringLiteral("eyJhbGciOiJIUzI1NiJ9")));
+}
+
+// A 503 that says when to come back is sent again then, a few times, whatever the request
+// (a sign-in too); one that does not say, or asks for too long a wait, fails at once.
+TEST_F(ClientTransport, ABusyAnswerThatSaysWhenIsTriedAgain)
+{
+    DelayScale::setFactor(0.0);
+    const QByteArray busyBody = R"({"message":"Too many requests are waiting; try again shortly"})";
+    const auto busy = [&](const QByteArray &retryAfter) {
+        FakeResponse response = FakeResponse::json(503, busyBody);
+        if (!retryAfter.isEmpty())
+            response.headers.append({"Retry-After", retryAfter});
+        return response;
+    };
+    const struct {
+        const char *label;
+        QByteArray retryAfter;
+        int busyAnswers;
+        bool succeeds;
+        qsizetype requestsSeen;
+    } cases[] = {
+        {"busy once, then served", "1", 1, true, 2},
+        {"busy three times, then served", "1", 3, true, 4},
+        {"busy on and on", "1", 100, false, 4},
+        {"no Retry-After", "", 1, false, 1},
+        {"a wait too long to sit through", "3600", 1, false, 1},
+        {"a date instead of seconds", "Wed, 21 Oct 2026 07:28:00 GMT", 1, false, 1},
+    };
+    for (const auto &c : cases) {
+        FakeAuth auth;
+        int answered = 0;
+        FakeHttpServer server([&](const FakeRequest &r) { return answered++ < c.busyAnswers ? busy(c.retryAfter) : auth.handle(r); });
+        auto client = makeClient(server.url());
+        const auto session = runTask(client->signIn(QStringLiteral("f@example.com"), password));
+        ASSERT_TRUE(session) << c.label;
+        EXPECT_EQ(session->ok(), c.succeeds) << c.label;
+        EXPECT_EQ(server.requests().size(), c.requestsSeen) << c.label;
+        for (const FakeRequest &request : server.requests())
+            EXPECT_EQ(request.body, server.requests().first().body) << c.label << ": every try sends the same request";
+        if (!c.succeeds) {
+            EXPECT_EQ(session->error().httpStatus, 503) << c.label;
+            EXPECT_EQ(session->error().description(), QStringLiteral("Too many requests are waiting; try again shortly")) << c.label;
+        }
+    }
+    DelayScale::setFactor(1.0);
 }
 
 TEST_F(ClientTransport, AnUnansweredRequestTimesOut)

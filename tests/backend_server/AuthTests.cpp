@@ -2,10 +2,13 @@
 #include "BackendFixture.h"
 #include "BackendWorkers.h"
 #include "PasswordHasher.h"
+#include "RawHttpClient.h"
+#include "SignInThrottle.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
@@ -299,6 +302,63 @@ TEST_F(AuthTest, RepeatedFailedSignInsAreDelayedButTheOwnerIsNeverLockedOut)
     EXPECT_EQ(owner.status, 200) << "the right password signs in once its turn comes: " << owner.body.toStdString();
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(signIn("nobody@example.com", "guess-" + QString::number(i)).status, 400) << "unknown addresses wait alike, revealing nothing";
+}
+
+// Every local client has the same address. A guesser that keeps wrong guesses in flight for the
+// owner's account, each on a connection of its own, never takes the owner's turns, nor do
+// sign-ins for ever-new addresses filling the hashing queue: the owner's right password signs in
+// after one short wait at most. The guesser is still slowed: a connection that failed five times
+// waits before its next guess, and once the account has failed ten times, a new connection's
+// first guess waits too.
+TEST_F(AuthTest, ALocalGuesserOrASignInFloodNeverKeepsTheOwnerOut)
+{
+    HttpLimits limits;
+    limits.signInFirstDelayMs = 300;
+    limits.signInLongestDelayMs = 60 * 60 * 1000;
+    restartWith(limits);
+    signUp(QStringLiteral("owner@example.com"), QStringLiteral("right-password"));
+    const auto signIn = [this](const QByteArray &email, const QByteArray &password) {
+        const QByteArray body = R"({"email":")" + email + R"(","password":")" + password + "\"}";
+        return "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + m_backend.anonKey().toLatin1()
+               + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    const auto guessTakes = [&](RawHttpClient &client, const QByteArray &guess) {
+        QElapsedTimer taken;
+        taken.start();
+        client.send(signIn("owner@example.com", guess));
+        EXPECT_EQ(client.readAnswer().status, 400) << guess.toStdString();
+        return taken.elapsed();
+    };
+
+    RawHttpClient guesser(m_backend.port());
+    for (int i = 0; i < SignInThrottle::FreeFailures; ++i)
+        guessTakes(guesser, "guess-" + QByteArray::number(i));
+    EXPECT_GE(guessTakes(guesser, "one more on the same connection"), limits.signInFirstDelayMs);
+    for (int i = SignInThrottle::FreeFailures + 1; i < SignInThrottle::AccountFreeFailures; ++i) {
+        RawHttpClient fresh(m_backend.port());
+        guessTakes(fresh, "fresh-" + QByteArray::number(i));
+    }
+    RawHttpClient pastBudget(m_backend.port());
+    EXPECT_GE(guessTakes(pastBudget, "a new connection past the account's budget"), limits.signInFirstDelayMs);
+
+    std::vector<std::unique_ptr<RawHttpClient>> crowd;
+    for (int i = 0; i < 3; ++i) {
+        crowd.push_back(std::make_unique<RawHttpClient>(m_backend.port()));
+        crowd.back()->send(signIn("owner@example.com", "in flight " + QByteArray::number(i)));
+    }
+    guesser.send(signIn("owner@example.com", "in flight on the first connection"));
+    for (int i = 0; i < 16; ++i) {
+        crowd.push_back(std::make_unique<RawHttpClient>(m_backend.port()));
+        crowd.back()->send(signIn("new-" + QByteArray::number(i) + "@example.com", "anything"));
+    }
+    RawHttpClient owner(m_backend.port());
+    owner.send(signIn("owner@example.com", "right-password"));
+    // A turn behind the guessers' would wait 300 ms doubled six times and more; the hashing queue
+    // shared by address had room for 16 sign-ins.
+    const HttpAnswer signedIn = owner.readAnswer(15000);
+    EXPECT_EQ(signedIn.status, 200) << signedIn.body.toStdString();
+    for (const auto &attempt : crowd)
+        EXPECT_EQ(attempt->readAnswer(60000).status, 400);
 }
 
 // The workers on their own: sign-ins from ever-new addresses never take every worker, so a read

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -140,13 +141,14 @@ protected:
     {
         return request("POST", "/auth/v1/token?grant_type=password", R"({"email":")" + email + R"(","password":")" + password + "\"}");
     }
-    // Five wrong passwords for the account from this client: its next sign-ins wait their turn.
-    void failSignInsUntilHeldBack()
+    // Five wrong passwords for the account on a connection of its own: the connection's next
+    // sign-ins wait their turn.
+    void failSignInsUntilHeldBack(std::unique_ptr<RawHttpClient> &guesser)
     {
-        RawHttpClient guesser(server->serverPort());
+        guesser = std::make_unique<RawHttpClient>(server->serverPort());
         for (int i = 0; i < 5; ++i) {
-            guesser.send(signIn("limits@example.com", "guess-" + QByteArray::number(i)));
-            ASSERT_EQ(guesser.readAnswer().status, 400) << i;
+            guesser->send(signIn("limits@example.com", "guess-" + QByteArray::number(i)));
+            ASSERT_EQ(guesser->readAnswer().status, 400) << i;
         }
     }
     // Clients that have each sent an insert and wait for its answer.
@@ -388,7 +390,7 @@ TEST_F(ConnectionLimitTest, SignInsWaitInAQueueOfTheirOwnAndNeverTakeThePlacesOf
 {
     HttpLimits limits;
     limits.maxQueuedRequests = 2;
-    limits.maxQueuedHashesPerPeer = 2;
+    limits.maxQueuedHashes = 2;
     start(1, limits);
     SqliteDatabase lock;
     ASSERT_TRUE(holdWriteLock(lock));
@@ -564,8 +566,8 @@ TEST_F(ConnectionLimitTest, SignInsAfterRepeatedFailuresWaitTheirTurnWithoutAWor
     HttpLimits limits;
     limits.signInFirstDelayMs = 60 * 60 * 1000;
     start(2, limits);
-    ASSERT_NO_FATAL_FAILURE(failSignInsUntilHeldBack());
-    auto owner = std::make_unique<RawHttpClient>(server->serverPort());
+    std::unique_ptr<RawHttpClient> owner;
+    ASSERT_NO_FATAL_FAILURE(failSignInsUntilHeldBack(owner));
     owner->send(signIn("limits@example.com", "secret-pass"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }, WaitMs));
     EXPECT_EQ(server->requestsInProgress(), 0) << "the waiting attempt holds no worker";
@@ -584,15 +586,15 @@ TEST_F(ConnectionLimitTest, ASignInsBodyIsReadByAWorkerNotByTheServer)
     HttpLimits limits;
     limits.signInFirstDelayMs = 60 * 60 * 1000;
     start(1, limits);
-    ASSERT_NO_FATAL_FAILURE(failSignInsUntilHeldBack());
+    std::unique_ptr<RawHttpClient> owner;
+    ASSERT_NO_FATAL_FAILURE(failSignInsUntilHeldBack(owner));
     SqliteDatabase lock;
     ASSERT_TRUE(holdWriteLock(lock));
     RawHttpClient writer(server->serverPort());
     writer.send(insert("occupies the worker"));
     ASSERT_TRUE(oneRequestWithTheWorkers());
 
-    RawHttpClient owner(server->serverPort());
-    owner.send(signIn("limits@example.com", "secret-pass"));
+    owner->send(signIn("limits@example.com", "secret-pass"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 1; }, WaitMs));
     for (int i = 0; i < 12; ++i)
         QCoreApplication::processEvents();
@@ -603,4 +605,110 @@ TEST_F(ConnectionLimitTest, ASignInsBodyIsReadByAWorkerNotByTheServer)
     EXPECT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }, WaitMs))
         << "the worker read the account and handed the attempt back to wait its turn";
     EXPECT_EQ(server->requestsInProgress(), 0);
+}
+
+// A stop with requests in flight: every request the server read is served and answered, with its
+// connection closed after it; a request not read whole goes unserved and its connection is closed
+// without an answer, so its client may send it again; a sign-in waiting for its turn is told to
+// come back; no newcomer is taken; and an answer its client does not read is given up at the bound.
+TEST_F(ConnectionLimitTest, AStopAnswersWhatItReadAndTakesNoNewcomer)
+{
+    HttpLimits limits;
+    limits.signInFirstDelayMs = TransfersStillMoveMs;
+    limits.signInLongestDelayMs = TransfersStillMoveMs;
+    limits.stopTimeoutMs = 200;
+    start(2, limits);
+    uploadLargeObject();
+    RawHttpClient unread(server->serverPort());
+    unread.stopReading();
+    unread.send("GET " + largeObjectPath() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(answerStalls());
+
+    std::unique_ptr<RawHttpClient> guesser;
+    ASSERT_NO_FATAL_FAILURE(failSignInsUntilHeldBack(guesser));
+    guesser->send(signIn("limits@example.com", "one guess more"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->heldSignIns() == 1; }, WaitMs));
+
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    const auto writers = sendInserts(2, "in flight at the stop");
+    RawHttpClient unfinished(server->serverPort());
+    unfinished.send("POST /rest/v1/outreach_sequences HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    RawHttpClient idle(server->serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requestsInProgress() == 2 && server->connectionCount() == 6; }, WaitMs));
+
+    // The writes wait for the lock as the stop begins; it is let go once the stop waits for them.
+    QTimer::singleShot(0, [&lock] { lock.rollback(); });
+    server->drain(limits.stopTimeoutMs);
+
+    RawHttpClient newcomer(server->serverPort());
+    EXPECT_FALSE(newcomer.isConnected()) << "no connection is taken once the stop began";
+    for (const auto &writer : writers) {
+        const HttpAnswer answer = writer->readAnswer();
+        EXPECT_EQ(answer.status, 201) << answer.body.toStdString();
+        EXPECT_EQ(answer.header("Connection"), "close");
+        EXPECT_TRUE(writer->waitForClose());
+    }
+    EXPECT_EQ(rowsWritten(), 2) << "each write read before the stop is stored once";
+    const HttpAnswer turnedBack = guesser->readAnswer();
+    EXPECT_EQ(turnedBack.status, 503);
+    EXPECT_EQ(turnedBack.header("Retry-After"), "1");
+    for (RawHttpClient *dropped : {&unfinished, &idle}) {
+        EXPECT_TRUE(dropped->waitForClose());
+        EXPECT_FALSE(dropped->hasReceived()) << "a request not read whole gets no answer, so it may be sent again";
+    }
+    EXPECT_TRUE(unread.waitForClose()) << "an answer nobody reads is given up at the bound";
+    EXPECT_EQ(server->connectionCount(), 0);
+}
+
+// A newcomer that takes a moment before it sends is not cut to make room for the next one: the
+// next waits until the first has been admitted for its grace (here longer than the test), and
+// is admitted once the first, served, goes idle.
+TEST_F(ConnectionLimitTest, AnAdmittedNewcomerHasAGraceBeforeItCountsAsIdle)
+{
+    HttpLimits limits;
+    limits.maxConnections = 1;
+    limits.newcomerGraceMs = TransfersStillMoveMs;
+    start(1, limits);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 0; }, WaitMs));
+    RawHttpClient thoughtful(server->serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->connectionCount() == 1; }, WaitMs));
+    RawHttpClient next(server->serverPort());
+    next.send(request("GET", "/rest/v1/outreach_sequences"));
+    settle();
+    EXPECT_FALSE(next.hasReceived()) << "the next one waits to be admitted";
+
+    thoughtful.send(request("GET", "/rest/v1/outreach_sequences"));
+    EXPECT_EQ(thoughtful.readAnswer().status, 200) << "the newcomer that waited before sending was not cut";
+    EXPECT_EQ(next.readAnswer().status, 200) << "once served and idle, the first makes room";
+}
+
+// Bodies already in their files hold no memory, so they never fill the queue's byte bound: large
+// uploads waiting for the write lock are all taken, where counting them turned them away once
+// their whole bodies had been sent.
+TEST_F(ConnectionLimitTest, BodiesInTheirFilesDoNotCountAgainstTheQueuesBytes)
+{
+    HttpLimits limits;
+    limits.maxQueuedBytes = 1024 * 1024;
+    start(1, limits);
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    RawHttpClient writer(server->serverPort());
+    writer.send(insert("occupies the worker"));
+    ASSERT_TRUE(oneRequestWithTheWorkers());
+    constexpr int Uploads = 3;
+    std::vector<std::unique_ptr<RawHttpClient>> uploads;
+    for (int i = 0; i < Uploads; ++i) {
+        const QByteArray body(2 * 1024 * 1024, char('a' + i));
+        uploads.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+        uploads.back()->send(request("POST", "/storage/v1/object/pitch-decks/" + userId + "/deck-" + QByteArray::number(i) + ".bin")
+                                 .replace("\r\n\r\n", "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n")
+                             + body);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == Uploads; }, WaitMs)) << "every upload waits in the queue";
+    EXPECT_EQ(workers->queuedBytes(), 0);
+    lock.rollback();
+    EXPECT_EQ(writer.readAnswer().status, 201);
+    for (const auto &upload : uploads)
+        EXPECT_EQ(upload->readAnswer().status, 200);
 }

@@ -189,10 +189,12 @@ TEST_F(HttpFramingTest, ConnectionsBeyondTheCapMakeRoom)
     EXPECT_EQ(later.readAnswer().status, 200);
 }
 
-// The reader on its own: repeated header lines are one list, in the order sent, however many.
+// The reader on its own: repeated header lines are one list, in the order sent, however many a
+// server allows.
 TEST(HttpRequestReaderTest, RepeatedHeaderLinesJoinInOrder)
 {
     HttpLimits limits;
+    limits.maxHeaderLines = 10000;
     QTemporaryDir spool;
     const HttpRequestReader::BodyStore store{std::make_shared<MemoryBudget>(limits.memoryBudgetBytes), spool.path()};
     const QList<QPair<const char *, QByteArray>> cases = {
@@ -222,6 +224,7 @@ TEST(HttpRequestReaderTest, RepeatedHeaderLinesJoinInOrder)
 TEST(HttpRequestReaderTest, RepeatedHeaderLinesCostNoMoreThanDistinctOnes)
 {
     HttpLimits limits;
+    limits.maxHeaderLines = 20000;
     QTemporaryDir spool;
     const HttpRequestReader::BodyStore store{std::make_shared<MemoryBudget>(limits.memoryBudgetBytes), spool.path()};
     const QByteArray requestLine = "GET /rest/v1/angel_investors HTTP/1.1\r\n";
@@ -253,6 +256,51 @@ TEST(HttpRequestReaderTest, RepeatedHeaderLinesCostNoMoreThanDistinctOnes)
     const qint64 repeatedNsecs = quickestRead(repeated);
     EXPECT_LE(repeatedNsecs, distinctNsecs) << "10,800 repeated lines took " << repeatedNsecs / 1000 << " µs, "
                                             << distinct.count('\n') - 1 << " distinct ones " << distinctNsecs / 1000 << " µs";
+}
+
+// A head of more header lines than allowed is refused before any line is parsed, however its
+// lines end and however it arrives (at once, or a byte at a time, where the search for the
+// empty line looks at each line's end more than once); the most allowed still pass.
+TEST(HttpRequestReaderTest, AHeadOfTooManyLinesIsRefused)
+{
+    const HttpLimits limits;
+    QTemporaryDir spool;
+    const HttpRequestReader::BodyStore store{std::make_shared<MemoryBudget>(limits.memoryBudgetBytes), spool.path()};
+    const auto head = [](int lines, const QByteArray &lineEnd) {
+        QByteArray text = "GET /rest/v1/angel_investors HTTP/1.1" + lineEnd;
+        for (int i = 0; i < lines; ++i)
+            text += "x" + QByteArray::number(i) + ": t" + lineEnd;
+        return text + lineEnd;
+    };
+    const struct {
+        const char *label;
+        int lines;
+        QByteArray lineEnd;
+        bool byteAtATime;
+        HttpRequestReader::State state;
+    } cases[] = {
+        {"as many as allowed", limits.maxHeaderLines, "\r\n", false, HttpRequestReader::State::HeadRead},
+        {"as many as allowed, a byte at a time", limits.maxHeaderLines, "\r\n", true, HttpRequestReader::State::HeadRead},
+        {"as many as allowed, bare line ends, a byte at a time", limits.maxHeaderLines, "\n", true, HttpRequestReader::State::HeadRead},
+        {"one more", limits.maxHeaderLines + 1, "\r\n", false, HttpRequestReader::State::Failed},
+        {"one more, a byte at a time", limits.maxHeaderLines + 1, "\n", true, HttpRequestReader::State::Failed},
+        {"5,200 distinct lines", 5200, "\r\n", false, HttpRequestReader::State::Failed},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = head(c.lines, c.lineEnd);
+        HttpRequestReader reader(limits, store);
+        QByteArray incoming;
+        for (qsizetype at = 0; at < bytes.size() && reader.state() == HttpRequestReader::State::Head;) {
+            const qsizetype step = c.byteAtATime ? 1 : bytes.size();
+            incoming += bytes.mid(at, step);
+            at += step;
+            reader.read(incoming);
+        }
+        EXPECT_EQ(reader.state(), c.state) << c.label << ' ' << reader.failure().toStdString();
+        if (c.state == HttpRequestReader::State::Failed) {
+            EXPECT_EQ(reader.failureStatus(), 431) << c.label;
+        }
+    }
 }
 
 namespace {

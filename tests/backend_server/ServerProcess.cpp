@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <csignal>
+
 ServerProcess::ServerProcess(const QString &program, const QString &dataDir, const QProcessEnvironment &environment)
 {
     QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
@@ -46,6 +48,20 @@ bool ServerProcess::waitUntilKilled()
     return ended && m_process.exitStatus() == QProcess::CrashExit;
 }
 
+void ServerProcess::terminate() { ::kill(pid_t(m_process.processId()), SIGTERM); }
+
+bool ServerProcess::waitUntilExitedCleanly()
+{
+    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(60000);
+    return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+QByteArray ServerProcess::errorOutput()
+{
+    m_errors += m_process.readAllStandardError();
+    return m_errors;
+}
+
 qint64 ServerProcess::residentBytes() const
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
@@ -56,6 +72,14 @@ qint64 ServerProcess::residentBytes() const
             return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
     }
     return 0;
+}
+
+QProcessEnvironment withoutQuarantine()
+{
+    const QString options = qEnvironmentVariable("ASAN_OPTIONS");
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), options + (options.isEmpty() ? "" : ":") + QStringLiteral("quarantine_size_mb=0"));
+    return environment;
 }
 
 QList<ServerBuild> serverBuilds()

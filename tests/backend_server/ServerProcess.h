@@ -23,6 +23,12 @@ public:
     bool waitUntilListening();
     // Waits for the server to end; true when it was killed rather than exited.
     bool waitUntilKilled();
+    // Asks the server to stop, as a service manager does (SIGTERM).
+    void terminate();
+    // Waits for the server to end; true when it exited by itself with status 0.
+    bool waitUntilExitedCleanly();
+    // What the server wrote to its error output so far.
+    QByteArray errorOutput();
     qint64 pid() const { return m_process.processId(); }
     // The server's resident memory, from /proc (0 when it cannot be read).
     qint64 residentBytes() const;
@@ -33,6 +39,7 @@ public:
 private:
     QProcess m_process;
     QByteArray m_output;
+    QByteArray m_errors;
 };
 
 struct ServerBuild
@@ -43,3 +50,9 @@ struct ServerBuild
 
 // This build's server, and a release build's when DORIZOZO_RELEASE_BACKEND names its tool.
 QList<ServerBuild> serverBuilds();
+
+// A sanitized server keeps freed memory aside to catch uses after free. The password hasher's
+// 64 MB blocks, freed at every sign-in, make it recycle that memory under a lock every thread
+// waits for, stalling the whole server for seconds, which a release build never does; and what
+// it keeps aside would count as held. So the server keeps none: it still catches every other fault.
+QProcessEnvironment withoutQuarantine();

@@ -1,10 +1,9 @@
 // One shortlist row per person: the key both servers and the app tell people apart by, the
-// embedded backend's refusal of a second row for a person, and the merge of the duplicates a data
-// folder of an older release may hold.
+// embedded backend's refusal of a second row for a person, and the stored key only the server
+// writes (PersonMergeTests.cpp merges an older folder's duplicates).
 #include "BackendFixture.h"
 
 #include "ProfileKey.h"
-#include "SqliteDatabase.h"
 #include "services/research/LinkedInProfileLink.h"
 #include "support/TestPaths.h"
 
@@ -80,64 +79,50 @@ TEST_F(ShortlistPersonTest, ASecondRowForTheSamePersonIsRefusedWhateverItsForm)
     EXPECT_EQ(store(shortlistRow("https://www.linkedin.com/in/di/"), ada).status, 201);
 }
 
-// A data folder of a release without the rule: the person index and the table of merged rows are
-// missing and a founder has the same person three times (one of them deleted).
-TEST_F(ShortlistPersonTest, AnOlderFoldersDuplicatesAreMergedIntoTheRowWithTheMostData)
+// The person's key is the server's to fill: read beside the link, kept up to date when the link
+// changes, refused when a client writes it, and absent for a row without a link.
+TEST_F(ShortlistPersonTest, ThePersonsKeyIsStoredBesideTheLinkAndOnlyTheServerWritesIt)
 {
     const TestUser ada = signUp(QStringLiteral("ada@example.com"));
-    const TestUser bo = signUp(QStringLiteral("bo@example.com"));
-    m_backend.stop();
+    ASSERT_EQ(store(shortlistRow("https://www.linkedin.com/in/%E7%8E%8B%E8%8A%B3"), ada).status, 201);
+    const QJsonObject stored = rowsOf(ada).first().toObject();
+    EXPECT_EQ(stored.value("profile_key").toString(), QStringLiteral("linkedin.com/in/王芳"));
+    const HttpAnswer found = get(QStringLiteral("/rest/v1/linkedin_profiles?select=id&profile_key=eq.%1").arg(percent(QStringLiteral("linkedin.com/in/王芳"))), &ada);
+    EXPECT_EQ(found.rows().size(), 1) << "a person is found by the key";
+
+    const QString byId = QStringLiteral("/rest/v1/linkedin_profiles?id=eq.%1").arg(stored.value("id").toString());
+    EXPECT_EQ(send("PATCH", byId, compact(QJsonObject{{"profile_url", "https://www.linkedin.com/in/Li-Na"}}), {}, &ada).status, 204);
+    EXPECT_EQ(rowsOf(ada).first().toObject().value("profile_key").toString(), "linkedin.com/in/li-na");
+    const HttpAnswer upserted = post(QStringLiteral("/rest/v1/linkedin_profiles?on_conflict=id"),
+                                     QJsonObject{{"id", stored.value("id")}, {"profile_url", "https://www.linkedin.com/in/bo-chen"}, {"name", "Bo"}}, &ada,
+                                     {{"Prefer", "resolution=merge-duplicates"}});
+    EXPECT_EQ(upserted.status, 201) << upserted.body.toStdString();
+    EXPECT_EQ(rowsOf(ada).first().toObject().value("profile_key").toString(), "linkedin.com/in/bo-chen");
+
+    struct Write
     {
-        SqliteDatabase db;
-        QString error;
-        ASSERT_TRUE(db.open(QDir(dataDir()).filePath(QStringLiteral("backend.sqlite")), &error)) << error.toStdString();
-        ASSERT_TRUE(db.exec(QStringLiteral("DROP INDEX linkedin_profiles_person_key; DROP TABLE linkedin_profiles_merged;"
-                                           "DELETE FROM schema_migrations WHERE version = 3;"),
-                            &error))
-            << error.toStdString();
-        const QString insert = QStringLiteral(
-            "INSERT INTO linkedin_profiles (id, user_id, profile_url, name, headline, linkedin_connection_request, linkedin_coldoutreach,"
-            " outreach_status, warm_connections_all, archived, created_at) VALUES "
-            "('00000000-0000-4000-8000-000000000001', '%1', 'https://www.linkedin.com/in/cy', 'Cy Ray', NULL, 'Hi Cy', 'Cold Cy',"
-            " 'not contacted', NULL, 0, '2024-01-01T00:00:00+00:00'),"
-            "('00000000-0000-4000-8000-000000000002', '%1', 'https://linkedin.com/in/CY/', 'Cy Ray', 'Partner at Fund', 'Hello Cy', '',"
-            " 'connection sent', '[\"m1\"]', 0, '2024-02-01T00:00:00+00:00'),"
-            "('00000000-0000-4000-8000-000000000003', '%1', 'https://uk.linkedin.com/in/cy?trk=x', 'Cy', NULL, NULL, NULL, NULL, NULL, 0,"
-            " '2024-03-01T00:00:00+00:00'),"
-            "('00000000-0000-4000-8000-000000000004', '%1', 'https://www.linkedin.com/in/cy', 'Cy (deleted)', NULL, NULL, NULL, NULL, NULL, 1,"
-            " '2023-12-01T00:00:00+00:00'),"
-            "('00000000-0000-4000-8000-000000000005', '%2', 'https://www.linkedin.com/in/cy', 'Cy for Bo', NULL, NULL, NULL, NULL, NULL, 0,"
-            " '2024-01-01T00:00:00+00:00')");
-        ASSERT_TRUE(db.exec(insert.arg(ada.id, bo.id), &error)) << error.toStdString();
+        const char *label;
+        QByteArray method;
+        QString path;
+        QJsonObject body;
+    };
+    const QList<Write> refused = {
+        {"an insert naming the key", "POST", QStringLiteral("/rest/v1/linkedin_profiles"), shortlistRow("https://www.linkedin.com/in/di", {{"profile_key", "linkedin.com/in/cy"}})},
+        {"an update of the key", "PATCH", byId, QJsonObject{{"profile_key", "linkedin.com/in/cy"}}},
+        {"an update of the link and the key", "PATCH", byId, QJsonObject{{"profile_url", "https://www.linkedin.com/in/di"}, {"profile_key", "x"}}},
+    };
+    for (const Write &write : refused) {
+        SCOPED_TRACE(write.label);
+        const HttpAnswer answer = send(write.method, write.path, compact(write.body), {}, &ada);
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_EQ(answer.object().value("code").toString(), "428C9");
     }
-    QString error;
-    ASSERT_TRUE(m_backend.start(dataDir(), 0, &error)) << error.toStdString();
+    EXPECT_EQ(rowsOf(ada).size(), 1);
+    EXPECT_EQ(rowsOf(ada).first().toObject().value("profile_key").toString(), "linkedin.com/in/bo-chen");
 
-    const QJsonArray rows = rowsOf(ada);
-    ASSERT_EQ(rows.size(), 2) << "the live row of the person and the deleted one";
-    const QJsonObject deleted = rows.at(0).toObject();
-    EXPECT_EQ(deleted.value("name").toString(), "Cy (deleted)");
-    const QJsonObject kept = rows.at(1).toObject();
-    EXPECT_EQ(kept.value("id").toString(), "00000000-0000-4000-8000-000000000002") << "the row with the most data stays";
-    EXPECT_EQ(kept.value("linkedin_connection_request").toString(), "Hello Cy");
-    EXPECT_EQ(kept.value("linkedin_coldoutreach").toString(), "Cold Cy") << "an empty cell is filled from a duplicate";
-    EXPECT_EQ(kept.value("outreach_status").toString(), "connection sent");
-    EXPECT_EQ(kept.value("warm_connections_all").toArray(), QJsonArray{"m1"});
-
-    const QJsonArray merged = mergedRowsOf(ada);
-    ASSERT_EQ(merged.size(), 2) << "nothing of the other two rows is lost";
-    QStringList setAside;
-    for (const QJsonValue &row : merged) {
-        EXPECT_EQ(row.toObject().value("kept_id").toString(), kept.value("id").toString());
-        setAside.append(row.toObject().value("profile").toObject().value("linkedin_connection_request").toString());
-    }
-    setAside.sort();
-    EXPECT_EQ(setAside, QStringList({"", "Hi Cy"}));
-    EXPECT_EQ(rowsOf(bo).size(), 1) << "another founder's row of the person stays";
-    EXPECT_EQ(store(shortlistRow("https://www.linkedin.com/in/cy"), ada).status, 409) << "the rule holds from now on";
-
-    m_backend.stop();
-    ASSERT_TRUE(m_backend.start(dataDir(), 0, &error)) << error.toStdString();
-    EXPECT_EQ(rowsOf(ada).size(), 2) << "a later start changes nothing";
-    EXPECT_EQ(mergedRowsOf(ada).size(), 2);
+    for (int copy = 0; copy < 2; ++copy)
+        EXPECT_EQ(store(shortlistRow(QString()), ada).status, 201) << "two rows without a link are two people";
+    const QJsonArray linkless = get(QStringLiteral("/rest/v1/linkedin_profiles?select=profile_key&profile_url=eq."), &ada).rows();
+    ASSERT_EQ(linkless.size(), 2);
+    EXPECT_TRUE(linkless.at(0).toObject().value("profile_key").isNull());
 }

@@ -45,18 +45,6 @@ constexpr int LargeTransferWaitMs = 120000;
 constexpr auto Owner = "reader@example.com";
 constexpr auto OwnersPassword = "a long passphrase";
 
-// A sanitized server keeps freed memory aside to catch uses after free. The password hasher's
-// 64 MB blocks, freed at every sign-in, make it recycle that memory under a lock every thread
-// waits for, stalling the whole server for seconds, which a release build never does; and what
-// it keeps aside would count as held. So the server keeps none: it still catches every other fault.
-QProcessEnvironment withoutQuarantine()
-{
-    const QString options = qEnvironmentVariable("ASAN_OPTIONS");
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), options + (options.isEmpty() ? "" : ":") + QStringLiteral("quarantine_size_mb=0"));
-    return environment;
-}
-
 // Bytes that do not repeat at any short period, so a transfer cut or put together wrongly shows.
 const QByteArray &largeContent()
 {

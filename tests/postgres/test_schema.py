@@ -20,6 +20,7 @@ SCHEMA_SQL = REPO / "backend" / "postgres" / "schema.sql"
 STORAGE_SQL = REPO / "backend" / "postgres" / "storage-policies.sql"
 TABLES_JSON = REPO / "backend" / "schema" / "tables.json"
 PROFILE_KEY_CASES = REPO / "tests" / "backend_server" / "profile_key_cases.json"
+PERSON_MERGE_CASES = REPO / "tests" / "backend_server" / "person_merge_cases.json"
 PG_BIN_CANDIDATES = [os.environ.get("PG_BIN", ""), "/usr/lib/postgresql/15/bin"]
 
 # tables.json type -> udt_name in information_schema.columns
@@ -255,7 +256,7 @@ class PostgresSchemaTest(unittest.TestCase):
                     f"cross join lateral unnest(i.indkey) with ordinality k(attnum, ord) "
                     f"join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum "
                     f"where i.indrelid = 'public.{name}'::regclass and i.indisunique and not i.indisprimary "
-                    f"and i.indexprs is null group by i.indexrelid")
+                    f"and i.indexprs is null and i.indpred is null group by i.indexrelid")
                 self.assertEqual(sorted(r[0] for r in uniques), sorted(",".join(u) for u in table["unique"]))
                 for column, (_, _, default, identity) in ((c, info) for (t, c), info in catalog.items() if t == name):
                     expected = table["defaults"].get(column)
@@ -306,33 +307,77 @@ class PostgresSchemaTest(unittest.TestCase):
         self.shortlist_insert(other, "https://www.linkedin.com/in/cy-ray")
         self.db.as_role("authenticated", f"update public.linkedin_profiles set archived = true where id = '{first}'", user)
         self.shortlist_insert(user, "https://www.linkedin.com/in/cy-ray/")
+        self.shortlist_insert(user, "https://www.linkedin.com/in/%C3%89lodie")
+        with self.assertRaisesRegex(SqlError, "linkedin_profiles_person_key"):
+            self.shortlist_insert(user, "https://www.linkedin.com/in/élodie")
 
-    def test_applying_the_schema_merges_older_duplicates_into_the_row_with_the_most_data(self):
+    def test_the_persons_key_is_stored_beside_the_link_and_only_the_database_writes_it(self):
+        user = uuid.uuid4()
+        row = self.shortlist_insert(user, "https://www.linkedin.com/in/%E7%8E%8B%E8%8A%B3")
+        key = f"select profile_key from public.linkedin_profiles where id = '{row}'"
+        self.assertEqual(self.db.as_role("authenticated", key, user), [["linkedin.com/in/王芳"]])
+        self.db.as_role("authenticated", f"update public.linkedin_profiles set profile_url = 'linkedin.com/in/Li-Na' where id = '{row}'", user)
+        self.assertEqual(self.db.as_role("authenticated", key, user), [["linkedin.com/in/li-na"]])
+        with self.assertRaisesRegex(SqlError, "profile_key"):
+            self.shortlist_insert(user, "https://www.linkedin.com/in/di", profile_key="linkedin.com/in/cy")
+        with self.assertRaisesRegex(SqlError, "profile_key"):
+            self.db.as_role("authenticated", f"update public.linkedin_profiles set profile_key = 'x' where id = '{row}'", user)
+        linkless = [self.shortlist_insert(user, "") for _ in range(2)]
+        keys = self.db.as_role("authenticated", "select profile_key from public.linkedin_profiles where id in "
+                               f"('{linkless[0]}', '{linkless[1]}')", user)
+        self.assertEqual(keys, [["<null>"], ["<null>"]], "two rows without a link are two people")
+
+    def test_applying_the_schema_merges_duplicates_keeping_what_the_founder_did(self):
+        fixture = json.loads(PERSON_MERGE_CASES.read_text(encoding="utf-8"))
         user, other = uuid.uuid4(), uuid.uuid4()
+        ids = {}
         self.db.psql("drop index public.linkedin_profiles_person_key")
         try:
-            leaner = self.shortlist_insert(user, "https://www.linkedin.com/in/cy", linkedin_connection_request="Hi Cy",
-                                           linkedin_coldoutreach="Cold Cy", outreach_status="not contacted")
-            richer = self.shortlist_insert(user, "https://linkedin.com/in/CY/", headline="Partner at Fund",
-                                           linkedin_connection_request="Hello Cy", linkedin_coldoutreach="",
-                                           outreach_status="connection sent", warm_connections_all='["m1"]')
-            self.shortlist_insert(user, "https://uk.linkedin.com/in/cy?trk=x")
-            deleted = self.shortlist_insert(user, "https://www.linkedin.com/in/cy", archived=True)
-            kept_apart = self.shortlist_insert(other, "https://www.linkedin.com/in/cy")
+            for c, case in enumerate(fixture["cases"]):
+                for r, row in enumerate(case["rows"]):
+                    cells = {**fixture["templates"].get(row.get("as"), {}), **{k: v for k, v in row.items() if k != "as"}}
+                    cells = {k: self.for_person(v, c) for k, v in cells.items()}
+                    ids[(c, r)] = str(uuid.UUID(int=(c << 32) + r + 1))
+                    self.superuser_insert(user, {"id": ids[(c, r)], **cells})
+            self.superuser_insert(other, {"profile_url": "https://www.linkedin.com/in/person-0", "name": "Another founder's"})
         finally:
             self.db.apply(SCHEMA_SQL)
-        live = self.db.as_role("authenticated", "select id, headline, linkedin_connection_request, linkedin_coldoutreach, "
-                               "outreach_status, warm_connections_all::text from public.linkedin_profiles "
-                               "where not archived order by created_at", user)
-        self.assertEqual(live, [[richer, "Partner at Fund", "Hello Cy", "Cold Cy", "connection sent", '["m1"]']])
-        self.assertEqual(self.count(user, "linkedin_profiles", deleted), 1)
-        self.assertEqual(self.count(other, "linkedin_profiles", kept_apart), 1)
-        merged = self.db.as_role("authenticated", "select kept_id, profile ->> 'id' from public.linkedin_profiles_merged "
-                                 "order by profile ->> 'created_at'", user)
-        self.assertEqual([row[0] for row in merged], [richer, richer])
-        self.assertIn(leaner, [row[1] for row in merged])
-        with self.assertRaisesRegex(SqlError, "linkedin_profiles_person_key"):
-            self.shortlist_insert(user, "https://www.linkedin.com/in/cy")
+        live = {row["id"]: row for row in (json.loads(line[0]) for line in self.db.psql(
+            f"select to_jsonb(p) from public.linkedin_profiles p where user_id = '{user}'"))}
+        set_aside = {}
+        for kept_id, merged_id in self.db.psql(f"select kept_id, profile ->> 'id' from public.linkedin_profiles_merged "
+                                               f"where user_id = '{user}'"):
+            set_aside.setdefault(kept_id, set()).add(merged_id)
+        for c, case in enumerate(fixture["cases"]):
+            with self.subTest(case=case["label"]):
+                rows = range(len(case["rows"]))
+                if case["kept"] is None:
+                    self.assertEqual([None] * len(rows), [live[ids[(c, r)]]["profile_key"] for r in rows])
+                    continue
+                kept = ids[(c, case["kept"])]
+                staying = {kept} | {ids[(c, r)] for r in case.get("deleted", [])}
+                self.assertEqual(staying, {ids[(c, r)] for r in rows} & set(live))
+                self.assertEqual({ids[(c, r)] for r in rows} - staying, set_aside.get(kept, set()))
+                for column, value in case["expect"].items():
+                    self.assertEqual(self.for_person(value, c), live[kept][column], column)
+        self.assertEqual(1, int(self.db.psql(f"select count(*) from public.linkedin_profiles where user_id = '{other}'")[0][0]))
+
+    @staticmethod
+    def for_person(value, case_index):
+        return value.replace("{person}", f"person-{case_index}") if isinstance(value, str) else value
+
+    def superuser_insert(self, user, cells):
+        def literal(value):
+            if value is None:
+                return "null"
+            if isinstance(value, bool):
+                return "true" if value else "false"
+            if isinstance(value, (int, float)):
+                return repr(value)
+            return sql_literal(json.dumps(value) if isinstance(value, list) else value)
+        columns = ", ".join(f'"{column}"' for column in cells)
+        self.db.psql(f"insert into public.linkedin_profiles (user_id, {columns}) "
+                     f"values ('{user}', {', '.join(literal(v) for v in cells.values())})")
 
     # --- re-running the schema -------------------------------------------------------------
 

@@ -16,14 +16,23 @@ from __future__ import annotations
 import argparse
 import json
 import re
+import sys
 import threading
 import urllib.parse
 import uuid
 from dataclasses import dataclass, field
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
 from typing import Any, Callable
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "Scripts"))
+from dorizozo_automation.profile_key import profile_key  # noqa: E402  (the scripts' folder is on the path now)
+
 CONTROL_PARAMS = {"select", "order", "limit", "offset", "on_conflict"}
+# Columns the servers fill from another one, which clients may read but never write; and the
+# table whose owner keeps one row per person among the rows not archived (409 for a second one).
+SERVER_FILLED = {("linkedin_profiles", "profile_key"): ("profile_url", lambda link: profile_key(link) or None)}
+PERSON_TABLE = "linkedin_profiles"
 
 # The columns the scripts may touch, as the application's row types name them; a request
 # naming any other column of these tables fails as it would on the real servers.
@@ -35,7 +44,7 @@ SCHEMA = {
         deal_continent deal_country investor_image profile_image contact experiences education headline
         location current_position summary profile_summary detailed_experience_education_summary archived
         final_similarity_score raw_apollo_people_data raw_apollo_company_data user_id warm_connections_all
-        contacted Last_message_status created_at updated_at""".split()),
+        contacted Last_message_status created_at updated_at profile_key""".split()),
     "mutual_connections": set("""id user_id profile_id name position profile_url image_url image_bucket_url
         extracted_by_url contact contact_status created_at""".split()),
     "chat_threads": set("""id user_id created_at last_message_sent_at archived reminder_due_date reminder_repeat
@@ -100,7 +109,7 @@ class FakeBackend:
     def add(self, table: str, *rows: dict[str, Any]) -> None:
         with self._lock:
             for row in rows:
-                self.tables.setdefault(table, []).append(self._with_id(table, dict(row)))
+                self.tables.setdefault(table, []).append(_filled(table, self._with_id(table, dict(row))))
 
     def requests_to(self, table: str, method: str | None = None) -> list[Recorded]:
         return [r for r in self.requests if r.table == table and (method is None or r.method == method)]
@@ -131,6 +140,10 @@ class FakeBackend:
         unknown = _unknown_columns(table, params, body)
         if unknown:
             return 400, {"message": f"column {sorted(unknown)[0]} of {table} does not exist"}
+        written = {key for row in (body if isinstance(body, list) else [body]) if isinstance(row, dict) for key in row}
+        refused = sorted(column for column in written if (table, column) in SERVER_FILLED)
+        if method in ("POST", "PATCH") and refused:
+            return 400, {"code": "428C9", "message": f"column {refused[0]} is a generated column"}
         rows = self.tables.setdefault(table, [])
         filters = [(key, value) for key, value in params if key not in CONTROL_PARAMS]
         matching = [row for row in rows if all(_matches(row, key, value) for key, value in filters)]
@@ -138,22 +151,34 @@ class FakeBackend:
         if method == "GET":
             return 200, _shape(matching, control)
         if method == "POST":
-            return 201, self._insert(table, body, control.get("on_conflict"), headers.get("prefer", ""))
+            written_rows = self._insert(table, body, control.get("on_conflict"), headers.get("prefer", ""))
+            if written_rows is None:
+                return 409, {"code": "23505", "message": "duplicate key value violates unique constraint"}
+            return 201, written_rows
         if method == "PATCH":
             for row in matching:
                 row.update(body)
+                _filled(table, row)
             return 200, [dict(row) for row in matching]
         if method == "DELETE":
             self.tables[table] = [row for row in rows if row not in matching]
             return 204, None
         return 405, {"message": "method not allowed"}
 
-    def _insert(self, table: str, body: Any, on_conflict: str | None, prefer: str) -> list[dict[str, Any]]:
+    def _insert(self, table: str, body: Any, on_conflict: str | None, prefer: str) -> list[dict[str, Any]] | None:
+        """The rows written; None when a row would be a second live row of one person."""
         written = []
-        for row in body if isinstance(body, list) else [body]:
-            keys = [key.strip() for key in on_conflict.split(",")] if on_conflict else []
-            existing = next((old for old in self.tables[table]
-                             if keys and all(old.get(k) == row.get(k) for k in keys)), None)
+        rows = [_filled(table, dict(row)) for row in (body if isinstance(body, list) else [body])]
+        keys = [key.strip() for key in on_conflict.split(",")] if on_conflict else []
+
+        def existing_of(row: dict[str, Any]) -> dict[str, Any] | None:
+            return next((old for old in self.tables[table] if keys and all(old.get(k) == row.get(k) for k in keys)), None)
+
+        new_rows = [row for row in rows if existing_of(row) is None or "merge-duplicates" not in prefer]
+        if table == PERSON_TABLE and _second_of_a_person(self.tables[table], new_rows):
+            return None
+        for row in rows:
+            existing = existing_of(row)
             if existing is not None and "merge-duplicates" in prefer:
                 existing.update(row)
                 written.append(dict(existing))
@@ -182,6 +207,26 @@ class FakeBackend:
     def _chat(self, body: Any) -> tuple[int, Any]:
         answer = self.ai_answer(body) if self.ai_answer else default_ai_answer(body)
         return 200, {"choices": [{"message": {"role": "assistant", "content": answer}}]}
+
+
+def _second_of_a_person(stored: list[dict[str, Any]], new_rows: list[dict[str, Any]]) -> bool:
+    """Whether the new rows would give an owner two live rows of one person."""
+    seen = {(row.get("user_id"), row["profile_key"]) for row in stored if row.get("profile_key") and not row.get("archived")}
+    for row in new_rows:
+        if row.get("profile_key") and not row.get("archived"):
+            person = (row.get("user_id"), row["profile_key"])
+            if person in seen:
+                return True
+            seen.add(person)
+    return False
+
+
+def _filled(table: str, row: dict[str, Any]) -> dict[str, Any]:
+    """The row with the columns the servers fill from another one."""
+    for (filled_table, column), (source, rule) in SERVER_FILLED.items():
+        if filled_table == table and source in row:
+            row[column] = None if row[source] is None else rule(str(row[source]))
+    return row
 
 
 def _unknown_columns(table: str, params: list[tuple[str, str]], body: Any) -> set[str]:

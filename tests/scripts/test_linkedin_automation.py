@@ -124,7 +124,7 @@ class ProfileResearchTest(ScriptTestCase):
         result = self.run_script("linkedin_automation", research_argument(hostile))
         self.assertEqual([f"PROGRESS:COMPLETE:{hostile}"], result.progress("COMPLETE"))
         lookup = self.backend.requests_to("linkedin_profiles", "GET")[0]
-        self.assertEqual(f"eq.{hostile}", lookup.param("profile_url"))
+        self.assertEqual("eq.linkedin.com/in/jane-doe", lookup.param("profile_key"))
         self.assertNotIn('"', lookup.raw_query)
         self.assertEqual([hostile], [row["profile_url"] for row in self.backend.rows("linkedin_profiles")])
 

@@ -2,6 +2,7 @@
 
 #include "platform/AppSettings.h"
 #include "platform/Clock.h"
+#include "platform/DelayScale.h"
 #include "platform/ReplyWait.h"
 #include "platform/SignalWait.h"
 #include "platform/SystemLog.h"
@@ -53,6 +54,26 @@ BackendHttpRequest singleFieldRequest(const QByteArray &method, const QString &p
     QJsonObject body;
     body.insert(field, value);
     return BackendHttpRequest::json(method, path, body);
+}
+
+// How often a request the server was too busy for goes again, and the longest wait it is asked for.
+constexpr int busyRetries = 3;
+constexpr std::chrono::seconds longestBusyWait{10};
+
+// The wait a 503 asks for in whole seconds (Retry-After), when it asks for one short enough.
+std::optional<std::chrono::seconds> retryAfter(const ReplyResult &reply)
+{
+    if (reply.httpStatus != 503)
+        return std::nullopt;
+    for (const auto &[name, value] : reply.headers) {
+        if (name.compare("Retry-After", Qt::CaseInsensitive) != 0)
+            continue;
+        bool ok = false;
+        const int seconds = value.trimmed().toInt(&ok);
+        if (ok && seconds >= 0 && std::chrono::seconds(seconds) <= longestBusyWait)
+            return std::chrono::seconds(seconds);
+    }
+    return std::nullopt;
 }
 
 QString networkFailureText(QNetworkReply::NetworkError error, bool timedOut, std::chrono::milliseconds timeout)
@@ -549,9 +570,22 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
-    const ReplyResult reply = co_await ReplyWait(m_network->sendCustomRequest(networkRequest, request.method, request.body));
+    ReplyResult reply = co_await ReplyWait(m_network->sendCustomRequest(networkRequest, request.method, request.body));
     if (!*alive)
         co_return clientClosed();
+    // A server too busy to take the request (it did none of it) says when to come back: the
+    // request goes again then, a few times, before the founder is told it failed.
+    for (int retry = 0; retry < busyRetries; ++retry) {
+        const std::optional<std::chrono::seconds> wait = retryAfter(reply);
+        if (!wait)
+            break;
+        co_await DelayScale::sleep(*wait);
+        if (!*alive)
+            co_return clientClosed();
+        reply = co_await ReplyWait(m_network->sendCustomRequest(networkRequest, request.method, request.body));
+        if (!*alive)
+            co_return clientClosed();
+    }
 
     const int status = reply.httpStatus;
     if (status == 0) {

@@ -1,0 +1,360 @@
+// The real server, as a client meets it, when things go wrong around it: a stop (SIGTERM) with
+// writes in flight, bodies larger than their endpoint takes, a full disk and a folder made
+// read-only. Each case keeps what was stored, answers what it can and says why it cannot, with
+// the next step. Every case runs against this build's server and, when DORIZOZO_RELEASE_BACKEND
+// names one, against a release build's too; the full disk is a small tmpfs, which only root may
+// mount (CI runs as root), and the read-only folder a read-only bind mount for root, whom file
+// modes do not stop.
+#include "BackendFixture.h"
+#include "RawHttpClient.h"
+#include "ServerProcess.h"
+#include "SqliteDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr auto Owner = "faults@example.com";
+constexpr auto OwnersPassword = "a long passphrase";
+constexpr qint64 MiB = 1024 * 1024;
+
+bool runAsRoot() { return ::geteuid() == 0; }
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    return QProcess::execute(program, arguments) == 0;
+}
+
+// A folder the test may not write to while it lives: read-only bind-mounted onto itself for
+// root, else without write permission.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(QString path) : m_path(std::move(path))
+    {
+        if (runAsRoot())
+            m_made = run(QStringLiteral("mount"), {QStringLiteral("--bind"), m_path, m_path})
+                     && run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), m_path, m_path});
+        else
+            m_made = QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~ReadOnlyFolder() { writable(); }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    bool made() const { return m_made; }
+    void writable()
+    {
+        if (!std::exchange(m_made, false))
+            return;
+        if (runAsRoot())
+            run(QStringLiteral("umount"), {m_path});
+        else
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+private:
+    QString m_path;
+    bool m_made = false;
+};
+
+// A small file system of its own, mounted for the test and gone after it.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &path, qint64 bytes) : m_path(path)
+    {
+        m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                  QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), m_path});
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            run(QStringLiteral("umount"), {QStringLiteral("-l"), m_path});
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    // Writes a file until the disk takes no more.
+    void fill()
+    {
+        QFile filler(QDir(m_path).filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray chunk(64 * 1024, 'f');
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {
+        }
+    }
+    void free() { QFile::remove(QDir(m_path).filePath(QStringLiteral("filler"))); }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class ServerFaultTest : public ::testing::Test
+{
+protected:
+    HttpAnswer exchange(const QByteArray &bytes, int waitMs = 30000)
+    {
+        RawHttpClient client(server->port);
+        client.send(bytes, waitMs);
+        return client.readAnswer(waitMs);
+    }
+
+    QByteArray head(const QByteArray &method, const QByteArray &path) const
+    {
+        QByteArray text = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + server->anonKey + "\r\n";
+        if (!token.isEmpty())
+            text += "Authorization: Bearer " + token + "\r\n";
+        return text;
+    }
+
+    QByteArray withBody(const QByteArray &method, const QByteArray &path, const QByteArray &body, const QByteArray &extra = {}) const
+    {
+        return head(method, path) + extra + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
+    QByteArray signIn() const
+    {
+        return withBody("POST", "/auth/v1/token?grant_type=password",
+                        QByteArray(R"({"email":")") + Owner + R"(","password":")" + OwnersPassword + "\"}", "Content-Type: application/json\r\n");
+    }
+
+    QByteArray insert(const QByteArray &title) const
+    {
+        return withBody("POST", "/rest/v1/outreach_sequences", R"({"sequence_order":1,"message_title":")" + title + "\"}",
+                        "Content-Type: application/json\r\n");
+    }
+
+    QByteArray objectPath(const QByteArray &name) const { return "/storage/v1/object/pitch-decks/" + userId + '/' + name; }
+
+    QByteArray upload(const QByteArray &name, const QByteArray &bytes, const QByteArray &type) const
+    {
+        return withBody("POST", objectPath(name), bytes, "Content-Type: " + type + "\r\nx-upsert: true\r\n");
+    }
+
+    // Starts the server on `folder`; the first start signs the owner up, later ones sign in.
+    void startServer(const ServerBuild &build, const QString &folder)
+    {
+        token.clear();
+        server.reset();
+        server = std::make_unique<ServerProcess>(build.program, folder, withoutQuarantine());
+        ASSERT_TRUE(server->waitUntilListening()) << build.label << ' ' << server->errorOutput().toStdString();
+        HttpAnswer session = exchange(signIn());
+        if (session.status != 200)
+            session = exchange(withBody("POST", "/auth/v1/signup", QByteArray(R"({"email":")") + Owner + R"(","password":")" + OwnersPassword + "\"}",
+                                        "Content-Type: application/json\r\n"));
+        ASSERT_EQ(session.status, 200) << session.body.toStdString();
+        token = session.object().value("access_token").toString().toLatin1();
+        userId = session.object().value("user").toObject().value("id").toString().toLatin1();
+    }
+
+    void stopServer()
+    {
+        server->terminate();
+        EXPECT_TRUE(server->waitUntilExitedCleanly()) << server->errorOutput().toStdString();
+    }
+
+    static QString message(const HttpAnswer &answer) { return answer.object().value("message").toString(); }
+
+    std::unique_ptr<ServerProcess> server;
+    QByteArray token;
+    QByteArray userId;
+};
+
+// SIGTERM with writes waiting for the write lock: the server takes no newcomer, waits for the
+// writes it read, answers each, and exits cleanly; a write is stored once if it was answered, and
+// not at all if its connection closed unanswered (so that a client sending it again stores it once).
+TEST_F(ServerFaultTest, AStopWithWritesInFlightAnswersEveryWriteItRead)
+{
+    for (const ServerBuild &build : serverBuilds()) {
+        QTemporaryDir data;
+        startServer(build, data.path());
+        SqliteDatabase lock;
+        ASSERT_TRUE(lock.open(QDir(data.path()).filePath("backend.sqlite")) && lock.begin());
+        std::vector<std::unique_ptr<RawHttpClient>> writers;
+        for (int i = 0; i < 4; ++i) {
+            writers.push_back(std::make_unique<RawHttpClient>(server->port));
+            writers.back()->send(insert("in flight " + QByteArray::number(i)));
+        }
+        RawHttpClient unfinished(server->port);
+        unfinished.send(head("POST", "/rest/v1/outreach_sequences"));
+        // A read beside the waiting writes is answered: the server has read what came before it.
+        EXPECT_EQ(exchange(head("GET", "/rest/v1/outreach_sequences?select=id") + "\r\n").status, 200) << build.label;
+
+        server->terminate();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !RawHttpClient(server->port).isConnected(); }, 30000))
+            << build.label << ": a newcomer is refused once the stop began";
+        lock.rollback();
+        int answered = 0;
+        for (const auto &writer : writers) {
+            const HttpAnswer answer = writer->readAnswer(60000);
+            if (answer.status != 0) {
+                EXPECT_EQ(answer.status, 201) << build.label << ' ' << answer.body.toStdString();
+                EXPECT_EQ(answer.header("Connection"), "close") << build.label;
+                ++answered;
+            } else {
+                EXPECT_FALSE(writer->hasReceived()) << build.label << ": a write is answered whole or not at all";
+            }
+        }
+        EXPECT_TRUE(unfinished.waitForClose()) << build.label;
+        EXPECT_FALSE(unfinished.hasReceived()) << build.label;
+        EXPECT_TRUE(server->waitUntilExitedCleanly()) << build.label << ' ' << server->errorOutput().toStdString();
+        EXPECT_EQ(answered, 4) << build.label << ": the writes sent before the read were all read";
+        EXPECT_EQ(lock.scalar(QStringLiteral("SELECT count(*) FROM outreach_sequences")), answered) << build.label;
+    }
+}
+
+// A body declared larger than its endpoint takes is refused from its head, before a byte of it
+// is read, so clients announcing 30 MB each cost the server nothing; a chunked one is refused
+// once it passes the cap; a body within the cap is served.
+TEST_F(ServerFaultTest, BodiesOverTheirEndpointsCapAreJudgedFromTheHead)
+{
+    for (const ServerBuild &build : serverBuilds()) {
+        QTemporaryDir data;
+        startServer(build, data.path());
+        const struct {
+            const char *label;
+            QByteArray path;
+            qint64 declared;
+        } heads[] = {
+            {"table insert", "/rest/v1/outreach_sequences", 30 * MiB},
+            {"remote procedure", "/rest/v1/rpc/increment_daily_researched_count", 6 * MiB},
+            {"sign-up", "/auth/v1/signup", 2 * MiB},
+            {"upload", objectPath("huge.bin"), 50 * MiB + 1},
+        };
+        for (const auto &c : heads) {
+            RawHttpClient client(server->port);
+            client.send(head("POST", c.path) + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(c.declared) + "\r\n\r\n");
+            EXPECT_EQ(client.readAnswer().status, 413) << build.label << ' ' << c.label << ": answered with no byte of the body sent";
+        }
+
+        RawHttpClient chunked(server->port);
+        chunked.send(head("POST", "/rest/v1/outreach_sequences") + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const QByteArray chunk = QByteArray::number(MiB, 16) + "\r\n" + QByteArray(MiB, ' ') + "\r\n";
+        for (int i = 0; i < 6 && chunked.isConnected() && !chunked.hasReceived(); ++i)
+            chunked.send(chunk);
+        EXPECT_EQ(chunked.readAnswer().status, 413) << build.label << ": a chunked body passing the cap";
+
+        const QByteArray withinCap = R"({"sequence_order":1,"message_title":")" + QByteArray(4 * MiB, 'w') + "\"}";
+        EXPECT_EQ(exchange(withBody("POST", "/rest/v1/outreach_sequences", withinCap, "Content-Type: application/json\r\n")).status, 201)
+            << build.label;
+
+        const qint64 before = server->residentBytes();
+        std::vector<std::unique_ptr<RawHttpClient>> announcers;
+        for (int i = 0; i < 50; ++i) {
+            announcers.push_back(std::make_unique<RawHttpClient>(server->port));
+            announcers.back()->send(head("POST", "/rest/v1/outreach_sequences") + "Content-Type: application/json\r\nContent-Length: "
+                                    + QByteArray::number(30 * MiB) + "\r\n\r\n" + QByteArray(MiB, ' '));
+        }
+        for (const auto &announcer : announcers)
+            EXPECT_EQ(announcer->readAnswer().status, 413) << build.label;
+        EXPECT_LT(server->residentBytes() - before, 32 * MiB) << build.label << ": fifty 30 MB bodies were never read";
+    }
+}
+
+// On a full disk the server keeps what it stored and serves it, answers a read larger than it
+// holds in memory from memory, and refuses writes with the full disk's sentence and its next
+// step (uploads read to the end, not reset); it does not start on a full disk, and once there is
+// room again everything stored is there and nothing refused is.
+TEST_F(ServerFaultTest, OnAFullDiskWhatWasStoredStaysAndEachRefusalSaysWhy)
+{
+    if (!runAsRoot())
+        GTEST_SKIP() << "a full disk is a small tmpfs, which only root may mount (CI runs as root)";
+    for (const ServerBuild &build : serverBuilds()) {
+        QTemporaryDir mountPoint;
+        SmallDisk disk(mountPoint.path(), 96 * MiB);
+        ASSERT_TRUE(disk.mounted());
+        const QString folder = QDir(mountPoint.path()).filePath("data");
+        startServer(build, folder);
+        const QByteArray deck = QByteArray("%PDF-1.4 ").repeated(10000);
+        ASSERT_EQ(exchange(upload("deck.pdf", deck, "application/pdf")).status, 200) << build.label;
+        disk.fill();
+
+        const HttpAnswer read = exchange(head("GET", "/rest/v1/angel_investors?select=*&limit=1000") + "\r\n");
+        EXPECT_EQ(read.status, 200) << build.label << ' ' << read.body.left(300).toStdString();
+        EXPECT_EQ(read.rows().size(), 1000) << build.label << ": a read of more than 256 KB is held in memory";
+        const HttpAnswer download = exchange(head("GET", objectPath("deck.pdf")) + "\r\n");
+        EXPECT_EQ(download.status, 200) << build.label;
+        EXPECT_EQ(download.body, deck) << build.label;
+
+        const struct {
+            const char *label;
+            QByteArray request;
+        } writes[] = {
+            {"an upload larger than memory holds", upload("large.bin", QByteArray(2 * MiB, 'l'), "application/octet-stream")},
+            {"a small upload", upload("small.txt", "small", "text/plain")},
+            {"an insert", insert(QByteArray(3 * MiB, 'i'))},
+        };
+        const QString fullDisk = QStringLiteral("The disk that holds the server's data is full");
+        for (const auto &c : writes) {
+            const HttpAnswer refused = exchange(c.request);
+            EXPECT_EQ(refused.status, 507) << build.label << ' ' << c.label << ' ' << refused.body.toStdString();
+            EXPECT_TRUE(message(refused).startsWith(fullDisk)) << build.label << ' ' << c.label << ' ' << refused.body.toStdString();
+            EXPECT_TRUE(message(refused).contains(QStringLiteral("Free some space"))) << build.label << ' ' << c.label;
+        }
+        // A sign-in writes a little, which the database's own file may still have room for.
+        const HttpAnswer signedIn = exchange(signIn());
+        EXPECT_TRUE(signedIn.status == 200 || (signedIn.status == 507 && signedIn.object().value("msg").toString().startsWith(fullDisk)))
+            << build.label << ' ' << signedIn.body.toStdString();
+
+        stopServer();
+        // Closing the database gave back its log's room.
+        disk.fill();
+        ServerProcess refused(build.program, folder);
+        EXPECT_FALSE(refused.waitUntilListening()) << build.label;
+        EXPECT_TRUE(refused.errorOutput().contains("is full")) << build.label << ' ' << refused.errorOutput().toStdString();
+
+        disk.free();
+        startServer(build, folder);
+        EXPECT_EQ(exchange(head("GET", objectPath("deck.pdf")) + "\r\n").body, deck) << build.label;
+        for (const char *name : {"large.bin", "small.txt"})
+            EXPECT_NE(exchange(head("GET", objectPath(name)) + "\r\n").status, 200) << build.label << ' ' << name;
+        server.reset();
+    }
+}
+
+// A folder made read-only under uploads: an upload that cannot put its file in place is told so,
+// with the next step, and its row goes back to what it was, so the old bytes are served under
+// their own type and size, the failed upload never shows up once the folder is writable again,
+// and the next start runs whatever the folder is.
+TEST_F(ServerFaultTest, AFolderMadeReadOnlyKeepsTheStoredObjectsAsTheyWere)
+{
+    for (const ServerBuild &build : serverBuilds()) {
+        QTemporaryDir data;
+        startServer(build, data.path());
+        const QByteArray first = "the first version";
+        ASSERT_EQ(exchange(upload("notes.txt", first, "text/plain")).status, 200) << build.label;
+        ReadOnlyFolder readOnly(QDir(data.path()).filePath("storage/pitch-decks/" + QString::fromLatin1(userId)));
+        ASSERT_TRUE(readOnly.made()) << build.label;
+
+        const QString sentence = QStringLiteral("The server may not change the folder that holds its data");
+        for (const QByteArray &name : {QByteArray("notes.txt"), QByteArray("new.bin")}) {
+            const HttpAnswer refused = exchange(upload(name, QByteArray(300 * 1024, 'n'), "application/octet-stream"));
+            EXPECT_EQ(refused.status, 503) << build.label << ' ' << name.toStdString() << ' ' << refused.body.toStdString();
+            EXPECT_TRUE(message(refused).startsWith(sentence)) << build.label << ' ' << refused.body.toStdString();
+        }
+        const auto expectAsBefore = [&](const char *when) {
+            const HttpAnswer kept = exchange(head("GET", objectPath("notes.txt")) + "\r\n");
+            EXPECT_EQ(kept.status, 200) << build.label << ' ' << when;
+            EXPECT_EQ(kept.body, first) << build.label << ' ' << when;
+            EXPECT_EQ(kept.header("Content-Type"), "text/plain") << build.label << ' ' << when;
+            EXPECT_EQ(exchange(head("GET", objectPath("new.bin")) + "\r\n").status, 404) << build.label << ' ' << when;
+        };
+        expectAsBefore("while read-only");
+        stopServer();
+        startServer(build, data.path());
+        expectAsBefore("after a start on the read-only folder");
+        readOnly.writable();
+        expectAsBefore("once writable again");
+        server.reset();
+    }
+}
