@@ -281,6 +281,11 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return runs.runOf(kind.kind) != nullptr; }, 30s)) << "the run opened its record";
         ASSERT_TRUE(waitFor([&] { return kind.child(bridge->bridge()) != nullptr; }, 60s));
+        // Seen by the sampler too, also when what the test does next ends the child at once.
+        ASSERT_TRUE(waitFor([&] {
+            QProcess *child = kind.child(bridge->bridge());
+            return child && children.contains(child->processId());
+        }));
     }
 
     // The screen shown again after the founder looked elsewhere.

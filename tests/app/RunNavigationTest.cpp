@@ -6,10 +6,13 @@
 #include "HeldChildren.h"
 #include "ResearchNavigationFixture.h"
 
+#include "SqliteDatabase.h"
 #include "features/csv/CSVUploadView.h"
 #include "features/dashboard/DashboardView.h"
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/shortlist/InvestorTableView.h"
+#include "models/UuidText.h"
+#include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
@@ -21,9 +24,12 @@
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
 
-#include <QFile>
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,15 +40,47 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+QCoro::Task<BackendResult<QueryResponse>> executeNavigationTestQuery(BackendQuery query)
+{
+    co_return co_await query.execute();
+}
+
+} // namespace
+
 class RunNavigationTest : public ResearchNavigationFixture
 {
 protected:
-    // How many research children the bridge started since the log was cleared.
-    static qsizetype launchedChildren()
+    static inline const QString otherPassword = QStringLiteral("another long passphrase");
+
+    // How many log lines start with this since the log was cleared.
+    static qsizetype loggedTimesStartingWith(const QString &prefix)
     {
         const QList<LogEntry> entries = SystemLog::shared().entries();
-        return std::count_if(entries.cbegin(), entries.cend(),
-                             [](const LogEntry &entry) { return entry.message.startsWith(QStringLiteral("Automation process started successfully")); });
+        return std::count_if(entries.cbegin(), entries.cend(), [&prefix](const LogEntry &entry) { return entry.message.startsWith(prefix); });
+    }
+    // How many research children the bridge started since the log was cleared.
+    static qsizetype launchedChildren() { return loggedTimesStartingWith(QStringLiteral("Automation process started successfully")); }
+
+    // The founder's researched-today count as the backend stores it, whoever is signed in.
+    static qint64 researchedTodayOf(const QString &userId)
+    {
+        SqliteDatabase db;
+        QString error;
+        if (!db.open(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("backend.sqlite")), &error))
+            return -1;
+        return db.scalar(QStringLiteral("SELECT coalesce(investors_researched_today, 0) FROM onboarding_profiles WHERE user_id = ?"), {userId.toLower()}, -1);
+    }
+
+    // The sidebar's sign-out, confirmed in its alert, until the founder is signed out.
+    void signOutFromTheSidebar()
+    {
+        click(shell.get(), QStringLiteral("signOutButton"));
+        auto *alert = shell->findChild<QMessageBox *>(QStringLiteral("signOutAlert"));
+        ASSERT_NE(alert, nullptr);
+        QTest::mouseClick(alert->findChild<QAbstractButton *>(QStringLiteral("signOutConfirmButton")), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }, 30s));
     }
 };
 
@@ -604,4 +642,88 @@ TEST_F(RunNavigationTest, StepThreeKeepsWhatIsLeftToReviewAcrossASignOutAndSignI
         << reviewNames().join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(reviewNames().contains(declinedName)) << "the declined investor stays declined";
     EXPECT_FALSE(visible(screen, QStringLiteral("crmNoInvestors"))) << "step three does not say there is nothing to review";
+}
+
+// The founder's account goes while a stopped run's child still finishes the profile in hand: a
+// sign-out from the sidebar and another founder's sign-in, or another founder's recovery link.
+// That profile counts for the founder whose run it was, never for the founder signed in now, and
+// the sign-out ends the first founder's session on the server once the run has let go of it.
+TEST_F(RunNavigationTest, AProfileTheStoppedChildFinishesCountsForTheFounderWhoseRunItWas)
+{
+    struct AccountChange
+    {
+        const char *name;
+        // The change, with another founder signed up on a client of their own.
+        std::function<void(const QString &otherEmail, BackendClient &other)> act;
+        bool signsOut;
+    };
+    const QList<AccountChange> changes = {
+        {"a sign-out, then another founder's sign-in",
+         [this](const QString &otherEmail, BackendClient &) {
+             ASSERT_NO_FATAL_FAILURE(signOutFromTheSidebar());
+             DelayScale::setFactor(0.5);
+             const auto signedIn = runTask(AuthService::shared().signIn(otherEmail, otherPassword));
+             ASSERT_TRUE(signedIn && signedIn->ok());
+         },
+         true},
+        {"another founder's recovery link",
+         [](const QString &, BackendClient &other) {
+             const Session recovery = *other.storedSession();
+             AuthService::shared().handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=%1&refresh_token=%2")
+                                                         .arg(recovery.accessToken, recovery.refreshToken));
+             ASSERT_TRUE(waitFor([&] {
+                 const std::optional<BackendUser> user = AuthService::shared().currentUser();
+                 return user && user->id == recovery.user.id && AuthService::shared().showNewPasswordView();
+             }, 30s));
+             DelayScale::setFactor(0.5);
+         },
+         false},
+    };
+    const RunRow longList = kindNamed("long list");
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("finish_profile_on_sigterm.py")));
+    for (const AccountChange &change : changes) {
+        SCOPED_TRACE(change.name);
+        SystemLog::shared().clear();
+        // Each change starts with a founder of its own signed in.
+        if (&change != &changes.first()) {
+            ASSERT_TRUE(runTask(AuthService::shared().signOut()));
+            ASSERT_NO_FATAL_FAILURE(signUpFounder(false));
+            writeFounderRow(founderColumns(10, 50));
+        }
+        const QString founder = AuthService::shared().currentUser()->id;
+        const qint64 countBefore = researchedTodayOf(founder);
+        QTemporaryDir otherFolder;
+        ASSERT_TRUE(otherFolder.isValid());
+        BackendClient other(AuthService::shared().supabase()->baseUrl(), AuthService::shared().supabaseAnonKey());
+        other.setSessionFilePath(otherFolder.filePath(QStringLiteral("other-session.json")));
+        const QString otherEmail = QStringLiteral("other-%1@example.com").arg(UuidText::random().toString(QUuid::Id128).left(12));
+        ASSERT_TRUE(runTask(other.signUp(otherEmail, otherPassword))->ok());
+        BackendQuery otherRow = other.from(QStringLiteral("onboarding_profiles"));
+        otherRow.insert(QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Bea")}, {QStringLiteral("onboarding_completed"), true}});
+        ASSERT_TRUE(runTask(executeNavigationTestQuery(otherRow))->ok());
+
+        automation_test::NotificationRecorder recorder({PythonBridgeService::BrowserLogUpdate});
+        ASSERT_NO_FATAL_FAILURE(open(longList.screen));
+        ASSERT_NO_FATAL_FAILURE(longList.start(*this, sourceLinks(2)));
+        ASSERT_TRUE(waitFor([&] { return recorder.browserLogs().contains(QStringLiteral("ready")); }, 60s)) << "the child finishes its profile when stopped";
+        HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+        ASSERT_TRUE(held.isHeld());
+        // The account's end stops the run; its child's grace outlasts the change however slow
+        // the machine, and the child finishes its profile once it goes on.
+        DelayScale::setFactor(40);
+        ASSERT_NO_FATAL_FAILURE(change.act(otherEmail, other));
+        EXPECT_NE(AuthService::shared().currentUser()->id, founder) << "the other founder is signed in";
+        held.release();
+
+        ASSERT_TRUE(waitForRunToSettle(120s));
+        EXPECT_TRUE(waitFor([&] { return researchedTodayOf(founder) == countBefore + 1; })) << researchedTodayOf(founder) - countBefore;
+        EXPECT_EQ(researchedTodayOf(other.storedSession()->user.id), 0) << "nothing counted for the founder signed in now";
+        if (change.signsOut) {
+            EXPECT_TRUE(waitFor([] { return loggedTimesStartingWith(QStringLiteral("The signed-out session has ended on the server")) == 1; }))
+                << "the sign-out ended the first founder's session once the run let go";
+        }
+        EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
+        ResearchQueueStore::shared().clear();
+        AuthService::shared().setShowNewPasswordView(false);
+    }
 }

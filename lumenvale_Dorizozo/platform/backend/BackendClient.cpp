@@ -230,6 +230,12 @@ QCoro::Task<BackendResult<void>> BackendClient::signOut()
     const auto alive = m_alive;
     if (!m_session)
         co_return {};
+    if (const std::shared_ptr<HeldSession> held = holderOfCurrentSession()) {
+        held->endWhenReleased = true;
+        backendLog().info(QStringLiteral("Signed out; the server ends the session once the work still done for its account has let go of it"));
+        clearSession();
+        co_return {};
+    }
     auto bearer = co_await bearerForRequest();
     if (!*alive)
         co_return clientClosed();
@@ -263,25 +269,34 @@ QCoro::Task<BackendResult<Session>> BackendClient::currentSession()
 QCoro::Task<BackendResult<Session>> BackendClient::setSession(QString accessToken, QString refreshToken)
 {
     const auto alive = m_alive;
+    BackendResult<Session> session = co_await validatedSession(std::move(accessToken), std::move(refreshToken));
+    if (!*alive)
+        co_return clientClosed();
+    if (session)
+        useSession(session.value());
+    co_return session;
+}
+
+QCoro::Task<BackendResult<Session>> BackendClient::validatedSession(QString accessToken, QString refreshToken)
+{
+    const auto alive = m_alive;
     if (accessToken.isEmpty() || refreshToken.isEmpty())
         co_return BackendError{BackendError::Kind::Unauthorized, 0, QStringLiteral("The session tokens are missing."), {}, {}};
     const qint64 expiresAt = tokenExpiry(accessToken);
     if (expiresAt <= Clock::nowSecs() + refreshMarginSecs) {
-        auto refreshed = co_await exchangeRefreshToken(refreshToken);
-        if (!*alive)
-            co_return clientClosed();
-        if (refreshed)
-            storeSession(refreshed.value());
-        co_return refreshed;
+        co_return co_await exchangeRefreshToken(refreshToken);
     }
     auto user = co_await fetchUser(accessToken);
     if (!*alive)
         co_return clientClosed();
     if (!user)
         co_return user.error();
-    const Session session{accessToken, refreshToken, expiresAt, user.value()};
+    co_return Session{accessToken, refreshToken, expiresAt, user.value()};
+}
+
+void BackendClient::useSession(const Session &session)
+{
     storeSession(session);
-    co_return session;
 }
 
 QCoro::Task<BackendResult<BackendUser>> BackendClient::user()
@@ -362,8 +377,11 @@ QCoro::Task<BackendResult<Session>> BackendClient::refreshSession()
     BackendResult<Session> outcome = refreshed;
     if (!sameSession)
         outcome = m_session ? BackendResult<Session>(*m_session) : BackendResult<Session>(notSignedIn());
-    else if (refreshed)
+    else if (refreshed) {
+        if (const std::shared_ptr<HeldSession> held = holderOfCurrentSession())
+            held->session = refreshed.value();
         storeSession(refreshed.value());
+    }
     else if (sessionRefused(refreshed.error())) {
         backendLog().notice(QStringLiteral("The stored session was refused by the backend and has been removed."));
         clearSession();
@@ -411,11 +429,16 @@ BackendQuery BackendClient::from(const QString &table)
 
 QCoro::Task<BackendResult<QJsonValue>> BackendClient::rpc(QString name, QJsonObject params)
 {
+    return callProcedure(std::move(name), std::move(params), {});
+}
+
+QCoro::Task<BackendResult<QJsonValue>> BackendClient::callProcedure(QString name, QJsonObject params, std::shared_ptr<HeldSession> account)
+{
     const auto alive = m_alive;
     if (!TableRequestEncoder::isIdentifier(name))
         co_return BackendError::badRequest(QStringLiteral("\"%1\" is not a procedure name.").arg(name));
     const BackendHttpRequest request = BackendHttpRequest::json(QByteArrayLiteral("POST"), QStringLiteral("/rest/v1/rpc/") + name, params);
-    auto response = co_await send(request);
+    auto response = co_await send(request, std::move(account));
     if (!*alive)
         co_return clientClosed();
     if (!response)
@@ -439,7 +462,7 @@ QCoro::Task<BackendResult<QueryResponse>> BackendClient::runTableRequest(TableRe
         backendLog().error(QStringLiteral("Request on %1 not sent: %2").arg(request.table, http.error().description()));
         co_return http.error();
     }
-    auto response = co_await send(http.value());
+    auto response = co_await send(http.value(), request.account);
     if (!*alive)
         co_return clientClosed();
     if (!response)
@@ -459,12 +482,69 @@ QCoro::Task<BackendResult<QString>> BackendClient::bearerForRequest()
     co_return session.value().accessToken;
 }
 
-QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::send(BackendHttpRequest request)
+QCoro::Task<BackendResult<QString>> BackendClient::bearerForAccount(std::shared_ptr<HeldSession> account)
+{
+    if (!account || (m_session && m_session->user.id == account->session.user.id))
+        co_return co_await bearerForRequest();
+    if (account->session.expiresWithin(0, Clock::nowSecs()))
+        co_return BackendError{BackendError::Kind::Unauthorized, 0, QStringLiteral("The session of this account has ended."), {}, {}};
+    // Copied first: QCoro's task moves from a co_returned value of another type, even a member,
+    // and the holders still need the token.
+    QString token = account->session.accessToken;
+    co_return token;
+}
+
+std::shared_ptr<HeldSession> BackendClient::holderOfCurrentSession() const
+{
+    if (!m_session)
+        return {};
+    for (const std::weak_ptr<HeldSession> &holder : m_heldSessions) {
+        std::shared_ptr<HeldSession> held = holder.lock();
+        if (held && held->session.refreshToken == m_session->refreshToken)
+            return held;
+    }
+    return {};
+}
+
+BackendAccount BackendClient::account()
+{
+    if (!m_session)
+        return BackendAccount();
+    std::shared_ptr<HeldSession> held = holderOfCurrentSession();
+    if (!held) {
+        held = std::make_shared<HeldSession>();
+        held->client = this;
+        held->session = *m_session;
+        m_heldSessions.removeIf([](const std::weak_ptr<HeldSession> &holder) { return holder.expired(); });
+        m_heldSessions.append(held);
+    }
+    return BackendAccount(held);
+}
+
+QCoro::Task<> BackendClient::endReleasedSession(Session session)
+{
+    const auto alive = m_alive;
+    BackendHttpRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.path = QStringLiteral("/auth/v1/logout");
+    // The account signed in here again meanwhile keeps the session it signed in with.
+    if (m_session && m_session->user.id == session.user.id)
+        request.query.append({QStringLiteral("scope"), QStringLiteral("local")});
+    const auto response = co_await sendWithBearer(request, session.accessToken, QStringList(session.refreshToken));
+    if (!*alive)
+        co_return;
+    if (response || sessionRefused(response.error()))
+        backendLog().info(QStringLiteral("The signed-out session has ended on the server"));
+    else
+        backendLog().error(QStringLiteral("The signed-out session could not be ended on the server: %1").arg(response.error().description()));
+}
+
+QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::send(BackendHttpRequest request, std::shared_ptr<HeldSession> account)
 {
     const auto alive = m_alive;
     QString bearer = m_anonKey;
     if (request.withSession) {
-        auto sessionBearer = co_await bearerForRequest();
+        auto sessionBearer = co_await bearerForAccount(std::move(account));
         if (!*alive)
             co_return clientClosed();
         if (!sessionBearer)

@@ -3,6 +3,7 @@
 // and storage, all over the backend's REST protocols. Every call is a coroutine on the main thread.
 #pragma once
 
+#include "platform/backend/BackendAccount.h"
 #include "platform/backend/BackendError.h"
 #include "platform/backend/BackendHttp.h"
 #include "platform/backend/BackendQuery.h"
@@ -51,6 +52,8 @@ public:
     QCoro::Task<BackendResult<Session>> signIn(QString email, QString password);
     // Ends the session on the server and removes the stored one. Fails (and keeps the session)
     // when the server cannot be reached; a session the server no longer knows is just removed.
+    // A session an account holder still holds (see account()) is removed here at once and ended
+    // on the server when its last holder lets go.
     QCoro::Task<BackendResult<void>> signOut();
     // The stored session, refreshed first when its access token has expired or is about to;
     // an error when there is none or it could not be refreshed.
@@ -58,6 +61,10 @@ public:
     // Validates the tokens (refreshing when the access token has expired) and makes them the
     // current session, e.g. from a password-recovery link.
     QCoro::Task<BackendResult<Session>> setSession(QString accessToken, QString refreshToken);
+    // setSession() in two steps: the tokens validated (or renewed) into a session, then that
+    // session made the current one.
+    QCoro::Task<BackendResult<Session>> validatedSession(QString accessToken, QString refreshToken);
+    void useSession(const Session &session);
     // The user of the current session, as the server knows it now.
     QCoro::Task<BackendResult<BackendUser>> user();
     // Changes the password of the current session's user.
@@ -65,6 +72,8 @@ public:
     QCoro::Task<BackendResult<void>> requestPasswordRecovery(QString email, QString redirectTo = {});
     // The session as stored, without refreshing or asking the server.
     std::optional<Session> storedSession() const { return m_session; }
+    // The signed-in account, for as long as the value is kept; no account when nobody is signed in.
+    BackendAccount account();
 
     // --- Tables, procedures, storage ---
     BackendQuery from(const QString &table);
@@ -76,15 +85,26 @@ Q_SIGNALS:
     void sessionChanged();
 
 private:
+    friend class BackendAccount;
     friend class BackendQuery;
     friend class BackendStorage;
+    friend struct HeldSession;
 
-    // Sends one request with the key and token; HTTP error statuses become BackendErrors.
-    QCoro::Task<BackendResult<BackendHttpResponse>> send(BackendHttpRequest request);
+    // Sends one request with the key and token (the account's, when one is given); HTTP error
+    // statuses become BackendErrors.
+    QCoro::Task<BackendResult<BackendHttpResponse>> send(BackendHttpRequest request, std::shared_ptr<HeldSession> account = {});
     QCoro::Task<BackendResult<BackendHttpResponse>> sendWithBearer(BackendHttpRequest request, QString bearer, QStringList secrets);
     QCoro::Task<BackendResult<QueryResponse>> runTableRequest(TableRequest request);
+    QCoro::Task<BackendResult<QJsonValue>> callProcedure(QString name, QJsonObject params, std::shared_ptr<HeldSession> account);
     // The token to send: the session's access token (refreshed when due), else the anon key.
     QCoro::Task<BackendResult<QString>> bearerForRequest();
+    // The token to send for an account: the client's session while it is that account's, else
+    // the last access token of the account's own session; without an account, bearerForRequest().
+    QCoro::Task<BackendResult<QString>> bearerForAccount(std::shared_ptr<HeldSession> account);
+    // The live holder of the current session, if any.
+    std::shared_ptr<HeldSession> holderOfCurrentSession() const;
+    // A held session that was signed out, ended on the server once its last holder let go.
+    QCoro::Task<> endReleasedSession(Session session);
     QCoro::Task<BackendResult<Session>> refreshSession();
     QCoro::Task<BackendResult<Session>> exchangeRefreshToken(QString refreshToken);
     QCoro::Task<BackendResult<BackendUser>> fetchUser(QString accessToken);
@@ -108,4 +128,6 @@ private:
     // The refresh in progress, so that concurrent callers wait for it instead of spending
     // the same (single-use) refresh token twice.
     SessionRefreshGate *m_refreshGate = nullptr;
+    // The sessions account holders hold, each renewed with the client's while it is the same.
+    QList<std::weak_ptr<HeldSession>> m_heldSessions;
 };

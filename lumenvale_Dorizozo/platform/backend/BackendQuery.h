@@ -16,9 +16,11 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BackendClient;
+struct HeldSession;
 
 // The answer of a table request.
 struct QueryResponse
@@ -62,6 +64,7 @@ struct TableRequest
     QString onConflict;               // upsert: the conflict columns, comma-separated
     bool ignoreDuplicates = false;    // upsert: keep the existing row instead of merging
     bool parseAnswer = true;          // false: the answer's body is left unparsed (QueryResponse::data null)
+    std::shared_ptr<HeldSession> account; // set: sent for that account (BackendAccount), else with the client's session
 };
 
 class BackendQuery

@@ -176,6 +176,11 @@ void AuthService::connectBackend()
     m_supabase = new BackendClient(baseUrl, anonKey, this);
 }
 
+BackendAccount AuthService::account() const
+{
+    return m_supabase && m_currentUser ? m_supabase->account() : BackendAccount();
+}
+
 QString AuthService::supabaseURL() const
 {
     return m_supabase ? m_supabase->baseUrl().toString(QUrl::StripTrailingSlash) : QString();
@@ -528,7 +533,7 @@ void AuthService::handleIncomingURL(const QString &link)
 QCoro::Task<> AuthService::takeRecoverySession(QString accessToken, QString refreshToken)
 {
     QPointer<AuthService> self(this);
-    const BackendResult<Session> session = co_await m_supabase->setSession(accessToken, refreshToken);
+    const BackendResult<Session> session = co_await m_supabase->validatedSession(accessToken, refreshToken);
     if (!self)
         co_return;
     if (!session) {
@@ -538,8 +543,10 @@ QCoro::Task<> AuthService::takeRecoverySession(QString accessToken, QString refr
         co_return;
     }
     printLine(QStringLiteral("Temporary session possibly set with recovery token. User should be able to update password."));
+    // The runs of the account that goes are ended before the client works for the next one.
     if (m_currentUser && lowerId(m_currentUser->id) != lowerId(session->user.id))
         forgetPreviousAccount(session->user.id);
+    m_supabase->useSession(session.value());
     // The recovery session's user is published, so that a founder who was signed out (the
     // usual case for a forgotten password) reaches the new-password screen and can save.
     setCurrentUser(session->user);

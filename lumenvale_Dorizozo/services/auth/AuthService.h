@@ -50,6 +50,9 @@ public:
     ~AuthService() override;
 
     BackendClient *supabase() const { return m_supabase; }
+    // The signed-in account's way to the backend, for a run to hold from its start to its end;
+    // no account while nobody is signed in.
+    BackendAccount account() const;
     // The backend's address (no trailing slash) and anonymous key, as the client uses them;
     // the automation scripts get the same.
     QString supabaseURL() const;

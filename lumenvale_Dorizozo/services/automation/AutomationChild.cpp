@@ -70,5 +70,6 @@ void AutomationChild::handleFinished(int exitCode, QProcess::ExitStatus exitStat
     if (m_endHandler)
         m_endHandler(exitCode, bySignal);
     detach();
+    m_account = BackendAccount();
     deleteLater();
 }

@@ -3,6 +3,7 @@
 // the rest of the output has been read.
 #pragma once
 
+#include "platform/backend/BackendAccount.h"
 #include "services/automation/OutputStreamReader.h"
 
 #include <QObject>
@@ -34,6 +35,9 @@ public:
 
     // Stops reading and reporting: the owner is going away.
     void detach();
+    // The account whose session the script was given, held until the script has exited, so that
+    // what it still writes as it ends is written for that account.
+    void holdAccount(BackendAccount account) { m_account = std::move(account); }
 
 private:
     void readOutput();
@@ -46,4 +50,5 @@ private:
     ReadHandler m_outputHandler;
     ReadHandler m_errorHandler;
     EndHandler m_endHandler;
+    BackendAccount m_account;
 };

@@ -38,6 +38,7 @@ QCoro::Task<AutomationCredentials> AutomationCredentials::fromAuthService()
     credentials.accessToken = session->accessToken;
     credentials.refreshToken = session->refreshToken;
     credentials.userId = user ? user->id.toUpper() : QString();
+    credentials.account = client->account();
     credentials.sessionError.clear();
     co_return credentials;
 }

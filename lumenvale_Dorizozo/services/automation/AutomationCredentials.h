@@ -3,6 +3,8 @@
 // and nowhere else.
 #pragma once
 
+#include "platform/backend/BackendAccount.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -19,6 +21,7 @@ struct AutomationCredentials
     QString openAiBaseUrl;
     QString linkedInSource;
     QString sessionError; // why there is no session, safe to show
+    BackendAccount account; // the session's account, which the script given these holds while it runs
 
     bool hasSession() const { return !accessToken.isEmpty(); }
 

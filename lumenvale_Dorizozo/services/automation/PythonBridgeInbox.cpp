@@ -119,7 +119,7 @@ QCoro::Task<> PythonBridgeService::launchInbox(InboxRequest request, QString scr
     const QProcessEnvironment environment = ScriptEnvironment::forScript(
         scriptsFolder(), venvFolder(), credentials, ScriptEnvironment::Session::Agent, userId, m_config.applicationEnvironment);
     QString error;
-    AutomationChild *child = launch(arguments, environment, &error);
+    AutomationChild *child = launch(arguments, environment, credentials.account, &error);
     if (!child) {
         if (sendAgent) {
             sendAgentFailure(error);

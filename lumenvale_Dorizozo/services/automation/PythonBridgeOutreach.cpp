@@ -231,7 +231,7 @@ QCoro::Task<> PythonBridgeService::launchOutreach(std::shared_ptr<OutreachRun> r
     m_logger.info(QStringLiteral("Environment configured"));
     m_logger.info(QStringLiteral("Running %1 with command: %2 %3 '%4'").arg(texts.script, m_venvPythonPath, run->script, argument));
     QString error;
-    AutomationChild *child = launch({run->script, argument}, environment, &error);
+    AutomationChild *child = launch({run->script, argument}, environment, credentials.account, &error);
     if (!child) {
         m_logger.error(texts.failureLine.arg(error));
         run->completion(AutomationResult::failure(error), nullptr);

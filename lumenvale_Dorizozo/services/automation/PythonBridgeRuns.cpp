@@ -25,6 +25,7 @@ struct PythonBridgeService::ResearchRun
     AutomationCompletion completion;
     QString script;
     QProcessEnvironment environment;
+    BackendAccount account;
     QPointer<QProcess> current;
     int restarts = 0;
     bool restartPending = false;
@@ -96,11 +97,12 @@ std::optional<QString> PythonBridgeService::findScript(const QString &name) cons
     return path;
 }
 
-AutomationChild *PythonBridgeService::launch(const QStringList &arguments, const QProcessEnvironment &environment, QString *error)
+AutomationChild *PythonBridgeService::launch(const QStringList &arguments, const QProcessEnvironment &environment, const BackendAccount &account, QString *error)
 {
     auto *child = new AutomationChild(this);
     if (!child->start(m_venvPythonPath, arguments, environment, error))
         return nullptr;
+    child->holdAccount(account);
     return child;
 }
 
@@ -177,6 +179,7 @@ QCoro::Task<> PythonBridgeService::launchResearch(std::shared_ptr<ResearchRun> r
     m_logger.info(QStringLiteral("Setting up process environment"));
     run->environment = ScriptEnvironment::forScript(scriptsFolder(), venvFolder(), credentials, ScriptEnvironment::Session::AuthToken,
                                                     credentials.userId, m_config.applicationEnvironment);
+    run->account = credentials.account;
     m_logger.info(QStringLiteral("Process environment configured"));
     startResearchChild(run, false);
 }
@@ -186,7 +189,7 @@ void PythonBridgeService::startResearchChild(std::shared_ptr<ResearchRun> run, b
     const QStringList arguments = {run->script, researchArgument(run->urls)};
     m_logger.info(retry ? QStringLiteral("Retrying automation process") : QStringLiteral("Starting automation process"));
     QString error;
-    AutomationChild *child = launch(arguments, run->environment, &error);
+    AutomationChild *child = launch(arguments, run->environment, run->account, &error);
     if (!child) {
         m_logger.error((retry ? QStringLiteral("Failed to start retry automation: %1") : QStringLiteral("Failed to start automation: %1")).arg(error));
         run->completion(AutomationResult::failure(error), nullptr);
@@ -314,7 +317,7 @@ QCoro::Task<> PythonBridgeService::launchMessageGenerator(QString script, QStrin
         scriptsFolder(), venvFolder(), credentials, ScriptEnvironment::Session::AuthToken, userId, m_config.applicationEnvironment);
     m_logger.info(QStringLiteral("Running message generator with command: %1 %2 %3 %4").arg(m_venvPythonPath, script, profileId, userId));
     QString error;
-    AutomationChild *child = launch({script, profileId, userId}, environment, &error);
+    AutomationChild *child = launch({script, profileId, userId}, environment, credentials.account, &error);
     if (!child) {
         m_logger.error(QStringLiteral("Failed to start message generation: %1").arg(error));
         completion(AutomationResult::failure(error), nullptr);

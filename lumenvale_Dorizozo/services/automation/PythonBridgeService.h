@@ -205,7 +205,8 @@ private:
     // Shared by the runs (PythonBridgeRuns.cpp).
     bool waitForEnvironment(const WaitTexts &texts, std::function<void()> resume, AutomationCompletion completion);
     std::optional<QString> findScript(const QString &name) const;
-    AutomationChild *launch(const QStringList &arguments, const QProcessEnvironment &environment, QString *error);
+    // The child holds the account of the credentials it was given until it has exited.
+    AutomationChild *launch(const QStringList &arguments, const QProcessEnvironment &environment, const BackendAccount &account, QString *error);
     QCoro::Task<> launchResearch(std::shared_ptr<ResearchRun> run);
     void startResearchChild(std::shared_ptr<ResearchRun> run, bool retry);
     void handleResearchLine(const QString &line);

@@ -19,11 +19,21 @@ ProfileRowWriter::ProfileRowWriter(QPointer<BackendClient> client)
 {
 }
 
+ProfileRowWriter::ProfileRowWriter(BackendAccount account)
+    : m_account(std::move(account))
+{
+}
+
+BackendQuery ProfileRowWriter::rowQuery() const
+{
+    return m_account.isValid() ? m_account.from(profileTable) : BackendQuery(m_client, profileTable);
+}
+
 QCoro::Task<BackendResult<bool>> ProfileRowWriter::update(QUuid userId, QJsonObject columns) const
 {
-    if (!m_client)
+    if (!isConnected())
         co_return noClient();
-    BackendQuery query(m_client, profileTable);
+    BackendQuery query = rowQuery();
     query.update(columns).eq(QStringLiteral("user_id"), UuidText::lower(userId)).returning(QStringLiteral("user_id"));
     const BackendResult<QueryResponse> answer = co_await query.execute();
     if (!answer)
@@ -33,16 +43,18 @@ QCoro::Task<BackendResult<bool>> ProfileRowWriter::update(QUuid userId, QJsonObj
 
 QCoro::Task<BackendResult<QueryResponse>> ProfileRowWriter::upsert(QJsonObject row) const
 {
-    if (!m_client)
+    if (!isConnected())
         co_return noClient();
-    BackendQuery query(m_client, profileTable);
+    BackendQuery query = rowQuery();
     query.upsert(row, QStringLiteral("user_id")).select();
     co_return co_await query.execute();
 }
 
 QCoro::Task<BackendResult<QJsonValue>> ProfileRowWriter::countResearchedProfile(QJsonObject parameters) const
 {
-    if (!m_client)
+    if (!isConnected())
         co_return noClient();
+    if (m_account.isValid())
+        co_return co_await m_account.rpc(QStringLiteral("increment_daily_researched_count"), parameters);
     co_return co_await m_client->rpc(QStringLiteral("increment_daily_researched_count"), parameters);
 }

@@ -5,6 +5,7 @@
 // run that captured its account keeps writing for it.
 #pragma once
 
+#include "platform/backend/BackendAccount.h"
 #include "platform/backend/BackendError.h"
 #include "platform/backend/BackendQuery.h"
 
@@ -21,6 +22,9 @@ class ProfileRowWriter
 {
 public:
     explicit ProfileRowWriter(QPointer<BackendClient> client);
+    // For the account a run holds: its writes go with that account's session, whoever is signed
+    // in meanwhile.
+    explicit ProfileRowWriter(BackendAccount account);
 
     // Sets these columns of the account's row; answers whether the account has a row to set.
     QCoro::Task<BackendResult<bool>> update(QUuid userId, QJsonObject columns) const;
@@ -32,5 +36,9 @@ public:
     QCoro::Task<BackendResult<QJsonValue>> countResearchedProfile(QJsonObject parameters) const;
 
 private:
+    bool isConnected() const { return m_account.isValid() || m_client; }
+    BackendQuery rowQuery() const;
+
     QPointer<BackendClient> m_client;
+    BackendAccount m_account;
 };

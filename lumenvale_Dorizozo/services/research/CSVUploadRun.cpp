@@ -147,6 +147,7 @@ void CSVUploadViewModel::releaseRun(RunEnd end, const QString &failure)
     }
     m_holdsActiveRun = false;
     m_stopAwaitsChild = false;
+    m_runAccount = BackendAccount();
     // With nothing of its flow holding the view model any more, the outcome waits in the
     // session's run centre for the next screen of the flow.
     SessionServices::currentRuns().endRun(this, m_keeper ? std::nullopt : std::optional<RunOutcome>(RunOutcome{end, failure}));
@@ -206,6 +207,7 @@ void CSVUploadViewModel::startProcessing()
                          .arg(m_dailyProcessedCount)
                          .arg(runFlagText(m_continueProcessing), runFlagText(m_showDailyLimitWarningPopup)));
     m_runState = RunState::Running;
+    m_runAccount = AuthService::current().account();
     ++m_runNumber;
     m_completedThisRun = 0;
     m_batchLinks.clear();
@@ -320,7 +322,7 @@ QCoro::Task<> CSVUploadViewModel::processAllPendingProfiles(bool settle)
         co_return;
     }
 
-    const std::optional<Profile> profile = AuthService::current().currentProfile();
+    const std::optional<Profile> profile = workProfile();
     const ResearchLimits limits = profile ? ResearchLimits::fromProfile(*profile) : ResearchLimits{};
     const qint64 remainingInBatch = std::max<qint64>(0, limits.configuredBatchSize - m_currentBatchCount);
     qint64 dailyRemaining = 0;

@@ -2,6 +2,7 @@
 #include "services/research/CSVUploadViewModel.h"
 
 #include "models/ResearchLimits.h"
+#include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
 #include "platform/SignalWait.h"
@@ -20,9 +21,22 @@ QString limitFlagText(bool value)
 
 } // namespace
 
+BackendAccount CSVUploadViewModel::workAccount() const
+{
+    return m_runAccount.isValid() ? m_runAccount : AuthService::current().account();
+}
+
+std::optional<Profile> CSVUploadViewModel::workProfile() const
+{
+    std::optional<Profile> profile = AuthService::current().currentProfile();
+    if (profile && m_runAccount.isValid() && UuidText::lower(profile->userId) != m_runAccount.userId())
+        return std::nullopt;
+    return profile;
+}
+
 QCoro::Task<CSVUploadViewModel::LimitCheck> CSVUploadViewModel::checkProcessingLimits()
 {
-    const std::optional<Profile> profile = AuthService::current().currentProfile();
+    const std::optional<Profile> profile = workProfile();
     if (!profile)
         co_return LimitCheck{false, QStringLiteral("Profile not found")};
 
@@ -93,16 +107,16 @@ QCoro::Task<> CSVUploadViewModel::resetDailyCounterIfNeeded()
     }
     m_logger.info(QStringLiteral("New day detected. Resetting daily investor counter."));
 
-    const std::optional<Profile> profile = AuthService::current().currentProfile();
-    QPointer<BackendClient> client = AuthService::current().supabase();
-    if (!profile || !m_store->isSignedIn() || !client) {
+    const std::optional<Profile> profile = workProfile();
+    const BackendAccount account = workAccount();
+    if (!profile || !m_store->isSignedIn() || !account.isValid()) {
         m_logger.error(QStringLiteral("Cannot reset daily counter: User ID not found."));
         co_return;
     }
     // The day is remembered for the account that was signed in when the reset was asked for.
     const QString accountKey = m_store->userKey(ResearchQueueStore::counterResetDateKey);
     const QJsonObject reset{{QStringLiteral("investors_researched_today"), 0}};
-    const BackendResult<bool> reply = co_await ProfileRowWriter(client).update(profile->userId, reset);
+    const BackendResult<bool> reply = co_await ProfileRowWriter(account).update(profile->userId, reset);
     if (!self)
         co_return;
     if (!reply) {
@@ -127,14 +141,14 @@ QCoro::Task<bool> CSVUploadViewModel::syncDailyCountFromBackend()
         if (!settled)
             co_return false;
     }
-    const std::optional<Profile> profile = AuthService::current().currentProfile();
-    QPointer<BackendClient> client = AuthService::current().supabase();
-    if (!profile || !client) {
+    const std::optional<Profile> profile = workProfile();
+    const BackendAccount account = workAccount();
+    if (!profile || !account.isValid()) {
         m_logger.error(QStringLiteral("❌ Cannot sync daily count: User ID not found."));
         printConsoleLine(QStringLiteral("❌ [Instance #%1] Cannot sync daily count: no signed-in profile").arg(m_instanceId));
         co_return false;
     }
-    BackendQuery query = client->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery query = account.from(QStringLiteral("onboarding_profiles"));
     query.select(QStringLiteral("investors_researched_today")).eq(QStringLiteral("id"), profile->id).single();
     const BackendResult<QueryResponse> reply = co_await query.execute();
     if (!self)
@@ -164,11 +178,11 @@ QCoro::Task<bool> CSVUploadViewModel::syncDailyCountFromBackend()
 
 QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)
 {
-    const std::optional<Profile> profile = AuthService::current().currentProfile();
-    QPointer<BackendClient> client = AuthService::current().supabase();
-    if (!profile || !client)
+    const std::optional<Profile> profile = workProfile();
+    const BackendAccount account = workAccount();
+    if (!profile || !account.isValid())
         co_return;
-    BackendQuery read = client->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery read = account.from(QStringLiteral("onboarding_profiles"));
     read.select(QStringLiteral("research_investors_processed")).eq(QStringLiteral("id"), profile->id).single();
     const BackendResult<QueryResponse> reply = co_await read.execute();
     if (!reply) {
@@ -176,10 +190,10 @@ QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)
         co_return;
     }
     const QJsonValue total = reply.value().object().value(QStringLiteral("research_investors_processed"));
-    if (!total.isDouble() || total.toDouble() != static_cast<double>(total.toInteger()) || !client)
+    if (!total.isDouble() || total.toDouble() != static_cast<double>(total.toInteger()))
         co_return;
     const QJsonObject processed{{QStringLiteral("research_investors_processed"), total.toInteger() + count}};
-    const BackendResult<bool> written = co_await ProfileRowWriter(client).update(profile->userId, processed);
+    const BackendResult<bool> written = co_await ProfileRowWriter(account).update(profile->userId, processed);
     if (!written) {
         printConsoleLine(QStringLiteral("Error tracking researched investors: ") + written.error().description());
         co_return;

@@ -4,7 +4,6 @@
 
 #include "models/ResearchLimits.h"
 #include "platform/DelayScale.h"
-#include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/profile/ProfileRowWriter.h"
@@ -214,23 +213,23 @@ void CSVUploadViewModel::handleProgressError(const QString &line, const QStringL
 
 void CSVUploadViewModel::incrementDailyResearchedCount(const QString &link)
 {
-    const std::optional<BackendUser> user = AuthService::current().currentUser();
-    QPointer<BackendClient> client = AuthService::current().supabase();
-    if (!user || !client) {
+    // The profile counts for the account the run researched it for, whoever is signed in now.
+    const BackendAccount account = workAccount();
+    if (!account.isValid()) {
         m_logger.error(QStringLiteral("❌ Cannot call increment_daily_researched_count: User ID not found."));
         return;
     }
-    callIncrementDailyResearchedCount(user->id, link);
+    callIncrementDailyResearchedCount(account, link);
 }
 
-QCoro::Task<> CSVUploadViewModel::callIncrementDailyResearchedCount(QString userId, QString link)
+QCoro::Task<> CSVUploadViewModel::callIncrementDailyResearchedCount(BackendAccount account, QString link)
 {
     QPointer<CSVUploadViewModel> self(this);
-    QPointer<BackendClient> client = AuthService::current().supabase();
+    const QString userId = account.userId();
     QJsonObject parameters;
     parameters.insert(QStringLiteral("p_user_id"), userId);
     ++m_countWritesInFlight;
-    const BackendResult<QJsonValue> result = co_await ProfileRowWriter(client).countResearchedProfile(parameters);
+    const BackendResult<QJsonValue> result = co_await ProfileRowWriter(account).countResearchedProfile(parameters);
     if (!self)
         co_return;
     --m_countWritesInFlight;

@@ -12,8 +12,10 @@
 #pragma once
 
 #include "models/SidebarSelection.h"
+#include "models/Profile.h"
 #include "models/SupabaseProfile.h"
 #include "platform/SystemLog.h"
+#include "platform/backend/BackendAccount.h"
 #include "services/research/CombinedProfileData.h"
 #include "services/research/InvestorData.h"
 #include "services/runs/RunKind.h"
@@ -335,7 +337,11 @@ private:
     void countResearchedProfile(const QString &link);
     void handleProgressError(const QString &line, const QStringList &fields);
     void incrementDailyResearchedCount(const QString &link);
-    QCoro::Task<> callIncrementDailyResearchedCount(QString userId, QString link);
+    QCoro::Task<> callIncrementDailyResearchedCount(BackendAccount account, QString link);
+    // The account the backend work is for: the run's from its start to its end, else the
+    // signed-in one; and that account's profile while it is the signed-in founder's.
+    BackendAccount workAccount() const;
+    std::optional<Profile> workProfile() const;
     void scheduleProgressRefresh();
     void setBatchLimitPopup(bool show, qint64 cooldown);
     void setDailyLimitWarningPopup(bool show);
@@ -398,5 +404,7 @@ private:
     bool m_shortlistSwitchRequested = false;
     bool m_shortlistSwitchDue = false;
     int m_countWritesInFlight = 0;
+    // Taken when the run starts: every write of the run is made for this account.
+    BackendAccount m_runAccount;
     std::optional<int> m_logObserver;
 };
