@@ -168,10 +168,10 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
 {
     QPointer<ProfileDocument> self(this);
     if (!m_working.row)
-        co_return failed(QStringLiteral("Failed to save profile: No profile data to save"));
+        co_return failed(QStringLiteral("Nothing was saved: your profile has not loaded yet. Wait until it shows, then save again."));
     const std::optional<QUuid> userId = sessionUser();
     if (!userId)
-        co_return failed(QStringLiteral("Failed to save profile: User not authenticated"));
+        co_return failed(QStringLiteral("Nothing was saved: you are signed out. Sign in again, then save."));
     const bool standIns = !m_standInSteps.isEmpty();
     if (standIns) {
         // Its stand-in steps would become second rows of order 0 and 1.
