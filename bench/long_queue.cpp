@@ -2,7 +2,8 @@
 // the long list shown over it (until its table holds every row), a research start there (until
 // the start has launched its first batch, here refused by a bridge without Python) and a Stop
 // given right after a start, the shortlist's queue check and its research start, "Delete all
-// investors from this view" with its question answered, and the queue read back as at a restart.
+// investors from this view" with its question answered, and the queue read back as at a restart
+// (alone, and with the long list shown while it is read).
 // Reported for each: longest_stall_ms, the longest time the main thread went without handling
 // events (the window froze that long; the aim is under 100 ms), and longest_stall_cpu_ms, the
 // most processor time the main thread spent in one such gap.
@@ -230,14 +231,32 @@ void BM_ShortlistQueueCheckAndStart(benchmark::State &state)
     });
 }
 
-// The stored queue read again, as the next start of the application reads it at sign-in.
+// The stored queue read again, as the next start of the application reads it at sign-in, until
+// the lists read are installed.
+void readTheQueueAgain(MainThreadStalls &stalls)
+{
+    stalls.mark("read");
+    ResearchQueueStore &store = ResearchQueueStore::shared();
+    store.reloadForCurrentUser();
+    if (!waitFor([&store] { return !store.isLoading(); }, TaskCompletion::patience))
+        TaskCompletion::abandon();
+    stalls.mark("read installed");
+    if (store.entries().size() != QueuedPeople)
+        qFatal("the queue read back holds %lld people", static_cast<long long>(store.entries().size()));
+}
+
 void BM_QueueReadAtRestart(benchmark::State &state)
+{
+    measure(state, readTheQueueAgain);
+}
+
+// The long list shown while the queue is read at sign-in, until its table holds every person.
+void BM_QueueReadWithLongListShown(benchmark::State &state)
 {
     measure(state, [](MainThreadStalls &stalls) {
         stalls.mark("read");
         ResearchQueueStore::shared().reloadForCurrentUser();
-        if (ResearchQueueStore::shared().entries().size() != QueuedPeople)
-            qFatal("the queue read back holds %lld people", static_cast<long long>(ResearchQueueStore::shared().entries().size()));
+        ShownLongList screen(stalls);
     });
 }
 
@@ -247,6 +266,7 @@ BENCHMARK(BM_LongListStartThenStop)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(BM_LongListDeleteAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShortlistQueueCheckAndStart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QueueReadAtRestart)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_QueueReadWithLongListShown)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

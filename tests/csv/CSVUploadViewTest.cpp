@@ -8,6 +8,7 @@
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
 #include "support/FileDialogs.h"
+#include "support/HeldQueueReads.h"
 #include "support/RunTask.h"
 
 #include "platform/Defaults.h"
@@ -65,11 +66,13 @@ protected:
         return widget && widget->isVisibleTo(screen.get());
     }
 
-    // Picks the file in the real file dialog, clicks the link column in the column chooser (after
-    // whileChoosing, if given) and confirms; returns once the import's line says what it did.
+    // Picks the file in the real file dialog (opened from the upload area, or over a list from
+    // "Add More Investors"), clicks the link column in the column chooser (after whileChoosing, if
+    // given) and confirms; returns once the import's line says what it did.
     void importThroughDialog(const QUrl &file, int linkColumn, const std::function<void()> &whileChoosing = {})
     {
-        QTest::mouseClick(screen->findChild<QAbstractButton *>(QStringLiteral("selectCsvFileButton")), Qt::LeftButton);
+        const char *picker = shown("uploadInterface") ? "selectCsvFileButton" : "addMoreInvestorsButton";
+        QTest::mouseClick(screen->findChild<QAbstractButton *>(QString::fromLatin1(picker)), Qt::LeftButton);
         QFileDialog *dialog = FileDialogs::waitForActive();
         ASSERT_NE(dialog, nullptr);
         FileDialogs::accept(dialog, file.toLocalFile());
@@ -110,6 +113,54 @@ TEST_F(CSVUploadViewTest, ShowsTheUploadAreaThenTheWorkingAreaThenTheProcessingC
     EXPECT_TRUE(shown("topButtonSection"));
     EXPECT_FALSE(shown("processingSection"));
     EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), QStringLiteral("1 LinkedIn profile found"));
+}
+
+// A founder whose long queue is still being read at sign-in sees it loading, can import a file
+// meanwhile, and ends with every stored person and the new one, each once.
+TEST_F(CSVUploadViewTest, ALongQueueReadAtSignInShowsLoadingTakesAnImportMeanwhileAndKeepsEveryone)
+{
+    constexpr int storedPeople = 2500;
+    QList<InvestorData> entries;
+    for (int at = 0; at < storedPeople; ++at)
+        entries.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/stored-%1").arg(at)));
+    QList<CombinedProfileData> rows;
+    for (const InvestorData &entry : std::as_const(entries))
+        rows.append(CombinedProfileData::forEntry(entry));
+    ResearchQueueStore &store = ResearchQueueStore::shared();
+    ASSERT_TRUE(store.replaceAll(entries));
+    ASSERT_TRUE(store.replaceCombinedProfiles(rows));
+
+    HeldQueueReads held;
+    ASSERT_NO_FATAL_FAILURE(signInAgain());
+    ASSERT_TRUE(store.isLoading());
+    CSVUploadView &view = showScreen();
+    EXPECT_FALSE(shown("uploadInterface")) << "a queue being read is not an empty one";
+    EXPECT_TRUE(shown("csvQueueLoading"));
+    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), ResearchQueueStore::loadingSentence);
+    auto *run = view.findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton"));
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("deleteAllInvestorsButton"))->isEnabled());
+
+    const QUrl file = writeCsv(QStringLiteral("more.csv"), "URL\nhttps://www.linkedin.com/in/new-one\nhttps://www.linkedin.com/in/stored-7\n");
+    ASSERT_NO_FATAL_FAILURE(importThroughDialog(file, 0));
+    auto *summary = view.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
+    EXPECT_EQ(summary->message(), ResearchQueueStore::loadingSentence);
+    EXPECT_TRUE(store.isLoading());
+
+    held.release();
+    ASSERT_TRUE(waitFor([&] { return summary->message().startsWith(QStringLiteral("Added")); })) << summary->message().toStdString();
+    auto *table = view.findChild<CSVInvestorTableView *>(QStringLiteral("csvInvestorTable"));
+    ASSERT_TRUE(waitFor([&] { return table->model()->rowCount() == storedPeople + 1; }));
+    EXPECT_FALSE(shown("csvQueueLoading"));
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), QStringLiteral("2,501 LinkedIn profiles found"));
+    ResearchQueueStore::waitUntilSaved();
+    const auto stored = InvestorData::listFromJson(Defaults::standard().data(store.userKey(ResearchQueueStore::investorsKey)));
+    ASSERT_TRUE(stored.ok());
+    const QStringList queued = linksOf(stored.value());
+    EXPECT_EQ(queued.size(), storedPeople + 1);
+    EXPECT_EQ(queued.count(QStringLiteral("https://www.linkedin.com/in/stored-7")), 1);
+    EXPECT_EQ(queued.last(), QStringLiteral("https://www.linkedin.com/in/new-one"));
 }
 
 TEST_F(CSVUploadViewTest, MinimisingTheWindowLeavesTheRunGoing)

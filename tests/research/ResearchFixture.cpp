@@ -18,6 +18,8 @@ QCoro::Task<BackendResult<QueryResponse>> executeResearchQuery(BackendQuery quer
     co_return co_await query.execute();
 }
 
+const QString founderPassword = QStringLiteral("a long passphrase");
+
 QString founderUserId()
 {
     return AuthService::shared().currentUser().value().id;
@@ -46,14 +48,22 @@ void ResearchFixture::TearDown()
 
 void ResearchFixture::signUpFounder(bool withProfileRow)
 {
-    const QString email = QStringLiteral("founder-%1@example.com").arg(UuidText::random().toString(QUuid::Id128).left(12));
-    const auto signedUp = runTask(AuthService::shared().signUp(email, QStringLiteral("a long passphrase")));
+    founderEmail = QStringLiteral("founder-%1@example.com").arg(UuidText::random().toString(QUuid::Id128).left(12));
+    const auto signedUp = runTask(AuthService::shared().signUp(founderEmail, founderPassword));
     ASSERT_TRUE(signedUp && signedUp->ok());
     ASSERT_TRUE(AuthService::shared().isAuthenticated());
     // The store follows the session; make sure it exists and reads this account.
     ResearchQueueStore::shared().reloadForCurrentUser();
     if (withProfileRow)
         writeFounderRow();
+}
+
+void ResearchFixture::signInAgain()
+{
+    runTask(AuthService::shared().signOut());
+    const auto signedIn = runTask(AuthService::shared().signIn(founderEmail, founderPassword));
+    ASSERT_TRUE(signedIn && bool(*signedIn));
+    ASSERT_TRUE(AuthService::shared().isAuthenticated());
 }
 
 void ResearchFixture::signUpFounderWithCompanyDetails()

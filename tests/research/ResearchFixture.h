@@ -25,6 +25,8 @@ protected:
 
     // A new account, signed in; its onboarding row is written unless told otherwise.
     void signUpFounder(bool withProfileRow = true);
+    // The founder signs out and in again, as at the app's next start.
+    void signInAgain();
     // signUpFounder() with the company details the CSV screen asks for before it imports.
     void signUpFounderWithCompanyDetails();
     // Replaces the founder's onboarding row (with these columns over a complete one) and reloads it.
@@ -37,6 +39,7 @@ protected:
     QUrl writeCsv(const QString &name, const QByteArray &content);
     QStringList queuedLinks() const;
 
+    QString founderEmail;
     QTemporaryDir files;
     std::unique_ptr<ConsoleCapture> console;
 };

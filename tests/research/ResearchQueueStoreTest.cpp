@@ -1,12 +1,17 @@
 #include "ResearchFixture.h"
 
 #include "models/UuidText.h"
+#include "platform/BulkWorkPool.h"
 #include "platform/Defaults.h"
 #include "services/research/InvestorQueueEncoder.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/ConsoleCapture.h"
+#include "support/HeldQueueReads.h"
+#include "support/RunTask.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <functional>
@@ -27,6 +32,31 @@ protected:
         return decoded.ok() ? decoded.value() : QList<InvestorData>();
     }
 
+    QList<CombinedProfileData> storedRowsOf(const QUuid &account) const
+    {
+        ResearchQueueStore::waitUntilSaved();
+        const QByteArray data = Defaults::standard().data(ResearchQueueStore::combinedProfilesKey + QLatin1Char('_') + UuidText::upper(account));
+        const auto decoded = CombinedProfileData::listFromJson(data);
+        EXPECT_TRUE(decoded.ok());
+        return decoded.ok() ? decoded.value() : QList<CombinedProfileData>();
+    }
+
+    // Stores for the signed-in account a queue and a list long enough to be read on a worker.
+    void storeLongLists(const QString &name)
+    {
+        QList<InvestorData> entries;
+        for (int at = 0; at < longListSize; ++at)
+            entries.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/%1-%2").arg(name).arg(at)));
+        QList<CombinedProfileData> rows;
+        for (const InvestorData &entry : std::as_const(entries))
+            rows.append(CombinedProfileData::forEntry(entry));
+        ResearchQueueStore writer([this] { return user; });
+        writer.replaceAll(entries);
+        writer.replaceCombinedProfiles(rows);
+        ResearchQueueStore::waitUntilSaved();
+    }
+
+    static constexpr int longListSize = 2500;
     const QUuid accountA = UuidText::random();
     const QUuid accountB = UuidText::random();
     std::optional<QUuid> user = accountA;
@@ -232,4 +262,95 @@ TEST_F(ResearchQueueStoreTest, TheIndexAgreesWithOneMadeAfreshAfterEveryKindOfCh
             EXPECT_EQ(kept.queuesLink(keys.normalized), afresh.queuesLink(keys.normalized)) << name << " " << probe.toStdString();
         }
     }
+}
+
+TEST_F(ResearchQueueStoreTest, ALongStoredQueueIsReadOnAWorkerAndAChangeMeanwhileActsOnEveryStoredPerson)
+{
+    const QString first = QStringLiteral("https://www.linkedin.com/in/stored-0");
+    const QString added = QStringLiteral("https://www.linkedin.com/in/someone-new");
+    struct Case
+    {
+        const char *name;
+        std::function<void(ResearchQueueStore &)> change;
+        qsizetype queued;
+        qsizetype rows;
+    };
+    const std::vector<Case> cases = {
+        {"status", [&](ResearchQueueStore &store) { EXPECT_TRUE(store.setStatus(first, ConnectionStatus::Connected)); }, longListSize, longListSize},
+        {"append", [&](ResearchQueueStore &store) { EXPECT_EQ(store.append({InvestorData::pending(added), InvestorData::pending(first)}).size(), 1); },
+         longListSize + 1, longListSize},
+        {"removal", [&](ResearchQueueStore &store) { EXPECT_EQ(store.remove(first), 1); }, longListSize - 1, longListSize},
+        {"list row", [&](ResearchQueueStore &store) {
+             store.updateCombinedProfiles([&](QList<CombinedProfileData> &rows) { rows.append(CombinedProfileData::forEntry(InvestorData::pending(added))); });
+         }, longListSize, longListSize + 1},
+    };
+    for (const Case &tried : cases) {
+        user = UuidText::random();
+        storeLongLists(QStringLiteral("stored"));
+        HeldQueueReads held;
+        ResearchQueueStore store([this] { return user; });
+        QSignalSpy loading(&store, &ResearchQueueStore::loadingChanged);
+        ASSERT_TRUE(store.isLoading()) << tried.name;
+        EXPECT_TRUE(store.entries().isEmpty()) << tried.name;
+        EXPECT_TRUE(store.combinedProfiles().isEmpty()) << tried.name;
+
+        held.release();
+        tried.change(store);
+        EXPECT_FALSE(store.isLoading()) << tried.name;
+        EXPECT_EQ(loading.count(), 1) << tried.name;
+        const QList<InvestorData> stored = storedQueueOf(*user);
+        EXPECT_EQ(stored.size(), tried.queued) << tried.name;
+        EXPECT_EQ(store.entries().size(), tried.queued) << tried.name;
+        EXPECT_EQ(store.index().personCount(), tried.queued) << tried.name;
+        EXPECT_EQ(storedRowsOf(*user).size(), tried.rows) << tried.name;
+    }
+}
+
+TEST_F(ResearchQueueStoreTest, AReadOfALongQueueEndsInOneSignalAndEveryPersonWithTheirIndex)
+{
+    storeLongLists(QStringLiteral("stored"));
+    HeldQueueReads held;
+    ResearchQueueStore store([this] { return user; });
+    QSignalSpy changed(&store, &ResearchQueueStore::changed);
+    ASSERT_TRUE(store.isLoading());
+    EXPECT_EQ(store.index().personCount(), 0);
+
+    held.release();
+    ASSERT_TRUE(waitFor([&] { return !store.isLoading(); }));
+    EXPECT_EQ(store.entries().size(), longListSize);
+    EXPECT_EQ(store.combinedProfiles().size(), longListSize);
+    EXPECT_EQ(store.index().personCount(), longListSize);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(runTask(ResearchQueueStore::untilLoaded(&store)).value_or(false));
+}
+
+TEST_F(ResearchQueueStoreTest, AnotherAccountSigningInWhileALongQueueIsReadNeverSeesOrStoresIt)
+{
+    storeLongLists(QStringLiteral("first-account"));
+    HeldQueueReads held;
+    ResearchQueueStore store([this] { return user; });
+    ASSERT_TRUE(store.isLoading());
+    bool waiterLoaded = true;
+    bool waiterDone = false;
+    auto waiter = [&]() -> QCoro::Task<> {
+        waiterLoaded = co_await ResearchQueueStore::untilLoaded(&store);
+        waiterDone = true;
+    };
+    waiter();
+
+    user = accountB;
+    store.reloadForCurrentUser();
+    EXPECT_FALSE(store.isLoading());
+    store.append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/b-only"))});
+    ASSERT_TRUE(waitFor([&] { return waiterDone; }));
+    EXPECT_FALSE(waiterLoaded) << "what waited for the first account's queue acts for no one";
+
+    // The first account's read ends after the second account signed in: it is dropped.
+    held.release();
+    bulkWorkPool().waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(linksOf(store.entries()), QStringList{QStringLiteral("https://www.linkedin.com/in/b-only")});
+    EXPECT_TRUE(store.combinedProfiles().isEmpty());
+    EXPECT_EQ(linksOf(storedQueueOf(accountB)), QStringList{QStringLiteral("https://www.linkedin.com/in/b-only")});
+    EXPECT_EQ(storedQueueOf(accountA).size(), longListSize);
 }

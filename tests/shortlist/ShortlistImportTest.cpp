@@ -5,10 +5,12 @@
 #include "features/shortlist/InvestorTableImports.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "features/shortlist/ManualLinkedInEntry.h"
+#include "platform/Defaults.h"
 #include "services/research/LinkedInProfileLink.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/research/ShortlistedPeople.h"
+#include "support/HeldQueueReads.h"
 #include "support/RunTask.h"
 
 #include <QSignalSpy>
@@ -185,4 +187,50 @@ TEST_F(ShortlistImportTest, TypedLinksJoinTheQueueWithoutRepeats)
     EXPECT_EQ(queuedShortlistLinks(), QStringList({"https://www.linkedin.com/in/ada", "https://www.linkedin.com/in/bo"}));
     EXPECT_EQ(popup.size(), 2);
     EXPECT_THAT(console->text().toStdString(), ::testing::HasSubstr("Added 0 new investors to processing queue"));
+}
+
+// The app starts over a long stored queue; while it is still read, the queue's line says so (not
+// "Queue empty") and an import waits for it: the stored queue ends with everyone, the new person once.
+TEST_F(ShortlistImportTest, AnImportWhileALongQueueIsReadAtTheStartKeepsEveryStoredPerson)
+{
+    signUpFounder();
+    constexpr int storedPeople = 2500;
+    QList<InvestorData> entries;
+    for (int at = 0; at < storedPeople; ++at)
+        entries.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/stored-%1").arg(at)));
+    ResearchQueueStore &store = ResearchQueueStore::shared();
+    ASSERT_TRUE(store.replaceAll(entries));
+    QList<CombinedProfileData> rows;
+    for (const InvestorData &entry : std::as_const(entries))
+        rows.append(CombinedProfileData::forEntry(entry));
+    ASSERT_TRUE(store.replaceCombinedProfiles(rows));
+    ResearchQueueStore::waitUntilSaved();
+
+    HeldQueueReads held;
+    store.reloadForCurrentUser();
+    ASSERT_TRUE(store.isLoading());
+    Screen screen;
+    EXPECT_EQ(screen.queue.statusMessage(), ResearchQueueStore::loadingSentence);
+    QSignalSpy reports(&screen.imports, &InvestorTableImports::importReported);
+    const QUrl file = writeCsv(QStringLiteral("more.csv"), "URL\r\nhttps://www.linkedin.com/in/new-one\r\nhttps://www.linkedin.com/in/stored-3\r\n");
+    ASSERT_TRUE(runVoidTask(screen.imports.loadCSVHeaders(file)));
+    bool ended = false;
+    auto import = [&]() -> QCoro::Task<> {
+        co_await screen.imports.processCSVWithSelectedColumn(0);
+        ended = true;
+    };
+    import();
+    ASSERT_TRUE(waitFor([&] { return !reports.isEmpty() && reports.last().first().toString() == ResearchQueueStore::loadingSentence; }))
+        << reportedLines(reports);
+    EXPECT_TRUE(store.isLoading());
+
+    held.release();
+    ASSERT_TRUE(waitFor([&] { return ended; }));
+    EXPECT_EQ(reports.last().first().toString().toStdString(), "Added 1 person to research; 1 was already there.");
+    ResearchQueueStore::waitUntilSaved();
+    const auto stored = InvestorData::listFromJson(Defaults::standard().data(store.userKey(ResearchQueueStore::investorsKey)));
+    ASSERT_TRUE(stored.ok());
+    ASSERT_EQ(stored.value().size(), storedPeople + 1);
+    EXPECT_EQ(stored.value().last().linkedinLink, QStringLiteral("https://www.linkedin.com/in/new-one"));
+    EXPECT_EQ(screen.queue.statusMessage(), QStringLiteral("Ready to process 2,501 investors"));
 }

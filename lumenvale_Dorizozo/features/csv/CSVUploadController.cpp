@@ -11,6 +11,7 @@
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/LogsViewModel.h"
 #include "services/research/CSVUploadViewModel.h"
+#include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 
@@ -100,12 +101,17 @@ void CSVUploadController::setShowPythonWarning(bool show)
 
 bool CSVUploadController::showsUploadArea() const
 {
-    return !stateManager().isProcessing() && (!m_viewModel || m_viewModel->investors().isEmpty());
+    return !stateManager().isProcessing() && !isQueueLoading() && (!m_viewModel || m_viewModel->investors().isEmpty());
 }
 
 bool CSVUploadController::showsTopButtons() const
 {
-    return m_viewModel && !m_viewModel->investors().isEmpty();
+    return m_viewModel && (isQueueLoading() || !m_viewModel->investors().isEmpty());
+}
+
+bool CSVUploadController::isQueueLoading() const
+{
+    return m_viewModel && m_viewModel->isQueueLoading();
 }
 
 void CSVUploadController::handleAppear()
@@ -250,5 +256,7 @@ QString CSVUploadController::footerProgressText() const
 
 QString CSVUploadController::footerCountText() const
 {
+    if (isQueueLoading())
+        return ResearchQueueStore::loadingSentence;
     return QStringLiteral("%1 found").arg(CountText::of(m_viewModel ? m_viewModel->investors().size() : 0, QStringLiteral("LinkedIn profile"), QStringLiteral("LinkedIn profiles")));
 }

@@ -50,6 +50,8 @@ public:
     // Which of the screen's three layouts shows.
     bool showsUploadArea() const;
     bool showsTopButtons() const;
+    // While the research queue is read: the list shows it is loading, and nothing acts on it.
+    bool isQueueLoading() const;
 
     // Entering and leaving the main window's detail area.
     void handleAppear();

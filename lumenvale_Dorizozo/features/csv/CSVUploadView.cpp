@@ -14,6 +14,7 @@
 #include "services/infra/ScreenSizeManager.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/CsvFileText.h"
+#include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
@@ -120,6 +121,11 @@ QWidget *CSVUploadView::buildWorkingArea()
         layout->addWidget(m_processingSection);
     }
 
+    m_queueLoading = TextStyle::label(ResearchQueueStore::loadingSentence, 13, QFont::Medium, Palette::steelGray(), area);
+    m_queueLoading->setObjectName(QStringLiteral("csvQueueLoading"));
+    m_queueLoading->setContentsMargins(20, 0, 20, 0);
+    layout->addWidget(m_queueLoading);
+
     auto *tableCard = new CardFrame(area, Palette::pureWhite(), Palette::withOpacity(Palette::lightGray(), 0.1), 12);
     auto *tableLayout = new QVBoxLayout(tableCard);
     tableLayout->setContentsMargins(1, 1, 1, 1);
@@ -157,6 +163,7 @@ QWidget *CSVUploadView::buildFooter()
     deleteAll->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(red.name(QColor::HexArgb)));
     connect(deleteAll, &QToolButton::clicked, this, [this] { deleteAllInvestors(); });
     row->addWidget(deleteAll);
+    m_deleteAll = deleteAll;
     row->addStretch();
 
     m_progressText = TextStyle::label(QString(), 11, QFont::Normal, Palette::steelGray(), footer);
@@ -249,6 +256,7 @@ void CSVUploadView::connectViewModel()
     if (!viewModel)
         return;
     connect(viewModel, &CSVUploadViewModel::investorsChanged, this, &CSVUploadView::refreshLayout);
+    connect(viewModel, &CSVUploadViewModel::queueLoadingChanged, this, &CSVUploadView::refreshLayout);
     connect(viewModel, &CSVUploadViewModel::combinedProfilesChanged, this, &CSVUploadView::refreshRows);
     connect(viewModel, &CSVUploadViewModel::countersChanged, this, &CSVUploadView::refreshFooter);
     connect(viewModel, &CSVUploadViewModel::errorChanged, this, &CSVUploadView::refreshError);
@@ -268,9 +276,13 @@ void CSVUploadView::refreshLayout()
     const bool processing = m_controller->stateManager().isProcessing();
     // A stopped run is the run until its child has exited: no start meanwhile.
     const bool stopping = SessionServices::currentRuns().isResearchStopping();
-    m_topButtons->setRunState(stopping ? TopButtonSectionView::RunState::Stopping
+    const bool loading = m_controller->isQueueLoading();
+    m_topButtons->setRunState(stopping     ? TopButtonSectionView::RunState::Stopping
                               : processing ? TopButtonSectionView::RunState::Running
+                              : loading    ? TopButtonSectionView::RunState::Loading
                                            : TopButtonSectionView::RunState::Idle);
+    m_queueLoading->setVisible(loading);
+    m_deleteAll->setEnabled(!loading);
     if (m_processingSection)
         m_processingSection->setVisible(processing);
     refreshFooter();

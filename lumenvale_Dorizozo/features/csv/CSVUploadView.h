@@ -71,6 +71,8 @@ private:
     QWidget *m_workingArea = nullptr;
     ProcessingSectionView *m_processingSection = nullptr;
     CSVInvestorTableView *m_table = nullptr;
+    QLabel *m_queueLoading = nullptr;
+    QWidget *m_deleteAll = nullptr;
     QLabel *m_progressText = nullptr;
     QLabel *m_countText = nullptr;
 

@@ -31,6 +31,7 @@ public:
         const bool busy = state != TopButtonSectionView::RunState::Idle;
         setText(state == TopButtonSectionView::RunState::Running    ? QStringLiteral("Running...")
                 : state == TopButtonSectionView::RunState::Stopping ? QStringLiteral("Stopping...")
+                : state == TopButtonSectionView::RunState::Loading  ? QStringLiteral("Loading queue...")
                                                                     : QStringLiteral("Run Research Agent"));
         setEnabled(!busy);
         m_spinner->setVisible(busy);

@@ -14,7 +14,8 @@ class TopButtonSectionView : public CSVUploadCard
 public:
     explicit TopButtonSectionView(QWidget *parent = nullptr);
 
-    enum class RunState { Idle, Running, Stopping };
+    // Loading: the research queue is still being read, so no research starts yet.
+    enum class RunState { Idle, Running, Stopping, Loading };
     void setRunState(RunState state);
     // "Add More Investors" is off while another file is read.
     void setAddEnabled(bool enabled);

@@ -123,6 +123,17 @@ void ExploreInvestorsViewModel::restoreAddedInvestors()
     const QString key = userKey(searchAddedInvestorsKey);
     if (key.isEmpty())
         return;
+    // The added people are those still queued: a queue still being read would drop them all.
+    if (m_context.queue && m_context.queue->isLoading()) {
+        connect(
+            m_context.queue, &ResearchQueueStore::loadingChanged, this,
+            [this](bool loading) {
+                if (!loading)
+                    restoreAddedInvestors();
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
     // A stored value that is not an array of texts counts as no shortlist.
     QSet<QString> stored;
     const QJsonArray links = QJsonDocument::fromJson(Defaults::standard().data(key)).array();

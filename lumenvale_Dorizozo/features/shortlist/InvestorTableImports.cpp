@@ -116,6 +116,17 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         Q_EMIT importReported(links.failure);
         co_return;
     }
+    // The people are added to the queue as stored, not to one still being read.
+    if (m_store.isLoading()) {
+        Q_EMIT importReported(ResearchQueueStore::loadingSentence);
+        const bool loaded = co_await ResearchQueueStore::untilLoaded(&m_store);
+        if (!self || !m_viewModel)
+            co_return;
+        if (!loaded) {
+            Q_EMIT importReported(ResearchQueueStore::accountChangedSentence);
+            co_return;
+        }
+    }
     QList<InvestorData> added = m_store.append(links.entries, std::move(links.index));
     links.report.added = added.size();
     links.report.alreadyThere += links.entries.size() - links.report.added;

@@ -429,6 +429,10 @@ void InvestorTableView::refreshQueueControls()
     const qint64 total = m_processingQueue->totalCount();
     const qint64 processed = m_processingQueue->processedCount();
     const bool processing = m_processingQueue->isProcessing();
+    if (m_processingQueue->isQueueLoading() && !processing) {
+        showQueueLoading();
+        return;
+    }
     const ShortlistStates::HeaderControls controls = ShortlistStates::headerControls(total, processed, processing);
     m_addInvestors->setVisible(controls.addInvestors);
     m_queueControls->setVisible(controls.queueStatus);
@@ -441,6 +445,20 @@ void InvestorTableView::refreshQueueControls()
     m_queueStatusIcon->setPixmap(Icons::pixmap(done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("clock.fill"), QSize(16, 16),
                                                done ? Palette::systemGreen() : Palette::systemOrange()));
     m_queueStatusText->setText(QStringLiteral("%1/%2 processed").arg(processed).arg(total));
+    m_queueStatus->setMinimumWidth(m_queueStatus->layout()->sizeHint().width());
+}
+
+void InvestorTableView::showQueueLoading()
+{
+    // The queue's counts are not known yet: neither a count nor a start is offered.
+    m_addInvestors->setVisible(true);
+    m_queueControls->setVisible(true);
+    m_stop->setVisible(false);
+    m_researchQueued->setVisible(false);
+    followResearchPulse(false);
+    m_queueSpinner->setVisible(true);
+    m_queueStatusIcon->setVisible(false);
+    m_queueStatusText->setText(ResearchQueueStore::loadingSentence);
     m_queueStatus->setMinimumWidth(m_queueStatus->layout()->sizeHint().width());
 }
 

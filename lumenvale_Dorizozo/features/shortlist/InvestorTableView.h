@@ -80,6 +80,8 @@ private:
     void showRows(ShortlistRows rows);
     void refreshTableArea();
     void refreshQueueControls();
+    // The header while the research queue is read.
+    void showQueueLoading();
     void showQueueOutcome();
     // The day's limit halted the queue's batch: the founder chooses to stop or go on.
     void presentDailyLimitPopup();

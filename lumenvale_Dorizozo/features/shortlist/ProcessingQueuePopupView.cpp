@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ProcessingQueueManager.h"
+#include "services/research/ResearchQueueStore.h"
 #include "ui/ButtonText.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
@@ -214,6 +215,7 @@ QWidget *ProcessingQueuePopupView::footer()
     auto *clear = queuePopupButton(ButtonText::literal(QStringLiteral("Clear Queue & Stop")), QStringLiteral("trash.fill"), Palette::withOpacity(Palette::systemRed(), 0.1),
                                    Palette::systemRed(), m_footer);
     clear->setObjectName(QStringLiteral("clearQueueButton"));
+    m_clear = clear;
     connect(clear, &QPushButton::clicked, this, &ProcessingQueuePopupView::clearQueueAndStop);
     row->addWidget(clear);
     row->addStretch(1);
@@ -248,10 +250,15 @@ void ProcessingQueuePopupView::refresh()
     if (!m_queue)
         return;
     const bool processing = m_queue->isProcessing();
+    const bool loading = m_queue->isQueueLoading();
     const QList<InvestorData> queued = m_queue->queuedInvestors();
     auto *entries = static_cast<QueuePopupEntries *>(m_list->model());
     entries->setEntries(queued);
-    if (processing) {
+    if (loading && !processing) {
+        // Nothing is said about a queue still being read: it is neither empty nor done.
+        m_status->setText(ResearchQueueStore::loadingSentence);
+        m_status->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::steelGray().name()));
+    } else if (processing) {
         m_status->setText(QStringLiteral("Research agents are running..."));
         m_status->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::steelGray().name()));
     } else if (!m_queue->batchProblem().isEmpty()) {
@@ -266,9 +273,10 @@ void ProcessingQueuePopupView::refresh()
         m_status->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::systemGreen().name()));
     }
     m_progress->setText(QStringLiteral("%1/%2").arg(m_queue->processedCount()).arg(m_queue->totalCount()));
-    m_body->setCurrentIndex(queued.isEmpty() ? 1 : 0);
-    m_footer->setVisible(!queued.isEmpty());
-    m_start->setVisible(!processing && !queued.isEmpty());
+    m_body->setCurrentIndex(queued.isEmpty() && !loading ? 1 : 0);
+    m_footer->setVisible(loading || !queued.isEmpty());
+    m_clear->setEnabled(!loading);
+    m_start->setVisible(!processing && !loading && !queued.isEmpty());
     m_forceStop->setVisible(processing);
 }
 

@@ -47,5 +47,6 @@ private:
     QListView *m_list = nullptr;
     QWidget *m_footer = nullptr;
     PillButton *m_start = nullptr;
+    PillButton *m_clear = nullptr;
     PillButton *m_forceStop = nullptr;
 };

@@ -122,6 +122,19 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
     const qsizetype rowCount = links.entries.size() + links.report.alreadyThere + links.report.skippedRows();
     m_logger.info(QStringLiteral("Found %1 non-empty data rows to process").arg(rowCount));
     m_logger.info(QStringLiteral("Successfully parsed %1 investors.").arg(links.entries.size()));
+    // The people are added to the queue as stored, not to one still being read.
+    if (isQueueLoading()) {
+        setImportSummary(ResearchQueueStore::loadingSentence);
+        const bool loaded = co_await ResearchQueueStore::untilLoaded(m_store);
+        if (!self)
+            co_return;
+        if (!loaded) {
+            setImportState({}, {}, false);
+            setImportSummary(ResearchQueueStore::accountChangedSentence);
+            co_return;
+        }
+        setImportSummary({});
+    }
     QList<InvestorData> added = appendImportedLinks(links);
     links.report.added = added.size();
     links.report.alreadyThere += links.entries.size() - added.size();

@@ -149,6 +149,10 @@ void applyOutcomeToQueue(const ReconciliationOutcome &outcome, QList<InvestorDat
 QCoro::Task<> CSVUploadViewModel::checkExistingProfilesInBackend()
 {
     QPointer<CSVUploadViewModel> self(this);
+    // Nothing is decided from a queue still being read.
+    const bool loaded = co_await ResearchQueueStore::untilLoaded(m_store);
+    if (!self || !loaded)
+        co_return;
     const QString tag = instanceTag();
     m_logger.info(QStringLiteral("Starting Supabase check for existing profiles - Instance #%1").arg(m_instanceId));
     printConsoleLine(QStringLiteral("🔍 %1 Starting Supabase check with %2 investors").arg(tag).arg(investors().size()));
@@ -254,6 +258,10 @@ void CSVUploadViewModel::handleProfileFetchError(const QString &description)
 QCoro::Task<> CSVUploadViewModel::applyResearchedProfiles(QList<SupabaseProfile> rows)
 {
     QPointer<CSVUploadViewModel> self(this);
+    // The list replaced below is made from the queue: never from one still being read.
+    const bool loaded = co_await ResearchQueueStore::untilLoaded(m_store);
+    if (!self || !loaded)
+        co_return;
     const QString tag = instanceTag();
     printConsoleLine(QStringLiteral("🔄 %1 Starting MainActor update of profiles").arg(tag));
 

@@ -58,6 +58,7 @@ CSVUploadViewModel::CSVUploadViewModel(ResearchQueueStore &store, QObject *paren
     connect(&m_cooldownTimer, &QTimer::timeout, this, &CSVUploadViewModel::tickCooldown);
     connect(m_store, &ResearchQueueStore::changed, this, &CSVUploadViewModel::investorsChanged);
     connect(m_store, &ResearchQueueStore::combinedProfilesChanged, this, &CSVUploadViewModel::combinedProfilesChanged);
+    connect(m_store, &ResearchQueueStore::loadingChanged, this, &CSVUploadViewModel::queueLoadingChanged);
 
     registerInstance();
     printConsoleLine(QStringLiteral("🔄 About to set up observers for instance #%1").arg(m_instanceId));
@@ -65,7 +66,8 @@ CSVUploadViewModel::CSVUploadViewModel(ResearchQueueStore &store, QObject *paren
     printConsoleLine(QStringLiteral("✅ Observers setup complete for instance #%1").arg(m_instanceId));
 
     // The queue is the store's: nothing is read into a copy of our own, so nothing is written back.
-    if (!investors().isEmpty()) {
+    // A queue still being read is checked once it is in.
+    if (isQueueLoading() || !investors().isEmpty()) {
         printConsoleLine(QStringLiteral("🔍 Scheduling Supabase check for instance #%1 with %2 investors")
                              .arg(m_instanceId)
                              .arg(investors().size()));
@@ -156,6 +158,11 @@ void CSVUploadViewModel::registerInstance()
 const QList<InvestorData> &CSVUploadViewModel::investors() const
 {
     return m_store->entries();
+}
+
+bool CSVUploadViewModel::isQueueLoading() const
+{
+    return m_store->isLoading();
 }
 
 const QList<CombinedProfileData> &CSVUploadViewModel::combinedProfiles() const

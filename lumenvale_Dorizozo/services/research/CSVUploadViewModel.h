@@ -137,6 +137,9 @@ public:
 
     const QList<InvestorData> &investors() const;
     const QList<CombinedProfileData> &combinedProfiles() const;
+    // While the founder's stored queue is being read: investors() and combinedProfiles() are
+    // empty until it is in, and nothing may be decided from them.
+    bool isQueueLoading() const;
     ProcessingStateManager &stateManager() const { return *m_stateManager; }
 
     bool showError() const { return m_showError; }
@@ -256,6 +259,7 @@ public:
 
 Q_SIGNALS:
     void investorsChanged();
+    void queueLoadingChanged(bool loading);
     void combinedProfilesChanged();
     void errorChanged();
     void browserLogsChanged();

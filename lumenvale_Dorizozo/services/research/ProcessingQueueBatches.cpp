@@ -113,6 +113,9 @@ QCoro::Task<> ProcessingQueueManager::syncQueueWithDatabase()
 {
     QPointer<ProcessingQueueManager> self(this);
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Starting queue synchronization..."));
+    const bool loaded = co_await untilQueueLoaded();
+    if (!self || !loaded)
+        co_return;
     if (!m_store->hasStoredQueue()) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No queue investors to sync"));
         co_return;
@@ -188,6 +191,11 @@ QCoro::Task<std::optional<QSet<QString>>> ProcessingQueueManager::fetchProcessed
 void ProcessingQueueManager::updateQueueCounts()
 {
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: updateQueueCounts called"));
+    // Nothing is counted (nor the counted links saved) from a queue still being read.
+    if (m_store->isLoading()) {
+        setStatus(ResearchQueueStore::loadingSentence);
+        return;
+    }
     const std::optional<QList<InvestorData>> queue = storedQueue();
     if (!queue) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No longlist investors found in UserDefaults"));
@@ -225,6 +233,10 @@ QString ProcessingQueueManager::idleStatus(qsizetype pending) const
 QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
 {
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: updateQueueAndStartIfNeeded called"));
+    QPointer<ProcessingQueueManager> self(this);
+    const bool loaded = co_await untilQueueLoaded();
+    if (!self || !loaded)
+        co_return;
     if (m_isStopping) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Skipping update - currently stopping"));
         co_return;
@@ -246,7 +258,6 @@ QCoro::Task<> ProcessingQueueManager::updateQueueAndStartIfNeeded()
     }
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Loaded %1 longlist investors from UserDefaults").arg(queue->size()));
     // Queue order: the batch researches the links as the user queued them.
-    QPointer<ProcessingQueueManager> self(this);
     QList<InvestorData> pending;
     if (queue->size() < batchListWorkerSize) {
         pending = batchEntriesOf(*queue, m_store->index(), m_processedInvestors);

@@ -57,12 +57,32 @@ ProcessingQueueManager::ProcessingQueueManager(ResearchQueueStore &store, QObjec
         if (m_store->userKey(isProcessingKey) != m_stateOwnerKey)
             restoreState();
     });
+    // The queue read at a sign-in is in: it is counted now.
+    connect(m_store, &ResearchQueueStore::loadingChanged, this, [this](bool loading) {
+        if (!loading)
+            updateQueueCounts();
+        else if (!m_isProcessing)
+            setStatus(ResearchQueueStore::loadingSentence);
+    });
     setupObservers();
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Initialization complete"));
     startSyncTimer();
 }
 
 ProcessingQueueManager::~ProcessingQueueManager() = default;
+
+bool ProcessingQueueManager::isQueueLoading() const
+{
+    return m_store->isLoading();
+}
+
+QCoro::Task<bool> ProcessingQueueManager::untilQueueLoaded()
+{
+    if (!m_store->isLoading())
+        co_return true;
+    setStatus(ResearchQueueStore::loadingSentence);
+    co_return co_await ResearchQueueStore::untilLoaded(m_store);
+}
 
 void ProcessingQueueManager::setupObservers()
 {
@@ -185,6 +205,8 @@ void ProcessingQueueManager::restoreState()
     } else {
         m_statusMessage = QStringLiteral("Ready to process %1").arg(CountText::of(m_totalCount - m_processedCount, QStringLiteral("investor"), QStringLiteral("investors")));
     }
+    if (m_store->isLoading() && !m_isProcessing)
+        m_statusMessage = ResearchQueueStore::loadingSentence;
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: State restored - wasProcessing: %1, autoStart: %2, requiresManualStart: true")
                          .arg(queueFlagText(wasProcessing), queueFlagText(m_autoStartEnabled)));
     Q_EMIT stateChanged();

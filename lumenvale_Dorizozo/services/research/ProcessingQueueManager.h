@@ -57,6 +57,9 @@ public:
     bool autoStartEnabled() const { return m_autoStartEnabled; }
     void setAutoStartEnabled(bool enabled);
     bool isStopping() const { return m_isStopping; }
+    // While the founder's stored queue is being read: no count, start or sync acts on it until it
+    // is in, and the status line says so.
+    bool isQueueLoading() const;
     // Normalised links counted as researched.
     const QSet<QString> &processedInvestors() const { return m_processedInvestors; }
     // Why the last batch ended early ("Stopped", a failure, the day's limit), until the next
@@ -107,6 +110,9 @@ Q_SIGNALS:
 
 private:
     void setupObservers();
+    // Waits for a read of the stored queue under way, saying so in the status line; false when
+    // the account changed meanwhile. The manager may be gone when it resumes.
+    QCoro::Task<bool> untilQueueLoaded();
     bool isResearchPost(const QVariantMap &info) const;
     QString userKey(const QString &baseKey) const;
     // The stored queue; none when no queue is stored (signed out, never written).

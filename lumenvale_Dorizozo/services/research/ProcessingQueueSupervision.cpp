@@ -267,6 +267,9 @@ QCoro::Task<> ProcessingQueueManager::startManualProcessing()
 {
     QPointer<ProcessingQueueManager> self(this);
     printConsoleLine(QStringLiteral("🎯 ProcessingQueueManager: Manual start requested"));
+    const bool loaded = co_await untilQueueLoaded();
+    if (!self || !loaded)
+        co_return;
     // The founder's start ends the pause after a Stop: a start within it would do nothing.
     if (m_isStopping) {
         m_syncRestartTimer.stop();
@@ -293,6 +296,9 @@ QCoro::Task<> ProcessingQueueManager::refreshProcessedCount()
 {
     QPointer<ProcessingQueueManager> self(this);
     printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Checking database for processed count update..."));
+    const bool loaded = co_await untilQueueLoaded();
+    if (!self || !loaded)
+        co_return;
     if (!m_store->hasStoredQueue()) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: No queue investors to check"));
         co_return;

@@ -10,10 +10,15 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
 
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoro/QCoroFuture>
+
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -22,6 +27,12 @@ const Logger &researchQueueStoreLogger()
 {
     static const Logger logger(LogsViewModel::bundleIdentifier(), QStringLiteral("ResearchQueueStore"));
     return logger;
+}
+
+std::function<void()> &beforeRead()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 std::optional<QUuid> accountSessionUser()
@@ -53,18 +64,144 @@ ResearchQueueStore::ResearchQueueStore(UserSource currentUser, QObject *parent, 
     reloadForCurrentUser();
 }
 
+// A read of long stored lists on a worker: its result, whether it was dropped, and the promise
+// that untilLoaded() waits on.
+struct ResearchQueueStore::PendingRead
+{
+    QFuture<StoredResearchLists> lists;
+    std::shared_ptr<std::atomic<bool>> dropped = std::make_shared<std::atomic<bool>>(false);
+    QPromise<void> done;
+    QPointer<QObject> watcher;
+};
+
 void ResearchQueueStore::reloadForCurrentUser()
 {
     if (m_lists == Lists::Stored)
         waitUntilSaved();
+    const bool wasLoading = isLoading();
+    dropRead();
     m_user = m_currentUser();
     m_queueSaved = false;
-    m_entries = readList<InvestorData>(investorsKey, &m_entriesUnreadable);
-    m_index.reset();
-    startIndexBuild();
-    m_combinedProfiles = readList<CombinedProfileData>(combinedProfilesKey, &m_combinedProfilesUnreadable);
+    StoredResearchLists::Bytes bytes = storedBytes();
+    if (bytes.size() < readWorkerBytes) {
+        install(StoredResearchLists::decode(bytes));
+    } else {
+        // The lists of whoever was signed in before go on a worker; the new ones are read there.
+        install({});
+        startRead(std::move(bytes));
+    }
+    if (wasLoading != isLoading())
+        Q_EMIT loadingChanged(isLoading());
+    announceLists();
+}
+
+StoredResearchLists::Bytes ResearchQueueStore::storedBytes() const
+{
+    StoredResearchLists::Bytes bytes;
+    if (!m_user || m_lists == Lists::InMemory)
+        return bytes;
+    const auto stored = [this](const QString &baseKey) -> std::optional<QByteArray> {
+        const QString key = userKey(baseKey);
+        if (!Defaults::standard().contains(key))
+            return std::nullopt;
+        return Defaults::standard().data(key);
+    };
+    bytes.entries = stored(investorsKey);
+    bytes.combinedProfiles = stored(combinedProfilesKey);
+    return bytes;
+}
+
+void ResearchQueueStore::startRead(StoredResearchLists::Bytes bytes)
+{
+    auto read = std::make_shared<PendingRead>();
+    read->done.start();
+    read->lists = QtConcurrent::run(&bulkWorkPool(), [bytes = std::move(bytes), dropped = read->dropped, hook = beforeRead()] {
+        if (hook)
+            hook();
+        StoredResearchLists lists = StoredResearchLists::decode(bytes);
+        lists.index = ResearchQueueIndex::of(lists.entries);
+        // Lists read for a sign-in that is over are freed here rather than on the main thread.
+        if (dropped->load())
+            return StoredResearchLists{};
+        return lists;
+    });
+    auto *watcher = new QFutureWatcher<StoredResearchLists>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, read] { readFinished(read); });
+    watcher->setFuture(read->lists);
+    read->watcher = watcher;
+    m_read = std::move(read);
+}
+
+void ResearchQueueStore::readFinished(const std::shared_ptr<PendingRead> &read)
+{
+    if (read->watcher)
+        read->watcher->deleteLater();
+    // A change waited for this read and installed it already.
+    if (!read->lists.isValid())
+        return;
+    StoredResearchLists lists = read->lists.takeResult();
+    if (read != m_read) {
+        releaseInBackground(std::move(lists));
+        return;
+    }
+    m_read.reset();
+    install(std::move(lists));
+    read->done.finish();
+    Q_EMIT loadingChanged(false);
+    announceLists();
+}
+
+void ResearchQueueStore::finishRead()
+{
+    if (!m_read)
+        return;
+    researchQueueStoreLogger().info(QStringLiteral("A change of the research queue waits for the queue being read"));
+    const std::shared_ptr<PendingRead> read = m_read;
+    read->lists.waitForFinished();
+    readFinished(read);
+}
+
+void ResearchQueueStore::dropRead()
+{
+    if (!m_read)
+        return;
+    m_read->dropped->store(true);
+    m_read->done.finish();
+    m_read.reset();
+}
+
+void ResearchQueueStore::install(StoredResearchLists lists)
+{
+    releaseInBackground(std::exchange(m_entries, std::move(lists.entries)));
+    m_entriesUnreadable = lists.entriesUnreadable;
+    releaseInBackground(std::exchange(m_index, std::move(lists.index)));
+    releaseInBackground(std::exchange(m_combinedProfiles, std::move(lists.combinedProfiles)));
+    m_combinedProfilesUnreadable = lists.combinedProfilesUnreadable;
+    if (m_index)
+        m_indexBuild = {};
+    else
+        startIndexBuild();
+}
+
+void ResearchQueueStore::announceLists()
+{
     Q_EMIT changed();
     Q_EMIT combinedProfilesChanged();
+}
+
+QCoro::Task<bool> ResearchQueueStore::untilLoaded(QPointer<ResearchQueueStore> store)
+{
+    const std::optional<QUuid> user = store ? store->user() : std::nullopt;
+    while (store && store->m_read && store->user() == user) {
+        QFuture<void> done = store->m_read->done.future();
+        co_await done;
+    }
+    co_return store && store->user() == user && !store->isLoading();
+}
+
+void ResearchQueueStore::setBeforeReadForTesting(std::function<void()> hook)
+{
+    beforeRead() = std::move(hook);
 }
 
 void ResearchQueueStore::reloadIfUserChanged()
@@ -91,23 +228,6 @@ QString ResearchQueueStore::userKey(const QString &baseKey) const
     if (!m_user)
         return {};
     return UuidText::userKey(baseKey, *m_user);
-}
-
-template<typename Record>
-QList<Record> ResearchQueueStore::readList(const QString &baseKey, bool *unreadable) const
-{
-    *unreadable = false;
-    if (!m_user || m_lists == Lists::InMemory)
-        return {};
-    const QString key = userKey(baseKey);
-    if (!Defaults::standard().contains(key))
-        return {};
-    Decoded<QList<Record>> decoded = Record::listFromJson(Defaults::standard().data(key));
-    if (!decoded) {
-        *unreadable = true;
-        return {};
-    }
-    return std::move(decoded).value();
 }
 
 void ResearchQueueStore::writeList(const QString &baseKey, std::function<QByteArray()> encode, bool *unreadable)
@@ -178,6 +298,7 @@ const ResearchQueueIndex &ResearchQueueStore::index() const
 
 bool ResearchQueueStore::update(const EntriesChange &change)
 {
+    finishRead();
     if (!m_user)
         return false;
     // The index being made follows the change too.
@@ -211,6 +332,7 @@ qsizetype ResearchQueueStore::countNoLongerQueued(const QList<InvestorData> &ent
 
 QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEntries, ResearchQueueIndex newIndex)
 {
+    finishRead();
     QList<InvestorData> added;
     if (!m_user)
         return added;
@@ -241,6 +363,7 @@ QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEnt
 
 bool ResearchQueueStore::setStatus(const QString &link, ConnectionStatus status)
 {
+    finishRead();
     if (!m_user)
         return false;
     for (InvestorData &entry : m_entries) {
@@ -255,6 +378,7 @@ bool ResearchQueueStore::setStatus(const QString &link, ConnectionStatus status)
 
 qsizetype ResearchQueueStore::remove(const QString &link)
 {
+    finishRead();
     if (!m_user)
         return 0;
     takeBuiltIndex();
@@ -281,6 +405,7 @@ bool ResearchQueueStore::clear()
 
 bool ResearchQueueStore::updateCombinedProfiles(const ProfilesChange &change)
 {
+    finishRead();
     if (!m_user)
         return false;
     change(m_combinedProfiles);
@@ -290,6 +415,7 @@ bool ResearchQueueStore::updateCombinedProfiles(const ProfilesChange &change)
 
 bool ResearchQueueStore::replaceCombinedProfiles(const QList<CombinedProfileData> &rows)
 {
+    finishRead();
     if (!m_user)
         return false;
     // The rows replaced may be held by nothing else: they go on a worker.

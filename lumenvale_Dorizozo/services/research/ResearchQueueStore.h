@@ -2,21 +2,26 @@
 // ("CSVUploadInvestors"), the CSV screen's list ("CSVUploadCombinedProfiles") and the day of the
 // last daily-counter reset. Every screen and service reads and changes them here, as changes to
 // the current list, so that what another screen added or changed meanwhile survives. Each key
-// is stored per user; signed out, the lists are empty and nothing is written. The lists are
-// encoded and saved in order on DefaultsWriter's worker, so a long list never holds up the window.
+// is stored per user; signed out, the lists are empty and nothing is written. Long stored lists
+// are read on a worker (isLoading() meanwhile), and the lists are encoded and saved in order on
+// DefaultsWriter's worker, so a long list never holds up the window.
 #pragma once
 
 #include "services/research/CombinedProfileData.h"
 #include "services/research/InvestorData.h"
 #include "services/research/InvestorQueueEncoder.h"
 #include "services/research/ResearchQueueIndex.h"
+#include "services/research/StoredResearchLists.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
+
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
@@ -45,8 +50,28 @@ public:
     // A store of whichever user currentUser names; call reloadForCurrentUser() when that changes.
     explicit ResearchQueueStore(UserSource currentUser, QObject *parent = nullptr, Lists lists = Lists::Stored);
 
-    // Reads both lists of the user signed in now (nothing when signed out) and announces them.
+    // What a screen says while the lists are read, and what an import waiting for them says when
+    // the account changed meanwhile.
+    static inline const QString loadingSentence = QStringLiteral("Loading your research queue...");
+    static inline const QString accountChangedSentence =
+        QStringLiteral("Nothing was added: the account changed while your research queue was loading. Import the file again.");
+    // Stored lists at least this long (in stored bytes, both together) are read on a worker.
+    static constexpr qsizetype readWorkerBytes = 256 * 1024;
+
+    // Reads both lists of the user signed in now (nothing when signed out) and announces them:
+    // short ones at once, long ones on a worker, installed when read unless the signed-in user
+    // changed (or another reload came) meanwhile.
     void reloadForCurrentUser();
+    // Whether the signed-in founder's lists are still being read. Meanwhile entries() and
+    // combinedProfiles() are empty: every change first waits for the read to end (a last resort
+    // that holds the window), and whatever decides from the lists waits for untilLoaded().
+    bool isLoading() const { return m_read != nullptr; }
+    // Resolves once no read is under way: true when the lists of the user signed in at the call
+    // are in; false when the store went or another user (or none) signed in meanwhile.
+    static QCoro::Task<bool> untilLoaded(QPointer<ResearchQueueStore> store);
+    // Runs on the worker before each read from now on (none: nothing); a test holds a read in
+    // flight with it.
+    static void setBeforeReadForTesting(std::function<void()> hook);
     bool isSignedIn() const { return m_user.has_value(); }
     std::optional<QUuid> user() const { return m_user; }
     // Whether a queue is stored for the signed-in user (an empty list counts; absent does not).
@@ -89,13 +114,25 @@ public:
 Q_SIGNALS:
     void changed();
     void combinedProfilesChanged();
+    // A read of long stored lists started or ended (its lists installed, or dropped).
+    void loadingChanged(bool loading);
 
 private:
+    struct PendingRead;
+
+    // The stored bytes of both lists of the signed-in user.
+    StoredResearchLists::Bytes storedBytes() const;
+    // Reads bytes on a worker; the lists are installed when it is done.
+    void startRead(StoredResearchLists::Bytes bytes);
+    void readFinished(const std::shared_ptr<PendingRead> &read);
+    // Waits for a read under way and installs its lists, before a change.
+    void finishRead();
+    // A read under way is not installed: its lists are freed on its worker.
+    void dropRead();
+    void install(StoredResearchLists lists);
+    void announceLists();
     // reloadForCurrentUser() when another user (or none) is signed in now.
     void reloadIfUserChanged();
-    // Reads one stored list; an undecodable value reads as empty and is marked for keeping.
-    template<typename Record>
-    QList<Record> readList(const QString &baseKey, bool *unreadable) const;
     // Has encode() saved under baseKey after every earlier save, the unreadable value kept first.
     void writeList(const QString &baseKey, std::function<QByteArray()> encode, bool *unreadable);
     void reportUnreadableCopy(const QString &key, const QString &copyKey);
@@ -122,4 +159,6 @@ private:
     bool m_entriesUnreadable = false;
     bool m_combinedProfilesUnreadable = false;
     Lists m_lists;
+    // The read under way, if any.
+    std::shared_ptr<PendingRead> m_read;
 };
