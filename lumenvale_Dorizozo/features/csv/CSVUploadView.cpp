@@ -160,7 +160,8 @@ QWidget *CSVUploadView::buildFooter()
     deleteAll->setText(QStringLiteral("Delete all investors from this view"));
     deleteAll->setToolTip(QStringLiteral("Delete all investors currently shown in this table"));
     deleteAll->setFont(TextStyle::font(11));
-    deleteAll->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(red.name(QColor::HexArgb)));
+    deleteAll->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; } QToolButton:disabled { color: %2; }")
+                                 .arg(red.name(QColor::HexArgb), Palette::steelGray().name(QColor::HexArgb)));
     connect(deleteAll, &QToolButton::clicked, this, [this] { deleteAllInvestors(); });
     row->addWidget(deleteAll);
     m_deleteAll = deleteAll;

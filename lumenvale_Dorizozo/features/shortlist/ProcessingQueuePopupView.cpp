@@ -272,7 +272,8 @@ void ProcessingQueuePopupView::refresh()
         m_status->setText(QStringLiteral("Queue completed"));
         m_status->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::systemGreen().name()));
     }
-    m_progress->setText(QStringLiteral("%1/%2").arg(m_queue->processedCount()).arg(m_queue->totalCount()));
+    // The counts of a queue still being read are not known yet.
+    m_progress->setText(loading && !processing ? QStringLiteral("…") : QStringLiteral("%1/%2").arg(m_queue->processedCount()).arg(m_queue->totalCount()));
     m_body->setCurrentIndex(queued.isEmpty() && !loading ? 1 : 0);
     m_footer->setVisible(loading || !queued.isEmpty());
     m_clear->setEnabled(!loading);

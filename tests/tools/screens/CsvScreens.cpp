@@ -1,6 +1,7 @@
 // The CSV upload screen ("My Investor Longlist"): the empty upload area, imported investors with
-// some researched, the line a file's import ends in, a run with its processing card, the column
-// selector in both forms and the two research-limit popups.
+// some researched, the line a file's import ends in, a run with its processing card, the list while
+// a long queue is read, the column selector in both forms and the two research-limit popups.
+#include "QueueBeingRead.h"
 #include "ScreenGallery.h"
 
 #include "features/csv/BatchLimitPopupView.h"
@@ -179,7 +180,19 @@ bool renderCsvScreen(screens::Context &context)
     if (question)
         question->findChild<QAbstractButton *>(QStringLiteral("deleteAllCancelButton"))->click();
     screens::settle(100);
+
+    // A long queue still being read at sign-in: the list says so and offers no start yet.
+    {
+        QueueBeingRead reading(2500);
+        CSVUploadView loading(&selection);
+        loading.controller()->dismissImportSummary();
+        loading.resize(1240, 860);
+        loading.show();
+        screens::settle(300);
+        saved = reading.isLoading() && screens::save(&loading, context.folder, QStringLiteral("csv-upload-loading.png")) && saved;
+    }
     ResearchQueueStore::shared().clear();
+    ResearchQueueStore::shared().replaceCombinedProfiles({});
     return saved;
 }
 

@@ -1,6 +1,7 @@
 // The investor shortlist: its empty, ready, loaded, no-match and error states, rows of every kind
 // (keywords, score, "No score", inactive, no longer available, expanded), the placeholder rows of a
 // research run, the selection menu, the score popover and every popup.
+#include "QueueBeingRead.h"
 #include "ScreenGallery.h"
 
 #include "EmbeddedBackend.h"
@@ -266,8 +267,22 @@ bool renderShortlist(screens::Context &context)
     saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-error.png")) && saved;
     saved = backend->start(AppSettings::shared().dataDirectory(), port) && saved;
 
+    // A long queue still being read at sign-in: the queue's status and its popup say so.
+    {
+        QueueBeingRead reading(2500);
+        InvestorTableView loading;
+        loading.resize(1440, 900);
+        loading.show();
+        loadShortlistScreen(loading);
+        saved = reading.isLoading() && screens::save(&loading, context.folder, QStringLiteral("shortlist-queue-loading.png")) && saved;
+        loading.showProcessingQueuePopup();
+        saved = reading.isLoading() && screens::save(&loading, context.folder, QStringLiteral("shortlist-queue-popup-loading.png")) && saved;
+        loading.processingQueuePopup()->setPresented(false);
+    }
+
     QCoro::waitFor(archiveShortlistScreenRows(userId));
     ResearchQueueStore::shared().clear();
+    ResearchQueueStore::shared().replaceCombinedProfiles({});
     return saved;
 }
 
