@@ -303,6 +303,9 @@ TEST_F(ResearchQueueStoreTest, ALongStoredQueueIsReadOnAWorkerAndAChangeMeanwhil
         EXPECT_EQ(store.entries().size(), tried.queued) << tried.name;
         EXPECT_EQ(store.index().personCount(), tried.queued) << tried.name;
         EXPECT_EQ(storedRowsOf(*user).size(), tried.rows) << tried.name;
+        // The shared settings file stays short for the cases after this one.
+        store.clear();
+        store.replaceCombinedProfiles({});
     }
 }
 
