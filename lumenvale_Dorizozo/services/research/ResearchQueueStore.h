@@ -44,6 +44,7 @@ public:
 
     // A store of whichever user currentUser names; call reloadForCurrentUser() when that changes.
     explicit ResearchQueueStore(UserSource currentUser, QObject *parent = nullptr, Lists lists = Lists::Stored);
+    ~ResearchQueueStore() override;
 
     // Reads both lists of the user signed in now (nothing when signed out) and announces them.
     void reloadForCurrentUser();
@@ -109,6 +110,8 @@ private:
     void startIndexBuild();
     // The index the worker made, waited for if it is not done yet.
     void takeBuiltIndex() const;
+    // The index the worker made if it is done; else it goes on being made.
+    void takeIndexIfBuilt();
 
     // Made on a worker after a long queue was read (else when first asked for), then kept with
     // each change.
