@@ -119,7 +119,7 @@ TEST_F(CSVUploadViewTest, ShowsTheUploadAreaThenTheWorkingAreaThenTheProcessingC
 // meanwhile, and ends with every stored person and the new one, each once.
 TEST_F(CSVUploadViewTest, ALongQueueReadAtSignInShowsLoadingTakesAnImportMeanwhileAndKeepsEveryone)
 {
-    constexpr int storedPeople = 2500;
+    constexpr int storedPeople = 4000;
     QList<InvestorData> entries;
     for (int at = 0; at < storedPeople; ++at)
         entries.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/stored-%1").arg(at)));
@@ -153,7 +153,7 @@ TEST_F(CSVUploadViewTest, ALongQueueReadAtSignInShowsLoadingTakesAnImportMeanwhi
     ASSERT_TRUE(waitFor([&] { return table->model()->rowCount() == storedPeople + 1; }));
     EXPECT_FALSE(shown("csvQueueLoading"));
     EXPECT_TRUE(run->isEnabled());
-    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), QStringLiteral("2,501 LinkedIn profiles found"));
+    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), QStringLiteral("4,001 LinkedIn profiles found"));
     ResearchQueueStore::waitUntilSaved();
     const auto stored = InvestorData::listFromJson(Defaults::standard().data(store.userKey(ResearchQueueStore::investorsKey)));
     ASSERT_TRUE(stored.ok());

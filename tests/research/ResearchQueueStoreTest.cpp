@@ -10,6 +10,7 @@
 #include "support/RunTask.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
 
@@ -56,7 +57,7 @@ protected:
         ResearchQueueStore::waitUntilSaved();
     }
 
-    static constexpr int longListSize = 2500;
+    static constexpr int longListSize = 4000;
     const QUuid accountA = UuidText::random();
     const QUuid accountB = UuidText::random();
     std::optional<QUuid> user = accountA;
@@ -356,4 +357,38 @@ TEST_F(ResearchQueueStoreTest, AnotherAccountSigningInWhileALongQueueIsReadNever
     EXPECT_TRUE(store.combinedProfiles().isEmpty());
     EXPECT_EQ(linksOf(storedQueueOf(accountB)), QStringList{QStringLiteral("https://www.linkedin.com/in/b-only")});
     EXPECT_EQ(storedQueueOf(accountA).size(), longListSize);
+}
+
+// Changes of a long queue whose index a worker has not made yet (the index is then made again
+// for the changed queue rather than waited for) all end up in the index.
+TEST_F(ResearchQueueStoreTest, ChangesWhileALongQueuesIndexIsStillBeingMadeAllReachTheIndex)
+{
+    QList<InvestorData> entries;
+    for (int index = 0; index < 2500; ++index)
+        entries.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/indexed-%1").arg(index)));
+    ResearchQueueStore([this] { return user; }).replaceAll(entries);
+    ResearchQueueStore::waitUntilSaved();
+
+    // Every worker of the pool is held, so the index of the queue read next cannot be made.
+    QSemaphore gate;
+    const int workers = bulkWorkPool().maxThreadCount();
+    for (int worker = 0; worker < workers; ++worker)
+        bulkWorkPool().start([&gate] { gate.tryAcquire(1, 20000); });
+    ResearchQueueStore store([this] { return user; });
+    ASSERT_EQ(store.entries().size(), entries.size());
+    store.update([](QList<InvestorData> &queue) {
+        queue.removeAt(7);
+        queue.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/added-while-indexing")));
+    });
+    EXPECT_EQ(store.remove(QStringLiteral("https://www.linkedin.com/in/indexed-9")), 1);
+    gate.release(workers);
+
+    const ResearchQueueIndex afresh = ResearchQueueIndex::of(store.entries());
+    const ResearchQueueIndex &kept = store.index();
+    EXPECT_EQ(kept.entryCount(), entries.size() - 1);
+    EXPECT_EQ(kept.personCount(), afresh.personCount());
+    EXPECT_EQ(kept.linkCount(), afresh.linkCount());
+    EXPECT_TRUE(kept.queuesPerson(ResearchQueueIndex::Keys::of(QStringLiteral("https://www.linkedin.com/in/added-while-indexing")).person));
+    EXPECT_FALSE(kept.queuesPerson(ResearchQueueIndex::Keys::of(QStringLiteral("https://www.linkedin.com/in/indexed-7")).person));
+    EXPECT_FALSE(kept.queuesPerson(ResearchQueueIndex::Keys::of(QStringLiteral("https://www.linkedin.com/in/indexed-9")).person));
 }

@@ -194,7 +194,7 @@ TEST_F(ShortlistImportTest, TypedLinksJoinTheQueueWithoutRepeats)
 TEST_F(ShortlistImportTest, AnImportWhileALongQueueIsReadAtTheStartKeepsEveryStoredPerson)
 {
     signUpFounder();
-    constexpr int storedPeople = 2500;
+    constexpr int storedPeople = 4000;
     QList<InvestorData> entries;
     for (int at = 0; at < storedPeople; ++at)
         entries.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/stored-%1").arg(at)));
@@ -232,5 +232,5 @@ TEST_F(ShortlistImportTest, AnImportWhileALongQueueIsReadAtTheStartKeepsEverySto
     ASSERT_TRUE(stored.ok());
     ASSERT_EQ(stored.value().size(), storedPeople + 1);
     EXPECT_EQ(stored.value().last().linkedinLink, QStringLiteral("https://www.linkedin.com/in/new-one"));
-    EXPECT_EQ(screen.queue.statusMessage(), QStringLiteral("Ready to process 2,501 investors"));
+    EXPECT_EQ(screen.queue.statusMessage(), QStringLiteral("Ready to process 4,001 investors"));
 }

@@ -268,3 +268,50 @@ TEST_F(ShortlistResearchEndToEndTest, ASkipResearchImportShowsAtOnceAndItsRowsAr
     EXPECT_EQ(screen.filteredInvestors().size(), 2);
     EXPECT_EQ(shownInvestor(screen, links[2]), nullptr);
 }
+
+// A queue longer than the table merges row by row shows as placeholder rows while its batch runs:
+// the refreshes that change nothing tell the list nothing, and a queued person researched
+// meanwhile leaves the rows without the table being reset or the others reordered.
+TEST_F(ShortlistResearchEndToEndTest, ALongQueueShowsAsRowsWhileItsBatchRunsAndLosesOnlyTheResearched)
+{
+    writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("2")}, {QStringLiteral("daily_limit"), QStringLiteral("10")}});
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("research_until_stopped.py")));
+    QStringList links;
+    for (qsizetype index = 0; index < ShortlistTableModel::longestMergedQueue + 40; ++index)
+        links.append(QStringLiteral("https://www.linkedin.com/in/long-queue-%1").arg(index));
+    queue(links);
+
+    InvestorTableView screen;
+    screen.processingQueue()->setAutomationBridge(&bridge->bridge());
+    screen.resize(1400, 900);
+    screen.show();
+    ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }));
+    clickButton(&screen, QStringLiteral("queueStatusButton"));
+    ASSERT_TRUE(waitFor([&] { return presented(screen.processingQueuePopup()); }));
+    clickButton(screen.processingQueuePopup(), QStringLiteral("startResearchButton"));
+    ASSERT_TRUE(waitFor([&] { return screen.processingQueue()->batchViewModel() && screen.processingQueue()->batchViewModel()->currentProcess(); }, 120s))
+        << screen.processingQueue()->statusMessage().toStdString();
+
+    auto *rows = qobject_cast<ShortlistTableModel *>(screen.table()->listView()->model());
+    ASSERT_NE(rows, nullptr);
+    auto shownQueue = [rows] { return linksOf(rows->queued()); };
+    ASSERT_TRUE(waitFor([&] { return shownQueue() == links; }, 60s)) << rows->queued().size() << " queued rows";
+    EXPECT_EQ(rows->kind(0), ShortlistTableModel::RowKind::Queued);
+
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy insertions(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy refreshes(screen.processingQueue(), &ProcessingQueueManager::stateChanged);
+    ASSERT_TRUE(waitFor([&] { return refreshes.size() >= 3; }, 60s));
+    EXPECT_EQ(resets.size() + changes.size() + insertions.size() + removals.size(), 0) << "refreshes that change nothing tell the list nothing";
+
+    // One queued person is researched by another way: the next count leaves that row out.
+    const QString researched = links.at(links.size() / 2);
+    addResearchedRow(researched, {{QStringLiteral("reason"), QStringLiteral("Backs lab tools")}});
+    QStringList expected = links;
+    expected.removeOne(researched);
+    ASSERT_TRUE(waitFor([&] { return shownQueue() == expected; }, 60s)) << rows->queued().size() << " queued rows";
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_TRUE(screen.processingQueue()->isProcessing());
+}

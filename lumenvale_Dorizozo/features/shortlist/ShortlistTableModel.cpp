@@ -23,6 +23,23 @@ bool queuedMergeable(const QList<InvestorData> &rows, const QList<InvestorData> 
     return wantedPositions && RowMergeKeys::keptInOrder(rows, *wantedPositions, &queuedKey);
 }
 
+// Whether both lists hold the same people in the same places (their values may differ). The
+// links of a list copied from the other share their text, which is told without reading it.
+bool sameQueuedKeys(const QList<InvestorData> &rows, const QList<InvestorData> &wanted)
+{
+    if (rows.size() != wanted.size())
+        return false;
+    if (rows.constData() == wanted.constData())
+        return true;
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const QString &shown = rows.at(row).linkedinLink;
+        const QString &asked = wanted.at(row).linkedinLink;
+        if (shown.constData() != asked.constData() && shown != asked)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ShortlistTableModel::ShortlistTableModel(QObject *parent)
@@ -42,14 +59,76 @@ bool ShortlistTableModel::setRows(ShortlistRowPlan investors, const QList<Invest
     // Held only here from now on, the shown rows change in place rather than being copied first.
     investors.shown = {};
     investors.shownHeights = {};
-    if (investors.reset || !queuedMergeable(m_queued, queued)) {
+    const QueuedChange queuedChange = queuedChangeTo(queued);
+    if (investors.reset || queuedChange == QueuedChange::Reset) {
         resetRows(std::move(investors), queued);
         return true;
     }
     applyInvestorChanges(std::move(investors));
-    mergeQueuedRows(queued);
+    switch (queuedChange) {
+    case QueuedChange::Values:
+        takeQueuedValues(queued);
+        break;
+    case QueuedChange::Replace:
+        replaceQueuedRows(queued);
+        break;
+    case QueuedChange::Merge:
+        mergeQueuedRows(queued);
+        break;
+    case QueuedChange::Reset:
+        break;
+    }
     setFillerCount(ShortlistStates::fillerRows(m_investors.size() + m_queued.size()));
     return true;
+}
+
+ShortlistTableModel::QueuedChange ShortlistTableModel::queuedChangeTo(const QList<InvestorData> &wanted) const
+{
+    // The queue's own list handed again (it is shared, not copied) or the same people: no row
+    // comes or goes, a walk of the two lists tells which ones changed.
+    if (sameQueuedKeys(m_queued, wanted))
+        return QueuedChange::Values;
+    // A long queue is put in whole rather than merged: looking every row up in the other list
+    // held the window for seconds at 200,000 queued people.
+    if (m_queued.size() > longestMergedQueue || wanted.size() > longestMergedQueue)
+        return QueuedChange::Replace;
+    return queuedMergeable(m_queued, wanted) ? QueuedChange::Merge : QueuedChange::Reset;
+}
+
+void ShortlistTableModel::takeQueuedValues(const QList<InvestorData> &wanted)
+{
+    if (m_queued.constData() == wanted.constData())
+        return;
+    // Held the way the list handed in is from now on (shared, not copied), so the next time the
+    // same list comes it is told at once.
+    QList<InvestorData> before = std::exchange(m_queued, wanted);
+    const int offset = static_cast<int>(m_investors.size());
+    // Changed rows are announced in runs, so a queue whose every status moved sends one signal.
+    for (qsizetype first = 0; first < m_queued.size(); ++first) {
+        if (before.at(first) == m_queued.at(first))
+            continue;
+        qsizetype last = first;
+        while (last + 1 < m_queued.size() && !(before.at(last + 1) == m_queued.at(last + 1)))
+            ++last;
+        Q_EMIT dataChanged(index(offset + int(first)), index(offset + int(last)));
+        first = last;
+    }
+    releaseInBackground(std::move(before));
+}
+
+void ShortlistTableModel::replaceQueuedRows(const QList<InvestorData> &wanted)
+{
+    const int offset = static_cast<int>(m_investors.size());
+    if (!m_queued.isEmpty()) {
+        beginRemoveRows({}, offset, offset + int(m_queued.size()) - 1);
+        releaseInBackground(std::exchange(m_queued, {}));
+        endRemoveRows();
+    }
+    if (wanted.isEmpty())
+        return;
+    beginInsertRows({}, offset, offset + int(wanted.size()) - 1);
+    m_queued = wanted;
+    endInsertRows();
 }
 
 void ShortlistTableModel::resetRows(ShortlistRowPlan investors, const QList<InvestorData> &queued)

@@ -18,6 +18,8 @@ class ShortlistTableModel : public QAbstractListModel
     Q_OBJECT
 public:
     enum class RowKind { Investor, Queued, Filler };
+    // A queue longer than this is put in whole rather than merged row by row when people come or go.
+    static constexpr qsizetype longestMergedQueue = 10000;
 
     explicit ShortlistTableModel(QObject *parent = nullptr);
 
@@ -52,6 +54,13 @@ Q_SIGNALS:
     void rowHeightChanged(const QModelIndex &index);
 
 private:
+    // How the queued rows become the wanted ones: values taken in place (same people, same
+    // places), the block replaced (a long queue), merged row by row, or the whole model reset.
+    enum class QueuedChange { Values, Replace, Merge, Reset };
+
+    QueuedChange queuedChangeTo(const QList<InvestorData> &wanted) const;
+    void takeQueuedValues(const QList<InvestorData> &wanted);
+    void replaceQueuedRows(const QList<InvestorData> &wanted);
     void resetRows(ShortlistRowPlan investors, const QList<InvestorData> &queued);
     void applyInvestorChanges(ShortlistRowPlan investors);
     // The rows expanded are measured again: the plans measure every row collapsed.

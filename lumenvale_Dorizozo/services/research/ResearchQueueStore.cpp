@@ -64,6 +64,16 @@ ResearchQueueStore::ResearchQueueStore(UserSource currentUser, QObject *parent, 
     reloadForCurrentUser();
 }
 
+ResearchQueueStore::~ResearchQueueStore()
+{
+    // A research batch's store of a long queue goes with its batch: its lists and index are
+    // taken apart on a worker, which on this thread held the window for most of a second.
+    releaseInBackground(std::move(m_entries));
+    if (m_index)
+        releaseInBackground(std::move(*m_index));
+    releaseInBackground(std::move(m_combinedProfiles));
+}
+
 // A read of long stored lists on a worker: its result, whether it was dropped, and the promise
 // that untilLoaded() waits on.
 struct ResearchQueueStore::PendingRead
@@ -177,10 +187,10 @@ void ResearchQueueStore::install(StoredResearchLists lists)
     releaseInBackground(std::exchange(m_index, std::move(lists.index)));
     releaseInBackground(std::exchange(m_combinedProfiles, std::move(lists.combinedProfiles)));
     m_combinedProfilesUnreadable = lists.combinedProfilesUnreadable;
-    if (m_index)
-        m_indexBuild = {};
-    else
+    if (!m_index)
         startIndexBuild();
+    else if (m_indexBuild.isValid())
+        releaseInBackground(std::exchange(m_indexBuild, {}));
 }
 
 void ResearchQueueStore::announceLists()
@@ -275,7 +285,10 @@ void ResearchQueueStore::startIndexBuild()
     // A queue this long has its index made on a worker: a parse of every link on this thread
     // would hold the window for seconds when the first screen asks for a count.
     constexpr qsizetype indexWorkerSize = 2000;
-    m_indexBuild = {};
+    // An index still being made for the queue as it was is dropped on a worker: the last holder
+    // of its result frees it.
+    if (m_indexBuild.isValid())
+        releaseInBackground(std::exchange(m_indexBuild, {}));
     if (m_entries.size() >= indexWorkerSize)
         m_indexBuild = QtConcurrent::run(&bulkWorkPool(), &ResearchQueueIndex::of, m_entries);
 }
@@ -286,6 +299,12 @@ void ResearchQueueStore::takeBuiltIndex() const
         return;
     m_index = m_indexBuild.takeResult();
     m_indexBuild = {};
+}
+
+void ResearchQueueStore::takeIndexIfBuilt()
+{
+    if (m_indexBuild.isValid() && m_indexBuild.isFinished())
+        takeBuiltIndex();
 }
 
 const ResearchQueueIndex &ResearchQueueStore::index() const
@@ -301,8 +320,9 @@ bool ResearchQueueStore::update(const EntriesChange &change)
     finishRead();
     if (!m_user)
         return false;
-    // The index being made follows the change too.
-    takeBuiltIndex();
+    // An index made already follows the change; one still being made is made again for the
+    // changed queue rather than waited for (for a long queue that held the window for seconds).
+    takeIndexIfBuilt();
     if (m_index) {
         QList<InvestorData> before = m_entries;
         change(m_entries);
@@ -381,13 +401,15 @@ qsizetype ResearchQueueStore::remove(const QString &link)
     finishRead();
     if (!m_user)
         return 0;
-    takeBuiltIndex();
+    takeIndexIfBuilt();
     const qsizetype removed = m_entries.removeIf([&link](const InvestorData &entry) { return entry.linkedinLink == link; });
     if (removed == 0)
         return 0;
     if (m_index) {
         for (qsizetype taken = 0; taken < removed; ++taken)
             m_index->remove(link);
+    } else {
+        startIndexBuild();
     }
     writeEntries();
     return removed;

@@ -49,6 +49,7 @@ public:
 
     // A store of whichever user currentUser names; call reloadForCurrentUser() when that changes.
     explicit ResearchQueueStore(UserSource currentUser, QObject *parent = nullptr, Lists lists = Lists::Stored);
+    ~ResearchQueueStore() override;
 
     // What a screen says while the lists are read, and what an import waiting for them says when
     // the account changed meanwhile.
@@ -56,7 +57,7 @@ public:
     static inline const QString accountChangedSentence =
         QStringLiteral("Nothing was added: the account changed while your research queue was loading. Import the file again.");
     // Stored lists at least this long (in stored bytes, both together) are read on a worker.
-    static constexpr qsizetype readWorkerBytes = 256 * 1024;
+    static constexpr qsizetype readWorkerBytes = 512 * 1024;
 
     // Reads both lists of the user signed in now (nothing when signed out) and announces them:
     // short ones at once, long ones on a worker, installed when read unless the signed-in user
@@ -146,6 +147,8 @@ private:
     void startIndexBuild();
     // The index the worker made, waited for if it is not done yet.
     void takeBuiltIndex() const;
+    // The index the worker made if it is done; else it goes on being made.
+    void takeIndexIfBuilt();
 
     // Made on a worker after a long queue was read (else when first asked for), then kept with
     // each change.

@@ -183,7 +183,7 @@ bool renderCsvScreen(screens::Context &context)
 
     // A long queue still being read at sign-in: the list says so and offers no start yet.
     {
-        QueueBeingRead reading(2500);
+        QueueBeingRead reading(4000);
         CSVUploadView loading(&selection);
         loading.controller()->dismissImportSummary();
         loading.resize(1240, 860);

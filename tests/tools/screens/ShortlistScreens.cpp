@@ -269,7 +269,7 @@ bool renderShortlist(screens::Context &context)
 
     // A long queue still being read at sign-in: the queue's status and its popup say so.
     {
-        QueueBeingRead reading(2500);
+        QueueBeingRead reading(4000);
         InvestorTableView loading;
         loading.resize(1440, 900);
         loading.show();
