@@ -24,22 +24,19 @@
 class ResearchQueueStoreTest : public ::testing::Test
 {
 protected:
-    QList<InvestorData> storedQueueOf(const QUuid &account) const
+    // The list stored under baseKey for the account, once every save is done.
+    template<typename Record>
+    static QList<Record> storedListOf(const QString &baseKey, const QUuid &account)
     {
         ResearchQueueStore::waitUntilSaved();
-        const QByteArray data = Defaults::standard().data(ResearchQueueStore::investorsKey + QLatin1Char('_') + UuidText::upper(account));
-        const auto decoded = InvestorData::listFromJson(data);
+        const auto decoded = Record::listFromJson(Defaults::standard().data(baseKey + QLatin1Char('_') + UuidText::upper(account)));
         EXPECT_TRUE(decoded.ok());
-        return decoded.ok() ? decoded.value() : QList<InvestorData>();
+        return decoded.ok() ? decoded.value() : QList<Record>();
     }
-
-    QList<CombinedProfileData> storedRowsOf(const QUuid &account) const
+    static QList<InvestorData> storedQueueOf(const QUuid &account) { return storedListOf<InvestorData>(ResearchQueueStore::investorsKey, account); }
+    static QList<CombinedProfileData> storedRowsOf(const QUuid &account)
     {
-        ResearchQueueStore::waitUntilSaved();
-        const QByteArray data = Defaults::standard().data(ResearchQueueStore::combinedProfilesKey + QLatin1Char('_') + UuidText::upper(account));
-        const auto decoded = CombinedProfileData::listFromJson(data);
-        EXPECT_TRUE(decoded.ok());
-        return decoded.ok() ? decoded.value() : QList<CombinedProfileData>();
+        return storedListOf<CombinedProfileData>(ResearchQueueStore::combinedProfilesKey, account);
     }
 
     // Stores for the signed-in account a queue and a list long enough to be read on a worker.

@@ -3,8 +3,10 @@
 // opens, placed and sized by the window manager, then with a filled-in profile the settings sheet
 // over the window on its menu and two pages, the first-run onboarding sheet with its industry
 // picker open on a group, the deck review panel while "Re-analyze Deck" runs and when the stored
-// review cannot be read, the column chooser of a file that is not UTF-8, the settings sheet whose
-// save failed, and the sign-in screen's alert after a third wrong password.
+// review cannot be read, the column chooser of a file that is not UTF-8, the long list while a
+// long research queue is read, the settings sheet whose save failed, and the sign-in screen's
+// alert after a third wrong password.
+#include "QueueBeingRead.h"
 #include "ScreenGallery.h"
 
 #include "EmbeddedBackend.h"
@@ -12,6 +14,7 @@
 #include "app/LoginView.h"
 #include "app/LoginViewModel.h"
 #include "app/MainWindow.h"
+#include "app/SidebarRow.h"
 #include "features/onboarding/OnboardingView.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
@@ -238,6 +241,33 @@ bool renderDesktopColumnChooser(screens::Context &context)
     return saved;
 }
 
+// The long list opened from the sidebar while a long queue is still read at sign-in.
+bool renderDesktopLongListLoading(screens::Context &context)
+{
+    const auto sidebarRow = [&context](const char *name) {
+        return context.window.findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + QString::fromUtf8(name));
+    };
+    SidebarRow *longList = sidebarRow("My Investor Longlist");
+    SidebarRow *directory = sidebarRow("Investor Database");
+    if (!longList || !directory)
+        return false;
+    bool saved = false;
+    {
+        QueueBeingRead reading(4000);
+        longList->click();
+        saved = waitUntil([&context] {
+            auto *line = context.window.findChild<QWidget *>(QStringLiteral("csvQueueLoading"));
+            return line && line->isVisible();
+        });
+        saved = saved && reading.isLoading() && screens::saveDesktop(context.folder, QStringLiteral("desktop-long-list-loading.png"));
+    }
+    ResearchQueueStore::shared().clear();
+    ResearchQueueStore::shared().replaceCombinedProfiles({});
+    directory->click();
+    screens::settle(300);
+    return saved;
+}
+
 // The settings sheet whose save on close failed: its alert in the founder's words. The backend is
 // stopped for it and started again.
 bool renderDesktopSettingsSaveFailure(screens::Context &context)
@@ -313,6 +343,7 @@ const screens::Registration desktopOnboarding(30, "desktop-onboarding", renderDe
 const screens::Registration desktopDeckReview(40, "desktop-deck-review", renderDesktopDeckReview, Drawing::desktop);
 const screens::Registration desktopDeckReviewError(41, "desktop-deck-review-error", renderDesktopDeckReviewError, Drawing::desktop);
 const screens::Registration desktopColumnChooser(45, "desktop-column-chooser", renderDesktopColumnChooser, Drawing::desktop);
+const screens::Registration desktopLongListLoading(50, "desktop-long-list-loading", renderDesktopLongListLoading, Drawing::desktop);
 // Before the sign-in screen replaces the window: it stops the backend for a moment.
 const screens::Registration desktopSettingsSaveFailure(85, "desktop-settings-save-failure", renderDesktopSettingsSaveFailure, Drawing::desktop);
 const screens::Registration desktopSignInAlert(90, "desktop-sign-in-alert", renderDesktopSignInAlert, Drawing::desktop);
