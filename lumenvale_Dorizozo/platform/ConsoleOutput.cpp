@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <iostream>
+#include <mutex>
+#include <string>
 
 namespace ConsoleOutput {
 
@@ -19,20 +21,29 @@ std::atomic<bool> &verboseFlag()
     return verbose;
 }
 
+// Lines come from the main thread and from workers: one is written whole before the next.
+void writeLine(const QString &line)
+{
+    static std::mutex writing;
+    const std::string text = line.toStdString();
+    const std::lock_guard<std::mutex> lock(writing);
+    std::cout << text << std::endl;
+}
+
 } // namespace
 
 void printLine(const QString &line)
 {
     SystemLog::shared().keep(LogLevel::Info, subsystem, category, line);
     if (isVerbose())
-        std::cout << line.toStdString() << std::endl;
+        writeLine(line);
 }
 
 void printPrivateLine(const QString &line)
 {
     // Never kept in the log store: it holds what the founder typed and what the service said.
     if (isVerbose())
-        std::cout << line.toStdString() << std::endl;
+        writeLine(line);
 }
 
 bool isVerbose()

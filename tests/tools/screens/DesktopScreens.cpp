@@ -241,15 +241,12 @@ bool renderDesktopColumnChooser(screens::Context &context)
     return saved;
 }
 
-// The long list opened from the sidebar while a long queue is still read at sign-in.
+// The long list opened from the sidebar while a long queue is still read at sign-in; the main
+// window stays on it.
 bool renderDesktopLongListLoading(screens::Context &context)
 {
-    const auto sidebarRow = [&context](const char *name) {
-        return context.window.findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + QString::fromUtf8(name));
-    };
-    SidebarRow *longList = sidebarRow("My Investor Longlist");
-    SidebarRow *directory = sidebarRow("Investor Database");
-    if (!longList || !directory)
+    auto *longList = context.window.findChild<SidebarRow *>(QStringLiteral("sidebarRow_My Investor Longlist"));
+    if (!longList)
         return false;
     bool saved = false;
     {
@@ -263,8 +260,6 @@ bool renderDesktopLongListLoading(screens::Context &context)
     }
     ResearchQueueStore::shared().clear();
     ResearchQueueStore::shared().replaceCombinedProfiles({});
-    directory->click();
-    screens::settle(300);
     return saved;
 }
 
@@ -343,9 +338,10 @@ const screens::Registration desktopOnboarding(30, "desktop-onboarding", renderDe
 const screens::Registration desktopDeckReview(40, "desktop-deck-review", renderDesktopDeckReview, Drawing::desktop);
 const screens::Registration desktopDeckReviewError(41, "desktop-deck-review-error", renderDesktopDeckReviewError, Drawing::desktop);
 const screens::Registration desktopColumnChooser(45, "desktop-column-chooser", renderDesktopColumnChooser, Drawing::desktop);
-const screens::Registration desktopLongListLoading(50, "desktop-long-list-loading", renderDesktopLongListLoading, Drawing::desktop);
 // Before the sign-in screen replaces the window: it stops the backend for a moment.
 const screens::Registration desktopSettingsSaveFailure(85, "desktop-settings-save-failure", renderDesktopSettingsSaveFailure, Drawing::desktop);
+// Drawn after every group over the directory: the sign-in alert's group replaces the window's content.
+const screens::Registration desktopLongListLoading(87, "desktop-long-list-loading", renderDesktopLongListLoading, Drawing::desktop);
 const screens::Registration desktopSignInAlert(90, "desktop-sign-in-alert", renderDesktopSignInAlert, Drawing::desktop);
 
 } // namespace
