@@ -70,6 +70,7 @@ void ResearchQueueStore::reloadForCurrentUser()
     m_user = m_currentUser();
     m_queueSaved = false;
     m_entries = readList<InvestorData>(investorsKey, &m_entriesUnreadable);
+    ++m_revision;
     m_index.reset();
     startIndexBuild();
     m_combinedProfiles = readList<CombinedProfileData>(combinedProfilesKey, &m_combinedProfilesUnreadable);
@@ -144,6 +145,7 @@ void ResearchQueueStore::reportUnreadableCopy(const QString &key, const QString 
 
 void ResearchQueueStore::writeEntries()
 {
+    ++m_revision;
     if (m_lists == Lists::Stored) {
         // The worker encodes this copy of the queue; a change made meanwhile goes to the next save.
         writeList(investorsKey, [encoder = m_entriesEncoder, entries = m_entries] { return encoder->encode(entries); },
