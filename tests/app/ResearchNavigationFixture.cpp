@@ -354,7 +354,7 @@ void ResearchNavigationFixture::startUntilAProfileIsDone(const RunRow &kind, con
     forgetChildren();
     ASSERT_NO_FATAL_FAILURE(open(kind.screen));
     ASSERT_NO_FATAL_FAILURE(kind.start(*this, links));
-    ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    ASSERT_TRUE(waitFor([this] { return sampleChildren(); }, 60s));
     ASSERT_TRUE(waitForProfileDone());
 }
 

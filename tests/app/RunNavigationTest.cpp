@@ -268,7 +268,7 @@ TEST_F(RunNavigationTest, AStartWhileAStoppedRunStillEndsWaitsForItsEnd)
 
         // The next start, once the child has gone, is a run of its own that its Stop ends.
         ASSERT_NO_FATAL_FAILURE(kind.start(*this, sourceLinks(3)));
-        ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+        ASSERT_TRUE(waitFor([this] { return sampleChildren(); }, 60s));
         ASSERT_TRUE(waitFor([&] { return kind.showsRun(*this); }, 60s));
         ASSERT_NE(RunCenter::shared().researchRecord(), nullptr);
         EXPECT_EQ(RunCenter::shared().researchRecord()->kind(), kind.record);
@@ -336,7 +336,7 @@ TEST_F(RunNavigationTest, ForceStopInTheQueuePopupStopsTheBatchAndKeepsTheQueue)
 {
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
     ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(6)));
-    ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    ASSERT_TRUE(waitFor([this] { return sampleChildren(); }, 60s));
     auto *screen = shown<InvestorTableView>();
     ASSERT_NE(screen, nullptr);
     const qsizetype queued = ResearchQueueStore::shared().entries().size();
@@ -391,7 +391,7 @@ TEST_F(RunNavigationTest, TheDayLimitHaltsAShortlistBatchWithItsPopupAndContinue
         ASSERT_NO_FATAL_FAILURE(open(shortlistRow));
         ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(2)));
         if (comesBack) {
-            ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+            ASSERT_TRUE(waitFor([this] { return sampleChildren(); }, 60s));
             HeldChildren held(CSVUploadViewModel::runningResearchChildren());
             ASSERT_NO_FATAL_FAILURE(lookAwayAndBack(elsewhereRow, shortlistRow));
             ASSERT_TRUE(waitFor([&] { return kindNamed("shortlist queue").showsRun(*this); }, 60s));
@@ -505,7 +505,7 @@ TEST_F(RunNavigationTest, AnIdleLongListLookedAtDuringAShortlistBatchLeavesItsPr
 {
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("My Investor Shortlist")));
     ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(6)));
-    ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    ASSERT_TRUE(waitFor([this] { return sampleChildren(); }, 60s));
     ASSERT_TRUE(waitForProfileDone());
     HeldChildren held(CSVUploadViewModel::runningResearchChildren());
 
@@ -548,7 +548,7 @@ TEST_F(RunNavigationTest, ASignOutEndsTheRunItsRecordAndItsOutcome)
     const RunRow &longList = kinds.first();
     ASSERT_NO_FATAL_FAILURE(open(longList.screen));
     ASSERT_NO_FATAL_FAILURE(longList.start(*this, sourceLinks(6)));
-    ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    ASSERT_TRUE(waitFor([this] { return sampleChildren(); }, 60s));
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("Investor Database")));
 
     ASSERT_TRUE(runTask(AuthService::shared().signOut()).has_value());

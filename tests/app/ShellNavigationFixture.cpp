@@ -112,14 +112,21 @@ QString ShellNavigationFixture::shownText(const QString &name) const
 
 void ShellNavigationFixture::watchChildren(std::function<QList<QProcess *>()> running)
 {
+    m_runningChildren = std::move(running);
     auto *sampler = new QTimer(shell.get());
-    QObject::connect(sampler, &QTimer::timeout, [this, running = std::move(running)] {
-        const QList<QProcess *> now = running();
-        mostAtOnce = std::max<qsizetype>(mostAtOnce, now.size());
-        for (QProcess *child : now)
-            children.insert(child->processId());
-    });
+    QObject::connect(sampler, &QTimer::timeout, [this] { sampleChildren(); });
     sampler->start(5);
+}
+
+bool ShellNavigationFixture::sampleChildren()
+{
+    if (!m_runningChildren)
+        return false;
+    const QList<QProcess *> now = m_runningChildren();
+    mostAtOnce = std::max<qsizetype>(mostAtOnce, now.size());
+    for (QProcess *child : now)
+        children.insert(child->processId());
+    return !now.isEmpty();
 }
 
 void ShellNavigationFixture::forgetChildren()

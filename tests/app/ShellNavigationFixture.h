@@ -53,10 +53,16 @@ protected:
     // Samples the automation processes `running` gives while the test waits: every one that ran
     // goes to `children`, the most at one time to `mostAtOnce`.
     void watchChildren(std::function<QList<QProcess *>()> running);
+    // Samples them now, as the watch does; true when one runs. A wait for a child that may end
+    // soon samples in its condition, so the child it saw is counted whatever the timer did.
+    bool sampleChildren();
     void forgetChildren();
 
     std::unique_ptr<SessionServicesScope> sessionScope;
     std::unique_ptr<ContentView> shell;
     QSet<qint64> children;
     qsizetype mostAtOnce = 0;
+
+private:
+    std::function<QList<QProcess *>()> m_runningChildren;
 };

@@ -1,6 +1,7 @@
 #include "services/research/ProcessingQueueManager.h"
 
 #include "models/CountText.h"
+#include "platform/BackgroundRelease.h"
 #include "platform/DelayScale.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
@@ -272,13 +273,20 @@ qsizetype ProcessingQueueManager::countedLinkCount() const
 
 QList<InvestorData> ProcessingQueueManager::queuedInvestors() const
 {
+    const QList<InvestorData> &queue = m_store->entries();
     // Nothing researched yet: the queue itself, shared rather than copied.
     if (m_processedInvestors.isEmpty())
-        return m_store->entries();
+        return queue;
+    // The queue unchanged since, and the same researched links.
+    if (m_lastQueued && m_lastQueued->queueRevision == m_store->revision() && m_lastQueued->processed == m_processedInvestors)
+        return m_lastQueued->queued;
     QList<InvestorData> queued;
-    for (const InvestorData &entry : m_store->entries())
+    for (const InvestorData &entry : queue)
         if (!isResearched(entry))
             queued.append(entry);
+    if (m_lastQueued)
+        releaseInBackground(std::move(*m_lastQueued));
+    m_lastQueued = QueuedList{m_store->revision(), m_processedInvestors, queued};
     return queued;
 }
 

@@ -172,4 +172,14 @@ private:
     QPointer<CSVUploadViewModel> m_batchViewModel;
     QString m_batchProblem;
     QString m_batchConfirmation;
+
+    // The last queuedInvestors() with what it was made from: the table and the queue popup ask
+    // for it at every change of the state, which for a long queue walked it each time.
+    struct QueuedList
+    {
+        quint64 queueRevision = 0;
+        QSet<QString> processed;
+        QList<InvestorData> queued;
+    };
+    mutable std::optional<QueuedList> m_lastQueued;
 };

@@ -183,6 +183,7 @@ void ResearchQueueStore::dropRead()
 void ResearchQueueStore::install(StoredResearchLists lists)
 {
     releaseInBackground(std::exchange(m_entries, std::move(lists.entries)));
+    ++m_revision;
     m_entriesUnreadable = lists.entriesUnreadable;
     releaseInBackground(std::exchange(m_index, std::move(lists.index)));
     releaseInBackground(std::exchange(m_combinedProfiles, std::move(lists.combinedProfiles)));
@@ -264,6 +265,7 @@ void ResearchQueueStore::reportUnreadableCopy(const QString &key, const QString 
 
 void ResearchQueueStore::writeEntries()
 {
+    ++m_revision;
     if (m_lists == Lists::Stored) {
         // The worker encodes this copy of the queue; a change made meanwhile goes to the next save.
         writeList(investorsKey, [encoder = m_entriesEncoder, entries = m_entries] { return encoder->encode(entries); },

@@ -83,6 +83,8 @@ public:
     QString userKey(const QString &baseKey) const;
 
     const QList<InvestorData> &entries() const { return m_entries; }
+    // Changes with every change of the queue, and when another user's queue is read.
+    quint64 revision() const { return m_revision; }
     // The queue's links by person and by normalised link, as the queue stands now.
     const ResearchQueueIndex &index() const;
     // Applies change to the current queue and writes it once; false when signed out.
@@ -143,6 +145,7 @@ private:
     UserSource m_currentUser;
     std::optional<QUuid> m_user;
     QList<InvestorData> m_entries;
+    quint64 m_revision = 0;
     // Starts making the index of a long queue just read on a worker.
     void startIndexBuild();
     // The index the worker made, waited for if it is not done yet.
