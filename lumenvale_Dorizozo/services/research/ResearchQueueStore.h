@@ -49,6 +49,8 @@ public:
     // Reads both lists of the user signed in now (nothing when signed out) and announces them.
     void reloadForCurrentUser();
     bool isSignedIn() const { return m_user.has_value(); }
+    // Whether this is a working copy of lists that is never stored (Lists::InMemory).
+    bool isWorkingCopy() const { return m_lists == Lists::InMemory; }
     std::optional<QUuid> user() const { return m_user; }
     // Whether a queue is stored for the signed-in user (an empty list counts; absent does not).
     bool hasStoredQueue() const;
