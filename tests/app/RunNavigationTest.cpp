@@ -702,9 +702,16 @@ TEST_F(RunNavigationTest, AProfileTheStoppedChildFinishesCountsForTheFounderWhos
         otherRow.insert(QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Bea")}, {QStringLiteral("onboarding_completed"), true}});
         ASSERT_TRUE(runTask(executeNavigationTestQuery(otherRow))->ok());
 
+        // The other founder has queued the same people: their queue is theirs to research.
+        const QStringList links = sourceLinks(2);
+        const std::optional<QUuid> otherUser = UuidText::parse(other.storedSession()->user.id);
+        ASSERT_TRUE(otherUser);
+        ResearchQueueStore([otherUser] { return otherUser; }).append({InvestorData::pending(links.at(0)), InvestorData::pending(links.at(1))});
+        ResearchQueueStore::waitUntilSaved();
+
         automation_test::NotificationRecorder recorder({PythonBridgeService::BrowserLogUpdate});
         ASSERT_NO_FATAL_FAILURE(open(longList.screen));
-        ASSERT_NO_FATAL_FAILURE(longList.start(*this, sourceLinks(2)));
+        ASSERT_NO_FATAL_FAILURE(longList.start(*this, links));
         ASSERT_TRUE(waitFor([&] { return recorder.browserLogs().contains(QStringLiteral("ready")); }, 60s)) << "the child finishes its profile when stopped";
         HeldChildren held(CSVUploadViewModel::runningResearchChildren());
         ASSERT_TRUE(held.isHeld());
@@ -718,6 +725,10 @@ TEST_F(RunNavigationTest, AProfileTheStoppedChildFinishesCountsForTheFounderWhos
         ASSERT_TRUE(waitForRunToSettle(120s));
         EXPECT_TRUE(waitFor([&] { return researchedTodayOf(founder) == countBefore + 1; })) << researchedTodayOf(founder) - countBefore;
         EXPECT_EQ(researchedTodayOf(other.storedSession()->user.id), 0) << "nothing counted for the founder signed in now";
+        ASSERT_EQ(ResearchQueueStore::shared().user(), otherUser);
+        EXPECT_EQ(linksOf(ResearchQueueStore::shared().entries()), links);
+        for (const InvestorData &entry : ResearchQueueStore::shared().entries())
+            EXPECT_EQ(entry.status, ConnectionStatus::Pending) << entry.linkedinLink.toStdString() << ": the first founder's run wrote into this queue";
         if (change.signsOut) {
             EXPECT_TRUE(waitFor([] { return loggedTimesStartingWith(QStringLiteral("The signed-out session has ended on the server")) == 1; }))
                 << "the sign-out ended the first founder's session once the run let go";

@@ -273,8 +273,10 @@ QCoro::Task<ResearchStartPlan> CSVUploadViewModel::planResearchStart(bool settle
 
 void CSVUploadViewModel::applyResearchStartPlan(const ResearchStartPlan &plan)
 {
-    if (!plan.changes.isEmpty())
-        m_store->update([&plan](QList<InvestorData> &entries) { plan.applyTo(entries); });
+    if (!plan.changes.isEmpty()) {
+        if (ResearchQueueStore *queue = runQueue())
+            queue->update([&plan](QList<InvestorData> &entries) { plan.applyTo(entries); });
+    }
     m_logger.info(QStringLiteral("Queue settled with the researched profiles: %1 marked connected (complete research), %2 back to pending, "
                                  "%3 not researched again (researched already), %4 pending to research")
                       .arg(plan.settledConnected)
@@ -408,13 +410,14 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
     setContinueProcessing(false);
     setBatchLimitPopup(false, m_batchCooldownRemaining);
     Q_EMIT batchLaunched();
-    m_store->update([&batch](QList<InvestorData> &entries) {
-        QSet<QString> open(batch.cbegin(), batch.cend());
-        for (InvestorData &entry : entries) {
-            if (entry.status == ConnectionStatus::Pending && open.remove(entry.linkedinLink))
-                entry.status = ConnectionStatus::Processing;
-        }
-    });
+    if (ResearchQueueStore *queue = runQueue())
+        queue->update([&batch](QList<InvestorData> &entries) {
+            QSet<QString> open(batch.cbegin(), batch.cend());
+            for (InvestorData &entry : entries) {
+                if (entry.status == ConnectionStatus::Pending && open.remove(entry.linkedinLink))
+                    entry.status = ConnectionStatus::Processing;
+            }
+        });
 }
 
 void CSVUploadViewModel::adoptResearchChild(QProcess *process)
@@ -507,30 +510,32 @@ void CSVUploadViewModel::handleBatchTermination(QProcess *process, int exitCode,
 
 void CSVUploadViewModel::markBatchEntriesError(const QString &logText)
 {
-    m_store->update([this, &logText](QList<InvestorData> &entries) {
-        for (const QString &link : std::as_const(m_batchLinks)) {
-            for (InvestorData &entry : entries) {
-                if (entry.linkedinLink != link || (entry.status != ConnectionStatus::Processing && entry.status != ConnectionStatus::Pending))
-                    continue;
-                entry.status = ConnectionStatus::Error;
-                m_logger.error(logText.arg(link));
-                break;
+    if (ResearchQueueStore *queue = runQueue())
+        queue->update([this, &logText](QList<InvestorData> &entries) {
+            for (const QString &link : std::as_const(m_batchLinks)) {
+                for (InvestorData &entry : entries) {
+                    if (entry.linkedinLink != link || (entry.status != ConnectionStatus::Processing && entry.status != ConnectionStatus::Pending))
+                        continue;
+                    entry.status = ConnectionStatus::Error;
+                    m_logger.error(logText.arg(link));
+                    break;
+                }
             }
-        }
-    });
+        });
 }
 
 void CSVUploadViewModel::markBatchConnected(const QString &why)
 {
-    m_store->update([this, &why](QList<InvestorData> &entries) {
-        const QSet<QString> batch(m_batchLinks.cbegin(), m_batchLinks.cend());
-        for (InvestorData &entry : entries) {
-            if (!batch.contains(entry.linkedinLink) || (entry.status != ConnectionStatus::Pending && entry.status != ConnectionStatus::Processing))
-                continue;
-            m_logger.info(QStringLiteral("Marking investor with URL: %1 as connected due to %2").arg(entry.linkedinLink, why));
-            entry.status = ConnectionStatus::Connected;
-        }
-    });
+    if (ResearchQueueStore *queue = runQueue())
+        queue->update([this, &why](QList<InvestorData> &entries) {
+            const QSet<QString> batch(m_batchLinks.cbegin(), m_batchLinks.cend());
+            for (InvestorData &entry : entries) {
+                if (!batch.contains(entry.linkedinLink) || (entry.status != ConnectionStatus::Pending && entry.status != ConnectionStatus::Processing))
+                    continue;
+                m_logger.info(QStringLiteral("Marking investor with URL: %1 as connected due to %2").arg(entry.linkedinLink, why));
+                entry.status = ConnectionStatus::Connected;
+            }
+        });
 }
 
 QCoro::Task<> CSVUploadViewModel::handleBatchCompletion()
@@ -649,15 +654,16 @@ void CSVUploadViewModel::haltRun()
 
 void CSVUploadViewModel::failRun(const QString &description, ConnectionStatus processingBecomes)
 {
-    m_store->update([this, processingBecomes](QList<InvestorData> &entries) {
-        for (InvestorData &entry : entries) {
-            if (entry.status != ConnectionStatus::Processing)
-                continue;
-            if (processingBecomes == ConnectionStatus::Error)
-                m_logger.info(QStringLiteral("Marking investor with URL: %1 as error due to processing failure").arg(entry.linkedinLink));
-            entry.status = processingBecomes;
-        }
-    });
+    if (ResearchQueueStore *queue = runQueue())
+        queue->update([this, processingBecomes](QList<InvestorData> &entries) {
+            for (InvestorData &entry : entries) {
+                if (entry.status != ConnectionStatus::Processing)
+                    continue;
+                if (processingBecomes == ConnectionStatus::Error)
+                    m_logger.info(QStringLiteral("Marking investor with URL: %1 as error due to processing failure").arg(entry.linkedinLink));
+                entry.status = processingBecomes;
+            }
+        });
     handleError(description);
     presentError(description);
     releaseRun(RunEnd::Failed, description);

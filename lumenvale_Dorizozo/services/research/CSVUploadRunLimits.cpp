@@ -26,6 +26,16 @@ BackendAccount CSVUploadViewModel::workAccount() const
     return m_runAccount.isValid() ? m_runAccount : AuthService::current().account();
 }
 
+ResearchQueueStore *CSVUploadViewModel::runQueue()
+{
+    // A batch's or the workflow's own working copy of its links is always the run's.
+    const std::optional<QUuid> holder = m_store->user();
+    if (!m_runAccount.isValid() || m_store->isWorkingCopy() || (holder && holder == UuidText::parse(m_runAccount.userId())))
+        return m_store;
+    m_logger.info(QStringLiteral("The research queue of the account this run is for is no longer loaded: its statuses are not written"));
+    return nullptr;
+}
+
 std::optional<Profile> CSVUploadViewModel::workProfile() const
 {
     std::optional<Profile> profile = AuthService::current().currentProfile();

@@ -346,6 +346,11 @@ private:
     // signed-in one; and that account's profile while it is the signed-in founder's.
     BackendAccount workAccount() const;
     std::optional<Profile> workProfile() const;
+    // The queue store while it holds the queue of the account the run is for (or is the run's own
+    // working copy); null once another account (or none) is signed in, so that a run never writes
+    // its statuses into someone else's queue (the backend's research settles them at that
+    // account's next start).
+    ResearchQueueStore *runQueue();
     void scheduleProgressRefresh();
     void setBatchLimitPopup(bool show, qint64 cooldown);
     void setDailyLimitWarningPopup(bool show);

@@ -74,6 +74,8 @@ public:
     // flight with it.
     static void setBeforeReadForTesting(std::function<void()> hook);
     bool isSignedIn() const { return m_user.has_value(); }
+    // Whether this is a working copy of lists that is never stored (Lists::InMemory).
+    bool isWorkingCopy() const { return m_lists == Lists::InMemory; }
     std::optional<QUuid> user() const { return m_user; }
     // Whether a queue is stored for the signed-in user (an empty list counts; absent does not).
     bool hasStoredQueue() const;
