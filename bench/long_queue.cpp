@@ -134,6 +134,15 @@ struct ShownLongList
             TaskCompletion::abandon();
     }
 
+    // Run Research Agent pressed, until the run holds the research.
+    void startResearch(MainThreadStalls &stalls)
+    {
+        stalls.mark("start");
+        click(QStringLiteral("runResearchAgentButton"));
+        if (!waitFor([] { return SessionServices::currentRuns().isResearchHeld(); }, TaskCompletion::patience))
+            TaskCompletion::abandon();
+    }
+
     void click(const QString &name)
     {
         auto *button = screen.findChild<QAbstractButton *>(name);
@@ -174,9 +183,8 @@ void BM_LongListStart(benchmark::State &state)
 {
     measure(state, [](MainThreadStalls &stalls) {
         ShownLongList longList(stalls);
-        stalls.mark("start");
-        longList.click(QStringLiteral("runResearchAgentButton"));
-        if (!waitFor([] { return SessionServices::currentRuns().isResearchHeld(); }, TaskCompletion::patience) || !waitForResearchToRest())
+        longList.startResearch(stalls);
+        if (!waitForResearchToRest())
             TaskCompletion::abandon();
     });
 }
@@ -185,10 +193,7 @@ void BM_LongListStartThenStop(benchmark::State &state)
 {
     measure(state, [](MainThreadStalls &stalls) {
         ShownLongList longList(stalls);
-        stalls.mark("start");
-        longList.click(QStringLiteral("runResearchAgentButton"));
-        if (!waitFor([] { return SessionServices::currentRuns().isResearchHeld(); }, TaskCompletion::patience))
-            TaskCompletion::abandon();
+        longList.startResearch(stalls);
         stalls.mark("stop");
         SessionServices::currentRuns().researchRecord()->requestStop();
         if (!waitForResearchToRest())
