@@ -152,8 +152,9 @@ void HttpConnection::enterPhase(Phase phase)
     if (phase != m_phase && phase != Phase::Body) {
         m_stepSince = monotonicNsecs();
         m_bytesAtStep = 0;
-        // Waiting for a request, or at its end, it may give its place to a newcomer at once.
-        if (phase == Phase::Idle || phase == Phase::Head || phase == Phase::Closing)
+        // Waiting for a request, or at its end, it may give its place to a newcomer at once (a
+        // head left unfinished is judged once its first bytes are read, in advance()).
+        if (phase == Phase::Idle || phase == Phase::Closing)
             m_server.mayMakeRoom();
     }
     m_phase = phase;
@@ -245,11 +246,13 @@ void HttpConnection::drainBodyToFile()
 
 void HttpConnection::advance()
 {
+    bool headBegunNow = false;
     for (;;) {
         if (m_phase == Phase::Idle) {
             if (m_incoming.isEmpty())
                 return;
             m_begunRequest = true;
+            headBegunNow = true;
             enterPhase(Phase::Head);
         }
         const bool readingBody = m_reader->state() == HttpRequestReader::State::Body;
@@ -259,6 +262,10 @@ void HttpConnection::advance()
             credit(before - m_incoming.size());
         switch (m_reader->state()) {
         case HttpRequestReader::State::Head:
+            // A head that did not arrive whole may give its place to a newcomer; one read whole
+            // goes to the workers at once, and is judged again when its answer has left.
+            if (headBegunNow)
+                m_server.mayMakeRoom();
             return;
         case HttpRequestReader::State::HeadRead:
             admitHead();

@@ -662,8 +662,9 @@ TEST_F(ConnectionLimitTest, AStopAnswersWhatItReadAndTakesNoNewcomer)
 }
 
 // A newcomer that takes a moment before it sends is not cut to make room for the next one: the
-// next waits until the first has been admitted for its grace (here longer than the test), and
-// is admitted once the first, served, goes idle.
+// next waits until the first has been admitted for its grace (here longer than the test), goes
+// on waiting while the first's request is with the workers (held there by the write lock, so
+// that moment cannot pass unseen), and is admitted once the first, served, goes idle.
 TEST_F(ConnectionLimitTest, AnAdmittedNewcomerHasAGraceBeforeItCountsAsIdle)
 {
     HttpLimits limits;
@@ -678,8 +679,16 @@ TEST_F(ConnectionLimitTest, AnAdmittedNewcomerHasAGraceBeforeItCountsAsIdle)
     settle();
     EXPECT_FALSE(next.hasReceived()) << "the next one waits to be admitted";
 
-    thoughtful.send(request("GET", "/rest/v1/outreach_sequences"));
-    EXPECT_EQ(thoughtful.readAnswer().status, 200) << "the newcomer that waited before sending was not cut";
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    thoughtful.send(insert("sent after a pause"));
+    ASSERT_TRUE(oneRequestWithTheWorkers());
+    for (int round = 0; round < 12; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(next.hasReceived()) << "the next one is not turned away while the first is served";
+
+    lock.rollback();
+    EXPECT_EQ(thoughtful.readAnswer().status, 201) << "the newcomer that waited before sending was not cut";
     EXPECT_EQ(next.readAnswer().status, 200) << "once served and idle, the first makes room";
 }
 
