@@ -3,13 +3,12 @@
 #include "app/ContentView.h"
 #include "ui/NoticeStrip.h"
 
-#include "EmbeddedBackend.h"
 #include "models/OnboardingProfile.h"
-#include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "support/StoppedBackend.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -18,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -61,22 +61,17 @@ protected:
         ASSERT_TRUE(run(update).ok());
     }
 
-    void stopBackend()
-    {
-        EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
-        m_stoppedPort = backend->port();
-        backend->stop();
-    }
+    void stopBackend() { m_stopped.emplace(); }
 
     void startBackend()
     {
-        if (m_stoppedPort == 0)
-            return;
-        ASSERT_TRUE(AuthService::shared().embeddedBackend()->start(AppSettings::shared().dataDirectory(), m_stoppedPort));
-        m_stoppedPort = 0;
+        if (m_stopped) {
+            ASSERT_TRUE(m_stopped->restart());
+        }
+        m_stopped.reset();
     }
 
-    quint16 m_stoppedPort = 0;
+    std::optional<StoppedBackend> m_stopped;
 };
 
 TEST_F(ProfileLoadNoticeTest, NamesTheCauseAndTryAgainLoadsTheRowOnceItCan)

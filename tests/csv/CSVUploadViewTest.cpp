@@ -10,6 +10,7 @@
 #include "support/FileDialogs.h"
 #include "support/HeldQueueReads.h"
 #include "support/RunTask.h"
+#include "support/StoppedBackend.h"
 
 #include "platform/Defaults.h"
 #include "ui/FileChooser.h"
@@ -239,6 +240,26 @@ TEST_F(CSVUploadViewTest, TheFooterFollowsTheLimitsSavedInTheProfile)
     EXPECT_EQ(progress->text(), QStringLiteral("Current Batch: 0/50  |  Daily Progress: 0/100"));
     writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("10")}, {QStringLiteral("daily_limit"), QStringLiteral("40")}});
     EXPECT_EQ(progress->text(), QStringLiteral("Current Batch: 0/10  |  Daily Progress: 0/40"));
+}
+
+// With the backend out of reach the start cannot tell whether the founder's profile answers are
+// stored: it says so, and neither asks the questions again nor holds the run.
+TEST_F(CSVUploadViewTest, AStartThatCannotReadTheProfileAnswersSaysSoAndAsksNothing)
+{
+    ASSERT_TRUE(ResearchQueueStore::shared().replaceAll({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/ada"))}));
+    CSVUploadView &view = showScreen();
+    auto *run = view.findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton"));
+    ASSERT_TRUE(run->isEnabled());
+    StoppedBackend down;
+
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shown("csvErrorAlert"); }));
+    EXPECT_EQ(view.findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert"))->message().toStdString(),
+              CSVUploadController::profileCheckFailedSentence().toStdString());
+    EXPECT_FALSE(view.controller()->showProfileQuestions());
+    EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing());
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
+    EXPECT_TRUE(run->isEnabled()) << "the founder can start again once the backend is back";
 }
 
 TEST_F(CSVUploadViewTest, ImportErrorsShowUntilDismissed)

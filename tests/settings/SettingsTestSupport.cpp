@@ -1,12 +1,10 @@
 #include "SettingsTestSupport.h"
 
-#include "EmbeddedBackend.h"
 #include "app/SidebarRow.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/settings/ProfileWindowViewModel.h"
-#include "platform/AppSettings.h"
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
@@ -71,19 +69,14 @@ QLineEdit *SettingsWindowFixture::fieldNamed(QWidget *page, const QString &capti
     return nullptr;
 }
 
-void SettingsWindowFixture::stopBackend()
-{
-    EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
-    m_stoppedPort = backend->port();
-    backend->stop();
-}
+void SettingsWindowFixture::stopBackend() { m_stopped.emplace(); }
 
 void SettingsWindowFixture::startBackend()
 {
-    if (m_stoppedPort == 0)
-        return;
-    ASSERT_TRUE(AuthService::shared().embeddedBackend()->start(AppSettings::shared().dataDirectory(), m_stoppedPort));
-    m_stoppedPort = 0;
+    if (m_stopped) {
+        ASSERT_TRUE(m_stopped->restart());
+    }
+    m_stopped.reset();
 }
 
 void SettingsShellFixture::SetUp()

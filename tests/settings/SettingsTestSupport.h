@@ -9,6 +9,7 @@
 #include "AutomationTestSupport.h"
 #include "ShellNavigationFixture.h"
 #include "features/settings/ProfileView.h"
+#include "support/StoppedBackend.h"
 #include "ui/SheetPresenter.h"
 
 #include <QWidget>
@@ -17,6 +18,7 @@ class OutreachCampaignView;
 class QLineEdit;
 
 #include <memory>
+#include <optional>
 
 class SettingsWindowFixture : public ProfileStoreFixture
 {
@@ -39,7 +41,7 @@ protected:
     SheetPresenter *m_sheet = nullptr;
 
 private:
-    quint16 m_stoppedPort = 0;
+    std::optional<StoppedBackend> m_stopped;
 };
 
 class SettingsShellFixture : public SettingsWindowFixture, protected ShellNavigationFixture

@@ -28,6 +28,8 @@ public:
     using PythonCheck = std::function<QCoro::Task<bool>()>;
 
     static inline const QString shortlistName = QStringLiteral("My Investor Shortlist");
+    // Said when the founder's profile answers could not be read at a start.
+    static QString profileCheckFailedSentence();
     static constexpr int shortlistSwitchDelayMs = 1000;
 
     // Reuses the first live registered view model, else creates one that it owns; either way

@@ -37,6 +37,11 @@ SidebarItem csvShortlistItem()
 
 } // namespace
 
+QString CSVUploadController::profileCheckFailedSentence()
+{
+    return QStringLiteral("Research could not start: your company profile could not be checked. Check your connection, then start the research again.");
+}
+
 QCoro::Task<> CSVUploadController::startResearchFlow()
 {
     QPointer<CSVUploadController> self(this);
@@ -58,7 +63,14 @@ QCoro::Task<> CSVUploadController::startResearchFlow()
     const std::optional<bool> answered = co_await profileQuestionsAnswered(profile->id);
     if (!self)
         co_return;
-    if (!answered.value_or(false)) {
+    // Not knowing is not a blank answer: the questions would ask again for what may be stored.
+    if (!answered) {
+        if (m_viewModel)
+            m_viewModel->presentError(profileCheckFailedSentence());
+        settleIdleProgress();
+        co_return;
+    }
+    if (!*answered) {
         setShowProfileQuestions(true);
         settleIdleProgress();
         co_return;
@@ -82,6 +94,9 @@ QCoro::Task<std::optional<bool>> CSVUploadController::profileQuestionsAnswered(Q
     BackendQuery query = client->from(QStringLiteral("onboarding_profiles"));
     query.select(csvProfileQuestionColumns().join(QStringLiteral(", "))).eq(QStringLiteral("id"), profileId).single();
     const BackendResult<QueryResponse> reply = co_await query.execute();
+    // No row behind the profile: nothing is answered yet.
+    if (!reply && reply.error().kind == BackendError::Kind::NotFound)
+        co_return false;
     if (!reply) {
         printConsoleLine(QStringLiteral("Error checking onboarding profile: ") + reply.error().description());
         co_return std::nullopt;

@@ -145,6 +145,8 @@ public:
     bool showError() const { return m_showError; }
     void setShowError(bool show);
     QString errorMessage() const { return m_errorMessage; }
+    // The screen's error alert says this.
+    void presentError(const QString &message);
     QStringList browserLogs() const { return m_browserLogs; }
     qint64 initializationMessageIndex() const { return m_initializationMessageIndex; }
     bool isInitializing() const { return m_isInitializing; }
@@ -282,7 +284,6 @@ private:
     void unregisterInstance();
     void setupObservers();
     void cleanupObservers();
-    void presentError(const QString &message);
     void setImportState(const QStringList &headers, const QUrl &fileURL, bool showSelector);
     void reportImportFailure(const QString &analyticsError, const QString &shownMessage, const QString &logLine);
     void setImportSummary(const QString &summary);
