@@ -14,7 +14,9 @@ BackendWorkers::BackendWorkers(const QString &dataDir, const TableCatalogue &cat
 
 BackendWorkers::~BackendWorkers() { m_pool.waitForDone(); }
 
-int BackendWorkers::defaultCount() { return qBound(2, QThread::idealThreadCount(), 8); }
+// The workers mostly wait for the disk and the write lock, not the processor: even two cores
+// get four, so two hashes and a write leave one to reads.
+int BackendWorkers::defaultCount() { return qBound(4, QThread::idealThreadCount(), 8); }
 
 bool BackendWorkers::hashesPassword(const BackendRequest &request)
 {
@@ -24,6 +26,8 @@ bool BackendWorkers::hashesPassword(const BackendRequest &request)
         return request.method == "POST" && request.queryValue(QStringLiteral("grant_type")) == QLatin1String("password");
     return request.path == QLatin1String("/auth/v1/user") && request.method == "PUT";
 }
+
+bool BackendWorkers::mayWrite(const BackendRequest &request) { return request.method != "GET" && request.method != "HEAD"; }
 
 bool BackendWorkers::open(int count, QString *error)
 {
@@ -41,6 +45,8 @@ bool BackendWorkers::open(int count, QString *error)
     // One thread per connection: a task always finds a connection free.
     m_pool.setMaxThreadCount(count);
     m_hashingLimit = qMax(1, count / 2);
+    m_writingLimit = qMax(1, count / 2);
+    m_lanesLimit = qMax(1, count - 1);
     return true;
 }
 
@@ -68,12 +74,12 @@ qint64 BackendWorkers::signInWait(const BackendRequest &request, QString *email)
 
 BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, Answer done, HeldBack heldBack)
 {
-    return enqueue(Job{0, false, std::move(request), std::move(done), std::move(heldBack)});
+    return enqueue(Job{0, false, false, std::move(request), std::move(done), std::move(heldBack)});
 }
 
 BackendWorkers::Ticket BackendWorkers::submitInTurn(BackendRequest request, Answer done)
 {
-    return enqueue(Job{0, false, std::move(request), std::move(done), {}});
+    return enqueue(Job{0, false, false, std::move(request), std::move(done), {}});
 }
 
 BackendWorkers::Ticket BackendWorkers::enqueue(Job job)
@@ -84,6 +90,7 @@ BackendWorkers::Ticket BackendWorkers::enqueue(Job job)
         ticket = ++m_lastTicket;
         job.ticket = ticket;
         job.hashing = hashesPassword(job.request);
+        job.writing = !job.hashing && mayWrite(job.request);
         m_queuedBytes += job.request.bodyBytesInMemory();
         (job.hashing ? m_hashQueue : m_queue).push_back(std::move(job));
     }
@@ -138,12 +145,11 @@ int BackendWorkers::peakHashing() const
 
 void BackendWorkers::runQueued()
 {
-    // A task goes on while there is work it may take: a hash left waiting for a free slot is
-    // taken by the task whose hash freed it.
+    // A task goes on while there is work it may take: a hash or a write left waiting for a free
+    // slot is taken by the task whose hash or write freed it.
     while (std::optional<Job> job = takeNext()) {
         serve(*job);
-        if (job->hashing)
-            finishHashing();
+        finish(*job);
     }
 }
 
@@ -169,24 +175,34 @@ void BackendWorkers::serve(Job &job)
 std::optional<BackendWorkers::Job> BackendWorkers::takeNext()
 {
     QMutexLocker locker(&m_queueLock);
-    // The older of the two queues' first requests goes first; a hash only while a hashing slot is free.
-    const bool mayHash = !m_hashQueue.empty() && m_hashing < m_hashingLimit;
-    const bool hashNext = mayHash && (m_queue.empty() || m_hashQueue.front().ticket < m_queue.front().ticket);
-    std::deque<Job> &queue = hashNext ? m_hashQueue : m_queue;
-    if (queue.empty())
+    // The oldest request it may take goes first: a hash only while a hashing slot is free, a
+    // write only while a writing slot is, and neither once they would leave no worker to reads.
+    const bool laneFree = m_hashing + m_writing < m_lanesLimit;
+    const bool mayHash = laneFree && !m_hashQueue.empty() && m_hashing < m_hashingLimit;
+    const bool writeFree = laneFree && m_writing < m_writingLimit;
+    const auto other = std::find_if(m_queue.begin(), m_queue.end(), [writeFree](const Job &job) { return writeFree || !job.writing; });
+    const bool hashNext = mayHash && (other == m_queue.end() || m_hashQueue.front().ticket < other->ticket);
+    if (!hashNext && other == m_queue.end())
         return std::nullopt;
-    if (hashNext)
+    Job job;
+    if (hashNext) {
         m_peakHashing = qMax(m_peakHashing, ++m_hashing);
-    Job job = std::move(queue.front());
-    queue.pop_front();
+        job = std::move(m_hashQueue.front());
+        m_hashQueue.pop_front();
+    } else {
+        m_writing += other->writing ? 1 : 0;
+        job = std::move(*other);
+        m_queue.erase(other);
+    }
     m_queuedBytes -= job.request.bodyBytesInMemory();
     return job;
 }
 
-void BackendWorkers::finishHashing()
+void BackendWorkers::finish(const Job &job)
 {
     QMutexLocker locker(&m_queueLock);
-    --m_hashing;
+    m_hashing -= job.hashing ? 1 : 0;
+    m_writing -= job.writing ? 1 : 0;
 }
 
 BackendService *BackendWorkers::takeService()

@@ -3,7 +3,9 @@
 // lets one writer in at a time). Requests wait in a queue until a worker takes them, so one
 // whose client has left can be withdrawn unread; requests that hash a password (sign-up,
 // sign-in, password change) wait in a queue of their own and take at most half the workers, so
-// the rest, and the other queue, are always free for everything else. A sign-in after repeated
+// the rest, and the other queue, are always free for everything else. Writes, which SQLite
+// serves one at a time, likewise take at most half the workers, and writes and hashes together
+// leave one worker to reads, so reads go on while writers wait for the lock. A sign-in after repeated
 // failures is handed back unserved with its wait and account (the worker reads its body to know
 // the account), so that only the server, which sees whether its client is still there, takes
 // its turn. A body the server kept in a file is read into
@@ -75,12 +77,15 @@ public:
     static int defaultCount();
     // Whether serving the request hashes a password.
     static bool hashesPassword(const BackendRequest &request);
+    // Whether the request may write (anything but a read).
+    static bool mayWrite(const BackendRequest &request);
 
 private:
     struct Job
     {
         Ticket ticket = 0;
         bool hashing = false;
+        bool writing = false;
         BackendRequest request;
         Answer done;
         // Set while a sign-in still has to take its turn.
@@ -94,7 +99,7 @@ private:
     // now), and its account.
     qint64 signInWait(const BackendRequest &request, QString *email);
     std::optional<Job> takeNext();
-    void finishHashing();
+    void finish(const Job &job);
     BackendService *takeService();
     void returnService(BackendService *service);
 
@@ -113,5 +118,9 @@ private:
     int m_hashingLimit = 1;
     int m_hashing = 0;
     int m_peakHashing = 0;
+    int m_writingLimit = 1;
+    int m_writing = 0;
+    // Hashes and writes at once, all told.
+    int m_lanesLimit = 1;
     QThreadPool m_pool;
 };

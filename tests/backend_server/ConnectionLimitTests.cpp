@@ -661,6 +661,26 @@ TEST_F(ConnectionLimitTest, AStopAnswersWhatItReadAndTakesNoNewcomer)
     EXPECT_EQ(server->connectionCount(), 0);
 }
 
+// SQLite serves one writer at a time, so writers waiting for the lock take at most half the
+// workers: a read beside them is served at once, and every write is stored once the lock is free.
+TEST_F(ConnectionLimitTest, WritesWaitingForTheLockLeaveWorkersToReads)
+{
+    start(4, HttpLimits());
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    const auto writers = sendInserts(4, "waits for the lock");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->requestsInProgress() == 4; }, WaitMs));
+
+    RawHttpClient reader(server->serverPort());
+    reader.send(request("GET", "/rest/v1/outreach_sequences"));
+    EXPECT_EQ(reader.readAnswer().status, 200) << "the read did not wait for the writers";
+
+    lock.rollback();
+    for (const auto &writer : writers)
+        EXPECT_EQ(writer->readAnswer().status, 201);
+    EXPECT_EQ(rowsWritten(), 4);
+}
+
 // A newcomer that takes a moment before it sends is not cut to make room for the next one: the
 // next waits until the first has been admitted for its grace (here longer than the test), goes
 // on waiting while the first's request is with the workers (held there by the write lock, so
