@@ -6,7 +6,6 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -84,7 +83,7 @@ void DefaultsWriter::run()
     // The worker's own settings object: it shares the file's contents with every other one in
     // the process, so what it stores is read back at once on the main thread, and its sync
     // writes their changes too.
-    const std::unique_ptr<QSettings> settings = Defaults::openSettings();
+    std::unique_ptr<QSettings> settings = Defaults::openSettings();
     std::unique_lock lock(m_mutex);
     while (true) {
         m_wake.wait(lock, [this] { return m_stopping || m_syncWanted || !m_jobs.empty(); });
@@ -103,13 +102,28 @@ void DefaultsWriter::run()
             // Written once the queue is through: a burst of saves costs one write of the file.
             m_syncWanted = false;
             lock.unlock();
-            settings->sync();
+            sync(settings);
             lock.lock();
         }
         m_busy = false;
         if (m_jobs.empty() && !m_syncWanted)
             m_idle.notify_all();
     }
+}
+
+void DefaultsWriter::sync(std::unique_ptr<QSettings> &settings)
+{
+    // A settings object keeps the first error it met, so after one the file is written by a
+    // fresh object, which writes what is pending as it opens: the file's unwritten contents are
+    // shared by every object over it, and this one is made before the old one goes.
+    if (settings->status() == QSettings::AccessError)
+        settings = Defaults::openSettings();
+    else
+        settings->sync();
+    if (settings->status() == QSettings::AccessError)
+        m_saveState.record(DefaultsSaveFailure::of(settings->fileName()));
+    else
+        m_saveState.record(std::nullopt);
 }
 
 void DefaultsWriter::store(QSettings &settings, const Job &job)

@@ -2,7 +2,11 @@
 // long list nor writing the settings file that holds it holds up the window. Writes are carried
 // out in the order they were asked for (a later value of a key is never replaced by an earlier
 // one), and every write asked for is stored and on disk before the application object goes away.
+// A write of the file that fails is recorded in saveState(); what it held stays in memory and is
+// written with the next save.
 #pragma once
+
+#include "platform/DefaultsSaveState.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -38,6 +43,8 @@ public:
     void store(const QString &key, const std::optional<QVariant> &value);
     // Returns once every write asked for so far is stored and the settings file is written.
     void waitForPendingWrites();
+    // Whether the last write of the settings file succeeded; lives on the thread that made the writer.
+    DefaultsSaveState &saveState() { return m_saveState; }
 
 private:
     // The value to store; none removes the key.
@@ -55,6 +62,8 @@ private:
     void enqueue(Job job);
     void run();
     void store(QSettings &settings, const Job &job);
+    // Writes the settings file and records whether it was written.
+    void sync(std::unique_ptr<QSettings> &settings);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -63,5 +72,6 @@ private:
     bool m_syncWanted = false;
     bool m_busy = false;
     bool m_stopping = false;
+    DefaultsSaveState m_saveState;
     std::thread m_worker;
 };

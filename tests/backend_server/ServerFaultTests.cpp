@@ -9,6 +9,7 @@
 #include "RawHttpClient.h"
 #include "ServerProcess.h"
 #include "SqliteDatabase.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,39 +30,6 @@ bool run(const QString &program, const QStringList &arguments)
 {
     return QProcess::execute(program, arguments) == 0;
 }
-
-// A folder the test may not write to while it lives: read-only bind-mounted onto itself for
-// root, else without write permission.
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder(QString path) : m_path(std::move(path))
-    {
-        if (runAsRoot())
-            m_made = run(QStringLiteral("mount"), {QStringLiteral("--bind"), m_path, m_path})
-                     && run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), m_path, m_path});
-        else
-            m_made = QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
-    ~ReadOnlyFolder() { writable(); }
-    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
-    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
-
-    bool made() const { return m_made; }
-    void writable()
-    {
-        if (!std::exchange(m_made, false))
-            return;
-        if (runAsRoot())
-            run(QStringLiteral("umount"), {m_path});
-        else
-            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-private:
-    QString m_path;
-    bool m_made = false;
-};
 
 // A small file system of its own, mounted for the test and gone after it.
 class SmallDisk

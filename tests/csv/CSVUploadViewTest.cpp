@@ -9,6 +9,7 @@
 #include "services/runs/RunCenter.h"
 #include "support/FileDialogs.h"
 #include "support/HeldQueueReads.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/RunTask.h"
 #include "support/StoppedBackend.h"
 
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QHideEvent>
@@ -27,6 +29,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <gmock/gmock.h>
 
 #include <functional>
 
@@ -339,6 +343,39 @@ TEST_F(CSVUploadViewTest, AFileOfPeopleAllResearchedAlreadySaysSoAndQueuesNoOne)
     ASSERT_NO_FATAL_FAILURE(importThroughDialog(file, 1));
     EXPECT_EQ(summary->message().toStdString(), "No one new was added: all 2 people in the file were researched already.");
     EXPECT_TRUE(queuedLinks().isEmpty());
+}
+
+// An import while the settings folder cannot be written: the people are queued, the screen says
+// they could not be saved and what to do, and the next import once the folder can be written
+// saves them all and takes that back.
+TEST_F(CSVUploadViewTest, AnImportTheSettingsFolderCannotHoldSaysThePeopleCouldNotBeSavedUntilTheyAre)
+{
+    ResearchQueueStore::waitUntilSaved();
+    const QString settingsFile = Defaults::openSettings()->fileName();
+    const auto onDisk = [&settingsFile] {
+        QFile file(settingsFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    CSVUploadView &view = showScreen();
+    auto *alert = view.findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert"));
+    ReadOnlyFolder readOnly(QFileInfo(settingsFile).absolutePath());
+    ASSERT_TRUE(readOnly.made());
+
+    ASSERT_NO_FATAL_FAILURE(importThroughDialog(
+        writeCsv(QStringLiteral("links.csv"), "Name,URL\r\nAda,https://www.linkedin.com/in/unsaved-ada\r\nBo,https://www.linkedin.com/in/unsaved-bo\r\n"), 1));
+    ASSERT_TRUE(waitFor([&] { return shown("csvErrorAlert"); }));
+    const std::string said = alert->message().toStdString();
+    EXPECT_THAT(said, testing::HasSubstr("could not save your research queue"));
+    EXPECT_THAT(said, testing::HasSubstr(QFileInfo(settingsFile).absolutePath().toStdString() + " cannot be written"));
+    EXPECT_THAT(said, testing::HasSubstr("Fix the folder's permissions"));
+    EXPECT_EQ(queuedLinks(), (QStringList{QStringLiteral("https://www.linkedin.com/in/unsaved-ada"), QStringLiteral("https://www.linkedin.com/in/unsaved-bo")}));
+    EXPECT_FALSE(onDisk().contains("unsaved-ada"));
+
+    readOnly.writable();
+    ASSERT_NO_FATAL_FAILURE(importThroughDialog(writeCsv(QStringLiteral("more.csv"), "Name,URL\r\nCy,https://www.linkedin.com/in/saved-cy\r\n"), 1));
+    ASSERT_TRUE(waitFor([&] { return !shown("csvErrorAlert"); }));
+    const QByteArray stored = onDisk();
+    EXPECT_TRUE(stored.contains("unsaved-ada") && stored.contains("unsaved-bo") && stored.contains("saved-cy"));
 }
 
 // A drop on the upload area goes through the import's intake: a local file is read whatever

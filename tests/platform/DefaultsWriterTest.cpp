@@ -1,8 +1,12 @@
 #include "platform/Defaults.h"
 #include "platform/DefaultsWriter.h"
+#include "platform/SystemLog.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -17,6 +21,12 @@ namespace {
 QString freshKey(const char *name)
 {
     return QStringLiteral("DefaultsWriterTest_%1_%2").arg(QLatin1String(name), QUuid::createUuid().toString(QUuid::Id128));
+}
+
+QByteArray readFile(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Holds the worker inside a first write until released, so that the writes asked for meanwhile
@@ -127,4 +137,45 @@ TEST(DefaultsWriter, DefaultsReadsItsOwnChangesAtOnceWhileTheWorkerIsBusyAndTheF
     EXPECT_EQ(defaults.text(key), QStringLiteral("last"));
     QSettings fresh(Defaults::openSettings()->fileName(), QSettings::IniFormat);
     EXPECT_EQ(fresh.value(key).toString(), QStringLiteral("last"));
+}
+
+// With the settings folder read-only, a save is reported as failed, with the folder and why, and
+// logged as an error; the value stays readable, and the next save that reaches the disk writes it
+// too and takes the failure back.
+TEST(DefaultsWriter, ASaveTheFolderCannotHoldIsReportedAndTheNextGoodOneWritesItAndClearsIt)
+{
+    const QString key = freshKey("unwritable");
+    const QString laterKey = freshKey("later");
+    const QString fileName = Defaults::openSettings()->fileName();
+    const QString folder = QFileInfo(fileName).absolutePath();
+    DefaultsWriter writer;
+    writer.write(freshKey("before"), [] { return QByteArray("on-disk"); });
+    writer.waitForPendingWrites();
+    QSignalSpy saves(&writer.saveState(), &DefaultsSaveState::saveFinished);
+    ReadOnlyFolder readOnly(folder);
+    ASSERT_TRUE(readOnly.made());
+    SystemLog::shared().clear();
+
+    writer.write(key, [] { return QByteArray("kept-in-memory"); });
+    writer.waitForPendingWrites();
+    ASSERT_TRUE(saves.wait());
+    const std::optional<DefaultsSaveFailure> failure = writer.saveState().failure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->cause, DefaultsSaveFailure::Cause::FolderNotWritable);
+    EXPECT_EQ(failure->folder, folder);
+    EXPECT_EQ(Defaults::standard().data(key), QByteArray("kept-in-memory"));
+    EXPECT_FALSE(readFile(fileName).contains(key.toUtf8()));
+    const QList<LogEntry> entries = SystemLog::shared().entries();
+    EXPECT_TRUE(std::any_of(entries.cbegin(), entries.cend(), [&folder](const LogEntry &entry) {
+        return entry.level == LogLevel::Error && entry.message.contains(folder) && entry.message.contains(QStringLiteral("cannot be written"));
+    })) << "the failed save is logged as an error with its cause";
+
+    readOnly.writable();
+    writer.write(laterKey, [] { return QByteArray("written-later"); });
+    writer.waitForPendingWrites();
+    ASSERT_TRUE(saves.wait());
+    EXPECT_FALSE(writer.saveState().failure().has_value());
+    const QByteArray onDisk = readFile(fileName);
+    EXPECT_TRUE(onDisk.contains(key.toUtf8()) && onDisk.contains("kept-in-memory")) << "the value that could not be saved is written with the next save";
+    EXPECT_TRUE(onDisk.contains(laterKey.toUtf8()));
 }

@@ -59,6 +59,7 @@ CSVUploadViewModel::CSVUploadViewModel(ResearchQueueStore &store, QObject *paren
     connect(m_store, &ResearchQueueStore::changed, this, &CSVUploadViewModel::investorsChanged);
     connect(m_store, &ResearchQueueStore::combinedProfilesChanged, this, &CSVUploadViewModel::combinedProfilesChanged);
     connect(m_store, &ResearchQueueStore::loadingChanged, this, &CSVUploadViewModel::queueLoadingChanged);
+    connect(m_store, &ResearchQueueStore::saveFinished, this, &CSVUploadViewModel::reportQueueSave);
 
     registerInstance();
     printConsoleLine(QStringLiteral("🔄 About to set up observers for instance #%1").arg(m_instanceId));
@@ -185,6 +186,21 @@ void CSVUploadViewModel::presentError(const QString &message)
 {
     m_errorMessage = message;
     setShowError(true);
+}
+
+void CSVUploadViewModel::reportQueueSave()
+{
+    const std::optional<DefaultsSaveFailure> failure = m_store->saveFailure();
+    if (failure) {
+        m_saveFailureMessage = ResearchQueueStore::saveFailureSentence(*failure);
+        presentError(m_saveFailureMessage);
+        return;
+    }
+    if (m_saveFailureMessage.isEmpty())
+        return;
+    m_logger.notice(QStringLiteral("The research queue is saved again"));
+    if (m_errorMessage == std::exchange(m_saveFailureMessage, {}))
+        setShowError(false);
 }
 
 void CSVUploadViewModel::setShowOnboarding(bool show)

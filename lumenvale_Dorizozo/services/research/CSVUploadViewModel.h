@@ -287,6 +287,8 @@ private:
     void setImportState(const QStringList &headers, const QUrl &fileURL, bool showSelector);
     void reportImportFailure(const QString &analyticsError, const QString &shownMessage, const QString &logLine);
     void setImportSummary(const QString &summary);
+    // Says in the error alert that the queue could not be saved, or takes that back once it is.
+    void reportQueueSave();
     void setImporting(bool importing);
     void appendBrowserLogLine(const QString &line);
     void logDecodingFailure(const DecodeError &error);
@@ -364,6 +366,8 @@ private:
     QPointer<SidebarSelection> m_selection;
     bool m_showError = false;
     QString m_errorMessage;
+    // What the error alert said of a failed save of the queue, until a save succeeds.
+    QString m_saveFailureMessage;
     QStringList m_browserLogs;
     qint64 m_initializationMessageIndex = 0;
     bool m_isInitializing = true;

@@ -61,6 +61,8 @@ ResearchQueueStore::ResearchQueueStore(UserSource currentUser, QObject *parent, 
     , m_currentUser(std::move(currentUser))
     , m_lists(lists)
 {
+    if (m_lists == Lists::Stored)
+        connect(&DefaultsWriter::shared().saveState(), &DefaultsSaveState::saveFinished, this, &ResearchQueueStore::saveFinished);
     reloadForCurrentUser();
 }
 
@@ -232,6 +234,30 @@ bool ResearchQueueStore::hasStoredQueue() const
 void ResearchQueueStore::waitUntilSaved()
 {
     DefaultsWriter::shared().waitForPendingWrites();
+}
+
+std::optional<DefaultsSaveFailure> ResearchQueueStore::saveFailure() const
+{
+    if (m_lists == Lists::InMemory)
+        return std::nullopt;
+    return DefaultsWriter::shared().saveState().failure();
+}
+
+QString ResearchQueueStore::saveFailureSentence(const DefaultsSaveFailure &failure)
+{
+    const QString kept = QStringLiteral("The people stay in your research queue until you quit Dorizozo, and are saved with your next change once the folder can be written.");
+    switch (failure.cause) {
+    case DefaultsSaveFailure::Cause::FolderNotWritable:
+        return QStringLiteral("Dorizozo could not save your research queue: its settings folder %1 cannot be written. %2 Fix the folder's permissions.")
+            .arg(failure.folder, kept);
+    case DefaultsSaveFailure::Cause::DiskFull:
+        return QStringLiteral("Dorizozo could not save your research queue: the disk holding its settings folder %1 is full. %2 Free some disk space.")
+            .arg(failure.folder, kept);
+    case DefaultsSaveFailure::Cause::Unknown:
+        break;
+    }
+    return QStringLiteral("Dorizozo could not save your research queue in its settings folder %1. %2 Free some disk space or fix the folder's permissions.")
+        .arg(failure.folder, kept);
 }
 
 QString ResearchQueueStore::userKey(const QString &baseKey) const

@@ -7,6 +7,7 @@
 // DefaultsWriter's worker, so a long list never holds up the window.
 #pragma once
 
+#include "platform/DefaultsSaveState.h"
 #include "services/research/CombinedProfileData.h"
 #include "services/research/InvestorData.h"
 #include "services/research/InvestorQueueEncoder.h"
@@ -81,6 +82,11 @@ public:
     bool hasStoredQueue() const;
     // Returns once every change made so far is saved (the lists are saved on a worker thread).
     static void waitUntilSaved();
+    // Why the last save of the user defaults, which hold the lists, did not reach the disk; none
+    // when it did. Changes that were not saved stay here and go with the next save.
+    std::optional<DefaultsSaveFailure> saveFailure() const;
+    // What a screen says of that failure: what happened and what to do.
+    static QString saveFailureSentence(const DefaultsSaveFailure &failure);
     // baseKey as stored for the signed-in user ("CSVUploadInvestors_<USER ID>"); empty when signed out.
     QString userKey(const QString &baseKey) const;
 
@@ -121,6 +127,9 @@ Q_SIGNALS:
     void combinedProfilesChanged();
     // A read of long stored lists started or ended (its lists installed, or dropped).
     void loadingChanged(bool loading);
+    // A save of the stored lists (or of another user default) failed, or one succeeded after a
+    // failure: saveFailure() says which.
+    void saveFinished();
 
 private:
     struct PendingRead;
