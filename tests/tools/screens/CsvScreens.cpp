@@ -8,17 +8,20 @@
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
 #include "models/SidebarSelection.h"
+#include "platform/Defaults.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/CsvFileText.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
+#include "support/ReadOnlyFolder.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/DailyLimitWarningPopupView.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -150,6 +153,16 @@ bool renderCsvScreen(screens::Context &context)
     screens::settle(600);
     saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-imported.png")) && saved;
     saved = importCsvScreenExport(screen, user->id.toLower()) && screens::save(&screen, context.folder, QStringLiteral("csv-upload-import-summary.png")) && saved;
+
+    // A change of the queue its settings folder cannot hold: the alert says it is not saved.
+    {
+        ReadOnlyFolder readOnly(QFileInfo(Defaults::openSettings()->fileName()).absolutePath());
+        ResearchQueueStore::shared().setStatus(ResearchQueueStore::shared().entries().value(0).linkedinLink, ConnectionStatus::Pending);
+        ResearchQueueStore::waitUntilSaved();
+        screens::settle(300);
+        saved = readOnly.made() && screens::save(&screen, context.folder, QStringLiteral("csv-upload-queue-not-saved.png")) && saved;
+        screen.controller()->dismissError();
+    }
 
     ProcessingStateManager &state = RunCenter::shared().researchProgress();
     state.setTotalProfiles(5);
