@@ -41,7 +41,8 @@ public:
     void write(const QString &key, Encode encode, const QString &keepCopyUnder = {});
     // Stores a value Defaults holds already under key (none: removes the key), in the same order.
     void store(const QString &key, const std::optional<QVariant> &value);
-    // Returns once every write asked for so far is stored and the settings file is written.
+    // Returns once every write asked for so far is stored and the settings file is written (or
+    // saveState() says why it could not be).
     void waitForPendingWrites();
     // Whether the last write of the settings file succeeded; lives on the thread that made the writer.
     DefaultsSaveState &saveState() { return m_saveState; }
