@@ -10,10 +10,10 @@
 #include "ServerProcess.h"
 #include "SqliteDatabase.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 #include <unistd.h>
@@ -25,45 +25,6 @@ constexpr auto OwnersPassword = "a long passphrase";
 constexpr qint64 MiB = 1024 * 1024;
 
 bool runAsRoot() { return ::geteuid() == 0; }
-
-bool run(const QString &program, const QStringList &arguments)
-{
-    return QProcess::execute(program, arguments) == 0;
-}
-
-// A small file system of its own, mounted for the test and gone after it.
-class SmallDisk
-{
-public:
-    SmallDisk(const QString &path, qint64 bytes) : m_path(path)
-    {
-        m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                  QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), m_path});
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            run(QStringLiteral("umount"), {QStringLiteral("-l"), m_path});
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-
-    bool mounted() const { return m_mounted; }
-    // Writes a file until the disk takes no more.
-    void fill()
-    {
-        QFile filler(QDir(m_path).filePath(QStringLiteral("filler")));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray chunk(64 * 1024, 'f');
-        while (filler.write(chunk) == chunk.size() && filler.flush()) {
-        }
-    }
-    void free() { QFile::remove(QDir(m_path).filePath(QStringLiteral("filler"))); }
-
-private:
-    QString m_path;
-    bool m_mounted = false;
-};
 
 } // namespace
 

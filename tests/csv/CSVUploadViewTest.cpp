@@ -374,6 +374,8 @@ TEST_F(CSVUploadViewTest, AnImportTheSettingsFolderCannotHoldSaysThePeopleCouldN
     readOnly.writable();
     ASSERT_NO_FATAL_FAILURE(importThroughDialog(writeCsv(QStringLiteral("more.csv"), "Name,URL\r\nCy,https://www.linkedin.com/in/saved-cy\r\n"), 1));
     ASSERT_TRUE(waitFor([&] { return !shown("csvErrorAlert"); }));
+    // The alert goes with the first save that reaches the disk, which may be of another setting.
+    ResearchQueueStore::waitUntilSaved();
     const QByteArray stored = onDisk();
     EXPECT_TRUE(stored.contains("unsaved-ada") && stored.contains("unsaved-bo") && stored.contains("saved-cy"));
 }

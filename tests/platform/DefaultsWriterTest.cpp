@@ -2,6 +2,7 @@
 #include "platform/DefaultsWriter.h"
 #include "platform/SystemLog.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/SmallDisk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -139,43 +145,106 @@ TEST(DefaultsWriter, DefaultsReadsItsOwnChangesAtOnceWhileTheWorkerIsBusyAndTheF
     EXPECT_EQ(fresh.value(key).toString(), QStringLiteral("last"));
 }
 
-// With the settings folder read-only, a save is reported as failed, with the folder and why, and
-// logged as an error; the value stays readable, and the next save that reaches the disk writes it
-// too and takes the failure back.
-TEST(DefaultsWriter, ASaveTheFolderCannotHoldIsReportedAndTheNextGoodOneWritesItAndClearsIt)
+// A settings folder that cannot take a save while it is blocked: read-only, or on a disk that is
+// full. Whatever the writer saved before the block is on the folder's disk.
+class BlockedFolder
 {
-    const QString key = freshKey("unwritable");
-    const QString laterKey = freshKey("later");
+public:
+    virtual ~BlockedFolder() = default;
+    virtual bool block() = 0;
+    virtual void unblock() = 0;
+};
+
+class ReadOnlySettingsFolder : public BlockedFolder
+{
+public:
+    explicit ReadOnlySettingsFolder(QString folder) : m_folder(std::move(folder)) {}
+    bool block() override
+    {
+        m_readOnly.emplace(m_folder);
+        return m_readOnly->made();
+    }
+    void unblock() override { m_readOnly->writable(); }
+
+private:
+    QString m_folder;
+    std::optional<ReadOnlyFolder> m_readOnly;
+};
+
+// The folder on a small disk of its own, which the writer first saves the whole file to.
+class FullSettingsDisk : public BlockedFolder
+{
+public:
+    FullSettingsDisk(const QString &folder, DefaultsWriter &writer) : m_disk(folder, 4 * 1024 * 1024), m_writer(writer) {}
+    bool block() override
+    {
+        if (!m_disk.mounted())
+            return false;
+        m_writer.write(freshKey("onSmallDisk"), [] { return QByteArray("on-the-small-disk"); });
+        m_writer.waitForPendingWrites();
+        m_disk.fill();
+        return true;
+    }
+    void unblock() override { m_disk.free(); }
+
+private:
+    SmallDisk m_disk;
+    DefaultsWriter &m_writer;
+};
+
+// A save the folder cannot take is reported as failed, with the folder and why, and logged as an
+// error; the value stays readable, and the next save that reaches the disk writes it too and
+// takes the failure back.
+TEST(DefaultsWriter, ASaveTheFolderCannotTakeIsReportedAndTheNextGoodOneWritesItAndClearsIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a read-only bind mount and a small tmpfs need root (CI runs as root)";
     const QString fileName = Defaults::openSettings()->fileName();
     const QString folder = QFileInfo(fileName).absolutePath();
-    DefaultsWriter writer;
-    writer.write(freshKey("before"), [] { return QByteArray("on-disk"); });
-    writer.waitForPendingWrites();
-    QSignalSpy saves(&writer.saveState(), &DefaultsSaveState::saveFinished);
-    ReadOnlyFolder readOnly(folder);
-    ASSERT_TRUE(readOnly.made());
-    SystemLog::shared().clear();
+    const struct {
+        const char *label;
+        DefaultsSaveFailure::Cause cause;
+        const char *causeInLog;
+        std::function<std::unique_ptr<BlockedFolder>(DefaultsWriter &)> make;
+    } cases[] = {
+        {"read-only folder", DefaultsSaveFailure::Cause::FolderNotWritable, "cannot be written",
+         [&folder](DefaultsWriter &) { return std::make_unique<ReadOnlySettingsFolder>(folder); }},
+        {"full disk", DefaultsSaveFailure::Cause::DiskFull, "is full",
+         [&folder](DefaultsWriter &writer) { return std::make_unique<FullSettingsDisk>(folder, writer); }},
+    };
+    for (const auto &blocked : cases) {
+        const QString key = freshKey("unwritable");
+        const QString laterKey = freshKey("later");
+        DefaultsWriter writer;
+        writer.write(freshKey("before"), [] { return QByteArray("on-disk"); });
+        writer.waitForPendingWrites();
+        QSignalSpy saves(&writer.saveState(), &DefaultsSaveState::saveFinished);
+        const std::unique_ptr<BlockedFolder> folderBlocked = blocked.make(writer);
+        ASSERT_TRUE(folderBlocked->block()) << blocked.label;
+        SystemLog::shared().clear();
 
-    writer.write(key, [] { return QByteArray("kept-in-memory"); });
-    writer.waitForPendingWrites();
-    ASSERT_TRUE(saves.wait());
-    const std::optional<DefaultsSaveFailure> failure = writer.saveState().failure();
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->cause, DefaultsSaveFailure::Cause::FolderNotWritable);
-    EXPECT_EQ(failure->folder, folder);
-    EXPECT_EQ(Defaults::standard().data(key), QByteArray("kept-in-memory"));
-    EXPECT_FALSE(readFile(fileName).contains(key.toUtf8()));
-    const QList<LogEntry> entries = SystemLog::shared().entries();
-    EXPECT_TRUE(std::any_of(entries.cbegin(), entries.cend(), [&folder](const LogEntry &entry) {
-        return entry.level == LogLevel::Error && entry.message.contains(folder) && entry.message.contains(QStringLiteral("cannot be written"));
-    })) << "the failed save is logged as an error with its cause";
+        writer.write(key, [] { return QByteArray("kept-in-memory"); });
+        writer.waitForPendingWrites();
+        ASSERT_TRUE(saves.wait()) << blocked.label;
+        const std::optional<DefaultsSaveFailure> failure = writer.saveState().failure();
+        ASSERT_TRUE(failure.has_value()) << blocked.label;
+        EXPECT_EQ(failure->cause, blocked.cause) << blocked.label;
+        EXPECT_EQ(failure->folder, folder) << blocked.label;
+        EXPECT_EQ(Defaults::standard().data(key), QByteArray("kept-in-memory")) << blocked.label;
+        EXPECT_FALSE(readFile(fileName).contains(key.toUtf8())) << blocked.label;
+        const QList<LogEntry> entries = SystemLog::shared().entries();
+        EXPECT_TRUE(std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &entry) {
+            return entry.level == LogLevel::Error && entry.message.contains(folder) && entry.message.contains(QLatin1String(blocked.causeInLog));
+        })) << blocked.label << ": the failed save is logged as an error with its cause";
 
-    readOnly.writable();
-    writer.write(laterKey, [] { return QByteArray("written-later"); });
-    writer.waitForPendingWrites();
-    ASSERT_TRUE(saves.wait());
-    EXPECT_FALSE(writer.saveState().failure().has_value());
-    const QByteArray onDisk = readFile(fileName);
-    EXPECT_TRUE(onDisk.contains(key.toUtf8()) && onDisk.contains("kept-in-memory")) << "the value that could not be saved is written with the next save";
-    EXPECT_TRUE(onDisk.contains(laterKey.toUtf8()));
+        folderBlocked->unblock();
+        writer.write(laterKey, [] { return QByteArray("written-later"); });
+        writer.waitForPendingWrites();
+        ASSERT_TRUE(saves.wait()) << blocked.label;
+        EXPECT_FALSE(writer.saveState().failure().has_value()) << blocked.label;
+        const QByteArray onDisk = readFile(fileName);
+        EXPECT_TRUE(onDisk.contains(key.toUtf8()) && onDisk.contains("kept-in-memory"))
+            << blocked.label << ": the value that could not be saved is written with the next save";
+        EXPECT_TRUE(onDisk.contains(laterKey.toUtf8())) << blocked.label;
+    }
 }
