@@ -20,7 +20,7 @@ AddBulkPopover::AddBulkPopover(ExploreInvestorsViewModel *model, QWidget *parent
     , m_count(FilterPopoverParts::caption(QString(), Palette::textSecondary(), 10))
     , m_threshold(FilterPopoverParts::caption(QString(), Palette::accentOrange(), 12, true))
     , m_slider(new QSlider(Qt::Horizontal))
-    , m_failure(FilterPopoverParts::caption(QString(), Palette::systemRed(), 11))
+    , m_failure(FilterPopoverParts::caption(QString(), Palette::systemRed(), 10))
     , m_add(FilterPopoverParts::filledButton(QString(), Palette::accentOrange(), 6, 8, 8))
 {
     setObjectName(QStringLiteral("AddBulkPopover"));
