@@ -40,6 +40,7 @@ lumenvale_DorizozoApp::lumenvale_DorizozoApp(QObject *parent)
     ScreenSizeManager::shared();
 
     connect(&AuthService::shared(), &AuthService::isAuthenticatedChanged, this, &lumenvale_DorizozoApp::sessionChanged);
+    connect(&AuthService::shared(), &AuthService::currentUserChanged, this, &lumenvale_DorizozoApp::sessionChanged);
     connect(m_window, &MainWindow::quitRequested, this, &lumenvale_DorizozoApp::requestQuitByFounder);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_delegate, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -78,6 +79,7 @@ void lumenvale_DorizozoApp::start()
 void lumenvale_DorizozoApp::showRootForSession()
 {
     m_showingMainWindow = AuthService::shared().isAuthenticated();
+    m_shownAccount = m_showingMainWindow ? AuthService::shared().account().userId() : QString();
     if (m_showingMainWindow)
         m_window->setRoot(new ContentView);
     else
@@ -88,9 +90,15 @@ void lumenvale_DorizozoApp::showRootForSession()
 void lumenvale_DorizozoApp::sessionChanged()
 {
     const bool signedIn = AuthService::shared().isAuthenticated();
-    if (signedIn == m_showingMainWindow)
+    const QString account = AuthService::shared().account().userId();
+    if (signedIn && m_showingMainWindow && m_shownAccount.isEmpty())
+        m_shownAccount = account;
+    // A recovery link for another account signs that founder in without a sign-out: the last
+    // founder's screens, and what they hold, go as at a sign-out.
+    const bool otherFounder = signedIn && m_showingMainWindow && !account.isEmpty() && account != m_shownAccount;
+    if (signedIn == m_showingMainWindow && !otherFounder)
         return;
-    if (!signedIn) {
+    if (!signedIn || otherFounder) {
         // Automation started for the previous session must not go on working for nobody, and
         // nothing of that account stays on screen in a panel of its own.
         ProcessRegistry::shared().stopAll();

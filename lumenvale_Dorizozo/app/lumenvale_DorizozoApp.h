@@ -58,6 +58,8 @@ private:
     QPointer<BannerCard> m_updateBanner;
     QPointer<BannerCard> m_upToDateBanner;
     bool m_showingMainWindow = false;
+    // The account whose screens the main window shows.
+    QString m_shownAccount;
     bool m_askingBeforeQuit = false;
     bool m_lastUpdateAvailable = false;
     bool m_lastShowUpToDate = false;

@@ -160,6 +160,42 @@ TEST_F(AppSceneTest, ARecoveryLinkOpensTheNewPasswordSheetAndAForeignLinkDoesNot
     EXPECT_TRUE(PopupManager::shared().registeredPopups().contains(QStringLiteral("ContentView_NewPassword")));
 }
 
+// A recovery link for another founder, opened while one is signed in, signs that founder in
+// over the window: the last founder's screens and panels go as at a sign-out, and the new
+// password sheet stands on a shell of the new founder's own, which stays when it is cancelled.
+TEST_F(AppSceneTest, ARecoveryLinkForAnotherFounderReplacesTheLastFoundersScreens)
+{
+    const QString second = SessionHelpers::uniqueEmail();
+    ASSERT_TRUE(SessionHelpers::signUpFresh(second));
+    SessionHelpers::signOut();
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    const QString first = AuthService::shared().currentUser()->id;
+    AuthService::shared().setShowOnboarding(false);
+    ASSERT_TRUE(rootIs<ContentView>());
+    const QPointer<QWidget> firstShell = m_app.window()->root();
+    FloatingPanel review(QSize(300, 200));
+    review.present(false);
+    ASSERT_TRUE(review.isVisible());
+
+    const auto requested = runTask(AuthService::shared().supabase()->requestPasswordRecovery(second));
+    ASSERT_TRUE(requested && bool(*requested));
+    const QString link = SessionHelpers::newestRecoveryLink();
+    ASSERT_FALSE(link.isEmpty());
+    m_app.handleOpenedUrl(link);
+    const auto sheet = [this] { return m_app.window()->findChild<QDialog *>(QStringLiteral("ContentView_NewPassword")); };
+    ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->isVisible(); }, std::chrono::seconds(20)));
+    ASSERT_NE(AuthService::shared().currentUser()->id, first);
+
+    EXPECT_TRUE(firstShell.isNull() || m_app.window()->root() != firstShell.data()) << "the first founder's screens are gone";
+    EXPECT_TRUE(qobject_cast<ContentView *>(m_app.window()->root()) != nullptr);
+    EXPECT_FALSE(review.isVisible()) << "the first founder's panel is off the screen";
+    QTest::mouseClick(sheet()->findChild<QPushButton *>(QStringLiteral("cancelNewPasswordButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !sheet() || !sheet()->isVisible(); }));
+    const QPointer<QWidget> secondShell = m_app.window()->root();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_app.window()->root(), secondShell.data()) << "the second founder's shell stays";
+}
+
 TEST_F(AppSceneTest, TheBannersFollowTheUpdateServiceOneAtATime)
 {
     forgetEarlierUpdateReports();

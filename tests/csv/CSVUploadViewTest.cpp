@@ -8,9 +8,11 @@
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
 #include "support/FileDialogs.h"
+#include "support/HeldBulkWorkers.h"
 #include "support/HeldQueueReads.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/RunTask.h"
+#include "support/SessionHelpers.h"
 #include "support/StoppedBackend.h"
 
 #include "platform/Defaults.h"
@@ -33,6 +35,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -76,6 +79,14 @@ protected:
     // given) and confirms; returns once the import's line says what it did.
     void importThroughDialog(const QUrl &file, int linkColumn, const std::function<void()> &whileChoosing = {})
     {
+        ASSERT_NO_FATAL_FAILURE(chooseColumnThroughDialog(file, linkColumn, whileChoosing));
+        auto *summary = screen->findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
+        ASSERT_TRUE(waitFor([&] { return shown("csvImportSummary") && !summary->message().startsWith(QStringLiteral("Reading")); }));
+    }
+
+    // importThroughDialog() up to the click on the chooser's confirm button.
+    void chooseColumnThroughDialog(const QUrl &file, int linkColumn, const std::function<void()> &whileChoosing)
+    {
         const char *picker = shown("uploadInterface") ? "selectCsvFileButton" : "addMoreInvestorsButton";
         QTest::mouseClick(screen->findChild<QAbstractButton *>(QString::fromLatin1(picker)), Qt::LeftButton);
         QFileDialog *dialog = FileDialogs::waitForActive();
@@ -91,8 +102,6 @@ protected:
             whileChoosing();
         QTest::mouseClick(chooser->findChild<QAbstractButton *>(row), Qt::LeftButton);
         QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
-        auto *summary = screen->findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
-        ASSERT_TRUE(waitFor([&] { return shown("csvImportSummary") && !summary->message().startsWith(QStringLiteral("Reading")); }));
     }
 
     SidebarSelection selection;
@@ -264,6 +273,29 @@ TEST_F(CSVUploadViewTest, AStartThatCannotReadTheProfileAnswersSaysSoAndAsksNoth
     EXPECT_FALSE(RunCenter::shared().researchProgress().isProcessing());
     EXPECT_FALSE(RunCenter::shared().isResearchHeld());
     EXPECT_TRUE(run->isEnabled()) << "the founder can start again once the backend is back";
+}
+
+// A founder's file still being read when another founder signs in adds no one to the queue of
+// either: the line says the account changed, and the second founder's queue stays empty.
+TEST_F(CSVUploadViewTest, AFileStillBeingReadWhenAnotherFounderSignsInAddsNoOne)
+{
+    CSVUploadView &view = showScreen();
+    const QUrl file = writeCsv(QStringLiteral("first.csv"), "URL\nhttps://www.linkedin.com/in/first-one\nhttps://www.linkedin.com/in/first-two\n");
+    std::optional<HeldBulkWorkers> held;
+    ASSERT_NO_FATAL_FAILURE(chooseColumnThroughDialog(file, 0, [&held] { held.emplace(); }));
+    auto *summary = view.findChild<NoticeStrip *>(QStringLiteral("csvImportSummary"));
+    ASSERT_TRUE(summary->message().startsWith(QStringLiteral("Reading"))) << summary->message().toStdString();
+
+    SessionHelpers::signOut();
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    ASSERT_FALSE(ResearchQueueStore::shared().isLoading());
+    held->release();
+
+    ASSERT_TRUE(waitFor([&] { return !view.controller()->viewModel()->isImporting(); }));
+    EXPECT_EQ(summary->message().toStdString(), ResearchQueueStore::accountChangedSentence.toStdString());
+    EXPECT_TRUE(ResearchQueueStore::shared().entries().isEmpty()) << "the second founder's queue is left alone";
+    ResearchQueueStore::waitUntilSaved();
+    EXPECT_FALSE(Defaults::standard().data(ResearchQueueStore::shared().userKey(ResearchQueueStore::investorsKey)).contains("first-one"));
 }
 
 TEST_F(CSVUploadViewTest, ImportErrorsShowUntilDismissed)

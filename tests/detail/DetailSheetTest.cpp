@@ -5,10 +5,15 @@
 #include "features/detail/InvestorDetailView.h"
 #include "features/detail/InvestorDetailViewModel.h"
 #include "platform/DelayScale.h"
+#include "support/StoppedBackend.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace detail_sheet_test {
 
@@ -26,6 +31,30 @@ InvestorDetailContext offlineContext()
     InvestorDetailContext context;
     context.currentUserId = [] { return std::optional<QUuid>(); };
     return context;
+}
+
+// Clicks the status control and, in the menu it opens, the status shown as displayText.
+void pickStatus(QWidget *sheet, const QString &displayText)
+{
+    auto *control = sheet->findChild<QPushButton *>(QStringLiteral("contactStatusMenu"));
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->isEnabled());
+    bool picked = false;
+    // The menu runs its own event loop from the press until an entry is chosen.
+    QTimer::singleShot(0, control, [&picked, displayText] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        for (QAction *action : menu->actions()) {
+            if (action->text() == displayText) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                picked = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    QTest::mouseClick(control, Qt::LeftButton);
+    ASSERT_TRUE(picked) << "the menu has no entry " << displayText.toStdString();
 }
 
 } // namespace detail_sheet_test
@@ -106,4 +135,35 @@ TEST_F(DetailSheetTest, TheHeadlineShowsOnceAndTheDerivedOneOnlyWhenItSaysSometh
         }
         EXPECT_EQ(shown, entry.shown);
     }
+}
+
+// A status picked while the backend cannot be reached keeps the stored status on the sheet, says
+// why under the control and lets the founder pick again once the backend is back.
+TEST_F(DetailSheetTest, AStatusThatCannotBeStoredSaysWhyAndCanBePickedAgain)
+{
+    const QString rowId = insertProfileRow();
+    InvestorDetailView sheet(investorFor(rowId, false), {}, InvestorDetailContext::fromAuthService());
+    sheet.resize(InvestorDetailView::cardWidth, InvestorDetailView::cardHeight);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_console->text().contains(QStringLiteral("🔄 Refreshed contactStatus from database: ")); }));
+    auto *status = sheet.findChild<QLabel *>(QStringLiteral("contactStatusText"));
+    auto *notice = sheet.findChild<QLabel *>(QStringLiteral("statusNotChangedNotice"));
+    auto *control = sheet.findChild<QPushButton *>(QStringLiteral("contactStatusMenu"));
+    ASSERT_TRUE(status && notice && control);
+    EXPECT_EQ(status->text(), QStringLiteral("Not Contacted"));
+    EXPECT_FALSE(notice->isVisible());
+
+    StoppedBackend stopped;
+    pickStatus(&sheet, QStringLiteral("Replied"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_console->text().contains(QStringLiteral("❌ Error updating contact status: ")); }, 20000));
+    EXPECT_TRUE(control->isEnabled());
+    EXPECT_EQ(status->text(), QStringLiteral("Not Contacted"));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Status not changed: Dorizozo could not reach its server."))) << notice->text().toStdString();
+
+    ASSERT_TRUE(stopped.restart());
+    pickStatus(&sheet, QStringLiteral("Replied"));
+    ASSERT_TRUE(QTest::qWaitFor([status] { return status->text() == QStringLiteral("Replied"); }, 20000));
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(readRow(rowId).value(QStringLiteral("outreach_status")).toString(), QStringLiteral("replied"));
 }

@@ -90,6 +90,7 @@ TEST_F(DetailViewModelTest, AnotherFoundersRowIsNeitherChangedNorReportedAsUpdat
     EXPECT_EQ(model.message(MessageColumn::EmailCold), storedMessage(MessageColumn::EmailCold));
     EXPECT_TRUE(recorder.ids.isEmpty());
     EXPECT_FALSE(model.isUpdatingStatus());
+    EXPECT_EQ(model.statusFailure(), QStringLiteral("Status not changed: this investor is not in your list any more."));
 
     ASSERT_TRUE(SessionHelpers::signIn(m_founderEmail));
     const QJsonObject row = readRow(rowId);

@@ -6,11 +6,11 @@
 #include "services/research/InvestorQueueEncoder.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/ConsoleCapture.h"
+#include "support/HeldBulkWorkers.h"
 #include "support/HeldQueueReads.h"
 #include "support/RunTask.h"
 
 #include <QCoreApplication>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
 
@@ -367,10 +367,7 @@ TEST_F(ResearchQueueStoreTest, ChangesWhileALongQueuesIndexIsStillBeingMadeAllRe
     ResearchQueueStore::waitUntilSaved();
 
     // Every worker of the pool is held, so the index of the queue read next cannot be made.
-    QSemaphore gate;
-    const int workers = bulkWorkPool().maxThreadCount();
-    for (int worker = 0; worker < workers; ++worker)
-        bulkWorkPool().start([&gate] { gate.tryAcquire(1, 20000); });
+    HeldBulkWorkers held;
     ResearchQueueStore store([this] { return user; });
     ASSERT_EQ(store.entries().size(), entries.size());
     store.update([](QList<InvestorData> &queue) {
@@ -378,7 +375,7 @@ TEST_F(ResearchQueueStoreTest, ChangesWhileALongQueuesIndexIsStillBeingMadeAllRe
         queue.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/added-while-indexing")));
     });
     EXPECT_EQ(store.remove(QStringLiteral("https://www.linkedin.com/in/indexed-9")), 1);
-    gate.release(workers);
+    held.release();
 
     const ResearchQueueIndex afresh = ResearchQueueIndex::of(store.entries());
     const ResearchQueueIndex &kept = store.index();

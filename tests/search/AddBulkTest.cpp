@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -229,6 +230,43 @@ TEST_F(AddBulkTest, TheAddButtonIsOffWhileNothingMatches)
     popover.viewModel()->scheduleCountUpdate(40.0);
     EXPECT_TRUE(waitFor([&] { return count->isVisible() && count->text() == QStringLiteral("(1 matching)"); }));
     EXPECT_TRUE(add->isEnabled());
+}
+
+// An add that cannot reach the backend keeps the panel open with the reason and queues nobody;
+// once the backend is back the same click adds and closes the panel.
+TEST_F(AddBulkTest, AnAddThatCannotReachTheBackendSaysSoAndTheNextClickAdds)
+{
+    scored(QStringLiteral("A"), 0.9, QStringLiteral("linkedin.com/in/a"));
+    auto model = makeModel();
+    AddBulkPopover popover(model.get());
+    popover.show();
+    auto *count = popover.findChild<QLabel *>(QStringLiteral("matchingCount"));
+    auto *add = popover.findChild<QPushButton *>(QStringLiteral("addButton"));
+    auto *failure = popover.findChild<QLabel *>(QStringLiteral("addFailureNotice"));
+    ASSERT_TRUE(count && add && failure);
+    ASSERT_TRUE(waitFor([&] { return count->isVisible() && count->text() == QStringLiteral("(1 matching)"); }));
+    EXPECT_FALSE(failure->isVisible());
+    QSignalSpy closes(&popover, &AddBulkPopover::closeRequested);
+
+    const quint16 port = backend.port();
+    backend.stop();
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !popover.viewModel()->isAdding(); }));
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Nobody was added: "))) << failure->text().toStdString();
+    EXPECT_TRUE(failure->text().contains(QStringLiteral("Try again"))) << failure->text().toStdString();
+    EXPECT_GE(failure->height(), failure->heightForWidth(failure->width()));
+    EXPECT_EQ(closes.count(), 0);
+    EXPECT_TRUE(queue->entries().isEmpty());
+    EXPECT_EQ(posted, 0);
+    EXPECT_TRUE(add->isEnabled());
+
+    QString error;
+    ASSERT_TRUE(backend.start(dir.path(), port, &error)) << error.toStdString();
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return closes.count() == 1; }));
+    EXPECT_FALSE(failure->isVisible());
+    EXPECT_EQ(queuedLinks(), QStringList{QStringLiteral("linkedin.com/in/a")});
 }
 
 } // namespace

@@ -33,6 +33,15 @@ QLabel *wrappedText(const QString &text, int pixelSize, QFont::Weight weight, co
     return label;
 }
 
+QLabel *failureNotice(const QString &objectName, QWidget *parent)
+{
+    auto *label = TextStyle::label({}, 12, QFont::Medium, Palette::systemRed(), parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
 QPushButton *disclosureButton(const QString &objectName, const QString &title, int pixelSize, QFont::Weight weight,
                               const QColor &color, QWidget *parent)
 {

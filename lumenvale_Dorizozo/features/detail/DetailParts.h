@@ -1,5 +1,5 @@
 // The pieces the detail sheet's cards share: the rounded card on its light fill, a wrapping
-// text label, and the disclosure button that opens and closes a part of a card.
+// text label, the notice of a change not stored, and the disclosure button that opens and closes a part of a card.
 #pragma once
 
 #include <QColor>
@@ -22,6 +22,9 @@ CardFrame *sectionCard(const QString &objectName, int padding, int spacing, QVBo
 
 // A label that wraps without a line limit.
 QLabel *wrappedText(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent);
+
+// A hidden red wrapping label that says why a change of the sheet was not stored.
+QLabel *failureNotice(const QString &objectName, QWidget *parent);
 
 // A chrome-less button: the title, then a chevron (down when open, right when closed).
 QPushButton *disclosureButton(const QString &objectName, const QString &title, int pixelSize, QFont::Weight weight,

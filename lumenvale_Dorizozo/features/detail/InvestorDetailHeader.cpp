@@ -148,6 +148,12 @@ QWidget *InvestorDetailHeader::statusBlock(InvestorDetailViewModel *viewModel)
     caption->addStretch();
     stack->addLayout(caption);
     stack->addWidget(new ContactStatusMenuButton(viewModel, block), 0, Qt::AlignLeft);
+    QLabel *failure = DetailParts::failureNotice(QStringLiteral("statusNotChangedNotice"), block);
+    stack->addWidget(failure);
+    connect(viewModel, &InvestorDetailViewModel::statusFailureChanged, failure, [failure](const QString &text) {
+        failure->setText(text);
+        failure->setVisible(!text.isEmpty());
+    });
     return block;
 }
 

@@ -103,27 +103,35 @@ QCoro::Task<bool> InvestorDetailViewModel::updateContactStatus(QString status)
     printConsoleLine(QStringLiteral("📡 Making Supabase request to 'linkedin_profiles' table..."));
     printConsoleLine(QStringLiteral("📡 Updating column 'outreach_status' with value ") + quotedStatus(status));
 
+    setStatusFailure({});
+    // What the log keeps, and what the sheet tells the founder.
     QString failure;
+    QString shownFailure;
     std::optional<BackendQuery> query = ownRowQuery();
     if (!query) {
         failure = QStringLiteral("User not authenticated");
+        shownFailure = QStringLiteral("you are not signed in. Sign in again, then pick the status once more.");
     } else {
         query->update({{statusColumn, status}}).returning(QStringLiteral("id"));
         const BackendResult<QueryResponse> answer = co_await query->execute();
         if (!self)
             co_return false;
-        if (!answer.ok())
+        if (!answer.ok()) {
             failure = answer.error().description();
-        else if (answer.value().rows().isEmpty())
+            shownFailure = failure;
+        } else if (answer.value().rows().isEmpty()) {
             failure = QStringLiteral("No profile of yours has the id ") + m_investor.supabaseId();
-        else
+            shownFailure = QStringLiteral("this investor is not in your list any more.");
+        } else {
             printConsoleLine(QStringLiteral("📋 Supabase Response: ") + QString::fromUtf8(answer.value().body));
+        }
     }
     if (!failure.isEmpty()) {
         printConsoleLine(QStringLiteral("❌ Error updating contact status: ") + failure);
         printConsoleLine(QStringLiteral("❌ Error details: ") + failure);
         printConsoleLine(QStringLiteral("🔄 Setting isUpdatingStatus = false (due to error)"));
         setUpdatingStatus(false);
+        setStatusFailure(QStringLiteral("Status not changed: ") + shownFailure);
         co_return false;
     }
 
@@ -182,6 +190,14 @@ void InvestorDetailViewModel::setContactStatus(const QString &status)
         return;
     m_contactStatus = status;
     Q_EMIT contactStatusChanged(status);
+}
+
+void InvestorDetailViewModel::setStatusFailure(const QString &failure)
+{
+    if (m_statusFailure == failure)
+        return;
+    m_statusFailure = failure;
+    Q_EMIT statusFailureChanged(failure);
 }
 
 void InvestorDetailViewModel::setUpdatingStatus(bool updating)

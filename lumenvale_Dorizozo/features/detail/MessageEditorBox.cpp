@@ -1,5 +1,6 @@
 #include "features/detail/MessageEditorBox.h"
 
+#include "features/detail/DetailParts.h"
 #include "features/detail/MessageText.h"
 #include "features/detail/MessageWithHighlightsView.h"
 #include "models/Palette.h"
@@ -123,10 +124,7 @@ MessageEditorBox::MessageEditorBox(const QString &title, Saver saver, QWidget *p
     noticeLayout->addWidget(TextStyle::label(tr("Saved successfully"), 12, QFont::Medium, Palette::accentOrange(), m_savedNotice));
     m_savedNotice->hide();
 
-    m_failureNotice = TextStyle::label({}, 12, QFont::Medium, Palette::systemRed(), bar);
-    m_failureNotice->setObjectName(QStringLiteral("notSavedNotice"));
-    m_failureNotice->setWordWrap(true);
-    m_failureNotice->hide();
+    m_failureNotice = DetailParts::failureNotice(QStringLiteral("notSavedNotice"), bar);
 
     m_edit = barButton(QStringLiteral("messageEditButton"), tr("Edit"), QStringLiteral("pencil"), bar);
     styleButton(m_edit, Palette::withOpacity(Palette::paleGray(), 0.5), Palette::paleGray(), Palette::inkBlack(), 8, 6, 12);

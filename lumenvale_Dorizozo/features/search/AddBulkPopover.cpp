@@ -20,6 +20,7 @@ AddBulkPopover::AddBulkPopover(ExploreInvestorsViewModel *model, QWidget *parent
     , m_count(FilterPopoverParts::caption(QString(), Palette::textSecondary(), 10))
     , m_threshold(FilterPopoverParts::caption(QString(), Palette::accentOrange(), 12, true))
     , m_slider(new QSlider(Qt::Horizontal))
+    , m_failure(FilterPopoverParts::caption(QString(), Palette::systemRed(), 10))
     , m_add(FilterPopoverParts::filledButton(QString(), Palette::accentOrange(), 6, 8, 8))
 {
     setObjectName(QStringLiteral("AddBulkPopover"));
@@ -65,6 +66,9 @@ AddBulkPopover::AddBulkPopover(ExploreInvestorsViewModel *model, QWidget *parent
                                                QColor(0x8E, 0x8E, 0x93, 204), 10);
     TextStyle::holdWrappedText(note, 350 - 2 * 20);
     stack->addWidget(note);
+    m_failure->setObjectName(QStringLiteral("addFailureNotice"));
+    m_failure->hide();
+    stack->addWidget(m_failure);
     m_add->setObjectName(QStringLiteral("addButton"));
     m_add->setStyleSheet(m_add->styleSheet() + QStringLiteral("QPushButton:disabled { color: #111827; background: rgba(228, 134, 94, 179); }"));
     m_add->setIconSize(QSize(14, 14));
@@ -100,4 +104,16 @@ void AddBulkPopover::refresh()
     m_add->setEnabled(!adding && count.value_or(1) > 0);
     m_add->setText(adding ? QStringLiteral("Adding...") : QStringLiteral("Add to Shortlist"));
     m_add->setIcon(adding ? QIcon() : Icons::named(QStringLiteral("plus.circle.fill"), Palette::inkBlack()));
+    showFailure(m_viewModel->addFailure());
+}
+
+void AddBulkPopover::showFailure(const QString &failure)
+{
+    if (m_failure->text() == failure)
+        return;
+    m_failure->setText(failure);
+    TextStyle::holdWrappedText(m_failure, 350 - 2 * 20);
+    m_failure->setVisible(!failure.isEmpty());
+    // The panel grows downwards to hold the reason, and shrinks back when it goes.
+    adjustSize();
 }

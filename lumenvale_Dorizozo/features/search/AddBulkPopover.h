@@ -1,5 +1,6 @@
 // The bulk-add panel: a minimum fit score with the number of filtered investors reaching it,
-// and the button that adds all of them to the research queue.
+// and the button that adds all of them to the research queue, with the reason when an add
+// queued nobody.
 #pragma once
 
 #include "features/search/AddBulkViewModel.h"
@@ -27,11 +28,13 @@ protected:
 
 private:
     void refresh();
+    void showFailure(const QString &failure);
 
     AddBulkViewModel *m_viewModel;
     Spinner *m_countSpinner;
     QLabel *m_count;
     QLabel *m_threshold;
     QSlider *m_slider;
+    QLabel *m_failure;
     QPushButton *m_add;
 };

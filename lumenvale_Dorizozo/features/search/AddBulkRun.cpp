@@ -90,6 +90,13 @@ QCoro::Task<LinkBatch> fetchQueueCandidates(SearchContext context, QList<QUuid> 
 
 namespace {
 
+const QString tryAgain = QStringLiteral(" Try again in a moment; if it keeps happening, quit Dorizozo and open it again.");
+
+QString nobodyAdded(const QString &reason)
+{
+    return QStringLiteral("Nobody was added: ") + reason;
+}
+
 void printSummary(const Summary &summary)
 {
     printConsoleLine(QStringLiteral("🏁 Bulk add finished. Results:"));
@@ -109,6 +116,7 @@ void storeCandidates(const QPointer<ExploreInvestorsViewModel> &model, const QPo
     if (!queue || !queue->isSignedIn()) {
         printConsoleLine(QStringLiteral("❌ Error encoding final longlist data."));
         summary.failedToSave = candidates.size();
+        summary.failure = nobodyAdded(QStringLiteral("your shortlist could not be saved. Sign in again, then add them once more."));
         return;
     }
     const QList<InvestorData> added = queue->append(candidates);
@@ -199,12 +207,14 @@ QCoro::Task<Summary> addAtThreshold(QPointer<ExploreInvestorsViewModel> model, d
     const std::optional<QUuid> user = context.currentUserId ? context.currentUserId() : std::nullopt;
     if (!user) {
         printConsoleLine(QStringLiteral("❌ Error: User not authenticated."));
+        summary.failure = nobodyAdded(QStringLiteral("you are not signed in. Sign in again, then add them once more."));
         co_return summary;
     }
     printConsoleLine(QStringLiteral("⏳ Fetching all IDs matching current filters..."));
     const std::optional<QList<QUuid>> ids = co_await model->fetchFilteredInvestorIDs();
     if (!ids) {
         printConsoleLine(QStringLiteral("❌ Aborting bulk add: the investors matching the filters could not be read."));
+        summary.failure = nobodyAdded(QStringLiteral("the investors matching your filters could not be read.") + tryAgain);
         co_return summary;
     }
     printConsoleLine(QStringLiteral("✅ Found %1 investors matching filters.").arg(ids->size()));
@@ -216,6 +226,7 @@ QCoro::Task<Summary> addAtThreshold(QPointer<ExploreInvestorsViewModel> model, d
     const std::optional<QHash<QUuid, double>> scores = co_await fetchFounderScores(context, *user);
     if (!scores) {
         printConsoleLine(QStringLiteral("❌ Aborting bulk add due to score fetching error."));
+        summary.failure = nobodyAdded(QStringLiteral("your fit scores could not be read.") + tryAgain);
         co_return summary;
     }
     printConsoleLine(QStringLiteral("✅ Finished fetching scores. Total scores retrieved: %1").arg(scores->size()));
@@ -233,8 +244,10 @@ QCoro::Task<Summary> addAtThreshold(QPointer<ExploreInvestorsViewModel> model, d
     }
     printConsoleLine(QStringLiteral("⏳ Fetching LinkedIn URLs for %1 qualifying investors...").arg(selection.qualifying.size()));
     const LinkBatch links = co_await fetchQueueCandidates(context, selection.qualifying);
-    if (links.failed)
+    if (links.failed) {
+        summary.failure = nobodyAdded(QStringLiteral("the investors' LinkedIn links could not be read.") + tryAgain);
         co_return summary;
+    }
     summary.withoutLink = links.withoutLink;
     printConsoleLine(QStringLiteral("✅ Finished fetching details. Total details prepared: %1").arg(links.candidates.size()));
     if (links.candidates.isEmpty())

@@ -36,10 +36,14 @@ struct Summary
     qint64 withoutScore = 0;
     qint64 withoutLink = 0;
     qint64 failedToSave = 0;
+    // Why the run queued nobody although it had investors to look at, in words for the founder;
+    // empty when it ran to the end.
+    QString failure;
 };
 
 // Adds every filtered investor whose score reaches thresholdPercent to the research queue, posts
 // "InvestorAddedToLonglist" once when any was added and keeps their links in the model's shortlist.
+// A read or the write that fails queues nobody and leaves the summary's failure.
 QCoro::Task<Summary> addAtThreshold(QPointer<ExploreInvestorsViewModel> model, double thresholdPercent);
 
 } // namespace AddBulkRun

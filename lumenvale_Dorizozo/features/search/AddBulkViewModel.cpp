@@ -43,12 +43,15 @@ QCoro::Task<> AddBulkViewModel::addAllMatchingToShortlist()
     if (m_isAdding)
         co_return;
     m_isAdding = true;
+    m_addFailure.clear();
     Q_EMIT changed();
     QPointer<AddBulkViewModel> self = this;
-    co_await AddBulkRun::addAtThreshold(m_model, m_scoreThreshold);
+    const AddBulkRun::Summary summary = co_await AddBulkRun::addAtThreshold(m_model, m_scoreThreshold);
     if (!self)
         co_return;
     m_isAdding = false;
+    m_addFailure = summary.failure;
     Q_EMIT changed();
-    Q_EMIT closeRequested();
+    if (m_addFailure.isEmpty())
+        Q_EMIT closeRequested();
 }

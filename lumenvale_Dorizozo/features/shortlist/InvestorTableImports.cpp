@@ -98,6 +98,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         co_return;
     const auto importEnds = holdFlag(this, &InvestorTableImports::setImporting);
     const QUrl fileURL = *m_viewModel->pendingFileURL();
+    const std::optional<QUuid> importFor = m_store.user();
     Q_EMIT importReported(CsvImportReport::readingSentence(fileURL));
     // People stored with the founder's own messages are on the shortlist already: not researched,
     // and not to be queued for research over their messages.
@@ -116,16 +117,17 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         Q_EMIT importReported(links.failure);
         co_return;
     }
-    // The people are added to the queue as stored, not to one still being read.
-    if (m_store.isLoading()) {
+    // The people are added to the queue as stored, not to one still being read, and only to the
+    // queue of the founder who chose the file.
+    if (m_store.isLoading())
         Q_EMIT importReported(ResearchQueueStore::loadingSentence);
-        const bool loaded = co_await ResearchQueueStore::untilLoaded(&m_store);
-        if (!self || !m_viewModel)
-            co_return;
-        if (!loaded) {
-            Q_EMIT importReported(ResearchQueueStore::accountChangedSentence);
-            co_return;
-        }
+    const bool sameQueue = co_await ResearchQueueStore::untilLoadedFor(&m_store, importFor);
+    if (!self || !m_viewModel)
+        co_return;
+    if (!sameQueue) {
+        printConsoleLine(QStringLiteral("CSV IMPORT: the account changed while the file was read; nothing was added"));
+        Q_EMIT importReported(ResearchQueueStore::accountChangedSentence);
+        co_return;
     }
     QList<InvestorData> added = m_store.append(links.entries, std::move(links.index));
     links.report.added = added.size();

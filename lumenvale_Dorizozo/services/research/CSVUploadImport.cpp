@@ -100,6 +100,7 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
     const auto importEnds = holdFlag(this, &CSVUploadViewModel::setImporting);
     const QString chosenHeader = m_csvHeaders[columnIndex];
     const QUrl fileURL = m_pendingFileURL;
+    const std::optional<QUuid> importFor = m_store->user();
     setImportSummary(CsvImportReport::readingSentence(fileURL));
     // People the founder stored on the shortlist with their own messages are not researched over them.
     BackendResult<QSet<QString>> storedWithMessages = co_await ShortlistedPeople::keys(ShortlistedPeople::Rows::StoredWithMessages);
@@ -122,19 +123,20 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
     const qsizetype rowCount = links.entries.size() + links.report.alreadyThere + links.report.skippedRows();
     m_logger.info(QStringLiteral("Found %1 non-empty data rows to process").arg(rowCount));
     m_logger.info(QStringLiteral("Successfully parsed %1 investors.").arg(links.entries.size()));
-    // The people are added to the queue as stored, not to one still being read.
-    if (isQueueLoading()) {
+    // The people are added to the queue as stored, not to one still being read, and only to the
+    // queue of the founder who chose the file.
+    if (isQueueLoading())
         setImportSummary(ResearchQueueStore::loadingSentence);
-        const bool loaded = co_await ResearchQueueStore::untilLoaded(m_store);
-        if (!self)
-            co_return;
-        if (!loaded) {
-            setImportState({}, {}, false);
-            setImportSummary(ResearchQueueStore::accountChangedSentence);
-            co_return;
-        }
-        setImportSummary({});
+    const bool sameQueue = co_await ResearchQueueStore::untilLoadedFor(m_store, importFor);
+    if (!self)
+        co_return;
+    if (!sameQueue) {
+        m_logger.info(QStringLiteral("CSV import: the account changed while the file was read; nothing was added"));
+        setImportState({}, {}, false);
+        setImportSummary(ResearchQueueStore::accountChangedSentence);
+        co_return;
     }
+    setImportSummary({});
     QList<InvestorData> added = appendImportedLinks(links);
     links.report.added = added.size();
     links.report.alreadyThere += links.entries.size() - added.size();

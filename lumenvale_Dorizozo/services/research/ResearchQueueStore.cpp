@@ -204,7 +204,11 @@ void ResearchQueueStore::announceLists()
 
 QCoro::Task<bool> ResearchQueueStore::untilLoaded(QPointer<ResearchQueueStore> store)
 {
-    const std::optional<QUuid> user = store ? store->user() : std::nullopt;
+    return untilLoadedFor(store, store ? store->user() : std::nullopt);
+}
+
+QCoro::Task<bool> ResearchQueueStore::untilLoadedFor(QPointer<ResearchQueueStore> store, std::optional<QUuid> user)
+{
     while (store && store->m_read && store->user() == user) {
         QFuture<void> done = store->m_read->done.future();
         co_await done;

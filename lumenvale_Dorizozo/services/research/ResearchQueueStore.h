@@ -52,11 +52,11 @@ public:
     explicit ResearchQueueStore(UserSource currentUser, QObject *parent = nullptr, Lists lists = Lists::Stored);
     ~ResearchQueueStore() override;
 
-    // What a screen says while the lists are read, and what an import waiting for them says when
-    // the account changed meanwhile.
+    // What a screen says while the lists are read, and what an import says when the account
+    // changed before its people were added.
     static inline const QString loadingSentence = QStringLiteral("Loading your research queue...");
     static inline const QString accountChangedSentence =
-        QStringLiteral("Nothing was added: the account changed while your research queue was loading. Import the file again.");
+        QStringLiteral("Nothing was added: the account changed while the file was being imported. Import the file again.");
     // Stored lists at least this long (in stored bytes, both together) are read on a worker.
     static constexpr qsizetype readWorkerBytes = 512 * 1024;
 
@@ -71,6 +71,9 @@ public:
     // Resolves once no read is under way: true when the lists of the user signed in at the call
     // are in; false when the store went or another user (or none) signed in meanwhile.
     static QCoro::Task<bool> untilLoaded(QPointer<ResearchQueueStore> store);
+    // The same for the lists of `user`: an import begun for one founder adds nothing to the
+    // queue of another who signed in while the file was read.
+    static QCoro::Task<bool> untilLoadedFor(QPointer<ResearchQueueStore> store, std::optional<QUuid> user);
     // Runs on the worker before each read from now on (none: nothing); a test holds a read in
     // flight with it.
     static void setBeforeReadForTesting(std::function<void()> hook);

@@ -152,6 +152,11 @@ bool renderCsvScreen(screens::Context &context)
     screen.show();
     screens::settle(600);
     saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-imported.png")) && saved;
+    // A start whose check of the profile answers could not reach the backend says so.
+    screen.controller()->viewModel()->presentError(CSVUploadController::profileCheckFailedSentence());
+    screens::settle(300);
+    saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-profile-check-failed.png")) && saved;
+    screen.controller()->viewModel()->setShowError(false);
     saved = importCsvScreenExport(screen, user->id.toLower()) && screens::save(&screen, context.folder, QStringLiteral("csv-upload-import-summary.png")) && saved;
 
     // A change of the queue its settings folder cannot hold: the alert says it is not saved.

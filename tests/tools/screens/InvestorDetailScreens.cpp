@@ -6,11 +6,14 @@
 
 #include "app/MainWindow.h"
 #include "features/detail/InvestorDetailView.h"
+#include "features/detail/InvestorDetailViewModel.h"
 #include "models/Investor.h"
 
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <QCoro/QCoroTask>
 
 namespace {
 
@@ -117,11 +120,24 @@ bool renderDetailSheet(screens::Context &context, const Investor &investor, cons
     return saved;
 }
 
+// The enriched sheet's row is not in the founder's list: a status picked there is not stored.
+bool renderStatusNotChanged(screens::Context &context)
+{
+    InvestorDetailView *sheet = InvestorDetailView::present(&context.window, enrichedDetailInvestor(), [] {});
+    QCoro::waitFor(sheet->viewModel()->updateContactStatus(QStringLiteral("replied")));
+    screens::settle();
+    const bool saved = screens::save(&context.window, context.folder, QStringLiteral("investor-detail-status-not-changed.png"));
+    sheet->dismissSheet();
+    screens::settle(400);
+    return saved;
+}
+
 bool renderInvestorDetail(screens::Context &context)
 {
+    const bool notChanged = renderStatusNotChanged(context);
     const bool enriched = renderDetailSheet(context, enrichedDetailInvestor(), QStringLiteral("investor-detail-enriched"), false);
     const bool own = renderDetailSheet(context, ownMessagesDetailInvestor(), QStringLiteral("investor-detail-own-messages"), false);
-    return renderDetailSheet(context, plainDetailInvestor(), QStringLiteral("investor-detail-plain"), true) && enriched && own;
+    return renderDetailSheet(context, plainDetailInvestor(), QStringLiteral("investor-detail-plain"), true) && enriched && own && notChanged;
 }
 
 const screens::Registration investorDetail(160, "investor-detail", renderInvestorDetail);

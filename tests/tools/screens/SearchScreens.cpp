@@ -19,6 +19,7 @@
 #include "features/search/ShortlistToggle.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
+#include "support/StoppedBackend.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -112,6 +113,12 @@ bool renderSearchFilters(screens::Context &context)
     auto *bulk = new AddBulkPopover(&model);
     bulk->viewModel()->scheduleCountUpdate(60.0);
     saved = saveOverTable(bulk, model, context.folder, QStringLiteral("search-bulk-add.png")) && saved;
+    auto *failedBulk = new AddBulkPopover(&model);
+    {
+        const StoppedBackend stopped;
+        QCoro::waitFor(failedBulk->viewModel()->addAllMatchingToShortlist());
+    }
+    saved = saveOverTable(failedBulk, model, context.folder, QStringLiteral("search-bulk-add-failed.png")) && saved;
 
     AngelInvestorDetailView sheet(investor, [] {}, SearchContext::fromAuthService().session);
     sheet.resize(context.window.size());
