@@ -15,6 +15,9 @@
 #include "app/LoginViewModel.h"
 #include "app/MainWindow.h"
 #include "app/SidebarRow.h"
+#include "features/detail/InvestorDetailView.h"
+#include "features/detail/InvestorDetailViewModel.h"
+#include "models/Investor.h"
 #include "features/onboarding/OnboardingView.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlay.h"
 #include "features/pitchdeck/PitchDeckAnalysisOverlayView.h"
@@ -287,6 +290,27 @@ bool renderDesktopSettingsSaveFailure(screens::Context &context)
     return saved && restarted;
 }
 
+// The detail sheet over the main window, a status picked for a row not in the founder's list:
+// the line under the menu says it was not stored.
+bool renderDesktopDetailStatusNotChanged(screens::Context &context)
+{
+    Investor::Values values;
+    values.supabaseId = QStringLiteral("3e5a7c9b-2d4f-4b6a-8c0e-1a2b3c4d5e6f");
+    values.name = QStringLiteral("Ines Laurent");
+    values.linkedInUrl = QStringLiteral("https://www.linkedin.com/in/ines-laurent");
+    values.status = QStringLiteral("not contacted");
+    values.headline = QStringLiteral("Partner at Harbour Ventures");
+    values.location = QStringLiteral("Lyon, France");
+    InvestorDetailView *sheet = InvestorDetailView::present(&context.window, Investor(values), [] {});
+    QCoro::waitFor(sheet->viewModel()->updateContactStatus(QStringLiteral("replied")));
+    const bool saved = waitUntil([sheet] {
+        auto *line = sheet->findChild<QWidget *>(QStringLiteral("statusNotChangedNotice"));
+        return line && line->isVisible();
+    }) && screens::saveDesktop(context.folder, QStringLiteral("desktop-detail-status-not-changed.png"));
+    sheet->dismissSheet();
+    return saved;
+}
+
 // A founder types a wrong password three times: the third alert stands where the first did.
 bool renderDesktopSignInAlert(screens::Context &context)
 {
@@ -339,6 +363,7 @@ const screens::Registration desktopDeckReview(40, "desktop-deck-review", renderD
 const screens::Registration desktopDeckReviewError(41, "desktop-deck-review-error", renderDesktopDeckReviewError, Drawing::desktop);
 const screens::Registration desktopColumnChooser(45, "desktop-column-chooser", renderDesktopColumnChooser, Drawing::desktop);
 // Before the sign-in screen replaces the window: it stops the backend for a moment.
+const screens::Registration desktopDetailStatusNotChanged(86, "desktop-detail-status-not-changed", renderDesktopDetailStatusNotChanged, Drawing::desktop);
 const screens::Registration desktopSettingsSaveFailure(85, "desktop-settings-save-failure", renderDesktopSettingsSaveFailure, Drawing::desktop);
 // Drawn after every group over the directory: the sign-in alert's group replaces the window's content.
 const screens::Registration desktopLongListLoading(87, "desktop-long-list-loading", renderDesktopLongListLoading, Drawing::desktop);
