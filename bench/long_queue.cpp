@@ -1,16 +1,24 @@
 // A research queue of 200,000 people, in the flows a founder meets it in, each measured apart:
 // the long list shown over it (until its table holds every row), a research start there (until
 // the start has launched its first batch, here refused by a bridge without Python) and a Stop
-// given right after a start, the shortlist's queue check and its research start, "Delete all
-// investors from this view" with its question answered, and the queue read back as at a restart
-// (alone, and with the long list shown while it is read).
+// given right after a start, a batch of 50 whose profiles fail at once (the application's research
+// script with no LinkedIn source folder prints an error line for each and exits) and a batch
+// whose profiles finish and fail one by one (half of them in the source folder), both through
+// the real script's output lines, the shortlist's queue check and its research start, "Delete all
+// investors from this view" with its question answered, the queue read back as at a restart
+// (alone, and with the long list shown while it is read), and the application's shell as it is
+// built at a sign-in or restart (its first screen, the Investor Database, until it is shown and
+// the queue read) and a visit of that screen from another one.
 // Reported for each: longest_stall_ms, the longest time the main thread went without handling
 // events (the window froze that long; the aim is under 100 ms), and longest_stall_cpu_ms, the
 // most processor time the main thread spent in one such gap.
 #include "AppAccount.h"
 #include "BenchEnvironment.h"
 #include "MainThreadStalls.h"
+#include "ResearchScripts.h"
 #include "TaskCompletion.h"
+#include "app/ContentView.h"
+#include "app/SidebarRow.h"
 #include "features/csv/CSVInvestorTableView.h"
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
@@ -18,6 +26,8 @@
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "models/OnboardingProfile.h"
 #include "models/SidebarSelection.h"
+#include "platform/DelayScale.h"
+#include "platform/Defaults.h"
 #include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/AutomationPrompts.h"
@@ -31,6 +41,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -42,6 +54,13 @@
 namespace {
 
 constexpr int QueuedPeople = 200000;
+// The research batch of a founder who kept the default batch size.
+constexpr int BatchPeople = 50;
+
+QString queuedLink(int index)
+{
+    return QStringLiteral("https://www.linkedin.com/in/queued-investor-%1").arg(index);
+}
 
 // Answers every question of the bridge with no: a start without Python fails at its launch.
 class DecliningPrompts : public AutomationPrompts
@@ -96,7 +115,7 @@ void fillTheQueue()
         QList<InvestorData> entries;
         entries.reserve(QueuedPeople);
         for (int index = 0; index < QueuedPeople; ++index)
-            entries.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/queued-investor-%1").arg(index)));
+            entries.append(InvestorData::pending(queuedLink(index)));
         store.replaceAll(entries);
     }
     store.update([](QList<InvestorData> &entries) {
@@ -152,11 +171,13 @@ struct ShownLongList
     }
 };
 
-// One flow per iteration over a freshly filled queue; the longest stall of all is reported.
+// One flow per iteration over a freshly filled queue, with the session's bridge a Bridge; the
+// longest stall of all is reported.
+template<typename Bridge = BridgeWithoutPython>
 void measure(benchmark::State &state, const std::function<void(MainThreadStalls &)> &flow)
 {
     signInFounder();
-    BridgeWithoutPython bridge;
+    Bridge bridge;
     double longest = 0;
     double longestCpu = 0;
     for (auto _ : state) {
@@ -217,6 +238,61 @@ void BM_LongListDeleteAll(benchmark::State &state)
     });
 }
 
+// The people of the first batch, the first queued, all researched or failed.
+bool firstBatchSettled()
+{
+    const QList<InvestorData> &entries = ResearchQueueStore::shared().entries();
+    return entries.size() == QueuedPeople && std::all_of(entries.cbegin(), entries.cbegin() + BatchPeople, [](const InvestorData &entry) {
+        return entry.status == ConnectionStatus::Connected || entry.status == ConnectionStatus::Error;
+    });
+}
+
+// Run Research Agent pressed, until the first batch's child has exited, its people settled and
+// the run has come to rest (stopped in its cooldown when it pauses there).
+void researchFirstBatch(MainThreadStalls &stalls)
+{
+    ShownLongList longList(stalls);
+    longList.startResearch(stalls);
+    stalls.mark("batch researched");
+    if (!waitFor([] { return firstBatchSettled() && CSVUploadViewModel::runningResearchChildren().isEmpty(); }, TaskCompletion::patience))
+        TaskCompletion::abandon();
+    stalls.mark("stop");
+    if (SessionServices::currentRuns().isResearchHeld())
+        SessionServices::currentRuns().researchRecord()->requestStop();
+    if (!waitForResearchToRest())
+        TaskCompletion::abandon();
+}
+
+// The application's research script, its pauses between profiles shortened.
+struct ScriptsWithoutSource
+{
+    ResearchScripts scripts;
+    ScriptsWithoutSource() { DelayScale::setFactor(0.01); }
+    ~ScriptsWithoutSource() { DelayScale::setFactor(1.0); }
+};
+
+// The same with every other person of the first batch in the LinkedIn source folder.
+struct ScriptsWithHalfTheBatch : ScriptsWithoutSource
+{
+    ScriptsWithHalfTheBatch()
+    {
+        QStringList found;
+        for (int index = 0; index < BatchPeople; index += 2)
+            found.append(queuedLink(index));
+        scripts.useSourceFor(found);
+    }
+};
+
+void BM_LongListBatchFails(benchmark::State &state)
+{
+    measure<ScriptsWithoutSource>(state, researchFirstBatch);
+}
+
+void BM_LongListBatchFinishesAndFails(benchmark::State &state)
+{
+    measure<ScriptsWithHalfTheBatch>(state, researchFirstBatch);
+}
+
 // The shortlist shown, its queue counted against the researched profiles, then its start.
 void BM_ShortlistQueueCheckAndStart(benchmark::State &state)
 {
@@ -265,13 +341,84 @@ void BM_QueueReadWithLongListShown(benchmark::State &state)
     });
 }
 
+// A founder who added 500 of the queued people from the Investor Database.
+void storeAddedPeople()
+{
+    QJsonArray added;
+    for (int index = 0; index < 500; ++index)
+        added.append(queuedLink(index * 397));
+    Defaults::standard().setData(ResearchQueueStore::shared().userKey(QStringLiteral("AddedInvestors")), QJsonDocument(added).toJson());
+}
+
+// Events handled for a moment more, so that the work a screen leaves queued is measured too.
+void settle()
+{
+    waitFor([] { return false; }, std::chrono::milliseconds(200));
+}
+
+// The shell built and shown as the application builds it for a signed-in founder, until its
+// first screen is shown; then the queue's read ends.
+struct ShownShell
+{
+    std::unique_ptr<ContentView> shell;
+
+    explicit ShownShell(MainThreadStalls &stalls)
+    {
+        stalls.mark("shell built and shown");
+        shell = std::make_unique<ContentView>();
+        shell->resize(1440, 900);
+        shell->show();
+        if (!waitFor([this] { return shell->shownScreenName() == u"Investor Database" && shell->detailWidget()->isVisible(); }, TaskCompletion::patience))
+            TaskCompletion::abandon();
+        stalls.mark("queue read");
+        if (!waitFor([] { return !ResearchQueueStore::shared().isLoading(); }, TaskCompletion::patience))
+            TaskCompletion::abandon();
+        settle();
+    }
+
+    void open(MainThreadStalls &stalls, const QString &row)
+    {
+        stalls.mark("sidebar row clicked");
+        shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row)->click();
+        if (!waitFor([&] { return shell->shownScreenName() == row && shell->detailWidget()->isVisible(); }, TaskCompletion::patience))
+            TaskCompletion::abandon();
+        settle();
+    }
+};
+
+// A sign-in or a restart: the stored queue is read while the shell is built over it.
+void BM_ShellAtSignIn(benchmark::State &state)
+{
+    measure(state, [](MainThreadStalls &stalls) {
+        storeAddedPeople();
+        stalls.mark("read");
+        ResearchQueueStore::shared().reloadForCurrentUser();
+        ShownShell shell(stalls);
+    });
+}
+
+// The shell over the queue in hand, and the Investor Database visited again from the CRM.
+void BM_ShellInvestorDatabaseVisit(benchmark::State &state)
+{
+    measure(state, [](MainThreadStalls &stalls) {
+        storeAddedPeople();
+        ShownShell shell(stalls);
+        shell.open(stalls, QStringLiteral("My Investor CRM"));
+        shell.open(stalls, QStringLiteral("Investor Database"));
+    });
+}
+
 BENCHMARK(BM_LongListShown)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListStart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListStartThenStop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListBatchFails)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListBatchFinishesAndFails)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListDeleteAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShortlistQueueCheckAndStart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QueueReadAtRestart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QueueReadWithLongListShown)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShellAtSignIn)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShellInvestorDatabaseVisit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "features/csv/CSVUploadView.h"
 #include "models/SidebarSelection.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/StoredListText.h"
 #include "services/runs/RunCenter.h"
 #include "support/FileDialogs.h"
 #include "support/HeldBulkWorkers.h"
@@ -28,7 +29,9 @@
 #include <QMimeData>
 #include <QHideEvent>
 #include <QLabel>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -169,7 +172,7 @@ TEST_F(CSVUploadViewTest, ALongQueueReadAtSignInShowsLoadingTakesAnImportMeanwhi
     EXPECT_TRUE(run->isEnabled());
     EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), QStringLiteral("4,001 LinkedIn profiles found"));
     ResearchQueueStore::waitUntilSaved();
-    const auto stored = InvestorData::listFromJson(Defaults::standard().data(store.userKey(ResearchQueueStore::investorsKey)));
+    const auto stored = InvestorData::listFromJson(StoredListText::unpack(Defaults::standard().data(store.userKey(ResearchQueueStore::investorsKey))).value_or(QByteArray()));
     ASSERT_TRUE(stored.ok());
     const QStringList queued = linksOf(stored.value());
     EXPECT_EQ(queued.size(), storedPeople + 1);
@@ -295,7 +298,9 @@ TEST_F(CSVUploadViewTest, AFileStillBeingReadWhenAnotherFounderSignsInAddsNoOne)
     EXPECT_EQ(summary->message().toStdString(), ResearchQueueStore::accountChangedSentence.toStdString());
     EXPECT_TRUE(ResearchQueueStore::shared().entries().isEmpty()) << "the second founder's queue is left alone";
     ResearchQueueStore::waitUntilSaved();
-    EXPECT_FALSE(Defaults::standard().data(ResearchQueueStore::shared().userKey(ResearchQueueStore::investorsKey)).contains("first-one"));
+    EXPECT_FALSE(StoredListText::unpack(Defaults::standard().data(ResearchQueueStore::shared().userKey(ResearchQueueStore::investorsKey)))
+                     .value_or(QByteArray())
+                     .contains("first-one"));
 }
 
 TEST_F(CSVUploadViewTest, ImportErrorsShowUntilDismissed)
@@ -384,9 +389,16 @@ TEST_F(CSVUploadViewTest, AnImportTheSettingsFolderCannotHoldSaysThePeopleCouldN
 {
     ResearchQueueStore::waitUntilSaved();
     const QString settingsFile = Defaults::openSettings()->fileName();
+    // The queue as the settings file on disk holds it, read from a copy: settings objects of one
+    // file share what the process holds of it, saved or not.
     const auto onDisk = [&settingsFile] {
-        QFile file(settingsFile);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QTemporaryDir copyFolder;
+        const QString copy = copyFolder.filePath(QStringLiteral("copy.conf"));
+        if (!QFile::copy(settingsFile, copy))
+            return QByteArray();
+        const QSettings settings(copy, QSettings::IniFormat);
+        const QByteArray stored = settings.value(ResearchQueueStore::shared().userKey(ResearchQueueStore::investorsKey)).toByteArray();
+        return StoredListText::unpack(stored).value_or(QByteArray());
     };
     CSVUploadView &view = showScreen();
     auto *alert = view.findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert"));

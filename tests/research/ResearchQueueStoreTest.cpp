@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "services/research/InvestorQueueEncoder.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/StoredListText.h"
 #include "support/ConsoleCapture.h"
 #include "support/HeldBulkWorkers.h"
 #include "support/HeldQueueReads.h"
@@ -29,7 +30,8 @@ protected:
     static QList<Record> storedListOf(const QString &baseKey, const QUuid &account)
     {
         ResearchQueueStore::waitUntilSaved();
-        const auto decoded = Record::listFromJson(Defaults::standard().data(baseKey + QLatin1Char('_') + UuidText::upper(account)));
+        const auto decoded =
+            Record::listFromJson(StoredListText::unpack(Defaults::standard().data(baseKey + QLatin1Char('_') + UuidText::upper(account))).value_or(QByteArray()));
         EXPECT_TRUE(decoded.ok());
         return decoded.ok() ? decoded.value() : QList<Record>();
     }
@@ -169,6 +171,70 @@ TEST_F(ResearchQueueStoreTest, StatusGoesToTheFirstEntryOfALinkAndRemovalTakesEv
     EXPECT_EQ(store.remove(twice), 2);
     EXPECT_EQ(linksOf(storedQueueOf(accountA)), QStringList{QStringLiteral("https://linkedin.com/in/other")});
     EXPECT_EQ(store.remove(twice), 0);
+}
+
+// Status changes find their entries through the index's places, which entries taken out before
+// them leave stale: each change still reaches the entry it names, all of them go out as one
+// write, and the queue's list is changed where it is.
+TEST_F(ResearchQueueStoreTest, StatusChangesReachTheirEntriesAsOneWriteWhereverTheEntriesMoved)
+{
+    const auto link = [](const char *name) { return QStringLiteral("https://www.linkedin.com/in/%1").arg(QLatin1String(name)); };
+    const QList<ConnectionStatus> open = {ConnectionStatus::Pending, ConnectionStatus::Processing};
+    struct Case
+    {
+        const char *name;
+        // Done to the queue [a, b, twice, c, twice] before the changes.
+        std::function<void(ResearchQueueStore &)> before;
+        QList<QueueStatusChange> changes;
+        QList<qsizetype> found;
+        QList<ConnectionStatus> statuses;
+    };
+    const std::vector<Case> cases = {
+        {"one person", [](ResearchQueueStore &) {}, {{.link = link("c"), .to = ConnectionStatus::Connected}}, {1},
+         {ConnectionStatus::Pending, ConnectionStatus::Pending, ConnectionStatus::Pending, ConnectionStatus::Connected, ConnectionStatus::Pending}},
+        {"entries before it taken out", [&](ResearchQueueStore &store) { store.remove(link("a")); store.remove(link("b")); },
+         {{.link = link("c"), .to = ConnectionStatus::Error}}, {1}, {ConnectionStatus::Pending, ConnectionStatus::Error, ConnectionStatus::Pending}},
+        {"entries moved by a change of the whole queue",
+         [](ResearchQueueStore &store) { store.update([](QList<InvestorData> &entries) { std::reverse(entries.begin(), entries.end()); }); },
+         {{.link = link("a"), .to = ConnectionStatus::Connected}, {.link = link("c"), .to = ConnectionStatus::Error}}, {1, 1},
+         {ConnectionStatus::Pending, ConnectionStatus::Error, ConnectionStatus::Pending, ConnectionStatus::Pending, ConnectionStatus::Connected}},
+        {"the first entry of a link whose status fits, then the next",
+         [](ResearchQueueStore &) {},
+         {{.link = link("twice"), .to = ConnectionStatus::Processing, .from = {ConnectionStatus::Pending}},
+          {.link = link("twice"), .to = ConnectionStatus::Error, .from = {ConnectionStatus::Pending}},
+          {.link = link("twice"), .to = ConnectionStatus::Connected, .from = {ConnectionStatus::Pending}}},
+         {1, 1, 0}, {ConnectionStatus::Pending, ConnectionStatus::Pending, ConnectionStatus::Processing, ConnectionStatus::Pending, ConnectionStatus::Error}},
+        {"every entry of a link", [](ResearchQueueStore &) {},
+         {{.link = link("twice"), .to = ConnectionStatus::Connected, .from = open, .everyEntry = true}}, {2},
+         {ConnectionStatus::Pending, ConnectionStatus::Pending, ConnectionStatus::Connected, ConnectionStatus::Pending, ConnectionStatus::Connected}},
+        {"a link not queued and one whose status does not fit", [](ResearchQueueStore &) {},
+         {{.link = link("absent"), .to = ConnectionStatus::Error}, {.link = link("b"), .to = ConnectionStatus::Error, .from = {ConnectionStatus::Processing}}},
+         {0, 0}, {ConnectionStatus::Pending, ConnectionStatus::Pending, ConnectionStatus::Pending, ConnectionStatus::Pending, ConnectionStatus::Pending}},
+    };
+    for (const Case &tried : cases) {
+        user = UuidText::random();
+        ResearchQueueStore store([this] { return user; });
+        store.replaceAll({InvestorData::pending(link("a")), InvestorData::pending(link("b")), InvestorData::pending(link("twice")),
+                          InvestorData::pending(link("c")), InvestorData::pending(link("twice"))});
+        store.index();
+        tried.before(store);
+        ResearchQueueStore::waitUntilSaved();
+        const InvestorData *list = store.entries().constData();
+        QSignalSpy changed(&store, &ResearchQueueStore::changed);
+
+        EXPECT_EQ(store.setStatuses(tried.changes), tried.found) << tried.name;
+        QList<ConnectionStatus> statuses;
+        for (const InvestorData &entry : store.entries())
+            statuses.append(entry.status);
+        EXPECT_EQ(statuses, tried.statuses) << tried.name;
+        const bool anyChanged = std::any_of(tried.found.cbegin(), tried.found.cend(), [](qsizetype found) { return found > 0; });
+        EXPECT_EQ(changed.count(), anyChanged ? 1 : 0) << tried.name;
+        EXPECT_EQ(store.entries().constData(), list) << tried.name << ": the queue's list was copied";
+        QList<ConnectionStatus> storedStatuses;
+        for (const InvestorData &entry : storedQueueOf(*user))
+            storedStatuses.append(entry.status);
+        EXPECT_EQ(storedStatuses, tried.statuses) << tried.name;
+    }
 }
 
 TEST_F(ResearchQueueStoreTest, ACounterResetDateOfAnotherTypeCountsAsMissing)

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -403,4 +404,47 @@ TEST_F(ResearchRunFixture, ABrowserThatCannotBeStartedAgainFailsTheRunInWords)
     EXPECT_TRUE(waitForRunToSettle());
     EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
     EXPECT_EQ(researchedToday(), 0);
+}
+
+// The outcomes a child reports in one write come in one read: they are one change of the queue,
+// written once, and the change of each person's status leaves the queue's list where it is
+// rather than copying every entry (a long queue froze the window for each line).
+TEST_F(ResearchRunFixture, TheOutcomesOfOneReadAreOneChangeOfTheQueueThatCopiesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("outcomes_in_one_write.py")));
+    const QStringList links = {QStringLiteral("https://www.linkedin.com/in/one-read-a"), QStringLiteral("https://www.linkedin.com/in/one-read-b"),
+                               QStringLiteral("https://www.linkedin.com/in/one-read-c")};
+    queue(links);
+    ResearchQueueStore &store = ResearchQueueStore::shared();
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return statusOf(links.last()) == ConnectionStatus::Processing; }, 60s));
+    // The save of the batch's start is done: nothing else holds the list.
+    ResearchQueueStore::waitUntilSaved();
+    const InvestorData *list = store.entries().constData();
+    // The statuses of the three at each change; the check after the batch takes the researched
+    // one out of the queue later.
+    QList<QList<std::optional<ConnectionStatus>>> changes;
+    QList<bool> listKept;
+    QObject::connect(&store, &ResearchQueueStore::changed, model.get(), [&] {
+        QList<std::optional<ConnectionStatus>> statuses;
+        for (const QString &link : links) {
+            const auto entry = std::find_if(store.entries().cbegin(), store.entries().cend(),
+                                            [&link](const InvestorData &queued) { return queued.linkedinLink == link; });
+            statuses.append(entry == store.entries().cend() ? std::nullopt : std::optional(entry->status));
+        }
+        changes.append(statuses);
+        listKept.append(store.entries().constData() == list);
+    });
+
+    QFile go(bridge->bridge().scriptsFolder() + QStringLiteral("/go"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    ASSERT_TRUE(waitForRunToSettle());
+    ASSERT_FALSE(changes.isEmpty());
+    const QList<std::optional<ConnectionStatus>> outcomes = {ConnectionStatus::Error, ConnectionStatus::Error, ConnectionStatus::Connected};
+    EXPECT_EQ(changes.first(), outcomes) << "the first change after the read holds all three outcomes";
+    EXPECT_TRUE(listKept.first()) << "a status change copied the queue";
+    EXPECT_EQ(statusOf(links[0]), ConnectionStatus::Error);
+    EXPECT_EQ(statusOf(links[1]), ConnectionStatus::Error);
 }

@@ -9,6 +9,7 @@
 #include "services/research/LinkedInProfileLink.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/StoredListText.h"
 #include "services/research/ShortlistedPeople.h"
 #include "support/HeldQueueReads.h"
 #include "support/RunTask.h"
@@ -228,7 +229,7 @@ TEST_F(ShortlistImportTest, AnImportWhileALongQueueIsReadAtTheStartKeepsEverySto
     ASSERT_TRUE(waitFor([&] { return ended; }));
     EXPECT_EQ(reports.last().first().toString().toStdString(), "Added 1 person to research; 1 was already there.");
     ResearchQueueStore::waitUntilSaved();
-    const auto stored = InvestorData::listFromJson(Defaults::standard().data(store.userKey(ResearchQueueStore::investorsKey)));
+    const auto stored = InvestorData::listFromJson(StoredListText::unpack(Defaults::standard().data(store.userKey(ResearchQueueStore::investorsKey))).value_or(QByteArray()));
     ASSERT_TRUE(stored.ok());
     ASSERT_EQ(stored.value().size(), storedPeople + 1);
     EXPECT_EQ(stored.value().last().linkedinLink, QStringLiteral("https://www.linkedin.com/in/new-one"));

@@ -141,11 +141,15 @@ void ExploreInvestorsViewModel::restoreAddedInvestors()
         stored.insert(link.toString());
     if (std::any_of(links.cbegin(), links.cend(), [](const QJsonValue &link) { return !link.isString(); }))
         stored.clear();
-    QSet<QString> queued;
-    if (m_context.queue)
-        for (const InvestorData &entry : m_context.queue->entries())
-            queued.insert(entry.linkedinLink);
-    m_addedInvestors = stored & queued;
+    // Each stored link is looked up in the queue's index: a set of every queued link, made at
+    // each sign-in and visit, held the window for a quarter of a second over a long queue.
+    if (!m_context.queue)
+        stored.clear();
+    if (!stored.isEmpty()) {
+        const ResearchQueueIndex &queued = m_context.queue->index();
+        stored.removeIf([&queued](const QString &link) { return queued.entriesOf(link) == 0; });
+    }
+    m_addedInvestors = std::move(stored);
     storeAddedInvestors();
 }
 

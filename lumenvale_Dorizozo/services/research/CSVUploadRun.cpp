@@ -54,6 +54,17 @@ bool isStopDescription(const QString &description)
     return description.contains(QLatin1String("terminated with status 15")) || description.contains(QLatin1String("Processing stopped by user"));
 }
 
+// The same status change for each link of a batch.
+QList<QueueStatusChange> batchStatusChanges(const QStringList &links, ConnectionStatus to, const QList<ConnectionStatus> &from,
+                                                            bool everyEntry = false)
+{
+    QList<QueueStatusChange> changes;
+    changes.reserve(links.size());
+    for (const QString &link : links)
+        changes.append({.link = link, .to = to, .from = from, .everyEntry = everyEntry});
+    return changes;
+}
+
 } // namespace
 
 CSVUploadViewModel *CSVUploadViewModel::runInProgress(Origin origin)
@@ -411,13 +422,7 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
     setBatchLimitPopup(false, m_batchCooldownRemaining);
     Q_EMIT batchLaunched();
     if (ResearchQueueStore *queue = runQueue())
-        queue->update([&batch](QList<InvestorData> &entries) {
-            QSet<QString> open(batch.cbegin(), batch.cend());
-            for (InvestorData &entry : entries) {
-                if (entry.status == ConnectionStatus::Pending && open.remove(entry.linkedinLink))
-                    entry.status = ConnectionStatus::Processing;
-            }
-        });
+        queue->setStatuses(batchStatusChanges(batch, ConnectionStatus::Processing, {ConnectionStatus::Pending}));
 }
 
 void CSVUploadViewModel::adoptResearchChild(QProcess *process)
@@ -510,32 +515,26 @@ void CSVUploadViewModel::handleBatchTermination(QProcess *process, int exitCode,
 
 void CSVUploadViewModel::markBatchEntriesError(const QString &logText)
 {
-    if (ResearchQueueStore *queue = runQueue())
-        queue->update([this, &logText](QList<InvestorData> &entries) {
-            for (const QString &link : std::as_const(m_batchLinks)) {
-                for (InvestorData &entry : entries) {
-                    if (entry.linkedinLink != link || (entry.status != ConnectionStatus::Processing && entry.status != ConnectionStatus::Pending))
-                        continue;
-                    entry.status = ConnectionStatus::Error;
-                    m_logger.error(logText.arg(link));
-                    break;
-                }
-            }
-        });
+    ResearchQueueStore *queue = runQueue();
+    if (!queue)
+        return;
+    const QList<qsizetype> marked =
+        queue->setStatuses(batchStatusChanges(m_batchLinks, ConnectionStatus::Error, {ConnectionStatus::Processing, ConnectionStatus::Pending}));
+    for (qsizetype index = 0; index < m_batchLinks.size(); ++index)
+        if (marked.value(index) > 0)
+            m_logger.error(logText.arg(m_batchLinks.at(index)));
 }
 
 void CSVUploadViewModel::markBatchConnected(const QString &why)
 {
-    if (ResearchQueueStore *queue = runQueue())
-        queue->update([this, &why](QList<InvestorData> &entries) {
-            const QSet<QString> batch(m_batchLinks.cbegin(), m_batchLinks.cend());
-            for (InvestorData &entry : entries) {
-                if (!batch.contains(entry.linkedinLink) || (entry.status != ConnectionStatus::Pending && entry.status != ConnectionStatus::Processing))
-                    continue;
-                m_logger.info(QStringLiteral("Marking investor with URL: %1 as connected due to %2").arg(entry.linkedinLink, why));
-                entry.status = ConnectionStatus::Connected;
-            }
-        });
+    ResearchQueueStore *queue = runQueue();
+    if (!queue)
+        return;
+    const QList<qsizetype> marked =
+        queue->setStatuses(batchStatusChanges(m_batchLinks, ConnectionStatus::Connected, {ConnectionStatus::Pending, ConnectionStatus::Processing}, true));
+    for (qsizetype index = 0; index < m_batchLinks.size(); ++index)
+        for (qsizetype entry = 0; entry < marked.value(index); ++entry)
+            m_logger.info(QStringLiteral("Marking investor with URL: %1 as connected due to %2").arg(m_batchLinks.at(index), why));
 }
 
 QCoro::Task<> CSVUploadViewModel::handleBatchCompletion()

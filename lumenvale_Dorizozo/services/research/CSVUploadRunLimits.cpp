@@ -28,6 +28,46 @@ BackendAccount CSVUploadViewModel::workAccount() const
 
 ResearchQueueStore *CSVUploadViewModel::runQueue()
 {
+    applyLineStatuses();
+    return queueOfRun();
+}
+
+void CSVUploadViewModel::queueLineStatus(QueueStatusChange change, QString missingLine)
+{
+    if (m_lineStatuses.isEmpty()) {
+        // Posted behind the lines of this read, which are handled before it.
+        QPointer<CSVUploadViewModel> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->applyLineStatuses();
+            },
+            Qt::QueuedConnection);
+    }
+    m_lineStatuses.append({std::move(change), std::move(missingLine)});
+}
+
+void CSVUploadViewModel::applyLineStatuses()
+{
+    if (m_lineStatuses.isEmpty())
+        return;
+    const QList<LineStatus> lines = std::exchange(m_lineStatuses, {});
+    ResearchQueueStore *queue = queueOfRun();
+    if (!queue)
+        return;
+    QList<QueueStatusChange> changes;
+    changes.reserve(lines.size());
+    for (const LineStatus &line : lines)
+        changes.append(line.change);
+    const QList<qsizetype> found = queue->setStatuses(changes);
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        if (found.value(index) == 0 && !lines.at(index).missingLine.isEmpty())
+            m_logger.error(lines.at(index).missingLine);
+}
+
+ResearchQueueStore *CSVUploadViewModel::queueOfRun()
+{
     // A batch's or the workflow's own working copy of its links is always the run's.
     const std::optional<QUuid> holder = m_store->user();
     if (!m_runAccount.isValid() || m_store->isWorkingCopy() || (holder && holder == UuidText::parse(m_runAccount.userId())))

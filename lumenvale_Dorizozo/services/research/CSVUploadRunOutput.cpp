@@ -172,9 +172,8 @@ void CSVUploadViewModel::countResearchedProfile(const QString &link)
         },
         Qt::QueuedConnection);
     m_logger.info(QStringLiteral("Completed processing profile with URL: %1").arg(link));
-    ResearchQueueStore *queue = runQueue();
-    if (queue && !queue->setStatus(link, ConnectionStatus::Connected))
-        m_logger.error(QStringLiteral("⚠️ Could not find investor in list matching completed URL: %1").arg(link));
+    queueLineStatus({.link = link, .to = ConnectionStatus::Connected},
+                    QStringLiteral("⚠️ Could not find investor in list matching completed URL: %1").arg(link));
     incrementDailyResearchedCount(link);
 }
 
@@ -191,15 +190,7 @@ void CSVUploadViewModel::handleProgressError(const QString &line, const QStringL
     if (failedLink != m_batchLinks.cend() || looksLikeProfileLink(fields.at(2))) {
         const QString link = failedLink != m_batchLinks.cend() ? *failedLink : fields.at(2);
         m_logger.error(QStringLiteral("Research of %1 failed: %2").arg(link, rest.mid(link.size() + 1)));
-        if (ResearchQueueStore *queue = runQueue())
-            queue->update([&link](QList<InvestorData> &entries) {
-                for (InvestorData &entry : entries) {
-                    if (entry.linkedinLink == link && (entry.status == ConnectionStatus::Processing || entry.status == ConnectionStatus::Pending)) {
-                        entry.status = ConnectionStatus::Error;
-                        return;
-                    }
-                }
-            });
+        queueLineStatus({.link = link, .to = ConnectionStatus::Error, .from = {ConnectionStatus::Processing, ConnectionStatus::Pending}});
         return;
     }
     const QString message = fields.mid(2).join(QLatin1Char(':'));

@@ -18,6 +18,7 @@
 #include "platform/backend/BackendAccount.h"
 #include "services/research/CombinedProfileData.h"
 #include "services/research/InvestorData.h"
+#include "services/research/QueueStatusChange.h"
 #include "services/runs/RunKind.h"
 
 #include <QList>
@@ -353,7 +354,15 @@ private:
     // working copy); null once another account (or none) is signed in, so that a run never writes
     // its statuses into someone else's queue (the backend's research settles them at that
     // account's next start).
+    // Applies the statuses of the output lines read so far first, so that every change and
+    // decision after them sees them.
     ResearchQueueStore *runQueue();
+    ResearchQueueStore *queueOfRun();
+    // A status an output line gives: the lines of one read of the child's output are applied
+    // together, as one change of the queue, once they are all handled (or before anything
+    // else of the run touches the queue). missingLine: logged when no entry took it.
+    void queueLineStatus(QueueStatusChange change, QString missingLine = {});
+    void applyLineStatuses();
     void scheduleProgressRefresh();
     void setBatchLimitPopup(bool show, qint64 cooldown);
     void setDailyLimitWarningPopup(bool show);
@@ -413,6 +422,12 @@ private:
     // end where they are.
     quint64 m_runNumber = 0;
     QStringList m_batchLinks;
+    struct LineStatus
+    {
+        QueueStatusChange change;
+        QString missingLine;
+    };
+    QList<LineStatus> m_lineStatuses;
     qint64 m_batchWindowSize = 0;
     qint64 m_completedThisRun = 0;
     bool m_shortlistSwitchRequested = false;

@@ -50,7 +50,7 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
             ++(first ? links.report.onShortlist : links.report.alreadyThere);
             continue;
         }
-        links.index.add(profile->link(), {profile->key(), normalizeLinkedInURL(profile->link())});
+        links.index.add(profile->link(), {profile->key(), normalizeLinkedInURL(profile->link())}, links.entries.size());
         links.entries.append(InvestorData::pending(profile->link()));
         links.listRows.append(CombinedProfileData::forEntry(links.entries.last()));
     }

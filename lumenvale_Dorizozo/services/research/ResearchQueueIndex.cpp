@@ -34,8 +34,8 @@ ResearchQueueIndex ResearchQueueIndex::of(const QList<InvestorData> &entries)
 {
     ResearchQueueIndex index;
     index.reserve(entries.size());
-    for (const InvestorData &entry : entries)
-        index.add(entry.linkedinLink);
+    for (qsizetype at = 0; at < entries.size(); ++at)
+        index.add(entries.at(at).linkedinLink, at);
     return index;
 }
 
@@ -46,20 +46,21 @@ void ResearchQueueIndex::reserve(qsizetype links)
     m_normalized.reserve(m_normalized.size() + links);
 }
 
-void ResearchQueueIndex::add(const QString &link, const Keys &keys)
+void ResearchQueueIndex::add(const QString &link, const Keys &keys, qsizetype at)
 {
     Written &written = m_written[link];
     if (written.entries++ == 0) {
         written.keys = keys;
+        written.firstAt = at;
         ++m_normalized[keys.normalized];
     }
     ++m_people[written.keys.person];
     ++m_entryCount;
 }
 
-void ResearchQueueIndex::add(const QString &link)
+void ResearchQueueIndex::add(const QString &link, qsizetype at)
 {
-    add(link, keysOf(link));
+    add(link, keysOf(link), at);
 }
 
 void ResearchQueueIndex::remove(const QString &link)
@@ -91,7 +92,7 @@ void ResearchQueueIndex::follow(const QList<InvestorData> &before, const QList<I
             remove(entry.linkedinLink);
     }
     for (qsizetype at = kept; at < after.size(); ++at)
-        add(after[at].linkedinLink);
+        add(after[at].linkedinLink, at);
 }
 
 qsizetype ResearchQueueIndex::pendingCount(const QSet<QString> &done) const
@@ -108,4 +109,23 @@ ResearchQueueIndex::Keys ResearchQueueIndex::keysOf(const QString &link) const
     if (found != m_written.cend())
         return found->keys;
     return Keys::of(link);
+}
+
+qsizetype ResearchQueueIndex::entriesOf(const QString &link) const
+{
+    const auto found = m_written.constFind(link);
+    return found == m_written.cend() ? 0 : found->entries;
+}
+
+qsizetype ResearchQueueIndex::placeHint(const QString &link) const
+{
+    const auto found = m_written.constFind(link);
+    return found == m_written.cend() ? -1 : found->firstAt;
+}
+
+void ResearchQueueIndex::setPlaceHint(const QString &link, qsizetype at)
+{
+    const auto found = m_written.find(link);
+    if (found != m_written.end())
+        found->firstAt = at;
 }

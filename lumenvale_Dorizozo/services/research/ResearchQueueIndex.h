@@ -3,7 +3,8 @@
 // normalised link (normalizeLinkedInURL), by which the processing queue counts researched links.
 // ResearchQueueStore keeps it with every change of its queue, and an import builds the index of
 // its links on the worker that reads the file, so that neither a look-up nor a count walks a long
-// queue on the main thread.
+// queue on the main thread. It also remembers where each link was first seen in the queue: a
+// hint that a change of one person's status checks and mends rather than a walk of the queue.
 #pragma once
 
 #include "services/research/InvestorData.h"
@@ -29,8 +30,9 @@ public:
 
     // Makes room for this many more links, as many people.
     void reserve(qsizetype links);
-    void add(const QString &link, const Keys &keys);
-    void add(const QString &link);
+    // at: the entry's place in the queue, when known.
+    void add(const QString &link, const Keys &keys, qsizetype at = -1);
+    void add(const QString &link, qsizetype at = -1);
     // Takes one entry with this link out; nothing when none is indexed.
     void remove(const QString &link);
     // Follows a change of the queue from before to after: the entries that stay, in order, with
@@ -50,12 +52,19 @@ public:
     qsizetype pendingCount(const QSet<QString> &done) const;
     // The keys of a link, looked up when it is queued, else worked out.
     Keys keysOf(const QString &link) const;
+    // How many entries hold this link as written.
+    qsizetype entriesOf(const QString &link) const;
+    // Where the first entry of this link was last seen in the queue (-1: not known). Entries
+    // taken out before it or moved make it stale: check it against the queue.
+    qsizetype placeHint(const QString &link) const;
+    void setPlaceHint(const QString &link, qsizetype at);
 
 private:
     struct Written
     {
         Keys keys;
         qsizetype entries = 0;
+        qsizetype firstAt = -1;
     };
 
     // Each link as written in the queue, with its keys and how many entries hold it.

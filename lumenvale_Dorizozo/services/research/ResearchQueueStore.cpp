@@ -9,6 +9,7 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
+#include "services/research/StoredListText.h"
 
 #include <QFutureWatcher>
 #include <QPromise>
@@ -298,7 +299,7 @@ void ResearchQueueStore::writeEntries()
     ++m_revision;
     if (m_lists == Lists::Stored) {
         // The worker encodes this copy of the queue; a change made meanwhile goes to the next save.
-        writeList(investorsKey, [encoder = m_entriesEncoder, entries = m_entries] { return encoder->encode(entries); },
+        writeList(investorsKey, [encoder = m_entriesEncoder, entries = m_entries] { return StoredListText::pack(encoder->encode(entries)); },
                   &m_entriesUnreadable);
         m_queueSaved = true;
     }
@@ -307,7 +308,7 @@ void ResearchQueueStore::writeEntries()
 
 void ResearchQueueStore::writeCombinedProfiles()
 {
-    writeList(combinedProfilesKey, [rows = m_combinedProfiles] { return CombinedProfileData::listToJson(rows); },
+    writeList(combinedProfilesKey, [rows = m_combinedProfiles] { return StoredListText::pack(CombinedProfileData::listToJson(rows)); },
               &m_combinedProfilesUnreadable);
     Q_EMIT combinedProfilesChanged();
 }
@@ -398,7 +399,7 @@ QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEnt
             const ResearchQueueIndex::Keys keys = newIndex.keysOf(entry.linkedinLink);
             if (m_index->queuesPerson(keys.person))
                 continue;
-            m_index->add(entry.linkedinLink, keys);
+            m_index->add(entry.linkedinLink, keys, m_entries.size() + added.size());
             added.append(entry);
         }
         releaseInBackground(std::move(newIndex));
@@ -413,19 +414,66 @@ QList<InvestorData> ResearchQueueStore::append(const QList<InvestorData> &newEnt
     return added;
 }
 
-bool ResearchQueueStore::setStatus(const QString &link, ConnectionStatus status)
+QList<qsizetype> ResearchQueueStore::placesOf(const QString &link)
 {
-    finishRead();
-    if (!m_user)
-        return false;
-    for (InvestorData &entry : m_entries) {
-        if (entry.linkedinLink == link) {
-            entry.status = status;
-            writeEntries();
-            return true;
+    takeIndexIfBuilt();
+    const qsizetype count = m_index ? m_index->entriesOf(link) : -1;
+    if (count == 0)
+        return {};
+    const QList<InvestorData> &entries = std::as_const(m_entries);
+    const auto holds = [&entries, &link](qsizetype at) { return entries.at(at).linkedinLink == link; };
+    if (count == 1) {
+        const qsizetype hint = std::min(m_index->placeHint(link), entries.size() - 1);
+        // Entries taken out before it move it towards the front: it is looked for there first.
+        for (qsizetype at = hint; at >= 0; --at) {
+            if (holds(at)) {
+                if (at != hint)
+                    m_index->setPlaceHint(link, at);
+                return {at};
+            }
         }
     }
-    return false;
+    QList<qsizetype> places;
+    for (qsizetype at = 0; at < entries.size(); ++at)
+        if (holds(at))
+            places.append(at);
+    if (m_index && !places.isEmpty())
+        m_index->setPlaceHint(link, places.first());
+    return places;
+}
+
+QList<qsizetype> ResearchQueueStore::setStatuses(const QList<QueueStatusChange> &changes)
+{
+    finishRead();
+    QList<qsizetype> found(changes.size(), 0);
+    if (!m_user)
+        return found;
+    bool changedAny = false;
+    for (qsizetype index = 0; index < changes.size(); ++index) {
+        const QueueStatusChange &change = changes.at(index);
+        for (const qsizetype at : placesOf(change.link)) {
+            // Read without a write: a list shared with a screen or a save is copied only when a
+            // status really changes, once for all the changes.
+            const ConnectionStatus status = std::as_const(m_entries).at(at).status;
+            if (!change.from.isEmpty() && !change.from.contains(status))
+                continue;
+            ++found[index];
+            if (status != change.to) {
+                m_entries[at].status = change.to;
+                changedAny = true;
+            }
+            if (!change.everyEntry)
+                break;
+        }
+    }
+    if (changedAny)
+        writeEntries();
+    return found;
+}
+
+bool ResearchQueueStore::setStatus(const QString &link, ConnectionStatus status)
+{
+    return setStatuses({{.link = link, .to = status}}).value(0) > 0;
 }
 
 qsizetype ResearchQueueStore::remove(const QString &link)

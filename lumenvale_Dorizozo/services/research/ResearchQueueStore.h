@@ -11,6 +11,7 @@
 #include "services/research/CombinedProfileData.h"
 #include "services/research/InvestorData.h"
 #include "services/research/InvestorQueueEncoder.h"
+#include "services/research/QueueStatusChange.h"
 #include "services/research/ResearchQueueIndex.h"
 #include "services/research/StoredResearchLists.h"
 
@@ -57,7 +58,7 @@ public:
     static inline const QString loadingSentence = QStringLiteral("Loading your research queue...");
     static inline const QString accountChangedSentence =
         QStringLiteral("Nothing was added: the account changed while the file was being imported. Import the file again.");
-    // Stored lists at least this long (in stored bytes, both together) are read on a worker.
+    // Stored lists at least this long (as JSON, both together) are read on a worker.
     static constexpr qsizetype readWorkerBytes = 512 * 1024;
 
     // Reads both lists of the user signed in now (nothing when signed out) and announces them:
@@ -109,6 +110,11 @@ public:
     QList<InvestorData> append(const QList<InvestorData> &newEntries, ResearchQueueIndex newIndex);
     // How many of these entries the queue no longer holds (each compared by its id).
     qsizetype countNoLongerQueued(const QList<InvestorData> &entries) const;
+    // Applies the changes as one change of the queue, written once when a status changed. Each
+    // entry is found through the index rather than by a walk of the queue, and only the entries
+    // changed are touched, so a change of a few people costs what they cost however long the
+    // queue. Returns how many entries each change found.
+    QList<qsizetype> setStatuses(const QList<QueueStatusChange> &changes);
     // Sets the status of the first entry with this link; false when there is none.
     bool setStatus(const QString &link, ConnectionStatus status);
     // Removes every entry with this link; returns how many went.
@@ -166,6 +172,9 @@ private:
     void takeBuiltIndex() const;
     // The index the worker made if it is done; else it goes on being made.
     void takeIndexIfBuilt();
+    // The places of the entries with this link, in order: through the index's hint where it
+    // holds, else found (and the hint mended).
+    QList<qsizetype> placesOf(const QString &link);
 
     // Made on a worker after a long queue was read (else when first asked for), then kept with
     // each change.

@@ -1,5 +1,7 @@
 #include "services/research/StoredResearchLists.h"
 
+#include "services/research/StoredListText.h"
+
 #include <utility>
 
 namespace {
@@ -10,7 +12,8 @@ QList<Record> decodeList(const std::optional<QByteArray> &stored, bool *unreadab
     *unreadable = false;
     if (!stored)
         return {};
-    Decoded<QList<Record>> decoded = Record::listFromJson(*stored);
+    // A damaged packed value reads as empty text, which is no list either.
+    Decoded<QList<Record>> decoded = Record::listFromJson(StoredListText::unpack(*stored).value_or(QByteArray()));
     if (!decoded) {
         *unreadable = true;
         return {};
@@ -22,7 +25,7 @@ QList<Record> decodeList(const std::optional<QByteArray> &stored, bool *unreadab
 
 qsizetype StoredResearchLists::Bytes::size() const
 {
-    return (entries ? entries->size() : 0) + (combinedProfiles ? combinedProfiles->size() : 0);
+    return (entries ? StoredListText::jsonSize(*entries) : 0) + (combinedProfiles ? StoredListText::jsonSize(*combinedProfiles) : 0);
 }
 
 StoredResearchLists StoredResearchLists::decode(const Bytes &bytes)

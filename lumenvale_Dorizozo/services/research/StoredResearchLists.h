@@ -20,6 +20,7 @@ struct StoredResearchLists
         std::optional<QByteArray> entries;
         std::optional<QByteArray> combinedProfiles;
 
+        // How long both lists are as JSON, packed or not.
         qsizetype size() const;
     };
 
