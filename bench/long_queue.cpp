@@ -41,9 +41,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -173,8 +177,9 @@ struct ShownLongList
 
 // One flow per iteration over a freshly filled queue, with the session's bridge a Bridge; the
 // longest stall of all is reported.
+// prepare: done to the filled queue before each flow, not measured.
 template<typename Bridge = BridgeWithoutPython>
-void measure(benchmark::State &state, const std::function<void(MainThreadStalls &)> &flow)
+void measure(benchmark::State &state, const std::function<void(MainThreadStalls &)> &flow, const std::function<void()> &prepare = {})
 {
     signInFounder();
     Bridge bridge;
@@ -183,6 +188,8 @@ void measure(benchmark::State &state, const std::function<void(MainThreadStalls 
     for (auto _ : state) {
         state.PauseTiming();
         fillTheQueue();
+        if (prepare)
+            prepare();
         state.ResumeTiming();
         ConsoleCapture quiet;
         MainThreadStalls stalls;
@@ -326,9 +333,57 @@ void readTheQueueAgain(MainThreadStalls &stalls)
         qFatal("the queue read back holds %lld people", static_cast<long long>(store.entries().size()));
 }
 
+// The settings file as the next start reads it before its first window: every value of a copy
+// (a settings object of the file itself answers from what this process holds of it).
+double settingsFileReadMs()
+{
+    ResearchQueueStore::waitUntilSaved();
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("copy.conf"));
+    if (!QFile::copy(Defaults::openSettings()->fileName(), copy))
+        qFatal("could not copy the settings file");
+    QElapsedTimer clock;
+    clock.start();
+    const QSettings settings(copy, QSettings::IniFormat);
+    qsizetype bytes = 0;
+    for (const QString &key : settings.allKeys())
+        bytes += settings.value(key).toByteArray().size();
+    benchmark::DoNotOptimize(bytes);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The read at a restart with its size and times: the settings file read whole at the start, and
+// the queue read from it until it is installed.
+void measureReadAtRestart(benchmark::State &state, const std::function<void()> &prepare = {})
+{
+    double readMs = 0;
+    measure(
+        state,
+        [&readMs](MainThreadStalls &stalls) {
+            QElapsedTimer clock;
+            clock.start();
+            readTheQueueAgain(stalls);
+            readMs = clock.nsecsElapsed() / 1e6;
+        },
+        prepare);
+    state.counters["queue_read_ms"] = readMs;
+    state.counters["settings_file_read_ms"] = settingsFileReadMs();
+    state.counters["settings_file_mb"] = QFileInfo(Defaults::openSettings()->fileName()).size() / 1e6;
+}
+
 void BM_QueueReadAtRestart(benchmark::State &state)
 {
-    measure(state, readTheQueueAgain);
+    measureReadAtRestart(state);
+}
+
+// The same over the queue as an older release stored it, plain JSON: it is still read.
+void BM_OlderQueueReadAtRestart(benchmark::State &state)
+{
+    measureReadAtRestart(state, [] {
+        ResearchQueueStore &store = ResearchQueueStore::shared();
+        Defaults::standard().setData(store.userKey(ResearchQueueStore::investorsKey), InvestorData::listToJson(store.entries()));
+        ResearchQueueStore::waitUntilSaved();
+    });
 }
 
 // The long list shown while the queue is read at sign-in, until its table holds every person.
@@ -416,6 +471,7 @@ BENCHMARK(BM_LongListBatchFinishesAndFails)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_LongListDeleteAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShortlistQueueCheckAndStart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QueueReadAtRestart)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OlderQueueReadAtRestart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QueueReadWithLongListShown)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShellAtSignIn)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShellInvestorDatabaseVisit)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -42,11 +42,25 @@ bool looksLikePanelColour(const QColor &colour)
     return colour.red() > 200 && colour.green() < 60 && colour.blue() > 200;
 }
 
-TEST(PanelsOnX11, PassInAChildOnAPrivateServer)
+struct ChildRun
 {
-    XvfbServer server;
-    if (!server.isRunning())
-        GTEST_SKIP() << "no private X server: " << server.failure().toStdString();
+    int exitCode = -1;
+    QString output;
+
+    bool testsPassed() const { return output.contains(QStringLiteral("[  PASSED  ] 3 tests")); }
+    // LeakSanitizer's tracer, which stops the threads for the check at exit, died before the
+    // check could say anything: on a loaded machine it now and then reads a dynamic thread-local
+    // block of the main thread that the modules of the X connection left stale ("DTLS ... at
+    // 0x...b3e-0x...", then "Tracer caught signal 11"). A leak it found says so instead.
+    bool leakCheckDied() const
+    {
+        return output.contains(QStringLiteral("LeakSanitizer has encountered a fatal error"))
+            && !output.contains(QStringLiteral("LeakSanitizer: detected memory leaks"));
+    }
+};
+
+ChildRun runChild(const XvfbServer &server)
+{
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), server.display());
@@ -57,10 +71,24 @@ TEST(PanelsOnX11, PassInAChildOnAPrivateServer)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PanelsOnX11Child.*")});
-    ASSERT_TRUE(child.waitForFinished(60000)) << "the child finished";
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << output.toStdString();
+    if (!child.waitForFinished(60000))
+        return {-1, QStringLiteral("the child did not finish within a minute")};
+    return {child.exitCode(), QString::fromLocal8Bit(child.readAll())};
+}
+
+// The child's tests decide, and its leak check too wherever the check ran: a child whose tests
+// passed and whose check died unrun is started again (twice at most), so that a run the check
+// could look at decides.
+TEST(PanelsOnX11, PassInAChildOnAPrivateServer)
+{
+    XvfbServer server;
+    if (!server.isRunning())
+        GTEST_SKIP() << "no private X server: " << server.failure().toStdString();
+    ChildRun run = runChild(server);
+    for (int again = 0; again < 2 && run.exitCode != 0 && run.testsPassed() && run.leakCheckDied(); ++again)
+        run = runChild(server);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.testsPassed()) << run.output.toStdString();
 }
 
 TEST(PanelsOnX11Child, ThePictureHoldsTheScreenWithoutOurPanel)

@@ -137,6 +137,50 @@ TEST_F(ResearchQueueStoreTest, AnUndecodableQueueReadsAsEmptyAndIsKeptBeforeTheF
     EXPECT_TRUE(storedQueueOf(accountA).isEmpty());
 }
 
+// The lists are stored packed, a fraction of their JSON; a queue an older release stored as plain
+// JSON is read all the same, long or short, and a packed value that is damaged is kept as any
+// unreadable one.
+TEST_F(ResearchQueueStoreTest, TheListsAreStoredPackedAndAQueueStoredAsPlainJsonIsStillRead)
+{
+    const QString key = ResearchQueueStore::investorsKey + QLatin1Char('_') + UuidText::upper(accountA);
+    for (const int length : {3, longListSize}) {
+        QList<InvestorData> entries;
+        for (int at = 0; at < length; ++at)
+            entries.append(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/older-%1").arg(at)));
+        entries[1].status = ConnectionStatus::Connected;
+        Defaults::standard().setData(key, InvestorData::listToJson(entries));
+
+        ResearchQueueStore store([this] { return user; });
+        ASSERT_TRUE(waitFor([&] { return !store.isLoading(); }));
+        EXPECT_EQ(linksOf(store.entries()), linksOf(entries)) << length;
+        EXPECT_EQ(store.entries().value(1).status, ConnectionStatus::Connected) << length;
+
+        store.setStatus(entries[2].linkedinLink, ConnectionStatus::Error);
+        ResearchQueueStore::waitUntilSaved();
+        const QByteArray stored = Defaults::standard().data(key);
+        EXPECT_FALSE(stored.startsWith('[')) << length;
+        if (length == longListSize) {
+            EXPECT_LT(stored.size(), InvestorData::listToJson(entries).size() / 4) << "stored packed";
+        }
+        ResearchQueueStore reread([this] { return user; });
+        ASSERT_TRUE(waitFor([&] { return !reread.isLoading(); }));
+        EXPECT_EQ(linksOf(reread.entries()), linksOf(entries)) << length;
+        EXPECT_EQ(reread.entries().value(2).status, ConnectionStatus::Error) << length;
+    }
+
+    QByteArray damaged = Defaults::standard().data(key);
+    damaged.chop(12);
+    Defaults::standard().setData(key, damaged);
+    ConsoleCapture console;
+    ResearchQueueStore store([this] { return user; });
+    ASSERT_TRUE(waitFor([&] { return !store.isLoading(); }));
+    EXPECT_TRUE(store.entries().isEmpty());
+    store.append({InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/after-damage"))});
+    ResearchQueueStore::waitUntilSaved();
+    EXPECT_EQ(Defaults::standard().data(key + ResearchQueueStore::unreadableSuffix), damaged);
+    EXPECT_EQ(linksOf(storedQueueOf(accountA)), QStringList{QStringLiteral("https://www.linkedin.com/in/after-damage")});
+}
+
 TEST_F(ResearchQueueStoreTest, AppendSkipsPeopleQueuedOrRepeatedInAnyFormOfTheirLink)
 {
     ResearchQueueStore store([this] { return user; });

@@ -31,7 +31,7 @@ TEST(ResearchRecordsTest, AQueueEntryRoundTripsItsLinkStatusAndInvestorIdButNotI
 
     const QJsonObject json = entry.toJson();
     EXPECT_EQ(json.value(QStringLiteral("status")).toString(), QStringLiteral("Cannot Connect"));
-    EXPECT_EQ(json.value(QStringLiteral("id")).toString(), UuidText::upper(entry.id));
+    EXPECT_FALSE(json.contains(QStringLiteral("id"))) << "a decoded entry gets a new id: it is not stored";
     EXPECT_EQ(json.value(QStringLiteral("investorId")).toString(), UuidText::upper(*entry.investorId));
 
     const Decoded<QList<InvestorData>> decoded = InvestorData::listFromJson(InvestorData::listToJson({entry}));

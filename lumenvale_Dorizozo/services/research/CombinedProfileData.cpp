@@ -1,7 +1,6 @@
 #include "services/research/CombinedProfileData.h"
 
 #include "models/JsonRowReader.h"
-#include "models/UuidText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,9 +36,7 @@ Decoded<CombinedProfileData> CombinedProfileData::fromJson(const QJsonObject &ob
 
 QJsonObject CombinedProfileData::toJson() const
 {
-    QJsonObject object{{QStringLiteral("id"), UuidText::upper(id)},
-                       {QStringLiteral("linkedinUrl"), linkedinUrl},
-                       {QStringLiteral("status"), status}};
+    QJsonObject object{{QStringLiteral("linkedinUrl"), linkedinUrl}, {QStringLiteral("status"), status}};
     if (supabaseData)
         object.insert(QStringLiteral("supabaseData"), supabaseData->toJson());
     return object;

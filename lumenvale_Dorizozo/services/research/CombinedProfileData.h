@@ -1,5 +1,5 @@
 // One row of the CSV screen's list: a queued link joined with its researched profile row once
-// one is known. Stored as JSON; a decoded row gets a new id.
+// one is known. Stored as JSON without its id: a decoded row gets a new one.
 #pragma once
 
 #include "models/Decoded.h"

@@ -40,9 +40,7 @@ Decoded<InvestorData> InvestorData::fromJson(const QJsonObject &object)
 
 QJsonObject InvestorData::toJson() const
 {
-    QJsonObject object{{QStringLiteral("id"), UuidText::upper(id)},
-                       {QStringLiteral("linkedinLink"), linkedinLink},
-                       {QStringLiteral("status"), ConnectionStatuses::rawValue(status)}};
+    QJsonObject object{{QStringLiteral("linkedinLink"), linkedinLink}, {QStringLiteral("status"), ConnectionStatuses::rawValue(status)}};
     if (investorId)
         object.insert(QStringLiteral("investorId"), UuidText::upper(*investorId));
     return object;

@@ -1,6 +1,6 @@
 // One entry of the research queue: an investor's LinkedIn link with its research status, and
-// the investor directory row it came from when known. Stored as JSON; a decoded entry gets a
-// new id, so entries are matched across loads by their link.
+// the investor directory row it came from when known. Stored as JSON without its id: a decoded
+// entry gets a new one, so entries are matched across loads by their link.
 #pragma once
 
 #include "models/Decoded.h"
@@ -26,7 +26,8 @@ struct InvestorData
 
     // "id" is never read; "investorId" may be missing or null but must be a UUID when present.
     static Decoded<InvestorData> fromJson(const QJsonObject &object);
-    // "investorId" is left out when there is none.
+    // The id is left out (a long queue's ids made most of its stored size), and "investorId"
+    // when there is none.
     QJsonObject toJson() const;
 
     // The stored form of a whole queue: a JSON array; one bad element fails the whole list.
