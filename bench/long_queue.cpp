@@ -14,6 +14,7 @@
 // most processor time the main thread spent in one such gap.
 #include "AppAccount.h"
 #include "BenchEnvironment.h"
+#include "DecliningPrompts.h"
 #include "MainThreadStalls.h"
 #include "ResearchScripts.h"
 #include "TaskCompletion.h"
@@ -30,7 +31,6 @@
 #include "platform/Defaults.h"
 #include "platform/SystemLog.h"
 #include "services/auth/AuthService.h"
-#include "services/automation/AutomationPrompts.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/ProcessingQueueManager.h"
@@ -65,18 +65,6 @@ QString queuedLink(int index)
 {
     return QStringLiteral("https://www.linkedin.com/in/queued-investor-%1").arg(index);
 }
-
-// Answers every question of the bridge with no: a start without Python fails at its launch.
-class DecliningPrompts : public AutomationPrompts
-{
-public:
-    bool offerPythonInstallation() override { return false; }
-    bool askToCheckPythonAgain() override { return false; }
-    bool showSetupError(const QString &, bool) override { return false; }
-    bool offerPackageRetry(const QString &) override { return false; }
-    bool confirmBrowserClosed() override { return true; }
-    void openUrl(const QUrl &) override {}
-};
 
 // The session's bridge finds no Python, so no script runs while the flows are measured.
 struct BridgeWithoutPython

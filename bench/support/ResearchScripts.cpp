@@ -1,5 +1,6 @@
 #include "ResearchScripts.h"
 
+#include "DecliningPrompts.h"
 #include "TaskCompletion.h"
 #include "platform/AppSettings.h"
 #include "platform/NotificationCenter.h"
@@ -14,18 +15,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-// Answers the bridge's questions as a founder offline would: no installation, no retry.
-class OfflinePrompts : public AutomationPrompts
-{
-public:
-    bool offerPythonInstallation() override { return false; }
-    bool askToCheckPythonAgain() override { return false; }
-    bool showSetupError(const QString &, bool) override { return false; }
-    bool offerPackageRetry(const QString &) override { return false; }
-    bool confirmBrowserClosed() override { return true; }
-    void openUrl(const QUrl &) override {}
-};
 
 QString python()
 {
@@ -68,7 +57,7 @@ ResearchScripts::ResearchScripts()
     config.agentFolder = m_folder.filePath(QStringLiteral("agent"));
     config.pythonCandidates = {python()};
     m_bridge = std::make_unique<PythonBridgeService>(config);
-    m_bridge->setPrompts(std::make_shared<OfflinePrompts>());
+    m_bridge->setPrompts(std::make_shared<DecliningPrompts>());
     bool ended = false;
     QObject receiver;
     NotificationCenter::shared().observe(PythonBridgeService::PythonEnvironmentSetupComplete, &receiver,

@@ -4,7 +4,6 @@
 // run this way prints the real progress lines and exits as it does for a founder.
 #pragma once
 
-#include "services/automation/AutomationPrompts.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/session/SessionServices.h"
 
