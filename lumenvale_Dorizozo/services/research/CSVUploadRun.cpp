@@ -493,6 +493,8 @@ void CSVUploadViewModel::handleBatchTermination(QProcess *process, int exitCode,
 {
     if (process != m_currentProcess.data())
         return;
+    // What the child's last lines said is in the queue before its end is handled.
+    applyLineStatuses();
     m_currentProcess = nullptr;
     if (m_restartExpected) {
         m_logger.info(QStringLiteral("Research child ended for a browser restart; its successor continues the batch"));
