@@ -233,23 +233,20 @@ void BM_LongListDeleteAll(benchmark::State &state)
     });
 }
 
-// The people of the first batch, the first queued, all researched or failed.
-bool firstBatchSettled()
-{
-    const QList<InvestorData> &entries = ResearchQueueStore::shared().entries();
-    return entries.size() == QueuedPeople && std::all_of(entries.cbegin(), entries.cbegin() + BatchPeople, [](const InvestorData &entry) {
-        return entry.status == ConnectionStatus::Connected || entry.status == ConnectionStatus::Error;
-    });
-}
-
-// Run Research Agent pressed, until the first batch's child has exited, its people settled and
-// the run has come to rest (stopped in its cooldown when it pauses there).
+// Run Research Agent pressed, until the first batch's child has come and exited and the run has
+// come to rest (stopped in its cooldown when it pauses there).
 void researchFirstBatch(MainThreadStalls &stalls)
 {
     ShownLongList longList(stalls);
     longList.startResearch(stalls);
     stalls.mark("batch researched");
-    if (!waitFor([] { return firstBatchSettled() && CSVUploadViewModel::runningResearchChildren().isEmpty(); }, TaskCompletion::patience))
+    bool childSeen = false;
+    const auto childCameAndWent = [&childSeen] {
+        const bool running = !CSVUploadViewModel::runningResearchChildren().isEmpty();
+        childSeen = childSeen || running;
+        return childSeen && !running;
+    };
+    if (!waitFor(childCameAndWent, TaskCompletion::patience))
         TaskCompletion::abandon();
     stalls.mark("stop");
     if (SessionServices::currentRuns().isResearchHeld())
