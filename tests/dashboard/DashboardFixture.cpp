@@ -45,6 +45,9 @@ void DashboardFixture::TearDown()
     SearchFixture::TearDown();
 }
 
+DashboardFixture::DashboardFixture() = default;
+DashboardFixture::~DashboardFixture() = default;
+
 WorkflowContext DashboardFixture::workflowContext(bool signedIn)
 {
     WorkflowContext made;

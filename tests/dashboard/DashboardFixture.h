@@ -42,6 +42,9 @@ public:
 class DashboardFixture : public SearchFixture
 {
 protected:
+    // Out of line: the screen's type is complete only there, whichever test files share a unit.
+    DashboardFixture();
+    ~DashboardFixture() override;
     void SetUp() override;
     void TearDown() override;
 
