@@ -228,7 +228,7 @@ TEST_F(StepThreeTest, OutreachSendsEachLinkOnceAndNeverTwiceAtATime)
         {"signed out", AutomationResult::failure(QStringLiteral("User must be authenticated"), 401),
          QStringLiteral("Outreach could not start: you are signed out. Sign in again, then start it once more.")},
         {"another outreach run holds the account", AutomationResult::failure(BoardAutomationRun::accountBusyMessage),
-         QStringLiteral("Outreach could not start: Another outreach run is using your LinkedIn account. Stop it on My Investor CRM or wait "
+         QStringLiteral("Outreach could not start: another outreach run is using your LinkedIn account. Stop it on My Investor CRM or wait "
                         "until it ends.")},
         {"the platform's launch error", AutomationResult::failure(QStringLiteral("execve failed: Permission denied")),
          QStringLiteral("Outreach could not start: the automation could not be started on this computer. Start it again; if it fails "

@@ -195,7 +195,7 @@ bool renderDashboardSteps(screens::Context &context)
     dashboard.setIsLoadingOutreach(false);
     dashboard.setOutreachError(*outreachEndedEarlyMessage({{QStringLiteral("success"), false}}));
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-stopped.png")) && saved;
-    dashboard.setOutreachError(QStringLiteral("Outreach could not start: ") + BoardAutomationRun::accountBusyMessage);
+    dashboard.setOutreachError(AutomationFailureWords::couldNotStart(QStringLiteral("Outreach"), AutomationError{.description = BoardAutomationRun::accountBusyMessage}));
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-refused.png")) && saved;
     // A launch that failed because the automation tools are not set up, in the founder's words.
     dashboard.setOutreachError(
