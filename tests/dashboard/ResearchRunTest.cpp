@@ -80,6 +80,28 @@ TEST_F(ResearchRunTest, ThePanelSaysWhenTheRunPausesBetweenBatches)
     EXPECT_FALSE(pause->isVisible()) << "the pause ended with its run";
 }
 
+// While step two researches, its panel counts the investors researched of all the run was given,
+// and the count moves with each one.
+TEST_F(ResearchRunTest, ThePanelCountsTheInvestorsResearched)
+{
+    const QStringList ids = addPeople(3);
+    auto dashboard = makeDashboard();
+    dashboard->setStep2InvestorsToResearch(ids);
+    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    ASSERT_EQ(runs.size(), 1);
+    RefineSelectionProcessingView panel(dashboard.get());
+    panel.show();
+    const auto *count = panel.findChild<QLabel *>(QStringLiteral("researchCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), QStringLiteral("0 of 3 investors researched"));
+    runs[0]->researchOne();
+    EXPECT_EQ(count->text(), QStringLiteral("1 of 3 investors researched"));
+    runs[0]->researchOne();
+    EXPECT_EQ(count->text(), QStringLiteral("2 of 3 investors researched"));
+    EXPECT_EQ(RefineSelectionProcessingView::researchedText(1, 1), QStringLiteral("1 of 1 investor researched"));
+}
+
 TEST_F(ResearchRunTest, AProfileThatNeverCompletesStopsAtTheCap)
 {
     const QStringList ids = addPeople(2);

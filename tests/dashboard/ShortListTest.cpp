@@ -319,37 +319,3 @@ TEST_F(ShortListTest, MinimisingAndRestoringKeepsTheLoadedListAndNavigationLoads
     EXPECT_FALSE(shortList.isProcessingComplete()) << "coming back to the list loads it again";
     ASSERT_TRUE(waitFor([&] { return shortList.isProcessingComplete(); }));
 }
-
-// While step two researches, a line over its rows counts the investors researched against all
-// of them, and moves as research stores each one; with the research over it goes.
-TEST_F(ShortListTest, WhileResearchRunsTheListCountsTheInvestorsResearched)
-{
-    const QString ada = addLinkedInvestor(QStringLiteral("Ada"), QStringLiteral("linkedin.com/in/angel-a"));
-    const QString bo = addLinkedInvestor(QStringLiteral("Bo"), QStringLiteral("linkedin.com/in/angel-b"));
-    const QString cy = addLinkedInvestor(QStringLiteral("Cy"), QStringLiteral("linkedin.com/in/angel-c"));
-    auto dashboard = makeDashboard();
-    dashboard->setStep2InvestorsToResearch({ada, bo, cy});
-    dashboard->setStep2ResearchStatus(QStringLiteral("Ready to research top 3 investors"));
-    ShortListView view(dashboard.get());
-    view.resize(1100, 600);
-    view.show();
-    auto *count = view.findChild<QLabel *>(QStringLiteral("researchCount"));
-    ASSERT_NE(count, nullptr);
-    ASSERT_TRUE(waitFor([&] { return view.researchList()->isVisible(); }));
-    EXPECT_FALSE(count->isVisible()) << "no count before research starts";
-    dashboard->setStep2IsResearching(true);
-    ASSERT_TRUE(waitFor([&] { return view.researchList()->isVisible() && view.researchList()->model()->rowCount() == 3; }));
-    ASSERT_TRUE(waitFor([&] { return count->isVisible(); }));
-    EXPECT_EQ(count->text(), QStringLiteral("0 of 3 investors researched"));
-
-    addProfile(QStringLiteral("linkedin.com/in/angel-a"), {{QStringLiteral("name"), QStringLiteral("Ada")}, {QStringLiteral("short_reason"), QStringLiteral("Fits.")}});
-    ASSERT_TRUE(runVoidTask(view.viewModel()->loadExistingDataImmediately()));
-    EXPECT_EQ(count->text(), QStringLiteral("1 of 3 investors researched"));
-    addProfile(QStringLiteral("linkedin.com/in/angel-b"), {{QStringLiteral("name"), QStringLiteral("Bo")}, {QStringLiteral("short_reason"), QStringLiteral("Fits.")}});
-    ASSERT_TRUE(runVoidTask(view.viewModel()->loadExistingDataImmediately()));
-    EXPECT_EQ(count->text(), QStringLiteral("2 of 3 investors researched"));
-    EXPECT_TRUE(count->isVisible());
-
-    dashboard->setStep2IsResearching(false);
-    EXPECT_FALSE(count->isVisible());
-}

@@ -9,16 +9,9 @@
 #include "features/dashboard/ShortListRowDelegate.h"
 #include "features/dashboard/ShortListViewModel.h"
 #include "features/dashboard/StepListView.h"
-#include "models/CountText.h"
-#include "models/Palette.h"
 #include "ui/StateMessageView.h"
-#include "ui/TextStyle.h"
-
-#include <QLabel>
 
 #include <QListView>
-
-#include <algorithm>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -35,10 +28,6 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
     m_researchHeader =
         new InvestorTableHeader(InvestorTableHeader::researchColumns(), ShortListRowDelegate::inset, QStringLiteral("short list research"), this);
     m_researchHeader->setObjectName(QStringLiteral("researchTableHeader"));
-    m_researchCount = TextStyle::label(QString(), 14, QFont::Medium, Palette::steelGray(), this);
-    m_researchCount->setObjectName(QStringLiteral("researchCount"));
-    m_researchCount->hide();
-    column->addWidget(m_researchCount);
     column->addWidget(m_investorHeader);
     column->addWidget(m_researchHeader);
 
@@ -77,12 +66,6 @@ QString ShortListView::noResearchRowsText(bool counting)
     return QStringLiteral("Click \"Refine Selection\" to research your best matches. What the research finds about each of them appears here.");
 }
 
-QString ShortListView::researchCountText(qsizetype researched, qsizetype total)
-{
-    return QStringLiteral("%1 of %2 researched")
-        .arg(CountText::grouped(researched), CountText::of(total, QStringLiteral("investor"), QStringLiteral("investors")));
-}
-
 QWidget *ShortListView::currentContent() const
 {
     return m_content->currentWidget();
@@ -108,7 +91,6 @@ void ShortListView::refresh()
     const bool research = m_viewModel->mode() == ShortListViewModel::Mode::research;
     m_investorHeader->setVisible(!research);
     m_researchHeader->setVisible(research);
-    m_researchCount->hide();
     if (research)
         refreshResearch();
     else
@@ -168,7 +150,6 @@ void ShortListView::refreshResearch()
         }
     }
     m_researchModel->setRows(rows);
-    showResearchCount(rows);
     if (rows.isEmpty()) {
         showNothingToResearch(dashboard.step2LoadingState() == Step2LoadingState::Calculating);
         return;
@@ -176,20 +157,8 @@ void ShortListView::refreshResearch()
     m_content->setCurrentWidget(m_researchList);
 }
 
-void ShortListView::showResearchCount(const QList<ShortListModel::Row> &rows)
-{
-    if (rows.isEmpty() || !m_viewModel->dashboard()->step2IsResearching()) {
-        m_researchCount->hide();
-        return;
-    }
-    const auto researched = std::count_if(rows.begin(), rows.end(), [](const ShortListModel::Row &row) { return row.kind == ShortListModel::Kind::researched; });
-    m_researchCount->setText(researchCountText(researched, rows.size()));
-    m_researchCount->show();
-}
-
 void ShortListView::showNothingToResearch(bool counting)
 {
-    m_researchCount->hide();
     m_nothingToResearch->setMessage(noResearchRowsText(counting));
     m_investorHeader->setVisible(false);
     m_researchHeader->setVisible(false);

@@ -1,11 +1,9 @@
 // Step two's short list. While the list is prepared it looks like step one's table (placeholders
 // for rows still to come, "Ready to load investors", "Failed to load investors"); once research
 // is ready, running or done it shows one research row per step-two investor, or, with none, a
-// text that tells the founder how to choose them. While research runs a line above the rows
-// counts how many of them are researched. The logic and the loaders are ShortListViewModel's.
+// text that tells the founder how to choose them. The logic and the loaders are ShortListViewModel's.
 #pragma once
 
-#include "features/dashboard/ShortListModel.h"
 #include "ui/NavigationPresence.h"
 
 #include <QWidget>
@@ -13,9 +11,9 @@
 class DashboardViewModel;
 class InvestorTableHeader;
 class DashboardInvestorTableModel;
-class QLabel;
 class QListView;
 class QStackedWidget;
+class ShortListModel;
 class ShortListViewModel;
 class EmptyStateView;
 class ErrorStateView;
@@ -35,8 +33,6 @@ public:
     // The text shown in place of the research rows before research has any: what to do, or,
     // while the high-match investors are still being counted, that they are.
     static QString noResearchRowsText(bool counting);
-    // "12 of 56 investors researched".
-    static QString researchCountText(qsizetype researched, qsizetype total);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,12 +44,10 @@ private:
     void refreshResearch();
     // The step's empty state in place of the rows and their headers.
     void showNothingToResearch(bool counting);
-    void showResearchCount(const QList<ShortListModel::Row> &rows);
 
     ShortListViewModel *m_viewModel;
     InvestorTableHeader *m_investorHeader = nullptr;
     InvestorTableHeader *m_researchHeader = nullptr;
-    QLabel *m_researchCount = nullptr;
     QStackedWidget *m_content = nullptr;
     QListView *m_preparationList = nullptr;
     QListView *m_researchList = nullptr;
