@@ -52,9 +52,10 @@ TEST_F(ResearchRunTest, ARunResearchesItsBatchAndCompletesWhenVerified)
     EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
 }
 
-// Between batches the step's research panel says the run pauses and for how long; the words go
+// The step's research panel counts the investors researched of all the run was given, the count
+// moving with each one; between batches it says the run pauses and for how long; the words go
 // when the next batch starts and do not outlive the run.
-TEST_F(ResearchRunTest, ThePanelSaysWhenTheRunPausesBetweenBatches)
+TEST_F(ResearchRunTest, ThePanelCountsTheResearchedAndSaysWhenTheRunPausesBetweenBatches)
 {
     const QStringList ids = addPeople(2);
     auto dashboard = makeDashboard();
@@ -63,6 +64,13 @@ TEST_F(ResearchRunTest, ThePanelSaysWhenTheRunPausesBetweenBatches)
     ASSERT_EQ(runs.size(), 1);
     RefineSelectionProcessingView panel(dashboard.get());
     panel.show();
+    const auto *count = panel.findChild<QLabel *>(QStringLiteral("researchCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), QStringLiteral("0 of 2 investors researched"));
+    runs[0]->researchOne();
+    EXPECT_EQ(count->text(), QStringLiteral("1 of 2 investors researched"));
+    EXPECT_EQ(RefineSelectionProcessingView::researchedText(1, 1), QStringLiteral("1 of 1 investor researched"));
     const auto *pause = panel.findChild<QLabel *>(QStringLiteral("researchPauseStatus"));
     ASSERT_NE(pause, nullptr);
     EXPECT_FALSE(pause->isVisible());
@@ -78,28 +86,6 @@ TEST_F(ResearchRunTest, ThePanelSaysWhenTheRunPausesBetweenBatches)
     finishLatestRun({linkOf(0), linkOf(1)});
     ASSERT_TRUE(waitFor([&] { return !dashboard->step2IsResearching(); }));
     EXPECT_FALSE(pause->isVisible()) << "the pause ended with its run";
-}
-
-// While step two researches, its panel counts the investors researched of all the run was given,
-// and the count moves with each one.
-TEST_F(ResearchRunTest, ThePanelCountsTheInvestorsResearched)
-{
-    const QStringList ids = addPeople(3);
-    auto dashboard = makeDashboard();
-    dashboard->setStep2InvestorsToResearch(ids);
-    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
-    ASSERT_EQ(runs.size(), 1);
-    RefineSelectionProcessingView panel(dashboard.get());
-    panel.show();
-    const auto *count = panel.findChild<QLabel *>(QStringLiteral("researchCount"));
-    ASSERT_NE(count, nullptr);
-    EXPECT_TRUE(count->isVisible());
-    EXPECT_EQ(count->text(), QStringLiteral("0 of 3 investors researched"));
-    runs[0]->researchOne();
-    EXPECT_EQ(count->text(), QStringLiteral("1 of 3 investors researched"));
-    runs[0]->researchOne();
-    EXPECT_EQ(count->text(), QStringLiteral("2 of 3 investors researched"));
-    EXPECT_EQ(RefineSelectionProcessingView::researchedText(1, 1), QStringLiteral("1 of 1 investor researched"));
 }
 
 TEST_F(ResearchRunTest, AProfileThatNeverCompletesStopsAtTheCap)
