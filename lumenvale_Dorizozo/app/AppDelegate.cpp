@@ -104,6 +104,7 @@ void AppDelegate::applicationWillTerminate()
         return;
     m_terminating = true;
     ConsoleOutput::printLine(QStringLiteral("🚪 App will terminate - Closing all popups first"));
+    Q_EMIT terminationStarted();
     runTermination();
 }
 

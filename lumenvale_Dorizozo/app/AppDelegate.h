@@ -26,6 +26,8 @@ public:
     static void maximizeWindow(QWidget *window);
 
 Q_SIGNALS:
+    // The shutdown begins: the window is still drawn for a moment before the children end.
+    void terminationStarted();
     // The shutdown finished: the process may exit now.
     void terminationReplied();
 

@@ -17,6 +17,7 @@
 #include "models/SidebarSelection.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
+#include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 #include "services/tour/OnboardingTooltipManager.h"
 #include "ui/NoticeStrip.h"
@@ -87,6 +88,7 @@ void ContentView::buildProfileNotice()
     row->setContentsMargins(16, 12, 16, 4);
     row->addWidget(m_profileNotice);
     buildOnboardingNotice(row);
+    buildQuitNotice(row);
     m_detailLayout->insertLayout(0, row);
     refreshProfileNotice();
 }
@@ -107,6 +109,29 @@ void ContentView::buildOnboardingNotice(QVBoxLayout *row)
     NotificationCenter::shared().observe(OnboardingViewModel::completionFailedNotification, m_onboardingNotice,
                                          [this](const QVariantMap &info) { showOnboardingFailure(info.value(QStringLiteral("message")).toString()); });
     row->addWidget(m_onboardingNotice);
+}
+
+void ContentView::buildQuitNotice(QVBoxLayout *row)
+{
+    m_quitNotice = new NoticeStrip(m_detailArea);
+    m_quitNotice->setObjectName(QStringLiteral("quitResearchNotice"));
+    m_quitNotice->setTone(NoticeStrip::Tone::Information);
+    m_quitNotice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_quitNotice->setMessage(researchStopsOnQuitText());
+    m_quitNotice->setVisible(false);
+    row->addWidget(m_quitNotice);
+}
+
+QString ContentView::researchStopsOnQuitText()
+{
+    return QStringLiteral("Dorizozo is quitting, so the research under way stops now. The investors researched so far are kept; "
+                          "the others wait to be researched the next time you start research.");
+}
+
+void ContentView::showQuitting()
+{
+    if (RunCenter::shared().isResearchHeld())
+        m_quitNotice->setVisible(true);
 }
 
 void ContentView::showOnboardingFailure(const QString &message)

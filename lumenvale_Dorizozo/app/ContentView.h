@@ -37,6 +37,10 @@ public:
     QWidget *detailWidget() const { return m_detail; }
     // The name of the screen in the detail area, as the guided tour knows it.
     QString shownScreenName() const { return m_shownScreenName; }
+    // The application is quitting: a research run under way is ended by it, and the window says
+    // so, and what is kept, while the run stops.
+    void showQuitting();
+    static QString researchStopsOnQuitText();
 
 Q_SIGNALS:
     // A screen was put into the detail area (not repeated while it stays there).
@@ -55,6 +59,7 @@ private:
     void refreshProfileNotice();
     void buildOnboardingNotice(QVBoxLayout *row);
     void showOnboardingFailure(const QString &message);
+    void buildQuitNotice(QVBoxLayout *row);
     OnboardingViewModel *onboardingModel();
 
     // Installed first, so that every screen built below works with the view's services.
@@ -73,6 +78,7 @@ private:
     NoticeStrip *m_profileNotice = nullptr;
     // An onboarding completion that failed after its sheet was closed.
     NoticeStrip *m_onboardingNotice = nullptr;
+    NoticeStrip *m_quitNotice = nullptr;
     // The onboarding's answers and chosen deck, kept across its sheets until it completes.
     QPointer<OnboardingViewModel> m_onboardingModel;
 };

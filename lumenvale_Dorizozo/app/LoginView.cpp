@@ -86,9 +86,22 @@ public:
     {
     }
 
-    void setCard(QWidget *card) { m_card = card; }
+    void setCard(QWidget *card)
+    {
+        m_card = card;
+        card->installEventFilter(this);
+    }
 
 protected:
+    // The shadow reaches past the card: a card that moves or changes height (sign-up to sign-in)
+    // leaves parts of its old shadow outside what Qt repaints, so the whole pane is drawn again.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_card && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

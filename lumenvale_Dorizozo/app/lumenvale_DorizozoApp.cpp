@@ -46,6 +46,10 @@ lumenvale_DorizozoApp::lumenvale_DorizozoApp(QObject *parent)
         if (state == Qt::ApplicationActive)
             m_delegate->applicationDidBecomeActive();
     });
+    connect(m_delegate, &AppDelegate::terminationStarted, this, [this] {
+        if (auto *content = qobject_cast<ContentView *>(m_window->root()))
+            content->showQuitting();
+    });
     connect(m_window->toggleSidebarAction(), &QAction::triggered, this, [this] {
         if (auto *content = qobject_cast<ContentView *>(m_window->root()))
             content->viewModel()->setSidebarVisible(!content->viewModel()->isSidebarVisible());

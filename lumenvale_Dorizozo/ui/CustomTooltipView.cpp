@@ -46,11 +46,9 @@ CustomTooltipView::CustomTooltipView(const QString &text, ArrowPosition arrowPos
     font.setPixelSize(14);
     font.setWeight(QFont::Medium);
     m_label->setFont(font);
-    const int horizontalPadding = showCloseButton ? 28 : 16;
-    m_label->setContentsMargins(horizontalPadding, 12, horizontalPadding, 12);
-    const QFontMetrics metrics(font);
-    const int textWidth = std::min(400 - 2 * horizontalPadding, metrics.horizontalAdvance(text) + 2);
-    m_label->setFixedWidth(textWidth + 2 * horizontalPadding);
+    m_horizontalPadding = showCloseButton ? 28 : 16;
+    m_label->setContentsMargins(m_horizontalPadding, 12, m_horizontalPadding, 12);
+    fitLabel(400);
 
     auto *layout = new QGridLayout(this);
     layout->setSpacing(0);
@@ -142,6 +140,19 @@ void CustomTooltipView::setArrowOffset(double offset)
         return;
     m_arrowOffset = offset;
     update();
+}
+
+void CustomTooltipView::fitLabel(int wrapWidth)
+{
+    const QFontMetrics metrics(m_label->font());
+    const int textWidth = std::min(wrapWidth - 2 * m_horizontalPadding, metrics.horizontalAdvance(m_label->text()) + 2);
+    m_label->setFixedWidth(textWidth + 2 * m_horizontalPadding);
+}
+
+void CustomTooltipView::setWrapWidth(int width)
+{
+    fitLabel(width);
+    adjustSize();
 }
 
 double CustomTooltipView::maxArrowOffset() const

@@ -24,6 +24,8 @@ public:
     CustomTooltipView(const QString &text, ArrowPosition arrowPosition, TooltipStyle style, double arrowOffset = 0,
                       bool showCloseButton = false, std::function<void()> onClose = {}, QWidget *parent = nullptr);
 
+    // The widest the bubble grows before its text wraps; 400 unless set.
+    void setWrapWidth(int width);
     void setStyle(TooltipStyle style);
     TooltipStyle style() const { return m_style; }
     ArrowPosition arrowPosition() const { return m_arrowPosition; }
@@ -46,6 +48,7 @@ protected:
 
 private:
     void applyStyle();
+    void fitLabel(int wrapWidth);
     QMargins shadowMargins() const;
 
     ArrowPosition m_arrowPosition;
@@ -54,4 +57,5 @@ private:
     std::function<void()> m_onClose;
     QLabel *m_label;
     QToolButton *m_closeButton = nullptr;
+    int m_horizontalPadding = 0;
 };

@@ -11,6 +11,8 @@
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "models/SidebarSelection.h"
 
+#include "services/runs/RunCenter.h"
+#include "ui/NoticeStrip.h"
 #include "support/SessionHelpers.h"
 #include "platform/DelayScale.h"
 #include "platform/Defaults.h"
@@ -292,6 +294,31 @@ TEST_F(AppSceneTest, QuittingClosesPopupsAnnouncesItAndEndsRunningChildren)
     // A second request while shutting down starts nothing new.
     m_app.requestQuit();
     EXPECT_EQ(replied.count(), 1);
+}
+
+// Quitting while research runs ends the run: the window says so, and what is kept, while the
+// shutdown runs.
+TEST_F(AppSceneTest, QuittingWhileResearchRunsSaysTheRunStopsAndWhatIsKept)
+{
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    AuthService::shared().setShowOnboarding(false);
+    ASSERT_TRUE(rootIs<ContentView>());
+    auto *content = qobject_cast<ContentView *>(m_app.window()->root());
+    auto *notice = content->findChild<NoticeStrip *>(QStringLiteral("quitResearchNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisibleTo(content));
+
+    QObject research;
+    ASSERT_NE(RunCenter::shared().beginRun(RunKind::LongListResearch, &research, [] {}), nullptr);
+    QSignalSpy replied(m_app.delegate(), &AppDelegate::terminationReplied);
+    ASSERT_TRUE(waitFor([] { return !PopupManager::shared().isClosingAllPopups(); }));
+    m_app.window()->quitAction()->trigger();
+    ASSERT_TRUE(waitFor([&] { return notice->isVisibleTo(content) || replied.count() > 0; }));
+    EXPECT_EQ(replied.count(), 0) << "the words show before the shutdown ends";
+    EXPECT_TRUE(notice->isVisibleTo(content));
+    EXPECT_EQ(notice->message(), ContentView::researchStopsOnQuitText());
+    ASSERT_TRUE(waitFor([&replied] { return replied.count() == 1; }, std::chrono::seconds(20)));
+    RunCenter::shared().endRun(&research);
 }
 
 // Quitting with unsaved campaign edits asks first: Cancel keeps the application running with the

@@ -13,6 +13,7 @@
 #include "TableCatalogue.h"
 #include "fakes/FakeAiService.h"
 #include "features/dashboard/CurrentStepViewModel.h"
+#include "features/search/BulkMatchRun.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"
@@ -325,7 +326,7 @@ TEST_F(MatchingRunNavigationTest, ARunThatEndsWhileAwaySaysHowItEndedOnceOnTheNe
         ASSERT_NO_FATAL_FAILURE(open(elsewhere));
         passMatchingTimeout();
         ASSERT_TRUE(waitFor([&] { return !engine->isRunningMatching(); }, 30s));
-        const QString ended = QStringLiteral("Matching complete. Processed 1 new investors.");
+        const QString ended = BulkMatchRun::completionText(1);
         EXPECT_TRUE(RunCenter::shared().hasOutcome(RunFlow::Search)) << "the end waits for a screen of its flow";
 
         ASSERT_NO_FATAL_FAILURE(open(back.screen));

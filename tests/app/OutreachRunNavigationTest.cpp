@@ -49,7 +49,8 @@ const QString boardRow = QStringLiteral("My Investor CRM");
 const QString workflowRow = QStringLiteral("Auto-Wizard");
 const QString otherRow = QStringLiteral("Investor Database");
 const QString stopped = BoardAutomationRun::stoppedMessage;
-const QString refusedOnStepThree = QStringLiteral("Outreach could not start: ") + BoardAutomationRun::accountBusyMessage;
+const QString refusedOnStepThree =
+    QStringLiteral("Outreach could not start: another outreach run is using your LinkedIn account. Stop it on My Investor CRM or wait until it ends.");
 
 QCoro::Task<BackendResult<QueryResponse>> executeOutreachQuery(BackendQuery query)
 {

@@ -360,6 +360,24 @@ TEST_F(CSVUploadViewTest, ALinkedInExportPickedInTheDialogEndsInOneLineSayingWha
     EXPECT_FALSE(shown("csvImportSummary"));
 }
 
+// A list just imported holds no verdict yet: every row awaits research, and its Contact cell is
+// empty rather than a "No" that reads like research said so.
+TEST_F(CSVUploadViewTest, AListBeforeResearchShowsNoContactVerdict)
+{
+    const QUrl file = writeCsv(QStringLiteral("links.csv"), "Name,URL\r\nAda,https://www.linkedin.com/in/ada\r\nBo,https://www.linkedin.com/in/bo\r\n");
+    CSVUploadView &view = showScreen();
+    ASSERT_NO_FATAL_FAILURE(importThroughDialog(file, 1));
+    auto *table = view.findChild<CSVInvestorTableView *>(QStringLiteral("csvInvestorTable"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->isVisibleTo(&view));
+    const QAbstractItemModel &model = *table->model();
+    ASSERT_EQ(model.rowCount(), 2);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        EXPECT_EQ(model.index(row, CSVInvestorTableModel::NameColumn).data().toString(), CSVInvestorTableModel::awaitingResearchText);
+        EXPECT_EQ(model.index(row, CSVInvestorTableModel::ContactColumn).data().toString(), QString()) << "row " << row;
+    }
+}
+
 // A file whose people were all researched since it was last imported queues no one again, and
 // the line it ends in says why.
 TEST_F(CSVUploadViewTest, AFileOfPeopleAllResearchedAlreadySaysSoAndQueuesNoOne)
@@ -460,11 +478,15 @@ TEST(CSVInvestorTableTest, CellsShowResearchOrWhatIsMissing)
     CombinedProfileData awaiting = CombinedProfileData::forEntry(InvestorData::pending(QStringLiteral("linkedin.com/in/ada")));
     CombinedProfileData partial = CombinedProfileData::forEntry(InvestorData::pending(QStringLiteral("HTTPS://www.linkedin.com/in/bo")), researched);
     CombinedProfileData unopenable = CombinedProfileData::forEntry(InvestorData::pending(QStringLiteral("javascript:alert(1)")));
+    SupabaseProfile declined;
+    declined.name = QStringLiteral("Cy");
+    declined.contact = false;
+    CombinedProfileData refused = CombinedProfileData::forEntry(InvestorData::pending(QStringLiteral("https://www.linkedin.com/in/cy")), declined);
 
     CSVInvestorTableView table;
     QList<QString> deleted;
     QObject::connect(&table, &CSVInvestorTableView::deleteRequested, [&deleted](const QString &link) { deleted << link; });
-    table.setRows({awaiting, partial, unopenable});
+    table.setRows({awaiting, partial, unopenable, refused});
     const CSVInvestorTableModel &model = *table.tableModel();
     const auto cell = [&model](int row, int column, int role = Qt::DisplayRole) { return model.data(model.index(row, column), role); };
 
@@ -474,7 +496,7 @@ TEST(CSVInvestorTableTest, CellsShowResearchOrWhatIsMissing)
         EXPECT_EQ(cell(0, column).toString(), CSVInvestorTableModel::awaitingResearchText);
         EXPECT_TRUE(cell(0, column, CSVInvestorTableModel::MutedRole).toBool());
     }
-    EXPECT_EQ(cell(0, CSVInvestorTableModel::ContactColumn).toString(), QStringLiteral("No"));
+    EXPECT_EQ(cell(0, CSVInvestorTableModel::ContactColumn).toString(), QString()) << "no verdict before research";
 
     EXPECT_EQ(cell(1, CSVInvestorTableModel::LinkColumn, CSVInvestorTableModel::LinkAddressRole).toUrl(),
               QUrl(QStringLiteral("HTTPS://www.linkedin.com/in/bo")));
@@ -485,6 +507,8 @@ TEST(CSVInvestorTableTest, CellsShowResearchOrWhatIsMissing)
 
     EXPECT_FALSE(cell(2, CSVInvestorTableModel::LinkColumn, CSVInvestorTableModel::LinkAddressRole).isValid()) << "only http and https open";
     EXPECT_TRUE(cell(2, CSVInvestorTableModel::LinkColumn, CSVInvestorTableModel::MutedRole).toBool());
+    EXPECT_EQ(cell(3, CSVInvestorTableModel::ContactColumn).toString(), QStringLiteral("No"));
+    EXPECT_TRUE(cell(3, CSVInvestorTableModel::ContactColumn, CSVInvestorTableModel::MutedRole).toBool());
 
     table.resize(1200, 400);
     table.show();

@@ -27,6 +27,12 @@ void ScriptedResearchRun::pauseWith(const QString &words)
     Q_EMIT pauseChanged();
 }
 
+void ScriptedResearchRun::researchOne()
+{
+    ++researched;
+    Q_EMIT researchedCountChanged();
+}
+
 void ScriptedResearchRun::stop()
 {
     // As the pipeline's run does, once its child has ended.
@@ -44,6 +50,9 @@ void DashboardFixture::TearDown()
     screen.reset();
     SearchFixture::TearDown();
 }
+
+DashboardFixture::DashboardFixture() = default;
+DashboardFixture::~DashboardFixture() = default;
 
 WorkflowContext DashboardFixture::workflowContext(bool signedIn)
 {

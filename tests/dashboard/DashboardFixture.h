@@ -30,18 +30,26 @@ public:
     bool start(const QStringList &links, QString *refusal) override;
     void stop() override;
     QString pauseStatus() const override { return pause; }
+    qint64 researchedCount() const override { return researched; }
+    qint64 researchTotal() const override { return links.size(); }
     // The run waits between batches with these words, or goes on when they are empty.
     void pauseWith(const QString &words);
+    // The run has researched one more of its investors.
+    void researchOne();
 
     QStringList links;
     QString refusal;   // set to refuse the start
     bool stopAsked = false;
     QString pause;
+    qint64 researched = 0;
 };
 
 class DashboardFixture : public SearchFixture
 {
 protected:
+    // Out of line: the screen's type is complete only there, whichever test files share a unit.
+    DashboardFixture();
+    ~DashboardFixture() override;
     void SetUp() override;
     void TearDown() override;
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,12 @@ public:
     {
         const double middle = title(header).center().x();
         expectSome(header, cell, [&](const QRectF &area) { return std::abs(area.center().x() - middle) <= 1.5; });
+    }
+
+    // Whether some painted text holds this part.
+    bool paints(const QString &part) const
+    {
+        return std::any_of(m_texts.begin(), m_texts.end(), [&part](const screens::PaintedText &text) { return text.text.contains(part); });
     }
 
 private:

@@ -52,9 +52,10 @@ TEST_F(ResearchRunTest, ARunResearchesItsBatchAndCompletesWhenVerified)
     EXPECT_EQ(dashboard->step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
 }
 
-// Between batches the step's research panel says the run pauses and for how long; the words go
+// The step's research panel counts the investors researched of all the run was given, the count
+// moving with each one; between batches it says the run pauses and for how long; the words go
 // when the next batch starts and do not outlive the run.
-TEST_F(ResearchRunTest, ThePanelSaysWhenTheRunPausesBetweenBatches)
+TEST_F(ResearchRunTest, ThePanelCountsTheResearchedAndSaysWhenTheRunPausesBetweenBatches)
 {
     const QStringList ids = addPeople(2);
     auto dashboard = makeDashboard();
@@ -63,6 +64,13 @@ TEST_F(ResearchRunTest, ThePanelSaysWhenTheRunPausesBetweenBatches)
     ASSERT_EQ(runs.size(), 1);
     RefineSelectionProcessingView panel(dashboard.get());
     panel.show();
+    const auto *count = panel.findChild<QLabel *>(QStringLiteral("researchCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), QStringLiteral("0 of 2 investors researched"));
+    runs[0]->researchOne();
+    EXPECT_EQ(count->text(), QStringLiteral("1 of 2 investors researched"));
+    EXPECT_EQ(RefineSelectionProcessingView::researchedText(1, 1), QStringLiteral("1 of 1 investor researched"));
     const auto *pause = panel.findChild<QLabel *>(QStringLiteral("researchPauseStatus"));
     ASSERT_NE(pause, nullptr);
     EXPECT_FALSE(pause->isVisible());

@@ -228,7 +228,7 @@ TEST_F(StepThreeTest, OutreachSendsEachLinkOnceAndNeverTwiceAtATime)
         {"signed out", AutomationResult::failure(QStringLiteral("User must be authenticated"), 401),
          QStringLiteral("Outreach could not start: you are signed out. Sign in again, then start it once more.")},
         {"another outreach run holds the account", AutomationResult::failure(BoardAutomationRun::accountBusyMessage),
-         QStringLiteral("Outreach could not start: Another outreach run is using your LinkedIn account. Stop it on My Investor CRM or wait "
+         QStringLiteral("Outreach could not start: another outreach run is using your LinkedIn account. Stop it on My Investor CRM or wait "
                         "until it ends.")},
         {"the platform's launch error", AutomationResult::failure(QStringLiteral("execve failed: Permission denied")),
          QStringLiteral("Outreach could not start: the automation could not be started on this computer. Start it again; if it fails "
@@ -281,10 +281,22 @@ TEST_F(StepThreeTest, EachCRMTitleStandsOverItsCells)
     values.location = QStringLiteral("Lisbon");
     values.shortReason = QStringLiteral("Backs storage.");
     values.linkedInUrl = QStringLiteral("linkedin.com/in/ada");
-    auto dashboard = reviewing({Investor(values), reviewed(QStringLiteral("b"), QStringLiteral("Bo Tan"))});
-    ASSERT_EQ(dashboard->investorsForReview().size(), 2);
-    dashboard->approveInvestor(QStringLiteral("a"));
-    dashboard->approveInvestor(QStringLiteral("b"));
+    // A record without a name is named by its link, as the review card names it.
+    auto dashboard = reviewing({Investor(values), reviewed(QStringLiteral("b"), QStringLiteral("Bo Tan")),
+                                reviewed(QStringLiteral("c"), QString(), QStringLiteral("https://www.linkedin.com/in/cy-doe"))});
+    ASSERT_EQ(dashboard->investorsForReview().size(), 3);
+    {
+        InvestorReviewStackView stack(dashboard.get());
+        stack.resize(1200, 700);
+        stack.show();
+        ASSERT_TRUE(waitFor([&] { return stack.card() != nullptr; }));
+        for (const char *id : {"a", "b"}) {
+            QTest::mouseClick(stack.card()->findChild<QPushButton *>(QStringLiteral("reviewApprove")), Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return dashboard->approvedInvestors().contains(QString::fromLatin1(id)); }));
+        }
+        ASSERT_TRUE(waitFor([&] { return stack.card() && stack.card()->findChild<QLabel *>(QStringLiteral("reviewName"))->text() == QStringLiteral("Cy Doe"); }));
+    }
+    dashboard->approveInvestor(QStringLiteral("c"));
     for (const int width : {1400, 1240, 1100}) {
         SCOPED_TRACE(width);
         CRMTableView view(dashboard.get());
@@ -296,6 +308,7 @@ TEST_F(StepThreeTest, EachCRMTitleStandsOverItsCells)
         table.expectLeading(QStringLiteral("Contact Status"), QStringLiteral("Not Contacted"), 8 + 8);
         table.expectLeading(QStringLiteral("Name"), QStringLiteral("Ada Lane"), markWidth);
         table.expectLeading(QStringLiteral("Name"), QStringLiteral("Bo Tan"));
+        table.expectLeading(QStringLiteral("Name"), QStringLiteral("Cy Doe"), markWidth);
         table.expectLeading(QStringLiteral("Headline"), QStringLiteral("Partner at"));
         table.expectLeading(QStringLiteral("Location"), QStringLiteral("Lisbon"));
         table.expectLeading(QStringLiteral("Investor Fit"), QStringLiteral("No score"));

@@ -8,6 +8,7 @@
 #include "automation/AutomationTestSupport.h"
 #include "features/dashboard/DashboardView.h"
 #include "features/dashboard/WorkflowLists.h"
+#include "models/CountText.h"
 #include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
 #include "services/research/CSVUploadViewModel.h"
@@ -120,7 +121,27 @@ protected:
 TEST_F(WorkflowEndToEndTest, QualifyRefineResearchAndReviewTheResearchedInvestorsWithTheirMessages)
 {
     ASSERT_NO_FATAL_FAILURE(qualifyRefineAndStartResearch());
-    ASSERT_TRUE(researchEnds()) << model().step2ResearchStatus().toStdString();
+    // The research panel counts the investors researched as the run goes.
+    QStringList counts;
+    const bool ended = waitFor(
+        [&] {
+            const QString count = shown(QStringLiteral("researchCount"));
+            if (!count.isEmpty() && !counts.contains(count))
+                counts.append(count);
+            return !model().step2IsResearching();
+        },
+        180s);
+    ASSERT_TRUE(ended) << model().step2ResearchStatus().toStdString();
+    const QString total = CountText::of(selected.size(), QStringLiteral("investor"), QStringLiteral("investors"));
+    ASSERT_FALSE(counts.isEmpty()) << "no count while the research ran";
+    EXPECT_EQ(counts.constFirst(), QStringLiteral("0 of %1 researched").arg(total));
+    int last = -1;
+    for (const QString &count : std::as_const(counts)) {
+        EXPECT_TRUE(count.endsWith(QStringLiteral(" of %1 researched").arg(total))) << count.toStdString();
+        const int researched = count.section(QLatin1Char(' '), 0, 0).toInt();
+        EXPECT_GT(researched, last) << "the count only goes up: " << counts.join(" | ").toStdString();
+        last = researched;
+    }
     EXPECT_TRUE(model().step2ResearchCompleted()) << model().step2ResearchStatus().toStdString();
     EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Research completed successfully!"));
     ASSERT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Next")); }));

@@ -85,6 +85,16 @@ TEST_F(DetailSheetTest, EnrichedAndPlainInvestorsGetTheirOwnCardsAndRows)
     EXPECT_EQ(plain.findChild<QLabel *>(QStringLiteral("scorePercent"))->text(), QStringLiteral("72% Match"));
     EXPECT_EQ(plain.findChild<QLabel *>(QStringLiteral("matchLabel"))->text(), QStringLiteral("• Good"));
     EXPECT_EQ(rowTitlesOf(&plain), (QStringList{QStringLiteral("LinkedIn Connection Request"), QStringLiteral("LinkedIn Cold Outreach")}));
+
+    // Without a written background or any entry there is no card that would be a bare heading.
+    Investor bareInvestor = investorFor(QStringLiteral("row-4"), false);
+    bareInvestor.experiences = QStringLiteral("[]");
+    bareInvestor.education = QStringLiteral("[]");
+    InvestorDetailView bare(bareInvestor, {}, offlineContext());
+    EXPECT_FALSE(bare.findChild<QWidget *>(QStringLiteral("detailedBackgroundCard")));
+    bareInvestor.detailedExperienceEducationSummary = QStringLiteral("Twenty years in fintech.");
+    InvestorDetailView summarised(bareInvestor, {}, offlineContext());
+    EXPECT_TRUE(summarised.findChild<QWidget *>(QStringLiteral("detailedBackgroundCard")));
 }
 
 TEST_F(DetailSheetTest, TheCloseButtonAndTheBackdropEachCloseOnce)

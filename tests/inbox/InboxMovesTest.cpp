@@ -221,7 +221,7 @@ TEST_F(InboxMoves, BulkApproveFollowsTheSelectionAndLeavesOutWaitingConversation
     QStringList statuses;
     QObject::connect(model.get(), &LinkedInInboxViewModel::statusMessageChanged, model.get(), [&] { statuses.append(model->statusMessage()); });
     model->performBulkAction();
-    ASSERT_TRUE(waitFor([&] { return statuses.contains(QStringLiteral("2 message(s) scheduled successfully.")) && !model->isLoading(); }))
+    ASSERT_TRUE(waitFor([&] { return statuses.contains(QStringLiteral("2 messages scheduled successfully.")) && !model->isLoading(); }))
         << statuses.join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(model->isContactSelectionModeActive());
     EXPECT_TRUE(model->selectedContactIDs().isEmpty());
@@ -243,8 +243,9 @@ TEST_F(InboxMoves, BulkApproveFollowsTheSelectionAndLeavesOutWaitingConversation
     model->setSelectedContactIDs({c1, c2});
     statuses.clear();
     model->performBulkAction();
-    ASSERT_TRUE(waitFor([&] { return statuses.contains(QStringLiteral("2 message(s) moved back to drafts.")) && !model->isLoading(); }))
+    ASSERT_TRUE(waitFor([&] { return statuses.contains(QStringLiteral("2 messages moved back to drafts.")) && !model->isLoading(); }))
         << statuses.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Unscheduling the messages of 2 conversations..."))) << statuses.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(count(QStringLiteral("message_drafts"), c1), 1);
     EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c2), 0);
     EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c3), 1);

@@ -232,7 +232,7 @@ TEST_F(InboxRequests, ABulkApprovalLeftMidwayMovesItsRowsAndTheNextScreenSaysSo)
 
     auto next = modelOn(server);
     next->onAppear();
-    EXPECT_TRUE(waitFor([&] { return next->statusMessage() == QStringLiteral("1 message(s) scheduled successfully."); }))
+    EXPECT_TRUE(waitFor([&] { return next->statusMessage() == QStringLiteral("1 message scheduled successfully."); }))
         << next->statusMessage().toStdString();
     EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::Inbox));
 }

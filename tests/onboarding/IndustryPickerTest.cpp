@@ -254,6 +254,30 @@ TEST_F(IndustryPickerTest, ThePopoverGrowsBesideItsFieldAndScrollsWhatDoesNotFit
     }
 }
 
+// Every group and every industry of the real taxonomy shows its whole name: a row cut short
+// ends in an ellipsis and keeps its name for a tooltip only.
+TEST_F(IndustryPickerTest, EveryGroupAndIndustryShowsItsWholeName)
+{
+    m_model.setIndustryFilters(OnboardingViewModel::defaultIndustryTree());
+    IndustryPickerPopover popover(QStringLiteral("Industry"), &m_picker);
+    popover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+    const QList<QPushButton *> groups = popover.findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^industryGroup_")));
+    ASSERT_FALSE(groups.isEmpty());
+    QStringList groupNames;
+    for (const QPushButton *group : groups) {
+        EXPECT_TRUE(group->toolTip().isEmpty()) << "cut: " << group->toolTip().toStdString();
+        groupNames.append(group->objectName());
+    }
+    for (const QString &name : groupNames) {
+        QTest::mouseClick(popover.findChild<QPushButton *>(name), Qt::LeftButton);
+        auto *list = popover.findChild<QScrollArea *>(QStringLiteral("industryList"));
+        ASSERT_NE(list, nullptr);
+        for (const QPushButton *industry : list->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^industry_"))))
+            EXPECT_TRUE(industry->toolTip().isEmpty()) << name.toStdString() << " cuts " << industry->toolTip().toStdString();
+    }
+}
+
 TEST_F(IndustryPickerTest, ClearDeselectsEveryGroupAndStoresNothing)
 {
     m_picker.toggleChild(0, 0);

@@ -90,11 +90,11 @@ TEST_F(OnboardingShellTest, TheBubbleLeavesAButtonOrAMarkedLineBesideTheRowUncov
         bool line;
         bool shownLater; // the line appears once the bubble is up (after the questionnaire)
     };
-    // The arrow's tip lands at (230, 218); the bubble's lines make it about 75 high.
-    const Case cases[] = {{"a button above", QRect(240, 140, 160, 45), false, false},
-                          {"a button below", QRect(240, 250, 160, 40), false, false},
-                          {"a line below", QRect(240, 250, 500, 20), true, false},
-                          {"a line that shows later", QRect(240, 250, 500, 20), true, true}};
+    // The arrow's tip lands at (230, 218); the bubble's two lines make it about 58 high.
+    const Case cases[] = {{"a button above", QRect(240, 150, 160, 45), false, false},
+                          {"a button below", QRect(240, 242, 160, 40), false, false},
+                          {"a line below", QRect(240, 242, 500, 20), true, false},
+                          {"a line that shows later", QRect(240, 242, 500, 20), true, true}};
     for (const Case &c : cases) {
         // Each case is a fresh founder, whom an earlier test or case may have shown the long list.
         Defaults::standard().remove(OnboardingTooltipManager::tooltipKey(TourStep::viewLonglist));

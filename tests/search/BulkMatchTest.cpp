@@ -65,7 +65,9 @@ TEST_F(BulkMatchTest, TheQuotaKeepsTheFirstNewInvestorsByNameInBatchesOfAHundred
     auto model = makeModel();
     ASSERT_TRUE(runVoidTask(model->matchAllFilteredInvestors(101), std::chrono::seconds(120)));
 
-    expectEnded(QStringLiteral("Matching complete. Processed 101 new investors."));
+    expectEnded(BulkMatchRun::completionText(101));
+    EXPECT_EQ(BulkMatchRun::completionText(1).toStdString(), "Matching complete: analyzed 1 new investor. Their fit now shows in the list, among the "
+                                                              "investors your filters let through.");
     EXPECT_DOUBLE_EQ(engine->matchingProgress(), 1.0);
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(statuses.contains(QStringLiteral("Fetching details for 101 investors...")));
@@ -157,7 +159,7 @@ TEST_F(BulkMatchTest, ClosingTheScreenMidRunNeitherStopsTheRunNorLeavesItFlagged
     }(model->matchAllFilteredInvestors(1000), finished);
     model.reset();
     ASSERT_TRUE(waitFor([&] { return *finished; }, std::chrono::seconds(30)));
-    expectEnded(QStringLiteral("Matching complete. Processed 4 new investors."));
+    expectEnded(BulkMatchRun::completionText(4));
     EXPECT_EQ(rowsOf(QStringLiteral("matched_investors"), QStringLiteral("investor_id")).size(), 4);
     EXPECT_EQ(completions, 1);
 }
@@ -173,7 +175,7 @@ TEST_F(BulkMatchTest, TheRunCountsItsAnalysesAsTheyEnd)
                      [this, &counts] { counts.append({engine->analysesDone(), engine->analysesTotal()}); });
     auto model = makeModel();
     ASSERT_TRUE(runVoidTask(model->matchAllFilteredInvestors(1000), std::chrono::seconds(60)));
-    expectEnded(QStringLiteral("Matching complete. Processed 3 new investors."));
+    expectEnded(BulkMatchRun::completionText(3));
     const QList<std::pair<int, int>> expected = {{0, 0}, {0, 3}, {1, 3}, {2, 3}, {3, 3}};
     EXPECT_EQ(counts, expected);
 }

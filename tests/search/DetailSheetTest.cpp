@@ -93,6 +93,9 @@ TEST_F(DetailSheetTest, TheSheetAndTheRowsSplitAReasoningIntoTheSameBullets)
         {"a stored answer's score marker", QStringLiteral("Fits the company.\nSCORE: 7\n\u2022 Backs companies like this one."),
          {paragraph("Fits the company."), bullet("Backs companies like this one.")}},
         {"a score in the words", QStringLiteral("SCORE: 7 of the 9 deals were seed rounds."), {paragraph("SCORE: 7 of the 9 deals were seed rounds.")}},
+        {"a score marker after the words", QStringLiteral("Backs storage. SCORE: 8/10\n\u2022 Sits on boards (SCORE: 7)"),
+         {paragraph("Backs storage."), bullet("Sits on boards")}},
+        {"a score marker before the words", QStringLiteral("SCORE: 8 - Backs storage."), {paragraph("Backs storage.")}},
     };
     const QSet<QString> none;
     const QHash<QString, ExploreInvestorsViewModel::ProcessedInvestorData> noResearch;

@@ -4,6 +4,7 @@
 #include "SearchFixture.h"
 
 #include "FakeHttpServer.h"
+#include "features/search/BulkMatchRun.h"
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 #include "features/search/MatchingRun.h"
 #include "features/search/PageReanalysisRun.h"
@@ -129,7 +130,7 @@ TEST_F(MatchingRunRecordTest, TheRecordEndsWithTheRunInEveryWayAndKeepsItsOutcom
              addCaseInvestors(2);
              enqueueAnalyses(2);
          }, false, {},
-         RunOutcome{RunEnd::Finished, QStringLiteral("Matching complete. Processed 2 new investors.")}},
+         RunOutcome{RunEnd::Finished, BulkMatchRun::completionText(2)}},
         {"nothing new", RunKind::BulkMatching, [this] { addMatch(addCaseInvestors(1).first(), 0.4); }, false, {},
          RunOutcome{RunEnd::Finished, QStringLiteral("All investors matching filters already analyzed.")}},
         {"a failed query", RunKind::BulkMatching, [] {}, true, {},

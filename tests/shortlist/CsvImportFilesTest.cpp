@@ -325,7 +325,7 @@ protected:
             return chooser && chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_0"));
         })) << screen.controller()->viewModel()->errorMessage().toStdString();
         if (onChooser) {
-            ASSERT_NO_FATAL_FAILURE(onChooser(chooser));
+            ASSERT_NO_FATAL_FAILURE(onChooser(chooser, false));
         }
         ASSERT_NO_FATAL_FAILURE(chooseColumns(chooser, screen.controller()->viewModel()->csvHeaders(), {linkColumn}));
         if (whileImporting) {
@@ -353,7 +353,7 @@ protected:
         FileDialogs::accept(dialog, file.toLocalFile());
         ASSERT_TRUE(waitFor([&] { return screen.columnSelector() && screen.columnSelector()->isPresented(); }));
         if (onChooser) {
-            ASSERT_NO_FATAL_FAILURE(onChooser(screen.columnSelector()));
+            ASSERT_NO_FATAL_FAILURE(onChooser(screen.columnSelector(), true));
         }
         ASSERT_NO_FATAL_FAILURE(chooseColumns(screen.columnSelector(), screen.viewModel()->csvHeaders(), columns));
         if (whileImporting) {
@@ -368,8 +368,9 @@ protected:
         line = notice->message();
     }
 
-    // What the test checks on the chooser as it opens, before any column is picked.
-    std::function<void(QWidget *chooser)> onChooser;
+    // What the test checks on the chooser as it opens, before any column is picked; the shortlist's
+    // chooser offers the import with the founder's own messages, the long list's does not.
+    std::function<void(QWidget *chooser, bool offersOwnMessages)> onChooser;
 
     void expectQueued(const ImportedFile &c, const QString &line, const QString &summary)
     {
@@ -380,7 +381,7 @@ protected:
 
 // The chooser of a file that is not UTF-8 says so as it opens, marks the names it cannot read,
 // and its skip box, disabled, says why; a UTF-8 file's chooser says nothing of the kind.
-void expectUnreadableNotice(QWidget *chooser, bool unreadable)
+void expectUnreadableNotice(QWidget *chooser, bool unreadable, bool offersOwnMessages)
 {
     auto *notice = chooser->findChild<QLabel *>(QStringLiteral("unreadableLettersNotice"));
     ASSERT_NE(notice, nullptr);
@@ -395,8 +396,12 @@ void expectUnreadableNotice(QWidget *chooser, bool unreadable)
         EXPECT_EQ(row->toolTip().contains(QStringLiteral("can’t be read")), garbled) << row->text().toStdString();
     }
     auto *skip = chooser->findChild<QAbstractButton *>(QStringLiteral("skipResearchToggle"));
-    if (!skip || !skip->isVisibleTo(chooser))
+    if (!offersOwnMessages) {
+        EXPECT_TRUE(!skip || !skip->isVisibleTo(chooser)) << "only the shortlist imports the founder's own messages";
         return;
+    }
+    ASSERT_NE(skip, nullptr);
+    ASSERT_TRUE(skip->isVisibleTo(chooser));
     auto *refusal = chooser->findChild<QLabel *>(QStringLiteral("skipResearchRefusal"));
     ASSERT_NE(refusal, nullptr);
     EXPECT_EQ(skip->isEnabled(), !unreadable);
@@ -413,7 +418,7 @@ TEST_F(CsvImportFilesTest, EveryImportTakesTheRightPeopleAndSaysWhatItDid)
 {
     for (const ImportedFile &c : importedFiles()) {
         SCOPED_TRACE(c.what);
-        onChooser = [&c](QWidget *chooser) { expectUnreadableNotice(chooser, c.unreadable); };
+        onChooser = [&c](QWidget *chooser, bool offersOwnMessages) { expectUnreadableNotice(chooser, c.unreadable, offersOwnMessages); };
         const QUrl file = writeCsv(QStringLiteral("export.csv"), c.bytes);
         QString line;
         for (const bool twice : {false, true}) {

@@ -132,8 +132,10 @@ QVariant CSVInvestorTableModel::researchCell(const CombinedProfileData &row, int
     bool muted = false;
     QString text;
     if (column == ContactColumn) {
-        muted = !(profile && profile->contact.value_or(false));
-        text = muted ? QStringLiteral("No") : QStringLiteral("Yes");
+        // No verdict before research gives one: an empty cell, never a "No" that reads as one.
+        const std::optional<bool> contact = profile ? profile->contact : std::nullopt;
+        muted = !contact.value_or(false);
+        text = contact ? (*contact ? QStringLiteral("Yes") : QStringLiteral("No")) : QString();
     } else {
         std::optional<QString> value;
         if (profile)

@@ -7,6 +7,7 @@
 #include "features/dashboard/ShortListRowDelegate.h"
 #include "features/dashboard/StepRowPainting.h"
 #include "models/Palette.h"
+#include "models/PersonName.h"
 #include "ui/AnimationClock.h"
 #include "ui/AsyncImage.h"
 #include "ui/Icons.h"
@@ -96,7 +97,7 @@ QVariant CRMResultModel::data(const QModelIndex &index, int role) const
     const Investor *investor = investorAt(index.row());
     if (!investor || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
-    return investor->name;
+    return PersonName::shown(investor->name, investor->linkedInUrl);
 }
 
 const Investor *CRMResultModel::investorAt(int row) const
@@ -154,14 +155,10 @@ void CRMResultRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         name.setLeft(name.left() + 22);
     }
     const QFont body = StepRowPainting::font(14);
-    StepRowPainting::paintText(painter, name, investor->name, StepRowPainting::font(14, QFont::Medium), Palette::inkBlack());
+    StepRowPainting::paintText(painter, name, PersonName::shown(investor->name, investor->linkedInUrl), StepRowPainting::font(14, QFont::Medium), Palette::inkBlack());
     StepRowPainting::paintText(painter, cells[3], orFallback(investor->headline, QStringLiteral("N/A")), body, Palette::inkBlack());
     StepRowPainting::paintText(painter, cells[4], orFallback(investor->location, QStringLiteral("N/A")), body, Palette::steelGray());
-    if (const auto fit = ShortListRowDelegate::researchedFit(investor->finalSimilarityScore()))
-        StepRowPainting::paintScoreBadge(painter, cells[5], fit->score, true);
-    else
-        StepRowPainting::paintText(painter, cells[5], QStringLiteral("No score"), StepRowPainting::font(12), Palette::steelGray());
-    StepRowPainting::paintText(painter, cells[6], orFallback(investor->shortReason, QStringLiteral("No reason available")), body, Palette::inkBlack(), 2);
+    ShortListRowDelegate::paintFitAndReason(painter, cells[5], cells[6], *investor);
 }
 
 bool CRMResultRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)

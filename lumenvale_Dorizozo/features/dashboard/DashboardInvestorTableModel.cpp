@@ -1,5 +1,6 @@
 #include "features/dashboard/DashboardInvestorTableModel.h"
 
+#include "models/PersonName.h"
 #include "models/UuidText.h"
 
 DashboardInvestorTableModel::DashboardInvestorTableModel(QObject *parent)
@@ -32,7 +33,7 @@ QVariant DashboardInvestorTableModel::data(const QModelIndex &index, int role) c
 {
     const AngelInvestor *investor = investorAt(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return investor ? investor->name : QString();
+        return investor ? PersonName::shown(investor->name, investor->linkedin.value_or(QString())) : QString();
     return {};
 }
 

@@ -188,6 +188,11 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
         ++m_researchAttempts[WorkflowLists::idKey(id)];
 }
 
+std::pair<qint64, qint64> DashboardViewModel::step2ResearchedOfTotal() const
+{
+    return m_researchRun ? std::pair<qint64, qint64>(m_researchRun->researchedCount(), m_researchRun->researchTotal()) : std::pair<qint64, qint64>(0, 0);
+}
+
 void DashboardViewModel::watchResearchRun(WorkflowResearchRun *run)
 {
     ++m_researchRunNumber;
@@ -200,6 +205,7 @@ void DashboardViewModel::watchResearchRun(WorkflowResearchRun *run)
     connect(run, &WorkflowResearchRun::ended, this, [this, run](const QString &failure) { researchRunEnded(run, failure); });
     connect(run, &WorkflowResearchRun::stopped, this, [this, run] { researchRunStopped(run); });
     connect(run, &WorkflowResearchRun::pauseChanged, this, [this, run] { setStep2PauseStatus(run->pauseStatus()); });
+    connect(run, &WorkflowResearchRun::researchedCountChanged, this, &DashboardViewModel::step2Changed);
     setStep2PauseStatus(run->pauseStatus());
     m_researchObservers.append(NotificationCenter::shared().observe(QStringLiteral("BrowserLogUpdate"), this, [this](const QVariantMap &info) {
         const QVariant log = info.value(QStringLiteral("log"));

@@ -138,6 +138,9 @@ void DashboardView::refresh()
     const WorkflowStep &step = steps[current];
     const bool fullWidth = step.title == WorkflowStep::crmOutreach && m_viewModel->isInvestorReviewActive();
     m_stepView->setMaximumWidth(fullWidth ? QWIDGETSIZE_MAX : maximumStepWidth);
-    m_column->setContentsMargins(fullWidth ? 20 : 40, 40, fullWidth ? 20 : 40, 48);
+    // The review is the tallest step: closer margins keep its Decline and Approve on a screen of
+    // common height.
+    m_column->setContentsMargins(fullWidth ? 20 : 40, fullWidth ? 24 : 40, fullWidth ? 20 : 40, fullWidth ? 24 : 48);
+    m_column->setSpacing(fullWidth ? 32 : 64);
     m_stepView->setStep(step, m_viewModel->isExecuting());
 }

@@ -176,6 +176,9 @@ public:
     QCoro::Task<> handleIncompleteProfiles(QStringList incompleteUrls);
     QCoro::Task<BackendResult<QStringList>> convertURLsToInvestorIds(QStringList urls);
     bool isResearchRunActive() const { return m_researchRun != nullptr; }
+    // The research run's count of investors researched and of those it was given; 0 of 0 with
+    // no run.
+    std::pair<qint64, qint64> step2ResearchedOfTotal() const;
     // Step two's Stop: the research ends where it is (its run, through the run's record as every
     // screen that shows the run stops it, or a verification or retry between runs), in words.
     void stopResearch();

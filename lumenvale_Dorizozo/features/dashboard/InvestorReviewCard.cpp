@@ -2,6 +2,7 @@
 
 #include "features/dashboard/InvestorReviewCardViewModel.h"
 #include "models/Palette.h"
+#include "models/PersonName.h"
 #include "ui/AsyncImage.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
@@ -181,7 +182,7 @@ QWidget *InvestorReviewCard::buildLeftColumn()
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
     nameRow->addStretch();
-    QLabel *name = TextStyle::label(investor.name.isEmpty() ? QStringLiteral("Unknown Investor") : investor.name, 18, QFont::DemiBold,
+    QLabel *name = TextStyle::label(PersonName::shown(investor.name, investor.linkedInUrl), 18, QFont::DemiBold,
                                     Palette::inkBlack(), left);
     name->setObjectName(QStringLiteral("reviewName"));
     nameRow->addWidget(name);

@@ -18,7 +18,7 @@ class InvestorReviewCard : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int minimumCardHeight = 550;
+    static constexpr int minimumCardHeight = 440;
 
     // The view model is the card's own.
     InvestorReviewCard(InvestorReviewCardViewModel *viewModel, std::function<void()> onApprove, std::function<void()> onReject,

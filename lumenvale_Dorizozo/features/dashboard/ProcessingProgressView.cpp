@@ -3,6 +3,7 @@
 #include "features/dashboard/ProcessingAnimationPieces.h"
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/dashboard/ProcessingTimelineViewModel.h"
+#include "models/CountText.h"
 #include "models/Palette.h"
 #include "ui/DottedBackgroundView.h"
 #include "ui/TextStyle.h"
@@ -85,18 +86,31 @@ MatchingProcessingView::MatchingProcessingView(LLMMatchingService *engine, QWidg
 RefineSelectionProcessingView::RefineSelectionProcessingView(DashboardViewModel *dashboard, QWidget *parent)
     : ProcessingProgressView(ProcessingTimelineViewModel::research(dashboard), parent)
     , m_dashboard(dashboard)
+    , m_count(TextStyle::label(QString(), 16, QFont::DemiBold, Palette::inkBlack(), this))
     , m_pause(TextStyle::label(QString(), 14, QFont::DemiBold, Palette::slateGray(), this))
 {
     setObjectName(QStringLiteral("refineSelectionProcessingView"));
+    m_count->setObjectName(QStringLiteral("researchCount"));
+    m_count->setAlignment(Qt::AlignCenter);
+    addBelowLines(m_count);
     m_pause->setObjectName(QStringLiteral("researchPauseStatus"));
     m_pause->setAlignment(Qt::AlignCenter);
     addBelowLines(m_pause);
-    connect(dashboard, &DashboardViewModel::step2Changed, this, &RefineSelectionProcessingView::refreshPause);
-    refreshPause();
+    connect(dashboard, &DashboardViewModel::step2Changed, this, &RefineSelectionProcessingView::refreshRun);
+    refreshRun();
 }
 
-void RefineSelectionProcessingView::refreshPause()
+QString RefineSelectionProcessingView::researchedText(qint64 researched, qint64 total)
 {
+    return QStringLiteral("%1 of %2 researched")
+        .arg(CountText::grouped(researched), CountText::of(total, QStringLiteral("investor"), QStringLiteral("investors")));
+}
+
+void RefineSelectionProcessingView::refreshRun()
+{
+    const auto [researched, total] = m_dashboard ? m_dashboard->step2ResearchedOfTotal() : std::pair<qint64, qint64>(0, 0);
+    m_count->setText(researchedText(researched, total));
+    m_count->setVisible(total > 0);
     const QString pause = m_dashboard ? m_dashboard->step2PauseStatus() : QString();
     m_pause->setText(pause);
     m_pause->setVisible(!pause.isEmpty());

@@ -49,16 +49,21 @@ public:
     explicit MatchingProcessingView(LLMMatchingService *engine, QWidget *parent = nullptr);
 };
 
-// Below its lines it says when the research run pauses between batches, and for how long.
+// Below its lines it counts the investors researched of all the run was given, and says when
+// the research run pauses between batches, and for how long.
 class RefineSelectionProcessingView : public ProcessingProgressView
 {
     Q_OBJECT
 public:
     explicit RefineSelectionProcessingView(DashboardViewModel *dashboard, QWidget *parent = nullptr);
 
+    // "12 of 56 investors researched".
+    static QString researchedText(qint64 researched, qint64 total);
+
 private:
-    void refreshPause();
+    void refreshRun();
 
     QPointer<DashboardViewModel> m_dashboard;
+    QLabel *m_count;
     QLabel *m_pause;
 };

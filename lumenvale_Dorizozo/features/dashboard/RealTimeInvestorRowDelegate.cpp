@@ -4,6 +4,7 @@
 #include "features/dashboard/DashboardInvestorTableModel.h"
 #include "features/dashboard/StepRowPainting.h"
 #include "models/Palette.h"
+#include "models/PersonName.h"
 #include "ui/AnimationClock.h"
 
 #include <QPainter>
@@ -84,7 +85,7 @@ void RealTimeInvestorRowDelegate::paint(QPainter *painter, const QStyleOptionVie
     StepRowPainting::paintRowFrame(painter, row);
     const QList<QRect> cells = InvestorTableHeader::cellRects(InvestorTableHeader::investorColumns(), row.adjusted(0, 12, 0, -12), inset);
     const QFont primary = StepRowPainting::font(14);
-    paintTwoLines(painter, cells[0], investor->name, StepRowPainting::font(14, QFont::Medium), shown(investor->investor_type),
+    paintTwoLines(painter, cells[0], PersonName::shown(investor->name, investor->linkedin.value_or(QString())), StepRowPainting::font(14, QFont::Medium), shown(investor->investor_type),
                   StepRowPainting::font(12), 1);
     paintTwoLines(painter, cells[1], shown(investor->primary_job_title), primary, shown(investor->description), primary, 2);
     paintTwoLines(painter, cells[2], shown(investor->location_identifiers), primary, shown(investor->location_group_identifiers), primary, 1);

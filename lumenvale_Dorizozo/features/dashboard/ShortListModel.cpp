@@ -1,4 +1,5 @@
 #include "features/dashboard/ShortListModel.h"
+#include "models/PersonName.h"
 
 ShortListModel::ShortListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -22,7 +23,8 @@ QVariant ShortListModel::data(const QModelIndex &index, int role) const
     const Row *row = rowAt(index.row());
     if (!row || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
-    return row->researched ? row->researched->name : row->investor.name;
+    return row->researched ? PersonName::shown(row->researched->name, row->researched->linkedInUrl)
+                           : PersonName::shown(row->investor.name, row->investor.linkedin.value_or(QString()));
 }
 
 const ShortListModel::Row *ShortListModel::rowAt(int row) const

@@ -3,7 +3,9 @@
 #include "features/dashboard/InvestorTableHeader.h"
 #include "features/dashboard/ShortListModel.h"
 #include "features/dashboard/StepRowPainting.h"
+#include "models/Investor.h"
 #include "models/Palette.h"
+#include "models/PersonName.h"
 #include "ui/AnimationClock.h"
 #include "ui/WebLinks.h"
 
@@ -64,7 +66,8 @@ void paintLinkAndName(QPainter *painter, const QRect &cell, const AngelInvestor 
     }
     QFont nameFont = StepRowPainting::font(14, QFont::Medium);
     nameFont.setStrikeOut(struckThrough);
-    StepRowPainting::paintText(painter, QRect(left, cell.top(), cell.right() - left, cell.height()), investor.name, nameFont, nameColour);
+    StepRowPainting::paintText(painter, QRect(left, cell.top(), cell.right() - left, cell.height()),
+                               PersonName::shown(investor.name, investor.linkedin.value_or(QString())), nameFont, nameColour);
 }
 
 void paintShimmerBand(QPainter *painter, const QRect &row)
@@ -126,15 +129,10 @@ void paintResearchedRow(QPainter *painter, const QRect &itemRect, const Investor
     StepRowPainting::paintRowFrame(painter, row);
     const QList<QRect> cells = cellsOf(row);
     const QFont body = StepRowPainting::font(14);
-    StepRowPainting::paintText(painter, cells[NameCell], investor.name, StepRowPainting::font(14, QFont::Medium), Palette::inkBlack(), 3);
+    StepRowPainting::paintText(painter, cells[NameCell], PersonName::shown(investor.name, investor.linkedInUrl), StepRowPainting::font(14, QFont::Medium), Palette::inkBlack(), 3);
     StepRowPainting::paintText(painter, cells[HeadlineCell], orNotAvailable(investor.headline), body, Palette::inkBlack());
     StepRowPainting::paintText(painter, cells[LocationCell], orNotAvailable(investor.location), body, Palette::steelGray());
-    if (const auto fit = ShortListRowDelegate::researchedFit(investor.finalSimilarityScore()))
-        StepRowPainting::paintScoreBadge(painter, cells[FitCell], fit->score, true);
-    else
-        StepRowPainting::paintText(painter, cells[FitCell], QStringLiteral("No score"), StepRowPainting::font(12), Palette::steelGray());
-    StepRowPainting::paintText(painter, cells[ReasonCell], orNotAvailable(investor.shortReason, QStringLiteral("No reason available")), body,
-                               Palette::inkBlack(), 2);
+    ShortListRowDelegate::paintFitAndReason(painter, cells[FitCell], cells[ReasonCell], investor);
 }
 
 } // namespace
@@ -145,6 +143,22 @@ std::optional<ShortListRowDelegate::Fit> ShortListRowDelegate::researchedFit(con
         return std::nullopt;
     const qint64 score = static_cast<qint64>(std::trunc(std::min(*finalSimilarityScore, 1000.0) * 100));
     return Fit{score, score > 64};
+}
+
+void ShortListRowDelegate::paintFitAndReason(QPainter *painter, const QRect &fitCell, const QRect &reasonCell, const Investor &investor)
+{
+    const QFont body = StepRowPainting::font(14);
+    if (investor.hasOwnMessages()) {
+        StepRowPainting::paintText(painter, fitCell, Investor::ownMessagesFitText, StepRowPainting::font(12, QFont::DemiBold), Palette::inkBlack());
+        StepRowPainting::paintText(painter, reasonCell, Investor::ownMessagesReasonText, body, Palette::inkBlack(), 2);
+        return;
+    }
+    if (const auto fit = researchedFit(investor.finalSimilarityScore()))
+        StepRowPainting::paintScoreBadge(painter, fitCell, fit->score, true);
+    else
+        StepRowPainting::paintText(painter, fitCell, QStringLiteral("No score"), StepRowPainting::font(12), Palette::steelGray());
+    StepRowPainting::paintText(painter, reasonCell, orNotAvailable(investor.shortReason, QStringLiteral("No reason available")), body,
+                               Palette::inkBlack(), 2);
 }
 
 double ShortListRowDelegate::shimmerOffsetAt(qint64 elapsedMs)

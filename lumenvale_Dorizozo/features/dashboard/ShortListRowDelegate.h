@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class Investor;
+
 class ShortListRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -26,6 +28,9 @@ public:
         bool isMatch = false;
     };
     static std::optional<Fit> researchedFit(const std::optional<double> &finalSimilarityScore);
+    // The fit and reason cells of a researched row, as step two and the CRM table draw them: a
+    // row with the founder's own messages holds no fit and says so, whatever score it stores.
+    static void paintFitAndReason(QPainter *painter, const QRect &fitCell, const QRect &reasonCell, const Investor &investor);
     // The shimmer band's offset, -1 to 1 every 1.5 s, in units of 400 points.
     static double shimmerOffsetAt(qint64 elapsedMs);
 

@@ -123,6 +123,9 @@ QString joinedNames(const QStringList &names)
 
 bool isSuitableForReview(const Investor &investor)
 {
+    // The founder's own messages were never researched: nothing of theirs is the AI's to review.
+    if (investor.hasOwnMessages())
+        return false;
     if (investor.name == u"This investor is no longer active")
         return false;
     if (investor.name.contains(reviewNotFoundMarker))

@@ -69,16 +69,18 @@ AiAnalysisCard::AiAnalysisCard(const Investor &investor, QWidget *parent)
     if (enriched && !investor.matchingKeywords.isEmpty())
         blocks->addWidget(highlightsBlock(investor.matchingKeywords));
 
-    QVBoxLayout *recommendation = nullptr;
-    blocks->addWidget(analysisBlock(4, &recommendation, card));
-    recommendation->addWidget(analysisCaption(tr("Recommendation"), card));
-    auto *verdict = DetailParts::wrappedText(MatchScore::recommendation(investor.finalSimilarityScore()), 14, QFont::Medium,
-                                             Palette::inkBlack(), card);
-    verdict->setObjectName(QStringLiteral("recommendationText"));
-    recommendation->addWidget(verdict);
-
-    // A row with the founder's own messages stores a marker, no reason: the note says what it is.
+    // A row with the founder's own messages stores a marker and a stand-in score, no research: it
+    // gets no recommendation, and the note says what it is.
     const bool ownMessages = investor.hasOwnMessages();
+    if (!ownMessages) {
+        QVBoxLayout *recommendation = nullptr;
+        blocks->addWidget(analysisBlock(4, &recommendation, card));
+        recommendation->addWidget(analysisCaption(tr("Recommendation"), card));
+        auto *verdict = DetailParts::wrappedText(MatchScore::recommendation(investor.finalSimilarityScore()), 14, QFont::Medium,
+                                                 Palette::inkBlack(), card);
+        verdict->setObjectName(QStringLiteral("recommendationText"));
+        recommendation->addWidget(verdict);
+    }
     const QString reason = ownMessages ? Investor::ownMessagesReasonText : enriched ? investor.reasonToInvest : investor.shortReason;
     if (!reason.isEmpty())
         blocks->addWidget(reasonBlock(enriched ? tr("Why Match") : tr("Quick Note"), reason));

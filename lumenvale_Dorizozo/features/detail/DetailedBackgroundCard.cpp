@@ -41,6 +41,13 @@ DetailedBackgroundCard::DetailedBackgroundCard(const Investor &investor, const s
     }
 }
 
+bool DetailedBackgroundCard::hasContent(const Investor &investor, const std::optional<QList<Experience>> &experiences,
+                                        const std::optional<QList<Education>> &education)
+{
+    const std::optional<QString> &summary = investor.detailedExperienceEducationSummary;
+    return (summary && !summary->isEmpty()) || (experiences && !experiences->isEmpty()) || (education && !education->isEmpty());
+}
+
 QWidget *DetailedBackgroundCard::foldedList(const QString &objectName, const QString &title, const QList<QWidget *> &entries)
 {
     auto *holder = new QWidget(this);

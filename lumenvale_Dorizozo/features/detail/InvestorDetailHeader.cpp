@@ -7,6 +7,7 @@
 #include "features/detail/ProfilePhotoView.h"
 #include "models/InvestorPhoto.h"
 #include "models/Palette.h"
+#include "models/PersonName.h"
 #include "services/infra/ConsoleLine.h"
 #include "ui/Icons.h"
 #include "ui/TextStyle.h"
@@ -65,7 +66,7 @@ QWidget *InvestorDetailHeader::informationColumn(InvestorDetailViewModel *viewMo
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
-    auto *name = DetailParts::wrappedText(investor.name, 29, QFont::Bold, Palette::inkBlack(), column);
+    auto *name = DetailParts::wrappedText(PersonName::shown(investor.name, investor.linkedInUrl), 29, QFont::Bold, Palette::inkBlack(), column);
     name->setObjectName(QStringLiteral("investorName"));
     stack->addWidget(name);
     // The headline derived from the profile data is most often the stored one itself: a second

@@ -175,7 +175,7 @@ QWidget *InvestorDetailView::content()
     const bool hasProfileSummary = investor.profileSummary && !investor.profileSummary->isEmpty();
     if (hasProfileSummary || !investor.summary.isEmpty())
         sections->addWidget(aboutCard(hasProfileSummary ? *investor.profileSummary : investor.summary));
-    if (!investor.hasApolloData())
+    if (!investor.hasApolloData() && DetailedBackgroundCard::hasContent(investor, m_experiences, m_education))
         sections->addWidget(new DetailedBackgroundCard(investor, m_experiences, m_education, content));
     m_messagesCard = messagesCard();
     sections->addWidget(m_messagesCard);

@@ -83,9 +83,11 @@ InboxAgentControls::InboxAgentControls(LinkedInInboxViewModel *viewModel, QWidge
     // The agent's start turns into its Stop under the pointer: a double click starts and no more.
     DoubleClickShield::guard(m_runButton);
     connect(m_runButton, &QPushButton::clicked, this, &InboxAgentControls::pressRunButton);
-    // Over the busy button's gradient, inside its rounded shape.
-    m_shimmer = new ShimmerBand(m_runButton, 18);
+    // Across the panel behind the button and its warning: over the Stop button itself the band
+    // would wash its label out and make it look disabled.
+    m_shimmer = new ShimmerBand(m_panel, 16);
     m_shimmer->setObjectName(QStringLiteral("agentRunShimmer"));
+    m_shimmer->lower();
     m_warning->setObjectName(QStringLiteral("browserWarning"));
     m_warning->setWordWrap(true);
     m_warning->setContentsMargins(16, 0, 0, 0);

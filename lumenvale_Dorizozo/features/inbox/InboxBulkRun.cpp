@@ -1,6 +1,7 @@
 #include "features/inbox/InboxBulkRun.h"
 
 #include "features/inbox/InboxPayloads.h"
+#include "models/CountText.h"
 #include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "platform/backend/BackendClient.h"
@@ -215,8 +216,8 @@ RunOutcome InboxBulkRun::outcomeOf(Action action, const InboxBulkResult &result)
 {
     if (result.error)
         return {RunEnd::Failed, failurePrefix(action) + result.error->description()};
-    const QString suffix = action == Action::Approve ? QStringLiteral(" message(s) scheduled successfully.") : QStringLiteral(" message(s) moved back to drafts.");
-    return {RunEnd::Finished, QString::number(result.movedRows) + suffix};
+    const QString moved = CountText::of(result.movedRows, QStringLiteral("message"), QStringLiteral("messages"));
+    return {RunEnd::Finished, action == Action::Approve ? QStringLiteral("%1 scheduled successfully.").arg(moved) : QStringLiteral("%1 moved back to drafts.").arg(moved)};
 }
 
 QCoro::Task<> InboxBulkRun::run(InboxQueries queries, QStringList chatIds, QUuid userId, Ended ended)

@@ -2,6 +2,7 @@
 // as the screen starts and shows them; the rows move in an InboxBulkRun.
 #include "features/inbox/LinkedInInboxViewModel.h"
 
+#include "models/CountText.h"
 #include "models/UuidText.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ void LinkedInInboxViewModel::startBulkRun(InboxBulkRun::Action action, const QSt
     setIsLoading(true);
     setLastError(std::nullopt);
     if (action == InboxBulkRun::Action::Unschedule)
-        setStatusMessage(QStringLiteral("Unscheduling %1 message(s)...").arg(chatIds.size()));
+        setStatusMessage(QStringLiteral("Unscheduling the messages of %1...").arg(CountText::of(chatIds.size(), QStringLiteral("conversation"), QStringLiteral("conversations"))));
     m_logger.info(QStringLiteral("Moving the messages of %1").arg(chatIds.join(QStringLiteral(", "))));
     // The rows move whether or not this screen is still shown when they have.
     QPointer<LinkedInInboxViewModel> self(this);

@@ -182,7 +182,10 @@ QWidget *StapleCardView::buildActions()
     approve->setFixedHeight(36);
     approve->setCursor(Qt::PointingHandCursor);
     approve->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    approve->setStyleSheet(QStringLiteral("QPushButton { color: #111827; background: #D1D5DB; border: none; border-radius: 10px; }"));
+    // The card's one forward step, in the accent: the grey of the card's own face hid it.
+    approve->setStyleSheet(QStringLiteral("QPushButton { color: #111827; border: none; border-radius: 10px;"
+                                          " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #E4865E, stop:1 #D97550); }"
+                                          "QPushButton:disabled { color: rgba(17,24,39,0.5); }"));
     connect(approve, &QPushButton::clicked, m_viewModel, &LinkedInInboxViewModel::approveStapleCard);
     layout->addWidget(archive);
     layout->addWidget(m_regenerate);

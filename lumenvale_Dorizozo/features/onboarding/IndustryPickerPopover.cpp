@@ -2,22 +2,24 @@
 
 #include "features/onboarding/IndustryPicker.h"
 #include "features/onboarding/OnboardingViewModel.h"
+#include "models/IndustryTable.h"
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/TickList.h"
 #include "ui/TextStyle.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int pickerColumnWidth = 220;
 constexpr int pickerListHeight = 400;
 // Four rows: what the lists keep when the popover has little room beside its field.
 constexpr int pickerListMinimumHeight = 4 * 32;
@@ -25,6 +27,31 @@ constexpr int pickerListMinimumHeight = 4 * 32;
 // and its check box; a group row also holds its chevron.
 constexpr int pickerRowReserve = 48;
 constexpr int pickerChevronReserve = 16;
+// The popover around its two columns: margins, the divider and the spacing beside it.
+constexpr int pickerFrameReserve = 60;
+
+// Each column as wide as its longest name needs, so that no group or industry is cut short; no
+// narrower than the lists were before, and bounded for a rare long name.
+int columnWidthFor(const QStringList &names, int reserve)
+{
+    const QFontMetrics metrics(TextStyle::font(13));
+    int widest = 0;
+    for (const QString &name : names)
+        widest = std::max(widest, metrics.horizontalAdvance(name));
+    return std::clamp(widest + reserve + 4, 220, 400);
+}
+
+int groupColumnWidth()
+{
+    static const int width = columnWidthFor(IndustryTable::industryHierarchy().keys(), pickerRowReserve + pickerChevronReserve);
+    return width;
+}
+
+int industryColumnWidth()
+{
+    static const int width = columnWidthFor(IndustryTable::allIndustries(), pickerRowReserve);
+    return width;
+}
 
 QString pickerButtonStyle(const QColor &background)
 {
@@ -32,7 +59,7 @@ QString pickerButtonStyle(const QColor &background)
         .arg(background.name(QColor::HexArgb), Palette::inkBlack().name());
 }
 
-TickList *pickerList(QWidget *parent)
+TickList *pickerList(int width, QWidget *parent)
 {
     TickList::Look look;
     look.rowStyleSheet = QStringLiteral("QPushButton { text-align: left; background: transparent; color: %1; border: none; border-radius: 6px; padding: 8px; font-size: 13px; }"
@@ -40,11 +67,11 @@ TickList *pickerList(QWidget *parent)
                              .arg(Palette::inkBlack().name(), Palette::lightGray().name());
     look.emptyBoxColor = Palette::steelGray();
     look.chevronColor = Palette::steelGray();
-    look.nameWidth = pickerColumnWidth - pickerRowReserve;
+    look.nameWidth = width - pickerRowReserve;
     look.chevronReserve = pickerChevronReserve;
     look.preferredHeight = pickerListHeight;
     auto *list = new TickList(look, parent);
-    list->setFixedWidth(pickerColumnWidth);
+    list->setFixedWidth(width);
     list->setMinimumHeight(pickerListMinimumHeight);
     list->setMaximumHeight(pickerListHeight);
     return list;
@@ -69,11 +96,11 @@ IndustryPickerPopover::IndustryPickerPopover(const QString &title, IndustryPicke
     : QWidget(parent)
     , m_picker(picker)
     , m_limitLabel(TextStyle::label(QStringLiteral(" (Select Up to 5)"), 13, QFont::Normal, Palette::steelGray(), this))
-    , m_groupList(pickerList(this))
+    , m_groupList(pickerList(groupColumnWidth(), this))
     , m_shake(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("industryPickerPopover"));
-    setFixedWidth(500);
+    setFixedWidth(groupColumnWidth() + industryColumnWidth() + pickerFrameReserve);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#industryPickerPopover { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(Palette::pureWhite().name(), Palette::silverGray().name()));
@@ -156,7 +183,7 @@ void IndustryPickerPopover::rebuild()
 QWidget *IndustryPickerPopover::industryColumn()
 {
     auto *column = new QWidget(this);
-    column->setFixedWidth(pickerColumnWidth);
+    column->setFixedWidth(industryColumnWidth());
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -166,7 +193,7 @@ QWidget *IndustryPickerPopover::industryColumn()
     m_selectAll->setObjectName(QStringLiteral("industrySelectAll"));
     m_selectAll->setStyleSheet(pickerButtonStyle(Palette::lightGray()));
     layout->addWidget(m_selectAll, 0, Qt::AlignLeft);
-    m_industryList = pickerList(column);
+    m_industryList = pickerList(industryColumnWidth(), column);
     m_industryList->setObjectName(QStringLiteral("industryList"));
     layout->addWidget(m_industryList);
     m_selectCategoryHint = TextStyle::label(QStringLiteral("Select a category"), 13, QFont::Normal, Palette::steelGray(), column);

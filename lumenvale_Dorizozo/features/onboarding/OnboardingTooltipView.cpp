@@ -33,6 +33,9 @@ OnboardingTooltipView::OnboardingTooltipView(OnboardingTooltipManager *manager, 
     // A pointer, not a control: clicks on it and on its shadow reach what lies below.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_bubble->setObjectName(QStringLiteral("onboardingTooltipBubble"));
+    // Two lines rather than three: the bubble then fits between the search screen's controls
+    // above it and the table's column titles below it.
+    m_bubble->setWrapWidth(bubbleWrapWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_bubble);

@@ -17,6 +17,7 @@ class OnboardingTooltipView : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int bubbleWrapWidth = 640;
     static inline const QString targetRowName = QStringLiteral("sidebarRow_My Investor Longlist");
     // Right after the onboarding the long list is still empty: the bubble says how it fills. A
     // match run only scores the directory; the founder adds people one by one with "+".

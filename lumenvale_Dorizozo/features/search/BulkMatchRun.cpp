@@ -215,6 +215,14 @@ QCoro::Task<> BulkMatchRun::run(SearchContext context, QList<BackendFilter> clau
     co_await processInvestorsByIds(context, *fresh, *user, run.get());
 }
 
+QString BulkMatchRun::completionText(qsizetype analyzed)
+{
+    // The lists show only what their filters let through, so the note says where the analyzed
+    // investors are rather than leave a count the list below seems to contradict.
+    return QStringLiteral("Matching complete: analyzed %1. Their fit now shows in the list, among the investors your filters let through.")
+        .arg(CountText::of(analyzed, QStringLiteral("new investor"), QStringLiteral("new investors")));
+}
+
 QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<QUuid> ids, QUuid userId, MatchingRun *run)
 {
     const BulkMatchEnginePointer engine = context.engine;
@@ -258,6 +266,6 @@ QCoro::Task<> BulkMatchRun::processInvestorsByIds(SearchContext context, QList<Q
     else if (loaded > 0 && *succeeded == 0)
         run->finish({RunEnd::Failed, noAnalysisAnsweredStatus(loaded)});
     else
-        run->finish({RunEnd::Finished, QStringLiteral("Matching complete. Processed %1 new investors.").arg(*succeeded)});
+        run->finish({RunEnd::Finished, completionText(*succeeded)});
     NotificationCenter::shared().post(QStringLiteral("AllInvestorsProcessed"));
 }

@@ -27,6 +27,8 @@ public:
     static constexpr int detailBatchSize = 100;
 
     static QCoro::Task<> run(SearchContext context, QList<BackendFilter> clauses, int quota);
+    // The note a run that analyzed this many investors ends with.
+    static QString completionText(qsizetype analyzed);
     // Every filtered investor's id, by name then id; nothing when a query failed.
     static QCoro::Task<std::optional<QList<QUuid>>> fetchFilteredInvestorIDs(SearchContext context, QList<BackendFilter> clauses);
     // The same ids in id order, read page after page from the last id on, which costs the server

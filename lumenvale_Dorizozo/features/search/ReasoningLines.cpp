@@ -37,17 +37,32 @@ void appendLine(QList<ReasoningLine> &lines, const QString &line)
     }
 }
 
+// A reasoning stored before its answer's score line was read as a marker still holds it: on a
+// line of its own, after the line's words, or before them followed by a stop or a dash. A
+// "SCORE:" that begins a sentence ("SCORE: 7 of the 9 deals …") is words.
+QString withoutScoreMarker(const QString &line)
+{
+    static const QString marker = QStringLiteral("SCORE:\\s*[0-9]+(?:\\s*/\\s*10)?");
+    static const QRegularExpression alone(QStringLiteral("^%1$").arg(marker));
+    static const QRegularExpression trailing(QStringLiteral("\\s*[-–—|]?\\s*\\(?%1\\)?\\.?$").arg(marker));
+    static const QRegularExpression leading(QStringLiteral("^%1\\s*[.,;:|–—-]\\s*").arg(marker));
+    if (alone.match(line).hasMatch())
+        return {};
+    QString words = line;
+    words.remove(trailing);
+    words.remove(leading);
+    return words.trimmed();
+}
+
 } // namespace
 
 QList<ReasoningLine> of(const QString &text)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
     QList<ReasoningLine> lines;
-    // A reasoning stored before its answer's score line was read as a marker still holds it.
-    static const QRegularExpression scoreLine(QStringLiteral("^SCORE:\\s*[0-9]+(\\s*/\\s*10)?$"));
     for (const QString &segment : text.split(lineBreak)) {
-        const QString line = segment.trimmed();
-        if (!line.isEmpty() && !scoreLine.match(line).hasMatch())
+        const QString line = withoutScoreMarker(segment.trimmed());
+        if (!line.isEmpty())
             appendLine(lines, line);
     }
     return lines;

@@ -6,6 +6,7 @@
 #include "features/shortlist/ShortlistColumns.h"
 #include "models/InvestorPhoto.h"
 #include "models/Palette.h"
+#include "models/PersonName.h"
 #include "ui/Icons.h"
 #include "ui/TextStyle.h"
 #include "ui/WebLinks.h"
@@ -119,7 +120,7 @@ void paintProfile(QPainter *painter, const QRect &row, const Investor &investor,
     painter->setFont(nameFont);
     painter->setPen(inactive ? Palette::steelGray() : Palette::inkBlack());
     const QRect nameRect(nameLeft, lineTop, cell.right() - nameLeft, lineHeight);
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(nameFont).elidedText(investor.name, Qt::ElideRight, nameRect.width()));
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(nameFont).elidedText(PersonName::shown(investor.name, investor.linkedInUrl), Qt::ElideRight, nameRect.width()));
     painter->restore();
     ContactStatusTag::paint(painter, QPoint(cell.left(), lineTop + lineHeight + investorRowNameSpacing), investor.status);
 }

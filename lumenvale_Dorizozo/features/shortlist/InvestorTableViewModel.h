@@ -7,6 +7,7 @@
 
 #include "models/Decoded.h"
 #include "models/Investor.h"
+#include "models/PersonName.h"
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendClient.h"
 
@@ -49,7 +50,7 @@ public:
         bool isNotFound() const;
     };
 
-    static inline const QString unknownInvestor = QStringLiteral("Unknown Investor");
+    static inline const QString &unknownInvestor = PersonName::unknown;
     static inline const QString notAuthenticatedError = QStringLiteral("User must be authenticated");
     static constexpr qint64 pageSize = 1000;
     // Name look-ups of placeholders running at once.

@@ -2,7 +2,7 @@
 
 #include "features/shortlist/ShortlistColumns.h"
 #include "models/Palette.h"
-#include "models/WordCase.h"
+#include "models/PersonName.h"
 #include "ui/Icons.h"
 #include "ui/TextStyle.h"
 
@@ -42,12 +42,8 @@ QString cutAtFirst(QString text, const QString &characters)
 
 QString ProcessingSkeletonRow::displayName(const QString &link)
 {
-    const qsizetype at = link.indexOf(QStringLiteral("/in/"));
-    if (at < 0)
-        return QStringLiteral("Processing Investor");
-    QString words = cutAtFirst(link.mid(at + 4), QStringLiteral("/"));
-    words.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
-    return WordCase::capitalized(words);
+    const QString words = PersonName::fromLink(link);
+    return words.isEmpty() ? QStringLiteral("Processing Investor") : words;
 }
 
 QString ProcessingSkeletonRow::normalizedLink(const QString &link)

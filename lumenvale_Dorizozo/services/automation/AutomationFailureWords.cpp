@@ -22,9 +22,10 @@ bool isMissingScript(const QString &description)
 
 QString whatHappened(const AutomationError &error)
 {
-    // A refusal that is said in the founder's words already.
+    // A refusal that is said in the founder's words already; after the colon it goes on in
+    // lower case, as every other reason does.
     if (error.description == BoardAutomationRun::accountBusyMessage)
-        return error.description;
+        return error.description.left(1).toLower() + error.description.mid(1);
     if (error.code == 401)
         return QStringLiteral("you are signed out. Sign in again, then start it once more.");
     if (setupFailures.contains(error.description))

@@ -42,11 +42,23 @@ void PipelineResearchRun::follow(CSVUploadViewModel *viewModel)
     connect(viewModel, &CSVUploadViewModel::batchLaunched, this, &WorkflowResearchRun::started);
     connect(viewModel, &CSVUploadViewModel::runEnded, this, &PipelineResearchRun::handleEnd);
     connect(viewModel, &CSVUploadViewModel::popupsChanged, this, &WorkflowResearchRun::pauseChanged);
+    connect(viewModel, &CSVUploadViewModel::countersChanged, this, &WorkflowResearchRun::researchedCountChanged);
+    connect(viewModel, &CSVUploadViewModel::investorsChanged, this, &WorkflowResearchRun::researchedCountChanged);
 }
 
 QString PipelineResearchRun::pauseStatus() const
 {
     return m_viewModel ? m_viewModel->pauseStatus() : QString();
+}
+
+qint64 PipelineResearchRun::researchedCount() const
+{
+    return m_viewModel ? m_viewModel->completedThisRun() : 0;
+}
+
+qint64 PipelineResearchRun::researchTotal() const
+{
+    return m_viewModel ? m_viewModel->investors().size() : 0;
 }
 
 bool PipelineResearchRun::start(const QStringList &links, QString *refusal)

@@ -29,6 +29,8 @@ public:
     QStringList investorIds() const override;
     void setInvestorIds(const QStringList &ids) override;
     QString pauseStatus() const override;
+    qint64 researchedCount() const override;
+    qint64 researchTotal() const override;
     // The pipeline's view model of this run.
     CSVUploadViewModel *viewModel() const { return m_viewModel.data(); }
 

@@ -1,7 +1,7 @@
 // One research run of the workflow's step two: the links go to the automation, started() says
 // the run is under way and ended() that it stopped, whether it finished or failed; stopped()
 // says instead that a Stop (from whichever screen shows the run) ended it. pauseChanged()
-// follows its pauses between batches. The workflow makes a fresh run for every
+// follows its pauses between batches, researchedCountChanged() its count of investors done. The workflow makes a fresh run for every
 // start and lets it go after ended(); a workflow screen that appears while a run it started goes
 // on takes that run up with the investor ids it gave.
 #pragma once
@@ -25,6 +25,9 @@ public:
     virtual void setInvestorIds(const QStringList &ids) { m_investorIds = ids; }
     // While the run waits between batches: that it is a pause and for how long; else empty.
     virtual QString pauseStatus() const { return {}; }
+    // How far the run has got: the investors it has researched, of the ones it was given.
+    virtual qint64 researchedCount() const { return 0; }
+    virtual qint64 researchTotal() const { return 0; }
 
 Q_SIGNALS:
     void started();
@@ -32,6 +35,7 @@ Q_SIGNALS:
     void stopped();
     // The pause began, counted down or ended.
     void pauseChanged();
+    void researchedCountChanged();
 
 private:
     QStringList m_investorIds;

@@ -22,6 +22,7 @@
 #include "services/automation/AutomationFailureWords.h"
 #include "services/automation/BoardAutomationRun.h"
 #include "services/automation/OutreachEnd.h"
+#include "services/research/WorkflowResearchRun.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -111,6 +112,17 @@ QList<AngelInvestor> linkedInvestors(const ExploreInvestorsViewModel &explore, q
     return linked;
 }
 
+// A research run under way, 30 of its 56 investors researched, that the screens take up.
+class HalfwayResearchRun : public WorkflowResearchRun
+{
+public:
+    using WorkflowResearchRun::WorkflowResearchRun;
+    bool start(const QStringList &, QString *) override { return true; }
+    void stop() override {}
+    qint64 researchedCount() const override { return 30; }
+    qint64 researchTotal() const override { return 56; }
+};
+
 bool renderProgressViews(const QDir &folder)
 {
     auto *matching = new MatchingProcessingView(nullptr);
@@ -121,7 +133,9 @@ bool renderProgressViews(const QDir &folder)
     matching->viewModel()->stopTimers();
     bool saved = matchingPage.save(folder, QStringLiteral("dashboard-matching-progress.png"));
 
-    DashboardViewModel dashboard(WorkflowContext::fromAuthService());
+    WorkflowContext researching = WorkflowContext::fromAuthService();
+    researching.attachResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return new HalfwayResearchRun(parent); };
+    DashboardViewModel dashboard(researching);
     auto *research = new RefineSelectionProcessingView(&dashboard);
     StepScreenPage researchPage(research, 560);
     NotificationCenter::shared().post(QStringLiteral("LinkedInLoginConfirmed"));
@@ -195,7 +209,7 @@ bool renderDashboardSteps(screens::Context &context)
     dashboard.setIsLoadingOutreach(false);
     dashboard.setOutreachError(*outreachEndedEarlyMessage({{QStringLiteral("success"), false}}));
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-stopped.png")) && saved;
-    dashboard.setOutreachError(QStringLiteral("Outreach could not start: ") + BoardAutomationRun::accountBusyMessage);
+    dashboard.setOutreachError(AutomationFailureWords::couldNotStart(QStringLiteral("Outreach"), AutomationError{.description = BoardAutomationRun::accountBusyMessage}));
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-refused.png")) && saved;
     // A launch that failed because the automation tools are not set up, in the founder's words.
     dashboard.setOutreachError(
