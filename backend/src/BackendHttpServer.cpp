@@ -134,6 +134,29 @@ void BackendHttpServer::drain(int waitMs)
     const QSet<HttpConnection *> held = std::exchange(m_held, {});
     for (HttpConnection *connection : held)
         connection->answer(stoppingAnswer(), nullptr);
+    waitUntilGone(waitMs);
+    // At the bound a request a worker has begun is rolled back and its connection closed
+    // unanswered, unless it has committed already: then it is finished and answered, as is
+    // one whose answer is on its way. The rest (requests still waiting for a worker, answers
+    // their clients have not taken) are closed.
+    const QList<HttpConnection *> atBound = m_connections;
+    for (HttpConnection *connection : atBound) {
+        const auto ticket = m_inProgress.constFind(connection);
+        if (ticket != m_inProgress.cend() && m_workers.giveUp(ticket.value()) == BackendWorkers::GivenUp::Finishing)
+            continue;
+        forget(connection);
+        connection->close();
+    }
+    waitUntilGone(waitMs);
+    const QList<HttpConnection *> left = m_connections;
+    for (HttpConnection *connection : left) {
+        forget(connection);
+        connection->close();
+    }
+}
+
+void BackendHttpServer::waitUntilGone(int waitMs)
+{
     if (m_connections.isEmpty())
         return;
     QEventLoop loop;
@@ -141,11 +164,6 @@ void BackendHttpServer::drain(int waitMs)
     QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
     loop.exec();
     m_drained = nullptr;
-    const QList<HttpConnection *> left = m_connections;
-    for (HttpConnection *connection : left) {
-        forget(connection);
-        connection->close();
-    }
 }
 
 BackendResponse BackendHttpServer::stoppingAnswer()
@@ -158,8 +176,13 @@ BackendResponse BackendHttpServer::stoppingAnswer()
 
 void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, const QString &email, BackendRequest request)
 {
-    // The attempt waits here, holding no worker and no turn; it goes with its connection.
+    // The attempt waits here, holding no worker and no turn; it goes with its connection. Once
+    // the server stops, it is told to come back instead, as the attempts held at the stop were.
     m_inProgress.remove(connection);
+    if (!isListening()) {
+        connection->answer(stoppingAnswer(), nullptr);
+        return;
+    }
     m_held.insert(connection);
     QTimer::singleShot(waitMs, connection, [this, connection, email, request = std::move(request)]() mutable {
         askForTurn(connection, email, std::move(request));

@@ -9,7 +9,8 @@
 // (password hashes in a queue of their own, with a bound of its own); answers return to the
 // connection that asked, and a request whose client goes before a worker takes it is dropped
 // unserved. What bodies and answers hold in memory stays within one budget. A stop takes no
-// newcomer and answers every request read before it closes.
+// newcomer and answers every request read before it closes, within a bound; at the bound a
+// request still being served is rolled back unanswered unless it committed, and then answered.
 #pragma once
 
 #include "HttpLimits.h"
@@ -53,8 +54,10 @@ public:
     static BackendResponse stoppingAnswer();
     // Stops: no new connection is taken (the system refuses them), a connection whose request has
     // not been read whole goes at once, unserved, and every request read is served and answered
-    // with its connection closed after; returns once every connection has gone or `waitMs` has
-    // passed, when those left are closed.
+    // with its connection closed after, until every connection has gone or `waitMs` has passed.
+    // Then a request a worker serves is cancelled (its writes roll back) and its connection
+    // closed unanswered, unless it has committed already: such requests are finished and
+    // answered, within `waitMs` more. Those left then are closed.
     void drain(int waitMs);
     // A body or answer of the connection waits for room in the memory budget.
     void waitForRoom(HttpConnection *connection);
@@ -90,6 +93,8 @@ private:
         qint64 endsAtMs = 0;
     };
 
+    // Runs the event loop until every connection has gone or `waitMs` has passed.
+    void waitUntilGone(int waitMs);
     void admitPending();
     void admitWaiting();
     void refuseConnection(QTcpSocket *socket);

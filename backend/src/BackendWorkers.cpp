@@ -113,6 +113,15 @@ bool BackendWorkers::withdraw(Ticket ticket)
     return false;
 }
 
+BackendWorkers::GivenUp BackendWorkers::giveUp(Ticket ticket)
+{
+    if (withdraw(ticket))
+        return GivenUp::Withdrawn;
+    QMutexLocker locker(&m_queueLock);
+    const auto serving = m_serving.constFind(ticket);
+    return serving != m_serving.cend() && serving.value()->cancel() ? GivenUp::Cancelled : GivenUp::Finishing;
+}
+
 qsizetype BackendWorkers::queuedCount() const
 {
     QMutexLocker locker(&m_queueLock);
@@ -167,9 +176,14 @@ void BackendWorkers::serve(Job &job)
         }
     }
     BackendService *service = takeService();
+    SqliteDatabase &db = service->context().db();
+    db.serveFor(job.fate.get());
     BackendResponse response = service->handle(job.request);
+    db.serveFor(nullptr);
     returnService(service);
-    job.done(std::move(response));
+    // A cancelled request stored nothing, and its connection is gone unanswered.
+    if (!job.fate->isCancelled())
+        job.done(std::move(response));
 }
 
 std::optional<BackendWorkers::Job> BackendWorkers::takeNext()
@@ -195,12 +209,14 @@ std::optional<BackendWorkers::Job> BackendWorkers::takeNext()
         m_queue.erase(other);
     }
     m_queuedBytes -= job.request.bodyBytesInMemory();
+    m_serving.insert(job.ticket, job.fate);
     return job;
 }
 
 void BackendWorkers::finish(const Job &job)
 {
     QMutexLocker locker(&m_queueLock);
+    m_serving.remove(job.ticket);
     m_hashing -= job.hashing ? 1 : 0;
     m_writing -= job.writing ? 1 : 0;
 }

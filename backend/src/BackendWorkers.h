@@ -10,14 +10,17 @@
 // the account), so that only the server, which sees whether its client is still there, takes
 // its turn. A body the server kept in a file is read into
 // memory by the worker that serves it, unless its handler reads the file itself. Answers and
-// waits are handed to callbacks on the worker thread. Also holds the data folder's temporary
-// area for as long as it serves.
+// waits are handed to callbacks on the worker thread. A request being served can be cancelled
+// (a stop that can wait no longer): unless it has committed already, its writes roll back and
+// its answer is never given. Also holds the data folder's temporary area for as long as it serves.
 #pragma once
 
 #include "BackendService.h"
 #include "HttpLimits.h"
+#include "RequestFate.h"
 #include "TemporaryArea.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QThreadPool>
 
@@ -62,6 +65,11 @@ public:
     Ticket submitInTurn(BackendRequest request, Answer done);
     // Drops a request no worker has taken yet, unanswered; false when it is already taken.
     bool withdraw(Ticket ticket);
+    // What became of a request given up at a stop: dropped before a worker took it, or
+    // cancelled while a worker served it (either way nothing of it is stored and its answer
+    // is never given), or finishing, as it committed already (or was done): its answer comes.
+    enum class GivenUp { Withdrawn, Cancelled, Finishing };
+    GivenUp giveUp(Ticket ticket);
     // Requests waiting for a worker (in both queues), those that hash no password, those that
     // do, and the bytes of their bodies held in memory (a body in a file holds none).
     qsizetype queuedCount() const;
@@ -90,6 +98,7 @@ private:
         Answer done;
         // Set while a sign-in still has to take its turn.
         HeldBack heldBack;
+        std::shared_ptr<RequestFate> fate = std::make_shared<RequestFate>();
     };
 
     Ticket enqueue(Job job);
@@ -113,6 +122,8 @@ private:
     mutable QMutex m_queueLock;
     std::deque<Job> m_queue;
     std::deque<Job> m_hashQueue;
+    // The fates of the requests workers serve now.
+    QHash<Ticket, std::shared_ptr<RequestFate>> m_serving;
     qint64 m_queuedBytes = 0;
     Ticket m_lastTicket = 0;
     int m_hashingLimit = 1;

@@ -661,6 +661,77 @@ TEST_F(ConnectionLimitTest, AStopAnswersWhatItReadAndTakesNoNewcomer)
     EXPECT_EQ(server->connectionCount(), 0);
 }
 
+// A stop whose writes outlast its bound: at the bound a request a worker has begun is rolled
+// back and its connection closed without a byte of answer, or, when it committed first, finished
+// and answered. Each request inserts rows of its own, so what each client read is checked
+// against what was stored for it: answered 201 and stored whole, or unanswered and not stored.
+class StopBoundTest : public ConnectionLimitTest
+{
+protected:
+    QByteArray bulkInsert(int number, int rows) const
+    {
+        QByteArray body = "[";
+        for (int row = 0; row < rows; ++row) {
+            body += (row ? "," : "") + QByteArray(R"({"sequence_order":)") + QByteArray::number(row) + R"(,"message_title":"request )"
+                + QByteArray::number(number) + ' ' + QByteArray(900, 'w') + R"("})";
+        }
+        return request("POST", "/rest/v1/outreach_sequences", body + ']');
+    }
+    static qint64 rowsOf(SqliteDatabase &db, int number)
+    {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM outreach_sequences WHERE message_title LIKE ?"),
+                         {QStringLiteral("request %1 %").arg(number)});
+    }
+
+    // The writes wait for the lock until the server has read them all; it is let go as the stop
+    // begins, or only once the stop has passed its bound.
+    void stopWithWritesInFlight(int writes, int rowsEach, bool lockOutlastsTheBound)
+    {
+        HttpLimits limits;
+        limits.stopTimeoutMs = 300;
+        start(4, limits);
+        SqliteDatabase lock;
+        ASSERT_TRUE(holdWriteLock(lock));
+        std::vector<std::unique_ptr<RawHttpClient>> writers;
+        for (int i = 0; i < writes; ++i) {
+            writers.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+            writers.back()->send(bulkInsert(i, rowsEach));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->requestsInProgress() == writes; }, WaitMs));
+        if (!lockOutlastsTheBound)
+            QTimer::singleShot(0, [&lock] { lock.rollback(); });
+        server->drain(limits.stopTimeoutMs);
+        if (lockOutlastsTheBound)
+            lock.rollback();
+        workers->waitForDone();
+
+        int answered = 0;
+        for (int i = 0; i < writes; ++i) {
+            const HttpAnswer answer = writers[size_t(i)]->readAnswer();
+            if (answer.status != 0) {
+                EXPECT_EQ(answer.status, 201) << i << ' ' << answer.body.left(300).toStdString();
+                ++answered;
+            } else {
+                EXPECT_FALSE(writers[size_t(i)]->hasReceived()) << i << ": an answer is whole or not there at all";
+            }
+            EXPECT_EQ(rowsOf(lock, i), answer.status == 201 ? rowsEach : 0) << i << (answer.status ? " answered" : " unanswered");
+        }
+        if (lockOutlastsTheBound) {
+            EXPECT_EQ(answered, 0) << "no write had the lock before the bound";
+        }
+    }
+};
+
+TEST_F(StopBoundTest, WritesWaitingForTheLockPastTheBoundAreRolledBackUnanswered)
+{
+    stopWithWritesInFlight(4, 1, true);
+}
+
+TEST_F(StopBoundTest, LargeInsertsRunningAtTheBoundAreAnsweredOrNotStored)
+{
+    stopWithWritesInFlight(24, 1500, false);
+}
+
 // SQLite serves one writer at a time, so writers waiting for the lock take at most half the
 // workers: a read beside them is served at once, and every write is stored once the lock is free.
 TEST_F(ConnectionLimitTest, WritesWaitingForTheLockLeaveWorkersToReads)
