@@ -425,6 +425,59 @@ TEST_F(ConnectionLimitTest, SignInsWaitInAQueueOfTheirOwnAndNeverTakeThePlacesOf
         EXPECT_EQ(attempt->readAnswer().status, 400);
 }
 
+// Past the bound of waiting password checks, the owner's sign-in (an account that exists, on a
+// connection where it has not failed) still has a place of the account's own, one attempt at a
+// time; an attempt for an address no account has, a second one for the owner's account and one
+// from a connection that failed for it are turned away as before.
+TEST_F(ConnectionLimitTest, TheOwnersSignInHasAPlaceNoCrowdOfSignInsTakes)
+{
+    HttpLimits limits;
+    limits.maxQueuedHashes = 2;
+    start(1, limits);
+    RawHttpClient failed(server->serverPort());
+    failed.send(signIn("limits@example.com", "a wrong guess"));
+    ASSERT_EQ(failed.readAnswer().status, 400);
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    RawHttpClient writer(server->serverPort());
+    writer.send(insert("occupies the worker"));
+    ASSERT_TRUE(oneRequestWithTheWorkers());
+    std::vector<std::unique_ptr<RawHttpClient>> crowd;
+    for (int i = 0; i < 2; ++i) {
+        crowd.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+        crowd.back()->send(signIn("crowd-" + QByteArray::number(i) + "@example.com", "a guess"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedHashes() == 2; }, WaitMs));
+
+    RawHttpClient owner(server->serverPort());
+    owner.send(signIn("limits@example.com", "secret-pass"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 3; }, WaitMs)) << "the owner's attempt waits in its place";
+    const struct {
+        const char *label;
+        RawHttpClient *client;
+        QByteArray email;
+    } turnedAway[] = {
+        {"an address no account has", nullptr, "nobody@example.com"},
+        {"a second attempt for the owner's account", nullptr, "limits@example.com"},
+        {"a connection that failed for the account", &failed, "limits@example.com"},
+    };
+    for (const auto &c : turnedAway) {
+        RawHttpClient fresh(server->serverPort());
+        RawHttpClient &client = c.client ? *c.client : fresh;
+        client.send(signIn(c.email, "secret-pass"));
+        const HttpAnswer answer = client.readAnswer();
+        EXPECT_EQ(answer.status, 503) << c.label << ' ' << answer.body.toStdString();
+        EXPECT_EQ(answer.header("Retry-After"), "1") << c.label;
+    }
+    EXPECT_EQ(workers->queuedCount(), 3);
+
+    lock.rollback();
+    EXPECT_EQ(writer.readAnswer().status, 201);
+    EXPECT_EQ(owner.readAnswer().status, 200);
+    for (const auto &attempt : crowd)
+        EXPECT_EQ(attempt->readAnswer().status, 400);
+}
+
 TEST_F(ConnectionLimitTest, WhenEveryRequestIsWithTheWorkersANewcomerIsTurnedAway)
 {
     HttpLimits limits;
