@@ -161,6 +161,16 @@ protected:
         }
         return clients;
     }
+    // Clients that have each sent a sign-in with a wrong password for a new address of theirs.
+    std::vector<std::unique_ptr<RawHttpClient>> sendSignIns(int count, const QByteArray &prefix) const
+    {
+        std::vector<std::unique_ptr<RawHttpClient>> clients;
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+            clients.back()->send(signIn(prefix + QByteArray::number(i) + "@example.com", "a guess"));
+        }
+        return clients;
+    }
     // Takes the database's write lock on a connection of the test's own: writes wait for it.
     bool holdWriteLock(SqliteDatabase &lock) const
     {
@@ -398,11 +408,7 @@ TEST_F(ConnectionLimitTest, SignInsWaitInAQueueOfTheirOwnAndNeverTakeThePlacesOf
     writer.send(insert("occupies the worker"));
     ASSERT_TRUE(oneRequestWithTheWorkers());
 
-    std::vector<std::unique_ptr<RawHttpClient>> signIns;
-    for (int i = 0; i < 2; ++i) {
-        signIns.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
-        signIns.back()->send(signIn("new-" + QByteArray::number(i) + "@example.com", "a guess"));
-    }
+    const auto signIns = sendSignIns(2, "new-");
     ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 2; }, WaitMs));
     RawHttpClient beyond(server->serverPort());
     beyond.send(signIn("beyond@example.com", "a guess"));
@@ -442,11 +448,7 @@ TEST_F(ConnectionLimitTest, TheOwnersSignInHasAPlaceNoCrowdOfSignInsTakes)
     RawHttpClient writer(server->serverPort());
     writer.send(insert("occupies the worker"));
     ASSERT_TRUE(oneRequestWithTheWorkers());
-    std::vector<std::unique_ptr<RawHttpClient>> crowd;
-    for (int i = 0; i < 2; ++i) {
-        crowd.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
-        crowd.back()->send(signIn("crowd-" + QByteArray::number(i) + "@example.com", "a guess"));
-    }
+    const auto crowd = sendSignIns(2, "crowd-");
     ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedHashes() == 2; }, WaitMs));
 
     RawHttpClient owner(server->serverPort());
