@@ -142,6 +142,34 @@ TEST_F(ServerFaultTest, AStopWithWritesInFlightAnswersEveryWriteItRead)
     }
 }
 
+// SIGTERM with writes that wait for the write lock past the stop's 5 s bound: at the bound each
+// is rolled back and its connection closed without a byte of answer, and none is stored once the
+// lock is free, so a client that sends an unanswered write again stores it once.
+TEST_F(ServerFaultTest, WritesStillWaitingAtTheStopsBoundAreRolledBackUnanswered)
+{
+    for (const ServerBuild &build : serverBuilds()) {
+        QTemporaryDir data;
+        startServer(build, data.path());
+        SqliteDatabase lock;
+        ASSERT_TRUE(lock.open(QDir(data.path()).filePath("backend.sqlite")) && lock.begin());
+        std::vector<std::unique_ptr<RawHttpClient>> writers;
+        for (int i = 0; i < 4; ++i) {
+            writers.push_back(std::make_unique<RawHttpClient>(server->port));
+            writers.back()->send(insert("past the bound " + QByteArray::number(i)));
+        }
+        EXPECT_EQ(exchange(head("GET", "/rest/v1/outreach_sequences?select=id") + "\r\n").status, 200) << build.label;
+
+        server->terminate();
+        for (const auto &writer : writers)
+            EXPECT_TRUE(writer->waitForClose(60000)) << build.label << ": the stop gave up the write at its bound";
+        lock.rollback();
+        EXPECT_TRUE(server->waitUntilExitedCleanly()) << build.label << ' ' << server->errorOutput().toStdString();
+        for (const auto &writer : writers)
+            EXPECT_FALSE(writer->hasReceived()) << build.label;
+        EXPECT_EQ(lock.scalar(QStringLiteral("SELECT count(*) FROM outreach_sequences")), 0) << build.label << ": nothing unanswered is stored";
+    }
+}
+
 // A body declared larger than its endpoint takes is refused from its head, before a byte of it
 // is read, so clients announcing 30 MB each cost the server nothing; a chunked one is refused
 // once it passes the cap; a body within the cap is served.
