@@ -138,6 +138,26 @@ create table if not exists public.linkedin_profiles_merged (
 );
 create index if not exists linkedin_profiles_merged_user_id_kept_id_idx on public.linkedin_profiles_merged (user_id, kept_id);
 
+-- An older release's one-row-per-person index is on its own function of the link. Replacing the
+-- functions below under it, or the table rewrite that adds profile_key, would rebuild it with
+-- today's key, which may name as one person rows the old key kept apart ('%C3%89lodie' and
+-- 'élodie'), before the merge below has joined them, and the whole file would fail: every index
+-- on a function of the link goes first, and the merge puts the index back on the stored key.
+do $$
+declare
+    stale record;
+begin
+    for stale in
+        select index_class.relname
+        from pg_index i join pg_class index_class on index_class.oid = i.indexrelid
+        where i.indrelid = 'public.linkedin_profiles'::regclass
+          and pg_get_indexdef(i.indexrelid) like '%linkedin_profile_key(%'
+    loop
+        execute format('drop index public.%I', stale.relname);
+    end loop;
+end
+$$;
+
 -- A percent-encoded part of a link as text; the part itself when its bytes are no UTF-8.
 create or replace function public.linkedin_percent_decoded(part text) returns text
 language plpgsql immutable set search_path = '' as $$

@@ -154,6 +154,7 @@ BackendResponse AuthHandler::signUp(const QJsonObject &body)
             return authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
         return authError(500, QStringLiteral("unexpected_failure"), insert.error());
     }
+    m_context.knownAccounts().add(email);
     QString error;
     const QJsonObject session = newSession(userId, &error);
     if (session.isEmpty())
@@ -309,6 +310,8 @@ BackendResponse AuthHandler::updateUser(const Caller &caller, const QJsonObject 
     }
     if (!transaction.commit())
         return authError(500, QStringLiteral("unexpected_failure"), m_context.db().lastError());
+    if (body.contains(QStringLiteral("email")))
+        m_context.knownAccounts().load(m_context.db());
     return BackendResponse::json(200, userRecord(caller.userId));
 }
 

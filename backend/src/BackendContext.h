@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BackendHttp.h"
+#include "KnownAccounts.h"
 #include "SignInThrottle.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
@@ -51,6 +52,9 @@ public:
     // Failed sign-ins are counted across every connection of the server that shares this.
     SignInThrottle &signInThrottle() { return *m_signInThrottle; }
     void shareSignInThrottle(std::shared_ptr<SignInThrottle> throttle) { m_signInThrottle = std::move(throttle); }
+    // The accounts' addresses, kept up by every connection of the server that shares this.
+    KnownAccounts &knownAccounts() { return *m_knownAccounts; }
+    void shareKnownAccounts(std::shared_ptr<KnownAccounts> accounts) { m_knownAccounts = std::move(accounts); }
 
     // Resolves the caller from the Authorization bearer or the apikey header. On failure the
     // status (401) and a message are returned through the pointers.
@@ -78,6 +82,7 @@ private:
     std::atomic<int> m_accessTokenLifetime = 3600;
     qint64 m_maxAnswerBytes = 32 * 1024 * 1024;
     std::shared_ptr<SignInThrottle> m_signInThrottle = std::make_shared<SignInThrottle>();
+    std::shared_ptr<KnownAccounts> m_knownAccounts = std::make_shared<KnownAccounts>();
     QHash<QString, qint64> m_counts;
     QByteArray m_countsStamp;
 };

@@ -22,6 +22,9 @@ constexpr int LongestAcceptBackoffMs = 1000;
 constexpr int ListenBacklog = 1024;
 // Connections accepted before the server turns to its other work.
 constexpr int AcceptBatch = 16;
+// A sign-in's body is a few hundred bytes: the server reads whose it is only from a body this
+// small, held in memory; a larger one waits in the shared place, and its worker reads it.
+constexpr qint64 SignInBodyReadHereBytes = 4096;
 
 // On a worker's thread: an answer larger than memory holds, or one the budget has no room for,
 // goes to a file; the claim holds the budget's bytes for one kept in memory.
@@ -94,13 +97,32 @@ std::optional<BackendResponse> BackendHttpServer::refusalBeforeBody(const Backen
 
 bool BackendHttpServer::serve(HttpConnection *connection, BackendRequest request)
 {
-    if (!queueHasRoomFor(request)) {
+    const Place place = placeFor(connection, request, BackendWorkers::signInAccount(request, SignInBodyReadHereBytes));
+    if (place == Place::Shared && !queueHasRoomFor(request)) {
         dropGoneClients();
         if (!queueHasRoomFor(request))
             return false;
     }
-    submit(connection, std::move(request), Turn::Due);
+    submit(connection, std::move(request), Turn::Due, place);
     return true;
+}
+
+BackendHttpServer::Place BackendHttpServer::placeFor(HttpConnection *connection, const BackendRequest &request, const QString &account)
+{
+    // The owner's sign-in (an account that exists, on a connection where it has not failed)
+    // has a place of the account's own, which no crowd of sign-ins for other addresses can
+    // take however large it is; one attempt holds it at a time.
+    if (m_reservedPlaces.contains(connection))
+        return Place::Reserved;
+    if (account.isEmpty() || !m_workers.knownAccounts().contains(account)
+        || m_workers.signInThrottle().hasFailed(account, request.connection))
+        return Place::Shared;
+    for (const QString &held : std::as_const(m_reservedPlaces)) {
+        if (held == account)
+            return Place::Shared;
+    }
+    m_reservedPlaces.insert(connection, account);
+    return Place::Reserved;
 }
 
 bool BackendHttpServer::queueHasRoomFor(const BackendRequest &request) const
@@ -134,6 +156,29 @@ void BackendHttpServer::drain(int waitMs)
     const QSet<HttpConnection *> held = std::exchange(m_held, {});
     for (HttpConnection *connection : held)
         connection->answer(stoppingAnswer(), nullptr);
+    waitUntilGone(waitMs);
+    // At the bound a request a worker has begun is rolled back and its connection closed
+    // unanswered, unless it has committed already: then it is finished and answered, as is
+    // one whose answer is on its way. The rest (requests still waiting for a worker, answers
+    // their clients have not taken) are closed.
+    const QList<HttpConnection *> atBound = m_connections;
+    for (HttpConnection *connection : atBound) {
+        const auto ticket = m_inProgress.constFind(connection);
+        if (ticket != m_inProgress.cend() && m_workers.giveUp(ticket.value()) == BackendWorkers::GivenUp::Finishing)
+            continue;
+        forget(connection);
+        connection->close();
+    }
+    waitUntilGone(waitMs);
+    const QList<HttpConnection *> left = m_connections;
+    for (HttpConnection *connection : left) {
+        forget(connection);
+        connection->close();
+    }
+}
+
+void BackendHttpServer::waitUntilGone(int waitMs)
+{
     if (m_connections.isEmpty())
         return;
     QEventLoop loop;
@@ -141,11 +186,6 @@ void BackendHttpServer::drain(int waitMs)
     QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
     loop.exec();
     m_drained = nullptr;
-    const QList<HttpConnection *> left = m_connections;
-    for (HttpConnection *connection : left) {
-        forget(connection);
-        connection->close();
-    }
 }
 
 BackendResponse BackendHttpServer::stoppingAnswer()
@@ -158,8 +198,15 @@ BackendResponse BackendHttpServer::stoppingAnswer()
 
 void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, const QString &email, BackendRequest request)
 {
-    // The attempt waits here, holding no worker and no turn; it goes with its connection.
+    // The attempt waits here, holding no worker and no turn (but its reserved place, if it
+    // has one); it goes with its connection. Once the server stops, it is told to come back
+    // instead, as the attempts held at the stop were.
     m_inProgress.remove(connection);
+    if (!isListening()) {
+        m_reservedPlaces.remove(connection);
+        connection->answer(stoppingAnswer(), nullptr);
+        return;
+    }
     m_held.insert(connection);
     QTimer::singleShot(waitMs, connection, [this, connection, email, request = std::move(request)]() mutable {
         askForTurn(connection, email, std::move(request));
@@ -178,13 +225,14 @@ void BackendHttpServer::askForTurn(HttpConnection *connection, const QString &em
         return;
     }
     m_held.remove(connection);
-    if (!queueHasRoomFor(request)) {
+    const Place place = placeFor(connection, request, email);
+    if (place == Place::Shared && !queueHasRoomFor(request)) {
         throttle.giveBackTurn(email, request.connection, turn.endsAtMs);
         connection->answer(queueFullAnswer(), nullptr);
         return;
     }
     m_turns.insert(connection, {email, request.connection, turn.endsAtMs});
-    submit(connection, std::move(request), Turn::Taken);
+    submit(connection, std::move(request), Turn::Taken, place);
 }
 
 BackendResponse BackendHttpServer::queueFullAnswer()
@@ -195,7 +243,7 @@ BackendResponse BackendHttpServer::queueFullAnswer()
     return busy;
 }
 
-void BackendHttpServer::submit(HttpConnection *connection, BackendRequest request, Turn turn)
+void BackendHttpServer::submit(HttpConnection *connection, BackendRequest request, Turn turn, Place place)
 {
     // The callbacks run on a worker thread; the connection is only looked at on this server's
     // thread, where it may have closed in the meantime.
@@ -211,7 +259,7 @@ void BackendHttpServer::submit(HttpConnection *connection, BackendRequest reques
             Qt::QueuedConnection);
     };
     if (turn == Turn::Taken) {
-        m_inProgress.insert(connection, m_workers.submitInTurn(std::move(request), std::move(done)));
+        m_inProgress.insert(connection, m_workers.submitInTurn(std::move(request), std::move(done), place));
         return;
     }
     auto heldBack = [this, guard, connection](qint64 waitMs, QString email, BackendRequest held) {
@@ -222,7 +270,7 @@ void BackendHttpServer::submit(HttpConnection *connection, BackendRequest reques
             },
             Qt::QueuedConnection);
     };
-    m_inProgress.insert(connection, m_workers.submit(std::move(request), std::move(done), std::move(heldBack)));
+    m_inProgress.insert(connection, m_workers.submit(std::move(request), std::move(done), std::move(heldBack), place));
 }
 
 void BackendHttpServer::answered(HttpConnection *connection, const BackendResponse &response,
@@ -230,6 +278,7 @@ void BackendHttpServer::answered(HttpConnection *connection, const BackendRespon
 {
     m_inProgress.remove(connection);
     m_turns.remove(connection);
+    m_reservedPlaces.remove(connection);
     connection->answer(response, std::move(claim));
 }
 
@@ -241,6 +290,7 @@ void BackendHttpServer::forget(HttpConnection *connection)
     if (m_drained && m_connections.isEmpty())
         m_drained();
     m_held.remove(connection);
+    m_reservedPlaces.remove(connection);
     m_waitingForRoom.remove(connection);
     const std::optional<TakenTurn> turn = m_turns.contains(connection) ? std::optional(m_turns.take(connection)) : std::nullopt;
     // Its client will read no answer: a request still waiting for a worker is dropped, and a

@@ -6,12 +6,15 @@
 // makes room, and when all are such, those whose clients have gone are closed, else the
 // newcomer is answered 503), backs off when the process runs out of descriptors, and passes
 // each complete request to the workers within bounds on the requests and bytes waiting
-// (password hashes in a queue of their own, with a bound of its own); answers return to the
+// (password hashes in a queue of their own, with a bound of its own, beyond which the owner's
+// sign-in still has a place of the account's own); answers return to the
 // connection that asked, and a request whose client goes before a worker takes it is dropped
 // unserved. What bodies and answers hold in memory stays within one budget. A stop takes no
-// newcomer and answers every request read before it closes.
+// newcomer and answers every request read before it closes, within a bound; at the bound a
+// request still being served is rolled back unanswered unless it committed, and then answered.
 #pragma once
 
+#include "BackendWorkers.h"
 #include "HttpLimits.h"
 #include "HttpRequestReader.h"
 
@@ -25,7 +28,6 @@
 #include <memory>
 #include <optional>
 
-class BackendWorkers;
 class HttpConnection;
 class MemoryBudget;
 class MemoryClaim;
@@ -53,8 +55,10 @@ public:
     static BackendResponse stoppingAnswer();
     // Stops: no new connection is taken (the system refuses them), a connection whose request has
     // not been read whole goes at once, unserved, and every request read is served and answered
-    // with its connection closed after; returns once every connection has gone or `waitMs` has
-    // passed, when those left are closed.
+    // with its connection closed after, until every connection has gone or `waitMs` has passed.
+    // Then a request a worker serves is cancelled (its writes roll back) and its connection
+    // closed unanswered, unless it has committed already: such requests are finished and
+    // answered, within `waitMs` more. Those left then are closed.
     void drain(int waitMs);
     // A body or answer of the connection waits for room in the memory budget.
     void waitForRoom(HttpConnection *connection);
@@ -79,6 +83,7 @@ protected:
 private:
     // Whether a sign-in has still to take its turn with the throttle.
     enum class Turn { Due, Taken };
+    using Place = BackendWorkers::Place;
     // Whether room was made for a newcomer, will be once a connection has been long enough at
     // its step or its request has been read, or cannot be (every request is with the workers).
     enum class Room { Made, Later, None };
@@ -90,6 +95,8 @@ private:
         qint64 endsAtMs = 0;
     };
 
+    // Runs the event loop until every connection has gone or `waitMs` has passed.
+    void waitUntilGone(int waitMs);
     void admitPending();
     void admitWaiting();
     void refuseConnection(QTcpSocket *socket);
@@ -97,7 +104,10 @@ private:
     void dropGoneClients();
     Room makeRoom();
     bool queueHasRoomFor(const BackendRequest &request) const;
-    void submit(HttpConnection *connection, BackendRequest request, Turn turn);
+    void submit(HttpConnection *connection, BackendRequest request, Turn turn, Place place);
+    // Where a request waits for a worker: a sign-in for `account` is given the account's
+    // reserved place when it is the owner's and the place is free.
+    Place placeFor(HttpConnection *connection, const BackendRequest &request, const QString &account);
     void holdBack(HttpConnection *connection, qint64 waitMs, const QString &email, BackendRequest request);
     void askForTurn(HttpConnection *connection, const QString &email, BackendRequest request);
     void answered(HttpConnection *connection, const BackendResponse &response, std::shared_ptr<MemoryClaim> claim);
@@ -113,6 +123,8 @@ private:
     QHash<HttpConnection *, quint64> m_inProgress;
     QSet<HttpConnection *> m_held;
     QHash<HttpConnection *, TakenTurn> m_turns;
+    // The account whose reserved place each connection's sign-in holds.
+    QHash<HttpConnection *, QString> m_reservedPlaces;
     QSet<HttpConnection *> m_waitingForRoom;
     QTimer m_roomCheck;
     // Accepted connections waiting to be admitted, first come first; while there are any, the

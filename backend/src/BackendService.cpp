@@ -57,7 +57,7 @@ std::optional<BackendResponse> BackendService::refusalBeforeBody(const BackendRe
         if (!BackendContext::readKeys(head, signer, &claims, &failure))
             return ApiError::unauthorized(failure).toResponse();
         if (declaredLength(head) > RestHandler::MaxBodyBytes)
-            return restBodyTooLarge();
+            return bodyTooLarge(head);
         return std::nullopt;
     }
     if (path.startsWith(AuthPrefix)) {
@@ -66,7 +66,7 @@ std::optional<BackendResponse> BackendService::refusalBeforeBody(const BackendRe
         if (!BackendContext::readKeys(head, signer, &claims, &failure))
             return authError(401, QStringLiteral("bad_jwt"), failure);
         if (declaredLength(head) > AuthHandler::MaxBodyBytes)
-            return authBodyTooLarge();
+            return bodyTooLarge(head);
         return std::nullopt;
     }
     if (path.startsWith(StoragePrefix)) {
@@ -78,7 +78,7 @@ std::optional<BackendResponse> BackendService::refusalBeforeBody(const BackendRe
         if (!BackendContext::readKeys(head, signer, &claims, &failure))
             return storageError(401, QStringLiteral("Unauthorized"), failure);
         if (declaredLength(head) > StorageHandler::MaxObjectBytes)
-            return objectTooLarge();
+            return bodyTooLarge(head);
         return std::nullopt;
     }
     return invalidPath();
@@ -91,6 +91,15 @@ qint64 BackendService::bodyCap(const BackendRequest &head)
     if (head.path.startsWith(AuthPrefix))
         return AuthHandler::MaxBodyBytes;
     return StorageHandler::MaxObjectBytes;
+}
+
+BackendResponse BackendService::bodyTooLarge(const BackendRequest &head)
+{
+    if (head.path.startsWith(RestPrefix))
+        return restBodyTooLarge();
+    if (head.path.startsWith(AuthPrefix))
+        return authBodyTooLarge();
+    return objectTooLarge();
 }
 
 bool BackendService::bringBodyIntoMemory(BackendRequest &request)

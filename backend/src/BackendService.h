@@ -25,6 +25,8 @@ public:
     static std::optional<BackendResponse> refusalBeforeBody(const BackendRequest &head, const TokenSigner &signer);
     // The largest body the request's endpoint takes: a chunked body is refused once it passes it.
     static qint64 bodyCap(const BackendRequest &head);
+    // The refusal of a body larger than its endpoint takes, in the endpoint's error shape.
+    static BackendResponse bodyTooLarge(const BackendRequest &head);
     // Reads a body the server kept in a file into memory, unless its handler takes the file as
     // it is (a storage upload); false when the file cannot be read.
     static bool bringBodyIntoMemory(BackendRequest &request);

@@ -39,8 +39,14 @@ bool BackendWorkers::open(int count, QString *error)
         if (i == 0 && !m_temporaryArea.open(m_dataDir, service->context().db(), error))
             return false;
         service->context().shareSignInThrottle(m_signInThrottle);
+        service->context().shareKnownAccounts(m_knownAccounts);
         m_idle.append(service.get());
         m_services.push_back(std::move(service));
+    }
+    if (!m_knownAccounts->load(m_services.front()->context().db())) {
+        if (error)
+            *error = QStringLiteral("the accounts could not be read: %1").arg(m_services.front()->context().db().lastError());
+        return false;
     }
     // One thread per connection: a task always finds a connection free.
     m_pool.setMaxThreadCount(count);
@@ -63,23 +69,39 @@ void BackendWorkers::setServiceLimits(const HttpLimits &limits)
     m_signInThrottle->setDelays(limits.signInFirstDelayMs, limits.signInLongestDelayMs);
 }
 
-qint64 BackendWorkers::signInWait(const BackendRequest &request, QString *email)
+QString BackendWorkers::signInAccount(const BackendRequest &request, qint64 maxBodyBytes)
 {
     if (request.path != QLatin1String("/auth/v1/token") || request.method != "POST"
         || request.queryValue(QStringLiteral("grant_type")) != QLatin1String("password"))
+        return {};
+    if (maxBodyBytes >= 0 && (request.bodyFile || request.body.size() > maxBodyBytes))
+        return {};
+    return AuthHandler::canonicalEmail(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("email")).toString());
+}
+
+qint64 BackendWorkers::signInWait(const BackendRequest &request, QString *email)
+{
+    *email = signInAccount(request);
+    if (email->isNull())
         return -1;
-    *email = AuthHandler::canonicalEmail(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("email")).toString());
     return m_signInThrottle->waitForTurn(*email, request.connection);
 }
 
-BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, Answer done, HeldBack heldBack)
+BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, Answer done, HeldBack heldBack, Place place)
 {
-    return enqueue(Job{0, false, false, std::move(request), std::move(done), std::move(heldBack)});
+    return enqueue(Job{0, false, false, place, std::move(request), std::move(done), std::move(heldBack)});
 }
 
-BackendWorkers::Ticket BackendWorkers::submitInTurn(BackendRequest request, Answer done)
+BackendWorkers::Ticket BackendWorkers::submitInTurn(BackendRequest request, Answer done, Place place)
 {
-    return enqueue(Job{0, false, false, std::move(request), std::move(done), {}});
+    return enqueue(Job{0, false, false, place, std::move(request), std::move(done), {}});
+}
+
+std::deque<BackendWorkers::Job> &BackendWorkers::queueFor(const Job &job)
+{
+    if (!job.hashing)
+        return m_queue;
+    return job.place == Place::Reserved ? m_reservedQueue : m_hashQueue;
 }
 
 BackendWorkers::Ticket BackendWorkers::enqueue(Job job)
@@ -92,7 +114,7 @@ BackendWorkers::Ticket BackendWorkers::enqueue(Job job)
         job.hashing = hashesPassword(job.request);
         job.writing = !job.hashing && mayWrite(job.request);
         m_queuedBytes += job.request.bodyBytesInMemory();
-        (job.hashing ? m_hashQueue : m_queue).push_back(std::move(job));
+        queueFor(job).push_back(std::move(job));
     }
     // Every job brings a task; a task that finds nothing it may take ends at once.
     m_pool.start([this] { runQueued(); });
@@ -102,7 +124,7 @@ BackendWorkers::Ticket BackendWorkers::enqueue(Job job)
 bool BackendWorkers::withdraw(Ticket ticket)
 {
     QMutexLocker locker(&m_queueLock);
-    for (std::deque<Job> *queue : {&m_queue, &m_hashQueue}) {
+    for (std::deque<Job> *queue : {&m_queue, &m_hashQueue, &m_reservedQueue}) {
         const auto found = std::find_if(queue->begin(), queue->end(), [ticket](const Job &job) { return job.ticket == ticket; });
         if (found != queue->end()) {
             m_queuedBytes -= found->request.bodyBytesInMemory();
@@ -113,10 +135,19 @@ bool BackendWorkers::withdraw(Ticket ticket)
     return false;
 }
 
+BackendWorkers::GivenUp BackendWorkers::giveUp(Ticket ticket)
+{
+    if (withdraw(ticket))
+        return GivenUp::Withdrawn;
+    QMutexLocker locker(&m_queueLock);
+    const auto serving = m_serving.constFind(ticket);
+    return serving != m_serving.cend() && serving.value()->cancel() ? GivenUp::Cancelled : GivenUp::Finishing;
+}
+
 qsizetype BackendWorkers::queuedCount() const
 {
     QMutexLocker locker(&m_queueLock);
-    return qsizetype(m_queue.size() + m_hashQueue.size());
+    return qsizetype(m_queue.size() + m_hashQueue.size() + m_reservedQueue.size());
 }
 
 qsizetype BackendWorkers::queuedOthers() const
@@ -167,9 +198,14 @@ void BackendWorkers::serve(Job &job)
         }
     }
     BackendService *service = takeService();
+    SqliteDatabase &db = service->context().db();
+    db.serveFor(job.fate.get());
     BackendResponse response = service->handle(job.request);
+    db.serveFor(nullptr);
     returnService(service);
-    job.done(std::move(response));
+    // A cancelled request stored nothing, and its connection is gone unanswered.
+    if (!job.fate->isCancelled())
+        job.done(std::move(response));
 }
 
 std::optional<BackendWorkers::Job> BackendWorkers::takeNext()
@@ -177,30 +213,34 @@ std::optional<BackendWorkers::Job> BackendWorkers::takeNext()
     QMutexLocker locker(&m_queueLock);
     // The oldest request it may take goes first: a hash only while a hashing slot is free, a
     // write only while a writing slot is, and neither once they would leave no worker to reads.
+    // Of the hashes, those in reserved places go before the shared ones, however many wait there.
+    std::deque<Job> &hashes = m_reservedQueue.empty() ? m_hashQueue : m_reservedQueue;
     const bool laneFree = m_hashing + m_writing < m_lanesLimit;
-    const bool mayHash = laneFree && !m_hashQueue.empty() && m_hashing < m_hashingLimit;
+    const bool mayHash = laneFree && !hashes.empty() && m_hashing < m_hashingLimit;
     const bool writeFree = laneFree && m_writing < m_writingLimit;
     const auto other = std::find_if(m_queue.begin(), m_queue.end(), [writeFree](const Job &job) { return writeFree || !job.writing; });
-    const bool hashNext = mayHash && (other == m_queue.end() || m_hashQueue.front().ticket < other->ticket);
+    const bool hashNext = mayHash && (other == m_queue.end() || hashes.front().ticket < other->ticket);
     if (!hashNext && other == m_queue.end())
         return std::nullopt;
     Job job;
     if (hashNext) {
         m_peakHashing = qMax(m_peakHashing, ++m_hashing);
-        job = std::move(m_hashQueue.front());
-        m_hashQueue.pop_front();
+        job = std::move(hashes.front());
+        hashes.pop_front();
     } else {
         m_writing += other->writing ? 1 : 0;
         job = std::move(*other);
         m_queue.erase(other);
     }
     m_queuedBytes -= job.request.bodyBytesInMemory();
+    m_serving.insert(job.ticket, job.fate);
     return job;
 }
 
 void BackendWorkers::finish(const Job &job)
 {
     QMutexLocker locker(&m_queueLock);
+    m_serving.remove(job.ticket);
     m_hashing -= job.hashing ? 1 : 0;
     m_writing -= job.writing ? 1 : 0;
 }

@@ -3,21 +3,25 @@
 // lets one writer in at a time). Requests wait in a queue until a worker takes them, so one
 // whose client has left can be withdrawn unread; requests that hash a password (sign-up,
 // sign-in, password change) wait in a queue of their own and take at most half the workers, so
-// the rest, and the other queue, are always free for everything else. Writes, which SQLite
+// the rest, and the other queue, are always free for everything else; a sign-in given an
+// account's reserved place waits apart from the other hashes and is taken before them. Writes, which SQLite
 // serves one at a time, likewise take at most half the workers, and writes and hashes together
 // leave one worker to reads, so reads go on while writers wait for the lock. A sign-in after repeated
 // failures is handed back unserved with its wait and account (the worker reads its body to know
 // the account), so that only the server, which sees whether its client is still there, takes
 // its turn. A body the server kept in a file is read into
 // memory by the worker that serves it, unless its handler reads the file itself. Answers and
-// waits are handed to callbacks on the worker thread. Also holds the data folder's temporary
-// area for as long as it serves.
+// waits are handed to callbacks on the worker thread. A request being served can be cancelled
+// (a stop that can wait no longer): unless it has committed already, its writes roll back and
+// its answer is never given. Also holds the data folder's temporary area for as long as it serves.
 #pragma once
 
 #include "BackendService.h"
 #include "HttpLimits.h"
+#include "RequestFate.h"
 #include "TemporaryArea.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QThreadPool>
 
@@ -41,6 +45,7 @@ public:
     // Where large bodies and answers are kept while they are read or sent.
     QString temporaryFolder() const { return m_temporaryArea.path(); }
     SignInThrottle &signInThrottle() { return *m_signInThrottle; }
+    KnownAccounts &knownAccounts() { return *m_knownAccounts; }
     // The first connection, for work done before requests are served (demo investors).
     BackendService &first() { return *m_services.front(); }
     const TokenSigner &signer() const { return m_services.front()->context().signer(); }
@@ -55,15 +60,24 @@ public:
     // queue again.
     using HeldBack = std::function<void(qint64 waitMs, QString email, BackendRequest request)>;
 
+    // Where a request that hashes a password waits: with the others, or in a reserved place of
+    // an account's owner, whose requests workers take before the others' hashes.
+    enum class Place { Shared, Reserved };
     // Queues a request; the ticket names it to withdraw(). A sign-in for an account that takes
     // turns goes to `heldBack` instead of `done`, to take its turn on the server's thread.
-    Ticket submit(BackendRequest request, Answer done, HeldBack heldBack);
+    Ticket submit(BackendRequest request, Answer done, HeldBack heldBack, Place place = Place::Shared);
     // Queues a sign-in held back before, now that its turn has come.
-    Ticket submitInTurn(BackendRequest request, Answer done);
+    Ticket submitInTurn(BackendRequest request, Answer done, Place place = Place::Shared);
     // Drops a request no worker has taken yet, unanswered; false when it is already taken.
     bool withdraw(Ticket ticket);
-    // Requests waiting for a worker (in both queues), those that hash no password, those that
-    // do, and the bytes of their bodies held in memory (a body in a file holds none).
+    // What became of a request given up at a stop: dropped before a worker took it, or
+    // cancelled while a worker served it (either way nothing of it is stored and its answer
+    // is never given), or finishing, as it committed already (or was done): its answer comes.
+    enum class GivenUp { Withdrawn, Cancelled, Finishing };
+    GivenUp giveUp(Ticket ticket);
+    // Requests waiting for a worker (in every queue), those that hash no password, those that
+    // do in the shared place, and the bytes of their bodies held in memory (a body in a file
+    // holds none).
     qsizetype queuedCount() const;
     qsizetype queuedOthers() const;
     qsizetype queuedHashes() const;
@@ -77,6 +91,9 @@ public:
     static int defaultCount();
     // Whether serving the request hashes a password.
     static bool hashesPassword(const BackendRequest &request);
+    // The account a sign-in with a password names (canonical), read from its body, or a null
+    // string for any other request. `maxBodyBytes`: a larger body is not read (null string).
+    static QString signInAccount(const BackendRequest &request, qint64 maxBodyBytes = -1);
     // Whether the request may write (anything but a read).
     static bool mayWrite(const BackendRequest &request);
 
@@ -86,13 +103,17 @@ private:
         Ticket ticket = 0;
         bool hashing = false;
         bool writing = false;
+        Place place = Place::Shared;
         BackendRequest request;
         Answer done;
         // Set while a sign-in still has to take its turn.
         HeldBack heldBack;
+        std::shared_ptr<RequestFate> fate = std::make_shared<RequestFate>();
     };
 
     Ticket enqueue(Job job);
+    // The queue a job waits in (the queue's lock held).
+    std::deque<Job> &queueFor(const Job &job);
     void runQueued();
     void serve(Job &job);
     // How long a sign-in must wait for its turn (0: it is due; -1: it needs none and is checked
@@ -107,12 +128,16 @@ private:
     const TableCatalogue &m_catalogue;
     std::vector<std::unique_ptr<BackendService>> m_services;
     std::shared_ptr<SignInThrottle> m_signInThrottle = std::make_shared<SignInThrottle>();
+    std::shared_ptr<KnownAccounts> m_knownAccounts = std::make_shared<KnownAccounts>();
     QMutex m_idleLock;
     QList<BackendService *> m_idle;
     TemporaryArea m_temporaryArea;
     mutable QMutex m_queueLock;
     std::deque<Job> m_queue;
     std::deque<Job> m_hashQueue;
+    std::deque<Job> m_reservedQueue;
+    // The fates of the requests workers serve now.
+    QHash<Ticket, std::shared_ptr<RequestFate>> m_serving;
     qint64 m_queuedBytes = 0;
     Ticket m_lastTicket = 0;
     int m_hashingLimit = 1;

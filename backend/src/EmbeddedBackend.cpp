@@ -83,10 +83,12 @@ void EmbeddedBackend::stop()
         return;
     const int stopWaitMs = m_limits.stopTimeoutMs;
     runOnBackendThread([this, stopWaitMs] {
-        // No newcomer is taken; requests read are served and their answers delivered, within a bound.
+        // No newcomer is taken; requests read are served and their answers delivered, within a
+        // bound, at which those still served are rolled back unanswered unless they committed.
         if (m_server)
             m_server->drain(stopWaitMs);
-        // What the workers still do finishes before their connections close the file.
+        // What the workers still do (finishing a cancelled request, which commits nothing, or
+        // one the stop waited for) ends before their connections close the file.
         if (m_workers)
             m_workers->waitForDone();
         delete m_server;

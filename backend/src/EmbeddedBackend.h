@@ -31,8 +31,9 @@ public:
     // start on a disk with almost no room left, saying so in `error`.
     bool start(const QString &dataDir, quint16 port = 0, QString *error = nullptr);
     // Takes no new connection, drops requests not read whole (unserved, so a client may send
-    // them again), serves and answers those read, then closes the file; answers still not
-    // taken by their clients after the limits' stop wait are dropped.
+    // them again), serves and answers those read, then closes the file. At the limits' stop
+    // wait, a request still being served is rolled back and left unanswered unless it has
+    // committed, and then it is answered; answers still not taken by their clients are dropped.
     void stop();
     bool isRunning() const { return m_port != 0; }
 

@@ -3,6 +3,7 @@
 #include "BackendHttpServer.h"
 #include "BackendService.h"
 #include "SpoolFile.h"
+#include "StorageFault.h"
 
 #include <QTcpSocket>
 
@@ -284,7 +285,7 @@ void HttpConnection::advance()
             dispatch();
             return;
         case HttpRequestReader::State::Failed:
-            refuse(m_reader->failureStatus(), m_reader->failure());
+            send(readerRefusal(), nullptr, true);
             return;
         }
     }
@@ -425,6 +426,18 @@ void HttpConnection::awaitNextRequest()
     enterPhase(Phase::Idle);
     // A request sent behind the last one may already be waiting.
     readIncoming();
+}
+
+BackendResponse HttpConnection::readerRefusal() const
+{
+    // Once the head has named the endpoint, a body it could not keep or that passed its cap is
+    // refused in the endpoint's own shape, with the code the endpoint gives the same fault.
+    const BackendRequest &request = m_reader->request();
+    if (m_reader->failureCause() != StorageFault::Cause::Unknown)
+        return StorageFault::answer(m_reader->failureCause(), request.path);
+    if (m_reader->failureStatus() == 413)
+        return BackendService::bodyTooLarge(request);
+    return storageError(m_reader->failureStatus(), QString::fromLatin1(reasonPhrase(m_reader->failureStatus())), m_reader->failure());
 }
 
 void HttpConnection::refuse(int status, const QString &message)

@@ -83,6 +83,8 @@ private:
     void discardIncoming();
     void awaitNextRequest();
     void refuse(int status, const QString &message);
+    // The answer to a request the reader refused.
+    BackendResponse readerRefusal() const;
     void send(const BackendResponse &response, std::shared_ptr<MemoryClaim> claim, bool closing);
     void waitForRoom();
     void enterPhase(Phase phase);

@@ -16,7 +16,8 @@ struct HttpLimits
     qint64 maxQueuedBytes = 128 * 1024 * 1024;
     // Requests that hash a password (sign-up, sign-in, password change) wait in a queue of their
     // own, at most this many (half the connections, so the rest stay free for other work);
-    // beyond, such a request is answered 503 with Retry-After.
+    // beyond, such a request is answered 503 with Retry-After. The owner's sign-in (an account
+    // that exists, a connection where it has not failed) waits outside this bound, one per account.
     int maxQueuedHashes = 64;
     qint64 maxHeadBytes = 64 * 1024;
     // Header lines in one head, beyond which it is refused (431) before any line is parsed.

@@ -279,6 +279,7 @@ void HttpRequestReader::failToKeepBody()
         fail(503, QStringLiteral("The server could not keep the request body; try again shortly"));
     else
         fail(cause == StorageFault::Cause::DiskFull ? 507 : 503, StorageFault::sentence(cause));
+    m_failureCause = cause;
 }
 
 bool HttpRequestReader::claimFor(qint64 bytes)

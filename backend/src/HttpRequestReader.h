@@ -9,6 +9,7 @@
 #include "BackendHttp.h"
 #include "HttpLimits.h"
 #include "MemoryBudget.h"
+#include "StorageFault.h"
 
 class HttpRequestReader
 {
@@ -42,6 +43,9 @@ public:
     // could not be kept) and why.
     int failureStatus() const { return m_failureStatus; }
     QString failure() const { return m_failure; }
+    // On Failed because the body could not be kept: what the data folder could not take (a full
+    // disk, a folder that may not be changed), else Unknown.
+    StorageFault::Cause failureCause() const { return m_failureCause; }
 
 private:
     void readHead(QByteArray &incoming);
@@ -85,4 +89,5 @@ private:
     qint64 m_trailerBytes = 0;
     int m_failureStatus = 0;
     QString m_failure;
+    StorageFault::Cause m_failureCause = StorageFault::Cause::Unknown;
 };

@@ -271,6 +271,39 @@ bool collectRowIds(SqliteStatement &statement, QList<qint64> *rowIds)
     return !statement.failed();
 }
 
+// The table's trigger clears the key of a row whose link a statement changed without changing
+// the key (another tool's update, which the next start keys again); a write of this server that
+// changed a link to another form of the same person's met it too, and gets the key back here.
+// False on a failure (a second row of the person: 409), with the error.
+bool restoreClearedKeys(SqliteDatabase &db, const TableInfo &table, const QList<qint64> &rowIds, ApiError *error)
+{
+    QStringList ids;
+    for (const qint64 rowId : rowIds)
+        ids.append(QString::number(rowId));
+    SqliteStatement cleared = db.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 IS NULL AND rowid IN (SELECT value FROM json_each(?))")
+                                             .arg(q(table.personLinkColumn), q(table.name), q(table.personKeyColumn)));
+    cleared.bind(1, QStringLiteral("[%1]").arg(ids.join(QLatin1Char(','))));
+    QList<QPair<qint64, QVariant>> keys;
+    while (cleared.next()) {
+        if (const QVariant key = ProfileKey::storedOf(cleared.isNull(1) ? QVariant() : QVariant(cleared.text(1))); !key.isNull())
+            keys.append({cleared.int64(0), key});
+    }
+    if (!cleared.isValid() || cleared.failed()) {
+        *error = ApiError::databaseFailure(db.lastError());
+        return false;
+    }
+    SqliteStatement restore = db.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(q(table.name), q(table.personKeyColumn)));
+    for (const auto &[rowId, key] : std::as_const(keys)) {
+        restore.reset();
+        restore.bindAll({key, rowId});
+        if (!restore.run()) {
+            *error = writeError(restore, table);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool sameUser(const QVariant &value, const Caller &caller)
 {
     return !value.isNull() && value.toString().toLower() == caller.userId;
@@ -505,6 +538,8 @@ BackendResponse RestHandler::insert(const BackendRequest &request, const Caller 
         if (!collectRowIds(statement, &rowIds))
             return writeError(statement, table).toResponse();
     }
+    if (linkGiven && merge && !restoreClearedKeys(m_context.db(), table, rowIds, &error))
+        return error.toResponse();
     return finishWrite(request, caller, table, rowIds, 201, transaction);
 }
 
@@ -553,6 +588,8 @@ BackendResponse RestHandler::update(const BackendRequest &request, const Caller 
     statement.bindAll(binds + selectionBinds);
     if (!collectRowIds(statement, &rowIds))
         return writeError(statement, table).toResponse();
+    if (!table.personLinkColumn.isEmpty() && body.contains(table.personLinkColumn) && !restoreClearedKeys(m_context.db(), table, rowIds, &error))
+        return error.toResponse();
     return finishWrite(request, caller, table, rowIds, 200, transaction);
 }
 

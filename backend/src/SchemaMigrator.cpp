@@ -305,13 +305,19 @@ bool SchemaMigrator::dropStalePersonIndex(const TableInfo &table, QString *error
 
 // Rows without a person key (an older file's, or written by another tool) are keyed, their
 // duplicates merged first, on every start; a small index holds them, so that finding none is cheap.
+// A row whose link another tool changes loses its key to a trigger of plain SQL (which any SQLite
+// runs), so the next start keys it again: else the stale key would name the person it was.
 bool SchemaMigrator::maintainPersonIndex(const TableInfo &table, QString *error)
 {
     if (table.personLinkColumn.isEmpty())
         return true;
     const QString unkeyed = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %4 IS NULL")
                                 .arg(q(table.name + QStringLiteral("_unkeyed")), q(table.name), q(table.ownerColumn), q(table.personKeyColumn));
-    if (!m_db.exec(unkeyed, error) || !PersonRowsMerge::keyAndMerge(m_db, table, error))
+    const QString linkChanged =
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON %3"
+                       " WHEN NEW.%2 IS NOT OLD.%2 AND NEW.%4 IS OLD.%4 BEGIN UPDATE %3 SET %4 = NULL WHERE rowid = NEW.rowid; END")
+            .arg(q(table.name + QStringLiteral("_link_changed")), q(table.personLinkColumn), q(table.name), q(table.personKeyColumn));
+    if (!m_db.exec(unkeyed, error) || !m_db.exec(linkChanged, error) || !PersonRowsMerge::keyAndMerge(m_db, table, error))
         return false;
     return !m_db.storedSql(QStringLiteral("index"), TableCatalogue::personIndex(table.name)).isNull() || m_db.exec(personIndexSql(table), error);
 }

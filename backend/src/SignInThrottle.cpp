@@ -91,6 +91,13 @@ void SignInThrottle::recordFailure(const QString &email, const QString &connecti
         record.nextAttemptMs = qMax(record.nextAttemptMs, now + delayAfter(record.failures));
 }
 
+bool SignInThrottle::hasFailed(const QString &email, const QString &connection)
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_records.constFind(key(email, connection));
+    return found != m_records.cend() && found->failures > 0;
+}
+
 void SignInThrottle::recordSuccess(const QString &email, const QString &connection)
 {
     QMutexLocker locker(&m_lock);

@@ -46,6 +46,8 @@ public:
     // Gives back a turn of an attempt that was not checked, unless another one was taken since.
     void giveBackTurn(const QString &email, const QString &connection, qint64 endsAtMs);
     void recordFailure(const QString &email, const QString &connection);
+    // Whether an attempt for the account failed on the connection since its last right password.
+    bool hasFailed(const QString &email, const QString &connection);
     // The right password: the connection's failures and the account's budget start afresh.
     void recordSuccess(const QString &email, const QString &connection);
 

@@ -1,12 +1,14 @@
 #include "SqliteDatabase.h"
 
 #include "PrivateFiles.h"
+#include "RequestFate.h"
 #include "SearchGrams.h"
 #include "TrigramRun.h"
 
 #include <sqlite3.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -213,7 +215,8 @@ bool SqliteDatabase::open(const QString &path, QString *error)
     if (rc != SQLITE_OK)
         return failOpen(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"), error);
     // Writers take turns: one waits for the one writing (a bulk insert may take seconds) rather than fail.
-    sqlite3_busy_timeout(m_db, 30000);
+    sqlite3_busy_handler(m_db, onBusy, this);
+    sqlite3_commit_hook(m_db, onCommit, this);
     sqlite3_create_function_v2(m_db, "dz_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, foldFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db, "dz_contains_any", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
@@ -233,11 +236,47 @@ bool SqliteDatabase::open(const QString &path, QString *error)
                 error);
 }
 
-void SqliteDatabase::setWriteWait(int milliseconds)
+void SqliteDatabase::setWriteWait(int milliseconds) { m_writeWaitMs = milliseconds; }
+
+void SqliteDatabase::serveFor(RequestFate *fate)
 {
+    // A request's statements look at its fate every so many steps of SQLite's machine; a
+    // connection serving none is not slowed by it.
+    constexpr int StepsBetweenLooks = 1000;
+    m_fate = fate;
     if (m_db)
-        sqlite3_busy_timeout(m_db, milliseconds);
+        sqlite3_progress_handler(m_db, fate ? StepsBetweenLooks : 0, fate ? onProgress : nullptr, this);
 }
+
+bool SqliteDatabase::cancelled() const { return m_fate && m_fate->isCancelled(); }
+
+int SqliteDatabase::onCommit(void *self)
+{
+    const auto *db = static_cast<SqliteDatabase *>(self);
+    return db->m_fate && !db->m_fate->mayCommit() ? 1 : 0;
+}
+
+int SqliteDatabase::onBusy(void *self, int attempts)
+{
+    // SQLite's own steps of waiting, shortened at the end, so that a cancelled request stops
+    // waiting soon.
+    static constexpr int StepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+    constexpr int StepCount = int(std::size(StepsMs));
+    const auto *db = static_cast<SqliteDatabase *>(self);
+    if (db->cancelled())
+        return 0;
+    int waitedMs = 0;
+    for (int i = 0; i < qMin(attempts, StepCount); ++i)
+        waitedMs += StepsMs[i];
+    waitedMs += qMax(0, attempts - StepCount) * StepsMs[StepCount - 1];
+    const int stepMs = qMin(StepsMs[qMin(attempts, StepCount - 1)], db->m_writeWaitMs - waitedMs);
+    if (stepMs <= 0)
+        return 0;
+    sqlite3_sleep(stepMs);
+    return 1;
+}
+
+int SqliteDatabase::onProgress(void *self) { return static_cast<SqliteDatabase *>(self)->cancelled() ? 1 : 0; }
 
 void SqliteDatabase::noteFailure(int resultCode)
 {

@@ -10,6 +10,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class RequestFate;
 class SqliteDatabase;
 
 class SqliteStatement
@@ -70,6 +71,10 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     // How long a statement waits for another connection's write lock before it fails as busy.
     void setWriteWait(int milliseconds);
+    // The request served on this connection from now on (null: none). Once it is cancelled, the
+    // connection commits nothing (a commit rolls back instead), a wait for the write lock ends
+    // and a running statement is interrupted.
+    void serveFor(RequestFate *fate);
     // Whether a statement failed as busy (SQLite's SQLITE_BUSY: its wait for another
     // connection's lock ran out) since the last forgetLockWait().
     bool lockWaitRanOut() const { return m_lockWaitRanOut; }
@@ -101,8 +106,17 @@ public:
 private:
     // Records why the file could not be opened and leaves the connection closed.
     bool failOpen(const QString &reason, QString *error);
+    // SQLite's hooks: a commit about to happen (non-zero turns it into a rollback), a wait for
+    // another connection's lock (zero ends it) and a running statement's progress (non-zero
+    // interrupts it).
+    static int onCommit(void *self);
+    static int onBusy(void *self, int attempts);
+    static int onProgress(void *self);
+    bool cancelled() const;
 
     sqlite3 *m_db = nullptr;
+    RequestFate *m_fate = nullptr;
+    int m_writeWaitMs = 30000;
     QString m_lastError;
     bool m_lockWaitRanOut = false;
 };

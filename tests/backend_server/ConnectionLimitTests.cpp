@@ -161,6 +161,16 @@ protected:
         }
         return clients;
     }
+    // Clients that have each sent a sign-in with a wrong password for a new address of theirs.
+    std::vector<std::unique_ptr<RawHttpClient>> sendSignIns(int count, const QByteArray &prefix) const
+    {
+        std::vector<std::unique_ptr<RawHttpClient>> clients;
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+            clients.back()->send(signIn(prefix + QByteArray::number(i) + "@example.com", "a guess"));
+        }
+        return clients;
+    }
     // Takes the database's write lock on a connection of the test's own: writes wait for it.
     bool holdWriteLock(SqliteDatabase &lock) const
     {
@@ -398,11 +408,7 @@ TEST_F(ConnectionLimitTest, SignInsWaitInAQueueOfTheirOwnAndNeverTakeThePlacesOf
     writer.send(insert("occupies the worker"));
     ASSERT_TRUE(oneRequestWithTheWorkers());
 
-    std::vector<std::unique_ptr<RawHttpClient>> signIns;
-    for (int i = 0; i < 2; ++i) {
-        signIns.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
-        signIns.back()->send(signIn("new-" + QByteArray::number(i) + "@example.com", "a guess"));
-    }
+    const auto signIns = sendSignIns(2, "new-");
     ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 2; }, WaitMs));
     RawHttpClient beyond(server->serverPort());
     beyond.send(signIn("beyond@example.com", "a guess"));
@@ -422,6 +428,55 @@ TEST_F(ConnectionLimitTest, SignInsWaitInAQueueOfTheirOwnAndNeverTakeThePlacesOf
     for (const auto &read : reads)
         EXPECT_EQ(read->readAnswer().status, 200);
     for (const auto &attempt : signIns)
+        EXPECT_EQ(attempt->readAnswer().status, 400);
+}
+
+// Past the bound of waiting password checks, the owner's sign-in (an account that exists, on a
+// connection where it has not failed) still has a place of the account's own, one attempt at a
+// time; an attempt for an address no account has, a second one for the owner's account and one
+// from a connection that failed for it are turned away as before.
+TEST_F(ConnectionLimitTest, TheOwnersSignInHasAPlaceNoCrowdOfSignInsTakes)
+{
+    HttpLimits limits;
+    limits.maxQueuedHashes = 2;
+    start(1, limits);
+    RawHttpClient failed(server->serverPort());
+    failed.send(signIn("limits@example.com", "a wrong guess"));
+    ASSERT_EQ(failed.readAnswer().status, 400);
+    SqliteDatabase lock;
+    ASSERT_TRUE(holdWriteLock(lock));
+    RawHttpClient writer(server->serverPort());
+    writer.send(insert("occupies the worker"));
+    ASSERT_TRUE(oneRequestWithTheWorkers());
+    const auto crowd = sendSignIns(2, "crowd-");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedHashes() == 2; }, WaitMs));
+
+    RawHttpClient owner(server->serverPort());
+    owner.send(signIn("limits@example.com", "secret-pass"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 3; }, WaitMs)) << "the owner's attempt waits in its place";
+    const struct {
+        const char *label;
+        RawHttpClient *client;
+        QByteArray email;
+    } turnedAway[] = {
+        {"an address no account has", nullptr, "nobody@example.com"},
+        {"a second attempt for the owner's account", nullptr, "limits@example.com"},
+        {"a connection that failed for the account", &failed, "limits@example.com"},
+    };
+    for (const auto &c : turnedAway) {
+        RawHttpClient fresh(server->serverPort());
+        RawHttpClient &client = c.client ? *c.client : fresh;
+        client.send(signIn(c.email, "secret-pass"));
+        const HttpAnswer answer = client.readAnswer();
+        EXPECT_EQ(answer.status, 503) << c.label << ' ' << answer.body.toStdString();
+        EXPECT_EQ(answer.header("Retry-After"), "1") << c.label;
+    }
+    EXPECT_EQ(workers->queuedCount(), 3);
+
+    lock.rollback();
+    EXPECT_EQ(writer.readAnswer().status, 201);
+    EXPECT_EQ(owner.readAnswer().status, 200);
+    for (const auto &attempt : crowd)
         EXPECT_EQ(attempt->readAnswer().status, 400);
 }
 
@@ -659,6 +714,77 @@ TEST_F(ConnectionLimitTest, AStopAnswersWhatItReadAndTakesNoNewcomer)
     }
     EXPECT_TRUE(unread.waitForClose()) << "an answer nobody reads is given up at the bound";
     EXPECT_EQ(server->connectionCount(), 0);
+}
+
+// A stop whose writes outlast its bound: at the bound a request a worker has begun is rolled
+// back and its connection closed without a byte of answer, or, when it committed first, finished
+// and answered. Each request inserts rows of its own, so what each client read is checked
+// against what was stored for it: answered 201 and stored whole, or unanswered and not stored.
+class StopBoundTest : public ConnectionLimitTest
+{
+protected:
+    QByteArray bulkInsert(int number, int rows) const
+    {
+        QByteArray body = "[";
+        for (int row = 0; row < rows; ++row) {
+            body += (row ? "," : "") + QByteArray(R"({"sequence_order":)") + QByteArray::number(row) + R"(,"message_title":"request )"
+                + QByteArray::number(number) + ' ' + QByteArray(900, 'w') + R"("})";
+        }
+        return request("POST", "/rest/v1/outreach_sequences", body + ']');
+    }
+    static qint64 rowsOf(SqliteDatabase &db, int number)
+    {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM outreach_sequences WHERE message_title LIKE ?"),
+                         {QStringLiteral("request %1 %").arg(number)});
+    }
+
+    // The writes wait for the lock until the server has read them all; it is let go as the stop
+    // begins, or only once the stop has passed its bound.
+    void stopWithWritesInFlight(int writes, int rowsEach, bool lockOutlastsTheBound)
+    {
+        HttpLimits limits;
+        limits.stopTimeoutMs = 300;
+        start(4, limits);
+        SqliteDatabase lock;
+        ASSERT_TRUE(holdWriteLock(lock));
+        std::vector<std::unique_ptr<RawHttpClient>> writers;
+        for (int i = 0; i < writes; ++i) {
+            writers.push_back(std::make_unique<RawHttpClient>(server->serverPort()));
+            writers.back()->send(bulkInsert(i, rowsEach));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->requestsInProgress() == writes; }, WaitMs));
+        if (!lockOutlastsTheBound)
+            QTimer::singleShot(0, [&lock] { lock.rollback(); });
+        server->drain(limits.stopTimeoutMs);
+        if (lockOutlastsTheBound)
+            lock.rollback();
+        workers->waitForDone();
+
+        int answered = 0;
+        for (int i = 0; i < writes; ++i) {
+            const HttpAnswer answer = writers[size_t(i)]->readAnswer();
+            if (answer.status != 0) {
+                EXPECT_EQ(answer.status, 201) << i << ' ' << answer.body.left(300).toStdString();
+                ++answered;
+            } else {
+                EXPECT_FALSE(writers[size_t(i)]->hasReceived()) << i << ": an answer is whole or not there at all";
+            }
+            EXPECT_EQ(rowsOf(lock, i), answer.status == 201 ? rowsEach : 0) << i << (answer.status ? " answered" : " unanswered");
+        }
+        if (lockOutlastsTheBound) {
+            EXPECT_EQ(answered, 0) << "no write had the lock before the bound";
+        }
+    }
+};
+
+TEST_F(StopBoundTest, WritesWaitingForTheLockPastTheBoundAreRolledBackUnanswered)
+{
+    stopWithWritesInFlight(4, 1, true);
+}
+
+TEST_F(StopBoundTest, LargeInsertsRunningAtTheBoundAreAnsweredOrNotStored)
+{
+    stopWithWritesInFlight(24, 1500, false);
 }
 
 // SQLite serves one writer at a time, so writers waiting for the lock take at most half the

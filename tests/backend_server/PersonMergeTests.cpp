@@ -107,14 +107,16 @@ protected:
         return answer.rows();
     }
 
-    // Takes the file back to an older release's layout: no stored key and no person index.
+    // Takes the file back to an older release's layout: no stored key, no person index and no
+    // trigger on the link.
     void makeOlder(const std::function<void(SqliteDatabase &)> &write)
     {
         server.reset();
         SqliteDatabase db;
         QString error;
         ASSERT_TRUE(db.open(QDir(dataPath).filePath(QStringLiteral("backend.sqlite")), &error)) << error.toStdString();
-        ASSERT_TRUE(db.exec(QStringLiteral("DROP INDEX linkedin_profiles_person_key; DROP INDEX linkedin_profiles_unkeyed;"
+        ASSERT_TRUE(db.exec(QStringLiteral("DROP TRIGGER IF EXISTS linkedin_profiles_link_changed;"
+                                           "DROP INDEX linkedin_profiles_person_key; DROP INDEX linkedin_profiles_unkeyed;"
                                            "DROP INDEX linkedin_profiles_idx_user_id_profile_key;"
                                            "ALTER TABLE linkedin_profiles DROP COLUMN profile_key; DELETE FROM schema_migrations WHERE version = %1;")
                                 .arg(TableCatalogue::builtIn().version()),
@@ -142,8 +144,7 @@ protected:
     // server's file: its integrity check, a VACUUM and an insert of one row; what it printed.
     QString underStandardSqlite(const QJsonObject &row)
     {
-        server.reset();
-        static const char *script = R"py(
+        return runPython(R"py(
 import json, sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 check = [line for (line,) in db.execute("PRAGMA integrity_check")]
@@ -153,11 +154,32 @@ db.execute("INSERT INTO linkedin_profiles (%s) VALUES (%s)" % (", ".join('"%s"' 
            list(row.values()))
 db.commit()
 print(" ".join(check))
-)py";
+)py",
+                         QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact)));
+    }
+
+    // The same module changes a row's link, as a tool would; the row's stored key it then reads.
+    QString linkChangedUnderStandardSqlite(const QString &id, const QString &link)
+    {
+        return runPython(R"py(
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("UPDATE linkedin_profiles SET profile_url = ? WHERE id = ?", (sys.argv[3], sys.argv[2]))
+db.commit()
+print(db.execute("SELECT profile_key FROM linkedin_profiles WHERE id = ?", (sys.argv[2],)).fetchone()[0])
+)py",
+                         id, link);
+    }
+
+    // Runs a Python script on the stopped server's data file (its first argument); what it printed.
+    QString runPython(const char *script, const QString &argument, const QString &another = {})
+    {
+        server.reset();
+        QStringList arguments{QStringLiteral("-c"), QString::fromUtf8(script), QDir(dataPath).filePath(QStringLiteral("backend.sqlite")), argument};
+        if (!another.isNull())
+            arguments.append(another);
         QProcess python;
-        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script),
-                                                 QDir(dataPath).filePath(QStringLiteral("backend.sqlite")),
-                                                 QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact))});
+        python.start(QStringLiteral("python3"), arguments);
         EXPECT_TRUE(python.waitForFinished(60000));
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
@@ -264,6 +286,23 @@ TEST_F(PersonMergeTest, AnOlderFoldersDuplicatesKeepWhatTheFounderDidAndTheFileS
 
         ASSERT_NO_FATAL_FAILURE(start(build)) << label;
         EXPECT_EQ(rows("linkedin_profiles", token), afterTool) << label << ": a later start changes nothing";
+
+        // The tool changes the row's link to another person: the stored key goes with the old
+        // link, the next start keys the row as the new person, and the old person is free again.
+        EXPECT_EQ(linkChangedUnderStandardSqlite(written, QStringLiteral("https://www.linkedin.com/in/Renamed-Person")).toStdString(), "None")
+            << label;
+        ASSERT_NO_FATAL_FAILURE(start(build)) << label;
+        QJsonObject renamed;
+        for (const QJsonValue &row : rows("linkedin_profiles", token)) {
+            if (row.toObject().value("id").toString() == written)
+                renamed = row.toObject();
+        }
+        EXPECT_EQ(renamed.value(PersonKey).toString().toStdString(), "linkedin.com/in/renamed-person") << label;
+        const HttpAnswer renamedAgain = exchange("POST", "/rest/v1/linkedin_profiles", R"({"profile_url":"https://linkedin.com/in/renamed-person/","name":"Again"})", token);
+        EXPECT_EQ(renamedAgain.status, 409) << label << ": " << renamedAgain.body.toStdString();
+        const HttpAnswer formerPerson = exchange("POST", "/rest/v1/linkedin_profiles",
+                                                 R"({"profile_url":"https://www.linkedin.com/in/)" + firstPerson.toUtf8() + R"(","name":"Back"})", token);
+        EXPECT_EQ(formerPerson.status, 201) << label << ": " << formerPerson.body.toStdString();
         server.reset();
     }
 }

@@ -142,6 +142,34 @@ TEST_F(ServerFaultTest, AStopWithWritesInFlightAnswersEveryWriteItRead)
     }
 }
 
+// SIGTERM with writes that wait for the write lock past the stop's 5 s bound: at the bound each
+// is rolled back and its connection closed without a byte of answer, and none is stored once the
+// lock is free, so a client that sends an unanswered write again stores it once.
+TEST_F(ServerFaultTest, WritesStillWaitingAtTheStopsBoundAreRolledBackUnanswered)
+{
+    for (const ServerBuild &build : serverBuilds()) {
+        QTemporaryDir data;
+        startServer(build, data.path());
+        SqliteDatabase lock;
+        ASSERT_TRUE(lock.open(QDir(data.path()).filePath("backend.sqlite")) && lock.begin());
+        std::vector<std::unique_ptr<RawHttpClient>> writers;
+        for (int i = 0; i < 4; ++i) {
+            writers.push_back(std::make_unique<RawHttpClient>(server->port));
+            writers.back()->send(insert("past the bound " + QByteArray::number(i)));
+        }
+        EXPECT_EQ(exchange(head("GET", "/rest/v1/outreach_sequences?select=id") + "\r\n").status, 200) << build.label;
+
+        server->terminate();
+        for (const auto &writer : writers)
+            EXPECT_TRUE(writer->waitForClose(60000)) << build.label << ": the stop gave up the write at its bound";
+        lock.rollback();
+        EXPECT_TRUE(server->waitUntilExitedCleanly()) << build.label << ' ' << server->errorOutput().toStdString();
+        for (const auto &writer : writers)
+            EXPECT_FALSE(writer->hasReceived()) << build.label;
+        EXPECT_EQ(lock.scalar(QStringLiteral("SELECT count(*) FROM outreach_sequences")), 0) << build.label << ": nothing unanswered is stored";
+    }
+}
+
 // A body declared larger than its endpoint takes is refused from its head, before a byte of it
 // is read, so clients announcing 30 MB each cost the server nothing; a chunked one is refused
 // once it passes the cap; a body within the cap is served.
@@ -166,12 +194,26 @@ TEST_F(ServerFaultTest, BodiesOverTheirEndpointsCapAreJudgedFromTheHead)
             EXPECT_EQ(client.readAnswer().status, 413) << build.label << ' ' << c.label << ": answered with no byte of the body sent";
         }
 
-        RawHttpClient chunked(server->port);
-        chunked.send(head("POST", "/rest/v1/outreach_sequences") + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        // A chunked body passing its cap is refused in its endpoint's own shape and code.
+        const struct {
+            const char *label;
+            QByteArray path;
+            const char *codeField;
+            const char *code;
+        } chunkedBodies[] = {
+            {"table insert", "/rest/v1/outreach_sequences", "code", "PGRST413"},
+            {"sign-up", "/auth/v1/signup", "error_code", "request_too_large"},
+        };
         const QByteArray chunk = QByteArray::number(MiB, 16) + "\r\n" + QByteArray(MiB, ' ') + "\r\n";
-        for (int i = 0; i < 6 && chunked.isConnected() && !chunked.hasReceived(); ++i)
-            chunked.send(chunk);
-        EXPECT_EQ(chunked.readAnswer().status, 413) << build.label << ": a chunked body passing the cap";
+        for (const auto &c : chunkedBodies) {
+            RawHttpClient chunked(server->port);
+            chunked.send(head("POST", c.path) + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+            for (int i = 0; i < 6 && chunked.isConnected() && !chunked.hasReceived(); ++i)
+                chunked.send(chunk);
+            const HttpAnswer refused = chunked.readAnswer();
+            EXPECT_EQ(refused.status, 413) << build.label << ' ' << c.label << ": a chunked body passing the cap";
+            EXPECT_EQ(refused.object().value(c.codeField).toString().toStdString(), c.code) << build.label << ' ' << c.label << ' ' << refused.body.toStdString();
+        }
 
         const QByteArray withinCap = R"({"sequence_order":1,"message_title":")" + QByteArray(4 * MiB, 'w') + "\"}";
         EXPECT_EQ(exchange(withBody("POST", "/rest/v1/outreach_sequences", withinCap, "Content-Type: application/json\r\n")).status, 201)
@@ -215,25 +257,39 @@ TEST_F(ServerFaultTest, OnAFullDiskWhatWasStoredStaysAndEachRefusalSaysWhy)
         EXPECT_EQ(download.status, 200) << build.label;
         EXPECT_EQ(download.body, deck) << build.label;
 
+        // Whether a body is refused while it arrives (kept in a file) or by the write that
+        // serves it, one full disk has one code, in the endpoint's shape.
         const struct {
             const char *label;
             QByteArray request;
+            const char *codeField;
         } writes[] = {
-            {"an upload larger than memory holds", upload("large.bin", QByteArray(2 * MiB, 'l'), "application/octet-stream")},
-            {"a small upload", upload("small.txt", "small", "text/plain")},
-            {"an insert", insert(QByteArray(3 * MiB, 'i'))},
+            {"an upload larger than memory holds", upload("large.bin", QByteArray(2 * MiB, 'l'), "application/octet-stream"), "error"},
+            {"a small upload", upload("small.txt", "small", "text/plain"), "error"},
+            {"an insert larger than memory holds", insert(QByteArray(3 * MiB, 'i')), "code"},
         };
         const QString fullDisk = QStringLiteral("The disk that holds the server's data is full");
         for (const auto &c : writes) {
             const HttpAnswer refused = exchange(c.request);
             EXPECT_EQ(refused.status, 507) << build.label << ' ' << c.label << ' ' << refused.body.toStdString();
+            EXPECT_EQ(refused.object().value(c.codeField).toString().toStdString(), "disk_full") << build.label << ' ' << c.label << ' ' << refused.body.toStdString();
             EXPECT_TRUE(message(refused).startsWith(fullDisk)) << build.label << ' ' << c.label << ' ' << refused.body.toStdString();
             EXPECT_TRUE(message(refused).contains(QStringLiteral("Free some space"))) << build.label << ' ' << c.label;
         }
-        // A sign-in writes a little, which the database's own file may still have room for.
+        // The database's own files may still have room for smaller writes: ever smaller ones go
+        // on until the disk refuses the smallest, and then a sign-in, which writes its session,
+        // is refused alike.
+        HttpAnswer small;
+        for (const qsizetype size : {64 * 1024, 4 * 1024, 16}) {
+            for (int i = 0; i < 1000 && (small = exchange(insert(QByteArray(size, 'f')))).status == 201; ++i) {
+            }
+        }
+        ASSERT_EQ(small.status, 507) << build.label << ": small writes until the disk refused one " << small.body.toStdString();
+        EXPECT_EQ(small.object().value("code").toString().toStdString(), "disk_full") << build.label;
         const HttpAnswer signedIn = exchange(signIn());
-        EXPECT_TRUE(signedIn.status == 200 || (signedIn.status == 507 && signedIn.object().value("msg").toString().startsWith(fullDisk)))
-            << build.label << ' ' << signedIn.body.toStdString();
+        EXPECT_EQ(signedIn.status, 507) << build.label << ' ' << signedIn.body.toStdString();
+        EXPECT_EQ(signedIn.object().value("error_code").toString().toStdString(), "disk_full") << build.label;
+        EXPECT_TRUE(signedIn.object().value("msg").toString().startsWith(fullDisk)) << build.label << ' ' << signedIn.body.toStdString();
 
         stopServer();
         // Closing the database gave back its log's room.

@@ -93,6 +93,15 @@ TEST_F(ShortlistPersonTest, ThePersonsKeyIsStoredBesideTheLinkAndOnlyTheServerWr
     const QString byId = QStringLiteral("/rest/v1/linkedin_profiles?id=eq.%1").arg(stored.value("id").toString());
     EXPECT_EQ(send("PATCH", byId, compact(QJsonObject{{"profile_url", "https://www.linkedin.com/in/Li-Na"}}), {}, &ada).status, 204);
     EXPECT_EQ(rowsOf(ada).first().toObject().value("profile_key").toString(), "linkedin.com/in/li-na");
+    // Another form of the same person's link: the key is unchanged, and the table's trigger, which
+    // clears the key of a row whose link another tool changes, leaves this server's key alone.
+    const HttpAnswer sameForm = post(QStringLiteral("/rest/v1/linkedin_profiles?on_conflict=id"),
+                                     QJsonObject{{"id", stored.value("id")}, {"profile_url", "https://www.linkedin.com/in/LI-NA"}}, &ada,
+                                     {{"Prefer", "resolution=merge-duplicates"}});
+    EXPECT_EQ(sameForm.status, 201) << sameForm.body.toStdString();
+    EXPECT_EQ(rowsOf(ada).first().toObject().value("profile_key").toString().toStdString(), "linkedin.com/in/li-na") << "upserted";
+    EXPECT_EQ(send("PATCH", byId, compact(QJsonObject{{"profile_url", "https://linkedin.com/in/li-na/?trk=x"}}), {}, &ada).status, 204);
+    EXPECT_EQ(rowsOf(ada).first().toObject().value("profile_key").toString().toStdString(), "linkedin.com/in/li-na") << "updated";
     const HttpAnswer upserted = post(QStringLiteral("/rest/v1/linkedin_profiles?on_conflict=id"),
                                      QJsonObject{{"id", stored.value("id")}, {"profile_url", "https://www.linkedin.com/in/bo-chen"}, {"name", "Bo"}}, &ada,
                                      {{"Prefer", "resolution=merge-duplicates"}});

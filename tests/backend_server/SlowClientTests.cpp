@@ -3,8 +3,8 @@
 // answers nobody reads, sign-ins whose clients went, sign-ins kept in flight), while a
 // well-behaved client goes on with its own work: one-row reads on new connections, each
 // answered within a second; a 20 MB upload and a 20 MB download, each arriving whole; the
-// owner's right password after attempts for the account whose clients went, signed in within
-// two seconds. And what the server holds: connections holding large bodies and connections not
+// owner's right password after attempts for the account whose clients went, or beside 100 or
+// 500 sign-ins for other addresses kept in flight, signed in within five seconds. And what the server holds: connections holding large bodies and connections not
 // reading large answers grow it by no more than its memory budget. Every case runs against this
 // build's server and, when DORIZOZO_RELEASE_BACKEND names one, against a release build's too.
 #include "BackendFixture.h"
@@ -31,6 +31,10 @@ constexpr int AbandonedSignIns = 500;
 constexpr int SignInsInFlight = 130;
 // Attempts for the owner's account sent and abandoned after five wrong guesses.
 constexpr int AbandonedOwnerAttempts = 40;
+// Sign-ins for other addresses kept in flight beside the owner's: past the 64 password checks
+// that may wait, and past the connections and more.
+constexpr int CrowdOfSignIns = 100;
+constexpr int LargeCrowdOfSignIns = 500;
 constexpr int CrowdTickMs = 25;
 constexpr int Reads = 10;
 constexpr qint64 ReadDeadlineMs = 1000;
@@ -229,6 +233,11 @@ TEST_F(SlowClientTest, AWellBehavedClientsWorkGoesOnWhateverSlowClientsHold)
          [this] { return signIn("busy-{number}@example.com", "a wrong guess"); }, Work::ReadsUploadAndDownload},
         {"attempts for the owner's account whose clients went", SlowClientCrowd::Shape::AbandonedSignIns,
          AbandonedOwnerAttempts, [this] { return signIn(Owner, "a wrong guess"); }, Work::OwnerSignsIn},
+        // The owner's account exists and their connection has not failed: its place is theirs.
+        {"100 sign-ins for other addresses kept in flight", SlowClientCrowd::Shape::SignInsInFlight, CrowdOfSignIns,
+         [this] { return signIn("crowd-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsIn},
+        {"500 sign-ins for other addresses kept in flight", SlowClientCrowd::Shape::SignInsInFlight, LargeCrowdOfSignIns,
+         [this] { return signIn("crowd-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsIn},
     };
     for (const ServerBuild &build : serverBuilds()) {
         ASSERT_TRUE(QFileInfo(build.program).isExecutable()) << build.label << ": no server at " << build.program.toStdString();

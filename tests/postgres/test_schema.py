@@ -5,6 +5,7 @@ and service_role, and auth.uid() read from the request's JWT claims. Every test 
 as fresh random users, so the tests share one cluster without seeing each other's rows.
 """
 
+import copy
 import json
 import os
 import shutil
@@ -30,11 +31,14 @@ UDT_NAMES = {
     "date": "date", "jsonb": "jsonb", "text[]": "_text",
 }
 
-# What the hosted backend provides before the schema is applied.
-PLATFORM_SQL = """
+# What the hosted backend provides before the schema is applied: its roles, once per cluster,
+# and in each database the auth schema.
+ROLES_SQL = """
 create role anon nologin;
 create role authenticated nologin;
 create role service_role nologin bypassrls;
+"""
+PLATFORM_SQL = """
 create schema auth;
 create function auth.uid() returns uuid language sql stable as $$
     select (nullif(current_setting('request.jwt.claims', true), '')::jsonb ->> 'sub')::uuid
@@ -65,6 +69,27 @@ def sql_literal(value):
     return "'" + str(value).replace("'", "''") + "'"
 
 
+def earlier_schemas():
+    """(commit, text) of every earlier version of backend/postgres/schema.sql in the repository's
+    git history, oldest first, each text once: the hosted schemas earlier releases applied."""
+    path = "backend/postgres/schema.sql"
+    try:
+        commits = subprocess.run(["git", "-C", str(REPO), "log", "--full-history", "--reverse", "--format=%H", "--", path],
+                                 check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60).stdout.split()
+    except (OSError, subprocess.CalledProcessError):
+        return []
+    seen = {SCHEMA_SQL.read_text(encoding="utf-8")}
+    versions = []
+    for commit in commits:
+        shown = subprocess.run(["git", "-C", str(REPO), "show", f"{commit}:{path}"], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=60)
+        text = shown.stdout.decode("utf-8")
+        if shown.returncode == 0 and text not in seen:
+            seen.add(text)
+            versions.append((commit[:12], text))
+    return versions
+
+
 def find_pg_bin():
     for candidate in PG_BIN_CANDIDATES:
         if candidate and (Path(candidate) / "initdb").is_file() and (Path(candidate) / "pg_ctl").is_file():
@@ -85,8 +110,9 @@ class SqlError(Exception):
 class Cluster:
     """A private PostgreSQL server on a temporary folder, reachable by a unix socket there."""
 
-    def __init__(self, bin_dir):
+    def __init__(self, bin_dir, database="postgres"):
         self.bin_dir = bin_dir
+        self.database = database
         self.root = Path(tempfile.mkdtemp(prefix="dorizozo-pg-"))
         self.data = self.root / "data"
         self.port = free_port()
@@ -121,12 +147,21 @@ class Cluster:
     def _run_psql(self, extra_args, stdin=None):
         cmd = [str(self.bin_dir / "psql"), "-X", "-q", "-A", "-t", "-F", "\t",
                "-P", "null=<null>", "-v", "ON_ERROR_STOP=1", "-h", str(self.root), "-p", str(self.port),
-               "-U", "postgres", "-d", "postgres"] + extra_args
-        done = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              text=True, timeout=60)
+               "-U", "postgres", "-d", self.database] + extra_args
+        done = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60,
+                              env={**os.environ, "PGOPTIONS": "-c client_min_messages=warning"})
         if done.returncode != 0:
             raise SqlError(done.stderr.strip())
         return [line.split("\t") for line in done.stdout.splitlines()]
+
+    def new_database(self, name):
+        """A fresh database of this server with the hosted backend's auth schema, as a Cluster
+        whose statements run there."""
+        self.psql(f"create database {name}")
+        other = copy.copy(self)
+        other.database = name
+        other.psql(PLATFORM_SQL)
+        return other
 
     def psql(self, sql):
         """Runs SQL as the superuser; answers the rows as lists of texts ("<null>" for null),
@@ -160,7 +195,7 @@ class PostgresSchemaTest(unittest.TestCase):
         cls.cluster = Cluster(bin_dir)
         cls.addClassCleanup(cls.cluster.stop_and_remove)
         cls.cluster.start()
-        cls.cluster.psql(PLATFORM_SQL)
+        cls.cluster.psql(ROLES_SQL + PLATFORM_SQL)
         cls.cluster.apply(STORAGE_SQL)  # no storage schema yet: must be a no-op
         cls.cluster.psql(STORAGE_FIXTURE_SQL)
         for _ in range(2):
@@ -327,40 +362,84 @@ class PostgresSchemaTest(unittest.TestCase):
                                f"('{linkless[0]}', '{linkless[1]}')", user)
         self.assertEqual(keys, [["<null>"], ["<null>"]], "two rows without a link are two people")
 
-    def test_applying_the_schema_merges_duplicates_keeping_what_the_founder_did(self):
+    def test_the_schema_applies_over_every_earlier_release_with_the_rows_it_took(self):
+        releases = earlier_schemas()
+        self.assertTrue(releases, "no earlier backend/postgres/schema.sql found: the test needs the repository's "
+                                  "git history (a clone without --depth)")
         fixture = json.loads(PERSON_MERGE_CASES.read_text(encoding="utf-8"))
-        user, other = uuid.uuid4(), uuid.uuid4()
-        ids = {}
-        self.db.psql("drop index public.linkedin_profiles_person_key")
+        for number, (commit, text) in enumerate(releases):
+            with self.subTest(release=commit):
+                self.db = self.cluster.new_database(f"release_{number}")
+                release_file = self.cluster.root / f"schema-{commit}.sql"
+                release_file.write_text(text, encoding="utf-8")
+                self.db.apply(release_file)
+                user, other = uuid.uuid4(), uuid.uuid4()
+                taken = self.insert_merge_cases(user, fixture)
+                other_row = self.insert_if_taken(other, {"id": str(uuid.uuid4()), "name": "Another founder's",
+                                                         "profile_url": "https://www.linkedin.com/in/person-0"})
+                for _ in range(2):
+                    self.db.apply(SCHEMA_SQL)
+                self.assert_merged(user, fixture, taken)
+                self.assertEqual([[other_row]], self.db.psql(f"select id from public.linkedin_profiles where user_id = '{other}'"))
+                stale = self.db.psql("select id from public.linkedin_profiles "
+                                     "where profile_key is distinct from nullif(public.linkedin_profile_key(profile_url), '')")
+                self.assertEqual([], stale, "every stored key is today's key of its link")
+                self.insert_own_row("onboarding_profiles", user)
+                self.save_founder_edits(user, {"company_name": "Orbit Farms"}, [])
+                self.assertEqual([["Orbit Farms"]], self.db.psql(
+                    f"select company_name from public.onboarding_profiles where user_id = '{user}'"))
+
+    def insert_merge_cases(self, user, fixture):
+        """Inserts the rows of the merge cases as one founder's, each on its own; answers
+        {(case, row): id} of the rows the database took (a release's unique index refuses some)."""
+        taken = {}
+        for c, case in enumerate(fixture["cases"]):
+            for r, row in enumerate(case["rows"]):
+                cells = {**fixture["templates"].get(row.get("as"), {}), **{k: v for k, v in row.items() if k != "as"}}
+                cells = {k: self.for_person(v, c) for k, v in cells.items()}
+                row_id = self.insert_if_taken(user, {"id": str(uuid.UUID(int=(c << 32) + r + 1)), **cells})
+                if row_id:
+                    taken[(c, r)] = row_id
+        return taken
+
+    def insert_if_taken(self, user, cells):
+        """The row's id, or None when a unique index of the database refused it."""
         try:
-            for c, case in enumerate(fixture["cases"]):
-                for r, row in enumerate(case["rows"]):
-                    cells = {**fixture["templates"].get(row.get("as"), {}), **{k: v for k, v in row.items() if k != "as"}}
-                    cells = {k: self.for_person(v, c) for k, v in cells.items()}
-                    ids[(c, r)] = str(uuid.UUID(int=(c << 32) + r + 1))
-                    self.superuser_insert(user, {"id": ids[(c, r)], **cells})
-            self.superuser_insert(other, {"profile_url": "https://www.linkedin.com/in/person-0", "name": "Another founder's"})
-        finally:
-            self.db.apply(SCHEMA_SQL)
+            self.superuser_insert(user, cells)
+        except SqlError as refusal:
+            if "duplicate key value violates unique constraint" not in str(refusal):
+                raise
+            return None
+        return cells["id"]
+
+    def assert_merged(self, user, fixture, taken):
+        """Every row taken is the founder's one row of its person or set aside beside it, and
+        each case the database took whole is merged as the embedded backend merges it."""
         live = {row["id"]: row for row in (json.loads(line[0]) for line in self.db.psql(
             f"select to_jsonb(p) from public.linkedin_profiles p where user_id = '{user}'"))}
         set_aside = {}
         for kept_id, merged_id in self.db.psql(f"select kept_id, profile ->> 'id' from public.linkedin_profiles_merged "
                                                f"where user_id = '{user}'"):
             set_aside.setdefault(kept_id, set()).add(merged_id)
+        self.assertEqual(set(taken.values()), set(live) | set().union(*set_aside.values()), "no row is lost")
+        self.assertTrue(set(set_aside) <= set(live), "rows are set aside beside a row kept")
+        persons = [(row["profile_key"]) for row in live.values() if not row["archived"] and row["profile_key"]]
+        self.assertEqual(len(persons), len(set(persons)), "one row per person")
         for c, case in enumerate(fixture["cases"]):
+            rows = range(len(case["rows"]))
+            if any((c, r) not in taken for r in rows):
+                continue
+            ids = {r: taken[(c, r)] for r in rows}
             with self.subTest(case=case["label"]):
-                rows = range(len(case["rows"]))
                 if case["kept"] is None:
-                    self.assertEqual([None] * len(rows), [live[ids[(c, r)]]["profile_key"] for r in rows])
+                    self.assertEqual([None] * len(rows), [live[ids[r]]["profile_key"] for r in rows])
                     continue
-                kept = ids[(c, case["kept"])]
-                staying = {kept} | {ids[(c, r)] for r in case.get("deleted", [])}
-                self.assertEqual(staying, {ids[(c, r)] for r in rows} & set(live))
-                self.assertEqual({ids[(c, r)] for r in rows} - staying, set_aside.get(kept, set()))
+                kept = ids[case["kept"]]
+                staying = {kept} | {ids[r] for r in case.get("deleted", [])}
+                self.assertEqual(staying, set(ids.values()) & set(live))
+                self.assertEqual(set(ids.values()) - staying, set_aside.get(kept, set()))
                 for column, value in case["expect"].items():
                     self.assertEqual(self.for_person(value, c), live[kept][column], column)
-        self.assertEqual(1, int(self.db.psql(f"select count(*) from public.linkedin_profiles where user_id = '{other}'")[0][0]))
 
     @staticmethod
     def for_person(value, case_index):
