@@ -457,6 +457,55 @@ TEST_F(ProfileDocumentShellTest, ClosingSettingsWithoutSavingKeepsTheCampaignsUn
     }
 }
 
+// One step edited on the campaign and in the settings, a different attribute on each (its title,
+// its delay); the settings' save fails and "Close without saving" takes back only the settings'
+// attribute: the campaign's typing in that step stays on its screen, marked unsaved.
+TEST_F(ProfileDocumentShellTest, ClosingSettingsWithoutSavingKeepsTheCampaignsTypingInTheSameStep)
+{
+    struct Case
+    {
+        const char *label;
+        const char *campaignField;
+        QString campaignText;
+        const char *settingsField;
+        QString settingsText;
+    };
+    const QList<Case> cases{
+        {"the campaign's title, the settings' delay", "stepTitle", QStringLiteral("Campaign opener"), "delayDays", QStringLiteral("12")},
+        {"the campaign's delay, the settings' title", "delayDays", QStringLiteral("9"), "stepTitle", QStringLiteral("Settings opener")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        showShell();
+        ProfileDocument &document = sessionDocument();
+        OutreachCampaignView *campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        const QString settingsFieldBefore = stepFields(campaign, QString::fromLatin1(test.settingsField)).at(0)->text();
+        retype(stepFields(campaign, QString::fromLatin1(test.campaignField)).at(0), test.campaignText);
+
+        ProfileView *settings = openFromSidebar();
+        ASSERT_NE(settings, nullptr);
+        QWidget *page = openPage(settings, QStringLiteral("Inbox Settings"));
+        ASSERT_TRUE(waitFor([&] { return !store(settings)->isLoading() && stepTitles(page).size() >= 2; }));
+        EXPECT_EQ(stepFields(page, QString::fromLatin1(test.campaignField)).at(0)->text(), test.campaignText);
+        retype(stepFields(page, QString::fromLatin1(test.settingsField)).at(0), test.settingsText);
+        stopBackend();
+        closeSettings(settings);
+        QMessageBox *alert = waitForBox("settingsErrorAlert");
+        ASSERT_NE(alert, nullptr);
+        QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("closeWithoutSavingButton")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntilClosed());
+        startBackend();
+
+        EXPECT_EQ(stepFields(campaign, QString::fromLatin1(test.campaignField)).at(0)->text(), test.campaignText) << "the campaign's typing stays";
+        EXPECT_EQ(stepFields(campaign, QString::fromLatin1(test.settingsField)).at(0)->text(), settingsFieldBefore) << "the settings' typing goes";
+        EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
+        EXPECT_TRUE(document.hasUnsavedChanges());
+        document.discardEdits();
+        closeShell();
+    }
+}
+
 // Save Campaign Sequence, then quit at once, while the save's answer is held back: the question
 // says that the changes are being saved and waits for the save (bounded, and Cancel stays); the
 // save is one request, so the stored steps and templates are either all new or all old.

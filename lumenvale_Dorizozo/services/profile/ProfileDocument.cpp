@@ -32,6 +32,7 @@ std::optional<QUuid> ProfileDocument::sessionUser()
     const std::optional<BackendUser> user = AuthService::current().currentUser();
     const std::optional<QUuid> id = user ? UuidText::parse(user->id) : std::nullopt;
     if (id != m_userId) {
+        const bool keptBefore = keepsEditsOfSignedOutAccount();
         if (m_userId && m_hasUnsavedChanges)
             m_keptEdits.insert(*m_userId, KeptEdits{m_working, m_base, m_sequenceLoaded, m_standInSteps});
         m_userId = id;
@@ -45,8 +46,18 @@ std::optional<QUuid> ProfileDocument::sessionUser()
             m_standInSteps = kept.standInSteps;
             publish(before);
         }
+        if (keepsEditsOfSignedOutAccount() != keptBefore)
+            Q_EMIT keptEditsChanged();
     }
     return id;
+}
+
+void ProfileDocument::dropKeptEdits()
+{
+    if (m_keptEdits.isEmpty())
+        return;
+    m_keptEdits.clear();
+    Q_EMIT keptEditsChanged();
 }
 
 void ProfileDocument::reset()
@@ -95,6 +106,26 @@ void ProfileDocument::setBusy(int *counter, int delta)
         Q_EMIT busyChanged(isBusy());
     if (isSaving() != wasSaving)
         Q_EMIT savingChanged(isSaving());
+    Q_EMIT saveStageChanged();
+}
+
+void ProfileDocument::setSaveFlag(bool *flag, bool value)
+{
+    if (*flag == value)
+        return;
+    *flag = value;
+    Q_EMIT saveStageChanged();
+}
+
+ProfileDocument::SaveStage ProfileDocument::saveStage() const
+{
+    if (!isSaving())
+        return SaveStage::None;
+    if (m_saveAwaitsAnswer)
+        return SaveStage::WaitingForAnswer;
+    if (m_saveHoldsTurn)
+        return SaveStage::Writing;
+    return m_loadsRunning > 0 ? SaveStage::WaitingForLoad : SaveStage::WaitingForSave;
 }
 
 void ProfileDocument::setProfile(const EditableProfile &row)
@@ -156,29 +187,10 @@ void ProfileDocument::discardEdits()
     publish(before);
 }
 
-void ProfileDocument::discardEdits(const QSet<QString> &columns, const QSet<QUuid> &steps)
+void ProfileDocument::discardEdits(const EditedParts &edited)
 {
     const ProfileCopy before = m_working;
-    if (m_working.row && m_base.row) {
-        for (const ProfilePart &part : ProfileMerge::rowParts()) {
-            if (columns.contains(part.column))
-                part.take(*m_working.row, *m_base.row);
-        }
-    }
-    QList<OutreachSequenceItem> kept;
-    for (const OutreachSequenceItem &step : std::as_const(m_working.steps)) {
-        const OutreachSequenceItem *stored = m_base.step(step.id);
-        if (!steps.contains(step.id))
-            kept.append(step);
-        else if (stored)
-            kept.append(*stored);
-    }
-    for (const OutreachSequenceItem &stored : std::as_const(m_base.steps)) {
-        if (steps.contains(stored.id) && !before.step(stored.id))
-            kept.append(stored);
-    }
-    OutreachText::sortSequence(kept);
-    m_working.steps = kept;
+    m_working = ProfileMerge::withoutEdits(m_working, m_base, edited);
     publish(before);
 }
 
