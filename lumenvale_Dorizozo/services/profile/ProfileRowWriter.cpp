@@ -50,16 +50,20 @@ BackendQuery ProfileRowWriter::rowQuery() const
 
 QCoro::Task<BackendResult<bool>> ProfileRowWriter::update(QUuid userId, QJsonObject columns) const
 {
-    if (const QStringList owned = documentColumns(columns); !owned.isEmpty())
+    const QStringList owned = documentColumns(columns);
+    if (!owned.isEmpty())
         co_return ownedByTheDocument(owned);
-    co_return co_await updateAny(userId, std::move(columns));
+    BackendResult<bool> answer = co_await updateAny(userId, columns);
+    co_return answer;
 }
 
 QCoro::Task<BackendResult<QueryResponse>> ProfileRowWriter::upsert(QJsonObject row) const
 {
-    if (const QStringList owned = documentColumns(row); !owned.isEmpty())
+    const QStringList owned = documentColumns(row);
+    if (!owned.isEmpty())
         co_return ownedByTheDocument(owned);
-    co_return co_await upsertAny(std::move(row));
+    BackendResult<QueryResponse> answer = co_await upsertAny(row);
+    co_return answer;
 }
 
 QCoro::Task<BackendResult<bool>> ProfileRowWriter::updateAny(QUuid userId, QJsonObject columns) const
