@@ -203,12 +203,13 @@ QCoro::Task<bool> settleKeptEdits(QWidget *parent, QString action)
 {
     QPointer<QWidget> owner(parent);
     QPointer<ProfileDocument> document(&SessionServices::currentProfileDocument());
-    if (!document->keepsEditsOfSignedOutAccount())
+    if (!document->keptEditsLostAtQuit())
         co_return true;
     QuestionBox::Question question;
     question.objectName = QStringLiteral("keptEditsQuestion");
     question.title = action;
-    question.text = QStringLiteral("Your unsaved profile or outreach campaign changes are kept for your account until you sign in again.");
+    question.text = QStringLiteral("Your unsaved profile or outreach campaign changes are kept for your account until you sign in again, but they "
+                                   "could not be stored on this machine.");
     question.informativeText = QStringLiteral("If you %1 now, they are lost. Sign in to save them, or discard them and %1?").arg(action.toLower());
     question.buttons = {{QStringLiteral("Discard and %1").arg(action), QMessageBox::DestructiveRole, QStringLiteral("keptEditsDiscardButton")},
                         {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("keptEditsCancelButton")}};
@@ -217,7 +218,7 @@ QCoro::Task<bool> settleKeptEdits(QWidget *parent, QString action)
     if (answer != 0)
         co_return false;
     if (document)
-        document->dropKeptEdits();
+        document->dropUnstoredKeptEdits();
     co_return true;
 }
 

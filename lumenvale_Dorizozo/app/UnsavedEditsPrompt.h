@@ -15,9 +15,9 @@ namespace UnsavedEditsPrompt {
 // discarded them (and the other typing with them). False keeps the founder where they are, with the edits; a save that failed
 // says why first. action names the action as its button does ("Sign Out", "Quit").
 QCoro::Task<bool> settle(QWidget *parent, QString action);
-// Asked at a quit from the sign-in screen while the profile document keeps the unsaved edits of
-// an account whose session ended unasked: true when there are none, or the founder lets them go
-// (they are dropped); false stays, with the edits kept for that account's sign-in.
+// Asked at a quit from the sign-in screen while the profile document keeps unsaved edits of an
+// account whose session ended unasked that could not be stored on this machine: true when there
+// are none, or the founder lets them go (they are dropped); false stays, with the edits kept.
 QCoro::Task<bool> settleKeptEdits(QWidget *parent, QString action);
 
 } // namespace UnsavedEditsPrompt

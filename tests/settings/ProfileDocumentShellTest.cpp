@@ -9,7 +9,10 @@
 #include "SettingsTestSupport.h"
 
 #include "EmbeddedBackend.h"
+#include "app/LoginView.h"
 #include "app/UnsavedEditsPrompt.h"
+#include "platform/AppSettings.h"
+#include "support/ReadOnlyFolder.h"
 #include "platform/DelayScale.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/onboarding/OnboardingViewModel.h"
@@ -24,6 +27,8 @@
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -81,6 +86,10 @@ protected:
     static QCoro::Task<> settleInto(QWidget *parent, QString action, std::optional<bool> *settled)
     {
         *settled = co_await UnsavedEditsPrompt::settle(parent, std::move(action));
+    }
+    static QCoro::Task<> settleKeptInto(QWidget *parent, std::optional<bool> *settled)
+    {
+        *settled = co_await UnsavedEditsPrompt::settleKeptEdits(parent, QStringLiteral("Quit"));
     }
     template<typename Box = QMessageBox>
     Box *waitForBox(const char *name)
@@ -767,6 +776,95 @@ TEST_F(ProfileDocumentShellTest, ASessionEndingUnaskedKeepsTheAccountsEditsForIt
         clickSave(campaign);
         ASSERT_TRUE(waitFor([&] { return visible(campaign, "campaignSaveConfirmation"); }));
         EXPECT_EQ(storedTitle(0), typed);
+        closeShell();
+    }
+}
+
+// A session that expires with campaign typing keeps it for the account: the sign-in screen says
+// so; a quit from it stores the typing on this machine, and after a restart the account's sign-in
+// offers it back, unsaved. Where it cannot be stored, the quit asks: Cancel stays, Discard lets it go.
+TEST_F(ProfileDocumentShellTest, EditsKeptForAnExpiredSessionOutliveAQuitFromTheSignInScreen)
+{
+    struct Case
+    {
+        const char *label;
+        bool storable;
+    };
+    const QList<Case> cases{{"stored on this machine", true}, {"the folder for kept edits is read-only", false}};
+    const QString email = AuthService::shared().currentUser()->email;
+    const QString keptFolder = AppSettings::shared().dataDirectory() + QStringLiteral("/kept-edits");
+    int round = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        if (!AuthService::shared().isAuthenticated()) {
+            ASSERT_TRUE(SessionHelpers::signIn(email));
+        }
+        ASSERT_TRUE(QDir().mkpath(keptFolder));
+        std::optional<ReadOnlyFolder> readOnly;
+        if (!test.storable) {
+            readOnly.emplace(keptFolder);
+            ASSERT_TRUE(readOnly->made());
+        }
+        auto before = std::make_unique<ProfileDocument>();
+        SessionServices services;
+        services.profile = before.get();
+        showShell(services);
+        OutreachCampaignView *campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        const QString storedBefore = storedTitle(0);
+        const QString typed = QStringLiteral("Typed before it expired %1").arg(++round);
+        retype(stepTitles(campaign).at(0), typed);
+        ASSERT_TRUE(runTask(AuthService::shared().supabase()->signOut()).has_value());
+        ASSERT_TRUE(runVoidTask(AuthService::shared().checkSession()));
+        ASSERT_FALSE(AuthService::shared().isAuthenticated());
+        closeShell();
+
+        {
+            const SessionServicesScope scope(services);
+            LoginView signIn;
+            signIn.resize(1200, 800);
+            signIn.show();
+            auto *notice = signIn.findChild<QWidget *>(QStringLiteral("keptEditsNotice"));
+            ASSERT_NE(notice, nullptr);
+            EXPECT_TRUE(notice->isVisible()) << "the sign-in screen says the edits are kept";
+            std::optional<bool> quits;
+            settleKeptInto(&signIn, &quits);
+            if (test.storable) {
+                ASSERT_TRUE(waitFor([&] { return quits.has_value(); }));
+                EXPECT_TRUE(*quits) << "nothing is lost, so nothing is asked";
+            } else {
+                QPointer<QMessageBox> question;
+                ASSERT_TRUE(waitFor([&] { return (question = signIn.findChild<QMessageBox *>(QStringLiteral("keptEditsQuestion"))) && question->isVisible(); }));
+                QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("keptEditsCancelButton")), Qt::LeftButton);
+                ASSERT_TRUE(waitFor([&] { return quits.has_value(); }));
+                EXPECT_FALSE(*quits) << "Cancel stays";
+                quits.reset();
+                settleKeptInto(&signIn, &quits);
+                ASSERT_TRUE(waitFor([&] { return (question = signIn.findChild<QMessageBox *>(QStringLiteral("keptEditsQuestion"))) && question->isVisible(); }));
+                QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("keptEditsDiscardButton")), Qt::LeftButton);
+                ASSERT_TRUE(waitFor([&] { return quits.has_value(); }));
+                EXPECT_TRUE(*quits);
+                EXPECT_FALSE(notice->isVisible()) << "nothing is kept any more";
+            }
+        }
+        // The quit ends the process, and the memory of the document with it.
+        before.reset();
+        readOnly.reset();
+
+        ProfileDocument after;
+        services.profile = &after;
+        ASSERT_TRUE(SessionHelpers::signIn(email));
+        showShell(services);
+        campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        EXPECT_EQ(stepTitles(campaign).at(0)->text(), test.storable ? typed : storedBefore);
+        EXPECT_EQ(visible(campaign, "campaignUnsavedMark"), test.storable);
+        EXPECT_EQ(storedTitle(0), storedBefore) << "kept, not saved";
+        EXPECT_TRUE(QDir(keptFolder).entryList(QDir::Files).isEmpty()) << "taken back, the stored copy goes";
+        if (test.storable) {
+            EXPECT_EQ(QFile::permissions(keptFolder) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+        }
+        after.discardEdits();
         closeShell();
     }
 }

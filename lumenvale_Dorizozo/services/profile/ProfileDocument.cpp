@@ -32,31 +32,60 @@ std::optional<QUuid> ProfileDocument::sessionUser()
     const std::optional<BackendUser> user = AuthService::current().currentUser();
     const std::optional<QUuid> id = user ? UuidText::parse(user->id) : std::nullopt;
     if (id != m_userId) {
-        const bool keptBefore = keepsEditsOfSignedOutAccount();
         if (m_userId && m_hasUnsavedChanges)
-            m_keptEdits.insert(*m_userId, KeptEdits{m_working, m_base, m_sequenceLoaded, m_standInSteps});
+            keepEdits(*m_userId, KeptEdits{m_working, m_base, m_sequenceLoaded, m_standInSteps});
         m_userId = id;
         reset();
         if (id && m_keptEdits.contains(*id)) {
-            const KeptEdits kept = m_keptEdits.take(*id);
-            const ProfileCopy before = m_working;
-            m_working = kept.working;
-            m_base = kept.base;
-            m_sequenceLoaded = kept.sequenceLoaded;
-            m_standInSteps = kept.standInSteps;
-            publish(before);
+            m_unstoredKept.remove(*id);
+            removeKeptEdits(*id);
+            restoreKept(m_keptEdits.take(*id));
         }
-        if (keepsEditsOfSignedOutAccount() != keptBefore)
-            Q_EMIT keptEditsChanged();
+        Q_EMIT keptEditsChanged();
     }
     return id;
 }
 
-void ProfileDocument::dropKeptEdits()
+void ProfileDocument::restoreKept(const KeptEdits &kept)
 {
-    if (m_keptEdits.isEmpty())
+    const ProfileCopy before = m_working;
+    m_working = kept.working;
+    m_base = kept.base;
+    m_sequenceLoaded = kept.sequenceLoaded;
+    m_standInSteps = kept.standInSteps;
+    publish(before);
+}
+
+void ProfileDocument::takeStoredKeptEdits()
+{
+    // Stored by an earlier run of the app; this run's own kept edits came back at the sign-in.
+    const std::optional<QUuid> userId = sessionUser();
+    if (!userId || m_working.row || m_hasUnsavedChanges)
         return;
-    m_keptEdits.clear();
+    const std::optional<KeptEdits> kept = readKeptEdits(*userId);
+    if (!kept)
+        return;
+    removeKeptEdits(*userId);
+    restoreKept(*kept);
+    Q_EMIT keptEditsChanged();
+}
+
+void ProfileDocument::keepEdits(const QUuid &userId, const KeptEdits &kept)
+{
+    m_keptEdits.insert(userId, kept);
+    if (storeKeptEdits(userId, kept))
+        m_unstoredKept.remove(userId);
+    else
+        m_unstoredKept.insert(userId);
+}
+
+void ProfileDocument::dropUnstoredKeptEdits()
+{
+    if (m_unstoredKept.isEmpty())
+        return;
+    for (const QUuid &userId : std::as_const(m_unstoredKept))
+        m_keptEdits.remove(userId);
+    m_unstoredKept.clear();
     Q_EMIT keptEditsChanged();
 }
 

@@ -7,8 +7,8 @@
 // screens come and go; another account signing in starts an empty document, and an account whose
 // session ended unasked finds its unsaved edits again when it signs in again.
 // Implemented in ProfileDocument.cpp (state and edits), ProfileDocumentLoad.cpp (loading the row
-// and the sequence), ProfileDocumentSave.cpp (saving) and ProfileDocumentFormWrite.cpp (the
-// forms' writes of their own columns).
+// and the sequence), ProfileDocumentSave.cpp (saving), ProfileDocumentFormWrite.cpp (the forms'
+// writes of their own columns) and ProfileDocumentKeptEdits.cpp (kept edits on this machine).
 #pragma once
 
 #include "platform/backend/BackendError.h"
@@ -93,10 +93,13 @@ public:
     void deleteStep(const QUuid &id);
     // The working copy goes back to the baseline.
     void discardEdits();
-    // Unsaved edits of an account whose session ended unasked are kept here for its next sign-in.
-    bool keepsEditsOfSignedOutAccount() const { return !m_keptEdits.isEmpty(); }
-    // Drops those kept edits (the founder let them go at a quit).
-    void dropKeptEdits();
+    // Unsaved edits of an account whose session ended unasked are kept for its next sign-in, in
+    // memory and stored on this machine (ProfileDocumentKeptEdits.cpp).
+    bool keepsEditsOfSignedOutAccount() const;
+    // Some of them could not be stored: a quit would lose them.
+    bool keptEditsLostAtQuit() const { return !m_unstoredKept.isEmpty(); }
+    // Drops the kept edits a quit would lose (the founder let them go).
+    void dropUnstoredKeptEdits();
     // Only the parts one screen edited go back to the baseline: its columns of the row, its
     // attributes of steps, its added steps (they go) and removed ones (they come back); every
     // other edit stays, in the same step too.
@@ -198,6 +201,18 @@ private:
         QList<OutreachSequenceItem> standInSteps;
     };
     QHash<QUuid, KeptEdits> m_keptEdits;
+    // The accounts of m_keptEdits whose edits could not be stored on this machine.
+    QSet<QUuid> m_unstoredKept;
+    // The file of an account's kept edits (ProfileDocumentKeptEdits.cpp).
+    static bool storeKeptEdits(const QUuid &userId, const KeptEdits &kept);
+    static std::optional<KeptEdits> readKeptEdits(const QUuid &userId);
+    static void removeKeptEdits(const QUuid &userId);
+    static std::optional<ProfileCopy> copyFrom(const QJsonValue &value);
+    void keepEdits(const QUuid &userId, const KeptEdits &kept);
+    void restoreKept(const KeptEdits &kept);
+    // The session's account's edits stored on this machine by an earlier run come back (before
+    // the first load lays the stored row under them).
+    void takeStoredKeptEdits();
 
     QPointer<BackendClient> m_backend;
     AsyncSemaphore m_gate;
