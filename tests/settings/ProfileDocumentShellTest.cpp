@@ -667,6 +667,32 @@ TEST_F(ProfileDocumentShellTest, QuittingWhileASaveWritesWaitsForItAndTheSaveIsW
     }
 }
 
+// A save waiting for the founder's answer about a part changed elsewhere too, then a quit: the
+// notice says what the save waits for, and once answered, that it writes; the quit goes on when
+// the save has ended.
+TEST_F(ProfileDocumentShellTest, QuittingWhileASaveWaitsForTheMergeAnswerSaysWhatItWaitsFor)
+{
+    showShell();
+    OutreachCampaignView *campaign = openCampaign();
+    ASSERT_NE(campaign, nullptr);
+    retype(stepTitles(campaign).at(0), QStringLiteral("Typed here"));
+    storeTitleElsewhere(0, QStringLiteral("Titled elsewhere"));
+    clickSave(campaign);
+    QMessageBox *question = waitForBox("changedElsewhereQuestion");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(sessionDocument().saveStage(), ProfileDocument::SaveStage::WaitingForAnswer);
+
+    std::optional<bool> settled;
+    settleInto(shell.get(), QStringLiteral("Quit"), &settled);
+    QPointer<QMessageBox> notice = waitForBox("savingBeforeLeavingNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("Your changes will be saved once you answer the question about changes made elsewhere."));
+    QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("keepMyChangesButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return settled.has_value(); }));
+    EXPECT_TRUE(*settled);
+    EXPECT_EQ(storedTitle(0), QStringLiteral("Typed here"));
+}
+
 // A step deleted elsewhere and edited here is asked about in words of its own: it was deleted,
 // and what each answer does with it; the answer does what the question said.
 TEST_F(ProfileDocumentShellTest, AStepDeletedElsewhereAndEditedHereIsAskedAboutAsDeleted)
