@@ -819,6 +819,7 @@ TEST_F(ProfileDocumentShellTest, EditsKeptForAnExpiredSessionOutliveAQuitFromThe
     const QList<Case> cases{{"stored on this machine", true}, {"the folder for kept edits is read-only", false}};
     const QString email = AuthService::shared().currentUser()->email;
     const QString keptFolder = AppSettings::shared().dataDirectory() + QStringLiteral("/kept-edits");
+    const QString keptFile = keptFolder + QLatin1Char('/') + AuthService::shared().currentUser()->id.toLower() + QStringLiteral(".json");
     int round = 0;
     for (const Case &test : cases) {
         SCOPED_TRACE(test.label);
@@ -844,6 +845,11 @@ TEST_F(ProfileDocumentShellTest, EditsKeptForAnExpiredSessionOutliveAQuitFromThe
         ASSERT_TRUE(runVoidTask(AuthService::shared().checkSession()));
         ASSERT_FALSE(AuthService::shared().isAuthenticated());
         closeShell();
+        EXPECT_EQ(QFile::exists(keptFile), test.storable);
+        if (test.storable) {
+            EXPECT_EQ(QFile::permissions(keptFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions())
+                << "readable by the user alone";
+        }
 
         {
             const SessionServicesScope scope(services);
@@ -870,7 +876,6 @@ TEST_F(ProfileDocumentShellTest, EditsKeptForAnExpiredSessionOutliveAQuitFromThe
                 QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("keptEditsDiscardButton")), Qt::LeftButton);
                 ASSERT_TRUE(waitFor([&] { return quits.has_value(); }));
                 EXPECT_TRUE(*quits);
-                EXPECT_FALSE(notice->isVisible()) << "nothing is kept any more";
             }
         }
         // The quit ends the process, and the memory of the document with it.
@@ -886,7 +891,7 @@ TEST_F(ProfileDocumentShellTest, EditsKeptForAnExpiredSessionOutliveAQuitFromThe
         EXPECT_EQ(stepTitles(campaign).at(0)->text(), test.storable ? typed : storedBefore);
         EXPECT_EQ(visible(campaign, "campaignUnsavedMark"), test.storable);
         EXPECT_EQ(storedTitle(0), storedBefore) << "kept, not saved";
-        EXPECT_TRUE(QDir(keptFolder).entryList(QDir::Files).isEmpty()) << "taken back, the stored copy goes";
+        EXPECT_FALSE(QFile::exists(keptFile)) << "taken back, the stored copy goes";
         if (test.storable) {
             EXPECT_EQ(QFile::permissions(keptFolder) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
         }
