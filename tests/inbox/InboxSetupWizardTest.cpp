@@ -77,6 +77,21 @@ protected:
                                                                   &m_document);
     }
 
+    SessionServices servicesWithDocument()
+    {
+        SessionServices services;
+        services.profile = &m_document;
+        return services;
+    }
+    // The inbox screen over the session's account, shown, which asks for the wizard.
+    std::unique_ptr<LinkedInInboxView> screenWithWizard()
+    {
+        auto screen = std::make_unique<LinkedInInboxView>(new LinkedInInboxViewModel(std::make_shared<AuthInboxAccount>(AuthService::shared()), m_bridge.bridge()));
+        screen->resize(1200, 800);
+        screen->show();
+        return screen;
+    }
+
     ProfileDocument m_document;
     automation_test::BridgeFixture m_bridge;
 };
@@ -284,12 +299,9 @@ TEST_F(InboxSetup, TheCheckAsksForTheWizardOnlyWhenTheFlagIsNotTrue)
 TEST_F(InboxSetupOnTheSession, TheWizardCoversTheScreenUntilItsLastStepSaves)
 {
     ASSERT_NO_FATAL_FAILURE(addProfileRow({{"linkedin_onboarding_completed", false}}));
-    SessionServices services;
-    services.profile = &m_document;
-    const SessionServicesScope scope(services);
-    LinkedInInboxView screen(new LinkedInInboxViewModel(std::make_shared<AuthInboxAccount>(AuthService::shared()), m_bridge.bridge()));
-    screen.resize(1200, 800);
-    screen.show();
+    const SessionServicesScope scope(servicesWithDocument());
+    const std::unique_ptr<LinkedInInboxView> shown = screenWithWizard();
+    LinkedInInboxView &screen = *shown;
     ASSERT_TRUE(waitFor([&] { return screen.wizard() && screen.wizardHost()->isPresented(); }));
     LinkedInInboxOnboardingView *wizard = screen.wizard();
     LinkedInInboxOnboardingViewModel *steps = wizard->viewModel();
@@ -325,12 +337,9 @@ TEST_F(InboxSetupOnTheSession, TheWizardCoversTheScreenUntilItsLastStepSaves)
 TEST_F(InboxSetupOnTheSession, ShownAgainTheWizardShowsWhatTheSettingsStoredMeanwhile)
 {
     ASSERT_NO_FATAL_FAILURE(addProfileRow({{"linkedin_onboarding_completed", false}}));
-    SessionServices services;
-    services.profile = &m_document;
-    const SessionServicesScope scope(services);
-    LinkedInInboxView screen(new LinkedInInboxViewModel(std::make_shared<AuthInboxAccount>(AuthService::shared()), m_bridge.bridge()));
-    screen.resize(1200, 800);
-    screen.show();
+    const SessionServicesScope scope(servicesWithDocument());
+    const std::unique_ptr<LinkedInInboxView> shown = screenWithWizard();
+    LinkedInInboxView &screen = *shown;
     ASSERT_TRUE(waitFor([&] { return screen.wizard() && screen.wizardHost()->isPresented(); }));
     LinkedInInboxOnboardingView *wizard = screen.wizard();
     LinkedInInboxOnboardingViewModel *steps = wizard->viewModel();

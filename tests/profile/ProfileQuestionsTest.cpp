@@ -194,17 +194,16 @@ TEST_F(ProfileQuestionsTest, TheTemplatesItWritesStayThroughTheNextSaveAndAgreeW
     const auto steps = runTask(AuthService::shared()
                                    .supabase()
                                    ->from(QStringLiteral("outreach_sequences"))
-                                   .select()
+                                   .select(QStringLiteral("message_blocks"))
                                    .eq(QStringLiteral("user_id"), userId())
                                    .order(QStringLiteral("sequence_order"))
                                    .execute());
     ASSERT_TRUE(steps && *steps);
-    const Decoded<QList<OutreachSequenceItemDB>> stored = OutreachSequenceItemDB::listFromBody((*steps)->body);
-    ASSERT_TRUE(stored.ok());
-    ASSERT_GE(stored->size(), 2);
+    const QJsonArray stored = (*steps)->rows();
+    ASSERT_GE(stored.size(), 2);
     for (qsizetype order = 0; order < 2; ++order) {
         SCOPED_TRACE(order);
-        EXPECT_EQ(decodeMessageBlocks(stored->at(order).messageBlocks), generated) << "the stored step";
+        EXPECT_EQ(decodeMessageBlocks(stored.at(order)[QStringLiteral("message_blocks")].toString()), generated) << "the stored step";
         EXPECT_EQ(settings.outreachSequenceItems().at(order).blocks, generated) << "the session's copy";
     }
     EXPECT_FALSE(settings.hasUnsavedChanges());
