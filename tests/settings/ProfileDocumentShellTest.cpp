@@ -682,6 +682,9 @@ TEST_F(ProfileDocumentShellTest, QuittingWhileASaveWaitsForTheMergeAnswerSaysWha
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(sessionDocument().saveStage(), ProfileDocument::SaveStage::WaitingForAnswer);
 
+    // The wait's bound as the founder meets it: the save ends well within it.
+    const double factor = DelayScale::factor();
+    DelayScale::setFactor(1.0);
     std::optional<bool> settled;
     settleInto(shell.get(), QStringLiteral("Quit"), &settled);
     QPointer<QMessageBox> notice = waitForBox("savingBeforeLeavingNotice");
@@ -689,6 +692,7 @@ TEST_F(ProfileDocumentShellTest, QuittingWhileASaveWaitsForTheMergeAnswerSaysWha
     EXPECT_EQ(notice->text(), QStringLiteral("Your changes will be saved once you answer the question about changes made elsewhere."));
     QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("keepMyChangesButton")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return settled.has_value(); }));
+    DelayScale::setFactor(factor);
     EXPECT_TRUE(*settled);
     EXPECT_EQ(storedTitle(0), QStringLiteral("Typed here"));
 }
