@@ -144,6 +144,7 @@ QCoro::Task<> SlideLabelingOverlayViewModel::runLoad(QUuid userId, int generatio
     m_currentSlideIndex = 0;
     m_decodedIndex = -1;
     m_isLoading = false;
+    noteUnsavedLabels();
     printLabelingLine(QStringLiteral("✅"), QStringLiteral("Loaded %1 slides").arg(pages->size()));
     Q_EMIT changed();
 }
