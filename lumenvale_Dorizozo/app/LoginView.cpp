@@ -6,6 +6,8 @@
 #include "app/LoginTextField.h"
 #include "app/LoginViewModel.h"
 #include "models/Palette.h"
+#include "services/profile/ProfileDocument.h"
+#include "services/session/SessionServices.h"
 #include "ui/CentredOverWindow.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/NoticeStrip.h"
@@ -198,7 +200,9 @@ LoginView::LoginView(QWidget *parent)
     connect(m_viewModel, &LoginViewModel::showErrorChanged, this, &LoginView::refreshErrorAlert);
     connect(m_viewModel, &LoginViewModel::backendProblemChanged, this, &LoginView::refreshBackendNotice);
     connect(m_viewModel, &LoginViewModel::fieldErrorsChanged, this, &LoginView::refreshFieldErrors);
+    connect(&SessionServices::currentProfileDocument(), &ProfileDocument::keptEditsChanged, this, &LoginView::refreshKeptEditsNotice);
     refreshBackendNotice();
+    refreshKeptEditsNotice();
     refreshFieldErrors();
     refreshMode();
     refreshAction();
@@ -286,6 +290,11 @@ QWidget *LoginView::buildCard()
     m_backendNotice = new NoticeStrip(card);
     m_backendNotice->setObjectName(QStringLiteral("backendProblemNotice"));
     column->addWidget(m_backendNotice);
+    m_keptEditsNotice = new NoticeStrip(card);
+    m_keptEditsNotice->setObjectName(QStringLiteral("keptEditsNotice"));
+    m_keptEditsNotice->setTone(NoticeStrip::Tone::Information);
+    m_keptEditsNotice->setMessage(QStringLiteral("Your unsaved profile and campaign changes are kept for your account: sign in to save them."));
+    column->addWidget(m_keptEditsNotice);
 
     m_email = new LoginTextField(QStringLiteral("Enter your email"), false, card);
     m_email->lineEdit()->setObjectName(QStringLiteral("emailField"));
@@ -406,6 +415,13 @@ void LoginView::refreshBackendNotice()
     // height here, or the fields below would give it theirs.
     if (m_backendNotice->hasHeightForWidth())
         m_backendNotice->setMinimumHeight(m_backendNotice->heightForWidth(cardWidth - 2 * 40));
+}
+
+void LoginView::refreshKeptEditsNotice()
+{
+    m_keptEditsNotice->setVisible(SessionServices::currentProfileDocument().keepsEditsOfSignedOutAccount());
+    if (m_keptEditsNotice->hasHeightForWidth())
+        m_keptEditsNotice->setMinimumHeight(m_keptEditsNotice->heightForWidth(cardWidth - 2 * 40));
 }
 
 void LoginView::paintEvent(QPaintEvent *)

@@ -36,6 +36,7 @@ private:
     void refreshErrorAlert();
     void errorAlertClosed();
     void refreshBackendNotice();
+    void refreshKeptEditsNotice();
     void refreshFieldErrors();
 
     LoginViewModel *m_viewModel;
@@ -52,5 +53,7 @@ private:
     Spinner *m_spinner = nullptr;
     QPushButton *m_modeSwitch = nullptr;
     NoticeStrip *m_backendNotice = nullptr;
+    // Says that the unsaved edits of a signed-out account are kept for its sign-in.
+    NoticeStrip *m_keptEditsNotice = nullptr;
     QMessageBox *m_errorAlert = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "models/Palette.h"
 #include "services/profile/ProfileDocument.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "ui/Icons.h"
 #include "ui/SheetPresenter.h"
 
@@ -104,8 +105,8 @@ void SidebarView::confirmSignOut()
 {
     if (m_signOutAlert)
         return;
-    // Unsaved edits are asked about instead: that question confirms the sign-out too.
-    if (SessionServices::currentProfileDocument().hasUnsavedChanges()) {
+    // Unsaved edits and typing are asked about instead: that question confirms the sign-out too.
+    if (SessionServices::currentProfileDocument().hasUnsavedChanges() || !SessionServices::currentUnsavedWork().isEmpty()) {
         signOutAfterSettlingEdits();
         return;
     }

@@ -4,6 +4,7 @@
 #include "platform/DelayScale.h"
 #include "platform/SignalWait.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "ui/QuestionBox.h"
 
 #include <QPushButton>
@@ -21,13 +22,35 @@ constexpr std::chrono::seconds saveWaitBound{15};
 
 enum class SaveWait { Ended, TimedOut, Stay };
 
-// Says that a save is writing and waits, at most saveWaitBound, for it to end; Cancel stays.
+// What the save the founder leaves during is at, in words: what it waits for, or that it writes.
+QString saveStageText(ProfileDocument::SaveStage stage)
+{
+    switch (stage) {
+    case ProfileDocument::SaveStage::WaitingForLoad:
+        return QStringLiteral("Your changes will be saved as soon as your profile has finished loading.");
+    case ProfileDocument::SaveStage::WaitingForSave:
+        return QStringLiteral("Your changes will be saved as soon as the save before them has finished.");
+    case ProfileDocument::SaveStage::WaitingForAnswer:
+        return QStringLiteral("Your changes will be saved once you answer the question about changes made elsewhere.");
+    case ProfileDocument::SaveStage::None:
+    case ProfileDocument::SaveStage::Writing:
+        break;
+    }
+    return QStringLiteral("Your changes are being saved.");
+}
+
+// Says what the save waits for or that it writes, and waits, at most saveWaitBound, for it to
+// end; Cancel stays.
 QCoro::Task<SaveWait> waitForSave(QPointer<QWidget> parent, QString action, QPointer<ProfileDocument> document)
 {
     if (!parent || !document)
         co_return SaveWait::Stay;
-    QPointer<QMessageBox> box = QuestionBox::styledBox(action, QStringLiteral("Your changes are being saved."), parent);
+    QPointer<QMessageBox> box = QuestionBox::styledBox(action, saveStageText(document->saveStage()), parent);
     box->setObjectName(QStringLiteral("savingBeforeLeavingNotice"));
+    QObject::connect(document, &ProfileDocument::saveStageChanged, box, [box, document] {
+        if (box && document && document->isSaving())
+            box->setText(saveStageText(document->saveStage()));
+    });
     box->setInformativeText(QStringLiteral("Dorizozo will %1 when the save has finished, in at most %2 seconds.")
                                 .arg(action.toLower())
                                 .arg(saveWaitBound.count()));
@@ -74,19 +97,57 @@ QCoro::Task<bool> leaveDuringSave(QPointer<QWidget> parent, QString action)
     co_return co_await QuestionBox::ask(parent, question) == 0;
 }
 
-QCoro::Task<Answer> askAboutEdits(QPointer<QWidget> parent, QString action)
+// What would be lost, as the question lists it: the document's edits first, then the typing the
+// session's home of unsaved work holds.
+struct Unsaved
+{
+    bool document = false;
+    QStringList typing;
+};
+
+QString listed(const Unsaved &unsaved)
+{
+    QStringList lines;
+    if (unsaved.document)
+        lines.append(QStringLiteral("the changes to your profile or outreach campaign"));
+    lines.append(unsaved.typing);
+    for (QString &line : lines)
+        line.prepend(QStringLiteral("• "));
+    return QStringLiteral("Not saved yet:\n") + lines.join(QLatin1Char('\n'));
+}
+
+QString whatTheAnswersDo(const Unsaved &unsaved, const QString &action)
+{
+    const QString verb = action.toLower();
+    if (unsaved.typing.isEmpty())
+        return QStringLiteral("Save them before you %1, or discard them?").arg(verb);
+    if (!unsaved.document)
+        return QStringLiteral("This typing cannot be saved from here: if you %1 now, it is lost. Discard it and %1, or cancel and stay?").arg(verb);
+    return QStringLiteral("Save stores the profile and campaign changes before you %1; the rest cannot be saved from here and is lost. "
+                          "Discard drops all of it; Cancel keeps all of it.")
+        .arg(verb);
+}
+
+QCoro::Task<Answer> askAboutEdits(QPointer<QWidget> parent, QString action, Unsaved unsaved)
 {
     QuestionBox::Question question;
     question.objectName = QStringLiteral("unsavedEditsPrompt");
     question.title = action;
-    question.text = QStringLiteral("Your profile or outreach campaign has changes that are not saved yet.");
-    question.informativeText = QStringLiteral("Save them before you %1, or discard them?").arg(action.toLower());
-    question.buttons = {{QStringLiteral("Save"), QMessageBox::AcceptRole, QStringLiteral("unsavedSaveButton")},
-                        {QStringLiteral("Discard"), QMessageBox::DestructiveRole, QStringLiteral("unsavedDiscardButton")},
-                        {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("unsavedCancelButton")}};
+    question.text = listed(unsaved);
+    question.informativeText = whatTheAnswersDo(unsaved, action);
+    if (unsaved.document)
+        question.buttons.append({QStringLiteral("Save"), QMessageBox::AcceptRole, QStringLiteral("unsavedSaveButton")});
+    question.buttons.append({QStringLiteral("Discard"), QMessageBox::DestructiveRole, QStringLiteral("unsavedDiscardButton")});
+    question.buttons.append({QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("unsavedCancelButton")});
+    // Without a save to offer, Return keeps the typing.
+    question.defaultButton = unsaved.document ? 0 : 1;
     // Closed unanswered, the founder stays where they are.
     const std::optional<int> answer = co_await QuestionBox::ask(parent, question);
-    co_return answer == 0 ? Answer::Save : answer == 1 ? Answer::Discard : Answer::Stay;
+    const int offset = unsaved.document ? 0 : 1;
+    if (!answer)
+        co_return Answer::Stay;
+    const int chosen = *answer + offset;
+    co_return chosen == 0 ? Answer::Save : chosen == 1 ? Answer::Discard : Answer::Stay;
 }
 
 void sayNotSaved(QWidget *parent, const QString &failure)
@@ -116,19 +177,49 @@ QCoro::Task<bool> settle(QWidget *parent, QString action)
         if (!watched)
             co_return true;
     }
-    if (!document.hasUnsavedChanges())
+    UnsavedWork &home = SessionServices::currentUnsavedWork();
+    const Unsaved unsaved{document.hasUnsavedChanges(), home.captions()};
+    if (!unsaved.document && unsaved.typing.isEmpty())
         co_return true;
-    const Answer answer = co_await askAboutEdits(owner, action);
+    const Answer answer = co_await askAboutEdits(owner, action, unsaved);
     if (answer == Answer::Stay)
         co_return false;
     if (answer == Answer::Discard) {
         document.discardEdits();
+        home.discardAll();
         co_return true;
     }
     const ProfileDocument::SaveOutcome outcome = co_await document.save(ChangedElsewhereQuestion::over(owner));
-    if (!outcome.saved && owner)
-        sayNotSaved(owner, outcome.failure);
-    co_return outcome.saved;
+    if (!outcome.saved) {
+        if (owner)
+            sayNotSaved(owner, outcome.failure);
+        co_return false;
+    }
+    home.discardAll();
+    co_return true;
+}
+
+QCoro::Task<bool> settleKeptEdits(QWidget *parent, QString action)
+{
+    QPointer<QWidget> owner(parent);
+    QPointer<ProfileDocument> document(&SessionServices::currentProfileDocument());
+    if (!document->keptEditsLostAtQuit())
+        co_return true;
+    QuestionBox::Question question;
+    question.objectName = QStringLiteral("keptEditsQuestion");
+    question.title = action;
+    question.text = QStringLiteral("Your unsaved profile or outreach campaign changes are kept for your account until you sign in again, but they "
+                                   "could not be stored on this machine.");
+    question.informativeText = QStringLiteral("If you %1 now, they are lost. Sign in to save them, or discard them and %1?").arg(action.toLower());
+    question.buttons = {{QStringLiteral("Discard and %1").arg(action), QMessageBox::DestructiveRole, QStringLiteral("keptEditsDiscardButton")},
+                        {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("keptEditsCancelButton")}};
+    question.defaultButton = 1;
+    const std::optional<int> answer = co_await QuestionBox::ask(owner, question);
+    if (answer != 0)
+        co_return false;
+    if (document)
+        document->dropUnstoredKeptEdits();
+    co_return true;
 }
 
 } // namespace UnsavedEditsPrompt

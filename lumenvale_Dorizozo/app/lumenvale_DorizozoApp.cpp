@@ -123,10 +123,10 @@ QCoro::Task<> lumenvale_DorizozoApp::requestQuitByFounder()
         co_return;
     QPointer<lumenvale_DorizozoApp> self(this);
     m_askingBeforeQuit = true;
-    // Only a signed-in founder has edits of a profile to lose.
-    bool settled = true;
-    if (m_showingMainWindow)
-        settled = co_await UnsavedEditsPrompt::settle(m_window, QStringLiteral("Quit"));
+    // A signed-in founder is asked about every unsaved edit; on the sign-in screen, about the
+    // edits kept for an account whose session ended unasked.
+    const bool settled = m_showingMainWindow ? co_await UnsavedEditsPrompt::settle(m_window, QStringLiteral("Quit"))
+                                             : co_await UnsavedEditsPrompt::settleKeptEdits(m_window, QStringLiteral("Quit"));
     if (!self)
         co_return;
     m_askingBeforeQuit = false;

@@ -33,7 +33,7 @@ struct WrittenDigits
 
 // How the digits of a number read: as one number, as none, or as two different ones (a point
 // before three digits and a size word: "2.500k" is 2,500 in one way of writing and 2,500,000 in
-// the other).
+// the other; "1,500.000" is 1,500 or 1,500,000).
 struct DigitReading
 {
     std::optional<WrittenDigits> digits;
@@ -86,8 +86,16 @@ DigitReading splitDigits(const QString &number, bool sizeWordFollows)
     const QChar other = last == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
     const qsizetype at = std::max(lastPoint, lastComma);
     const std::optional<WrittenDigits> asDecimal = number.count(last) == 1 ? splitAt(number, at, other) : std::nullopt;
-    if (number.contains(other))
-        return {asDecimal, std::nullopt};
+    if (number.contains(other)) {
+        // A grouped number, a separator of the other kind and three digits ("1,500.000") reads
+        // as a decimal and as groups of three marked both ways (1,500,000).
+        if (!asDecimal || number.size() - at - 1 != 3)
+            return {asDecimal, std::nullopt};
+        QString marked = number;
+        marked.replace(last, other);
+        const std::optional<WrittenDigits> asMixedGroups = splitAt(marked, -1, other);
+        return {asDecimal, asMixedGroups};
+    }
     const std::optional<WrittenDigits> asGroups = splitAt(number, -1, last);
     if (number.size() - at - 1 != 3)
         return {asDecimal ? asDecimal : asGroups, std::nullopt};

@@ -21,7 +21,8 @@ struct TypedNumber
     // or "'", a decimal point or comma before "k", "M", "B" or their words ("thousand",
     // "million", "billion"), a currency sign or code before or after (read, not kept). Three
     // digits after one comma are a group also before a size word ("$1,500K" is 1,500,000); after
-    // one point before a size word ("2.500k") they read two ways, and the text is refused.
+    // one point before a size word ("2.500k") they read two ways, and the text is refused; so do
+    // three digits after a grouped number and a separator of the other kind ("1,500.000").
     static TypedNumber amount(const QString &text);
     // A whole number of at least minimum, its digits grouped or not; empty text is refused.
     static TypedNumber count(const QString &text, qint64 minimum);

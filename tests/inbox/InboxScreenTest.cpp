@@ -3,6 +3,7 @@
 // composer and the profile link.
 #include "InboxTestSupport.h"
 
+#include "app/UnsavedEditsPrompt.h"
 #include "features/inbox/ConversationListColumn.h"
 #include "features/inbox/ConversationListModel.h"
 #include "features/inbox/ConversationPane.h"
@@ -11,12 +12,15 @@
 #include "features/inbox/MessageBubbleView.h"
 #include "features/inbox/MessageComposer.h"
 #include "features/inbox/ReminderSettingsPopover.h"
+#include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -158,6 +162,75 @@ TEST_F(InboxScreen, DraftEditingThroughThePaneAndTheComposer)
 } // namespace
 
 namespace {
+
+// A reply typed in the composer and a draft changed in it are unsaved typing: the home of unsaved
+// work names each while it is held, and the quit's question names it; Cancel keeps the typing,
+// Discard empties the composer and ends the draft's editing.
+TEST_F(InboxScreen, TypingInTheComposerIsNamedByTheQuitQuestion)
+{
+    UnsavedWork home;
+    SessionServices services;
+    services.unsaved = &home;
+    const SessionServicesScope scope(services);
+    const QString jane = unique(QStringLiteral("jane"));
+    addConversation(jane, QStringLiteral("Jane Doe"), QDateTime::currentDateTimeUtc().addDays(-1));
+    addDraft(jane, QStringLiteral("Thanks Jane"));
+    const auto view = screen();
+    ConversationPane *pane = view->pane();
+    ASSERT_TRUE(waitFor([&] { return !pane->bubbles().isEmpty(); }));
+    MessageComposer *composer = pane->composer();
+    const QString reply = QStringLiteral("your reply typed in the LinkedIn inbox");
+    const QString draftEdit = QStringLiteral("your changes to a draft reply in the LinkedIn inbox");
+
+    struct Case
+    {
+        const char *label;
+        bool editDraft;
+        const char *button;
+        QString caption;
+    };
+    const QList<Case> cases{
+        {"a reply, cancel", false, "unsavedCancelButton", reply},
+        {"a reply, discard", false, "unsavedDiscardButton", reply},
+        {"a changed draft, cancel", true, "unsavedCancelButton", draftEdit},
+        {"a changed draft, discard", true, "unsavedDiscardButton", draftEdit},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        if (test.editDraft) {
+            pane->bubbles().last()->findChild<QPushButton *>(QStringLiteral("editDraftButton"))->click();
+            EXPECT_TRUE(home.isEmpty()) << "the draft as stored is nothing to lose";
+            composer->field()->setFocus();
+            QTest::keyClick(composer->field(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(composer->field(), QStringLiteral(" and see you soon"));
+        } else {
+            composer->field()->setFocus();
+            QTest::keyClicks(composer->field(), QStringLiteral("Happy to talk"));
+        }
+        EXPECT_EQ(home.captions(), QStringList{test.caption});
+        const QString typed = composer->field()->toPlainText();
+
+        std::optional<bool> settled;
+        const auto settle = [&]() -> QCoro::Task<> { settled = co_await UnsavedEditsPrompt::settle(view.get(), QStringLiteral("Quit")); };
+        settle();
+        QMessageBox *prompt = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (prompt = view->findChild<QMessageBox *>(QStringLiteral("unsavedEditsPrompt"))) && prompt->isVisible(); }));
+        EXPECT_EQ(prompt->text(), QStringLiteral("Not saved yet:\n• ") + test.caption);
+        QTest::mouseClick(prompt->findChild<QPushButton *>(QString::fromLatin1(test.button)), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return settled.has_value(); }));
+        const bool discarded = QString::fromLatin1(test.button) == QStringLiteral("unsavedDiscardButton");
+        EXPECT_EQ(*settled, discarded);
+        EXPECT_EQ(composer->field()->toPlainText(), discarded ? QString() : typed);
+        EXPECT_EQ(home.isEmpty(), discarded);
+        EXPECT_EQ(view->viewModel()->draftMessageBeingEdited().has_value(), test.editDraft && !discarded);
+        if (!discarded) {
+            composer->field()->selectAll();
+            QTest::keyClick(composer->field(), Qt::Key_Backspace);
+            view->viewModel()->setDraftMessageBeingEdited(std::nullopt);
+            EXPECT_TRUE(home.isEmpty()) << "an emptied composer holds nothing";
+        }
+    }
+}
 
 TEST_F(InboxScreen, ReminderPopoverFiltersDigitsValidatesAndClosesOnlyOnSuccess)
 {

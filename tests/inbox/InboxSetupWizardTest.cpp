@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace inbox_test;
@@ -74,6 +75,21 @@ protected:
     {
         return std::make_unique<LinkedInInboxOnboardingViewModel>(std::make_shared<AuthInboxAccount>(AuthService::shared()), m_bridge.bridge(), nullptr,
                                                                   &m_document);
+    }
+
+    SessionServices servicesWithDocument()
+    {
+        SessionServices services;
+        services.profile = &m_document;
+        return services;
+    }
+    // The inbox screen over the session's account, shown, which asks for the wizard.
+    std::unique_ptr<LinkedInInboxView> screenWithWizard()
+    {
+        auto screen = std::make_unique<LinkedInInboxView>(new LinkedInInboxViewModel(std::make_shared<AuthInboxAccount>(AuthService::shared()), m_bridge.bridge()));
+        screen->resize(1200, 800);
+        screen->show();
+        return screen;
     }
 
     ProfileDocument m_document;
@@ -283,12 +299,9 @@ TEST_F(InboxSetup, TheCheckAsksForTheWizardOnlyWhenTheFlagIsNotTrue)
 TEST_F(InboxSetupOnTheSession, TheWizardCoversTheScreenUntilItsLastStepSaves)
 {
     ASSERT_NO_FATAL_FAILURE(addProfileRow({{"linkedin_onboarding_completed", false}}));
-    SessionServices services;
-    services.profile = &m_document;
-    const SessionServicesScope scope(services);
-    LinkedInInboxView screen(new LinkedInInboxViewModel(std::make_shared<AuthInboxAccount>(AuthService::shared()), m_bridge.bridge()));
-    screen.resize(1200, 800);
-    screen.show();
+    const SessionServicesScope scope(servicesWithDocument());
+    const std::unique_ptr<LinkedInInboxView> shown = screenWithWizard();
+    LinkedInInboxView &screen = *shown;
     ASSERT_TRUE(waitFor([&] { return screen.wizard() && screen.wizardHost()->isPresented(); }));
     LinkedInInboxOnboardingView *wizard = screen.wizard();
     LinkedInInboxOnboardingViewModel *steps = wizard->viewModel();
@@ -316,6 +329,52 @@ TEST_F(InboxSetupOnTheSession, TheWizardCoversTheScreenUntilItsLastStepSaves)
     EXPECT_FALSE(screen.wizardHost()->isPresented());
     EXPECT_EQ(profileRow().value("days_inbox_to_process").toInteger(), 30);
     EXPECT_TRUE(profileRow().value("linkedin_onboarding_completed").toBool());
+}
+
+// Opened before the settings were filled and hidden meanwhile: shown again, the wizard shows the
+// document's copy as it is now, not the value it opened on, and what the founder then changes in
+// it leaves the newer settings stored.
+TEST_F(InboxSetupOnTheSession, ShownAgainTheWizardShowsWhatTheSettingsStoredMeanwhile)
+{
+    ASSERT_NO_FATAL_FAILURE(addProfileRow({{"linkedin_onboarding_completed", false}}));
+    const SessionServicesScope scope(servicesWithDocument());
+    const std::unique_ptr<LinkedInInboxView> shown = screenWithWizard();
+    LinkedInInboxView &screen = *shown;
+    ASSERT_TRUE(waitFor([&] { return screen.wizard() && screen.wizardHost()->isPresented(); }));
+    LinkedInInboxOnboardingView *wizard = screen.wizard();
+    LinkedInInboxOnboardingViewModel *steps = wizard->viewModel();
+    ASSERT_TRUE(waitFor([&] { return steps->hasOpenedStoredSettings(); })) << steps->errorMessage().toStdString();
+    EXPECT_EQ(steps->inboxProcessingDays(), QStringLiteral("7"));
+
+    screen.hide();
+    EditableProfile filled = *m_document.profile();
+    filled.daysInboxToProcess = QStringLiteral("30");
+    m_document.setProfile(filled);
+    const auto saved = runTask(m_document.save({}));
+    ASSERT_TRUE(saved && saved->saved) << (saved ? saved->failure.toStdString() : std::string());
+    screen.show();
+    EXPECT_EQ(steps->inboxProcessingDays(), QStringLiteral("30"));
+
+    QPushButton *next = wizard->continueButton();
+    next->click();
+    wizard->findChild<QPushButton *>(QStringLiteral("wizardSignInButton"))->click();
+    ASSERT_TRUE(waitFor([&] { return next->isEnabled(); }));
+    next->click();
+    QLineEdit *days = wizard->findChild<QLineEdit *>(QStringLiteral("wizardDaysField"));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->text(), QStringLiteral("30"));
+    next->click();
+    next->click();
+    auto *context = wizard->findChild<QPlainTextEdit *>(QStringLiteral("wizardContextEditor"));
+    ASSERT_NE(context, nullptr);
+    context->setFocus();
+    QTest::keyClicks(context, QStringLiteral("Warm and short"));
+    while (steps->currentStep() != WizardStep::Completion)
+        next->click();
+    next->click();
+    ASSERT_TRUE(waitFor([&] { return screen.viewModel()->inboxSetupState() == InboxSetupCheckState::Completed; })) << steps->errorMessage().toStdString();
+    EXPECT_EQ(profileRow().value("days_inbox_to_process").toInteger(), 30) << "the settings' newer days stay";
+    EXPECT_TRUE(profileRow().value("inbox_draft_context").toString().endsWith(QStringLiteral("Warm and short")));
 }
 
 } // namespace

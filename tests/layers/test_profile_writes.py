@@ -6,6 +6,10 @@ profile document saves the screens' edits, and ProfileRowWriter writes the other
 whoever asks. Reads may be anywhere. A write is found in the app's sources as a request on the
 table (named by its text or by a constant holding it) with a writing verb in the same statement,
 on a variable the request was kept in, or on what a function returning such a request gives.
+
+The columns the document owns (those its merges compare, listed in ProfileCopy.cpp) are written
+only through it: a source outside services/profile/ that writes through ProfileRowWriter and
+names one of them as a key of the columns it builds is reported.
 """
 import os
 import re
@@ -25,6 +29,10 @@ KEPT_QUERY = re.compile(r'^\s*(?:const\s+)?(?:BackendQuery|auto)\s*&?\s*(\w+)\s*
 FUNCTION_NAME = re.compile(r'(\w+)\s*\($')
 RPC_CALL = re.compile(r'\brpc\s*\(\s*(?:QStringLiteral|QLatin1String)?\s*\(?\s*"(\w+)"')
 PROCEDURE = re.compile(r'create\s+or\s+replace\s+function\s+(?:public\.)?(\w+)\s*\(.*?\$\$(.*?)\$\$', re.S | re.I)
+PARTS = os.path.join(ROOT, "services", "profile", "ProfileCopy.cpp")
+OWNED_COLUMN = re.compile(r'\bpart<&EditableProfile::\w+>\(\s*"(\w+)"')
+ROW_WRITER_WRITE = re.compile(r'\bProfileRowWriter\b[^;]*?\.\s*(?:update|upsert)\s*\(', re.S)
+JSON_KEY = re.compile(r'(?:\{|\binsert\s*\()\s*(?:QStringLiteral|QLatin1String|QString::fromLatin1)?\s*\(?\s*"(\w+)"\s*\)?\s*,')
 WRITES_TABLE = re.compile(r'\b(?:update|insert\s+into|delete\s+from)\s+(?:public\.)?(?:%s)\b' % "|".join(TABLES), re.I)
 
 
@@ -191,6 +199,27 @@ def writes_outside_writer(sources, procedures):
     return found
 
 
+def document_columns(parts_text):
+    """The columns of the row the profile document owns, as ProfileCopy.cpp lists them."""
+    return set(OWNED_COLUMN.findall(parts_text))
+
+
+def document_columns_written_around(sources, owned):
+    """(path, line, column) for each column the document owns that a source outside
+    services/profile/ names as a key of what it writes through ProfileRowWriter."""
+    found = []
+    for path, text in sorted(sources.items()):
+        if path.startswith(WRITER):
+            continue
+        code = without_comments(text)
+        if not ROW_WRITER_WRITE.search(code):
+            continue
+        for key in JSON_KEY.finditer(code):
+            if key.group(1) in owned:
+                found.append((path, line_of(code, key.start(1)), key.group(1)))
+    return found
+
+
 class ProfileWritesTest(unittest.TestCase):
     def test_only_the_profile_services_write_the_founders_row_and_sequence(self):
         with open(SCHEMA, encoding="utf-8") as schema:
@@ -229,6 +258,37 @@ class ProfileWritesTest(unittest.TestCase):
                 found = writes_outside_writer(sources, procedures)
                 self.assertEqual([line for _, line, _ in found], lines)
                 self.assertTrue(all(path == "features/x/X.cpp" for path, _, _ in found))
+
+    def test_only_the_profile_document_writes_the_columns_it_owns(self):
+        with open(PARTS, encoding="utf-8") as parts:
+            owned = document_columns(parts.read())
+        self.assertIn("linkedin_connection_request_template", owned)
+        self.assertNotIn("current_active_filters", owned)
+        found = document_columns_written_around(app_sources(), owned)
+        self.assertEqual([f"{path}:{line}: {column}" for path, line, column in found], [],
+                         "a column the profile document owns is written through ProfileRowWriter; hand it to "
+                         "ProfileDocument::writeForm")
+
+    def test_the_search_finds_a_document_column_written_around_the_document(self):
+        owned = {"linkedin_connection_request_template", "company_name", "industry"}
+        cases = [
+            ("a template in the columns", 'void f() {\n  const QJsonObject row{\n      {QStringLiteral("user_id"), id},\n'
+                                          '      {QStringLiteral("linkedin_connection_request_template"), t},\n  };\n'
+                                          '  co_await ProfileRowWriter(client).upsert(row);\n}\n', [4]),
+            ("a column inserted", 'void f() {\n  QJsonObject values{{QStringLiteral("current_active_filters"), j}};\n'
+                                  '  values.insert(QStringLiteral("industry"), j);\n'
+                                  '  co_await ProfileRowWriter(c).update(u, values);\n}\n', [3]),
+            ("a column in a helper of the file", 'QJsonObject row() {\n  return {{QStringLiteral("company_name"), n}};\n}\n'
+                                                 'void f() {\n  co_await ProfileRowWriter(c)\n      .update(u, row());\n}\n', [2]),
+            ("the app's own state", 'void f() {\n  co_await ProfileRowWriter(c).update(u, {{QStringLiteral("current_active_filters"), j}});\n}\n', []),
+            ("the document's write", 'void f() {\n  co_await document.writeForm(c, u, {{QStringLiteral("industry"), j}});\n}\n', []),
+            ("a column named in a comment", 'void f() {\n  // {"industry", j}\n  co_await ProfileRowWriter(c).update(u, flags);\n}\n', []),
+        ]
+        for name, source, lines in cases:
+            with self.subTest(name):
+                found = document_columns_written_around({"features/x/X.cpp": source}, owned)
+                self.assertEqual([line for _, line, _ in found], lines)
+        self.assertEqual(document_columns_written_around({"services/profile/ProfileDocument.cpp": cases[0][1]}, owned), [])
 
     def test_the_profile_services_may_write(self):
         source = 'void f() {\n  c->from(QStringLiteral("onboarding_profiles")).update(v);\n}\n'

@@ -8,6 +8,8 @@
 #include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "support/RunTask.h"
 
 #include <QJsonArray>
@@ -108,12 +110,22 @@ TEST_F(SlideLabelingTest, FinishStoresSlidesAndLabelsRunsOnceAndANewStartBeginsA
     EXPECT_EQ(SlideLabelingOverlayView::pageFor(*m_model), SlideLabelingOverlayView::Page::Labelling);
 }
 
+// Labels typed and not stored are unsaved work, named in the session's home of it until a save
+// stores them.
 TEST_F(SlideLabelingTest, AFailedSaveKeepsTheLabelsStartsNoReviewAndFinishTriesAgain)
 {
+    UnsavedWork home;
+    SessionServices services;
+    services.unsaved = &home;
+    const SessionServicesScope scope(services);
+    const QStringList held{QStringLiteral("your slide labels for the pitch deck review")};
     loadDeck(2);
+    EXPECT_TRUE(home.isEmpty());
     label(QStringLiteral("intro"));
+    EXPECT_EQ(home.captions(), held);
     label(QStringLiteral("ask"));
     ASSERT_TRUE(waitFor([&] { return m_model->labelsSaveFailed(); }));
+    EXPECT_EQ(home.captions(), held) << "a failed save stores nothing";
     EXPECT_EQ(m_model->errorMessage(), "Failed to save labels: No founder profile found");
     EXPECT_FALSE(m_model->isAnalyzing());
     EXPECT_TRUE(m_ai.requests().isEmpty());
@@ -127,6 +139,7 @@ TEST_F(SlideLabelingTest, AFailedSaveKeepsTheLabelsStartsNoReviewAndFinishTriesA
     EXPECT_EQ(m_model->errorMessage(), "");
     ASSERT_TRUE(waitFor([&] { return succeeded.count() == 1; }, std::chrono::seconds(20)));
     EXPECT_EQ(storedLabels().value("slide_1").toObject().value("label").toString(), "intro");
+    EXPECT_TRUE(home.isEmpty()) << "stored, nothing is left to lose";
 }
 
 TEST_F(SlideLabelingTest, StopEndsTheReviewBeforeItsNextSlideAndStoresNothing)

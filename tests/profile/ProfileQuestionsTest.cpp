@@ -164,6 +164,51 @@ TEST_F(ProfileQuestionsTest, AnswersLeftUnsavedElsewhereShowHereAndWhatItWritesI
     EXPECT_EQ(storedRow().value(QStringLiteral("company_location")).toString(), QStringLiteral("Oslo"));
 }
 
+// The templates the questionnaire writes are the first two steps' messages: written with the
+// stored steps and into the session's copy, so that the next save of anything (the company's name
+// here) keeps them, and the templates, the stored steps and the copy agree.
+TEST_F(ProfileQuestionsTest, TheTemplatesItWritesStayThroughTheNextSaveAndAgreeWithTheSteps)
+{
+    ASSERT_TRUE(storeRowWithBusinessDetails());
+    ProfileViewModel settings;
+    ASSERT_TRUE(runVoidTask(settings.loadProfile(true)));
+    ASSERT_GE(settings.outreachSequenceItems().size(), 2);
+
+    ProfileQuestionsViewModel model({}, fake.serviceFactory());
+    ASSERT_TRUE(waitFor([&model] { return model.profile().companyName == QStringLiteral("Nimbus Labs"); }));
+    fake.enqueue({FakeAiService::chatText(generatedConnectionTemplate), FakeAiService::chatText(generatedConnectionTemplate)});
+    answerAll(model);
+    ASSERT_TRUE(runVoidTask(model.completeOnboarding({})));
+    EXPECT_FALSE(model.showError()) << model.errorMessage().toStdString();
+
+    settings.setText(&EditableProfile::companyName, QStringLiteral("Nimbus Mobility"));
+    ASSERT_TRUE(runTask(settings.saveProfile()).value_or(false)) << settings.errorMessage().toStdString();
+
+    const QList<MessageBlock> generated = decodeMessageBlocks(generatedConnectionTemplate);
+    ASSERT_FALSE(generated.isEmpty());
+    const QJsonObject row = storedRow();
+    EXPECT_EQ(row.value(QStringLiteral("company_name")).toString(), QStringLiteral("Nimbus Mobility"));
+    for (const char *column : {"linkedin_connection_request_template", "linkedin_cold_outreach_template"}) {
+        EXPECT_EQ(decodeMessageBlocks(row.value(QString::fromLatin1(column)).toString()), generated) << column;
+    }
+    const auto steps = runTask(AuthService::shared()
+                                   .supabase()
+                                   ->from(QStringLiteral("outreach_sequences"))
+                                   .select(QStringLiteral("message_blocks"))
+                                   .eq(QStringLiteral("user_id"), userId())
+                                   .order(QStringLiteral("sequence_order"))
+                                   .execute());
+    ASSERT_TRUE(steps && *steps);
+    const QJsonArray stored = (*steps)->rows();
+    ASSERT_GE(stored.size(), 2);
+    for (qsizetype order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order);
+        EXPECT_EQ(decodeMessageBlocks(stored.at(order)[QStringLiteral("message_blocks")].toString()), generated) << "the stored step";
+        EXPECT_EQ(settings.outreachSequenceItems().at(order).blocks, generated) << "the session's copy";
+    }
+    EXPECT_FALSE(settings.hasUnsavedChanges());
+}
+
 TEST_F(ProfileQuestionsTest, ARefusedSaveKeepsTheSheetOpenWithItsMessageAndSetsNoFlag)
 {
     OpenAIService::Configuration keyless = fake.configuration();

@@ -9,10 +9,16 @@
 #include "SettingsTestSupport.h"
 
 #include "EmbeddedBackend.h"
+#include "app/LoginView.h"
 #include "app/UnsavedEditsPrompt.h"
+#include "platform/AppSettings.h"
+#include "support/ReadOnlyFolder.h"
 #include "platform/DelayScale.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/onboarding/OnboardingViewModel.h"
+#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
+#include "features/settings/FeedbackViewModel.h"
+#include "services/session/UnsavedWork.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "services/auth/AuthService.h"
@@ -21,6 +27,8 @@
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -78,6 +86,10 @@ protected:
     static QCoro::Task<> settleInto(QWidget *parent, QString action, std::optional<bool> *settled)
     {
         *settled = co_await UnsavedEditsPrompt::settle(parent, std::move(action));
+    }
+    static QCoro::Task<> settleKeptInto(QWidget *parent, std::optional<bool> *settled)
+    {
+        *settled = co_await UnsavedEditsPrompt::settleKeptEdits(parent, QStringLiteral("Quit"));
     }
     template<typename Box = QMessageBox>
     Box *waitForBox(const char *name)
@@ -382,6 +394,80 @@ TEST_F(ProfileDocumentShellTest, SigningOutWithUnsavedEditsAsksToSaveOrDiscardTh
     }
 }
 
+// Typing that no save has stored, held outside the profile document (the onboarding's and the
+// questionnaire's answers while open, the feedback form): the sign-out asks and names it, with no
+// Save to offer; Cancel keeps the founder signed in with the typing, Discard drops it and signs out.
+TEST_F(ProfileDocumentShellTest, SigningOutWithTypingHeldElsewhereNamesItAndCancelKeepsIt)
+{
+    enum class Place { Onboarding, Questionnaire, Feedback };
+    struct Case
+    {
+        const char *label;
+        Place place;
+        QString caption;
+    };
+    const QList<Case> places{
+        {"the onboarding", Place::Onboarding, QStringLiteral("your onboarding answers")},
+        {"the questionnaire", Place::Questionnaire, QStringLiteral("your answers to the profile questions")},
+        {"the feedback form", Place::Feedback, QStringLiteral("your feedback, not sent yet")},
+    };
+    const QString email = AuthService::shared().currentUser()->email;
+    for (const Case &place : places) {
+        for (const bool discard : {false, true}) {
+            SCOPED_TRACE(std::string(place.label) + (discard ? ", discard" : ", cancel"));
+            if (!AuthService::shared().isAuthenticated()) {
+                ASSERT_TRUE(SessionHelpers::signIn(email));
+            }
+            showShell();
+            OnboardingViewModel onboarding;
+            ProfileQuestionsViewModel questionnaire({});
+            FeedbackViewModel feedback;
+            const QString typed = QStringLiteral("Typed, not saved");
+            const auto held = [&] {
+                switch (place.place) {
+                case Place::Onboarding:
+                    return onboarding.companyName();
+                case Place::Questionnaire:
+                    return questionnaire.answer(&OnboardingProfile::businessDetails);
+                case Place::Feedback:
+                    break;
+                }
+                return feedback.feedbackText();
+            };
+            switch (place.place) {
+            case Place::Onboarding:
+                onboarding.setCompanyName(typed);
+                break;
+            case Place::Questionnaire:
+                questionnaire.setAnswer(&OnboardingProfile::businessDetails, typed);
+                break;
+            case Place::Feedback:
+                feedback.setFeedbackText(typed);
+                break;
+            }
+            QTest::mouseClick(shell->findChild<QToolButton *>(QStringLiteral("signOutButton")), Qt::LeftButton);
+            QPointer<QMessageBox> prompt = waitForBox("unsavedEditsPrompt");
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_EQ(prompt->text(), QStringLiteral("Not saved yet:\n• ") + place.caption);
+            EXPECT_EQ(prompt->findChild<QPushButton *>(QStringLiteral("unsavedSaveButton")), nullptr) << "nothing here can be saved";
+            QTest::mouseClick(prompt->findChild<QPushButton *>(discard ? "unsavedDiscardButton" : "unsavedCancelButton"), Qt::LeftButton);
+            if (discard) {
+                ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }));
+                EXPECT_TRUE(SessionServices::currentUnsavedWork().isEmpty());
+                if (place.place != Place::Questionnaire) {
+                    EXPECT_EQ(held(), QString()) << "the typing is dropped";
+                }
+            } else {
+                ASSERT_TRUE(waitFor([&] { return prompt.isNull(); }));
+                EXPECT_TRUE(AuthService::shared().isAuthenticated());
+                EXPECT_EQ(held(), typed) << "the typing is kept";
+                EXPECT_EQ(SessionServices::currentUnsavedWork().captions(), QStringList{place.caption});
+            }
+            closeShell();
+        }
+    }
+}
+
 // Settings' close-save fails; "Close without saving" then drops what Settings typed and nothing
 // else: the campaign's unsaved title stays on its screen, marked unsaved, and its Save stores it.
 TEST_F(ProfileDocumentShellTest, ClosingSettingsWithoutSavingKeepsTheCampaignsUnsavedTyping)
@@ -453,6 +539,55 @@ TEST_F(ProfileDocumentShellTest, ClosingSettingsWithoutSavingKeepsTheCampaignsUn
         ASSERT_TRUE(waitFor([&] { return visible(campaign, "campaignSaveConfirmation"); }));
         EXPECT_EQ(storedTitle(0), campaignTitle);
         EXPECT_EQ(stored("company_name"), companyAfter);
+        closeShell();
+    }
+}
+
+// One step edited on the campaign and in the settings, a different attribute on each (its title,
+// its delay); the settings' save fails and "Close without saving" takes back only the settings'
+// attribute: the campaign's typing in that step stays on its screen, marked unsaved.
+TEST_F(ProfileDocumentShellTest, ClosingSettingsWithoutSavingKeepsTheCampaignsTypingInTheSameStep)
+{
+    struct Case
+    {
+        const char *label;
+        const char *campaignField;
+        QString campaignText;
+        const char *settingsField;
+        QString settingsText;
+    };
+    const QList<Case> cases{
+        {"the campaign's title, the settings' delay", "stepTitle", QStringLiteral("Campaign opener"), "delayDays", QStringLiteral("12")},
+        {"the campaign's delay, the settings' title", "delayDays", QStringLiteral("9"), "stepTitle", QStringLiteral("Settings opener")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        showShell();
+        ProfileDocument &document = sessionDocument();
+        OutreachCampaignView *campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        const QString settingsFieldBefore = stepFields(campaign, QString::fromLatin1(test.settingsField)).at(0)->text();
+        retype(stepFields(campaign, QString::fromLatin1(test.campaignField)).at(0), test.campaignText);
+
+        ProfileView *settings = openFromSidebar();
+        ASSERT_NE(settings, nullptr);
+        QWidget *page = openPage(settings, QStringLiteral("Inbox Settings"));
+        ASSERT_TRUE(waitFor([&] { return !store(settings)->isLoading() && stepTitles(page).size() >= 2; }));
+        EXPECT_EQ(stepFields(page, QString::fromLatin1(test.campaignField)).at(0)->text(), test.campaignText);
+        retype(stepFields(page, QString::fromLatin1(test.settingsField)).at(0), test.settingsText);
+        stopBackend();
+        closeSettings(settings);
+        QMessageBox *alert = waitForBox("settingsErrorAlert");
+        ASSERT_NE(alert, nullptr);
+        QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("closeWithoutSavingButton")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntilClosed());
+        startBackend();
+
+        EXPECT_EQ(stepFields(campaign, QString::fromLatin1(test.campaignField)).at(0)->text(), test.campaignText) << "the campaign's typing stays";
+        EXPECT_EQ(stepFields(campaign, QString::fromLatin1(test.settingsField)).at(0)->text(), settingsFieldBefore) << "the settings' typing goes";
+        EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
+        EXPECT_TRUE(document.hasUnsavedChanges());
+        document.discardEdits();
         closeShell();
     }
 }
@@ -530,6 +665,36 @@ TEST_F(ProfileDocumentShellTest, QuittingWhileASaveWritesWaitsForItAndTheSaveIsW
         }
         closeShell();
     }
+}
+
+// A save waiting for the founder's answer about a part changed elsewhere too, then a quit: the
+// notice says what the save waits for, and once answered, that it writes; the quit goes on when
+// the save has ended.
+TEST_F(ProfileDocumentShellTest, QuittingWhileASaveWaitsForTheMergeAnswerSaysWhatItWaitsFor)
+{
+    showShell();
+    OutreachCampaignView *campaign = openCampaign();
+    ASSERT_NE(campaign, nullptr);
+    retype(stepTitles(campaign).at(0), QStringLiteral("Typed here"));
+    storeTitleElsewhere(0, QStringLiteral("Titled elsewhere"));
+    clickSave(campaign);
+    QMessageBox *question = waitForBox("changedElsewhereQuestion");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(sessionDocument().saveStage(), ProfileDocument::SaveStage::WaitingForAnswer);
+
+    // The wait's bound as the founder meets it: the save ends well within it.
+    const double factor = DelayScale::factor();
+    DelayScale::setFactor(1.0);
+    std::optional<bool> settled;
+    settleInto(shell.get(), QStringLiteral("Quit"), &settled);
+    QPointer<QMessageBox> notice = waitForBox("savingBeforeLeavingNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("Your changes will be saved once you answer the question about changes made elsewhere."));
+    QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("keepMyChangesButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return settled.has_value(); }));
+    DelayScale::setFactor(factor);
+    EXPECT_TRUE(*settled);
+    EXPECT_EQ(storedTitle(0), QStringLiteral("Typed here"));
 }
 
 // A step deleted elsewhere and edited here is asked about in words of its own: it was deleted,
@@ -641,6 +806,100 @@ TEST_F(ProfileDocumentShellTest, ASessionEndingUnaskedKeepsTheAccountsEditsForIt
         clickSave(campaign);
         ASSERT_TRUE(waitFor([&] { return visible(campaign, "campaignSaveConfirmation"); }));
         EXPECT_EQ(storedTitle(0), typed);
+        closeShell();
+    }
+}
+
+// A session that expires with campaign typing keeps it for the account: the sign-in screen says
+// so; a quit from it stores the typing on this machine, and after a restart the account's sign-in
+// offers it back, unsaved. Where it cannot be stored, the quit asks: Cancel stays, Discard lets it go.
+TEST_F(ProfileDocumentShellTest, EditsKeptForAnExpiredSessionOutliveAQuitFromTheSignInScreen)
+{
+    struct Case
+    {
+        const char *label;
+        bool storable;
+    };
+    const QList<Case> cases{{"stored on this machine", true}, {"the folder for kept edits is read-only", false}};
+    const QString email = AuthService::shared().currentUser()->email;
+    const QString keptFolder = AppSettings::shared().dataDirectory() + QStringLiteral("/kept-edits");
+    const QString keptFile = keptFolder + QLatin1Char('/') + AuthService::shared().currentUser()->id.toLower() + QStringLiteral(".json");
+    int round = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        if (!AuthService::shared().isAuthenticated()) {
+            ASSERT_TRUE(SessionHelpers::signIn(email));
+        }
+        ASSERT_TRUE(QDir().mkpath(keptFolder));
+        std::optional<ReadOnlyFolder> readOnly;
+        if (!test.storable) {
+            readOnly.emplace(keptFolder);
+            ASSERT_TRUE(readOnly->made());
+        }
+        auto before = std::make_unique<ProfileDocument>();
+        SessionServices services;
+        services.profile = before.get();
+        showShell(services);
+        OutreachCampaignView *campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        const QString storedBefore = storedTitle(0);
+        const QString typed = QStringLiteral("Typed before it expired %1").arg(++round);
+        retype(stepTitles(campaign).at(0), typed);
+        ASSERT_TRUE(runTask(AuthService::shared().supabase()->signOut()).has_value());
+        ASSERT_TRUE(runVoidTask(AuthService::shared().checkSession()));
+        ASSERT_FALSE(AuthService::shared().isAuthenticated());
+        closeShell();
+        EXPECT_EQ(QFile::exists(keptFile), test.storable);
+        if (test.storable) {
+            EXPECT_EQ(QFile::permissions(keptFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions())
+                << "readable by the user alone";
+        }
+
+        {
+            const SessionServicesScope scope(services);
+            LoginView signIn;
+            signIn.resize(1200, 800);
+            signIn.show();
+            auto *notice = signIn.findChild<QWidget *>(QStringLiteral("keptEditsNotice"));
+            ASSERT_NE(notice, nullptr);
+            EXPECT_TRUE(notice->isVisible()) << "the sign-in screen says the edits are kept";
+            std::optional<bool> quits;
+            settleKeptInto(&signIn, &quits);
+            if (test.storable) {
+                ASSERT_TRUE(waitFor([&] { return quits.has_value(); }));
+                EXPECT_TRUE(*quits) << "nothing is lost, so nothing is asked";
+            } else {
+                QPointer<QMessageBox> question;
+                ASSERT_TRUE(waitFor([&] { return (question = signIn.findChild<QMessageBox *>(QStringLiteral("keptEditsQuestion"))) && question->isVisible(); }));
+                QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("keptEditsCancelButton")), Qt::LeftButton);
+                ASSERT_TRUE(waitFor([&] { return quits.has_value(); }));
+                EXPECT_FALSE(*quits) << "Cancel stays";
+                quits.reset();
+                settleKeptInto(&signIn, &quits);
+                ASSERT_TRUE(waitFor([&] { return (question = signIn.findChild<QMessageBox *>(QStringLiteral("keptEditsQuestion"))) && question->isVisible(); }));
+                QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("keptEditsDiscardButton")), Qt::LeftButton);
+                ASSERT_TRUE(waitFor([&] { return quits.has_value(); }));
+                EXPECT_TRUE(*quits);
+            }
+        }
+        // The quit ends the process, and the memory of the document with it.
+        before.reset();
+        readOnly.reset();
+
+        ProfileDocument after;
+        services.profile = &after;
+        ASSERT_TRUE(SessionHelpers::signIn(email));
+        showShell(services);
+        campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        EXPECT_EQ(stepTitles(campaign).at(0)->text(), test.storable ? typed : storedBefore);
+        EXPECT_EQ(visible(campaign, "campaignUnsavedMark"), test.storable);
+        EXPECT_EQ(storedTitle(0), storedBefore) << "kept, not saved";
+        EXPECT_FALSE(QFile::exists(keptFile)) << "taken back, the stored copy goes";
+        if (test.storable) {
+            EXPECT_EQ(QFile::permissions(keptFolder) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+        }
+        after.discardEdits();
         closeShell();
     }
 }

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -105,12 +106,16 @@ TEST_F(SettingsPagesTest, NumberFieldsReadWhatFoundersTypeOrSayWhyUnderTheField)
         {"Funding Amount", QStringLiteral("$2,500M"), QStringLiteral("2.500.000.000")},
         {"Funding Amount", QStringLiteral("2.500k"), QString()},
         {"Funding Amount", QStringLiteral("25 00"), QString()},
+        {"Funding Amount", QStringLiteral("1,500.000"), QString()},
+        {"Funding Amount", QStringLiteral("1.500,000"), QString()},
         {"Funding Amount", QStringLiteral("about 2 million"), QString()},
         {"Profiles per Batch", QStringLiteral("1,000"), QStringLiteral("1000")},
         {"Profiles per Batch", QStringLiteral("2.5"), QString()},
         {"Profiles per Batch", QStringLiteral("25 00"), QString()},
     };
-    ProfileView *view = openWindow();
+    // A close that stored a refused number ends the window: the case fails, and nothing reads
+    // the deleted view.
+    QPointer<ProfileView> view = openWindow();
     ASSERT_NE(view, nullptr);
     // Active, as under the founder's hands: leaving a field by Tab moves the focus.
     m_sheet->dialog()->activateWindow();
@@ -134,7 +139,8 @@ TEST_F(SettingsPagesTest, NumberFieldsReadWhatFoundersTypeOrSayWhyUnderTheField)
             continue;
         view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
         QMessageBox *alert = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return !view || (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr; }));
+        ASSERT_FALSE(view.isNull()) << "the close stored a number it refuses";
         EXPECT_TRUE(alert->text().startsWith(QStringLiteral("Your changes were not saved. %1: ").arg(QString::fromUtf8(test.caption)))) << alert->text().toStdString();
         EXPECT_TRUE(m_sheet->isPresented());
         alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();
@@ -215,7 +221,7 @@ TEST_F(SettingsPagesTest, AnEmptiedRequiredFieldIsRefusedInWordsAtTheField)
         const char *column;
     };
     const QList<Case> cases{{"First Name", "first_name"}, {"Company Name", "company_name"}, {"Company Description", "company_description"}};
-    ProfileView *view = openWindow();
+    QPointer<ProfileView> view = openWindow();
     ASSERT_NE(view, nullptr);
     view->viewModel()->setSelectedSection(SettingsSection::profile);
     QWidget *page = view->currentPage();
@@ -242,7 +248,8 @@ TEST_F(SettingsPagesTest, AnEmptiedRequiredFieldIsRefusedInWordsAtTheField)
 
         view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
         QMessageBox *alert = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return !view || (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr; }));
+        ASSERT_FALSE(view.isNull()) << "the close stored an emptied required field";
         EXPECT_EQ(alert->text(), QStringLiteral("Your changes were not saved. %1 is required.").arg(caption));
         EXPECT_TRUE(m_sheet->isPresented());
         alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();

@@ -152,13 +152,18 @@ void SettingsShellFixture::retype(QLineEdit *input, const QString &text)
     QTest::keyClicks(input, text);
 }
 
-QList<QLineEdit *> SettingsShellFixture::stepTitles(QWidget *screen)
+QList<QLineEdit *> SettingsShellFixture::stepFields(QWidget *screen, const QString &name)
 {
-    QList<QLineEdit *> titles = screen->findChildren<QLineEdit *>(QStringLiteral("stepTitle"));
-    std::stable_sort(titles.begin(), titles.end(), [screen](const QLineEdit *a, const QLineEdit *b) {
+    QList<QLineEdit *> fields = screen->findChildren<QLineEdit *>(name);
+    std::stable_sort(fields.begin(), fields.end(), [screen](const QLineEdit *a, const QLineEdit *b) {
         return a->mapTo(screen, QPoint()).y() < b->mapTo(screen, QPoint()).y();
     });
-    return titles;
+    return fields;
+}
+
+QList<QLineEdit *> SettingsShellFixture::stepTitles(QWidget *screen)
+{
+    return stepFields(screen, QStringLiteral("stepTitle"));
 }
 
 QString SettingsShellFixture::storedTitle(qint64 order)

@@ -63,6 +63,8 @@ protected:
 
     // Types over the field's text as the founder would.
     static void retype(QLineEdit *input, const QString &text);
+    // The step fields of a screen with this object name ("stepTitle", "delayDays"), top to bottom.
+    static QList<QLineEdit *> stepFields(QWidget *screen, const QString &name);
     // The step title fields of a screen, top to bottom.
     static QList<QLineEdit *> stepTitles(QWidget *screen);
     static QString storedTitle(qint64 order);

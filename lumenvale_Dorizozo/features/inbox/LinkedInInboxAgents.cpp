@@ -15,7 +15,6 @@
 #include "platform/backend/BackendClient.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/profile/ProfileDocument.h"
-#include "services/profile/ProfileRowWriter.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
@@ -81,18 +80,16 @@ void LinkedInInboxViewModel::saveLinkedInURLAndRunAgent()
 QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId, InboxAgentType pending)
 {
     QPointer<LinkedInInboxViewModel> self(this);
-    const QPointer<ProfileDocument> document = &SessionServices::currentProfileDocument();
-    const std::optional<EditableProfile> typedWhenBegun = document->editsNow();
+    ProfileDocument &document = SessionServices::currentProfileDocument();
     const QJsonObject columns = ProfileUpdatePayload{link}.toJson();
-    const BackendResult<bool> answer = co_await ProfileRowWriter(client()).update(userId, columns);
+    const ProfileDocument::FormWriteStart begun = document.formWriteStart();
+    const BackendResult<bool> answer = co_await document.writeForm(client(), userId, columns, begun);
     if (!self)
         co_return;
     // An update that changed no row saved nothing: the founder has no profile row.
     const std::optional<QString> failure = !answer ? std::optional<QString>(answer.error().description())
                                            : !answer.value() ? std::optional<QString>(QStringLiteral("no profile row of this account was found"))
                                                              : std::nullopt;
-    if (!failure && document)
-        document->adoptWritten(userId, columns, typedWhenBegun);
     setLinkedInURLInput(QString());
     setPendingAgentType(std::nullopt);
     setIsLoading(false);

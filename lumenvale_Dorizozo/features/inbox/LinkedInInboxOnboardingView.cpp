@@ -189,6 +189,12 @@ LinkedInInboxOnboardingView::LinkedInInboxOnboardingView(LinkedInInboxOnboarding
     m_viewModel->openStoredSettings();
 }
 
+void LinkedInInboxOnboardingView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_viewModel->takeDocumentsCopy();
+}
+
 QWidget *LinkedInInboxOnboardingView::buildFooter()
 {
     auto *footer = new QWidget(this);

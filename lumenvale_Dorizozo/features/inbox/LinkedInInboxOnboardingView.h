@@ -39,6 +39,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Shown again, the steps show the document's copy as it is now.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildFooter();

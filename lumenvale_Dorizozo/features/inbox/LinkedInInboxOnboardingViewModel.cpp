@@ -233,13 +233,30 @@ QCoro::Task<> LinkedInInboxOnboardingViewModel::openStoredSettings()
         co_return;
     }
     m_openedOn = ProfileCopy{document->profile(), document->steps()};
-    const EditableProfile &stored = *m_openedOn->row;
-    setInboxProcessingDays(stored.daysInboxToProcess);
-    setAdditionalContactsContext(stored.inboxDraftContext);
-    setKnowledgeBaseItems(stored.knowledgeBaseQABlocks);
-    setOutreachSequenceItems(stepsWithDefaults(m_openedOn->steps));
+    showCopy(*m_openedOn);
     ConsoleOutput::printLine(QStringLiteral("📋 Opened the LinkedIn inbox set-up on the stored settings"));
     setIsLoading(false);
+}
+
+void LinkedInInboxOnboardingViewModel::showCopy(const ProfileCopy &copy)
+{
+    setInboxProcessingDays(copy.row->daysInboxToProcess);
+    setAdditionalContactsContext(copy.row->inboxDraftContext);
+    setKnowledgeBaseItems(copy.row->knowledgeBaseQABlocks);
+    setOutreachSequenceItems(stepsWithDefaults(copy.steps));
+}
+
+void LinkedInInboxOnboardingViewModel::takeDocumentsCopy()
+{
+    if (!m_openedOn || !m_document || !m_document->profile() || m_document->profile()->userId != m_openedOn->row->userId)
+        return;
+    const ProfileCopy now{m_document->profile(), m_document->steps()};
+    if (now.sameAs(*m_openedOn))
+        return;
+    // What the wizard changed stays over the document's copy of now.
+    const ProfileCopy shown = ProfileMerge::laidOver(*m_openedOn, editedCopy(), now, true).result;
+    m_openedOn = now;
+    showCopy(shown);
 }
 
 ProfileCopy LinkedInInboxOnboardingViewModel::editedCopy() const

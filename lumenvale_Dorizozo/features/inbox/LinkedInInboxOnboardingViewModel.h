@@ -69,6 +69,10 @@ public:
     // taken the steps hold the defaults and nothing is saved. A failure shows in errorMessage.
     QCoro::Task<> openStoredSettings();
     bool hasOpenedStoredSettings() const { return m_openedOn.has_value(); }
+    // The steps take the document's copy as it is now (the settings may have changed it since
+    // the wizard opened), keeping what the founder changed in the wizard; nothing before the
+    // stored settings were opened.
+    void takeDocumentsCopy();
     // Asked when the save finds a setting changed here and, differently, elsewhere meanwhile.
     void setConflictQuestion(ProfileDocument::ConflictQuestion question);
     // Hands the settings to the profile document, saves it and marks the set-up as done; a
@@ -89,6 +93,8 @@ Q_SIGNALS:
     void loginStateChanged();
 
 private:
+    // Shows the copy's settings in the steps (the defaults filling empty message steps).
+    void showCopy(const ProfileCopy &copy);
     static QList<OutreachSequenceItem> defaultSequence();
     void setCurrentStep(LinkedInInboxOnboardingStep step);
     void setIsLoading(bool loading);

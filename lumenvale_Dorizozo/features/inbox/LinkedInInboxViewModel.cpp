@@ -10,6 +10,7 @@
 #include "services/automation/PythonBridgeService.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QTimer>
 
@@ -60,6 +61,26 @@ void LinkedInInboxViewModel::setMessages(const QList<LinkedInMessage> &messages)
 void LinkedInInboxViewModel::setMessageInput(const QString &text)
 {
     assign(m_messageInput, text, &LinkedInInboxViewModel::messageInputChanged);
+    noteUnsavedTyping();
+}
+
+void LinkedInInboxViewModel::noteUnsavedTyping()
+{
+    static const QString replyCaption = QStringLiteral("your reply typed in the LinkedIn inbox");
+    static const QString draftCaption = QStringLiteral("your changes to a draft reply in the LinkedIn inbox");
+    const bool editing = m_draftMessageBeingEdited.has_value();
+    const bool changedDraft = editing && m_messageInput != m_draftMessageBeingEdited->content;
+    const bool typedReply = !editing && !m_messageInput.trimmed().isEmpty();
+    const QPointer<LinkedInInboxViewModel> self(this);
+    const auto drop = [self] {
+        if (!self)
+            return;
+        self->setDraftMessageBeingEdited(std::nullopt);
+        self->setMessageInput(QString());
+    };
+    UnsavedWork &home = SessionServices::currentUnsavedWork();
+    home.note(this, replyCaption, typedReply, drop);
+    home.note(this, draftCaption, changedDraft, drop);
 }
 
 void LinkedInInboxViewModel::setStatusMessage(const QString &text)
@@ -137,6 +158,7 @@ void LinkedInInboxViewModel::setSelectedChatID(const std::optional<QString> &cha
 void LinkedInInboxViewModel::setDraftMessageBeingEdited(const std::optional<LinkedInMessage> &draft)
 {
     assign(m_draftMessageBeingEdited, draft, &LinkedInInboxViewModel::draftMessageBeingEditedChanged);
+    noteUnsavedTyping();
 }
 
 void LinkedInInboxViewModel::setShowingBrowserWarning(bool showing)

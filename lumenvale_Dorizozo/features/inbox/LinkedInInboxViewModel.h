@@ -237,6 +237,8 @@ private:
     enum class MoveOutcome { Moved, SourceGone, Failed };
 
     // State (LinkedInInboxViewModel.cpp).
+    // Tells the session's home of unsaved work whether a typed reply or a changed draft is held.
+    void noteUnsavedTyping();
     template<typename T, typename Signal>
     void assign(T &member, const T &value, Signal signal);
     void setMessages(const QList<LinkedInMessage> &messages);

@@ -13,7 +13,6 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
 #include "services/profile/ProfileDocument.h"
-#include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
@@ -78,8 +77,11 @@ QCoro::Task<bool> OnboardingViewModel::completeOnboarding()
     if (!user || !client)
         co_return fail(QStringLiteral("User not authenticated"));
     const QString userId = user->id.toLower();
+    const std::optional<QUuid> id = UuidText::parse(userId);
+    if (!id)
+        co_return fail(QStringLiteral("User not authenticated"));
     // What is typed elsewhere from now on, while the deck goes up and the row is written, stays.
-    const std::optional<EditableProfile> typedWhenBegun = SessionServices::currentProfileDocument().editsNow();
+    const ProfileDocument::FormWriteStart typedWhenBegun = SessionServices::currentProfileDocument().formWriteStart();
 
     printConsoleLine(QStringLiteral("Checking pitch deck upload state: ") + m_pitchDeckUploadState.describe());
     if (hasChosenDeck() && !m_pitchDeckUploadState.is(PitchDeckUploadState::Kind::Success)) {
@@ -98,15 +100,15 @@ QCoro::Task<bool> OnboardingViewModel::completeOnboarding()
     printConsoleLine(QStringLiteral("\n=== Saving Profile ==="));
     printConsoleLine(QStringLiteral("Profile to save:"));
     printConsoleLine(QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact)));
-    const BackendResult<QueryResponse> saved = co_await ProfileRowWriter(client).upsert(row);
+    // The document writes the row (made when there is none) and keeps what is typed elsewhere
+    // meanwhile.
+    const QPointer<BackendClient> writer(client);
+    const BackendResult<bool> saved = co_await SessionServices::currentProfileDocument().writeForm(writer, *id, row, typedWhenBegun, true);
     if (!self)
         co_return false;
     if (!saved)
         co_return fail(saved.error().description());
-    printConsoleLine(QStringLiteral("Profile Response:"));
-    printConsoleLine(QString::fromUtf8(saved->body));
-    if (const std::optional<QUuid> id = UuidText::parse(userId))
-        SessionServices::currentProfileDocument().adoptWritten(*id, row, typedWhenBegun);
+    noteUnsavedAnswers(false);
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     applyCompletionEffects(userId);
     co_return true;

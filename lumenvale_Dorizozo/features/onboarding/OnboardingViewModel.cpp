@@ -3,6 +3,12 @@
 #include "models/IndustryTable.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
+#include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
+
+#include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,7 +68,25 @@ void OnboardingViewModel::setIndustryFilters(const QList<HierarchicalFilter> &fi
 void OnboardingViewModel::setProfileField(QString OnboardingProfile::*field, const QString &text)
 {
     m_profile.*field = text;
+    noteUnsavedAnswers(true);
     Q_EMIT changed();
+}
+
+void OnboardingViewModel::noteUnsavedAnswers(bool holding)
+{
+    static const QList<QString OnboardingProfile::*> typedFields{&OnboardingProfile::firstName,       &OnboardingProfile::lastName,
+                                                                 &OnboardingProfile::companyName,     &OnboardingProfile::companyLocation,
+                                                                 &OnboardingProfile::companyDescription, &OnboardingProfile::industry};
+    const bool typed = std::any_of(typedFields.cbegin(), typedFields.cend(), [this](auto field) { return !(m_profile.*field).trimmed().isEmpty(); });
+    const QPointer<OnboardingViewModel> self(this);
+    SessionServices::currentUnsavedWork().note(this, QStringLiteral("your onboarding answers"), holding && typed, [self] {
+        if (!self)
+            return;
+        for (QString OnboardingProfile::*field : typedFields)
+            (self->m_profile.*field).clear();
+        self->noteUnsavedAnswers(false);
+        Q_EMIT self->changed();
+    });
 }
 
 void OnboardingViewModel::setFirstName(const QString &text) { setProfileField(&OnboardingProfile::firstName, text); }

@@ -132,6 +132,9 @@ Q_SIGNALS:
 
 private:
     void setProfileField(QString OnboardingProfile::*field, const QString &text);
+    // Tells the session's home of unsaved work whether typed answers are held (until the
+    // completion has stored them).
+    void noteUnsavedAnswers(bool holding);
     void track(const QString &actionName, std::optional<int> step, const QVariantMap &metadata) const;
     bool hasChosenDeck() const { return !m_chosenDeckPath.isEmpty(); }
     void logFormFields() const;

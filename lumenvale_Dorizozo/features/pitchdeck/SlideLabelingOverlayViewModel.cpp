@@ -11,6 +11,7 @@
 #include "services/profile/ProfileRowWriter.h"
 #include "services/runs/RunRecord.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -50,7 +51,31 @@ void SlideLabelingOverlayViewModel::setSlideDescription(const QString &text)
     if (m_slideDescription == text)
         return;
     m_slideDescription = text;
+    noteUnsavedLabels();
     Q_EMIT changed();
+}
+
+QStringList SlideLabelingOverlayViewModel::labelsAsTyped() const
+{
+    QStringList labels = m_slideLabels;
+    if (m_currentSlideIndex >= 0 && m_currentSlideIndex < labels.size())
+        labels[m_currentSlideIndex] = m_slideDescription;
+    return labels;
+}
+
+void SlideLabelingOverlayViewModel::noteUnsavedLabels()
+{
+    const QStringList labels = labelsAsTyped();
+    const bool typed = std::any_of(labels.cbegin(), labels.cend(), [](const QString &label) { return !label.trimmed().isEmpty(); });
+    const QPointer<SlideLabelingOverlayViewModel> self(this);
+    SessionServices::currentUnsavedWork().note(this, QStringLiteral("your slide labels for the pitch deck review"), typed && labels != m_savedLabels, [self] {
+        if (!self)
+            return;
+        self->m_slideLabels = QStringList(self->m_slideLabels.size(), QString());
+        self->m_slideDescription.clear();
+        self->noteUnsavedLabels();
+        Q_EMIT self->changed();
+    });
 }
 
 void SlideLabelingOverlayViewModel::startLabeling(const QVariantMap &info)
@@ -115,9 +140,11 @@ QCoro::Task<> SlideLabelingOverlayViewModel::runLoad(QUuid userId, int generatio
     }
     m_slideImages = *pages;
     m_slideLabels = QStringList(pages->size(), QString());
+    m_savedLabels.clear();
     m_currentSlideIndex = 0;
     m_decodedIndex = -1;
     m_isLoading = false;
+    noteUnsavedLabels();
     printLabelingLine(QStringLiteral("✅"), QStringLiteral("Loaded %1 slides").arg(pages->size()));
     Q_EMIT changed();
 }
@@ -152,6 +179,7 @@ void SlideLabelingOverlayViewModel::nextSlide()
     }
     m_currentSlideIndex = index + 1;
     m_slideDescription = m_slideLabels.at(m_currentSlideIndex);
+    noteUnsavedLabels();
     Q_EMIT changed();
 }
 
@@ -161,6 +189,7 @@ void SlideLabelingOverlayViewModel::previousSlide()
         return;
     --m_currentSlideIndex;
     m_slideDescription = m_slideLabels.value(m_currentSlideIndex);
+    noteUnsavedLabels();
     Q_EMIT changed();
 }
 
@@ -263,6 +292,8 @@ QCoro::Task<bool> SlideLabelingOverlayViewModel::saveLabels()
         Q_EMIT changed();
         co_return false;
     }
+    m_savedLabels = labels;
+    noteUnsavedLabels();
     printLabelingLine(QStringLiteral("✅"), QStringLiteral("Saved slide labels for user: ") + UuidText::upper(userId));
     printLabelingLine(QStringLiteral("📊"), QStringLiteral("Uploaded %1/%2 slide images").arg(paths.size()).arg(imageCount));
     co_return true;

@@ -87,11 +87,17 @@ private:
     void clearStoppedAnalysis();
     void failLoad(const QString &reason, bool deckNeeded = false);
     void setLoadingText(const QString &text);
+    // The labels with the field's text as the shown slide's.
+    QStringList labelsAsTyped() const;
+    // Tells the session's home of unsaved work whether labels are typed and not stored.
+    void noteUnsavedLabels();
 
     QPointer<InitialPitchDeckScore> m_engine;
     PitchDeckAnalysisProgressViewModel *m_analysis;
     QList<QByteArray> m_slideImages;
     QStringList m_slideLabels;
+    // The labels as the last save stored them.
+    QStringList m_savedLabels;
     int m_currentSlideIndex = 0;
     QString m_slideDescription;
     bool m_isLoading = false;

@@ -12,7 +12,7 @@
 #include "services/matching/AsyncSemaphore.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/profile/ProfileDocument.h"
-#include "services/profile/ProfileRowWriter.h"
+#include "services/session/SessionServices.h"
 
 #include <algorithm>
 
@@ -131,16 +131,17 @@ QCoro::Task<std::optional<QStringList>> ExploreInvestorsViewModel::saveCategorie
     // The founder's industry is required by onboarding and read by matching: never emptied.
     if (!categories.isEmpty())
         values.insert(QStringLiteral("industry"), joined);
-    const QPointer<ProfileDocument> document = m_context.profile;
-    const std::optional<EditableProfile> typedWhenBegun = document ? document->editsNow() : std::nullopt;
-    const BackendResult<bool> response = co_await ProfileRowWriter(m_context.session.client).update(userId, values);
+    // The industry is the founder's profile: the document writes it and shows it in the
+    // settings too, as stored.
+    ProfileDocument *document = m_context.profile ? m_context.profile.data() : &SessionServices::currentProfileDocument();
+    const ProfileDocument::FormWriteStart begun = document->formWriteStart();
+    const BackendResult<bool> response = co_await document->writeForm(m_context.session.client, userId, values, begun);
+    if (!self)
+        co_return std::nullopt;
     if (!response.ok()) {
         printConsoleLine(QStringLiteral("❌ Error saving categories: ") + response.error().description());
         co_return std::nullopt;
     }
-    // The industry shows in the settings too, as stored.
-    if (document)
-        document->adoptWritten(userId, values, typedWhenBegun);
     printConsoleLine(QStringLiteral("✅ Saved categories: ") + joined);
     co_return categories;
 }

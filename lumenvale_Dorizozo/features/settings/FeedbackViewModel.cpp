@@ -4,6 +4,7 @@
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -26,7 +27,17 @@ void FeedbackViewModel::setFeedbackText(const QString &text)
     if (m_feedbackText == text)
         return;
     m_feedbackText = text;
+    noteUnsavedText();
     Q_EMIT changed();
+}
+
+void FeedbackViewModel::noteUnsavedText()
+{
+    const QPointer<FeedbackViewModel> self(this);
+    SessionServices::currentUnsavedWork().note(this, QStringLiteral("your feedback, not sent yet"), !m_feedbackText.trimmed().isEmpty(), [self] {
+        if (self)
+            self->setFeedbackText(QString());
+    });
 }
 
 void FeedbackViewModel::setRating(int rating)
@@ -89,6 +100,7 @@ QCoro::Task<bool> FeedbackViewModel::submitFeedback()
     if (stored) {
         m_showSuccess = true;
         m_feedbackText.clear();
+        noteUnsavedText();
         m_rating = initialRating;
         QTimer::singleShot(DelayScale::scaledMs(successShownMs), this, [this] {
             m_showSuccess = false;

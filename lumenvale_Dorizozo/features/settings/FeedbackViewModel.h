@@ -46,6 +46,8 @@ Q_SIGNALS:
 
 private:
     void fail(const QString &message);
+    // Tells the session's home of unsaved work whether typed feedback is held.
+    void noteUnsavedText();
 
     QString m_feedbackType = QStringLiteral("feature");
     QString m_feedbackText;

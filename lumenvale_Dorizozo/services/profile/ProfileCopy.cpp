@@ -22,25 +22,11 @@ ProfilePart part(const char *column, const char *caption)
                        }};
 }
 
-// One attribute of a step as the merges compare it.
-struct StepPart
-{
-    bool (*same)(const OutreachSequenceItem &, const OutreachSequenceItem &);
-    void (*take)(OutreachSequenceItem &into, const OutreachSequenceItem &from);
-};
-
 template<auto Member>
-StepPart stepPart()
+StepPart stepPart(const char *attribute)
 {
-    return StepPart{[](const OutreachSequenceItem &a, const OutreachSequenceItem &b) { return a.*Member == b.*Member; },
+    return StepPart{QString::fromLatin1(attribute), [](const OutreachSequenceItem &a, const OutreachSequenceItem &b) { return a.*Member == b.*Member; },
                     [](OutreachSequenceItem &into, const OutreachSequenceItem &from) { into.*Member = from.*Member; }};
-}
-
-const QList<StepPart> &stepParts()
-{
-    static const QList<StepPart> parts{stepPart<&OutreachSequenceItem::title>(), stepPart<&OutreachSequenceItem::blocks>(),
-                                       stepPart<&OutreachSequenceItem::delayDays>(), stepPart<&OutreachSequenceItem::sequenceOrder>()};
-    return parts;
 }
 
 // Which side a part takes in a three-way merge.
@@ -122,7 +108,79 @@ const OutreachSequenceItem *ProfileCopy::step(const QUuid &id) const
     return nullptr;
 }
 
+void EditedParts::noteRow(const EditableProfile &from, const EditableProfile &to)
+{
+    for (const ProfilePart &part : ProfileMerge::rowParts()) {
+        if (!part.same(from, to))
+            columns.insert(part.column);
+    }
+}
+
+void EditedParts::noteSteps(const QList<OutreachSequenceItem> &from, const QList<OutreachSequenceItem> &to)
+{
+    const ProfileCopy before{std::nullopt, from};
+    const ProfileCopy after{std::nullopt, to};
+    for (const OutreachSequenceItem &step : to) {
+        const OutreachSequenceItem *was = before.step(step.id);
+        if (!was) {
+            wholeSteps.insert(step.id);
+            continue;
+        }
+        for (const StepPart &attribute : ProfileMerge::stepParts()) {
+            if (!attribute.same(*was, step))
+                stepAttributes[step.id].insert(attribute.attribute);
+        }
+    }
+    for (const OutreachSequenceItem &step : from) {
+        if (!after.step(step.id))
+            wholeSteps.insert(step.id);
+    }
+}
+
 namespace ProfileMerge {
+
+const QList<StepPart> &stepParts()
+{
+    static const QList<StepPart> parts{stepPart<&OutreachSequenceItem::title>("message_title"), stepPart<&OutreachSequenceItem::blocks>("message_blocks"),
+                                       stepPart<&OutreachSequenceItem::delayDays>("delay_days"),
+                                       stepPart<&OutreachSequenceItem::sequenceOrder>("sequence_order")};
+    return parts;
+}
+
+ProfileCopy withoutEdits(const ProfileCopy &working, const ProfileCopy &base, const EditedParts &edited)
+{
+    ProfileCopy result = working;
+    if (result.row && base.row) {
+        for (const ProfilePart &part : rowParts()) {
+            if (edited.columns.contains(part.column))
+                part.take(*result.row, *base.row);
+        }
+    }
+    result.steps.clear();
+    for (const OutreachSequenceItem &step : working.steps) {
+        const OutreachSequenceItem *stored = base.step(step.id);
+        if (edited.wholeSteps.contains(step.id)) {
+            if (stored)
+                result.steps.append(*stored);
+            continue;
+        }
+        OutreachSequenceItem kept = step;
+        const auto attributes = edited.stepAttributes.constFind(step.id);
+        if (stored && attributes != edited.stepAttributes.cend()) {
+            for (const StepPart &attribute : stepParts()) {
+                if (attributes->contains(attribute.attribute))
+                    attribute.take(kept, *stored);
+            }
+        }
+        result.steps.append(kept);
+    }
+    for (const OutreachSequenceItem &stored : base.steps) {
+        if (edited.wholeSteps.contains(stored.id) && !working.step(stored.id))
+            result.steps.append(stored);
+    }
+    result.steps = sorted(result.steps);
+    return result;
+}
 
 const QList<ProfilePart> &rowParts()
 {

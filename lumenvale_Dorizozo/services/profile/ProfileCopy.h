@@ -7,7 +7,9 @@
 #include "services/profile/EditableProfile.h"
 #include "services/profile/OutreachRecords.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -34,11 +36,40 @@ struct ProfilePart
     std::optional<QString> (*text)(const EditableProfile &);
 };
 
+// One attribute of a step as the merges compare it and a screen's edits name it.
+struct StepPart
+{
+    QString attribute;
+    bool (*same)(const OutreachSequenceItem &, const OutreachSequenceItem &);
+    void (*take)(OutreachSequenceItem &into, const OutreachSequenceItem &from);
+};
+
+// What one screen edited of a copy: columns of the row, attributes of steps, and steps it added
+// or removed as a whole; what that screen's discard takes back.
+struct EditedParts
+{
+    QSet<QString> columns;
+    QHash<QUuid, QSet<QString>> stepAttributes;
+    QSet<QUuid> wholeSteps;
+
+    // Notes what differs between the two versions of the row, or of the steps.
+    void noteRow(const EditableProfile &from, const EditableProfile &to);
+    void noteSteps(const QList<OutreachSequenceItem> &from, const QList<OutreachSequenceItem> &to);
+    bool isEmpty() const { return columns.isEmpty() && stepAttributes.isEmpty() && wholeSteps.isEmpty(); }
+    void clear() { *this = {}; }
+};
+
 namespace ProfileMerge {
 
 // The columns of the row the founder's screens edit; the row's identity and time stamps are not
 // among them.
 const QList<ProfilePart> &rowParts();
+// The attributes of a step: its title, blocks, delay and order.
+const QList<StepPart> &stepParts();
+
+// The working copy with the edited parts taken back to the baseline: those columns, those
+// attributes of steps, and the steps added (they go) or removed (they come back) as a whole.
+ProfileCopy withoutEdits(const ProfileCopy &working, const ProfileCopy &base, const EditedParts &edited);
 
 // A load landed: every part the founder has not edited takes the loaded value, in the edits and
 // their baseline alike; an edited part keeps the edit and the baseline it was made on, so that a

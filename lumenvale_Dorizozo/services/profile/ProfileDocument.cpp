@@ -33,20 +33,60 @@ std::optional<QUuid> ProfileDocument::sessionUser()
     const std::optional<QUuid> id = user ? UuidText::parse(user->id) : std::nullopt;
     if (id != m_userId) {
         if (m_userId && m_hasUnsavedChanges)
-            m_keptEdits.insert(*m_userId, KeptEdits{m_working, m_base, m_sequenceLoaded, m_standInSteps});
+            keepEdits(*m_userId, KeptEdits{m_working, m_base, m_sequenceLoaded, m_standInSteps});
         m_userId = id;
         reset();
         if (id && m_keptEdits.contains(*id)) {
-            const KeptEdits kept = m_keptEdits.take(*id);
-            const ProfileCopy before = m_working;
-            m_working = kept.working;
-            m_base = kept.base;
-            m_sequenceLoaded = kept.sequenceLoaded;
-            m_standInSteps = kept.standInSteps;
-            publish(before);
+            m_unstoredKept.remove(*id);
+            removeKeptEdits(*id);
+            restoreKept(m_keptEdits.take(*id));
         }
+        Q_EMIT keptEditsChanged();
     }
     return id;
+}
+
+void ProfileDocument::restoreKept(const KeptEdits &kept)
+{
+    const ProfileCopy before = m_working;
+    m_working = kept.working;
+    m_base = kept.base;
+    m_sequenceLoaded = kept.sequenceLoaded;
+    m_standInSteps = kept.standInSteps;
+    publish(before);
+}
+
+void ProfileDocument::takeStoredKeptEdits()
+{
+    // Stored by an earlier run of the app; this run's own kept edits came back at the sign-in.
+    const std::optional<QUuid> userId = sessionUser();
+    if (!userId || m_working.row || m_hasUnsavedChanges)
+        return;
+    const std::optional<KeptEdits> kept = readKeptEdits(*userId);
+    if (!kept)
+        return;
+    removeKeptEdits(*userId);
+    restoreKept(*kept);
+    Q_EMIT keptEditsChanged();
+}
+
+void ProfileDocument::keepEdits(const QUuid &userId, const KeptEdits &kept)
+{
+    m_keptEdits.insert(userId, kept);
+    if (storeKeptEdits(userId, kept))
+        m_unstoredKept.remove(userId);
+    else
+        m_unstoredKept.insert(userId);
+}
+
+void ProfileDocument::dropUnstoredKeptEdits()
+{
+    if (m_unstoredKept.isEmpty())
+        return;
+    for (const QUuid &userId : std::as_const(m_unstoredKept))
+        m_keptEdits.remove(userId);
+    m_unstoredKept.clear();
+    Q_EMIT keptEditsChanged();
 }
 
 void ProfileDocument::reset()
@@ -95,6 +135,26 @@ void ProfileDocument::setBusy(int *counter, int delta)
         Q_EMIT busyChanged(isBusy());
     if (isSaving() != wasSaving)
         Q_EMIT savingChanged(isSaving());
+    Q_EMIT saveStageChanged();
+}
+
+void ProfileDocument::setSaveFlag(bool *flag, bool value)
+{
+    if (*flag == value)
+        return;
+    *flag = value;
+    Q_EMIT saveStageChanged();
+}
+
+ProfileDocument::SaveStage ProfileDocument::saveStage() const
+{
+    if (!isSaving())
+        return SaveStage::None;
+    if (m_saveAwaitsAnswer)
+        return SaveStage::WaitingForAnswer;
+    if (m_saveHoldsTurn)
+        return SaveStage::Writing;
+    return m_loadsRunning > 0 ? SaveStage::WaitingForLoad : SaveStage::WaitingForSave;
 }
 
 void ProfileDocument::setProfile(const EditableProfile &row)
@@ -156,29 +216,10 @@ void ProfileDocument::discardEdits()
     publish(before);
 }
 
-void ProfileDocument::discardEdits(const QSet<QString> &columns, const QSet<QUuid> &steps)
+void ProfileDocument::discardEdits(const EditedParts &edited)
 {
     const ProfileCopy before = m_working;
-    if (m_working.row && m_base.row) {
-        for (const ProfilePart &part : ProfileMerge::rowParts()) {
-            if (columns.contains(part.column))
-                part.take(*m_working.row, *m_base.row);
-        }
-    }
-    QList<OutreachSequenceItem> kept;
-    for (const OutreachSequenceItem &step : std::as_const(m_working.steps)) {
-        const OutreachSequenceItem *stored = m_base.step(step.id);
-        if (!steps.contains(step.id))
-            kept.append(step);
-        else if (stored)
-            kept.append(*stored);
-    }
-    for (const OutreachSequenceItem &stored : std::as_const(m_base.steps)) {
-        if (steps.contains(stored.id) && !before.step(stored.id))
-            kept.append(stored);
-    }
-    OutreachText::sortSequence(kept);
-    m_working.steps = kept;
+    m_working = ProfileMerge::withoutEdits(m_working, m_base, edited);
     publish(before);
 }
 

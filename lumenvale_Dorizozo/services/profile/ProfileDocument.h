@@ -7,9 +7,11 @@
 // screens come and go; another account signing in starts an empty document, and an account whose
 // session ended unasked finds its unsaved edits again when it signs in again.
 // Implemented in ProfileDocument.cpp (state and edits), ProfileDocumentLoad.cpp (loading the row
-// and the sequence) and ProfileDocumentSave.cpp (saving).
+// and the sequence), ProfileDocumentSave.cpp (saving), ProfileDocumentFormWrite.cpp (the forms'
+// writes of their own columns) and ProfileDocumentKeptEdits.cpp (kept edits on this machine).
 #pragma once
 
+#include "platform/backend/BackendError.h"
 #include "services/matching/AsyncSemaphore.h"
 #include "services/profile/ProfileCopy.h"
 
@@ -70,6 +72,11 @@ public:
     bool isBusy() const { return m_loadsRunning + m_savesRunning > 0; }
     // A save runs or waits its turn.
     bool isSaving() const { return m_savesRunning > 0; }
+    // What a save that has not ended is at: waiting for its turn behind a load or another save,
+    // waiting for the founder's answer to the question about parts changed elsewhere too, or
+    // writing.
+    enum class SaveStage { None, WaitingForLoad, WaitingForSave, WaitingForAnswer, Writing };
+    SaveStage saveStage() const;
     // Why the last sequence load failed; empty once one loaded. While the sequence was never
     // loaded the steps are two stand-ins made from the templates, which a save never stores.
     QString sequenceLoadError() const { return m_sequenceLoadError; }
@@ -86,17 +93,40 @@ public:
     void deleteStep(const QUuid &id);
     // The working copy goes back to the baseline.
     void discardEdits();
-    // Only these columns of the row and these steps go back to the baseline (a step added since
-    // goes, one removed since comes back); every other edit stays.
-    void discardEdits(const QSet<QString> &columns, const QSet<QUuid> &steps);
-    // The edits as they stand, taken when another form's write of the row begins (editsNow()):
-    // its landing keeps what is typed after that.
-    std::optional<EditableProfile> editsNow() const { return m_working.row; }
-    // Another form wrote these columns of the account's row (through ProfileRowWriter): they
-    // become the stored value here, and the edited value too, as the founder's latest word on
-    // them, unless the founder typed in that column after the write began (`begun`, editsNow()
-    // then). A write for another account than the one held changes nothing.
+    // Unsaved edits of an account whose session ended unasked are kept for its next sign-in, in
+    // memory and stored on this machine (ProfileDocumentKeptEdits.cpp).
+    bool keepsEditsOfSignedOutAccount() const;
+    // Some of them could not be stored: a quit would lose them.
+    bool keptEditsLostAtQuit() const { return !m_unstoredKept.isEmpty(); }
+    // Drops the kept edits a quit would lose (the founder let them go).
+    void dropUnstoredKeptEdits();
+    // Only the parts one screen edited go back to the baseline: its columns of the row, its
+    // attributes of steps, its added steps (they go) and removed ones (they come back); every
+    // other edit stays, in the same step too.
+    void discardEdits(const EditedParts &edited);
+    // The edits as they stand, taken when a form's work towards its write begins: the write's
+    // landing keeps what is typed after that.
+    struct FormWriteStart
+    {
+        std::optional<EditableProfile> row;
+        QList<OutreachSequenceItem> steps;
+    };
+    FormWriteStart formWriteStart() const { return {m_working.row, m_working.steps}; }
+    // A form wrote these columns of the account's row (writeForm()): they become the stored value
+    // here, and the edited value too, as the founder's latest word on them, unless the founder
+    // typed in that column after the write began (`begun`). A write for another account than
+    // the one held changes nothing.
     void adoptWritten(const QUuid &userId, const QJsonObject &columns, const std::optional<EditableProfile> &begun);
+    // The one way a form writes its own columns of the account's row (the questionnaire's answers
+    // and templates, the onboarding's answers, the inbox's profile link, the search's industries),
+    // with the client of the account it writes for; columns of the app's own state may go along.
+    // A template is written with the step it is made from (order 0 or 1), in the same request,
+    // so that the templates, the stored steps and this copy agree. What was written becomes the
+    // stored value here, and the edited one too, as the founder's latest word, unless the founder
+    // typed in that part after `begun` (formWriteStart() when the form's work began). createRow:
+    // the row is made when the account has none. Answers whether the account has a row.
+    QCoro::Task<BackendResult<bool>> writeForm(QPointer<BackendClient> client, QUuid userId, QJsonObject columns, FormWriteStart begun,
+                                               bool createRow = false);
     // A form that edits a copy of its own, made from this document's edits (`openedOn`), hands
     // over what it changed (`edited`): each part it changed takes its value here, every other
     // part keeps what the document holds now.
@@ -121,6 +151,8 @@ Q_SIGNALS:
     void hasUnsavedChangesChanged(bool unsaved);
     void busyChanged(bool busy);
     void savingChanged(bool saving);
+    void saveStageChanged();
+    void keptEditsChanged();
     void sequenceLoadErrorChanged(const QString &error);
     // A load replaced the stand-in steps by the stored ones.
     void standInsReplaced();
@@ -136,6 +168,7 @@ private:
     void publish(const ProfileCopy &before);
     void setSequenceLoadError(const QString &error);
     void setBusy(int *counter, int delta);
+    void setSaveFlag(bool *flag, bool value);
 
     // The editable copy of a stored row, as loads and saves read it (ProfileDocumentLoad.cpp).
     static EditableProfile editableCopyOf(const Profile &row);
@@ -146,6 +179,10 @@ private:
     QCoro::Task<QString> gatherSequenceUnderEdits(QUuid userId);
     void landRow(const EditableProfile &loaded);
     void landSequence(const QList<OutreachSequenceItem> &loaded);
+
+    // A form's write (ProfileDocumentFormWrite.cpp): the written steps take their place under
+    // the edits, as adoptWritten() does for the row's columns.
+    void adoptWrittenSteps(const QUuid &userId, const QList<OutreachSequenceItem> &written, const QList<OutreachSequenceItem> &begun);
 
     // Saving (ProfileDocumentSave.cpp).
     QCoro::Task<SaveOutcome> writeEdits(ConflictQuestion ask);
@@ -164,6 +201,18 @@ private:
         QList<OutreachSequenceItem> standInSteps;
     };
     QHash<QUuid, KeptEdits> m_keptEdits;
+    // The accounts of m_keptEdits whose edits could not be stored on this machine.
+    QSet<QUuid> m_unstoredKept;
+    // The file of an account's kept edits (ProfileDocumentKeptEdits.cpp).
+    static bool storeKeptEdits(const QUuid &userId, const KeptEdits &kept);
+    static std::optional<KeptEdits> readKeptEdits(const QUuid &userId);
+    static void removeKeptEdits(const QUuid &userId);
+    static std::optional<ProfileCopy> copyFrom(const QJsonValue &value);
+    void keepEdits(const QUuid &userId, const KeptEdits &kept);
+    void restoreKept(const KeptEdits &kept);
+    // The session's account's edits stored on this machine by an earlier run come back (before
+    // the first load lays the stored row under them).
+    void takeStoredKeptEdits();
 
     QPointer<BackendClient> m_backend;
     AsyncSemaphore m_gate;
@@ -173,6 +222,9 @@ private:
     bool m_hasUnsavedChanges = false;
     int m_loadsRunning = 0;
     int m_savesRunning = 0;
+    // A save holds the gate; it waits for the founder's answer to the merge question.
+    bool m_saveHoldsTurn = false;
+    bool m_saveAwaitsAnswer = false;
     // While a load of the row runs: whether it was forced.
     std::optional<bool> m_rowLoad;
     QString m_lastLoadFailure;

@@ -245,6 +245,7 @@ QCoro::Task<QString> ProfileDocument::load(bool forceRefresh)
         co_return finished && self ? m_lastLoadFailure : QString();
     }
     m_rowLoad = forceRefresh;
+    takeStoredKeptEdits();
     const QString failure = co_await loadUnderGate(forceRefresh, true);
     if (!self)
         co_return QString();

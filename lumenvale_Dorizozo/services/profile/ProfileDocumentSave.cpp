@@ -75,15 +75,22 @@ OutreachSequenceItemDB sequenceStepRow(const OutreachSequenceItem &step, const Q
     return OutreachSequenceItemDB{step.id, userId, step.sequenceOrder, step.title, encodeMessageBlocks(step.blocks), std::max<qint64>(step.delayDays, 0)};
 }
 
+// A template already holding these blocks (written in any order of keys or spacing).
+bool templateHolds(const QString &templateText, const QList<MessageBlock> &blocks)
+{
+    const Decoded<QList<MessageBlock>> read = OutreachText::readBlockList(templateText);
+    return read.ok() ? read.value() == blocks : templateText == encodeMessageBlocks(blocks);
+}
+
 // The two template columns follow the first two steps.
 void deriveTemplates(ProfileCopy &result)
 {
     for (const OutreachSequenceItem &step : std::as_const(result.steps)) {
         const QString blocksText = encodeMessageBlocks(step.blocks);
-        if (step.sequenceOrder == 0 && result.row->linkedinConnectionRequestTemplate != blocksText) {
+        if (step.sequenceOrder == 0 && !templateHolds(result.row->linkedinConnectionRequestTemplate, step.blocks)) {
             result.row->linkedinConnectionRequestTemplate = blocksText;
             printConsoleLine(QStringLiteral("ℹ️ Updating onboarding_profiles.linkedinConnectionRequestTemplate."));
-        } else if (step.sequenceOrder == 1 && result.row->linkedinColdOutreachTemplate != blocksText) {
+        } else if (step.sequenceOrder == 1 && !templateHolds(result.row->linkedinColdOutreachTemplate, step.blocks)) {
             result.row->linkedinColdOutreachTemplate = blocksText;
             printConsoleLine(QStringLiteral("ℹ️ Updating onboarding_profiles.linkedinColdOutreachTemplate."));
         }
@@ -157,9 +164,12 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::save(ConflictQuestion
     const AsyncSemaphore::Permit permit = co_await m_gate.acquire();
     if (!self)
         co_return failed(QString());
+    setSaveFlag(&m_saveHoldsTurn, true);
     const SaveOutcome outcome = co_await writeEdits(std::move(ask));
     if (!self)
         co_return outcome;
+    setSaveFlag(&m_saveHoldsTurn, false);
+    setSaveFlag(&m_saveAwaitsAnswer, false);
     setBusy(&m_savesRunning, -1);
     co_return outcome;
 }
@@ -207,10 +217,13 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
         for (const QString &deleted : std::as_const(merged.deletedElsewhere))
             conflicts.changed.removeAll(deleted);
         ConflictChoice choice = ConflictChoice::Cancel;
-        if (ask)
+        if (ask) {
+            setSaveFlag(&m_saveAwaitsAnswer, true);
             choice = co_await ask(conflicts);
-        if (!self)
-            co_return failed(QString());
+            if (!self)
+                co_return failed(QString());
+            setSaveFlag(&m_saveAwaitsAnswer, false);
+        }
         if (choice == ConflictChoice::Cancel)
             co_return failed(QStringLiteral("Nothing was saved: %1 changed elsewhere too. Your edits are kept.").arg(merged.conflicts.join(QStringLiteral(", "))));
         merged = ProfileMerge::laidOver(base, mine, stored, choice == ConflictChoice::KeepMine);

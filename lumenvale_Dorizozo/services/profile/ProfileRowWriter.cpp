@@ -2,6 +2,8 @@
 
 #include "models/UuidText.h"
 #include "platform/backend/BackendClient.h"
+#include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileCopy.h"
 
 namespace {
 
@@ -12,7 +14,24 @@ BackendError noClient()
     return BackendError::network(QStringLiteral("The connection to your account has ended."));
 }
 
+BackendError ownedByTheDocument(const QStringList &columns)
+{
+    const QString words = QStringLiteral("Not written: %1 belong to the profile document, which writes them.").arg(columns.join(QStringLiteral(", ")));
+    printConsoleLine(QStringLiteral("❌ ") + words);
+    return BackendError::badRequest(words);
+}
+
 } // namespace
+
+QStringList ProfileRowWriter::documentColumns(const QJsonObject &columns)
+{
+    QStringList owned;
+    for (const ProfilePart &part : ProfileMerge::rowParts()) {
+        if (columns.contains(part.column))
+            owned.append(part.column);
+    }
+    return owned;
+}
 
 ProfileRowWriter::ProfileRowWriter(QPointer<BackendClient> client)
     : m_client(std::move(client))
@@ -31,6 +50,24 @@ BackendQuery ProfileRowWriter::rowQuery() const
 
 QCoro::Task<BackendResult<bool>> ProfileRowWriter::update(QUuid userId, QJsonObject columns) const
 {
+    const QStringList owned = documentColumns(columns);
+    if (!owned.isEmpty())
+        co_return ownedByTheDocument(owned);
+    BackendResult<bool> answer = co_await updateAny(userId, columns);
+    co_return answer;
+}
+
+QCoro::Task<BackendResult<QueryResponse>> ProfileRowWriter::upsert(QJsonObject row) const
+{
+    const QStringList owned = documentColumns(row);
+    if (!owned.isEmpty())
+        co_return ownedByTheDocument(owned);
+    BackendResult<QueryResponse> answer = co_await upsertAny(row);
+    co_return answer;
+}
+
+QCoro::Task<BackendResult<bool>> ProfileRowWriter::updateAny(QUuid userId, QJsonObject columns) const
+{
     if (!isConnected())
         co_return noClient();
     BackendQuery query = rowQuery();
@@ -41,7 +78,7 @@ QCoro::Task<BackendResult<bool>> ProfileRowWriter::update(QUuid userId, QJsonObj
     co_return !answer->rows().isEmpty();
 }
 
-QCoro::Task<BackendResult<QueryResponse>> ProfileRowWriter::upsert(QJsonObject row) const
+QCoro::Task<BackendResult<QueryResponse>> ProfileRowWriter::upsertAny(QJsonObject row) const
 {
     if (!isConnected())
         co_return noClient();

@@ -5,6 +5,7 @@
 #include "services/matching/LLMMatchingService.h"
 #include "services/profile/ProfileDocument.h"
 #include "services/runs/RunCenter.h"
+#include "services/session/UnsavedWork.h"
 
 namespace {
 
@@ -39,6 +40,11 @@ RunCenter &SessionServices::currentRuns()
 ProfileDocument &SessionServices::currentProfileDocument()
 {
     return installed().profile ? *installed().profile : ProfileDocument::shared();
+}
+
+UnsavedWork &SessionServices::currentUnsavedWork()
+{
+    return installed().unsaved ? *installed().unsaved : UnsavedWork::shared();
 }
 
 SessionServicesScope::SessionServicesScope(const SessionServices &services)

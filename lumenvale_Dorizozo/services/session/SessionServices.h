@@ -1,6 +1,6 @@
 // The app-wide services a signed-in shell works with: the automation bridge, the matching
-// engine, the account session, the run centre and the founder's profile document. The shell
-// installs its set for as long as it lives; its screens and the runs they start reach the
+// engine, the account session, the run centre, the founder's profile document and the home of
+// the typing not saved yet. The shell installs its set for as long as it lives; its screens and the runs they start reach the
 // services through current(). A test fills the parts it replaces (a bridge on its scripts, an
 // engine on its AI stand-in); the rest are the application's own.
 #pragma once
@@ -10,6 +10,7 @@ class LLMMatchingService;
 class ProfileDocument;
 class PythonBridgeService;
 class RunCenter;
+class UnsavedWork;
 
 struct SessionServices
 {
@@ -18,6 +19,7 @@ struct SessionServices
     AuthService *session = nullptr;
     RunCenter *runs = nullptr;
     ProfileDocument *profile = nullptr;
+    UnsavedWork *unsaved = nullptr;
 
     // The installed set's services, the application's own where the set has none.
     static PythonBridgeService &currentBridge();
@@ -25,6 +27,7 @@ struct SessionServices
     static AuthService &currentSession();
     static RunCenter &currentRuns();
     static ProfileDocument &currentProfileDocument();
+    static UnsavedWork &currentUnsavedWork();
 };
 
 // Installs a set of services for its lifetime and puts back the one before when it ends.

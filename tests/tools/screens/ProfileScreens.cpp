@@ -16,6 +16,7 @@
 #include "platform/DelayScale.h"
 #include "platform/Defaults.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/OutreachRecords.h"
 
@@ -98,6 +99,9 @@ bool saveProfileQuestions(screens::Context &context)
     const auto conflict = ChangedElsewhereQuestion::over(&context.window)(
         ProfileDocument::Conflicts{{QStringLiteral("Company Description")}, {QStringLiteral("the step “Follow-up after a week”")}});
     bool saved = saveQuestion(QStringLiteral("changedElsewhereQuestion"), QStringLiteral("profile-changed-elsewhere-question.png"));
+    // A reply typed in the inbox is held too: the question lists it under the profile's edits.
+    QObject inbox;
+    SessionServices::currentUnsavedWork().note(&inbox, QStringLiteral("your reply typed in the LinkedIn inbox"), true, [] {});
     const auto signOut = UnsavedEditsPrompt::settle(&context.window, QStringLiteral("Sign Out"));
     saved = saveQuestion(QStringLiteral("unsavedEditsPrompt"), QStringLiteral("profile-unsaved-edits-prompt.png")) && saved;
     return saved;

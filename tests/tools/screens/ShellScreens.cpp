@@ -1,5 +1,6 @@
-// The shell's screens: the sign-in screen in both modes, the new-password sheet, and the main
-// window with its sidebar, signed in as a new user of the throw-away embedded backend.
+// The shell's screens: the sign-in screen in both modes and with an account's edits kept, the
+// new-password sheet, and the main window with its sidebar, signed in as a new user of the
+// throw-away embedded backend.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
@@ -10,7 +11,11 @@
 #include "app/NewPasswordView.h"
 #include "app/NewPasswordViewModel.h"
 #include "app/UpToDateBannerView.h"
+#include "platform/AppSettings.h"
 #include "services/auth/AuthService.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QCoro/QCoroTask>
 #include <QLineEdit>
@@ -28,7 +33,23 @@ bool renderSignIn(screens::Context &context)
     login->viewModel()->setIsRegistering(true);
     bool saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in-register.png"));
     login->viewModel()->setIsRegistering(false);
-    return screens::save(&context.window, context.folder, QStringLiteral("sign-in.png")) && saved;
+    saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in.png")) && saved;
+
+    // An account's unsaved edits kept on this machine since its session expired: the screen says so.
+    const QString kept = AppSettings::shared().dataDirectory() + QStringLiteral("/kept-edits");
+    QDir().mkpath(kept);
+    const QString file = kept + QStringLiteral("/00000000-0000-4000-8000-000000000001.json");
+    QFile stored(file);
+    if (!stored.open(QIODevice::WriteOnly) || stored.write("{}") != 2)
+        return false;
+    stored.close();
+    auto *keeping = new LoginView;
+    context.window.setRoot(keeping);
+    keeping->viewModel()->setIsRegistering(false);
+    screens::settle();
+    saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in-kept-edits.png")) && saved;
+    QFile::remove(file);
+    return saved;
 }
 
 bool renderNewPassword(screens::Context &context)

@@ -10,8 +10,8 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
 #include "services/profile/ProfileDocument.h"
-#include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QPointer>
 #include <QStringDecoder>
@@ -117,7 +117,17 @@ void ProfileQuestionsViewModel::setAnswer(AnswerField field, const QString &text
         m_profile.*field = text;
         Q_EMIT profileChanged();
     }
+    noteUnsavedAnswers(true);
     setValidationMessage({});
+}
+
+void ProfileQuestionsViewModel::noteUnsavedAnswers(bool holding)
+{
+    const QPointer<ProfileQuestionsViewModel> self(this);
+    SessionServices::currentUnsavedWork().note(this, QStringLiteral("your answers to the profile questions"), holding && !m_typedFields.isEmpty(), [self] {
+        if (self)
+            self->m_typedFields.clear();
+    });
 }
 
 bool ProfileQuestionsViewModel::currentAnswerIsFilled() const
@@ -213,8 +223,13 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
         co_return;
     }
     const QString userId = user->id.toLower();
+    const std::optional<QUuid> id = UuidText::parse(userId);
+    if (!id) {
+        fail(QStringLiteral("User not authenticated"));
+        co_return;
+    }
     // What is typed elsewhere from now on, while the templates are written, stays.
-    const std::optional<EditableProfile> typedWhenBegun = SessionServices::currentProfileDocument().editsNow();
+    const ProfileDocument::FormWriteStart typedWhenBegun = SessionServices::currentProfileDocument().formWriteStart();
     // The amount is stored only as the number it reads as.
     const TypedNumber amount = TypedNumber::amount(m_profile.fundingAmount);
     if (amount.isRefused()) {
@@ -232,8 +247,11 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     printConsoleLine(QStringLiteral("User ID: ") + userId);
     printConsoleLine(QStringLiteral("Connection Request Template: ") + templates.connectionRequest);
     printConsoleLine(QStringLiteral("Cold Outreach Template: ") + templates.coldOutreach);
-    const QJsonObject row = completionRow(userId, templates);
-    const BackendResult<QueryResponse> saved = co_await ProfileRowWriter(SessionServices::currentSession().supabase()).upsert(row);
+    // The document writes the answers and the templates with the first two steps (the row made
+    // when there is none), and keeps what is typed elsewhere meanwhile.
+    const QJsonObject row = completionRow(templates);
+    QPointer<BackendClient> client = SessionServices::currentSession().supabase();
+    const BackendResult<bool> saved = co_await SessionServices::currentProfileDocument().writeForm(client, *id, row, typedWhenBegun, true);
     if (!self)
         co_return;
     if (!saved) {
@@ -242,8 +260,7 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     }
     m_profile.linkedinConnectionRequestTemplate = templates.connectionRequest;
     m_profile.linkedinColdOutreachTemplate = templates.coldOutreach;
-    if (const std::optional<QUuid> id = UuidText::parse(userId))
-        SessionServices::currentProfileDocument().adoptWritten(*id, row, typedWhenBegun);
+    noteUnsavedAnswers(false);
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     Defaults::standard().setFlag(completedKey(userId), true);
     printConsoleLine(QStringLiteral("✅ Marked profile questions as completed in UserDefaults"));
@@ -272,10 +289,9 @@ QVariantMap ProfileQuestionsViewModel::completionMetadata() const
     return metadata;
 }
 
-QJsonObject ProfileQuestionsViewModel::completionRow(const QString &userId, const MessageTemplateGenerator::Templates &templates) const
+QJsonObject ProfileQuestionsViewModel::completionRow(const MessageTemplateGenerator::Templates &templates) const
 {
     QJsonObject row{
-        {QStringLiteral("user_id"), userId},
         {QStringLiteral("linkedin_connection_request_template"), templates.connectionRequest},
         {QStringLiteral("linkedin_cold_outreach_template"), templates.coldOutreach},
         {QStringLiteral("updated_at"), DateText::format(Clock::now())},

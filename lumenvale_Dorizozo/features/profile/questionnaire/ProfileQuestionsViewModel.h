@@ -85,13 +85,16 @@ Q_SIGNALS:
 
 private:
     void setValidationMessage(const QString &message);
+    // Tells the session's home of unsaved work whether typed answers are held (until they are
+    // saved).
+    void noteUnsavedAnswers(bool holding);
     // The answers as the founder's profile document holds them unsaved: they show here too.
     void takeUnsavedAnswers(OnboardingProfile &loaded) const;
     void setIsGeneratingTemplates(bool generating);
     void fail(const QString &description);
     // Only the questionnaire's own columns, so that nothing else of the founder's row changes.
     QVariantMap completionMetadata() const;
-    QJsonObject completionRow(const QString &userId, const MessageTemplateGenerator::Templates &templates) const;
+    QJsonObject completionRow(const MessageTemplateGenerator::Templates &templates) const;
 
     OnboardingProfile m_profile = OnboardingProfile::emptyProfile();
     // Answers typed so far; a load that ends later keeps them.

@@ -43,30 +43,8 @@ void ProfileViewModel::setProfile(const std::optional<EditableProfile> &profile)
 {
     if (!profile || !this->profile())
         return;
-    noteEditedColumns(*this->profile(), *profile);
+    m_edited.noteRow(*this->profile(), *profile);
     m_document->setProfile(*profile);
-}
-
-void ProfileViewModel::noteEditedColumns(const EditableProfile &from, const EditableProfile &to)
-{
-    for (const ProfilePart &part : ProfileMerge::rowParts()) {
-        if (!part.same(from, to))
-            m_editedColumns.insert(part.column);
-    }
-}
-
-void ProfileViewModel::noteEditedSteps(const QList<OutreachSequenceItem> &from, const QList<OutreachSequenceItem> &to)
-{
-    const ProfileCopy before{std::nullopt, from};
-    const ProfileCopy after{std::nullopt, to};
-    for (const ProfileCopy *side : {&before, &after}) {
-        const ProfileCopy &other = side == &before ? after : before;
-        for (const OutreachSequenceItem &step : side->steps) {
-            const OutreachSequenceItem *there = other.step(step.id);
-            if (!there || !(*there == step))
-                m_editedSteps.insert(step.id);
-        }
-    }
 }
 
 QString ProfileViewModel::text(TextField field) const
@@ -80,13 +58,13 @@ void ProfileViewModel::setText(TextField field, const QString &value)
         return;
     EditableProfile changed = *profile();
     changed.*field = value;
-    noteEditedColumns(*profile(), changed);
+    m_edited.noteRow(*profile(), changed);
     m_document->setProfile(changed);
 }
 
 void ProfileViewModel::setOutreachSequenceItems(const QList<OutreachSequenceItem> &items)
 {
-    noteEditedSteps(m_document->steps(), items);
+    m_edited.noteSteps(m_document->steps(), items);
     m_document->setSteps(items);
 }
 
@@ -97,20 +75,20 @@ void ProfileViewModel::updateSequenceStep(const OutreachSequenceItem &step)
         if (item.id == step.id)
             item = step;
     }
-    noteEditedSteps(m_document->steps(), steps);
+    m_edited.noteSteps(m_document->steps(), steps);
     m_document->updateStep(step);
 }
 
 OutreachSequenceItem ProfileViewModel::addSequenceStep()
 {
     const OutreachSequenceItem step = m_document->addStep();
-    m_editedSteps.insert(step.id);
+    m_edited.wholeSteps.insert(step.id);
     return step;
 }
 
 void ProfileViewModel::deleteSequenceStep(const QUuid &id)
 {
-    m_editedSteps.insert(id);
+    m_edited.wholeSteps.insert(id);
     m_document->deleteStep(id);
 }
 
@@ -125,7 +103,7 @@ void ProfileViewModel::setKnowledgeBaseQABlocks(const QList<QABlock> &blocks)
         return;
     EditableProfile changed = *profile();
     changed.knowledgeBaseQABlocks = blocks;
-    noteEditedColumns(*profile(), changed);
+    m_edited.noteRow(*profile(), changed);
     m_document->setProfile(changed);
 }
 
@@ -161,9 +139,8 @@ void ProfileViewModel::setIsProcessingCampaignSequence(bool processing)
 
 void ProfileViewModel::discardEdits()
 {
-    m_document->discardEdits(m_editedColumns, m_editedSteps);
-    m_editedColumns.clear();
-    m_editedSteps.clear();
+    m_document->discardEdits(m_edited);
+    m_edited.clear();
 }
 
 QCoro::Task<> ProfileViewModel::loadProfile(bool forceRefresh)
@@ -183,8 +160,7 @@ QCoro::Task<bool> ProfileViewModel::saveProfile()
     if (!outcome.failure.isEmpty())
         reportError(outcome.failure);
     if (outcome.saved) {
-        m_editedColumns.clear();
-        m_editedSteps.clear();
+        m_edited.clear();
     }
     co_return outcome.saved;
 }

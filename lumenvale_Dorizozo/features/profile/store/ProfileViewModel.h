@@ -118,15 +118,11 @@ private:
     void onMessageGeneratorStarted(const AutomationResult &result, QProcess *process);
     PythonBridgeService &messageGeneratorBridge() const;
 
-    // Notes the columns that differ between the two rows as edited through this store.
-    void noteEditedColumns(const EditableProfile &from, const EditableProfile &to);
-    void noteEditedSteps(const QList<OutreachSequenceItem> &from, const QList<OutreachSequenceItem> &to);
-
     // Outlives the store: the session's document, or a test's.
     ProfileDocument *m_document;
-    // What was edited through this store since its last save: what its discard takes back.
-    QSet<QString> m_editedColumns;
-    QSet<QUuid> m_editedSteps;
+    // What was edited through this store since its last save, column by column and step
+    // attribute by attribute: what its discard takes back.
+    EditedParts m_edited;
     ProfileDocument::ConflictQuestion m_conflictQuestion;
     std::optional<OutreachSequenceItem> m_initialFirstSequenceItem;
     std::optional<OutreachSequenceItem> m_initialSecondSequenceItem;
