@@ -8,6 +8,7 @@
 #include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
 
 #include <QJsonArray>
@@ -114,7 +115,8 @@ TEST_F(SlideLabelingTest, AFailedSaveKeepsTheLabelsStartsNoReviewAndFinishTriesA
     label(QStringLiteral("intro"));
     label(QStringLiteral("ask"));
     ASSERT_TRUE(waitFor([&] { return m_model->labelsSaveFailed(); }));
-    EXPECT_EQ(m_model->errorMessage(), "Failed to save labels: No founder profile found");
+    EXPECT_EQ(m_model->errorMessage(), "Failed to save labels: it is not there any more. Open the screen again to see what is there now.");
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Failed to save labels: No founder profile found")));
     EXPECT_FALSE(m_model->isAnalyzing());
     EXPECT_TRUE(m_ai.requests().isEmpty());
     EXPECT_EQ(m_model->slideLabels(), (QStringList{"intro", "ask"}));

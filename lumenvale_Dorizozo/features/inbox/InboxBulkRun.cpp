@@ -4,6 +4,7 @@
 #include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "platform/backend/BackendClient.h"
+#include "services/failure/FailureWords.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/session/SessionServices.h"
 
@@ -214,7 +215,7 @@ QString InboxBulkRun::failurePrefix(Action action)
 RunOutcome InboxBulkRun::outcomeOf(Action action, const InboxBulkResult &result)
 {
     if (result.error)
-        return {RunEnd::Failed, failurePrefix(action) + result.error->description()};
+        return {RunEnd::Failed, FailureWords::say({.failed = failurePrefix(action).chopped(2)}, Failure::fromBackend(*result.error))};
     const QString suffix = action == Action::Approve ? QStringLiteral(" message(s) scheduled successfully.") : QStringLiteral(" message(s) moved back to drafts.");
     return {RunEnd::Finished, QString::number(result.movedRows) + suffix};
 }

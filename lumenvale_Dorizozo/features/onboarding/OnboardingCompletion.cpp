@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
@@ -102,7 +103,7 @@ QCoro::Task<bool> OnboardingViewModel::completeOnboarding()
     if (!self)
         co_return false;
     if (!saved)
-        co_return fail(saved.error().description());
+        co_return fail(FailureWords::say({.failed = QStringLiteral("Your profile was not saved")}, Failure::fromBackend(saved.error())));
     printConsoleLine(QStringLiteral("Profile Response:"));
     printConsoleLine(QString::fromUtf8(saved->body));
     if (const std::optional<QUuid> id = UuidText::parse(userId))

@@ -6,6 +6,7 @@
 #include "platform/SystemLog.h"
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/LogsViewModel.h"
 #include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
@@ -104,7 +105,8 @@ QCoro::Task<> PitchDeckUploadOverlayViewModel::uploadPitchDeck(QString filePath)
     if (!self)
         co_return;
     if (!stored) {
-        fail(stored.error().description());
+        fail(FailureWords::say({.failed = QStringLiteral("Your pitch deck was not uploaded"), .retry = QStringLiteral("upload it again")},
+                               Failure::fromBackend(stored.error())));
         co_return;
     }
     printUploadLine(QStringLiteral("✅"), QStringLiteral("Upload successful"));

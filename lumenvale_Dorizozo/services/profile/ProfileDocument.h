@@ -10,6 +10,7 @@
 // and the sequence) and ProfileDocumentSave.cpp (saving).
 #pragma once
 
+#include "services/failure/Failure.h"
 #include "services/matching/AsyncSemaphore.h"
 #include "services/profile/ProfileCopy.h"
 
@@ -149,10 +150,10 @@ private:
 
     // Saving (ProfileDocumentSave.cpp).
     QCoro::Task<SaveOutcome> writeEdits(ConflictQuestion ask);
-    QCoro::Task<std::optional<ProfileCopy>> fetchStored(QUuid userId, QString *failure);
+    QCoro::Task<std::optional<ProfileCopy>> fetchStored(QUuid userId, std::optional<Failure> *failure);
     // Writes what differs from the stored copy (the steps only when withSteps) in one request;
     // the failure in words, empty when it was written.
-    QCoro::Task<QString> writeChanges(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored, bool withSteps);
+    QCoro::Task<std::optional<Failure>> writeChanges(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored, bool withSteps);
 
     // The unsaved edits of an account whose session ended without the question that a sign-out
     // asks (it expired, or a password recovery ended it): they come back when it signs in again.

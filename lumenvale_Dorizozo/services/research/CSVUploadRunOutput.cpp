@@ -208,7 +208,7 @@ void CSVUploadViewModel::handleProgressError(const QString &line, const QStringL
         this,
         [self, message] {
             if (self)
-                self->handleProcessError(message);
+                self->handleProcessError(Failure::because(Failure::Cause::ScriptFailed, message));
         },
         Qt::QueuedConnection);
 }

@@ -19,7 +19,7 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
-#include "services/automation/AutomationFailureWords.h"
+#include "services/automation/AutomationFailure.h"
 #include "services/automation/BoardAutomationRun.h"
 #include "services/automation/OutreachEnd.h"
 
@@ -199,7 +199,7 @@ bool renderDashboardSteps(screens::Context &context)
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-refused.png")) && saved;
     // A launch that failed because the automation tools are not set up, in the founder's words.
     dashboard.setOutreachError(
-        AutomationFailureWords::couldNotStart(QStringLiteral("Outreach"), AutomationResult::failure(QStringLiteral("Python environment setup failed")).error));
+        AutomationFailure::couldNotStart(QStringLiteral("Outreach"), AutomationResult::failure(QStringLiteral("Python environment setup failed")).error));
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-not-set-up.png")) && saved;
     return saved && researched;
 }
