@@ -99,7 +99,7 @@ QString compose(const FailureText &text, const Failure &failure, bool withFailed
     if (!text.kept.isEmpty())
         sentence += QLatin1Char(' ') + text.kept;
     if (!words.next.isEmpty())
-        sentence += QLatin1Char(' ') + capitalised(words.next.arg(text.retry));
+        sentence += QLatin1Char(' ') + capitalised(words.next.contains(QLatin1String("%1")) ? words.next.arg(text.retry) : words.next);
     return sentence;
 }
 

@@ -643,11 +643,21 @@ void CSVUploadViewModel::handleProcessError(const Failure &failure)
         return;
     }
     handleError(failure.detail);
-    const QString why = FailureWords::reason({.failed = QStringLiteral("Research stopped"),
-                                              .retry = QStringLiteral("start the research again"),
-                                              .kept = QStringLiteral("The investors researched so far are kept.")},
-                                             failure);
-    failRun(QStringLiteral("Research stopped: ") + why, why, ConnectionStatus::Error);
+    const QString why = researchStoppedReason(failure);
+    failRun(researchStoppedSentence(why), why, ConnectionStatus::Error);
+}
+
+QString CSVUploadViewModel::researchStoppedReason(const Failure &failure)
+{
+    return FailureWords::reason({.failed = QStringLiteral("Research stopped"),
+                                 .retry = QStringLiteral("start the research again"),
+                                 .kept = QStringLiteral("The investors researched so far are kept.")},
+                                failure);
+}
+
+QString CSVUploadViewModel::researchStoppedSentence(const QString &reason)
+{
+    return QStringLiteral("Research stopped: ") + reason;
 }
 
 void CSVUploadViewModel::haltRun()

@@ -103,6 +103,9 @@ public:
     static CSVUploadViewModel *runInProgress(Origin origin);
     // Why a research start is refused while another run is in progress, in words.
     static QString refusalWhileAnotherRuns();
+    // Why a run stopped and what to do, as its outcome keeps it, and as the error strip shows it.
+    static QString researchStoppedReason(const Failure &failure);
+    static QString researchStoppedSentence(const QString &reason);
 
     Origin origin() const { return m_origin; }
     void setOrigin(Origin origin) { m_origin = origin; }
