@@ -60,8 +60,6 @@ CauseWords wordsFor(Failure::Cause cause)
     case Cause::ScriptFailed:
         return {QStringLiteral("the automation on this computer failed"),
                 QStringLiteral("%1; if it fails again, quit Dorizozo and open it again.")};
-    case Cause::AIServiceFailed:
-        return {QStringLiteral("the AI service did not answer"), QStringLiteral("Wait a moment, then %1.")};
     case Cause::Internal:
         return {QStringLiteral("something went wrong inside Dorizozo"),
                 QStringLiteral("%1; if it happens again, quit Dorizozo and open it again.")};
