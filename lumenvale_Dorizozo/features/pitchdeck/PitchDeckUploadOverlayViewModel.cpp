@@ -105,8 +105,9 @@ QCoro::Task<> PitchDeckUploadOverlayViewModel::uploadPitchDeck(QString filePath)
     if (!self)
         co_return;
     if (!stored) {
-        fail(FailureWords::say({.failed = QStringLiteral("Your pitch deck was not uploaded"), .retry = QStringLiteral("upload it again")},
-                               Failure::fromBackend(stored.error())));
+        // After fail()'s own "Upload failed: ".
+        fail(FailureWords::reason({.failed = QStringLiteral("Upload failed"), .retry = QStringLiteral("upload it again")},
+                                  Failure::fromBackend(stored.error())));
         co_return;
     }
     printUploadLine(QStringLiteral("✅"), QStringLiteral("Upload successful"));
