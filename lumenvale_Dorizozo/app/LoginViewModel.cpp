@@ -1,7 +1,9 @@
 #include "app/LoginViewModel.h"
 
+#include "features/settings/PasswordChangeViewModel.h"
 #include "models/CanonicalText.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 
 #include <QPointer>
 
@@ -117,7 +119,8 @@ bool LoginViewModel::showAtField(const BackendError &refusal)
         return true;
     }
     if (refusal.code == QLatin1String("weak_password")) {
-        setFieldErrors(QString(), refusal.description());
+        setFieldErrors(QString(), QStringLiteral("This password is too short: choose one of at least %1 characters, then press Sign Up again.")
+                                      .arg(PasswordChangeViewModel::minimumPasswordLength));
         return true;
     }
     return false;
@@ -157,24 +160,36 @@ void LoginViewModel::submit()
 QCoro::Task<> LoginViewModel::sendRequest(bool registering, QString email, QString password)
 {
     QPointer<LoginViewModel> self(this);
-    QString failure;
+    std::optional<BackendError> refusal;
     if (registering) {
         const BackendResult<void> result = co_await AuthService::shared().signUp(email, password);
         if (!self)
             co_return;
         if (!result && !showAtField(result.error()))
-            failure = result.error().description();
+            refusal = result.error();
     } else {
         const BackendResult<void> result = co_await AuthService::shared().signIn(email, password);
         if (!result)
-            failure = result.error().description();
+            refusal = result.error();
     }
     // Success replaces this screen, so the model may be gone by now.
     if (!self)
         co_return;
-    if (!failure.isEmpty())
-        reportFailure(failure);
+    if (refusal)
+        reportFailure(signInFailure(registering, *refusal));
     setIsLoading(false);
+}
+
+QString LoginViewModel::signInFailure(bool registering, const BackendError &refusal)
+{
+    Failure failure = Failure::fromBackend(refusal);
+    // A password grant refused: the hosted backend's code and the built-in one's status.
+    if (!registering && (refusal.code == QLatin1String("invalid_grant") || refusal.code == QLatin1String("invalid_credentials")
+                         || refusal.kind == BackendError::Kind::Unauthorized))
+        failure.cause = Failure::Cause::WrongCredentials;
+    return FailureWords::say({.failed = registering ? QStringLiteral("Could not sign up") : QStringLiteral("Could not sign in"),
+                              .retry = registering ? QStringLiteral("press Sign Up again") : QStringLiteral("press Sign In again")},
+                             failure);
 }
 
 void LoginViewModel::reportFailure(const QString &message)

@@ -79,6 +79,8 @@ private:
     void reportFailure(const QString &message);
     // A registration refusal that belongs to a field goes there; true when it did.
     bool showAtField(const BackendError &refusal);
+    // The alert's words for a refused sign-in or sign-up.
+    static QString signInFailure(bool registering, const BackendError &refusal);
     void setFieldErrors(const QString &email, const QString &password);
 
     QString m_email;

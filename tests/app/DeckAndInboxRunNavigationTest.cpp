@@ -214,7 +214,8 @@ protected:
                  LinkedInInboxView *screen = t.shown<LinkedInInboxView>();
                  return screen && t.buttonText(screen, QStringLiteral("agentRunButton")) == u"Draft Responses"
                      && t.labelText(screen, QStringLiteral("inboxStatusLine"))
-                            == u"Draft Responses ended with an error; the log viewer has the details.";
+                            == u"Draft Responses stopped before it finished: the automation on this computer failed. Start it once more; if it fails again, "
+                               u"quit Dorizozo and open it again.";
              },
              [](DeckAndInboxRunNavigationTest &t) { t.releaseAgent(1); },
              &DeckAndInboxRunNavigationTest::inboxSynced, {}},
@@ -223,7 +224,8 @@ protected:
              {}, {}, {},
              [](DeckAndInboxRunNavigationTest &t) {
                  return t.labelText(t.shown<LinkedInInboxView>(), QStringLiteral("inboxStatusLine"))
-                     == u"The AI response to Jane Doe could not be written; the log viewer has the details.";
+                     == u"The AI response to Jane Doe could not be written: the automation on this computer failed. Ask for it again; if it fails "
+                        u"again, quit Dorizozo and open it again.";
              },
              [](DeckAndInboxRunNavigationTest &t) { t.releaseAgent(1); },
              &DeckAndInboxRunNavigationTest::inboxSynced, &DeckAndInboxRunNavigationTest::clickConversationAgain},

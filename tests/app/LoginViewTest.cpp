@@ -5,6 +5,7 @@
 #include "support/SessionHelpers.h"
 #include "services/auth/AuthService.h"
 #include "services/auth/EmbeddedBackendProblem.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
 
 #include <QAbstractButton>
@@ -93,6 +94,8 @@ TEST_F(LoginViewTest, TheOutlineFollowsThePointerNotTheKeyboardFocus)
     EXPECT_FALSE(field->isHovered());
 }
 
+// The alert says what went wrong and what to press, in the app's words; the server's own refusal
+// is in the log.
 TEST_F(LoginViewTest, AFailedSignInShowsTheErrorAlertAndGivesTheFormBack)
 {
     type("emailField", SessionHelpers::uniqueEmail());
@@ -104,8 +107,8 @@ TEST_F(LoginViewTest, AFailedSignInShowsTheErrorAlertAndGivesTheFormBack)
     auto *alert = child<QMessageBox>("loginErrorAlert");
     ASSERT_TRUE(waitFor([alert] { return alert->isVisible(); }, std::chrono::seconds(20)));
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
-    EXPECT_EQ(alert->text(), m_view.viewModel()->errorMessage());
-    EXPECT_FALSE(alert->text().isEmpty());
+    EXPECT_EQ(alert->text().toStdString(), "Could not sign in: the e-mail address or the password is not right. Check both, then press Sign In again.");
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Could not sign in: bad request (HTTP 400): Invalid login credentials")));
     EXPECT_TRUE(child<QAbstractButton>("submitButton")->isVisible());
 
     QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("loginErrorOkButton")), Qt::LeftButton);
@@ -204,7 +207,7 @@ TEST_F(LoginViewTest, ASignUpRefusalIsSaidAtItsFieldUntilTheFieldChanges)
         {"an address with an account", taken, QString::fromLatin1(SessionHelpers::password), "emailField", "emailError",
          QStringLiteral("This e-mail address has an account already: sign in instead.")},
         {"a short password", SessionHelpers::uniqueEmail(), QStringLiteral("abc"), "passwordField", "passwordError",
-         QStringLiteral("Password should be at least 6 characters.")},
+         QStringLiteral("This password is too short: choose one of at least 6 characters, then press Sign Up again.")},
     };
     auto *alert = child<QMessageBox>("loginErrorAlert");
     auto *confirmField = child<QLineEdit>("confirmPasswordField");

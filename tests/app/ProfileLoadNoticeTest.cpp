@@ -86,7 +86,7 @@ TEST_F(ProfileLoadNoticeTest, NamesTheCauseAndTryAgainLoadsTheRowOnceItCan)
     const QList<Case> cases = {
         {"backend stopped", [this] { stopBackend(); }, [this] { startBackend(); }, QStringLiteral("Dorizozo could not reach its server")},
         {"undecodable row", [] { setCompetition(QJsonValue::Null); }, [] { setCompetition(QStringLiteral("")); },
-         QStringLiteral("its stored data is not in the form")},
+         QStringLiteral("your stored data is in a form this version of Dorizozo cannot read. Update Dorizozo")},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);

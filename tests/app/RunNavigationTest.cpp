@@ -361,7 +361,8 @@ TEST_F(RunNavigationTest, AShortlistBatchThatCannotStartSaysWhyOnTheShortlist)
     ASSERT_NO_FATAL_FAILURE(startShortlistQueue(*this, sourceLinks(2)));
     ASSERT_TRUE(waitForRunToSettle());
 
-    const QString why = QStringLiteral("Research failed: Could not find automation script");
+    const QString why = QStringLiteral("Research failed: a part of Dorizozo is missing on this computer. The investors researched so far are "
+                                       "kept. Quit Dorizozo, open it again and start the research again; if this comes back, install Dorizozo again.");
     auto *screen = shown<InvestorTableView>();
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitFor([&] { return !screen->processingQueue()->isProcessing(); }));
@@ -451,7 +452,7 @@ TEST_F(RunNavigationTest, AnEarlyEndWhileAwayIsShownWhenTheFounderComesBack)
          },
          [this] {
              InvestorTableView *screen = shown<InvestorTableView>();
-             return screen && screen->processingQueue()->statusMessage() == u"Research failed: Could not find automation script";
+             return screen && screen->processingQueue()->statusMessage().startsWith(u"Research failed: a part of Dorizozo is missing on this computer.");
          }},
     };
     for (const AwayCase &away : cases) {

@@ -237,7 +237,9 @@ TEST_F(AuthServiceTest, BrokenRowIsAnErrorAndNeverLeadsToTheOnboarding)
     EXPECT_FALSE(auth.showOnboarding());
     EXPECT_FALSE(auth.currentProfile().has_value());
     // Told in words; the decoder's field and row stay in the log.
-    EXPECT_TRUE(auth.profileLoadError().contains(QStringLiteral("its stored data is not in the form"))) << auth.profileLoadError().toStdString();
+    EXPECT_EQ(auth.profileLoadError().toStdString(),
+              "Your profile could not be loaded: your stored data is in a form this version of Dorizozo cannot read. Update Dorizozo "
+              "with the update button in Settings, then press Retry.");
     EXPECT_FALSE(auth.profileLoadError().contains(QStringLiteral("competition")));
     EXPECT_EQ(storedRow(), before);
 }
@@ -340,7 +342,8 @@ TEST_F(AuthServiceTest, ForeignOrBrokenRecoveryLinksAreRefused)
     auth.handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=signup&access_token=") + recovery.accessToken);
     auth.handleIncomingURL(QStringLiteral("dorizozo://reset-password"));
     auth.handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=recovery&access_token="));
-    EXPECT_EQ(auth.passwordResetError(), QStringLiteral("Invalid password reset link: Missing token."));
+    EXPECT_EQ(auth.passwordResetError().value_or(QString()).toStdString(),
+              "Invalid password reset link: Missing token. Ask for a new password reset link, then open the link in the newest e-mail.");
     QCoreApplication::processEvents();
     EXPECT_FALSE(auth.showNewPasswordView());
     EXPECT_FALSE(auth.isAuthenticated());

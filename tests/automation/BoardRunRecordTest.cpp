@@ -95,8 +95,8 @@ TEST_F(BoardRunRecordTest, AFailedLaunchEndsTheRecordInWords)
          QStringLiteral("Could not find")},
         {"the set-up fails",
          [](BridgeFixture &fixture) { fixture.config.scriptsSource = fixture.config.agentFolder + QStringLiteral("/missing-source"); },
-         QStringLiteral("the automation tools on this computer are not set up. Check that Python 3.11 is installed, then start it "
-                        "again; the log viewer says what went wrong."),
+         QStringLiteral("the automation tools could not be set up on this computer. Install Python 3.11 (on Debian or Ubuntu: sudo apt "
+                        "install python3.11 python3.11-venv), check your internet connection, then start it once more."),
          QStringLiteral("Python environment setup failed")},
     };
     for (const LaunchFailure &failure : failures) {

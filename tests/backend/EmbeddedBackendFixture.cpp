@@ -1,7 +1,7 @@
 #include "EmbeddedBackendFixture.h"
 
 #include "platform/Clock.h"
-#include "platform/SystemLog.h"
+#include "support/LogMentions.h"
 
 #include <QUuid>
 
@@ -56,11 +56,12 @@ QString EmbeddedBackendFixture::unique(const QString &prefix)
     return QStringLiteral("%1-%2-%3").arg(prefix).arg(++s_counter).arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
 }
 
+bool EmbeddedBackendFixture::startBackendAgain(quint16 port)
+{
+    return s_backend->start(s_dataDir->path(), port);
+}
+
 bool EmbeddedBackendFixture::logMentions(const QString &text)
 {
-    for (const LogEntry &entry : SystemLog::shared().entries()) {
-        if (entry.message.contains(text))
-            return true;
-    }
-    return false;
+    return ::logMentions(text);
 }

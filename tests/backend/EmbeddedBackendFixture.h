@@ -30,6 +30,8 @@ protected:
     QString unique(const QString &prefix);
     QString sessionPathOf(const BackendClient &client) const { return client.sessionFilePath(); }
     static bool logMentions(const QString &text);
+    // The suite's backend listening again on the data folder and port it had, after a stop().
+    static bool startBackendAgain(quint16 port);
 
     QTemporaryDir m_sessions;
 

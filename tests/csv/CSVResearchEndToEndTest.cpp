@@ -15,12 +15,15 @@
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/tour/OnboardingTooltipManager.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
+#include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 
@@ -79,17 +82,34 @@ using namespace csv_research_end_to_end;
 
 class CSVResearchEndToEndTest : public ResearchRunFixture
 {
+protected:
+    // A founder who answered the profile questions, researching in batches of two.
+    void writeAnsweredFounderRow()
+    {
+        writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
+                         {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
+                         {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
+                         {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")},
+                         {QStringLiteral("batch_size"), QStringLiteral("2")},
+                         {QStringLiteral("daily_limit"), QStringLiteral("10")},
+                         {QStringLiteral("research_investors_processed"), 0}});
+    }
+
+    // The shell of a founder who went through the onboarding before, on "My Investor Longlist".
+    static void openLongList(ContentView &shell, CSVUploadView **screen)
+    {
+        AuthService::shared().setShowOnboarding(false);
+        shell.resize(1400, 900);
+        shell.show();
+        shell.findChild<SidebarRow *>(QStringLiteral("sidebarRow_My Investor Longlist"))->click();
+        *screen = qobject_cast<CSVUploadView *>(shell.detailWidget());
+        ASSERT_NE(*screen, nullptr);
+    }
 };
 
 TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLandsOnTheShortlist)
 {
-    writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
-                     {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
-                     {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
-                     {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")},
-                     {QStringLiteral("batch_size"), QStringLiteral("2")},
-                     {QStringLiteral("daily_limit"), QStringLiteral("10")},
-                     {QStringLiteral("research_investors_processed"), 0}});
+    writeAnsweredFounderRow();
     const QStringList links = demoSourceLinks(3);
     QByteArray csv = "Name,LinkedIn Profile\r\n";
     for (const QString &link : links)
@@ -98,14 +118,9 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
     // The research view model the screen takes over; it launches through the test's bridge.
     std::unique_ptr<CSVUploadViewModel> research = makeRunViewModel();
 
-    // A founder who went through the onboarding before: the shell opens on its screens.
-    AuthService::shared().setShowOnboarding(false);
     ContentView shell;
-    shell.resize(1400, 900);
-    shell.show();
-    shell.findChild<SidebarRow *>(QStringLiteral("sidebarRow_My Investor Longlist"))->click();
-    auto *screen = qobject_cast<CSVUploadView *>(shell.detailWidget());
-    ASSERT_NE(screen, nullptr);
+    CSVUploadView *screen = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openLongList(shell, &screen));
     ASSERT_EQ(screen->controller()->viewModel(), research.get());
     screen->controller()->setPythonCheck(pythonFound);
 
@@ -161,4 +176,30 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
     for (const QJsonValue &row : rows->value().rows())
         researched.append(row.toObject().value(QStringLiteral("profile_url")).toString());
     EXPECT_THAT(researched, ::testing::UnorderedElementsAreArray(links));
+}
+
+// A long list whose research script is missing on this computer: the error strip says what
+// happened, what is kept and what to press, in the app's words; the bridge's own words are in the
+// log, and the run lets go of the research.
+TEST_F(CSVResearchEndToEndTest, ARunWhoseScriptIsMissingSaysSoInTheFoundersWords)
+{
+    writeAnsweredFounderRow();
+    queue(sourceLinks(2));
+    ASSERT_TRUE(QFile::remove(bridge->bridge().scriptsFolder() + QStringLiteral("/linkedin_automation.py")));
+    std::unique_ptr<CSVUploadViewModel> research = makeRunViewModel();
+    ContentView shell;
+    CSVUploadView *screen = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openLongList(shell, &screen));
+    screen->controller()->setPythonCheck(pythonFound);
+    ASSERT_TRUE(waitFor([&] { return screen->findChild<QWidget *>(QStringLiteral("csvWorkingArea"))->isVisible(); }));
+
+    clickButton(screen, QStringLiteral("runResearchAgentButton"));
+    auto *strip = screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert"));
+    ASSERT_TRUE(waitFor([&] { return strip->isVisible(); }, 60s));
+    EXPECT_EQ(strip->message().toStdString(),
+              "Research stopped: a part of Dorizozo is missing on this computer. The investors researched so far are kept. Quit Dorizozo, "
+              "open it again and start the research again; if this comes back, install Dorizozo again.");
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Research stopped: Could not find automation script")));
+    EXPECT_TRUE(waitForRunToSettle());
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld());
 }

@@ -11,6 +11,7 @@
 #include "support/FileDialogs.h"
 #include "support/HeldBulkWorkers.h"
 #include "support/HeldQueueReads.h"
+#include "support/LogMentions.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
@@ -467,6 +468,26 @@ TEST_F(CSVUploadViewTest, ADropGoesThroughTheIntake)
     ASSERT_TRUE(waitFor([&] { return view.controller()->viewModel()->showColumnSelectorPopup(); }));
     EXPECT_EQ(view.controller()->viewModel()->pendingFileURL(), exported);
     EXPECT_FALSE(shown("csvErrorAlert"));
+}
+
+// A file gone by the time it is dropped (or one this account may not read) is refused in the
+// app's words with what to do; Qt's own words on the file are in the log.
+TEST_F(CSVUploadViewTest, ADroppedFileThatCannotBeOpenedSaysWhatToDo)
+{
+    CSVUploadView &view = showScreen();
+    auto *area = view.findChild<QWidget *>(QStringLiteral("uploadInterface"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(files.filePath(QStringLiteral("gone.csv")))});
+    const QPointF at = QRectF(area->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &dropped);
+    ASSERT_TRUE(waitFor([&] { return shown("csvErrorAlert"); }));
+    EXPECT_EQ(view.findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert"))->message().toStdString(),
+              "The file “gone.csv” couldn’t be opened: the file could not be read. Check that it is still there and that your account may "
+              "open it, then choose it again.");
+    EXPECT_TRUE(logMentions(QStringLiteral("gone.csv: No such file or directory")));
 }
 
 TEST(CSVInvestorTableTest, CellsShowResearchOrWhatIsMissing)

@@ -220,19 +220,19 @@ TEST_F(StepThreeTest, OutreachSendsEachLinkOnceAndNeverTwiceAtATime)
          QStringLiteral("Outreach could not start: a part of Dorizozo is missing on this computer. Quit Dorizozo, open it again and start "
                         "it once more; if this comes back, install Dorizozo again.")},
         {"the set-up failed", AutomationResult::failure(QStringLiteral("Python environment setup failed")),
-         QStringLiteral("Outreach could not start: the automation tools on this computer are not set up. Check that Python 3.11 is "
-                        "installed, then start it again; the log viewer says what went wrong.")},
+         QStringLiteral("Outreach could not start: the automation tools could not be set up on this computer. Install Python 3.11 (on "
+                        "Debian or Ubuntu: sudo apt install python3.11 python3.11-venv), check your internet connection, then start it once more.")},
         {"no virtual environment", AutomationResult::failure(QStringLiteral("Virtual environment not initialized")),
-         QStringLiteral("Outreach could not start: the automation tools on this computer are not set up. Check that Python 3.11 is "
-                        "installed, then start it again; the log viewer says what went wrong.")},
+         QStringLiteral("Outreach could not start: the automation tools could not be set up on this computer. Install Python 3.11 (on "
+                        "Debian or Ubuntu: sudo apt install python3.11 python3.11-venv), check your internet connection, then start it once more.")},
         {"signed out", AutomationResult::failure(QStringLiteral("User must be authenticated"), 401),
          QStringLiteral("Outreach could not start: you are signed out. Sign in again, then start it once more.")},
         {"another outreach run holds the account", AutomationResult::failure(BoardAutomationRun::accountBusyMessage),
          QStringLiteral("Outreach could not start: another outreach run is using your LinkedIn account. Stop it on My Investor CRM or wait "
                         "until it ends.")},
         {"the platform's launch error", AutomationResult::failure(QStringLiteral("execve failed: Permission denied")),
-         QStringLiteral("Outreach could not start: the automation could not be started on this computer. Start it again; if it fails "
-                        "again, the log viewer says why.")},
+         QStringLiteral("Outreach could not start: the automation on this computer failed. Start it once more; if it fails again, "
+                        "quit Dorizozo and open it again.")},
     };
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.what);

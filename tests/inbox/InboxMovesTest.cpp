@@ -433,7 +433,8 @@ TEST_F(InboxMoves, AFailedLaunchAndACrashedScriptEndTheRunAsFailed)
              ASSERT_TRUE(waitFor([&] { return model.currentPythonProcess() != nullptr; }, 20s));
              model.currentPythonProcess()->kill();
          },
-         QStringLiteral("Draft Responses ended with an error; the log viewer has the details.")},
+         QStringLiteral("Draft Responses stopped before it finished: the automation on this computer failed. Start it once more; if it "
+                        "fails again, quit Dorizozo and open it again.")},
         {"the script is missing",
          [this](LinkedInInboxViewModel &model) {
              ASSERT_TRUE(QFile::remove(m_bridge.bridge().scriptsFolder() + QStringLiteral("/inbox_draft_agent.py")));

@@ -82,6 +82,33 @@ TEST_F(InboxScreen, ListShowsItsStatesAndTheBulkBarFollowsTheConversations)
     EXPECT_EQ(list->list()->currentIndex().row(), list->model()->rowOf(bob));
 }
 
+// With the backend out of reach the status line says the conversations could not be fetched and
+// what to do, not the client's words, which are in the log; opening the inbox again once the
+// backend is back lists them.
+TEST_F(InboxScreen, ALoadThatCannotReachTheBackendSaysSoOnTheStatusLine)
+{
+    const QString jane = unique(QStringLiteral("jane"));
+    addConversation(jane, QStringLiteral("Jane Doe"), QDateTime::currentDateTimeUtc().addDays(-1));
+    const quint16 port = backend().port();
+    backend().stop();
+    auto view = std::make_unique<LinkedInInboxView>(model().release());
+    view->resize(1200, 800);
+    view->show();
+    auto *status = view->findChild<QLabel *>(QStringLiteral("inboxStatusLine"));
+    ASSERT_NE(status, nullptr);
+    const std::string words = "Failed to fetch chat threads: Dorizozo could not reach its server. Check your internet connection, then "
+                              "open the inbox again.";
+    const bool said = waitFor([&] { return status->text().toStdString() == words; });
+    ASSERT_TRUE(startBackendAgain(port));
+    ASSERT_TRUE(said) << status->text().toStdString();
+    EXPECT_TRUE(logMentions(QStringLiteral("Failed to fetch chat threads: ")));
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Failed to fetch chat threads: network: ")));
+
+    view->hide();
+    view->show();
+    EXPECT_TRUE(waitFor([&] { return view->listColumn()->model()->rowCount() == 1; }));
+}
+
 // The arrow keys move through the list as a click would: the pane follows the highlight.
 TEST_F(InboxScreen, ArrowKeysOpenTheHighlightedConversation)
 {

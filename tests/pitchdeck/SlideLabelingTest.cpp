@@ -10,6 +10,7 @@
 #include "services/auth/AuthService.h"
 #include "services/session/SessionServices.h"
 #include "services/session/UnsavedWork.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
 
 #include <QJsonArray>
@@ -126,7 +127,8 @@ TEST_F(SlideLabelingTest, AFailedSaveKeepsTheLabelsStartsNoReviewAndFinishTriesA
     label(QStringLiteral("ask"));
     ASSERT_TRUE(waitFor([&] { return m_model->labelsSaveFailed(); }));
     EXPECT_EQ(home.captions(), held) << "a failed save stores nothing";
-    EXPECT_EQ(m_model->errorMessage(), "Failed to save labels: No founder profile found");
+    EXPECT_EQ(m_model->errorMessage(), "Failed to save labels: it is not there any more. Open the screen again to see what is there now.");
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Failed to save labels: No founder profile found")));
     EXPECT_FALSE(m_model->isAnalyzing());
     EXPECT_TRUE(m_ai.requests().isEmpty());
     EXPECT_EQ(m_model->slideLabels(), (QStringList{"intro", "ask"}));

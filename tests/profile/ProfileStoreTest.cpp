@@ -121,7 +121,7 @@ TEST_F(ProfileStoreTest, LoadingWithoutARowOrUserFailsWithItsMessageAndKeepsTheP
                     .value());
     load(store);
     EXPECT_TRUE(store.showError());
-    EXPECT_EQ(store.errorMessage(), QStringLiteral("Failed to load profile: No profile found"));
+    EXPECT_EQ(store.errorMessage().toStdString(), "Failed to load profile: it is not there any more. Open the screen again to see what is there now.");
     EXPECT_EQ(store.profile(), loaded);
     EXPECT_FALSE(store.isLoading());
 }
@@ -423,17 +423,15 @@ TEST_F(ProfileStoreTest, AFailedSaveSaysWhatWasNotSavedAndKeepsTheEdits)
     auto *saveButton = view.findChild<QPushButton *>(QStringLiteral("saveCampaignSequence"));
     auto *failure = view.findChild<QLabel *>(QStringLiteral("campaignSaveFailure"));
     ASSERT_TRUE(saveButton && failure);
-    const QString nextStep = QStringLiteral(" Your edits are kept; save again in a moment, and if it fails again, the log viewer says why.");
+    const QString why = QStringLiteral(": Dorizozo's server ran into a problem. Your edits are kept. Wait a moment, then try again.");
     const struct
     {
         const char *what;
         QByteArray refused;
-        QString words;
+        QString failed;
     } cases[] = {
-        {"the save is refused", "POST /rest/v1/rpc/save_founder_edits",
-         QStringLiteral("Your changes were not saved: they could not be written.") + nextStep},
-        {"the stored profile cannot be read", "GET /rest/v1/onboarding_profiles",
-         QStringLiteral("Nothing was saved: your stored profile could not be read to save over it.") + nextStep},
+        {"the save is refused", "POST /rest/v1/rpc/save_founder_edits", QStringLiteral("Your changes were not saved")},
+        {"the stored profile cannot be read", "GET /rest/v1/onboarding_profiles", QStringLiteral("Nothing was saved")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -442,8 +440,8 @@ TEST_F(ProfileStoreTest, AFailedSaveSaysWhatWasNotSavedAndKeepsTheEdits)
         ConsoleCapture console;
         QTest::mouseClick(saveButton, Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return !failure->isHidden(); }));
-        EXPECT_EQ(failure->text().toStdString(), c.words.toStdString());
-        EXPECT_TRUE(console.text().contains(QStringLiteral("❌ The profile save failed: "))) << console.text().toStdString();
+        EXPECT_EQ(failure->text().toStdString(), (c.failed + why).toStdString());
+        EXPECT_TRUE(console.text().contains(QStringLiteral("❌ %1: server (HTTP 5").arg(c.failed))) << console.text().toStdString();
         EXPECT_EQ(stepTitleField(&view, 0)->text(), QStringLiteral("Opener ") + QString::fromLatin1(c.what));
         proxy.refuse({});
         ASSERT_TRUE(waitFor([&] { return saveButton->isEnabled(); }));

@@ -237,7 +237,8 @@ TEST_F(CsvImportTest, TheImportRefusesWithoutOnboardingAndReportsEmptyAndMissing
 
     ASSERT_TRUE(runVoidTask(viewModel->loadCSVHeaders(good)));
     ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(3)));
-    EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("Internal error: Invalid column selected."));
+    EXPECT_EQ(viewModel->errorMessage().toStdString(), "Internal error: Invalid column selected. Import the file again and choose its column of "
+                                                       "links; if it happens again, quit Dorizozo and open it again.");
     EXPECT_TRUE(viewModel->showColumnSelectorPopup()) << "a bad column leaves the choice open";
     QFile::remove(good.toLocalFile());
     ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(0)));

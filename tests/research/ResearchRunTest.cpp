@@ -398,7 +398,9 @@ TEST_F(ResearchRunFixture, ABrowserThatCannotBeStartedAgainFailsTheRunInWords)
     ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 60s));
     EXPECT_EQ(ended.at(0).at(0).value<RunEnd>(), RunEnd::Failed);
     EXPECT_TRUE(model->showError());
-    EXPECT_TRUE(model->errorMessage().startsWith(QStringLiteral("Research stopped: its browser could not be started again."))) << model->errorMessage().toStdString();
+    EXPECT_TRUE(model->errorMessage().startsWith(QStringLiteral("Research stopped: the automation on this computer failed. The investors researched "
+                                                                "so far are kept. Start the research again")))
+        << model->errorMessage().toStdString();
     for (const QString &link : links)
         EXPECT_EQ(statusOf(link), ConnectionStatus::Error) << link.toStdString();
     EXPECT_TRUE(waitForRunToSettle());

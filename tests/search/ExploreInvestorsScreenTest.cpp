@@ -18,6 +18,7 @@
 #include "models/UuidText.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
 #include "ui/AnimationClock.h"
 #include "ui/PulseEffect.h"
@@ -427,6 +428,30 @@ TEST_F(ExploreInvestorsScreenTest, MinimisingAndRestoringTheWindowKeepsTheLoaded
     view.show();
     ASSERT_TRUE(waitFor([&] { return loads.size() >= 2 && !shown->model().isLoading(); }));
     EXPECT_EQ(shown->model().investors().size(), 100);
+}
+
+// With the backend out of reach the list says so and what to press, not the client's words, which
+// are in the log; Retry once it is back loads the investors.
+TEST_F(ExploreInvestorsScreenTest, ALoadThatCannotReachTheBackendSaysSoAndRetryLoadsOnceItIsBack)
+{
+    addNamed(3);
+    const quint16 port = backend.port();
+    backend.stop();
+    ExploreInvestorsView view(new ExploreInvestorsScreenViewModel(context()));
+    view.resize(1400, 800);
+    view.show();
+    auto *error = view.findChild<QLabel *>(QStringLiteral("loadErrorText"));
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(waitFor([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text().toStdString(), "The investors could not be loaded: Dorizozo could not reach its server. Check your internet "
+                                           "connection, then press Retry.");
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ The investors could not be loaded: network: ")));
+
+    QString why;
+    ASSERT_TRUE(backend.start(dir.path(), port, &why)) << why.toStdString();
+    QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("retryButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !view.screenModel()->model().isLoading() && view.screenModel()->model().investors().size() == 3; }));
+    EXPECT_FALSE(error->isVisible());
 }
 
 TEST_F(ExploreInvestorsScreenTest, EachHeaderStandsOverItsColumnOfCellsAlsoWhenScrolled)

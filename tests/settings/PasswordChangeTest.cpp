@@ -5,6 +5,7 @@
 #include "features/settings/PasswordChangeView.h"
 #include "features/settings/PasswordChangeViewModel.h"
 #include "services/auth/AuthService.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 
@@ -64,21 +65,28 @@ TEST_F(PasswordChangeTest, TheButtonWorksOnlyForACompleteMatchingPasswordOfSixCh
     }
 }
 
+// Each failure says what happened and what to press, in the app's words; the account service's
+// and the client's own words go to the log.
 TEST_F(PasswordChangeTest, AWrongPasswordAndAStoppedBackendSayDifferentThings)
 {
     PasswordChangeView sheet;
     sheet.show();
+    const auto change = [&] {
+        QTest::mouseClick(submit(sheet), Qt::LeftButton);
+        return waitFor([&] { return !sheet.viewModel()->isLoading(); });
+    };
     type(sheet, QStringLiteral("not the password"), QStringLiteral("new-secret"), QStringLiteral("new-secret"));
-    ASSERT_TRUE(runVoidTask(sheet.viewModel()->changePassword()));
+    ASSERT_TRUE(change());
     auto *error = sheet.findChild<QLabel *>(QStringLiteral("passwordError"));
     EXPECT_TRUE(error->isVisible());
-    EXPECT_EQ(error->text(), QStringLiteral("Current password is incorrect"));
+    EXPECT_EQ(error->text().toStdString(), "Current password is incorrect. Type your current password again, then press Change Password.");
 
     stopBackend();
     type(sheet, QString::fromLatin1(SessionHelpers::password), QStringLiteral("new-secret"), QStringLiteral("new-secret"));
-    ASSERT_TRUE(runVoidTask(sheet.viewModel()->changePassword()));
-    EXPECT_NE(error->text(), QStringLiteral("Current password is incorrect"));
-    EXPECT_FALSE(error->text().isEmpty());
+    ASSERT_TRUE(change());
+    EXPECT_EQ(error->text().toStdString(), "Your password was not changed: Dorizozo could not reach its server. Check your internet "
+                                           "connection, then press Change Password.");
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Your password was not changed: network: ")));
     EXPECT_FALSE(error->text().contains(QString::fromLatin1(SessionHelpers::password)));
     EXPECT_TRUE(submit(sheet)->isEnabled());
     EXPECT_EQ(sheet.findChild<QLineEdit *>(QStringLiteral("newPasswordField"))->text(), QStringLiteral("new-secret"));

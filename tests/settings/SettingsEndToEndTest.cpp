@@ -4,6 +4,7 @@
 #include "SettingsTestSupport.h"
 
 #include "features/settings/ProfileWindowViewModel.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
 
 #include <QAbstractButton>
@@ -94,8 +95,9 @@ TEST_F(SettingsEndToEndTest, EditsOnEveryPageReachTheBackendAndShowAgainInANewWi
     view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
     QMessageBox *alert = nullptr;
     ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr && alert->isVisible(); }));
-    EXPECT_EQ(alert->text().toStdString(), "Nothing was saved: your stored profile could not be read to save over it. Your edits are kept; "
-                                           "save again in a moment, and if it fails again, the log viewer says why.");
+    EXPECT_EQ(alert->text().toStdString(), "Nothing was saved: Dorizozo could not reach its server. Your edits are kept. Check your "
+                                           "internet connection, then try again.");
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Nothing was saved: network: "))) << "the client's own words are in the log";
     EXPECT_TRUE(m_sheet->isPresented());
     EXPECT_EQ(fieldNamed(view->currentPage(), QStringLiteral("Company Name"))->text(), QStringLiteral("Orbit Farms Ltd"));
     alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();

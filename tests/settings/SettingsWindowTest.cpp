@@ -9,6 +9,7 @@
 #include "features/settings/ProfileWindowViewModel.h"
 #include "features/settings/SettingsMenuView.h"
 #include "services/auth/AuthService.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 #include "ui/WindowTranslucency.h"
@@ -121,8 +122,9 @@ TEST_F(SettingsWindowTest, AFailedSaveKeepsTheWindowAndTheEdits)
     QMessageBox *alert = nullptr;
     ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr; }));
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
-    EXPECT_EQ(alert->text().toStdString(), "Nothing was saved: your stored profile could not be read to save over it. Your edits are kept; "
-                                           "save again in a moment, and if it fails again, the log viewer says why.");
+    EXPECT_EQ(alert->text().toStdString(), "Nothing was saved: Dorizozo could not reach its server. Your edits are kept. Check your "
+                                           "internet connection, then try again.");
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Nothing was saved: network: "))) << "the client's own words are in the log";
     EXPECT_TRUE(m_sheet->isPresented());
     EXPECT_EQ(store(view)->text(&EditableProfile::dailyConnectionLimit), QStringLiteral("22"));
     EXPECT_TRUE(store(view)->hasUnsavedChanges());

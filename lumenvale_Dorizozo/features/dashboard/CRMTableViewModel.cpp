@@ -3,7 +3,7 @@
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/dashboard/WorkflowLists.h"
 #include "platform/NotificationCenter.h"
-#include "services/automation/AutomationFailureWords.h"
+#include "services/automation/AutomationFailure.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/LinkedInLinkNormalizers.h"
@@ -130,7 +130,7 @@ void CRMTableViewModel::onConnectionRequestsResult(const AutomationResult &resul
             if (!dashboard)
                 return;
             dashboard->setIsLoadingOutreach(false);
-            dashboard->setOutreachError(AutomationFailureWords::couldNotStart(QStringLiteral("Outreach"), error));
+            dashboard->setOutreachError(AutomationFailure::couldNotStart(QStringLiteral("Outreach"), error));
         },
         Qt::QueuedConnection);
 }

@@ -3,6 +3,7 @@
 #include "features/detail/ContactStatus.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
 
 #include <QPointer>
@@ -110,7 +111,7 @@ QCoro::Task<bool> InvestorDetailViewModel::updateContactStatus(QString status)
     std::optional<BackendQuery> query = ownRowQuery();
     if (!query) {
         failure = QStringLiteral("User not authenticated");
-        shownFailure = QStringLiteral("you are not signed in. Sign in again, then pick the status once more.");
+        shownFailure = QStringLiteral("Status not changed: you are not signed in. Sign in again, then pick the status once more.");
     } else {
         query->update({{statusColumn, status}}).returning(QStringLiteral("id"));
         const BackendResult<QueryResponse> answer = co_await query->execute();
@@ -118,10 +119,11 @@ QCoro::Task<bool> InvestorDetailViewModel::updateContactStatus(QString status)
             co_return false;
         if (!answer.ok()) {
             failure = answer.error().description();
-            shownFailure = failure;
+            shownFailure = FailureWords::say({.failed = QStringLiteral("Status not changed"), .retry = QStringLiteral("pick the status once more")},
+                                             Failure::fromBackend(answer.error()));
         } else if (answer.value().rows().isEmpty()) {
             failure = QStringLiteral("No profile of yours has the id ") + m_investor.supabaseId();
-            shownFailure = QStringLiteral("this investor is not in your list any more.");
+            shownFailure = QStringLiteral("Status not changed: this investor is not in your list any more.");
         } else {
             printConsoleLine(QStringLiteral("📋 Supabase Response: ") + QString::fromUtf8(answer.value().body));
         }
@@ -131,7 +133,7 @@ QCoro::Task<bool> InvestorDetailViewModel::updateContactStatus(QString status)
         printConsoleLine(QStringLiteral("❌ Error details: ") + failure);
         printConsoleLine(QStringLiteral("🔄 Setting isUpdatingStatus = false (due to error)"));
         setUpdatingStatus(false);
-        setStatusFailure(QStringLiteral("Status not changed: ") + shownFailure);
+        setStatusFailure(shownFailure);
         co_return false;
     }
 
@@ -155,17 +157,18 @@ QCoro::Task<InvestorDetailViewModel::SaveOutcome> InvestorDetailViewModel::saveM
     const QString columnName = MessageColumns::columnName(column);
     SaveOutcome outcome;
     std::optional<BackendQuery> query = ownRowQuery();
+    const FailureText notSaved{.failed = QStringLiteral("Not saved"), .retry = QStringLiteral("press Save again"), .kept = QStringLiteral("Your text is kept.")};
     if (!query) {
-        outcome.failure = QStringLiteral("User not authenticated");
+        outcome.failure = FailureWords::say(notSaved, Failure::because(Failure::Cause::SessionEnded, QStringLiteral("User not authenticated")));
     } else {
         query->update({{columnName, text}}).returning(columnName);
         const BackendResult<QueryResponse> answer = co_await query->execute();
         if (!self)
             co_return outcome;
         if (!answer.ok())
-            outcome.failure = answer.error().description();
+            outcome.failure = FailureWords::say(notSaved, Failure::fromBackend(answer.error()));
         else if (answer.value().rows().isEmpty())
-            outcome.failure = QStringLiteral("this investor is not in your list any more");
+            outcome.failure = QStringLiteral("Not saved: this investor is not in your list any more.");
         else {
             printConsoleLine(QStringLiteral("Message update response: ") + QString::fromUtf8(answer.value().body));
             const QJsonValue stored = answer.value().rows().first().toObject().value(columnName);

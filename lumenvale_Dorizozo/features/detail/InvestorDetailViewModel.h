@@ -23,7 +23,7 @@ class InvestorDetailViewModel : public QObject
 public:
     static inline const QString dataChangedNotification = QStringLiteral("investorDataChanged");
 
-    // What became of one message save: the text as stored, or why nothing was stored.
+    // What became of one message save: the text as stored, or the founder's sentence on why nothing was.
     struct SaveOutcome
     {
         bool saved = false;

@@ -227,7 +227,7 @@ void MessageEditorBox::showSavedNotice()
 
 void MessageEditorBox::showFailureNotice(const QString &reason)
 {
-    m_failureNotice->setText(tr("Not saved: %1").arg(reason));
+    m_failureNotice->setText(reason);
     m_failureNotice->show();
 }
 

@@ -2,8 +2,9 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
-#include "services/automation/AutomationFailureWords.h"
+#include "services/automation/AutomationFailure.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/failure/FailureWords.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
@@ -125,7 +126,7 @@ void InboxAgentRun::handleLaunch(const AutomationResult &result, QProcess *proce
             finish({RunEnd::Stopped, stoppedText()});
             return;
         }
-        finish({RunEnd::Failed, AutomationFailureWords::couldNotStart(name, result.error)});
+        finish({RunEnd::Failed, AutomationFailure::couldNotStart(name, result.error)});
         return;
     }
     if (!process) {
@@ -160,11 +161,13 @@ void InboxAgentRun::handleScriptEnd(int status, bool bySignal)
         return;
     }
     if (status != 0 || bySignal) {
-        m_logger.error(QStringLiteral("%1 failed. Status: %2, Reason: %3.")
-                           .arg(name)
-                           .arg(status)
-                           .arg(bySignal ? QStringLiteral("uncaught signal") : QStringLiteral("normal exit")));
-        finish({RunEnd::Failed, QStringLiteral("%1 ended with an error; the log viewer has the details.").arg(name)});
+        const QString detail = QStringLiteral("%1 failed. Status: %2, Reason: %3.")
+                                   .arg(name)
+                                   .arg(status)
+                                   .arg(bySignal ? QStringLiteral("uncaught signal") : QStringLiteral("normal exit"));
+        m_logger.error(detail);
+        finish({RunEnd::Failed, FailureWords::say({.failed = QStringLiteral("%1 stopped before it finished").arg(name), .retry = QStringLiteral("start it once more")},
+                                                  Failure::because(Failure::Cause::ScriptFailed, detail))});
         return;
     }
     m_logger.info(QStringLiteral("%1 completed successfully.").arg(name));

@@ -5,6 +5,7 @@
 #include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "platform/backend/BackendClient.h"
+#include "services/failure/FailureWords.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/session/SessionServices.h"
 
@@ -215,7 +216,7 @@ QString InboxBulkRun::failurePrefix(Action action)
 RunOutcome InboxBulkRun::outcomeOf(Action action, const InboxBulkResult &result)
 {
     if (result.error)
-        return {RunEnd::Failed, failurePrefix(action) + result.error->description()};
+        return {RunEnd::Failed, FailureWords::say({.failed = failurePrefix(action).chopped(2)}, Failure::fromBackend(*result.error))};
     const QString moved = CountText::of(result.movedRows, QStringLiteral("message"), QStringLiteral("messages"));
     return {RunEnd::Finished, action == Action::Approve ? QStringLiteral("%1 scheduled successfully.").arg(moved) : QStringLiteral("%1 moved back to drafts.").arg(moved)};
 }

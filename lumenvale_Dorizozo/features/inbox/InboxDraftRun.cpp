@@ -2,6 +2,7 @@
 
 #include "platform/ProcessRegistry.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/failure/FailureWords.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/session/SessionServices.h"
 
@@ -84,8 +85,11 @@ void InboxDraftRun::finish(int status)
     std::optional<RunOutcome> outcome;
     if (!shown && record && !record->isStopRequested()) {
         outcome = status == 0 ? RunOutcome{RunEnd::Finished, QStringLiteral("The AI response to %1 is ready.").arg(m_request.partnerName)}
-                              : RunOutcome{RunEnd::Failed, QStringLiteral("The AI response to %1 could not be written; the log viewer has the details.")
-                                                               .arg(m_request.partnerName)};
+                              : RunOutcome{RunEnd::Failed, FailureWords::say({.failed = QStringLiteral("The AI response to %1 could not be written")
+                                                                                                   .arg(m_request.partnerName),
+                                                                                        .retry = QStringLiteral("ask for it again")},
+                                                                                       Failure::because(Failure::Cause::ScriptFailed,
+                                                                                                        QStringLiteral("draft creator exit status %1").arg(status)))};
     }
     if (m_runs)
         m_runs->endRun(this, outcome);

@@ -143,7 +143,7 @@ void LinkedInInboxViewModel::markSelectedDraftScheduled(const QString &chatId, c
 void LinkedInInboxViewModel::failBulk(const QString &prefix, const QString &status, const BackendError &error)
 {
     setIsContactSelectionModeActive(false);
-    reportFailure(prefix + error.description(), status);
+    reportFailure(prefix, status, Failure::fromBackend(error));
 }
 
 void LinkedInInboxViewModel::finishBulk(const QString &status)

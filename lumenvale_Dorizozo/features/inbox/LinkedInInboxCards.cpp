@@ -8,6 +8,7 @@
 #include "features/inbox/InboxQueries.h"
 #include "models/CountText.h"
 #include "platform/backend/BackendClient.h"
+#include "services/failure/FailureWords.h"
 
 QList<ChatThreadInfo> LinkedInInboxViewModel::cardQueueFrom(const QList<ChatThreadInfo> &threads) const
 {
@@ -178,9 +179,8 @@ QCoro::Task<bool> LinkedInInboxViewModel::archiveChat(QString chatId)
     if (!self)
         co_return false;
     if (!answer) {
-        const QString text = QStringLiteral("Failed to archive chat in Supabase: ") + answer.error().description();
-        m_logger.error(text);
-        setLastError(text);
+        m_logger.error(QStringLiteral("Failed to archive chat in Supabase: ") + answer.error().description());
+        setLastError(FailureWords::say({.failed = QStringLiteral("The conversation was not archived")}, Failure::fromBackend(answer.error())));
         setStatusMessage(QStringLiteral("The conversation was not archived. Try again."));
         co_return false;
     }

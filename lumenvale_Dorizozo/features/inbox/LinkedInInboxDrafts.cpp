@@ -14,12 +14,16 @@ namespace {
 
 const QString inboxAuthorUser = QStringLiteral("User");
 
-QString draftUpdateFailure(const BackendError &error)
+// The backend's account of a failed draft save, for the log.
+Failure draftUpdateFailure(const BackendError &error)
 {
+    Failure failure = Failure::fromBackend(error);
     if (error.httpStatus == 0)
-        return QStringLiteral("Failed to update draft in Supabase (Unknown Error): ") + error.description();
-    return QStringLiteral("Failed to update draft in Supabase (%1): %2 Code: %3")
-        .arg(BackendError::kindName(error.kind), error.message, error.code.isEmpty() ? QStringLiteral("nil") : error.code);
+        failure.detail = QStringLiteral("Failed to update draft in Supabase (Unknown Error): ") + error.description();
+    else
+        failure.detail = QStringLiteral("Failed to update draft in Supabase (%1): %2 Code: %3")
+                             .arg(BackendError::kindName(error.kind), error.message, error.code.isEmpty() ? QStringLiteral("nil") : error.code);
+    return failure;
 }
 
 } // namespace
@@ -103,7 +107,7 @@ QCoro::Task<> LinkedInInboxViewModel::scheduleTaskAsMessage(QString chatId, QStr
     }
     m_sendInFlight = false;
     if (!answer) {
-        reportFailure(QStringLiteral("Failed to schedule task as message: ") + answer.error().description(), QStringLiteral("Error scheduling task."));
+        reportFailure(QStringLiteral("Failed to schedule task as message: "), QStringLiteral("Error scheduling task."), Failure::fromBackend(answer.error()));
         co_return;
     }
     m_logger.info(QStringLiteral("Successfully cleared reminder task text for chat %1.").arg(chatId));
@@ -146,7 +150,8 @@ QCoro::Task<bool> LinkedInInboxViewModel::updateDraft(QString chatId, QString te
     const QString failureStatus = QStringLiteral("Draft update failed.");
     if (!userId) {
         m_logger.error(QStringLiteral("User ID not available, cannot update draft."));
-        reportFailure(QStringLiteral("Authentication error updating draft."), failureStatus);
+        reportFailure(QStringLiteral("Failed to update draft: "), failureStatus,
+                      Failure::because(Failure::Cause::SessionEnded, QStringLiteral("Authentication error updating draft.")));
         co_return false;
     }
     m_logger.info(QStringLiteral("Attempting to update draft for chat %1. Setting created_by to '%2'").arg(chatId, inboxAuthorUser));
@@ -158,7 +163,7 @@ QCoro::Task<bool> LinkedInInboxViewModel::updateDraft(QString chatId, QString te
     if (!self)
         co_return false;
     if (!answer) {
-        reportFailure(draftUpdateFailure(answer.error()), failureStatus);
+        reportFailure(QStringLiteral("Failed to update draft: "), failureStatus, draftUpdateFailure(answer.error()));
         co_return false;
     }
     m_logger.info(QStringLiteral("Successfully upserted draft for chat %1 in Supabase.").arg(chatId));
@@ -193,7 +198,7 @@ QCoro::Task<> LinkedInInboxViewModel::scheduleNewMessage(QString chatId, QString
         co_return;
     m_sendInFlight = false;
     if (!answer) {
-        reportFailure(QStringLiteral("Failed to schedule new message: ") + answer.error().description(), QStringLiteral("Error scheduling message."));
+        reportFailure(QStringLiteral("Failed to schedule new message: "), QStringLiteral("Error scheduling message."), Failure::fromBackend(answer.error()));
         // The text is the founder's: back into the input unless something new was typed.
         if (m_messageInput.isEmpty())
             setMessageInput(text);
@@ -380,7 +385,7 @@ QCoro::Task<LinkedInInboxViewModel::MoveOutcome> LinkedInInboxViewModel::removeM
 
 LinkedInInboxViewModel::MoveOutcome LinkedInInboxViewModel::failMove(const QString &prefix, const QString &status, const BackendError &error)
 {
-    reportFailure(prefix + error.description(), status);
+    reportFailure(prefix, status, Failure::fromBackend(error));
     return MoveOutcome::Failed;
 }
 

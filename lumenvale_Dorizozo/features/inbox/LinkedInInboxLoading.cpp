@@ -7,6 +7,7 @@
 #include "features/inbox/InboxQueries.h"
 #include "models/DateText.h"
 #include "platform/backend/BackendClient.h"
+#include "services/failure/FailureWords.h"
 #include "services/matching/AsyncSemaphore.h"
 
 #include <memory>
@@ -258,9 +259,9 @@ QCoro::Task<> LinkedInInboxViewModel::readNewestMessageTimes(InboxQueries querie
 
 void LinkedInInboxViewModel::failThreadsLoad(const BackendError &error)
 {
-    const QString text = QStringLiteral("Failed to fetch chat threads: ") + error.description();
-    m_logger.error(text);
-    setLastError(text);
+    m_logger.error(QStringLiteral("Failed to fetch chat threads: ") + error.description());
+    setLastError(FailureWords::say({.failed = QStringLiteral("Failed to fetch chat threads"), .retry = QStringLiteral("open the inbox again")},
+                                   Failure::fromBackend(error)));
     if (!m_currentAgentType) {
         setIsLoading(false);
         setStatusMessage(QStringLiteral("Your conversations could not be loaded. Open the inbox again to retry."));
@@ -424,9 +425,10 @@ QCoro::Task<> LinkedInInboxViewModel::fetchMessages(QString chatId)
     if (!self || m_messagesGeneration != generation)
         co_return;
     if (!stored) {
-        const QString text = QStringLiteral("Failed to fetch messages for chat %1: %2").arg(chatId, stored.error().description());
-        m_logger.error(text);
-        setLastError(text);
+        m_logger.error(QStringLiteral("Failed to fetch messages for chat %1: %2").arg(chatId, stored.error().description()));
+        setLastError(FailureWords::say({.failed = QStringLiteral("Failed to fetch the messages of this conversation"),
+                                        .retry = QStringLiteral("choose it again")},
+                                       Failure::fromBackend(stored.error())));
         endMessagesLoading(QStringLiteral("The messages of this conversation could not be loaded. Choose it again to retry."));
         setMessages({});
         co_return;

@@ -6,6 +6,7 @@
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/failure/FailureWords.h"
 #include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
 
@@ -308,7 +309,8 @@ QCoro::Task<> LinkedInInboxOnboardingViewModel::completeOnboarding()
     if (!self)
         co_return;
     if (!flagged || !flagged.value()) {
-        fail(flagged ? QStringLiteral("No profile was found for this account, so the inbox settings could not be saved.") : flagged.error().description());
+        fail(flagged ? QStringLiteral("No profile was found for this account, so the inbox settings could not be saved.")
+                     : FailureWords::say({.failed = QStringLiteral("The inbox settings were not saved")}, Failure::fromBackend(flagged.error())));
         co_return;
     }
     ConsoleOutput::printLine(QStringLiteral("✅ Marked LinkedIn onboarding as completed"));

@@ -8,6 +8,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/failure/FailureWords.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 #include "services/session/UnsavedWork.h"
@@ -135,10 +136,10 @@ void LinkedInInboxViewModel::mirrorError(const QString &error)
     setIsLoading(false);
 }
 
-void LinkedInInboxViewModel::reportFailure(const QString &error, const QString &status)
+void LinkedInInboxViewModel::reportFailure(const QString &prefix, const QString &status, const Failure &failure)
 {
-    m_logger.error(error);
-    setLastError(error);
+    m_logger.error(prefix + failure.detail);
+    setLastError(FailureWords::say({.failed = prefix.endsWith(QLatin1String(": ")) ? prefix.chopped(2) : prefix}, failure));
     setIsLoading(false);
     setStatusMessage(status);
 }

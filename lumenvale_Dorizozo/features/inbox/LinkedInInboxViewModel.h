@@ -16,6 +16,7 @@
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendError.h"
 #include "services/automation/AutomationResult.h"
+#include "services/failure/Failure.h"
 #include "services/runs/RunKind.h"
 
 #include <QDateTime>
@@ -265,8 +266,9 @@ private:
     void setupBindings();
     void handleSelectedChatChange(const std::optional<QString> &chatId);
     void mirrorError(const QString &error);
-    // A failed operation: logged, shown as lastError with this status, busy state ended.
-    void reportFailure(const QString &error, const QString &status);
+    // A failed operation: "<prefix><detail>" logged, lastError in the founder's words (after
+    // "<prefix>"), this status, busy state ended.
+    void reportFailure(const QString &prefix, const QString &status, const Failure &failure);
     // Coroutines keep no lambdas across their suspensions: the steps they share are members.
     void failThreadsLoad(const BackendError &error);
     MoveOutcome failMove(const QString &prefix, const QString &status, const BackendError &error);

@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
@@ -107,7 +108,7 @@ QCoro::Task<bool> OnboardingViewModel::completeOnboarding()
     if (!self)
         co_return false;
     if (!saved)
-        co_return fail(saved.error().description());
+        co_return fail(FailureWords::say({.failed = QStringLiteral("Your profile was not saved")}, Failure::fromBackend(saved.error())));
     noteUnsavedAnswers(false);
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     applyCompletionEffects(userId);

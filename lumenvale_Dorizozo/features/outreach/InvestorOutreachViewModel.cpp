@@ -7,6 +7,7 @@
 #include "services/automation/ColdOutreachRun.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/automation/WarmIntroResearchRun.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/runs/ProcessingStateManager.h"
@@ -20,6 +21,15 @@ struct InvestorOutreachViewModel::LoadedBoard
 {
     QList<InvestorProfile> investors;
 };
+
+namespace {
+
+FailureText boardNotLoaded()
+{
+    return {.failed = QStringLiteral("Your board could not be loaded"), .retry = QStringLiteral("open My Investor CRM again")};
+}
+
+} // namespace
 
 InvestorOutreachViewModel::InvestorOutreachViewModel(PythonBridgeService *bridge, RunCenter *runs, QObject *parent)
     : QObject(parent)
@@ -218,7 +228,7 @@ QCoro::Task<> InvestorOutreachViewModel::loadInvestors()
         const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
         if (!user) {
             printConsoleLine(QStringLiteral("\n=== DEBUG: Error Loading Investors ===\nError: No user ID found"));
-            setErrorMessage(QStringLiteral("No user ID found"));
+            setErrorMessage(FailureWords::say(boardNotLoaded(), Failure::because(Failure::Cause::SessionEnded, QStringLiteral("No user ID found"))));
             setIsLoading(false);
             break;
         }
@@ -279,7 +289,7 @@ QCoro::Task<std::optional<InvestorOutreachViewModel::LoadedBoard>> InvestorOutre
         co_return std::nullopt;
     if (!rows.ok()) {
         printConsoleLine(QStringLiteral("\n=== DEBUG: Error Loading Investors ===\nError: ") + rows.error().description());
-        setErrorMessage(rows.error().description());
+        setErrorMessage(FailureWords::say(boardNotLoaded(), Failure::fromBackend(rows.error())));
         co_return std::nullopt;
     }
     LoadedBoard board;
@@ -329,8 +339,10 @@ QCoro::Task<bool> InvestorOutreachViewModel::updateInvestorStatus(QString invest
             setMoveFailure(move + QStringLiteral(": this investor is no longer on your board. The board has been loaded again."));
             loadInvestors();
         } else {
-            setMoveFailure(move + QStringLiteral(": the change could not be saved (%1). The card stays in %2; drag it again once the connection is back.")
-                                      .arg(failure, BoardColumns::titleOf(fromStatus)));
+            setMoveFailure(FailureWords::say({.failed = move,
+                                              .retry = QStringLiteral("drag it again"),
+                                              .kept = QStringLiteral("The card stays in %1.").arg(BoardColumns::titleOf(fromStatus))},
+                                             Failure::fromBackend(response.error())));
         }
         co_return false;
     }

@@ -6,6 +6,7 @@
 #include "platform/SystemLog.h"
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/LogsViewModel.h"
 #include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
@@ -104,7 +105,9 @@ QCoro::Task<> PitchDeckUploadOverlayViewModel::uploadPitchDeck(QString filePath)
     if (!self)
         co_return;
     if (!stored) {
-        fail(stored.error().description());
+        // After fail()'s own "Upload failed: ".
+        fail(FailureWords::reason({.failed = QStringLiteral("Upload failed"), .retry = QStringLiteral("upload it again")},
+                                  Failure::fromBackend(stored.error())));
         co_return;
     }
     printUploadLine(QStringLiteral("✅"), QStringLiteral("Upload successful"));

@@ -8,6 +8,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/profile/ProfileRowWriter.h"
 #include "services/runs/RunRecord.h"
 #include "services/session/SessionServices.h"
@@ -22,6 +23,12 @@ namespace {
 void printLabelingLine(const QString &marker, const QString &words)
 {
     AiConsole::printLine(marker + QStringLiteral(" SlideLabelingOverlayViewModel: ") + words);
+}
+
+QString slidesNotLoaded(const Failure &failure)
+{
+    return FailureWords::say({.failed = QStringLiteral("Your slides could not be loaded"), .retry = QStringLiteral("press Close and open your slides again")},
+                             failure);
 }
 
 } // namespace
@@ -116,7 +123,7 @@ QCoro::Task<> SlideLabelingOverlayViewModel::runLoad(QUuid userId, int generatio
     if (replaced())
         co_return;
     if (!lookup) {
-        failLoad(lookup.error().description());
+        failLoad(slidesNotLoaded(Failure::fromBackend(lookup.error())));
         co_return;
     }
     if (!lookup->deckName) {
@@ -127,7 +134,7 @@ QCoro::Task<> SlideLabelingOverlayViewModel::runLoad(QUuid userId, int generatio
     if (replaced())
         co_return;
     if (!deck) {
-        failLoad(deck.error().description());
+        failLoad(slidesNotLoaded(Failure::fromBackend(deck.error())));
         co_return;
     }
     setLoadingText(QStringLiteral("Converting slides to images..."));
@@ -152,7 +159,7 @@ QCoro::Task<> SlideLabelingOverlayViewModel::runLoad(QUuid userId, int generatio
 void SlideLabelingOverlayViewModel::failLoad(const QString &reason, bool deckNeeded)
 {
     m_deckNeeded = deckNeeded;
-    m_errorMessage = deckNeeded ? reason : QStringLiteral("Your slides could not be loaded: ") + reason;
+    m_errorMessage = reason;
     m_isLoading = false;
     printLabelingLine(QStringLiteral("❌"), QStringLiteral("Error loading slides: ") + reason);
     Q_EMIT changed();
@@ -272,23 +279,23 @@ QCoro::Task<bool> SlideLabelingOverlayViewModel::saveLabels()
         co_return false;
 
     const QPointer<BackendClient> backend = SessionServices::currentSession().supabase();
-    std::optional<QString> failure;
+    std::optional<Failure> failure;
     if (!backend) {
-        failure = PitchDeckStorage::connectionEndedText();
+        failure = Failure::because(Failure::Cause::SessionEnded, QStringLiteral("no backend client for the session"));
     } else {
         const QJsonObject update{{QStringLiteral("slide_labels"), labelDocument(labels, paths)}};
         const BackendResult<bool> response = co_await ProfileRowWriter(backend).update(userId, update);
         if (!self)
             co_return false;
         if (!response)
-            failure = response.error().description();
+            failure = Failure::fromBackend(response.error());
         else if (!response.value())
-            failure = QStringLiteral("No founder profile found");
+            failure = Failure::because(Failure::Cause::NotFound, QStringLiteral("No founder profile found"));
     }
     if (failure) {
-        m_errorMessage = QStringLiteral("Failed to save labels: ") + *failure;
+        m_errorMessage = FailureWords::say({.failed = QStringLiteral("Failed to save labels"), .retry = QStringLiteral("press Next again")}, *failure);
         m_isLoading = false;
-        printLabelingLine(QStringLiteral("❌"), QStringLiteral("Error saving labels: ") + *failure);
+        printLabelingLine(QStringLiteral("❌"), QStringLiteral("Error saving labels: ") + failure->detail);
         Q_EMIT changed();
         co_return false;
     }

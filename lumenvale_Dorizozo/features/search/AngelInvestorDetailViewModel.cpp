@@ -1,5 +1,7 @@
 #include "features/search/AngelInvestorDetailViewModel.h"
 
+#include "services/failure/FailureWords.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QJsonObject>
@@ -87,7 +89,9 @@ QCoro::Task<> AngelInvestorDetailViewModel::loadRelevantExperiences()
         co_return;
     m_isLoadingExperiences = false;
     if (!response.ok())
-        m_experiencesError = response.error().description();
+        m_experiencesError = FailureWords::say({.failed = QStringLiteral("The relevant experience could not be loaded"),
+                                                .retry = QStringLiteral("open this investor again")},
+                                               Failure::fromBackend(response.error()));
     else
         m_relevantExperiences = SimplifiedExperience::fromColumnRow(response.value().body, investor);
     Q_EMIT changed();

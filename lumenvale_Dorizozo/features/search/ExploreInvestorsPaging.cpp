@@ -155,7 +155,7 @@ QCoro::Task<> ExploreInvestorsViewModel::loadFirstOrNextPage(quint64 generation)
 
     if (!response.ok()) {
         printConsoleLine(QStringLiteral("❌ [EXPLORE INVESTORS] Error loading investors: ") + response.error().description());
-        setError(response.error().description());
+        setError(FailureWords::say(investorsNotLoaded(), Failure::fromBackend(response.error())));
         endPageLoad();
         co_return;
     }
@@ -164,7 +164,7 @@ QCoro::Task<> ExploreInvestorsViewModel::loadFirstOrNextPage(quint64 generation)
     Decoded<QList<AngelInvestor>> page = AngelInvestor::listFromBody(response.value().body);
     if (!page) {
         printConsoleLine(QStringLiteral("❌ [EXPLORE INVESTORS] Error decoding investors: ") + page.error().description());
-        setError(page.error().description());
+        setError(FailureWords::say(investorsNotLoaded(), Failure::because(Failure::Cause::AnswerUnreadable, page.error().description())));
         endPageLoad();
         co_return;
     }

@@ -146,7 +146,7 @@ QCoro::Task<> ExploreInvestorsViewModel::loadMoreScoreSortedInvestors()
     if (!self || generation != m_listGeneration)
         co_return;
     if (!fetched.ok()) {
-        setError(fetched.error().description());
+        setError(FailureWords::say(investorsNotLoaded(), Failure::fromBackend(fetched.error())));
         setIsLoadingMore(false);
         co_return;
     }

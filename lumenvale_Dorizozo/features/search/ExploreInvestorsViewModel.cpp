@@ -288,6 +288,11 @@ void ExploreInvestorsViewModel::setError(std::optional<QString> error)
     Q_EMIT errorChanged();
 }
 
+FailureText ExploreInvestorsViewModel::investorsNotLoaded()
+{
+    return {.failed = QStringLiteral("The investors could not be loaded"), .retry = QStringLiteral("press Retry")};
+}
+
 void ExploreInvestorsViewModel::setTotalCount(qint64 count)
 {
     if (m_totalCount == count)

@@ -8,6 +8,7 @@
 #include "features/search/SavedFilterState.h"
 #include "features/search/SearchContext.h"
 #include "models/AngelInvestor.h"
+#include "services/failure/FailureWords.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -182,6 +183,8 @@ private:
     void setIsLoading(bool loading);
     void setIsLoadingMore(bool loading);
     void setError(std::optional<QString> error);
+    // A failed page load, as the list's error panel words it.
+    static FailureText investorsNotLoaded();
     void setTotalCount(qint64 count);
     void setInvestors(QList<AngelInvestor> investors);
     void setIsApplyingPendingFilters(bool applying);

@@ -3,6 +3,7 @@
 #include "models/UuidText.h"
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/session/SessionServices.h"
 #include "services/session/UnsavedWork.h"
 
@@ -95,7 +96,8 @@ QCoro::Task<bool> FeedbackViewModel::submitFeedback()
             co_return false;
         stored = inserted.ok();
         if (!stored)
-            fail(inserted.error().description());
+            fail(FailureWords::say({.failed = QStringLiteral("Your feedback was not sent"), .retry = QStringLiteral("send it again")},
+                                   Failure::fromBackend(inserted.error())));
     }
     if (stored) {
         m_showSuccess = true;

@@ -2,6 +2,7 @@
 
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/session/SessionServices.h"
 
 #include <QPointer>
@@ -17,6 +18,20 @@ int perceivedCharacterCount(const QString &text)
     while (finder.toNextBoundary() > 0)
         ++count;
     return count;
+}
+
+// The account service names its own refusals with the code "AuthError": 401 for a current
+// password that did not sign in, 400 for nobody signed in.
+QString passwordNotChanged(const BackendError &error)
+{
+    const QString retry = QStringLiteral("press Change Password");
+    if (error.code == QLatin1String("AuthError") && error.httpStatus == 401)
+        return FailureWords::say({.failed = QStringLiteral("Current password is incorrect."), .retry = retry},
+                                 Failure::because(Failure::Cause::WrongCurrentPassword, error.description()));
+    if (error.code == QLatin1String("AuthError"))
+        return FailureWords::say({.failed = QStringLiteral("No user is currently logged in."), .retry = retry},
+                                 Failure::because(Failure::Cause::SessionEnded, error.description()));
+    return FailureWords::say({.failed = QStringLiteral("Your password was not changed"), .retry = retry}, Failure::fromBackend(error));
 }
 
 } // namespace
@@ -72,7 +87,7 @@ QCoro::Task<> PasswordChangeViewModel::changePassword()
         m_showSuccess = true;
         QTimer::singleShot(DelayScale::scaledMs(closeDelayMs), this, &PasswordChangeViewModel::dismissRequested);
     } else {
-        m_errorMessage = changed.error().description();
+        m_errorMessage = passwordNotChanged(changed.error());
     }
     Q_EMIT stateChanged();
 }

@@ -10,6 +10,7 @@
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
 #include "services/auth/EmbeddedBackendProblem.h"
+#include "services/failure/FailureWords.h"
 #include "services/runs/RunCenter.h"
 
 #include <QDir>
@@ -363,7 +364,7 @@ QCoro::Task<AuthService::ProfileLoad> AuthService::loadProfile(QString lowerUser
     const BackendResult<QueryResponse> response = co_await query.execute();
     ProfileLoad load;
     if (!response) {
-        load.failure = response.error().description();
+        load.failure = Failure::fromBackend(response.error());
         co_return load;
     }
     if (logResponse) {
@@ -375,7 +376,7 @@ QCoro::Task<AuthService::ProfileLoad> AuthService::loadProfile(QString lowerUser
         // The decoder's words name a field and a row; the founder reads what failed, the log keeps
         // the detail.
         printLine(QStringLiteral("❌ Profile row could not be decoded: ") + profiles.error().description());
-        load.failure = QStringLiteral("its stored data is not in the form this version of the app reads.");
+        load.failure = Failure::because(Failure::Cause::StoredDataUnreadable, profiles.error().description());
         co_return load;
     }
     if (profiles->isEmpty()) {
@@ -419,8 +420,9 @@ QCoro::Task<> AuthService::checkOnboardingStatus()
         // The founder may well have a row: showing the onboarding now would let it overwrite
         // the founder's data, so the failure is reported instead (and an onboarding still
         // raised from an earlier session is lowered).
-        printLine(QStringLiteral("❌ Error checking onboarding status: ") + load.failure);
-        setProfileLoadError(QStringLiteral("Your profile could not be loaded: ") + load.failure);
+        printLine(QStringLiteral("❌ Error checking onboarding status: ") + load.failure.detail);
+        setProfileLoadError(FailureWords::say({.failed = QStringLiteral("Your profile could not be loaded"), .retry = QStringLiteral("press Retry")},
+                                              load.failure));
         setShowOnboarding(false);
         break;
     }
@@ -438,7 +440,7 @@ QCoro::Task<> AuthService::refreshProfile()
     if (!self)
         co_return;
     if (load.outcome == ProfileLoad::Outcome::Failed) {
-        printLine(QStringLiteral("Error refreshing profile: ") + load.failure);
+        printLine(QStringLiteral("Error refreshing profile: ") + load.failure.detail);
         co_return;
     }
     if (load.outcome == ProfileLoad::Outcome::Found) {
@@ -524,7 +526,8 @@ void AuthService::handleIncomingURL(const QString &link)
     const QString accessToken = parameters.value(QStringLiteral("access_token"));
     if (accessToken.isEmpty()) {
         printLine(QStringLiteral("Access token not found in recovery URL fragment."));
-        setPasswordResetError(QStringLiteral("Invalid password reset link: Missing token."));
+        setPasswordResetError(FailureWords::say({.failed = QStringLiteral("Invalid password reset link: Missing token.")},
+                                                Failure::because(Failure::Cause::ResetLinkInvalid, QStringLiteral("no access_token in the link"))));
         return;
     }
     takeRecoverySession(accessToken, parameters.value(QStringLiteral("refresh_token"), accessToken));
@@ -581,7 +584,8 @@ QCoro::Task<bool> AuthService::updatePassword(QString newPassword)
         co_return updated.ok();
     if (!updated) {
         printLine(QStringLiteral("Error updating password with recovery token: ") + updated.error().description());
-        setPasswordResetError(QStringLiteral("Failed to update password: ") + updated.error().description());
+        setPasswordResetError(FailureWords::say({.failed = QStringLiteral("Failed to update password")},
+                                                Failure::fromBackend(updated.error())));
         co_return false;
     }
     printLine(QStringLiteral("Password updated successfully via recovery flow."));

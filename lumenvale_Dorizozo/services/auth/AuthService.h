@@ -6,6 +6,7 @@
 
 #include "models/Profile.h"
 #include "platform/backend/BackendClient.h"
+#include "services/failure/Failure.h"
 
 #include <QObject>
 #include <QPointer>
@@ -121,7 +122,7 @@ private:
         enum class Outcome { Found, NoRow, Failed };
         Outcome outcome = Outcome::Failed;
         std::optional<Profile> profile;
-        QString failure;
+        Failure failure;
     };
 
     void connectBackend();

@@ -2,7 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
-#include "services/automation/AutomationFailureWords.h"
+#include "services/automation/AutomationFailure.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
@@ -70,7 +70,7 @@ void BoardAutomationRun::handleLaunch(int generation, const AutomationResult &re
         return;
     }
     if (!result.succeeded) {
-        end({RunEnd::Failed, AutomationFailureWords::couldNotStart(runName(), result.error)});
+        end({RunEnd::Failed, AutomationFailure::couldNotStart(runName(), result.error)});
         return;
     }
     // Each child of the run, the one after a browser restart too, is the one Stop ends.

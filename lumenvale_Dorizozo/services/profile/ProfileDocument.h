@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/backend/BackendError.h"
+#include "services/failure/Failure.h"
 #include "services/matching/AsyncSemaphore.h"
 #include "services/profile/ProfileCopy.h"
 
@@ -186,10 +187,10 @@ private:
 
     // Saving (ProfileDocumentSave.cpp).
     QCoro::Task<SaveOutcome> writeEdits(ConflictQuestion ask);
-    QCoro::Task<std::optional<ProfileCopy>> fetchStored(QUuid userId, QString *failure);
+    QCoro::Task<std::optional<ProfileCopy>> fetchStored(QUuid userId, std::optional<Failure> *failure);
     // Writes what differs from the stored copy (the steps only when withSteps) in one request;
     // the failure in words, empty when it was written.
-    QCoro::Task<QString> writeChanges(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored, bool withSteps);
+    QCoro::Task<std::optional<Failure>> writeChanges(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored, bool withSteps);
 
     // The unsaved edits of an account whose session ended without the question that a sign-out
     // asks (it expired, or a password recovery ended it): they come back when it signs in again.

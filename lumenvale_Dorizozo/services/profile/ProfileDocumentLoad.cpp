@@ -5,6 +5,7 @@
 #include "models/UuidText.h"
 #include "platform/SignalWait.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ QList<FilterValue> structureOrders()
 struct SequenceGathering
 {
     QList<OutreachSequenceItem> items;
-    QString failure;
+    std::optional<Failure> failure;
 };
 
 // Initialisations for one user wait for each other, in whichever document they run, so that two
@@ -124,7 +125,7 @@ QCoro::Task<SequenceGathering> gatherSequence(QPointer<BackendClient> client, QU
 {
     SequenceGathering gathering;
     const auto fail = [&gathering](const BackendError &error) {
-        gathering.failure = error.description();
+        gathering.failure = Failure::fromBackend(error);
         return gathering;
     };
     const BackendResult<QList<OutreachSequenceItemDB>> firstRows = co_await readSequenceRows(
@@ -287,7 +288,8 @@ QCoro::Task<QString> ProfileDocument::loadUnderGate(bool forceRefresh, bool rowT
                     co_return QString();
             } else {
                 printConsoleLine(QStringLiteral("❌ No user ID found"));
-                failure = QStringLiteral("Failed to load profile: User not authenticated");
+                failure = FailureWords::say({.failed = QStringLiteral("Failed to load profile"), .retry = QStringLiteral("open it again")},
+                                            Failure::because(Failure::Cause::SessionEnded, QStringLiteral("User not authenticated")));
             }
         }
         if (row)
@@ -312,9 +314,9 @@ QCoro::Task<QString> ProfileDocument::loadUnderGate(bool forceRefresh, bool rowT
 QCoro::Task<std::optional<EditableProfile>> ProfileDocument::fetchRow(QUuid userId, QString *failure)
 {
     QPointer<ProfileDocument> self(this);
-    const auto fail = [failure](const QString &description) {
-        printConsoleLine(QStringLiteral("❌ Error in profile loading process: ") + description);
-        *failure = QStringLiteral("Failed to load profile: ") + description;
+    const auto fail = [failure](const Failure &cause) {
+        printConsoleLine(QStringLiteral("❌ Error in profile loading process: ") + cause.detail);
+        *failure = FailureWords::say({.failed = QStringLiteral("Failed to load profile"), .retry = QStringLiteral("open it again")}, cause);
         return std::optional<EditableProfile>();
     };
     const QString upperUserId = UuidText::upper(userId);
@@ -324,14 +326,14 @@ QCoro::Task<std::optional<EditableProfile>> ProfileDocument::fetchRow(QUuid user
     if (!self)
         co_return std::nullopt;
     if (!response)
-        co_return fail(response.error().description());
+        co_return fail(Failure::fromBackend(response.error()));
     printConsoleLine(QStringLiteral("📥 Got response from Supabase, data type: Data"));
     printConsoleLine(QStringLiteral("🔍 Attempting to parse response data as JSON..."));
     QJsonParseError parseError;
     const QJsonDocument parsed = QJsonDocument::fromJson(response->body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         printConsoleLine(QStringLiteral("❌ Failed to parse response data as JSON"));
-        co_return fail(QStringLiteral("Failed to parse response data"));
+        co_return fail(Failure::because(Failure::Cause::AnswerUnreadable, QStringLiteral("Failed to parse response data")));
     }
     printConsoleLine(QStringLiteral("📦 Converting JSON to Data for decoder..."));
     const QByteArray written = parsed.toJson(QJsonDocument::Compact);
@@ -344,12 +346,12 @@ QCoro::Task<std::optional<EditableProfile>> ProfileDocument::fetchRow(QUuid user
         const QString rawText = decoder(written);
         if (!decoder.hasError())
             printConsoleLine(QStringLiteral("📄 Raw JSON: ") + rawText);
-        co_return fail(QStringLiteral("Failed to decode profile data"));
+        co_return fail(Failure::because(Failure::Cause::StoredDataUnreadable, QStringLiteral("Failed to decode profile data")));
     }
     printConsoleLine(QStringLiteral("✅ Decoded %1 profiles").arg(rows->size()));
     if (rows->isEmpty()) {
         printConsoleLine(QStringLiteral("❌ No profiles found in decoded array"));
-        co_return fail(QStringLiteral("No profile found"));
+        co_return fail(Failure::because(Failure::Cause::NotFound, QStringLiteral("No profile found")));
     }
     const Profile &first = rows->constFirst();
     printConsoleLine(QStringLiteral("✅ Found first profile: %1 %2").arg(first.firstName, first.lastName));
@@ -381,13 +383,14 @@ QCoro::Task<QString> ProfileDocument::gatherSequenceUnderEdits(QUuid userId)
     const SequenceGathering gathering = co_await gatherSequence(backend(), userId, *m_base.row);
     if (!self)
         co_return QString();
-    if (gathering.failure.isEmpty()) {
+    if (!gathering.failure) {
         setSequenceLoadError({});
         landSequence(gathering.items);
         co_return QString();
     }
-    printConsoleLine(QStringLiteral("❌ Error during initializeOutreachSequenceItemsFromProfile: ") + gathering.failure);
-    setSequenceLoadError(QStringLiteral("Your outreach sequence could not be loaded: ") + gathering.failure);
+    printConsoleLine(QStringLiteral("❌ Error during initializeOutreachSequenceItemsFromProfile: ") + gathering.failure->detail);
+    setSequenceLoadError(FailureWords::say({.failed = QStringLiteral("Your outreach sequence could not be loaded"), .retry = QStringLiteral("press Retry")},
+                                           *gathering.failure));
     // Steps loaded once, and whatever was typed into them, stay; stand-ins only fill a sequence
     // that never loaded.
     if (!m_sequenceLoaded && m_standInSteps.isEmpty()) {
@@ -398,7 +401,8 @@ QCoro::Task<QString> ProfileDocument::gatherSequenceUnderEdits(QUuid userId)
         publish(before);
         printSequence(m_working.steps);
     }
-    co_return QStringLiteral("Failed to load the outreach sequence: ") + gathering.failure;
+    co_return FailureWords::say({.failed = QStringLiteral("Failed to load the outreach sequence"), .retry = QStringLiteral("press Retry")},
+                                *gathering.failure);
 }
 
 void ProfileDocument::landSequence(const QList<OutreachSequenceItem> &loaded)

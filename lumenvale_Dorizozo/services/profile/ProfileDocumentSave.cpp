@@ -4,6 +4,7 @@
 #include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
 
 #include <QJsonArray>
@@ -148,11 +149,10 @@ ProfileDocument::SaveOutcome failed(const QString &failure)
     return ProfileDocument::SaveOutcome{false, failure};
 }
 
-// A write the backend failed: what was not saved and the next step, the backend's words to the log.
-ProfileDocument::SaveOutcome failedWrite(const QString &whatWasNotSaved, const QString &backendWords)
+// A write the backend failed: what was not saved, why and the next step; the backend's words to the log.
+ProfileDocument::SaveOutcome failedWrite(const QString &whatWasNotSaved, const Failure &failure)
 {
-    printConsoleLine(QStringLiteral("❌ The profile save failed: ") + backendWords);
-    return failed(whatWasNotSaved + QStringLiteral(" Your edits are kept; save again in a moment, and if it fails again, the log viewer says why."));
+    return failed(FailureWords::say({.failed = whatWasNotSaved, .kept = QStringLiteral("Your edits are kept.")}, failure));
 }
 
 } // namespace
@@ -200,12 +200,12 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
     if (!refusal.isEmpty())
         co_return failed(QStringLiteral("Your changes were not saved. ") + refusal);
 
-    QString failure;
+    std::optional<Failure> failure;
     const std::optional<ProfileCopy> fetched = co_await fetchStored(*userId, &failure);
     if (!self)
         co_return failed(QString());
     if (!fetched)
-        co_return failedWrite(QStringLiteral("Nothing was saved: your stored profile could not be read to save over it."), failure);
+        co_return failedWrite(QStringLiteral("Nothing was saved"), *failure);
     ProfileCopy stored = *fetched;
     // Stand-ins were never stored: the stored steps are left alone.
     if (standIns)
@@ -235,8 +235,8 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
     failure = co_await writeChanges(*userId, result, stored, !standIns);
     if (!self)
         co_return failed(QString());
-    if (!failure.isEmpty())
-        co_return failedWrite(QStringLiteral("Your changes were not saved: they could not be written."), failure);
+    if (failure)
+        co_return failedWrite(QStringLiteral("Your changes were not saved"), *failure);
     printConsoleLine(QStringLiteral("ℹ️ Saved data to onboarding_profiles."));
     // What was typed while the save was writing stays over what it wrote.
     const ProfileCopy before = m_working;
@@ -247,7 +247,7 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
     co_return SaveOutcome{bool(self), {}};
 }
 
-QCoro::Task<std::optional<ProfileCopy>> ProfileDocument::fetchStored(QUuid userId, QString *failure)
+QCoro::Task<std::optional<ProfileCopy>> ProfileDocument::fetchStored(QUuid userId, std::optional<Failure> *failure)
 {
     QPointer<ProfileDocument> self(this);
     const BackendResult<QueryResponse> rowResponse =
@@ -255,12 +255,13 @@ QCoro::Task<std::optional<ProfileCopy>> ProfileDocument::fetchStored(QUuid userI
     if (!self)
         co_return std::nullopt;
     if (!rowResponse) {
-        *failure = rowResponse.error().description();
+        *failure = Failure::fromBackend(rowResponse.error());
         co_return std::nullopt;
     }
     const Decoded<QList<Profile>> rows = Profile::listFromBody(rowResponse->body);
     if (!rows || rows->isEmpty()) {
-        *failure = rows ? QStringLiteral("No profile found") : QStringLiteral("Failed to decode profile data");
+        *failure = rows ? Failure::because(Failure::Cause::NotFound, QStringLiteral("No profile found"))
+                        : Failure::because(Failure::Cause::StoredDataUnreadable, QStringLiteral("Failed to decode profile data"));
         co_return std::nullopt;
     }
     const BackendResult<QueryResponse> stepResponse = co_await backend()
@@ -272,12 +273,12 @@ QCoro::Task<std::optional<ProfileCopy>> ProfileDocument::fetchStored(QUuid userI
     if (!self)
         co_return std::nullopt;
     if (!stepResponse) {
-        *failure = stepResponse.error().description();
+        *failure = Failure::fromBackend(stepResponse.error());
         co_return std::nullopt;
     }
     const Decoded<QList<OutreachSequenceItemDB>> stepRows = OutreachSequenceItemDB::listFromBody(stepResponse->body);
     if (!stepRows) {
-        *failure = stepRows.error().description();
+        *failure = Failure::because(Failure::Cause::StoredDataUnreadable, stepRows.error().description());
         co_return std::nullopt;
     }
     ProfileCopy stored{editableCopyOf(rows->constFirst()), {}};
@@ -288,20 +289,20 @@ QCoro::Task<std::optional<ProfileCopy>> ProfileDocument::fetchStored(QUuid userI
     co_return stored;
 }
 
-QCoro::Task<QString> ProfileDocument::writeChanges(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored, bool withSteps)
+QCoro::Task<std::optional<Failure>> ProfileDocument::writeChanges(QUuid userId, const ProfileCopy &result, const ProfileCopy &stored, bool withSteps)
 {
     QPointer<ProfileDocument> self(this);
     const SaveRequest request = saveRequest(userId, result, stored, withSteps);
     if (request.isEmpty())
-        co_return QString();
+        co_return std::nullopt;
     // One request, which the backend applies in one transaction: a save cut off anywhere (a quit,
     // a lost connection) leaves the stored copy as it was or with every change.
     const BackendResult<QJsonValue> saved = co_await backend()->rpc(QStringLiteral("save_founder_edits"), request.body());
     if (!self)
-        co_return QString();
+        co_return std::nullopt;
     if (!saved)
-        co_return saved.error().description();
+        co_return Failure::fromBackend(saved.error());
     for (const QString &line : request.consoleLines)
         printConsoleLine(line);
-    co_return QString();
+    co_return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "platform/BackgroundRelease.h"
 #include "platform/FlagHold.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/research/CsvColumnLinks.h"
 #include "services/research/CsvLinkFile.h"
@@ -83,12 +84,16 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
 {
     if (m_pendingFileURL.isEmpty()) {
         m_logger.error(QStringLiteral("No pending file URL found."));
-        presentError(QStringLiteral("Internal error: Could not find the file to process."));
+        presentError(FailureWords::say({.failed = QStringLiteral("Internal error: Could not find the file to process."),
+                                        .retry = QStringLiteral("import the file again")},
+                                       Failure::because(Failure::Cause::Internal, QStringLiteral("No pending file URL found."))));
         co_return;
     }
     if (columnIndex < 0 || columnIndex >= m_csvHeaders.size()) {
         m_logger.error(QStringLiteral("Invalid column index selected: %1").arg(columnIndex));
-        presentError(QStringLiteral("Internal error: Invalid column selected."));
+        presentError(FailureWords::say({.failed = QStringLiteral("Internal error: Invalid column selected."),
+                                        .retry = QStringLiteral("import the file again and choose its column of links")},
+                                       Failure::because(Failure::Cause::Internal, QStringLiteral("Invalid column index %1").arg(columnIndex))));
         co_return;
     }
 

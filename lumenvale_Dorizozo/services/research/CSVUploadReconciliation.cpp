@@ -10,6 +10,7 @@
 #include "platform/CallStack.h"
 #include "platform/WorkerResult.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/LinkedInLinkNormalizers.h"
 #include "services/runs/ProcessingStateManager.h"
@@ -183,7 +184,7 @@ QCoro::Task<> CSVUploadViewModel::checkExistingProfilesInBackend()
 
     QPointer<BackendClient> client = auth.supabase();
     if (!client) {
-        handleProfileFetchError(QStringLiteral("The backend is not available."));
+        handleProfileFetchError(Failure::because(Failure::Cause::SessionEnded, QStringLiteral("The backend is not available.")));
         finishReconciliation(QStringLiteral("completed"));
         co_return;
     }
@@ -191,7 +192,7 @@ QCoro::Task<> CSVUploadViewModel::checkExistingProfilesInBackend()
     if (!self)
         co_return;
     if (!session) {
-        handleProfileFetchError(session.error().description());
+        handleProfileFetchError(Failure::fromBackend(session.error()));
         finishReconciliation(QStringLiteral("completed"));
         co_return;
     }
@@ -208,7 +209,7 @@ QCoro::Task<> CSVUploadViewModel::checkExistingProfilesInBackend()
     if (!self)
         co_return;
     if (!rows) {
-        handleProfileFetchError(rows.error().description());
+        handleProfileFetchError(Failure::fromBackend(rows.error()));
         finishReconciliation(QStringLiteral("completed"));
         co_return;
     }
@@ -246,13 +247,15 @@ void CSVUploadViewModel::logDecodingFailure(const DecodeError &error)
     printConsoleLine(QStringLiteral("❌ %1 Failed to decode Supabase profiles: %2").arg(instanceTag(), description));
 }
 
-void CSVUploadViewModel::handleProfileFetchError(const QString &description)
+void CSVUploadViewModel::handleProfileFetchError(const Failure &failure)
 {
-    m_logger.error(QStringLiteral("Failed to fetch Supabase profiles: %1 - Instance #%2").arg(description).arg(m_instanceId));
-    printConsoleLine(QStringLiteral("❌ %1 Failed to fetch Supabase profiles: %2").arg(instanceTag(), description));
-    presentError(description);
+    m_logger.error(QStringLiteral("Failed to fetch Supabase profiles: %1 - Instance #%2").arg(failure.detail).arg(m_instanceId));
+    printConsoleLine(QStringLiteral("❌ %1 Failed to fetch Supabase profiles: %2").arg(instanceTag(), failure.detail));
+    presentError(FailureWords::say({.failed = QStringLiteral("Your researched investors could not be loaded"),
+                                    .retry = QStringLiteral("open the list again")},
+                                   failure));
     m_stateManager->setIsProcessing(false);
-    handleError(description);
+    handleError(failure.detail);
 }
 
 QCoro::Task<> CSVUploadViewModel::applyResearchedProfiles(QList<SupabaseProfile> rows)

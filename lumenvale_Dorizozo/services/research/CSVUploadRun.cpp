@@ -12,8 +12,10 @@
 #include "platform/SignalWait.h"
 #include "platform/WorkerResult.h"
 #include "services/auth/AuthService.h"
+#include "services/automation/AutomationFailure.h"
 #include "services/automation/AutomationLaunchWaiter.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/research/ResearchStartPlan.h"
@@ -410,11 +412,11 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
         co_return;
     const AutomationResult result = *waiter->result;
     if (!result.succeeded) {
-        handleProcessError(result.error.description);
+        handleProcessError(AutomationFailure::of(result.error));
         co_return;
     }
     if (!waiter->process) {
-        handleProcessError(QStringLiteral("No process created"));
+        handleProcessError(Failure::because(Failure::Cause::ScriptFailed, QStringLiteral("No process created")));
         co_return;
     }
     m_stateManager->setIsProcessing(true);
@@ -470,8 +472,7 @@ void CSVUploadViewModel::adoptRestartedChild(const AutomationResult &result, QPr
     if (!result.succeeded || !process) {
         m_restartExpected = false;
         m_logger.error(QStringLiteral("The research child could not be started again after a browser restart: %1").arg(result.error.description));
-        handleProcessError(QStringLiteral("Research stopped: its browser could not be started again. Start the research again; "
-                                          "if it stops again, the log viewer says why."));
+        handleProcessError(AutomationFailure::of(result.error));
         markBatchEntriesError(QStringLiteral("Marked pending/processing investor with URL: %1 as error: the browser could not be restarted"));
         return;
     }
@@ -509,7 +510,7 @@ void CSVUploadViewModel::handleBatchTermination(QProcess *process, int exitCode,
     // An end by a signal counts as a failure even when its number reads 0.
     const int status = crashed && exitCode == 0 ? -1 : exitCode;
     m_logger.error(QStringLiteral("Batch process terminated with non-zero status: %1").arg(status));
-    handleProcessError(QStringLiteral("Process terminated with status %1").arg(status));
+    handleProcessError(Failure::because(Failure::Cause::ScriptFailed, QStringLiteral("Process terminated with status %1").arg(status)));
     markBatchEntriesError(QStringLiteral("Marked pending/processing investor with URL: %1 as error due to process failure"));
     m_stateManager->reset();
     m_stateManager->setIsProcessing(false);
@@ -628,20 +629,36 @@ void CSVUploadViewModel::failForUnknownDailyCount()
     m_logger.error(QStringLiteral("The run ends: today's research count is unknown."));
     haltRun();
     // Nothing of the batch to come was researched: it waits for the next start.
-    failRun(QStringLiteral("Research did not go on: today's research count could not be read, so the daily limit could not be kept. "
-                           "Check your connection, then start the research again."),
-            ConnectionStatus::Pending);
+    const QString why = QStringLiteral("today's research count could not be read, so the daily limit could not be kept. "
+                                       "Check your connection, then start the research again.");
+    handleError(why);
+    failRun(QStringLiteral("Research did not go on: ") + why, why, ConnectionStatus::Pending);
 }
 
-void CSVUploadViewModel::handleProcessError(const QString &description)
+void CSVUploadViewModel::handleProcessError(const Failure &failure)
 {
     haltRun();
-    if (isStopDescription(description)) {
+    if (isStopDescription(failure.detail)) {
         m_logger.info(QStringLiteral("Processing stopped by user"));
         releaseRun(RunEnd::Stopped);
         return;
     }
-    failRun(description, ConnectionStatus::Error);
+    handleError(failure.detail);
+    const QString why = researchStoppedReason(failure);
+    failRun(researchStoppedSentence(why), why, ConnectionStatus::Error);
+}
+
+QString CSVUploadViewModel::researchStoppedReason(const Failure &failure)
+{
+    return FailureWords::reason({.failed = QStringLiteral("Research stopped"),
+                                 .retry = QStringLiteral("start the research again"),
+                                 .kept = QStringLiteral("The investors researched so far are kept.")},
+                                failure);
+}
+
+QString CSVUploadViewModel::researchStoppedSentence(const QString &reason)
+{
+    return QStringLiteral("Research stopped: ") + reason;
 }
 
 void CSVUploadViewModel::haltRun()
@@ -653,7 +670,7 @@ void CSVUploadViewModel::haltRun()
     m_runState = RunState::Idle;
 }
 
-void CSVUploadViewModel::failRun(const QString &description, ConnectionStatus processingBecomes)
+void CSVUploadViewModel::failRun(const QString &shown, const QString &outcome, ConnectionStatus processingBecomes)
 {
     if (ResearchQueueStore *queue = runQueue())
         queue->update([this, processingBecomes](QList<InvestorData> &entries) {
@@ -665,9 +682,8 @@ void CSVUploadViewModel::failRun(const QString &description, ConnectionStatus pr
                 entry.status = processingBecomes;
             }
         });
-    handleError(description);
-    presentError(description);
-    releaseRun(RunEnd::Failed, description);
+    presentError(shown);
+    releaseRun(RunEnd::Failed, outcome);
 }
 
 QString CSVUploadViewModel::pauseStatus() const

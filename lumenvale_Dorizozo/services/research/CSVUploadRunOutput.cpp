@@ -199,7 +199,7 @@ void CSVUploadViewModel::handleProgressError(const QString &line, const QStringL
         this,
         [self, message] {
             if (self)
-                self->handleProcessError(message);
+                self->handleProcessError(Failure::because(Failure::Cause::ScriptFailed, message));
         },
         Qt::QueuedConnection);
 }

@@ -329,7 +329,7 @@ void CSVUploadViewModel::showKeptOutcome(const RunOutcome &outcome)
     case RunEnd::Stopped:
         return;
     case RunEnd::Failed:
-        presentError(outcome.message);
+        presentError(researchStoppedSentence(outcome.message));
         return;
     case RunEnd::DailyLimit:
         setDailyLimitWarningPopup(true);

@@ -16,6 +16,7 @@
 #include "models/SupabaseProfile.h"
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendAccount.h"
+#include "services/failure/Failure.h"
 #include "services/research/CombinedProfileData.h"
 #include "services/research/InvestorData.h"
 #include "services/research/QueueStatusChange.h"
@@ -103,6 +104,9 @@ public:
     static CSVUploadViewModel *runInProgress(Origin origin);
     // Why a research start is refused while another run is in progress, in words.
     static QString refusalWhileAnotherRuns();
+    // Why a run stopped and what to do, as its outcome keeps it, and as the error strip shows it.
+    static QString researchStoppedReason(const Failure &failure);
+    static QString researchStoppedSentence(const QString &reason);
 
     Origin origin() const { return m_origin; }
     void setOrigin(Origin origin) { m_origin = origin; }
@@ -233,8 +237,9 @@ public:
     void handleLogMessage(const QString &line);
     // Closes the run once nothing is pending (signalReceived: the batch just run is done).
     void handleProcessCompletion(bool signalReceived);
-    // The run failed (or was stopped, by the text): flags cleared, entries in research Error.
-    void handleProcessError(const QString &description);
+    // The run failed (or was stopped, by the failure's detail): flags cleared, entries in research
+    // Error, the founder told why through FailureWords.
+    void handleProcessError(const Failure &failure);
     // Today's count as the backend holds it; false when it could not be read, and a run must then
     // not start a batch (it would count from 0).
     QCoro::Task<bool> syncDailyCountFromBackend();
@@ -293,7 +298,7 @@ private:
     void setImporting(bool importing);
     void appendBrowserLogLine(const QString &line);
     void logDecodingFailure(const DecodeError &error);
-    void handleProfileFetchError(const QString &description);
+    void handleProfileFetchError(const Failure &failure);
     void finishReconciliation(const QString &how);
     QString instanceTag() const;
 
@@ -316,8 +321,10 @@ private:
     void failForUnknownDailyCount();
     // The run stops going: no "Continue Anyway", no start-up messages, no estimate, not processing.
     void haltRun();
-    // Ends a halted run as failed, in words: its entries in research become processingBecomes.
-    void failRun(const QString &description, ConnectionStatus processingBecomes);
+    // Ends a halted run as failed in the founder's words: shown on this screen, outcome for the
+    // run's record (after the screen's own "Research failed: "); its entries in research become
+    // processingBecomes.
+    void failRun(const QString &shown, const QString &outcome, ConnectionStatus processingBecomes);
     void adoptRestartedChild(const AutomationResult &result, QProcess *process);
     // A child that came (or failed to come) after its run was stopped: it ends at once, and the
     // run lets its flag go once it has exited.

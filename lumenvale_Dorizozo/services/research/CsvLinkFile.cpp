@@ -2,6 +2,7 @@
 
 #include "platform/BulkWorkPool.h"
 #include "platform/WorkerResult.h"
+#include "services/failure/FailureWords.h"
 #include "services/research/CsvFileText.h"
 
 #include <QFile>
@@ -27,7 +28,8 @@ CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL)
         return {std::nullopt, QStringLiteral("“%1” is a folder, not a CSV file.").arg(name)};
     QFile file(fileURL.toLocalFile());
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("The file “%1” couldn’t be opened: %2").arg(name, file.errorString())};
+        return {std::nullopt, FailureWords::say({.failed = QStringLiteral("The file “%1” couldn’t be opened").arg(name), .retry = QStringLiteral("choose it again")},
+                                                Failure::fromFile(file))};
     // One byte past the limit tells a file that is too large without reading all of it.
     const QByteArray bytes = file.read(maxFileBytes + 1);
     if (bytes.size() > maxFileBytes)

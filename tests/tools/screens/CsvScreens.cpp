@@ -11,6 +11,7 @@
 #include "platform/Defaults.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/automation/AutomationFailure.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/CsvFileText.h"
 #include "services/research/ResearchQueueStore.h"
@@ -156,6 +157,11 @@ bool renderCsvScreen(screens::Context &context)
     screen.controller()->viewModel()->presentError(CSVUploadController::profileCheckFailedSentence());
     screens::settle(300);
     saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-profile-check-failed.png")) && saved;
+    // A run whose research script is missing on this computer stops in the founder's words.
+    screen.controller()->viewModel()->presentError(CSVUploadViewModel::researchStoppedSentence(CSVUploadViewModel::researchStoppedReason(
+        AutomationFailure::of(AutomationResult::failure(QStringLiteral("Could not find automation script")).error))));
+    screens::settle(300);
+    saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-research-stopped.png")) && saved;
     screen.controller()->viewModel()->setShowError(false);
     saved = importCsvScreenExport(screen, user->id.toLower()) && screens::save(&screen, context.folder, QStringLiteral("csv-upload-import-summary.png")) && saved;
 

@@ -19,7 +19,7 @@
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
 #include "services/auth/AuthService.h"
-#include "services/automation/AutomationFailureWords.h"
+#include "services/automation/AutomationFailure.h"
 #include "services/automation/BoardAutomationRun.h"
 #include "services/automation/OutreachEnd.h"
 #include "services/research/WorkflowResearchRun.h"
@@ -209,11 +209,11 @@ bool renderDashboardSteps(screens::Context &context)
     dashboard.setIsLoadingOutreach(false);
     dashboard.setOutreachError(*outreachEndedEarlyMessage({{QStringLiteral("success"), false}}));
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-stopped.png")) && saved;
-    dashboard.setOutreachError(AutomationFailureWords::couldNotStart(QStringLiteral("Outreach"), AutomationError{.description = BoardAutomationRun::accountBusyMessage}));
+    dashboard.setOutreachError(AutomationFailure::couldNotStart(QStringLiteral("Outreach"), AutomationError{.description = BoardAutomationRun::accountBusyMessage}));
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-refused.png")) && saved;
     // A launch that failed because the automation tools are not set up, in the founder's words.
     dashboard.setOutreachError(
-        AutomationFailureWords::couldNotStart(QStringLiteral("Outreach"), AutomationResult::failure(QStringLiteral("Python environment setup failed")).error));
+        AutomationFailure::couldNotStart(QStringLiteral("Outreach"), AutomationResult::failure(QStringLiteral("Python environment setup failed")).error));
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-not-set-up.png")) && saved;
     return saved && researched;
 }

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
 #include "services/profile/ProfileDocument.h"
@@ -255,7 +256,7 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     if (!self)
         co_return;
     if (!saved) {
-        fail(saved.error().description());
+        fail(FailureWords::say({.failed = QStringLiteral("Your profile was not saved")}, Failure::fromBackend(saved.error())));
         co_return;
     }
     m_profile.linkedinConnectionRequestTemplate = templates.connectionRequest;

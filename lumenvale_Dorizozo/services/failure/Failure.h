@@ -1,0 +1,48 @@
+// Why something a founder asked for did not happen: the cause a screen words through
+// FailureWords, and the failure's own technical words, which go to the log and never to a screen.
+#pragma once
+
+#include <QString>
+
+struct BackendError;
+class QFileDevice;
+
+struct Failure
+{
+    enum class Cause {
+        BackendUnreachable, // no answer from the server: offline, stopped, timed out
+        BackendRefused,     // the server answered no to the request's content
+        ServerTrouble,      // the server failed on its side (5xx)
+        AnswerUnreadable,   // the server's answer is not in a form this version reads
+        StoredDataUnreadable, // a stored row is not in a form this version reads
+        SessionEnded,       // nobody is signed in, or the session has run out
+        NotAllowed,         // signed in, but the row or file is not the founder's
+        NotFound,           // what was asked for is not there any more
+        Conflict,           // changed elsewhere at the same time
+        TooLarge,           // too large for the server to keep
+        WrongCredentials,   // the e-mail address or password is not right
+        WrongCurrentPassword, // the current password given to change it is not right
+        ResetLinkInvalid,   // a password-recovery link without a usable token
+        DiskFull,           // this computer's disk has no room left
+        FileUnreadable,     // a file the founder chose could not be opened or read
+        SetupFailed,        // the automation tools could not be set up on this computer
+        ScriptMissing,      // a script that ships with the app is missing or unreadable
+        ScriptFailed,       // a script could not be launched, or ended before it finished
+        Internal,           // a state of the app's own that should not happen
+        Worded,             // the refusal is said in the founder's words already (see words)
+    };
+
+    Cause cause = Cause::Internal;
+    // The failure's own words: the server's message, Qt's error string, the bridge's text.
+    // For the log only.
+    QString detail;
+    // Only for Cause::Worded: the founder's sentence as it stands.
+    QString words;
+
+    static Failure because(Cause cause, QString detail);
+    // A refusal whose words are the founder's already, shown as they are.
+    static Failure worded(QString words);
+    static Failure fromBackend(const BackendError &error);
+    // A file that could not be opened or read; a full disk when the device says so.
+    static Failure fromFile(const QFileDevice &file);
+};

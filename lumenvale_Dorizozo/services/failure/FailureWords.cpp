@@ -1,0 +1,114 @@
+#include "services/failure/FailureWords.h"
+
+#include "platform/ConsoleOutput.h"
+
+namespace {
+
+struct CauseWords
+{
+    QString why;
+    // %1 is the text's retry.
+    QString next;
+};
+
+CauseWords wordsFor(Failure::Cause cause)
+{
+    using Cause = Failure::Cause;
+    switch (cause) {
+    case Cause::BackendUnreachable:
+        return {QStringLiteral("Dorizozo could not reach its server"), QStringLiteral("Check your internet connection, then %1.")};
+    case Cause::BackendRefused:
+        return {QStringLiteral("Dorizozo's server did not accept the request"),
+                QStringLiteral("%1; if it is refused again, quit Dorizozo, open it again and try once more.")};
+    case Cause::ServerTrouble:
+        return {QStringLiteral("Dorizozo's server ran into a problem"), QStringLiteral("Wait a moment, then %1.")};
+    case Cause::AnswerUnreadable:
+        return {QStringLiteral("Dorizozo's server sent an answer this version of Dorizozo cannot read"),
+                QStringLiteral("Wait a moment, then %1; if it happens again, update Dorizozo with the update button in Settings.")};
+    case Cause::StoredDataUnreadable:
+        return {QStringLiteral("your stored data is in a form this version of Dorizozo cannot read"),
+                QStringLiteral("Update Dorizozo with the update button in Settings, then %1.")};
+    case Cause::SessionEnded:
+        return {QStringLiteral("you are signed out"), QStringLiteral("Sign in again, then %1.")};
+    case Cause::NotAllowed:
+        return {QStringLiteral("the account you are signed in with may not do this"), QStringLiteral("Sign in with your own account, then %1.")};
+    case Cause::NotFound:
+        return {QStringLiteral("it is not there any more"), QStringLiteral("Open the screen again to see what is there now.")};
+    case Cause::Conflict:
+        return {QStringLiteral("it was changed elsewhere at the same time"), QStringLiteral("%1 to work on the latest version.")};
+    case Cause::TooLarge:
+        return {QStringLiteral("it is too large to be kept"), QStringLiteral("Make it smaller, then %1.")};
+    case Cause::WrongCredentials:
+        return {QStringLiteral("the e-mail address or the password is not right"), QStringLiteral("Check both, then %1.")};
+    case Cause::WrongCurrentPassword:
+        return {QStringLiteral("the current password is not right"), QStringLiteral("Type your current password again, then %1.")};
+    case Cause::ResetLinkInvalid:
+        return {QStringLiteral("the password reset link cannot be used"),
+                QStringLiteral("Ask for a new password reset link, then open the link in the newest e-mail.")};
+    case Cause::DiskFull:
+        return {QStringLiteral("the disk of this computer is full"), QStringLiteral("Free some space on it, then %1.")};
+    case Cause::FileUnreadable:
+        return {QStringLiteral("the file could not be read"),
+                QStringLiteral("Check that it is still there and that your account may open it, then %1.")};
+    case Cause::SetupFailed:
+        return {QStringLiteral("the automation tools could not be set up on this computer"),
+                QStringLiteral("Install Python 3.11 (on Debian or Ubuntu: sudo apt install python3.11 python3.11-venv), check your internet "
+                               "connection, then %1.")};
+    case Cause::ScriptMissing:
+        return {QStringLiteral("a part of Dorizozo is missing on this computer"),
+                QStringLiteral("Quit Dorizozo, open it again and %1; if this comes back, install Dorizozo again.")};
+    case Cause::ScriptFailed:
+        return {QStringLiteral("the automation on this computer failed"),
+                QStringLiteral("%1; if it fails again, quit Dorizozo and open it again.")};
+    case Cause::Internal:
+        return {QStringLiteral("something went wrong inside Dorizozo"),
+                QStringLiteral("%1; if it happens again, quit Dorizozo and open it again.")};
+    case Cause::Worded:
+        return {};
+    }
+    return {};
+}
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+} // namespace
+
+namespace {
+
+QString compose(const FailureText &text, const Failure &failure, bool withFailed)
+{
+    ConsoleOutput::printLine(QStringLiteral("❌ %1: %2").arg(text.failed.isEmpty() ? QStringLiteral("Failure") : text.failed, failure.detail));
+    const CauseWords words = wordsFor(failure.cause);
+    const QString why = failure.cause == Failure::Cause::Worded ? failure.words : words.why + QLatin1Char('.');
+    QString sentence;
+    if (!withFailed)
+        sentence = why;
+    else if (text.failed.isEmpty())
+        sentence = capitalised(why);
+    else if (text.failed.endsWith(QLatin1Char('.')))
+        sentence = text.failed;
+    else
+        sentence = text.failed + QStringLiteral(": ") + why;
+    if (!text.kept.isEmpty())
+        sentence += QLatin1Char(' ') + text.kept;
+    if (!words.next.isEmpty())
+        sentence += QLatin1Char(' ') + capitalised(words.next.contains(QLatin1String("%1")) ? words.next.arg(text.retry) : words.next);
+    return sentence;
+}
+
+} // namespace
+
+QString FailureWords::say(const FailureText &text, const Failure &failure)
+{
+    return compose(text, failure, true);
+}
+
+QString FailureWords::reason(const FailureText &text, const Failure &failure)
+{
+    return compose(text, failure, false);
+}

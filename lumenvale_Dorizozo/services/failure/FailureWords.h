@@ -1,0 +1,31 @@
+// The one place a failure becomes the sentence a founder reads: what did not happen, why in
+// the app's words, what is kept and what to press next. The failure's technical detail goes to
+// the log viewer and the console, never into the sentence.
+#pragma once
+
+#include "services/failure/Failure.h"
+
+#include <QString>
+
+struct FailureText
+{
+    // What did not happen, as the founder asked for it: "Failed to load profile", "Outreach could
+    // not start". A whole sentence ("Internal error: Invalid column selected.") says why itself,
+    // and the cause adds only its next step. Empty when the cause's own words open the sentence.
+    QString failed;
+    // What to do to try again, in lower case: "press Retry", "start the research again".
+    QString retry = QStringLiteral("try again");
+    // What is kept, as a sentence: "Your edits are kept."
+    QString kept;
+};
+
+namespace FailureWords {
+
+// "<failed>: <why>. <kept> <next step>", and "❌ <failed>: <detail>" in the log.
+QString say(const FailureText &text, const Failure &failure);
+
+// "<why>. <kept> <next step>" alone, for a text that screens put after their own "<what failed>: "
+// (a run's outcome); failed names it in the log.
+QString reason(const FailureText &text, const Failure &failure);
+
+} // namespace FailureWords
