@@ -105,7 +105,9 @@ bool CSVUploadViewModel::holdRun()
     // start meanwhile is refused, never taken up by the run that is ending.
     if (m_holdsActiveRun)
         return !isStopping();
-    if (!SessionServices::currentRuns().beginRun(runKind(), this, [this] { stopProcessing(); }))
+    RunCenter &runs = SessionServices::currentRuns();
+    const RunRecord::Stopper stop = [this] { stopProcessing(); };
+    if (!(m_partOf ? runs.beginPart(m_partOf, this, stop) : runs.beginRun(runKind(), this, stop)))
         return false;
     m_holdsActiveRun = true;
     m_stopAwaitsChild = false;

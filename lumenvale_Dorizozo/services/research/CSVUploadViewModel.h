@@ -19,6 +19,7 @@
 #include "services/research/CombinedProfileData.h"
 #include "services/research/InvestorData.h"
 #include "services/runs/RunKind.h"
+#include "services/runs/RunRecord.h"
 
 #include <QList>
 #include <QObject>
@@ -130,6 +131,9 @@ public:
     // The object that keeps this view model whenever no run of its own does (a screen, the
     // queue, the workflow's run); without one, the view model goes when its run ends.
     void setKeeper(QObject *keeper);
+    // The record of the run this view model's next run is a part of (the workflow's research,
+    // which keeps its turn between its batches); none for a run of its own.
+    void setPartOf(RunRecord *record) { m_partOf = record; }
 
     qint64 instanceId() const { return m_instanceId; }
     QPointer<SidebarSelection> selection() const { return m_selection; }
@@ -394,6 +398,7 @@ private:
     QStringList m_runScope;
     QStringList m_workflowInvestorIds;
     QPointer<QObject> m_keeper;
+    QPointer<RunRecord> m_partOf;
     QPointer<QProcess> m_currentProcess;
     // The child a Stop ended, until it has exited.
     QPointer<QProcess> m_stoppedChild;

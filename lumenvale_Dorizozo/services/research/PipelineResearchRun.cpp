@@ -49,9 +49,10 @@ QString PipelineResearchRun::pauseStatus() const
     return m_viewModel ? m_viewModel->pauseStatus() : QString();
 }
 
-bool PipelineResearchRun::start(const QStringList &links, QString *refusal)
+bool PipelineResearchRun::start(const QStringList &links, RunRecord *research, QString *refusal)
 {
-    if (!m_viewModel || SessionServices::currentRuns().isResearchHeld()) {
+    const RunCenter &runs = SessionServices::currentRuns();
+    if (!m_viewModel || (runs.isResearchHeld() && runs.researchRecord() != research)) {
         *refusal = CSVUploadViewModel::refusalWhileAnotherRuns();
         return false;
     }
@@ -60,6 +61,7 @@ bool PipelineResearchRun::start(const QStringList &links, QString *refusal)
         entries.append(InvestorData::pending(link));
     if (m_links)
         m_links->replaceAll(entries);
+    m_viewModel->setPartOf(research);
     m_viewModel->startProcessing();
     if (!m_viewModel->isRunInProgress()) {
         *refusal = CSVUploadViewModel::refusalWhileAnotherRuns();
