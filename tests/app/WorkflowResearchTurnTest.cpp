@@ -65,7 +65,8 @@ TEST_F(WorkflowResearchTurnTest, StepTwoKeepsItsTurnFromItsFirstBatchToItsEnd)
     EXPECT_EQ(RunCenter::shared().researchRecord(), record.data());
     EXPECT_TRUE(CSVUploadViewModel::runningResearchChildren().isEmpty()) << "no batch runs during the wait";
     ResearchQueueStore::shared().remove(refused.first());
-    DelayScale::setFactor(0.5);
+    // The rest of the wait goes quickly.
+    DelayScale::setFactor(0.1);
 
     ASSERT_TRUE(QFile::rename(lateProfile + QStringLiteral(".later"), lateProfile));
     ASSERT_NO_FATAL_FAILURE(open(workflowRow));

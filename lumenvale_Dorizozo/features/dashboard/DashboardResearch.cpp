@@ -377,6 +377,9 @@ void DashboardViewModel::researchRunEnded(WorkflowResearchRun *run, const QStrin
         setResearchOutcome(false, false, QStringLiteral("Research could not start: %1").arg(failure));
         return;
     }
+    // A verification that the run's closing lines started has already ended the research.
+    if (!m_step2IsResearching)
+        return;
     // The research goes on through the check of what the batch researched and the next batch:
     // it keeps its turn (a run taken up from an earlier screen takes it here), and every screen
     // that shows research shows it going on.
@@ -412,7 +415,7 @@ QCoro::Task<> DashboardViewModel::startPollingVerification()
             co_return;
         }
         printConsoleLine(QStringLiteral("⏳ VERIFICATION: %1 profiles still incomplete").arg(check.incompleteUrls.size()));
-        if (attempt == 1 && !m_researchRun) {
+        if (!m_researchRun) {
             // Investors no batch has researched yet are the next batch's, at once: only the
             // profiles of investors researched already are waited for, after the last batch.
             const auto ids = co_await convertURLsToInvestorIds(check.incompleteUrls);
