@@ -209,7 +209,7 @@ void CSVUploadViewModel::startProcessing()
                          .arg(m_dailyProcessedCount)
                          .arg(runFlagText(m_continueProcessing), runFlagText(m_showDailyLimitWarningPopup)));
     m_runState = RunState::Running;
-    m_runAccount = AuthService::current().account();
+    m_runAccount = AuthService::shared().account();
     ++m_runNumber;
     m_completedThisRun = 0;
     m_batchLinks.clear();
