@@ -241,6 +241,8 @@ public:
     // Today's count as the backend holds it; false when it could not be read, and a run must then
     // not start a batch (it would count from 0).
     QCoro::Task<bool> syncDailyCountFromBackend();
+    // Adds the run's researched profiles to the account's total; a total that cannot be written
+    // is logged.
     QCoro::Task<> trackResearchedInvestors(qint64 count);
 
     // The popups' actions: the cooldown runs down by itself (one tick a second) and resumes the
@@ -349,6 +351,8 @@ private:
     void handleProgressError(const QString &line, const QStringList &fields);
     void incrementDailyResearchedCount(const QString &link);
     QCoro::Task<> callIncrementDailyResearchedCount(BackendAccount account, QString link);
+    // Why the total could not be written; none when it was.
+    static QCoro::Task<std::optional<QString>> addToResearchTotal(BackendAccount account, QUuid user, qint64 count);
     // The account the backend work is for: the run's from its start to its end, else the
     // signed-in one; and that account's profile while it is the signed-in founder's.
     BackendAccount workAccount() const;
