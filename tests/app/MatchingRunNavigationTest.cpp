@@ -227,9 +227,9 @@ protected:
         }
     }
 
-    // Directory investors with all the fields step one shows, named "<prefix> <test's word> <n>"
-    // and linked as linkedin.com/in/<test's word>-<prefix>-<n>; their links.
-    QStringList addShownInvestors(int count, const QString &prefix)
+    // Directory investors with all the fields step one shows, named "<prefix> <word> <n>" and
+    // linked as linkedin.com/in/<word>-<prefix>-<n>; their links.
+    QStringList addShownInvestors(int count, const QString &prefix, const QString &word)
     {
         SqliteDatabase db;
         QString error;
@@ -237,8 +237,8 @@ protected:
         const TableInfo &table = *TableCatalogue::builtIn().table(QStringLiteral("angel_investors"));
         QStringList links;
         for (int index = 0; index < count; ++index) {
-            const QString name = QStringLiteral("%1 %2 %3").arg(prefix, investorWord).arg(index, 3, 10, QLatin1Char('0'));
-            const QString link = QStringLiteral("https://www.linkedin.com/in/%1-%2-%3").arg(investorWord, prefix).arg(index);
+            const QString name = QStringLiteral("%1 %2 %3").arg(prefix, word).arg(index, 3, 10, QLatin1Char('0'));
+            const QString link = QStringLiteral("https://www.linkedin.com/in/%1-%2-%3").arg(word, prefix).arg(index);
             const QJsonObject row{{QStringLiteral("id"), UuidText::lower(UuidText::random())},
                                   {QStringLiteral("name"), name},
                                   {QStringLiteral("link"), QStringLiteral("https://directory.example/") + name},
@@ -395,18 +395,24 @@ TEST_F(MatchingRunNavigationTest, StepOneCameBackToMidMatchShowsItsInvestorsOnce
 // (which step one leaves out), never on placeholders or on an empty list.
 TEST_F(MatchingRunNavigationTest, StepOneAfterANewFindMatchesShowsTheNewMatchesWithTheirFit)
 {
-    // First by name in the directory: a page of investors the founder has researched.
-    for (const QString &link : addShownInvestors(ExploreInvestorsViewModel::pageSize, QStringLiteral("000A")))
+    // First by name in the directory, before the investors of an earlier run of this test in the
+    // same backend: a page of investors the founder has researched, then the new ones.
+    static int earlierRuns = 0;
+    const QString first = QStringLiteral("0%1").arg(999 - earlierRuns++, 3, 10, QLatin1Char('0'));
+    const QString researchedWord = QStringLiteral("Researched") + UuidText::random().toString(QUuid::Id128).left(8);
+    for (const QString &link : addShownInvestors(ExploreInvestorsViewModel::pageSize, first + QStringLiteral("A"), researchedWord))
         addResearchedRow(link, {{QStringLiteral("short_reason"), QStringLiteral("Researched before")}});
-    const QStringList fresh = addShownInvestors(2, QStringLiteral("000B"));
+    const QStringList fresh = addShownInvestors(2, first + QStringLiteral("B"), investorWord);
     enqueue(16 + 2, 0);
     ASSERT_NO_FATAL_FAILURE(open(search));
     ExploreInvestorsView *searchScreen = shown<ExploreInvestorsView>();
     ASSERT_NE(searchScreen, nullptr);
     auto *field = searchScreen->findChild<QLineEdit *>(QStringLiteral("searchField"));
     ASSERT_NE(field, nullptr);
-    QTest::keyClicks(field, QStringLiteral("000B"));
-    ASSERT_TRUE(waitFor([&] { return searchScreen->screenModel()->model().totalCount() == 2 && !searchScreen->screenModel()->model().isLoading(); }, 30s));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, investorWord);
+    ASSERT_TRUE(waitFor([&] { return searchScreen->screenModel()->model().totalCount() == 2 && !searchScreen->screenModel()->model().isLoading(); }, 60s))
+        << searchScreen->screenModel()->model().totalCount();
     ASSERT_NO_FATAL_FAILURE(click(searchScreen, QStringLiteral("matchButton")));
     ASSERT_TRUE(waitFor([&] { return RunCenter::shared().runOf(RunKind::BulkMatching) == nullptr && storedMatches() == 2; }, 60s)) << storedMatches();
 

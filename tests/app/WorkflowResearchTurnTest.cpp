@@ -50,9 +50,11 @@ TEST_F(WorkflowResearchTurnTest, StepTwoKeepsItsTurnFromItsFirstBatchToItsEnd)
     const QPointer<RunRecord> record = RunCenter::shared().researchRecord();
     EXPECT_EQ(record->kind(), ::RunKind::WorkflowResearch);
 
-    // The wait for the missing profile: no batch goes on, the research does.
-    const QString waitLine = QStringLiteral("🔍 VERIFICATION: Attempt 2/");
-    ASSERT_TRUE(waitFor([&] { return record && !record->part() && loggedLinesStartingWith(waitLine) == 1; }, 180s))
+    // The wait for the missing profile once every other one is researched: no batch goes on,
+    // the research does.
+    QStringList others = links;
+    others.removeAt(4);
+    ASSERT_TRUE(waitFor([&] { return record && !record->part() && CSVUploadViewModel::runningResearchChildren().isEmpty() && researchedProfilesOf(others) == 11; }, 180s))
         << "step two waits for the missing profile after its other batches";
     // Slower checks while the founder looks at the long list.
     DelayScale::setFactor(1);
@@ -76,12 +78,15 @@ TEST_F(WorkflowResearchTurnTest, StepTwoKeepsItsTurnFromItsFirstBatchToItsEnd)
     ASSERT_TRUE(waitForRunToSettle(60s));
     EXPECT_EQ(researchedProfilesOf(links), 12) << "every investor researched";
 
-    EXPECT_TRUE(record.isNull()) << "the research's record ended with it";
+    EXPECT_EQ(RunCenter::shared().researchRecord(), nullptr) << "the research's record ended with it";
+    EXPECT_TRUE(RunCenter::shared().runs().isEmpty());
     EXPECT_EQ(started.size(), 1) << "one run from the first batch to the end";
     ASSERT_EQ(heldChanges.size(), 2) << "the research turn was taken once and let go once";
     EXPECT_TRUE(heldChanges.at(0).at(0).toBool());
     EXPECT_FALSE(heldChanges.at(1).at(0).toBool());
-    EXPECT_EQ(loggedLinesStartingWith(waitLine), 1) << "the batches follow each other without a wait between them";
+    // Only the missing profile was waited for until the checks ran out: each batch followed the
+    // one before without that wait.
+    EXPECT_EQ(loggedLinesStartingWith(QStringLiteral("⏰ VERIFICATION: Polling timeout reached")), 1);
     EXPECT_EQ(mostAtOnce, 1);
     ResearchQueueStore::shared().clear();
 }

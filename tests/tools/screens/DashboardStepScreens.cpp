@@ -158,9 +158,12 @@ bool renderDashboardSteps(screens::Context &context)
     SavedFilterState noneMatch;
     noneMatch.searchQuery = QStringLiteral("no investor is called this");
     nothing.setFilters(noneMatch);
-    saved = StepScreenPage(new RealTimeInvestorTableView(new RealTimeInvestorTableViewModel(&nothing, dashboard.context())))
-                .save(context.folder, QStringLiteral("dashboard-step1-nothing-to-show.png"))
-        && saved;
+    QCoro::waitFor(nothing.loadInvestors());
+    auto *nothingTable = new RealTimeInvestorTableView(new RealTimeInvestorTableViewModel(&nothing, dashboard.context()));
+    StepScreenPage nothingPage(nothingTable);
+    for (int wait = 0; wait < 100 && nothingTable->viewModel()->emptyText().isEmpty(); ++wait)
+        screens::settle(100);
+    saved = nothingPage.save(context.folder, QStringLiteral("dashboard-step1-nothing-to-show.png")) && saved;
     saved = renderProgressViews(context.folder) && saved;
 
     dashboard.setStep2FinalCount(6);
