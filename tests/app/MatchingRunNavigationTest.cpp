@@ -13,6 +13,8 @@
 #include "TableCatalogue.h"
 #include "fakes/FakeAiService.h"
 #include "features/dashboard/CurrentStepViewModel.h"
+#include "features/dashboard/RealTimeInvestorTableView.h"
+#include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "features/search/BulkMatchRun.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "models/UuidText.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QPointer>
 #include <QTest>
@@ -225,6 +228,33 @@ protected:
         }
     }
 
+    // Directory investors with all the fields step one shows, named "<prefix> <word> <n>" and
+    // linked as linkedin.com/in/<word>-<prefix>-<n>; their links.
+    QStringList addShownInvestors(int count, const QString &prefix, const QString &word)
+    {
+        SqliteDatabase db;
+        QString error;
+        EXPECT_TRUE(db.open(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("backend.sqlite")), &error)) << error.toStdString();
+        const TableInfo &table = *TableCatalogue::builtIn().table(QStringLiteral("angel_investors"));
+        QStringList links;
+        for (int index = 0; index < count; ++index) {
+            const QString name = QStringLiteral("%1 %2 %3").arg(prefix, word).arg(index, 3, 10, QLatin1Char('0'));
+            const QString link = QStringLiteral("https://www.linkedin.com/in/%1-%2-%3").arg(word, prefix).arg(index);
+            const QJsonObject row{{QStringLiteral("id"), UuidText::lower(UuidText::random())},
+                                  {QStringLiteral("name"), name},
+                                  {QStringLiteral("link"), QStringLiteral("https://directory.example/") + name},
+                                  {QStringLiteral("linkedin"), link},
+                                  {QStringLiteral("primary_job_title"), QStringLiteral("Partner")},
+                                  {QStringLiteral("location_identifiers"), QStringLiteral("Berlin")},
+                                  {QStringLiteral("location_group_identifiers"), QStringLiteral("Europe")}};
+            InvestorWriter writer(db, table);
+            EXPECT_TRUE(writer.prepare(row.keys(), &error)) << error.toStdString();
+            EXPECT_TRUE(writer.write(row, &error)) << error.toStdString();
+            links.append(link);
+        }
+        return links;
+    }
+
     // The founder's stored matches.
     qsizetype storedMatches()
     {
@@ -359,6 +389,53 @@ TEST_F(MatchingRunNavigationTest, StepOneCameBackToMidMatchShowsItsInvestorsOnce
         << text(QStringLiteral("stepHeadline")).toStdString();
     EXPECT_TRUE(text(QStringLiteral("stepHeadlineDetail")).endsWith(QStringLiteral("Initial Investor Matches Found!"))) << text(QStringLiteral("stepHeadlineDetail")).toStdString();
     EXPECT_TRUE(text(QStringLiteral("stepNotice")).startsWith(QStringLiteral("Matching stopped after"))) << text(QStringLiteral("stepNotice")).toStdString();
+}
+
+// Step one after a new "Find Matches" on the investor search: its list ends in rows, with the
+// investors the run matched and their fit, past a first page of investors researched already
+// (which step one leaves out), never on placeholders or on an empty list.
+TEST_F(MatchingRunNavigationTest, StepOneAfterANewFindMatchesShowsTheNewMatchesWithTheirFit)
+{
+    // First by name in the directory, before the investors of an earlier run of this test in the
+    // same backend: a page of investors the founder has researched, then the new ones.
+    static int earlierRuns = 0;
+    const QString first = QStringLiteral("0%1").arg(999 - earlierRuns++, 3, 10, QLatin1Char('0'));
+    const QString researchedWord = QStringLiteral("Researched") + UuidText::random().toString(QUuid::Id128).left(8);
+    for (const QString &link : addShownInvestors(ExploreInvestorsViewModel::pageSize, first + QStringLiteral("A"), researchedWord))
+        addResearchedRow(link, {{QStringLiteral("short_reason"), QStringLiteral("Researched before")}});
+    const QStringList fresh = addShownInvestors(2, first + QStringLiteral("B"), investorWord);
+    enqueue(16 + 2, 0);
+    ASSERT_NO_FATAL_FAILURE(open(search));
+    ExploreInvestorsView *searchScreen = shown<ExploreInvestorsView>();
+    ASSERT_NE(searchScreen, nullptr);
+    auto *field = searchScreen->findChild<QLineEdit *>(QStringLiteral("searchField"));
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, investorWord);
+    ASSERT_TRUE(waitFor([&] { return searchScreen->screenModel()->model().totalCount() == 2 && !searchScreen->screenModel()->model().isLoading(); }, 60s))
+        << searchScreen->screenModel()->model().totalCount();
+    ASSERT_NO_FATAL_FAILURE(click(searchScreen, QStringLiteral("matchButton")));
+    ASSERT_TRUE(waitFor([&] { return RunCenter::shared().runOf(RunKind::BulkMatching) == nullptr && storedMatches() == 2; }, 60s)) << storedMatches();
+
+    ASSERT_NO_FATAL_FAILURE(open(workflow));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("stepControl")) == u"Qualify Investors"; }, 30s));
+    auto *table = shell->detailWidget()->findChild<RealTimeInvestorTableView *>(QStringLiteral("realTimeInvestorTable"));
+    ASSERT_NE(table, nullptr);
+    const auto fitOf = [&](const QString &link) -> std::optional<MatchedInvestorData> {
+        for (const AngelInvestor &investor : table->viewModel()->visibleInvestors())
+            if (investor.linkedin == link)
+                return table->viewModel()->matchFor(investor);
+        return std::nullopt;
+    };
+    EXPECT_TRUE(waitFor([&] { return fitOf(fresh.at(0)) && fitOf(fresh.at(1)); }, 60s))
+        << "step one shows " << table->viewModel()->visibleInvestors().size() << " investors; placeholders " << table->viewModel()->showsSkeletons();
+    for (const QString &link : fresh) {
+        const std::optional<MatchedInvestorData> fit = fitOf(link);
+        ASSERT_TRUE(fit) << link.toStdString();
+        EXPECT_TRUE(fit->score.has_value()) << "the new match shows its fit";
+    }
+    EXPECT_FALSE(table->viewModel()->showsSkeletons());
+    EXPECT_TRUE(table->list()->isVisible());
 }
 
 } // namespace

@@ -241,6 +241,10 @@ TEST_F(RunNavigationTest, AStartWhileAStoppedRunStillEndsWaitsForItsEnd)
             ASSERT_NE(record, nullptr) << "the stopped run keeps its record while its child ends";
             EXPECT_EQ(record->kind(), kind.record);
             EXPECT_TRUE(record->isStopRequested());
+            if (kind.record == ::RunKind::ShortlistResearch) {
+                EXPECT_EQ(shown<InvestorTableView>()->processingQueue()->statusMessage(), ProcessingQueueManager::stoppingWords)
+                    << "the shortlist says its run is stopping, not that it stopped";
+            }
 
             for (const RunRow &other : runKinds()) {
                 SCOPED_TRACE(std::string("a start on ") + other.name);

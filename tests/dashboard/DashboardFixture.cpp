@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-bool ScriptedResearchRun::start(const QStringList &startLinks, QString *startRefusal)
+bool ScriptedResearchRun::start(const QStringList &startLinks, RunRecord *, QString *startRefusal)
 {
     if (!refusal.isEmpty()) {
         *startRefusal = refusal;

@@ -27,7 +27,7 @@ class ScriptedResearchRun : public WorkflowResearchRun
 public:
     using WorkflowResearchRun::WorkflowResearchRun;
 
-    bool start(const QStringList &links, QString *refusal) override;
+    bool start(const QStringList &links, RunRecord *research, QString *refusal) override;
     void stop() override;
     QString pauseStatus() const override { return pause; }
     qint64 researchedCount() const override { return researched; }

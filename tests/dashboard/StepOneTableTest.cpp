@@ -1,5 +1,6 @@
 #include "DashboardFixture.h"
 #include "PaintedColumns.h"
+#include "SqliteDatabase.h"
 
 #include "features/dashboard/RealTimeInvestorRowDelegate.h"
 #include "features/dashboard/RealTimeInvestorTableView.h"
@@ -11,6 +12,8 @@
 #include "support/ConsoleCapture.h"
 #include "support/RunTask.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QListView>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,16 @@ protected:
     std::unique_ptr<RealTimeInvestorTableViewModel> makeTable(ExploreInvestorsViewModel *explore)
     {
         return std::make_unique<RealTimeInvestorTableViewModel>(explore, workflowContext());
+    }
+
+    // No investor in the directory and no researched profile: each case of a table starts anew.
+    void clearDirectory()
+    {
+        SqliteDatabase db;
+        QString error;
+        ASSERT_TRUE(db.open(QDir(dir.path()).filePath(QStringLiteral("backend.sqlite")), &error)) << error.toStdString();
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM angel_investors"), &error)) << error.toStdString();
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM linkedin_profiles"), &error)) << error.toStdString();
     }
 
     static QStringList namesOf(const QList<AngelInvestor> &investors)
@@ -177,6 +190,57 @@ TEST_F(StepOneTableTest, APageOfHiddenInvestorsDoesNotStopScrolling)
     table->rowAppeared(99);
     ASSERT_TRUE(waitFor([&] { return table->visibleInvestors().size() == 130; }));
     EXPECT_EQ(explore->investors().size(), 230);
+}
+
+// The table's loads end in rows or in words: placeholders stand only while a load goes on. Pages
+// whose investors are all researched (shown nowhere, or taken out of the list by the step) are
+// read past at once, and a list with nothing left to show says so.
+TEST_F(StepOneTableTest, ALoadEndsInRowsOrInWords)
+{
+    struct LoadCase
+    {
+        const char *name;
+        int researched; // the first investors by name, researched already
+        int fresh;      // the investors after them, not researched
+        bool takenOut;  // the step takes the researched investors out of its list
+        QStringList shown;
+        bool saysWhy;
+    };
+    const QList<LoadCase> cases = {
+        {"a first page of researched investors", 100, 2, false, {QStringLiteral("b 000"), QStringLiteral("b 001")}, false},
+        {"a first page the step emptied", 100, 1, true, {QStringLiteral("b 000")}, false},
+        {"every investor researched", 3, 0, false, {}, true},
+        {"every investor taken out", 3, 0, true, {}, true},
+    };
+    for (const LoadCase &load : cases) {
+        SCOPED_TRACE(load.name);
+        ASSERT_NO_FATAL_FAILURE(clearDirectory());
+        const QList<QUuid> researched = addShownInvestors(load.researched, QStringLiteral("a"));
+        for (int index = 0; index < load.researched; ++index)
+            addProfile(QStringLiteral("https://www.linkedin.com/in/a-%1").arg(index), {{QStringLiteral("short_reason"), QStringLiteral("Backs energy.")}});
+        addShownInvestors(load.fresh, QStringLiteral("b"));
+        auto explore = makeModel();
+        ASSERT_TRUE(runVoidTask(explore->loadInvestors()));
+        if (load.takenOut)
+            explore->excludeInvestors(QSet<QUuid>(researched.cbegin(), researched.cend()));
+        RealTimeInvestorTableView view(makeTable(explore.get()).release());
+        auto *words = view.findChild<QLabel *>(QStringLiteral("stepOneEmptyText"));
+        ASSERT_NE(words, nullptr);
+        view.show();
+
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return !view.viewModel()->showsSkeletons() && !explore->isLoadingMore() && namesOf(view.viewModel()->visibleInvestors()) == load.shown
+                    && words->isVisible() == load.saysWhy;
+            },
+            std::chrono::seconds(30)))
+            << "shown: " << namesOf(view.viewModel()->visibleInvestors()).join(QLatin1Char(',')).toStdString() << "; placeholders "
+            << view.viewModel()->showsSkeletons() << "; words: " << words->text().toStdString();
+        EXPECT_EQ(view.list()->isVisible(), !load.saysWhy);
+        if (load.saysWhy) {
+            EXPECT_TRUE(words->text().startsWith(QStringLiteral("No investor is left to show here"))) << words->text().toStdString();
+        }
+    }
 }
 
 // In a panel narrower than the columns' natural width the header and the rows shrink alike, so

@@ -456,4 +456,37 @@ TEST_F(InboxMoves, AFailedLaunchAndACrashedScriptEndTheRunAsFailed)
     }
 }
 
+// Another founder signs in on the same client while a bulk approve goes on: the approve goes on
+// for the founder who began it, and nothing is written as the founder signed in now.
+TEST_F(InboxMoves, ABulkApproveGoesOnForTheFounderWhoBeganItAfterAnotherSignsIn)
+{
+    addDraft(c1, QStringLiteral("to Jane"), QStringLiteral("AI"));
+    addDraft(c2, QStringLiteral("to Bob"), QStringLiteral("AI"));
+    const std::unique_ptr<BackendClient> other = signedInClient();
+    const Session otherSession = *other->storedSession();
+    const Session founderSession = *m_client->storedSession();
+    const auto model = this->model();
+    ASSERT_TRUE(lineOf(*model, c1, MessageStatus::Draft));
+    QStringList statuses;
+    QObject::connect(model.get(), &LinkedInInboxViewModel::statusMessageChanged, model.get(), [&] { statuses.append(model->statusMessage()); });
+
+    model->toggleBulkSelectionMode();
+    model->setSelectedContactIDs({c1, c2});
+    model->performBulkAction();
+    m_client->useSession(otherSession);
+
+    ASSERT_TRUE(waitFor([&] { return RunCenter::shared().runOf(RunKind::InboxAgents) == nullptr; }, 30s));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("2 message(s) scheduled successfully."))) << statuses.join(QStringLiteral(" | ")).toStdString();
+    BackendQuery otherRows = other->from(QStringLiteral("scheduled_messages"));
+    otherRows.select(QStringLiteral("id"));
+    const auto written = runTask(otherRows.selectAll());
+    ASSERT_TRUE(written && written->ok());
+    EXPECT_TRUE(written->value().isEmpty()) << "nothing was written as the founder signed in now";
+    m_client->useSession(founderSession);
+    EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c1), 1);
+    EXPECT_EQ(count(QStringLiteral("scheduled_messages"), c2), 1);
+    EXPECT_EQ(count(QStringLiteral("message_drafts"), c1), 0) << "the founder's drafts moved";
+    EXPECT_EQ(count(QStringLiteral("message_drafts"), c2), 0);
+}
+
 } // namespace

@@ -4,7 +4,10 @@ The account session, the run centre, the automation bridge, the matching engine 
 document each have an application-wide instance (`X::shared()`). Only the shell that builds the
 set (app/) and the set itself (services/session/) touch those instances; everything else goes
 through `SessionServices::current...()` or a service it was handed, so a test that installs its
-own set drives the same paths as the application.
+own set drives the same paths as the application. The account session is one for the
+application: the services below the set (which the set's folder includes, so they cannot include
+it) reach it as `AuthService::shared()`, screens only through `SessionServices::currentSession()`,
+and no other name for it (an `AuthService::current()`) comes back.
 """
 import os
 import re
@@ -13,6 +16,9 @@ import unittest
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "lumenvale_Dorizozo")
 SEAM_SERVICES = ["AuthService", "RunCenter", "ProfileDocument", "PythonBridgeService", "LLMMatchingService"]
 ALLOWED_FOLDERS = ("app/", "services/session/")
+# The account session's own instance is also for the services below the set.
+ALLOWED_FOLDERS_OF = {"AuthService": ALLOWED_FOLDERS + ("services/",)}
+ACCOUNT_OTHER_NAME = re.compile(r"\bAuthService\s*::\s*(current|setCurrent)\b")
 REACH = re.compile(r"\b(" + "|".join(SEAM_SERVICES) + r")\s*::\s*shared\b")
 DEFINITION = re.compile(r"^\s*(\w+)\s*&\s*(\w+)\s*::\s*shared\s*\(\s*\)\s*$")
 COMMENT_OR_TEXT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', re.S)
@@ -35,6 +41,14 @@ def reaches_around(relative, text):
         yield f"{relative}:{number}: {match.group(1)}::shared()"
 
 
+def other_account_names(relative, text):
+    """Yields "file:line: AuthService::name" for each use of another name of the account session."""
+    code = COMMENT_OR_TEXT.sub(blank, text)
+    for match in ACCOUNT_OTHER_NAME.finditer(code):
+        number = code.count("\n", 0, match.start()) + 1
+        yield f"{relative}:{number}: AuthService::{match.group(1)}"
+
+
 def sources():
     """Yields (file relative to the app's folder, its text) for every header and source."""
     for folder, _, names in os.walk(ROOT):
@@ -47,13 +61,32 @@ def sources():
 
 class SessionSeamTest(unittest.TestCase):
     def test_only_the_shell_and_the_set_reach_the_application_instances(self):
-        found = [hit for relative, text in sources() if not relative.startswith(ALLOWED_FOLDERS)
-                 for hit in reaches_around(relative, text)]
+        found = [hit for relative, text in sources() for hit in reaches_around(relative, text)
+                 if not relative.startswith(ALLOWED_FOLDERS_OF.get(hit.split(": ")[1].split("::")[0], ALLOWED_FOLDERS))]
         if found:
             self.fail("account-bound services reached through shared() outside app/ and services/session/:\n  "
                       + "\n  ".join(found)
                       + "\nreach them through SessionServices::current...() (services/session/SessionServices.h)"
-                        " or a service handed in; below the seam, AuthService::current() or RunCenter::current()")
+                        " or a service handed in; below the seam, AuthService::shared() or RunCenter::current()")
+
+    def test_the_account_session_has_no_other_name(self):
+        found = [hit for relative, text in sources() for hit in other_account_names(relative, text)]
+        if found:
+            self.fail("the account session reached by another name:\n  " + "\n  ".join(found)
+                      + "\nscreens reach it through SessionServices::currentSession(), the services below the set"
+                        " through AuthService::shared()")
+
+    def test_the_other_names_are_seen_in_code_only(self):
+        cases = [
+            ("a call", "auto &auth = AuthService::current();", ["f.cpp:1: AuthService::current"]),
+            ("the installer split over its scope", "x();\nAuthService ::\n setCurrent(session);", ["f.cpp:2: AuthService::setCurrent"]),
+            ("a comment", "// AuthService::current() is gone", []),
+            ("a text", 'log("AuthService::current");', []),
+            ("the set's name", "SessionServices::currentSession();", []),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(list(other_account_names("f.cpp", text)), expected)
 
     def test_the_check_sees_calls_and_passes_over_definitions_comments_and_texts(self):
         cases = [

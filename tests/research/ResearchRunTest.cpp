@@ -3,17 +3,23 @@
 // and one count per profile whoever else listens.
 #include "ResearchRunFixture.h"
 
+#include "SqliteDatabase.h"
+
 #include "features/csv/CSVUploadController.h"
 
+#include "models/UuidText.h"
+#include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
+#include "services/auth/AuthService.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -22,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -449,4 +456,49 @@ TEST_F(ResearchRunFixture, TheOutcomesOfOneReadAreOneChangeOfTheQueueThatCopiesN
     EXPECT_TRUE(listKept.first()) << "a status change copied the queue";
     EXPECT_EQ(statusOf(links[0]), ConnectionStatus::Error);
     EXPECT_EQ(statusOf(links[1]), ConnectionStatus::Error);
+}
+
+// Another founder signs in on the account session while a run's child researches (which stops
+// the run): a research total the run still adds is added to the founder the run researched for,
+// whoever is signed in by then.
+TEST_F(ResearchRunFixture, ATotalAddedAfterAnotherFounderSignedInCountsForTheRunsOwnFounder)
+{
+    writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("10")},
+                     {QStringLiteral("daily_limit"), QStringLiteral("10")},
+                     {QStringLiteral("research_investors_processed"), 3}});
+    const QString founder = AuthService::shared().currentUser()->id;
+    QTemporaryDir otherFolder;
+    ASSERT_TRUE(otherFolder.isValid());
+    BackendClient other(AuthService::shared().supabase()->baseUrl(), AuthService::shared().supabaseAnonKey());
+    other.setSessionFilePath(otherFolder.filePath(QStringLiteral("other-session.json")));
+    ASSERT_TRUE(runTask(other.signUp(QStringLiteral("other-%1@example.com").arg(UuidText::random().toString(QUuid::Id128).left(12)),
+                                     QStringLiteral("another long passphrase")))
+                    ->ok());
+    queue(sourceLinks(2));
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    const auto child = static_cast<pid_t>(CSVUploadViewModel::runningResearchChildren().first()->processId());
+    // The child waits while the account session changes hands, however slow the machine.
+    ASSERT_EQ(::kill(child, SIGSTOP), 0);
+    const Session recovery = *other.storedSession();
+    AuthService::shared().handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=%1&refresh_token=%2")
+                                                .arg(recovery.accessToken, recovery.refreshToken));
+    ASSERT_TRUE(waitFor([&] { return AuthService::shared().currentUser() && AuthService::shared().currentUser()->id == recovery.user.id; }, 30s));
+    ASSERT_TRUE(RunCenter::shared().isResearchHeld()) << "the stopped run holds its account until its child has ended";
+    ASSERT_TRUE(runVoidTask(model->trackResearchedInvestors(2)));
+    // The stop may have ended the child already.
+    ::kill(child, SIGCONT);
+
+    ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld() && CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 120s));
+    SqliteDatabase db;
+    QString error;
+    ASSERT_TRUE(db.open(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("backend.sqlite")), &error)) << error.toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT research_investors_processed FROM onboarding_profiles WHERE user_id = ?"), {founder.toLower()}, -1), 5)
+        << "the two profiles count for the founder the run researched for";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM onboarding_profiles WHERE user_id = ? AND research_investors_processed > 0"),
+                        {recovery.user.id.toLower()}, -1),
+              0);
+    AuthService::shared().setShowNewPasswordView(false);
 }

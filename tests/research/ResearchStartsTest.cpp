@@ -52,7 +52,7 @@ TEST_F(ResearchRunFixture, TheDailyLimitHoldsAcrossTheLongListTheShortlistAndThe
     PipelineResearchRun workflow(ResearchQueueStore::shared(), &bridge->bridge(), nullptr);
     QSignalSpy ended(&workflow, &WorkflowResearchRun::ended);
     QString refusal;
-    ASSERT_TRUE(workflow.start(links.mid(6, 2), &refusal)) << refusal.toStdString();
+    ASSERT_TRUE(workflow.start(links.mid(6, 2), nullptr, &refusal)) << refusal.toStdString();
     ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 30s));
     EXPECT_EQ(ended.at(0).at(0).toString(), QStringLiteral("today's research limit is reached."));
     EXPECT_TRUE(waitFor([&] { return workflow.viewModel()->showDailyLimitWarningPopup(); }));
@@ -72,7 +72,7 @@ TEST_F(ResearchRunFixture, TheWorkflowsRunWorksOnItsOwnListAndOutlivesItsOwner)
     auto *workflow = new PipelineResearchRun(ResearchQueueStore::shared(), &bridge->bridge(), owner.get());
     workflow->setInvestorIds({QStringLiteral("id-1"), QStringLiteral("id-2")});
     QString refusal;
-    ASSERT_TRUE(workflow->start(links.mid(0, 2), &refusal)) << refusal.toStdString();
+    ASSERT_TRUE(workflow->start(links.mid(0, 2), nullptr, &refusal)) << refusal.toStdString();
     ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
 
     // The screen that started it goes; the run goes on and a new screen takes it up.

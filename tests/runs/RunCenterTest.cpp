@@ -125,3 +125,49 @@ TEST(RunCenterTest, ASignOutStopsEveryRunOnceAndKeepsNoOutcomeOfTheAccountThatWe
     for (RunFlow flow : {RunFlow::LongList, RunFlow::Outreach, RunFlow::Inbox})
         EXPECT_FALSE(center.hasOutcome(flow));
 }
+
+// A run made of parts (the workflow's batches, with its checks between them) keeps one record and
+// the research flag from its first part to its end: no other research starts between its parts,
+// its Stop reaches the part going on and the run, and its end waits for a part still ending.
+TEST(RunCenterTest, ARunInPartsHoldsItsRecordAndTheFlagBetweenItsParts)
+{
+    RunCenter center;
+    QSignalSpy held(&center, &RunCenter::researchHeldChanged);
+    QObject workflow, longList, otherRun;
+    int runStops = 0;
+    int partStops = 0;
+    RunRecord *record = center.beginRun(RunKind::WorkflowResearch, &workflow, [&] { ++runStops; });
+    ASSERT_NE(record, nullptr);
+
+    for (int batch = 0; batch < 2; ++batch) {
+        auto part = std::make_unique<QObject>();
+        EXPECT_EQ(center.beginPart(record, part.get(), [&] { ++partStops; }), record);
+        EXPECT_EQ(center.recordOf(part.get()), record);
+        EXPECT_EQ(center.beginPart(record, &otherRun, {}), nullptr) << "one part at a time";
+        center.researchProgress().setIsProcessing(true);
+        if (batch == 0)
+            center.endRun(part.get());
+        else
+            part.reset();
+        EXPECT_EQ(record->part(), nullptr);
+        EXPECT_EQ(center.researchRecord(), record) << "the run holds its record between its parts";
+        EXPECT_TRUE(center.researchProgress().isProcessing()) << "a part that goes leaves the progress to the run";
+        EXPECT_EQ(center.beginRun(RunKind::LongListResearch, &longList), nullptr) << "no other research between the parts";
+    }
+
+    auto last = std::make_unique<QObject>();
+    center.beginPart(record, last.get(), [&] { ++partStops; });
+    record->requestStop();
+    EXPECT_EQ(partStops, 1);
+    EXPECT_EQ(runStops, 1);
+    center.endRun(&workflow);
+    EXPECT_EQ(center.researchRecord(), record) << "the part still ending keeps the record";
+    EXPECT_EQ(record->runner(), last.get());
+    EXPECT_EQ(center.beginPart(record, &otherRun, {}), nullptr) << "a run that has let go takes no part";
+    last.reset();
+    EXPECT_FALSE(center.isResearchHeld());
+    EXPECT_FALSE(center.researchProgress().isProcessing());
+    ASSERT_EQ(held.size(), 2) << "taken once, let go once";
+    EXPECT_TRUE(held.at(0).at(0).toBool());
+    EXPECT_FALSE(held.at(1).at(0).toBool());
+}

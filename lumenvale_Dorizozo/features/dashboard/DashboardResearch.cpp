@@ -8,8 +8,10 @@
 #include "platform/NotificationCenter.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/InvestorData.h"
+#include "services/research/CSVUploadViewModel.h"
 #include "services/research/LinkedInLinkNormalizers.h"
 #include "services/research/WorkflowResearchRun.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 
@@ -33,7 +35,44 @@ QSet<QString> completeCanonicalLinks(const QList<WorkflowRows::ProfileCheck> &ro
 
 QCoro::Task<> DashboardViewModel::startResearch()
 {
-    return researchInvestors(m_step2InvestorsToResearch, false);
+    if (!holdResearchTurn()) {
+        printConsoleLine(QStringLiteral("⚠️ Another research run holds the research - step two's research does not start"));
+        setResearchOutcome(false, false, QStringLiteral("Research could not start: %1").arg(CSVUploadViewModel::refusalWhileAnotherRuns()));
+        co_return;
+    }
+    co_await researchInvestors(m_step2InvestorsToResearch, false);
+}
+
+RunRecord *DashboardViewModel::researchTurn() const
+{
+    return SessionServices::currentRuns().recordOf(this);
+}
+
+RunRecord *DashboardViewModel::holdResearchTurn()
+{
+    return SessionServices::currentRuns().beginRun(RunKind::WorkflowResearch, this, [this] { stopResearchWhereItIs(); });
+}
+
+void DashboardViewModel::releaseResearchTurn()
+{
+    RunRecord *record = researchTurn();
+    if (!record)
+        return;
+    // A part still ending (its child finishing the profile in hand) keeps the record and the
+    // progress until it has ended.
+    if (!record->part())
+        record->progress().setIsProcessing(false);
+    SessionServices::currentRuns().endRun(this);
+}
+
+void DashboardViewModel::showResearchGoingOnBetweenBatches()
+{
+    RunRecord *record = researchTurn();
+    if (!record || record->part())
+        return;
+    ProcessingStateManager &progress = record->progress();
+    progress.setCurrentPhase(QStringLiteral("Checking the researched profiles..."));
+    progress.setIsProcessing(true);
 }
 
 QCoro::Task<> DashboardViewModel::researchInvestors(QStringList ids, bool isRetry)
@@ -179,7 +218,7 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
     for (const InvestorData &record : std::as_const(records))
         linkTexts.append(record.linkedinLink);
     QString refusal;
-    if (!run->start(linkTexts, &refusal)) {
+    if (!run->start(linkTexts, researchTurn(), &refusal)) {
         stopResearchRun();
         setResearchOutcome(false, false, QStringLiteral("Research could not start: %1").arg(refusal));
         co_return;
@@ -276,6 +315,18 @@ void DashboardViewModel::stopResearch()
 {
     if (!canStopResearch())
         return;
+    // Through the run's record, as every screen that shows the run stops it: the batch going on
+    // hears it too.
+    if (RunRecord *record = researchTurn())
+        record->requestStop();
+    else
+        stopResearchWhereItIs();
+}
+
+void DashboardViewModel::stopResearchWhereItIs()
+{
+    if (!canStopResearch())
+        return;
     printConsoleLine(QStringLiteral("🛑 Step 2 Stop pressed - stopping the research"));
     m_researchStopRequested = true;
     // A verification or a retry under way ends here.
@@ -332,6 +383,17 @@ void DashboardViewModel::researchRunEnded(WorkflowResearchRun *run, const QStrin
         setResearchOutcome(false, false, QStringLiteral("Research could not start: %1").arg(failure));
         return;
     }
+    // A verification that the run's closing lines started has already ended the research.
+    if (!m_step2IsResearching)
+        return;
+    // The research goes on through the check of what the batch researched and the next batch:
+    // it keeps its turn (a run taken up from an earlier screen takes it here), and every screen
+    // that shows research shows it going on.
+    if (!holdResearchTurn()) {
+        setResearchOutcome(false, false, QStringLiteral("Research could not go on: %1").arg(CSVUploadViewModel::refusalWhileAnotherRuns()));
+        return;
+    }
+    showResearchGoingOnBetweenBatches();
     startPollingVerification();
 }
 
@@ -359,6 +421,19 @@ QCoro::Task<> DashboardViewModel::startPollingVerification()
             co_return;
         }
         printConsoleLine(QStringLiteral("⏳ VERIFICATION: %1 profiles still incomplete").arg(check.incompleteUrls.size()));
+        if (!m_researchRun) {
+            // Investors no batch has researched yet are the next batch's, at once: only the
+            // profiles of investors researched already are waited for, after the last batch.
+            const auto ids = co_await convertURLsToInvestorIds(check.incompleteUrls);
+            if (!self || generation != m_verificationGeneration)
+                co_return;
+            const QStringList next = ids ? notResearchedYet(ids.value()) : QStringList();
+            if (!next.isEmpty()) {
+                printConsoleLine(QStringLiteral("➡️ VERIFICATION: %1 investors not researched yet - starting the next batch").arg(next.size()));
+                co_await researchInvestors(next, true);
+                co_return;
+            }
+        }
         if (attempt == verificationAttempts) {
             if (m_researchRun) {
                 // Started by the run's closing lines while its process still writes: no retry can
@@ -500,6 +575,16 @@ QCoro::Task<> DashboardViewModel::handleIncompleteProfiles(QStringList incomplet
     printConsoleLine(QStringLiteral("🔄 RETRY: Starting automatic retry for %1 investors").arg(retry.size()));
     setStep2ResearchStatus(QStringLiteral("Retrying failed profiles..."));
     co_await researchInvestors(retry, true);
+}
+
+QStringList DashboardViewModel::notResearchedYet(const QStringList &ids) const
+{
+    QStringList next;
+    for (const QString &id : ids) {
+        if (m_researchAttempts.value(WorkflowLists::idKey(id)) == 0 && !next.contains(id))
+            next.append(id);
+    }
+    return next;
 }
 
 QCoro::Task<BackendResult<QStringList>> DashboardViewModel::convertURLsToInvestorIds(QStringList urls)

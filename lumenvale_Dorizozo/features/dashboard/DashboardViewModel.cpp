@@ -155,6 +155,8 @@ void DashboardViewModel::setStep2ResearchStatus(const QString &status)
 
 void DashboardViewModel::setStep2IsResearching(bool researching)
 {
+    if (!researching)
+        releaseResearchTurn();
     if (m_step2IsResearching == researching)
         return;
     m_step2IsResearching = researching;

@@ -26,6 +26,8 @@
 #include <functional>
 #include <optional>
 
+class RunRecord;
+
 class DashboardViewModel : public QObject
 {
     Q_OBJECT
@@ -179,8 +181,9 @@ public:
     // The research run's count of investors researched and of those it was given; 0 of 0 with
     // no run.
     std::pair<qint64, qint64> step2ResearchedOfTotal() const;
-    // Step two's Stop: the research ends where it is (its run, through the run's record as every
-    // screen that shows the run stops it, or a verification or retry between runs), in words.
+    // Step two's Stop: the research ends where it is (its batch, or a verification or retry
+    // between batches), in words; given through the research's record, as every screen that
+    // shows the research stops it.
     void stopResearch();
     // Whether step two offers its Stop: its research goes on and no Stop is on its way.
     bool canStopResearch() const { return m_step2IsResearching && !m_researchStopRequested; }
@@ -247,6 +250,18 @@ private:
     QCoro::Task<QList<Investor>> undecidedStoredReviewProfiles();
     void stopResearchRun();
     void removeResearchObservers();
+    // Step two's research holds the one research turn in the session's run centre from its start
+    // to its end, through every batch and the checks between them (its record, with its Stop, is
+    // what the other screens show); none when another research holds it.
+    RunRecord *holdResearchTurn();
+    RunRecord *researchTurn() const;
+    void releaseResearchTurn();
+    // Between two batches the research progress says the research goes on.
+    void showResearchGoingOnBetweenBatches();
+    // The record's Stop: the research ends where it is.
+    void stopResearchWhereItIs();
+    // Of these investors, those no batch of this selection has researched yet, once each.
+    QStringList notResearchedYet(const QStringList &ids) const;
     void setStep2PauseStatus(const QString &status);
     // A start for these ids; a retry researches them without narrowing the step's list.
     QCoro::Task<> researchInvestors(QStringList ids, bool isRetry);

@@ -5,7 +5,10 @@
 #include "features/dashboard/RealTimeInvestorRowDelegate.h"
 #include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "features/dashboard/StepListView.h"
+#include "models/Palette.h"
+#include "ui/TextStyle.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -29,6 +32,13 @@ RealTimeInvestorTableView::RealTimeInvestorTableView(RealTimeInvestorTableViewMo
     m_list->setItemDelegate(new RealTimeInvestorRowDelegate(m_list));
     header->markRowsOf(m_list);
     column->addWidget(m_list, 1);
+    // Where the loads ended with no row to show: why, in its place.
+    m_emptyText = TextStyle::label(QString(), 14, QFont::Normal, Palette::steelGray(), this);
+    m_emptyText->setObjectName(QStringLiteral("stepOneEmptyText"));
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_emptyText->hide();
+    column->addWidget(m_emptyText, 1);
 
     connect(m_viewModel, &RealTimeInvestorTableViewModel::rowsChanged, this, &RealTimeInvestorTableView::refreshRows);
     connect(m_viewModel, &RealTimeInvestorTableViewModel::matchesChanged, this, &RealTimeInvestorTableView::refreshMatches);
@@ -56,6 +66,10 @@ void RealTimeInvestorTableView::refreshRows()
         m_model->setRows({}, RealTimeInvestorTableViewModel::skeletonRowCount);
     else
         m_model->setRows(m_viewModel->visibleInvestors(), 0);
+    const QString empty = m_viewModel->emptyText();
+    m_emptyText->setText(empty);
+    m_emptyText->setVisible(!empty.isEmpty());
+    m_list->setVisible(empty.isEmpty());
     reportLastVisibleRow();
 }
 

@@ -1,5 +1,6 @@
 // Step one's live investor table: the investor header above a list of at most 500 points of
-// the dashboard search's visible investors (five placeholders while none are loaded). The list
+// the dashboard search's visible investors (five placeholders while a load with no row to show
+// yet goes on, and why no row shows once the loads have ended). The list
 // asks its view model for the next page when its last row comes into view; activating a row
 // opens the investor's LinkedIn page.
 #pragma once
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 class DashboardInvestorTableModel;
+class QLabel;
 class QListView;
 class RealTimeInvestorTableViewModel;
 
@@ -33,5 +35,6 @@ private:
     RealTimeInvestorTableViewModel *m_viewModel;
     DashboardInvestorTableModel *m_model = nullptr;
     QListView *m_list = nullptr;
+    QLabel *m_emptyText = nullptr;
     bool m_appeared = false;
 };

@@ -30,10 +30,18 @@ RealTimeInvestorTableViewModel::RealTimeInvestorTableViewModel(ExploreInvestorsV
         recomputeVisible();
         loadMatchesOfNewInvestors();
     });
-    connect(explore, &ExploreInvestorsViewModel::isLoadingChanged, this, &RealTimeInvestorTableViewModel::rowsChanged);
+    connect(explore, &ExploreInvestorsViewModel::isLoadingChanged, this, [this] {
+        Q_EMIT rowsChanged();
+        loadPagesWhileNoRowShows();
+    });
     connect(explore, &ExploreInvestorsViewModel::isLoadingMoreChanged, this, &RealTimeInvestorTableViewModel::rowsChanged);
-    if (LLMMatchingService *engine = explore->context().engine)
+    if (LLMMatchingService *engine = explore->context().engine) {
         connect(engine, &LLMMatchingService::isRunningMatchingChanged, this, &RealTimeInvestorTableViewModel::matchesChanged);
+        connect(engine, &LLMMatchingService::isRunningMatchingChanged, this, [this, engine] {
+            if (!engine->isRunningMatching())
+                reloadMatchesAfterMatching();
+        });
+    }
     observeNotifications();
     recomputeVisible();
     loadMatchesOfNewInvestors();
@@ -100,7 +108,21 @@ bool RealTimeInvestorTableViewModel::isProfileSavedLine(const QString &line)
 
 bool RealTimeInvestorTableViewModel::showsSkeletons() const
 {
-    return m_explore && m_explore->investors().isEmpty() && !m_explore->isLoadingMore();
+    if (!m_explore || !m_visible.isEmpty())
+        return false;
+    return !m_initialLoadDone || m_explore->isLoading() || m_explore->isLoadingMore() || m_pagingRunning;
+}
+
+QString RealTimeInvestorTableViewModel::emptyText() const
+{
+    if (!m_explore || !m_visible.isEmpty() || showsSkeletons())
+        return {};
+    if (const std::optional<QString> &error = m_explore->error())
+        return QStringLiteral("The investors could not be loaded: %1").arg(*error);
+    if (m_explore->investors().isEmpty() && m_explore->totalCount() == 0)
+        return QStringLiteral("No investor in the directory is under the current filters.");
+    return QStringLiteral("No investor is left to show here: every one under the current filters is researched already or has "
+                          "too little in the directory to show.");
 }
 
 std::optional<MatchedInvestorData> RealTimeInvestorTableViewModel::matchFor(const AngelInvestor &investor) const
@@ -148,6 +170,22 @@ void RealTimeInvestorTableViewModel::recomputeVisible()
         m_rowVisibility.append(rowVisibility(investors[index]));
     m_visible = visibleInvestors(investors, m_rowVisibility, m_processedLinks);
     Q_EMIT rowsChanged();
+    loadPagesWhileNoRowShows();
+}
+
+void RealTimeInvestorTableViewModel::loadPagesWhileNoRowShows()
+{
+    if (!m_initialLoadDone || !m_visible.isEmpty() || !canLoadMore() || m_pagingRunning)
+        return;
+    printConsoleLine(QStringLiteral("🔄 [DASHBOARD_TABLE] No loaded investor shows - loading the next page"));
+    loadPagesUntilRowsShow();
+}
+
+void RealTimeInvestorTableViewModel::reloadMatchesAfterMatching()
+{
+    // The run may have matched investors whose fit was read before it: all are read again.
+    m_requestedMatchIds.clear();
+    loadMatchesOfNewInvestors();
 }
 
 void RealTimeInvestorTableViewModel::loadMatchesOfNewInvestors()
@@ -235,19 +273,30 @@ QCoro::Task<> RealTimeInvestorTableViewModel::loadInitialData()
     if (!explore->investors().isEmpty() || explore->isLoading()) {
         printConsoleLine(QStringLiteral("🔄 [DASHBOARD_TABLE] Skipping onAppear load - investors already loaded (%1 investors)")
                              .arg(explore->investors().size()));
+        endInitialLoad();
         co_return;
     }
     printConsoleLine(QStringLiteral("🔄 [DASHBOARD_TABLE] Loading investors from onAppear (no initial filters applied)"));
     explore->resetScoreSortState();
     co_await explore->loadInvestors();
-    if (!explore)
+    if (!self || !explore)
         co_return;
     co_await explore->updateFilteredCount();
+    if (self)
+        endInitialLoad();
+}
+
+void RealTimeInvestorTableViewModel::endInitialLoad()
+{
+    m_initialLoadDone = true;
+    Q_EMIT rowsChanged();
+    loadPagesWhileNoRowShows();
 }
 
 bool RealTimeInvestorTableViewModel::canLoadMore() const
 {
-    return m_explore && m_explore->investors().size() < m_explore->totalCount() && !m_explore->isLoadingMore() && !m_explore->isLoading();
+    // The pages read so far, not the rows kept of them: the step takes researched investors out.
+    return m_explore && m_explore->currentOffset() < m_explore->totalCount() && !m_explore->isLoadingMore() && !m_explore->isLoading();
 }
 
 void RealTimeInvestorTableViewModel::rowAppeared(int visibleIndex)
@@ -269,19 +318,21 @@ QCoro::Task<> RealTimeInvestorTableViewModel::loadPagesUntilRowsShow()
     if (m_pagingRunning)
         co_return;
     m_pagingRunning = true;
+    Q_EMIT rowsChanged();
     QPointer<RealTimeInvestorTableViewModel> self(this);
     // A page whose investors are all hidden shows no new last row; ask for the next one.
     const qsizetype shownBefore = m_visible.size();
     while (m_explore) {
-        const qsizetype loadedBefore = m_explore->investors().size();
+        const qint64 readBefore = m_explore->currentOffset();
         QPointer<ExploreInvestorsViewModel> explore = m_explore;
         co_await explore->loadMoreInvestors();
         if (!self)
             co_return;
-        if (!m_explore || m_visible.size() > shownBefore || m_explore->investors().size() <= loadedBefore || !canLoadMore())
+        if (!m_explore || m_visible.size() > shownBefore || m_explore->currentOffset() <= readBefore || !canLoadMore())
             break;
     }
     m_pagingRunning = false;
+    Q_EMIT rowsChanged();
 }
 
 bool RealTimeInvestorTableViewModel::openLinkedInProfile(const AngelInvestor &investor)

@@ -1,7 +1,9 @@
 // The logic of step one's live investor table: which of the dashboard search's investors show
 // (thin directory rows and already researched profiles hidden), the fit of each row from one
-// batched match query per loaded page, the researched set refreshed from the scripts' output,
-// and the next page asked for when the last row comes into view.
+// batched match query per loaded page (asked again once a matching run has ended), the
+// researched set refreshed from the scripts' output, and the next page asked for when the last
+// row comes into view, or at once while the pages loaded show no row. A load ends in rows or in
+// words: placeholders stand only while a load is under way.
 #pragma once
 
 #include "features/dashboard/WorkflowContext.h"
@@ -57,8 +59,10 @@ public:
 
     // --- State ---
     const QList<AngelInvestor> &visibleInvestors() const { return m_visible; }
-    // Five placeholders while nothing is loaded and no page is coming.
+    // Five placeholders while no row shows and a load is under way (the first one included).
     bool showsSkeletons() const;
+    // Why no row shows once the loads have ended, in words; empty while rows show or a load goes on.
+    QString emptyText() const;
     std::optional<MatchedInvestorData> matchFor(const AngelInvestor &investor) const;
     const QHash<QString, MatchedInvestorData> &matches() const { return m_matches; }
     const QSet<QString> &processedLinkedInUrls() const { return m_processedLinks; }
@@ -80,6 +84,11 @@ Q_SIGNALS:
 private:
     void observeNotifications();
     void recomputeVisible();
+    // The pages loaded show no row and more are there: the next ones are asked for at once.
+    void loadPagesWhileNoRowShows();
+    void endInitialLoad();
+    // A matching run ended: the fits of every loaded investor are read again.
+    void reloadMatchesAfterMatching();
     void loadMatchesOfNewInvestors();
     QCoro::Task<> loadMatches(QStringList investorIds);
     QCoro::Task<> loadPagesUntilRowsShow();
@@ -96,4 +105,5 @@ private:
     QDateTime m_lastInfiniteScrollTrigger;
     quint64 m_processedGeneration = 0;
     bool m_pagingRunning = false;
+    bool m_initialLoadDone = false;
 };

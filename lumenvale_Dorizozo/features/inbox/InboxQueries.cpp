@@ -12,9 +12,15 @@ InboxQueries::InboxQueries(BackendClient *client, QUuid userId)
 {
 }
 
+InboxQueries::InboxQueries(BackendAccount account, QUuid userId)
+    : m_account(std::move(account))
+    , m_lowerUserId(UuidText::lower(userId))
+{
+}
+
 BackendQuery InboxQueries::table(const QString &name) const
 {
-    return m_client->from(name);
+    return m_account.isValid() ? m_account.from(name) : m_client->from(name);
 }
 
 template<typename T>

@@ -5,6 +5,7 @@
 
 #include "features/inbox/InboxRows.h"
 #include "models/Decoded.h"
+#include "platform/backend/BackendAccount.h"
 #include "platform/backend/BackendError.h"
 
 #include <QDateTime>
@@ -27,6 +28,9 @@ class InboxQueries
 {
 public:
     InboxQueries(BackendClient *client, QUuid userId);
+    // For work that goes on for the account it began for: every query goes with that account's
+    // session, whoever signs in meanwhile.
+    InboxQueries(BackendAccount account, QUuid userId);
 
     const QString &userFilter() const { return m_lowerUserId; }
     BackendQuery table(const QString &name) const;
@@ -56,6 +60,7 @@ public:
 private:
     QCoro::Task<BackendResult<QSet<QString>>> chatIdsIn(QString table, QStringList chatIds, bool unsentOnly) const;
 
-    BackendClient *m_client;
+    BackendClient *m_client = nullptr;
+    BackendAccount m_account;
     QString m_lowerUserId;
 };

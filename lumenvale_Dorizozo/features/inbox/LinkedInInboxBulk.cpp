@@ -102,7 +102,7 @@ void LinkedInInboxViewModel::startBulkRun(InboxBulkRun::Action action, const QSt
     m_logger.info(QStringLiteral("Moving the messages of %1").arg(chatIds.join(QStringLiteral(", "))));
     // The rows move whether or not this screen is still shown when they have.
     QPointer<LinkedInInboxViewModel> self(this);
-    InboxBulkRun::start(action, InboxQueries(client(), userId), chatIds, userId, [self, action, chatIds](const InboxBulkResult &result) {
+    InboxBulkRun::start(action, heldQueries(userId), chatIds, userId, [self, action, chatIds](const InboxBulkResult &result) {
         if (!self)
             return false;
         self->showBulkEnd(action, chatIds, result);

@@ -157,7 +157,7 @@ QCoro::Task<bool> LinkedInInboxViewModel::updateDraft(QString chatId, QString te
     m_logger.info(QStringLiteral("Attempting to update draft for chat %1. Setting created_by to '%2'").arg(chatId, inboxAuthorUser));
     QPointer<LinkedInInboxViewModel> self(this);
     const DraftUpdatePayload payload{chatId, UuidText::upper(*userId), text, inboxAuthorUser};
-    BackendQuery upsert = InboxQueries(client(), *userId).table(QStringLiteral("message_drafts"));
+    BackendQuery upsert = heldQueries(*userId).table(QStringLiteral("message_drafts"));
     upsert.upsert(payload.toJson(), QStringLiteral("chat_id, user_id")).returningNothing();
     const BackendResult<QueryResponse> answer = co_await upsert.execute();
     if (!self)

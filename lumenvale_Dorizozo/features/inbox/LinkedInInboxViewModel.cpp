@@ -4,6 +4,7 @@
 
 #include "features/inbox/InboxAgentRun.h"
 
+#include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
@@ -305,6 +306,14 @@ BackendClient *LinkedInInboxViewModel::client() const
 BackendQuery LinkedInInboxViewModel::table(const QString &name) const
 {
     return client()->from(name);
+}
+
+InboxQueries LinkedInInboxViewModel::heldQueries(QUuid userId) const
+{
+    BackendAccount account = client() ? client()->account() : BackendAccount();
+    if (account.isValid() && account.userId() == UuidText::lower(userId))
+        return InboxQueries(std::move(account), userId);
+    return InboxQueries(client(), userId);
 }
 
 bool LinkedInInboxViewModel::changeThread(const QString &chatId, const std::function<void(ChatThreadInfo &)> &change)

@@ -276,6 +276,9 @@ private:
     void clearDraftMarkers(const QString &chatId);
     BackendClient *client() const;
     BackendQuery table(const QString &name) const;
+    // The queries of a write that goes on for the founder it began for (a draft's save, a bulk
+    // move): with that founder's session, whoever signs in before it has ended.
+    InboxQueries heldQueries(QUuid userId) const;
     // Changes one listed conversation (the first with this id); false when none is listed.
     bool changeThread(const QString &chatId, const std::function<void(ChatThreadInfo &)> &change);
     void setThreadStatus(const QString &chatId, MessageStatus status);

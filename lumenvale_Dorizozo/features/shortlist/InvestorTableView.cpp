@@ -471,7 +471,7 @@ void InvestorTableView::showQueueOutcome()
     if (outcome == m_shownQueueOutcome)
         return;
     m_shownQueueOutcome = outcome;
-    if (outcome.isEmpty() || outcome == u"Stopped") {
+    if (outcome.isEmpty() || outcome == ProcessingQueueManager::stoppedWords || outcome == ProcessingQueueManager::stoppingWords) {
         // The next run has begun (or a stop speaks in the queue's status): the last one's line goes.
         if (m_noticeShowsQueueOutcome)
             m_notice->setVisible(false);

@@ -262,9 +262,10 @@ void ProcessingQueuePopupView::refresh()
         m_status->setText(QStringLiteral("Research agents are running..."));
         m_status->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::steelGray().name()));
     } else if (!m_queue->batchProblem().isEmpty()) {
-        // How the last batch ended, until the next start.
+        // How the last batch ended, until the next start; a run still stopping is no problem.
+        const bool stopping = m_queue->batchProblem() == ProcessingQueueManager::stoppingWords;
         m_status->setText(m_queue->batchProblem());
-        m_status->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::systemRed().name()));
+        m_status->setStyleSheet(QStringLiteral("color: %1;").arg((stopping ? Palette::steelGray() : Palette::systemRed()).name()));
     } else if (!queued.isEmpty()) {
         m_status->setText(QStringLiteral("Queue ready to start"));
         m_status->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::accentOrange().name()));

@@ -105,27 +105,6 @@ AuthService &AuthService::shared()
     return *instance;
 }
 
-namespace {
-
-QPointer<AuthService> &installedSession()
-{
-    static QPointer<AuthService> session;
-    return session;
-}
-
-} // namespace
-
-AuthService &AuthService::current()
-{
-    AuthService *installed = installedSession();
-    return installed ? *installed : shared();
-}
-
-void AuthService::setCurrent(AuthService *session)
-{
-    installedSession() = session;
-}
-
 AuthService::AuthService(QObject *parent)
     : QObject(parent)
 {

@@ -38,12 +38,10 @@ public:
     // The scheme of the links the desktop hands to the application (password recovery).
     static inline const QString urlScheme = QStringLiteral("dorizozo");
 
+    // The application's one account session (a test signs its founders in and out of it). The
+    // services below the session's set reach it here; screens and the shell reach it through
+    // SessionServices::currentSession().
     static AuthService &shared();
-    // The account session the shell works with: the one its session services installed, else
-    // shared(). Services below that seam reach it here, screens through SessionServices.
-    static AuthService &current();
-    // Makes session current() (none: shared() again); SessionServicesScope does it.
-    static void setCurrent(AuthService *session);
 
     // Builds the backend client (from the settings, or over a freshly started embedded backend)
     // and starts restoring the stored session without waiting for it.

@@ -20,7 +20,7 @@ AutomationCredentials AutomationCredentials::fromSettings()
 
 QCoro::Task<AutomationCredentials> AutomationCredentials::fromAuthService()
 {
-    AuthService &auth = AuthService::current();
+    AuthService &auth = AuthService::shared();
     AutomationCredentials credentials = fromSettings();
     credentials.backendUrl = auth.supabaseURL();
     credentials.anonKey = auth.supabaseAnonKey();

@@ -116,9 +116,9 @@ void UserActionTracker::useAuthServiceUnlessConfigured()
 {
     if (m_currentUserId)
         return;
-    m_client = AuthService::current().supabase();
+    m_client = AuthService::shared().supabase();
     m_currentUserId = [] {
-        const std::optional<BackendUser> user = AuthService::current().currentUser();
+        const std::optional<BackendUser> user = AuthService::shared().currentUser();
         return user ? user->id.toUpper() : QString();
     };
 }

@@ -16,7 +16,7 @@ bool isSignedInToAuthService(const AuthService *auth)
 // still be under way.
 QCoro::Task<std::optional<QUuid>> signedInUserOfAuthService()
 {
-    QPointer<AuthService> auth = &AuthService::current();
+    QPointer<AuthService> auth = &AuthService::shared();
     if (!isSignedInToAuthService(auth))
         co_await auth->checkSession();
     if (!isSignedInToAuthService(auth))
@@ -29,7 +29,7 @@ QCoro::Task<std::optional<QUuid>> signedInUserOfAuthService()
 MatchingContext MatchingContext::fromAuthService()
 {
     MatchingContext context;
-    context.client = AuthService::current().supabase();
+    context.client = AuthService::shared().supabase();
     context.signedInUser = &signedInUserOfAuthService;
     return context;
 }

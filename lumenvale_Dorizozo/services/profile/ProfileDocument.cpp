@@ -19,17 +19,17 @@ ProfileDocument::ProfileDocument(BackendClient *backend, QObject *parent)
     , m_gate(1)
 {
     // What one account typed never reaches the next one.
-    connect(&AuthService::current(), &AuthService::currentUserChanged, this, [this] { sessionUser(); });
+    connect(&AuthService::shared(), &AuthService::currentUserChanged, this, [this] { sessionUser(); });
 }
 
 BackendClient *ProfileDocument::backend() const
 {
-    return m_backend ? m_backend.data() : AuthService::current().supabase();
+    return m_backend ? m_backend.data() : AuthService::shared().supabase();
 }
 
 std::optional<QUuid> ProfileDocument::sessionUser()
 {
-    const std::optional<BackendUser> user = AuthService::current().currentUser();
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
     const std::optional<QUuid> id = user ? UuidText::parse(user->id) : std::nullopt;
     if (id != m_userId) {
         if (m_userId && m_hasUnsavedChanges)

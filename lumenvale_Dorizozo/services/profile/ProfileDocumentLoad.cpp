@@ -231,7 +231,7 @@ EditableProfile ProfileDocument::editableCopyOf(const Profile &row)
 {
     EditableProfile editable = EditableProfile::fromProfile(row);
     if (editable.email.trimmed().isEmpty()) {
-        if (const std::optional<BackendUser> user = AuthService::current().currentUser())
+        if (const std::optional<BackendUser> user = AuthService::shared().currentUser())
             editable.email = user->email;
     }
     return editable;
@@ -273,7 +273,7 @@ QCoro::Task<QString> ProfileDocument::loadUnderGate(bool forceRefresh, bool rowT
     bool fromCache = false;
     if (rowToo) {
         std::optional<EditableProfile> row;
-        const std::optional<Profile> cached = AuthService::current().currentProfile();
+        const std::optional<Profile> cached = AuthService::shared().currentProfile();
         // A profile the session still holds of the account before is not this one's.
         fromCache = !forceRefresh && cached && userId && cached->userId == *userId;
         if (forceRefresh)

@@ -243,7 +243,7 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
     m_working = ProfileMerge::keepTypedSince(typed, m_working, result);
     m_base = result;
     publish(before);
-    co_await AuthService::current().refreshProfile();
+    co_await AuthService::shared().refreshProfile();
     co_return SaveOutcome{bool(self), {}};
 }
 

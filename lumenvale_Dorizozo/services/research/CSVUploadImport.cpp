@@ -48,11 +48,11 @@ QCoro::Task<> CSVUploadViewModel::loadCSVHeaders(QUrl fileURL)
     }
     QPointer<CSVUploadViewModel> self(this);
     const auto importEnds = holdFlag(this, &CSVUploadViewModel::setImporting);
-    co_await AuthService::current().checkSession();
+    co_await AuthService::shared().checkSession();
     if (!self)
         co_return;
 
-    const std::optional<Profile> profile = AuthService::current().currentProfile();
+    const std::optional<Profile> profile = AuthService::shared().currentProfile();
     if (!profile || !profile->onboardingCompleted) {
         presentError(QStringLiteral("Please complete the onboarding process before uploading files."));
         setShowOnboarding(true);

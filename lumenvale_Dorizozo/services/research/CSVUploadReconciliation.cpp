@@ -172,7 +172,7 @@ QCoro::Task<> CSVUploadViewModel::checkExistingProfilesInBackend()
     m_logger.info(QStringLiteral("Setting isCheckingSupabase flag to true - Instance #%1").arg(m_instanceId));
     printConsoleLine(QStringLiteral("🔒 %1 Setting isCheckingSupabase flag to true").arg(tag));
 
-    AuthService &auth = AuthService::current();
+    AuthService &auth = AuthService::shared();
     if (!auth.isAuthenticated()) {
         m_logger.error(QStringLiteral("User not authenticated - Instance #%1").arg(m_instanceId));
         printConsoleLine(QStringLiteral("❌ %1 User not authenticated").arg(tag));

@@ -118,7 +118,9 @@ bool CSVUploadViewModel::holdRun()
     // start meanwhile is refused, never taken up by the run that is ending.
     if (m_holdsActiveRun)
         return !isStopping();
-    if (!SessionServices::currentRuns().beginRun(runKind(), this, [this] { stopProcessing(); }))
+    RunCenter &runs = SessionServices::currentRuns();
+    const RunRecord::Stopper stop = [this] { stopProcessing(); };
+    if (!(m_partOf ? runs.beginPart(m_partOf, this, stop) : runs.beginRun(runKind(), this, stop)))
         return false;
     m_holdsActiveRun = true;
     m_stopAwaitsChild = false;
@@ -220,7 +222,7 @@ void CSVUploadViewModel::startProcessing()
                          .arg(m_dailyProcessedCount)
                          .arg(runFlagText(m_continueProcessing), runFlagText(m_showDailyLimitWarningPopup)));
     m_runState = RunState::Running;
-    m_runAccount = AuthService::current().account();
+    m_runAccount = AuthService::shared().account();
     ++m_runNumber;
     m_completedThisRun = 0;
     m_batchLinks.clear();

@@ -23,7 +23,7 @@ QString limitFlagText(bool value)
 
 BackendAccount CSVUploadViewModel::workAccount() const
 {
-    return m_runAccount.isValid() ? m_runAccount : AuthService::current().account();
+    return m_runAccount.isValid() ? m_runAccount : AuthService::shared().account();
 }
 
 ResearchQueueStore *CSVUploadViewModel::runQueue()
@@ -78,7 +78,7 @@ ResearchQueueStore *CSVUploadViewModel::queueOfRun()
 
 std::optional<Profile> CSVUploadViewModel::workProfile() const
 {
-    std::optional<Profile> profile = AuthService::current().currentProfile();
+    std::optional<Profile> profile = AuthService::shared().currentProfile();
     if (profile && m_runAccount.isValid() && UuidText::lower(profile->userId) != m_runAccount.userId())
         return std::nullopt;
     return profile;
@@ -228,25 +228,44 @@ QCoro::Task<bool> CSVUploadViewModel::syncDailyCountFromBackend()
 
 QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)
 {
-    const std::optional<Profile> profile = workProfile();
+    QPointer<CSVUploadViewModel> self(this);
+    // The total counts for the account the run researched for, whoever is signed in now; the run
+    // keeps that account until the total is written, as it does for the day's count.
     const BackendAccount account = workAccount();
-    if (!profile || !account.isValid())
+    const std::optional<QUuid> user = UuidText::parse(account.userId());
+    if (!account.isValid() || !user) {
+        m_logger.error(QStringLiteral("The research total of %1 investors was not written: the run's account is not signed in.").arg(count));
         co_return;
+    }
+    ++m_countWritesInFlight;
+    const std::optional<QString> failure = co_await addToResearchTotal(account, *user, count);
+    if (!self)
+        co_return;
+    --m_countWritesInFlight;
+    if (failure)
+        m_logger.error(QStringLiteral("The research total of %1 investors was not written for user %2: %3").arg(count).arg(account.userId(), *failure));
+    else
+        printConsoleLine(QStringLiteral("Successfully tracked %1 researched investors").arg(count));
+    if (m_countWritesInFlight == 0)
+        Q_EMIT countWritesSettled();
+}
+
+QCoro::Task<std::optional<QString>> CSVUploadViewModel::addToResearchTotal(BackendAccount account, QUuid user, qint64 count)
+{
     BackendQuery read = account.from(QStringLiteral("onboarding_profiles"));
-    read.select(QStringLiteral("research_investors_processed")).eq(QStringLiteral("id"), profile->id).single();
+    read.select(QStringLiteral("research_investors_processed")).eq(QStringLiteral("user_id"), user).single();
     const BackendResult<QueryResponse> reply = co_await read.execute();
-    if (!reply) {
-        printConsoleLine(QStringLiteral("Error tracking researched investors: ") + reply.error().description());
-        co_return;
-    }
+    if (!reply)
+        co_return reply.error().description();
     const QJsonValue total = reply.value().object().value(QStringLiteral("research_investors_processed"));
-    if (!total.isDouble() || total.toDouble() != static_cast<double>(total.toInteger()))
-        co_return;
+    // A row that never counted has no total yet.
+    if (!total.isNull() && !total.isUndefined() && (!total.isDouble() || total.toDouble() != static_cast<double>(total.toInteger())))
+        co_return QStringLiteral("the stored total is not a whole number");
     const QJsonObject processed{{QStringLiteral("research_investors_processed"), total.toInteger() + count}};
-    const BackendResult<bool> written = co_await ProfileRowWriter(account).update(profile->userId, processed);
-    if (!written) {
-        printConsoleLine(QStringLiteral("Error tracking researched investors: ") + written.error().description());
-        co_return;
-    }
-    printConsoleLine(QStringLiteral("Successfully tracked %1 researched investors").arg(count));
+    const BackendResult<bool> written = co_await ProfileRowWriter(account).update(user, processed);
+    if (!written)
+        co_return written.error().description();
+    if (!written.value())
+        co_return QStringLiteral("the account has no profile row");
+    co_return std::nullopt;
 }

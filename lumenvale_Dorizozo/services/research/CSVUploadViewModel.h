@@ -21,6 +21,7 @@
 #include "services/research/InvestorData.h"
 #include "services/research/QueueStatusChange.h"
 #include "services/runs/RunKind.h"
+#include "services/runs/RunRecord.h"
 
 #include <QList>
 #include <QObject>
@@ -135,6 +136,9 @@ public:
     // The object that keeps this view model whenever no run of its own does (a screen, the
     // queue, the workflow's run); without one, the view model goes when its run ends.
     void setKeeper(QObject *keeper);
+    // The record of the run this view model's next run is a part of (the workflow's research,
+    // which keeps its turn between its batches); none for a run of its own.
+    void setPartOf(RunRecord *record) { m_partOf = record; }
 
     qint64 instanceId() const { return m_instanceId; }
     QPointer<SidebarSelection> selection() const { return m_selection; }
@@ -243,6 +247,8 @@ public:
     // Today's count as the backend holds it; false when it could not be read, and a run must then
     // not start a batch (it would count from 0).
     QCoro::Task<bool> syncDailyCountFromBackend();
+    // Adds the run's researched profiles to the account's total; a total that cannot be written
+    // is logged.
     QCoro::Task<> trackResearchedInvestors(qint64 count);
 
     // The popups' actions: the cooldown runs down by itself (one tick a second) and resumes the
@@ -353,6 +359,8 @@ private:
     void handleProgressError(const QString &line, const QStringList &fields);
     void incrementDailyResearchedCount(const QString &link);
     QCoro::Task<> callIncrementDailyResearchedCount(BackendAccount account, QString link);
+    // Why the total could not be written; none when it was.
+    static QCoro::Task<std::optional<QString>> addToResearchTotal(BackendAccount account, QUuid user, qint64 count);
     // The account the backend work is for: the run's from its start to its end, else the
     // signed-in one; and that account's profile while it is the signed-in founder's.
     BackendAccount workAccount() const;
@@ -410,6 +418,7 @@ private:
     QStringList m_runScope;
     QStringList m_workflowInvestorIds;
     QPointer<QObject> m_keeper;
+    QPointer<RunRecord> m_partOf;
     QPointer<QProcess> m_currentProcess;
     // The child a Stop ended, until it has exited.
     QPointer<QProcess> m_stoppedChild;

@@ -61,9 +61,10 @@ qint64 PipelineResearchRun::researchTotal() const
     return m_viewModel ? m_viewModel->investors().size() : 0;
 }
 
-bool PipelineResearchRun::start(const QStringList &links, QString *refusal)
+bool PipelineResearchRun::start(const QStringList &links, RunRecord *research, QString *refusal)
 {
-    if (!m_viewModel || SessionServices::currentRuns().isResearchHeld()) {
+    const RunCenter &runs = SessionServices::currentRuns();
+    if (!m_viewModel || (runs.isResearchHeld() && runs.researchRecord() != research)) {
         *refusal = CSVUploadViewModel::refusalWhileAnotherRuns();
         return false;
     }
@@ -72,6 +73,7 @@ bool PipelineResearchRun::start(const QStringList &links, QString *refusal)
         entries.append(InvestorData::pending(link));
     if (m_links)
         m_links->replaceAll(entries);
+    m_viewModel->setPartOf(research);
     m_viewModel->startProcessing();
     if (!m_viewModel->isRunInProgress()) {
         *refusal = CSVUploadViewModel::refusalWhileAnotherRuns();

@@ -24,7 +24,7 @@ public:
     // The workflow's run in progress, taken up by a run owned by parent; none when none runs.
     static PipelineResearchRun *attach(QObject *parent);
 
-    bool start(const QStringList &links, QString *refusal) override;
+    bool start(const QStringList &links, RunRecord *research, QString *refusal) override;
     void stop() override;
     QStringList investorIds() const override;
     void setInvestorIds(const QStringList &ids) override;

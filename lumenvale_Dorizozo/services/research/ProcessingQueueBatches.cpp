@@ -143,7 +143,7 @@ QCoro::Task<> ProcessingQueueManager::syncQueueWithDatabase()
 
 QCoro::Task<std::optional<QSet<QString>>> ProcessingQueueManager::fetchProcessedInvestorURLs()
 {
-    AuthService &auth = AuthService::current();
+    AuthService &auth = AuthService::shared();
     const std::optional<BackendUser> user = auth.currentUser();
     QPointer<BackendClient> client = auth.supabase();
     if (!auth.isAuthenticated() || !user || !client) {

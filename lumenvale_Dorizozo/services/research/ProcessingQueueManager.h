@@ -43,6 +43,10 @@ public:
     static constexpr int refreshDebounceDelayMs = 1000;
     static constexpr int syncRestartDelayMs = 2000;
     static constexpr int batchTimeoutMs = 600000;
+    // The status line once a Stop was given: while the run's child finishes the profile in hand,
+    // then once the run has ended.
+    static inline const QString stoppingWords = QStringLiteral("Stopping...");
+    static inline const QString stoppedWords = QStringLiteral("Stopped");
 
     // store: the research queue of the signed-in user; by default the account session's.
     explicit ProcessingQueueManager(QObject *parent = nullptr);

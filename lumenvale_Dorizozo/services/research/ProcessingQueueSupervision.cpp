@@ -172,7 +172,7 @@ QString ProcessingQueueManager::outcomeStatus(const RunOutcome &outcome)
     case RunEnd::Finished:
         return {};
     case RunEnd::Stopped:
-        return QStringLiteral("Stopped");
+        return stoppedWords;
     case RunEnd::Failed:
         return QStringLiteral("Research failed: %1").arg(outcome.message);
     case RunEnd::DailyLimit:
@@ -219,18 +219,29 @@ void ProcessingQueueManager::stopProcessing()
     // No batch starts until the sync timer is back.
     m_isStopping = true;
     m_isProcessing = false;
-    // The status line says so until the next start, whatever the counts do meanwhile.
-    m_batchProblem = QStringLiteral("Stopped");
-    setStatus(m_batchProblem);
     // The queue's Stop is the Stop of the research run it shows, whichever screen started it:
     // given through the run's record, which ends its child, also one still being launched, and
     // holds the research until that child has exited. Inbox, outreach and login children are
-    // never touched.
+    // never touched. The status line says the run is stopping until it has ended, then that it
+    // stopped, until the next start, whatever the counts do meanwhile.
     RunCenter &runs = SessionServices::currentRuns();
-    if (RunRecord *run = runs.researchRecord())
+    RunRecord *run = runs.researchRecord();
+    m_batchProblem = run ? stoppingWords : stoppedWords;
+    setStatus(m_batchProblem);
+    if (run) {
+        connect(
+            &runs, &RunCenter::researchHeldChanged, this,
+            [this](bool held) {
+                if (!held && m_batchProblem == stoppingWords) {
+                    m_batchProblem = stoppedWords;
+                    setStatus(m_batchProblem);
+                }
+            },
+            Qt::SingleShotConnection);
         run->requestStop();
-    else
+    } else {
         runs.researchProgress().setIsProcessing(false);
+    }
     waitForStoppedChildren();
     m_syncRestartTimer.start(DelayScale::scaledMs(syncRestartDelayMs));
     printConsoleLine(QStringLiteral("🛑 STOP: Done"));

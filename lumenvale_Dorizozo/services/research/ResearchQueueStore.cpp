@@ -38,7 +38,7 @@ std::function<void()> &beforeRead()
 
 std::optional<QUuid> accountSessionUser()
 {
-    const std::optional<BackendUser> user = AuthService::current().currentUser();
+    const std::optional<BackendUser> user = AuthService::shared().currentUser();
     if (!user)
         return std::nullopt;
     return UuidText::parse(user->id);
@@ -49,8 +49,8 @@ std::optional<QUuid> accountSessionUser()
 ResearchQueueStore &ResearchQueueStore::shared()
 {
     static ResearchQueueStore *store = [] {
-        auto *made = new ResearchQueueStore(&accountSessionUser, &AuthService::current());
-        QObject::connect(&AuthService::current(), &AuthService::currentUserChanged, made,
+        auto *made = new ResearchQueueStore(&accountSessionUser, &AuthService::shared());
+        QObject::connect(&AuthService::shared(), &AuthService::currentUserChanged, made,
                          &ResearchQueueStore::reloadIfUserChanged);
         return made;
     }();

@@ -25,7 +25,7 @@ QSet<QString> keysOf(const QJsonArray &rows)
 
 QCoro::Task<BackendResult<QSet<QString>>> ShortlistedPeople::keys(Rows rows)
 {
-    AuthService &auth = AuthService::current();
+    AuthService &auth = AuthService::shared();
     const std::optional<BackendUser> user = auth.currentUser();
     if (!user || !auth.supabase())
         co_return BackendError::network(QStringLiteral("Sign in again to import the file."));

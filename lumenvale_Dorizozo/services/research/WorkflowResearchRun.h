@@ -10,14 +10,18 @@
 #include <QString>
 #include <QStringList>
 
+class RunRecord;
+
 class WorkflowResearchRun : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // Starts researching; false with the reason when the run cannot start (another run is active).
-    virtual bool start(const QStringList &links, QString *refusal) = 0;
+    // Starts researching as a part of the workflow's research, whose record holds the research
+    // turn between its batches; false with the reason when the run cannot start (another run is
+    // active).
+    virtual bool start(const QStringList &links, RunRecord *research, QString *refusal) = 0;
     // Ends a started run; stopped() follows.
     virtual void stop() = 0;
     // The workflow's investor ids behind the run's links.

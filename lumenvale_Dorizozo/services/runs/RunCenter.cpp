@@ -44,10 +44,7 @@ RunRecord *RunCenter::beginRun(RunKind kind, QObject *runner, RunRecord::Stopper
         return nullptr;
     auto *record = new RunRecord(kind, runner, sharedProgressFor(kind), std::move(stop), this);
     m_records.append(record);
-    connect(runner, &QObject::destroyed, record, [this, record] {
-        putProgressToRest(record);
-        close(record, std::nullopt);
-    });
+    connect(runner, &QObject::destroyed, record, [this, record] { holderGone(record, false); });
     Q_EMIT runStarted(record);
     if (isResearch(kind)) {
         connect(record, &RunRecord::stopRequested, this, &RunCenter::researchStopRequested);
@@ -56,10 +53,46 @@ RunRecord *RunCenter::beginRun(RunKind kind, QObject *runner, RunRecord::Stopper
     return record;
 }
 
+RunRecord *RunCenter::beginPart(RunRecord *record, QObject *part, RunRecord::Stopper stop)
+{
+    if (!record || !m_records.contains(record) || !record->m_runnerHolds)
+        return nullptr;
+    if (record->m_part)
+        return record->m_part == part ? record : nullptr;
+    record->m_part = part;
+    record->m_partStopper = std::move(stop);
+    connect(part, &QObject::destroyed, record, [this, record] { holderGone(record, true); });
+    return record;
+}
+
 void RunCenter::endRun(const QObject *runner, std::optional<RunOutcome> outcome)
 {
-    if (RunRecord *record = recordOf(runner))
+    RunRecord *record = recordOf(runner);
+    if (!record)
+        return;
+    disconnect(runner, &QObject::destroyed, record, nullptr);
+    letGo(record, record->m_part == runner, std::move(outcome));
+}
+
+void RunCenter::letGo(RunRecord *record, bool part, std::optional<RunOutcome> outcome)
+{
+    if (part) {
+        record->m_part = nullptr;
+        record->m_partStopper = {};
+    } else {
+        record->m_runnerHolds = false;
+    }
+    if (!record->isHeld())
         close(record, std::move(outcome));
+}
+
+void RunCenter::holderGone(RunRecord *record, bool part)
+{
+    // The last holder that went mid-run leaves no progress saying a run goes on; one that goes
+    // while the other still holds the record leaves the progress to it.
+    if (part ? !record->m_runnerHolds : !record->m_part)
+        putProgressToRest(record);
+    letGo(record, part, std::nullopt);
 }
 
 void RunCenter::close(RunRecord *record, std::optional<RunOutcome> outcome)
@@ -89,7 +122,7 @@ RunRecord *RunCenter::recordOf(const QObject *runner) const
     if (!runner)
         return nullptr;
     for (RunRecord *record : m_records)
-        if (record->runner() == runner)
+        if ((record->m_runnerHolds && record->m_runner == runner) || (record->m_part && record->m_part == runner))
             return record;
     return nullptr;
 }

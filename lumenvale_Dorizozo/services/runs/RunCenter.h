@@ -4,7 +4,8 @@
 // here until a screen of the run's flow takes it, so a run that ends while its screens are closed
 // still says how it went. A run object that is destroyed ends its record and lets go of what it
 // held. Screens read and command runs through the records; only the run holding the research flag
-// puts the research progress to rest.
+// puts the research progress to rest. A run made of parts holds its one record, and the research
+// flag, from its first part to its end, the waits between its parts included.
 #pragma once
 
 #include "services/runs/ProcessingStateManager.h"
@@ -39,8 +40,12 @@ public:
     // another runner's research record is open, an outreach kind while another runner's
     // outreach record is; a runner that has a record open gets it back.
     RunRecord *beginRun(RunKind kind, QObject *runner, RunRecord::Stopper stop = {});
+    // Takes part into the open record of a run made of parts, as the part going on now, with the
+    // Stop of its own; refused (nothing) while another part goes on in it or once it has ended.
+    RunRecord *beginPart(RunRecord *record, QObject *part, RunRecord::Stopper stop);
     // Ends runner's record, if it has one. An outcome is kept for the flow's screens until one
-    // takes it; a run whose screen showed its end already passes none.
+    // takes it; a run whose screen showed its end already passes none. A part ends only its part,
+    // and a run whose part still goes on leaves its record to that part.
     void endRun(const QObject *runner, std::optional<RunOutcome> outcome = std::nullopt);
     RunRecord *recordOf(const QObject *runner) const;
     // The open record of a flow's run, or nothing; the newest when several are open.
@@ -81,6 +86,9 @@ Q_SIGNALS:
 
 private:
     ProcessingStateManager *sharedProgressFor(RunKind kind);
+    // The holder (the run, or its part) lets go of the record; the last one closes it.
+    void letGo(RunRecord *record, bool part, std::optional<RunOutcome> outcome);
+    void holderGone(RunRecord *record, bool part);
     void close(RunRecord *record, std::optional<RunOutcome> outcome);
     // A run object that went mid-run leaves no progress saying a run goes on.
     void putProgressToRest(const RunRecord *record);

@@ -13,9 +13,15 @@ RunRecord::RunRecord(RunKind kind, QObject *runner, ProcessingStateManager *prog
 
 void RunRecord::requestStop()
 {
-    if (m_stopRequested || !m_stopper)
+    if (m_stopRequested || !canStop())
         return;
     m_stopRequested = true;
     Q_EMIT stopRequested();
-    m_stopper();
+    // Either stop may end its holder at once: both are taken before either runs.
+    const Stopper part = m_partStopper;
+    const Stopper whole = m_runnerHolds ? m_stopper : Stopper();
+    if (part)
+        part();
+    if (whole)
+        whole();
 }

@@ -29,7 +29,7 @@ LLMMatchingService &SessionServices::currentMatching()
 
 AuthService &SessionServices::currentSession()
 {
-    return AuthService::current();
+    return AuthService::shared();
 }
 
 RunCenter &SessionServices::currentRuns()
@@ -61,8 +61,6 @@ SessionServicesScope::~SessionServicesScope()
 void SessionServicesScope::install(const SessionServices &services)
 {
     installed() = services;
-    // The account service and the runs below this seam reach the session and the run centre
-    // themselves.
-    AuthService::setCurrent(services.session);
+    // The runs below this seam reach the run centre themselves.
     RunCenter::setCurrent(services.runs);
 }

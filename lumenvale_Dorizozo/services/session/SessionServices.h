@@ -1,8 +1,10 @@
 // The app-wide services a signed-in shell works with: the automation bridge, the matching
-// engine, the account session, the run centre, the founder's profile document and the home of
-// the typing not saved yet. The shell installs its set for as long as it lives; its screens and the runs they start reach the
-// services through current(). A test fills the parts it replaces (a bridge on its scripts, an
-// engine on its AI stand-in); the rest are the application's own.
+// engine, the run centre, the founder's profile document, the home of the typing not saved yet,
+// and the account session. The shell installs its set for as long as it lives; its screens and
+// the runs they start reach the services through current...(). A test fills the parts it
+// replaces (a bridge on its scripts, an engine on its AI stand-in); the rest are the
+// application's own. The account session is one for the application, which a test signs its
+// founders in and out of: screens reach it through currentSession() alone.
 #pragma once
 
 class AuthService;
@@ -16,7 +18,6 @@ struct SessionServices
 {
     PythonBridgeService *bridge = nullptr;
     LLMMatchingService *matching = nullptr;
-    AuthService *session = nullptr;
     RunCenter *runs = nullptr;
     ProfileDocument *profile = nullptr;
     UnsavedWork *unsaved = nullptr;
@@ -24,6 +25,7 @@ struct SessionServices
     // The installed set's services, the application's own where the set has none.
     static PythonBridgeService &currentBridge();
     static LLMMatchingService &currentMatching();
+    // The application's account session.
     static AuthService &currentSession();
     static RunCenter &currentRuns();
     static ProfileDocument &currentProfileDocument();

@@ -41,7 +41,7 @@ OnboardingTooltipManager &OnboardingTooltipManager::shared()
 {
     static OnboardingTooltipManager *instance = [] {
         auto *manager = new OnboardingTooltipManager;
-        QObject::connect(&AuthService::current(), &AuthService::currentUserChanged, manager, &OnboardingTooltipManager::signedInUserChanged,
+        QObject::connect(&AuthService::shared(), &AuthService::currentUserChanged, manager, &OnboardingTooltipManager::signedInUserChanged,
                          Qt::QueuedConnection);
         return manager;
     }();

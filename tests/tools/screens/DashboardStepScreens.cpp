@@ -1,5 +1,5 @@
 // The dashboard's step views on their own: step one's live table over the demo directory with a
-// few stored fits, both waiting lists part-way, the short list while it is prepared and while
+// few stored fits and with nothing to show, both waiting lists part-way, the short list while it is prepared and while
 // research runs (researched, placeholder and unavailable rows), a review card and the CRM table
 // (also after a run that stopped early).
 #include "ScreenGallery.h"
@@ -167,6 +167,17 @@ bool renderDashboardSteps(screens::Context &context)
     DashboardViewModel dashboard(WorkflowContext::fromAuthService());
     bool saved = StepScreenPage(new RealTimeInvestorTableView(new RealTimeInvestorTableViewModel(explore.get(), dashboard.context())))
                      .save(context.folder, QStringLiteral("dashboard-step1-table.png"));
+    // A list whose loads found nothing to show says why in its place.
+    ExploreInvestorsViewModel nothing;
+    SavedFilterState noneMatch;
+    noneMatch.searchQuery = QStringLiteral("no investor is called this");
+    nothing.setFilters(noneMatch);
+    QCoro::waitFor(nothing.loadInvestors());
+    auto *nothingTable = new RealTimeInvestorTableView(new RealTimeInvestorTableViewModel(&nothing, dashboard.context()));
+    StepScreenPage nothingPage(nothingTable);
+    for (int wait = 0; wait < 100 && nothingTable->viewModel()->emptyText().isEmpty(); ++wait)
+        screens::settle(100);
+    saved = nothingPage.save(context.folder, QStringLiteral("dashboard-step1-nothing-to-show.png")) && saved;
     saved = renderProgressViews(context.folder) && saved;
 
     dashboard.setStep2FinalCount(6);

@@ -1,0 +1,92 @@
+// Step two of the workflow researches its investors ten at a time and checks, between batches,
+// what each batch researched. Through the application's shell: from its first batch to its end
+// the research keeps the one research turn, so that the long list, looked at while step two
+// waits between batches, shows it running with its Stop and offers no start of its own.
+#include "ResearchNavigationFixture.h"
+
+#include "features/csv/CSVUploadView.h"
+#include "platform/DelayScale.h"
+#include "platform/SystemLog.h"
+#include "services/research/ResearchQueueStore.h"
+#include "services/runs/RunCenter.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+class WorkflowResearchTurnTest : public ResearchNavigationFixture
+{
+protected:
+    static qsizetype loggedLinesStartingWith(const QString &prefix)
+    {
+        const QList<LogEntry> entries = SystemLog::shared().entries();
+        return std::count_if(entries.cbegin(), entries.cend(), [&prefix](const LogEntry &entry) { return entry.message.startsWith(prefix); });
+    }
+
+    // The source folder's profile of this link.
+    QString profileFileOf(const QString &link) const { return files.filePath(QStringLiteral("linkedin/profiles/%1.json").arg(link.section(QLatin1Char('/'), -1))); }
+};
+
+TEST_F(WorkflowResearchTurnTest, StepTwoKeepsItsTurnFromItsFirstBatchToItsEnd)
+{
+    const QStringList links = sourceLinks(12);
+    // One profile is not in the source yet: its first try finds nothing, so that step two waits
+    // for it after its other batches and then researches it again.
+    const QString lateProfile = profileFileOf(links.at(4));
+    ASSERT_TRUE(QFile::rename(lateProfile, lateProfile + QStringLiteral(".later")));
+    QSignalSpy heldChanges(&RunCenter::shared(), &RunCenter::researchHeldChanged);
+    QSignalSpy started(&RunCenter::shared(), &RunCenter::runStarted);
+    SystemLog::shared().clear();
+
+    ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+    ASSERT_NO_FATAL_FAILURE(startWorkflowResearch(*this, links));
+    ASSERT_TRUE(waitFor([] { return RunCenter::shared().researchRecord() != nullptr; }, 60s));
+    const QPointer<RunRecord> record = RunCenter::shared().researchRecord();
+    EXPECT_EQ(record->kind(), ::RunKind::WorkflowResearch);
+
+    // The wait for the missing profile once every other one is researched: no batch goes on,
+    // the research does.
+    QStringList others = links;
+    others.removeAt(4);
+    ASSERT_TRUE(waitFor([&] { return record && !record->part() && CSVUploadViewModel::runningResearchChildren().isEmpty() && researchedProfilesOf(others) == 11; }, 180s))
+        << "step two waits for the missing profile after its other batches";
+    // Slower checks while the founder looks at the long list.
+    DelayScale::setFactor(1);
+    EXPECT_EQ(shownText(QStringLiteral("stepControl")), QStringLiteral("Stop Research"));
+    ASSERT_NO_FATAL_FAILURE(open(longListRow));
+    const RunRow longList = kindNamed("long list");
+    const QStringList refused = sourceLinks(1);
+    EXPECT_TRUE(longList.refusesStart(*this, refused)) << "the long list offers no start while step two waits between batches";
+    EXPECT_TRUE(longList.showsRun(*this)) << "the long list shows step two's research going on, with its Stop";
+    EXPECT_EQ(RunCenter::shared().researchRecord(), record.data());
+    EXPECT_TRUE(CSVUploadViewModel::runningResearchChildren().isEmpty()) << "no batch runs during the wait";
+    ResearchQueueStore::shared().remove(refused.first());
+    // The rest of the wait goes quickly.
+    DelayScale::setFactor(0.1);
+
+    ASSERT_TRUE(QFile::rename(lateProfile + QStringLiteral(".later"), lateProfile));
+    ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+    const RunRow workflow = kindNamed("workflow step two");
+    EXPECT_TRUE(waitFor([&] { return workflow.showsFinished(*this); }, 180s)) << shownText(QStringLiteral("stepNotice")).toStdString();
+    EXPECT_EQ(shownText(QStringLiteral("stepNotice")), QStringLiteral("Research completed successfully!"));
+    ASSERT_TRUE(waitForRunToSettle(60s));
+    EXPECT_EQ(researchedProfilesOf(links), 12) << "every investor researched";
+
+    EXPECT_EQ(RunCenter::shared().researchRecord(), nullptr) << "the research's record ended with it";
+    EXPECT_TRUE(RunCenter::shared().runs().isEmpty());
+    EXPECT_EQ(started.size(), 1) << "one run from the first batch to the end";
+    ASSERT_EQ(heldChanges.size(), 2) << "the research turn was taken once and let go once";
+    EXPECT_TRUE(heldChanges.at(0).at(0).toBool());
+    EXPECT_FALSE(heldChanges.at(1).at(0).toBool());
+    // Only the missing profile was waited for until the checks ran out: each batch followed the
+    // one before without that wait.
+    EXPECT_EQ(loggedLinesStartingWith(QStringLiteral("⏰ VERIFICATION: Polling timeout reached")), 1);
+    EXPECT_EQ(mostAtOnce, 1);
+    ResearchQueueStore::shared().clear();
+}
