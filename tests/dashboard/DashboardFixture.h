@@ -31,7 +31,6 @@ public:
     void stop() override;
     QString pauseStatus() const override { return pause; }
     qint64 researchedCount() const override { return researched; }
-    qint64 researchTotal() const override { return links.size(); }
     // The run waits between batches with these words, or goes on when they are empty.
     void pauseWith(const QString &words);
     // The run has researched one more of its investors.

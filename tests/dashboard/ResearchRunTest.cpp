@@ -88,6 +88,32 @@ TEST_F(ResearchRunTest, ThePanelCountsTheResearchedAndSaysWhenTheRunPausesBetwee
     EXPECT_FALSE(pause->isVisible()) << "the pause ended with its run";
 }
 
+// The count spans the research's batches: the next batch's run starts from what the earlier
+// ones researched, of every investor the step set out to research.
+TEST_F(ResearchRunTest, ThePanelCountsOnAcrossBatches)
+{
+    const int people = DashboardViewModel::researchBatchSize + 2;
+    const QStringList ids = addPeople(people);
+    auto dashboard = makeDashboard();
+    dashboard->setStep2InvestorsToResearch(ids);
+    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    ASSERT_EQ(runs.size(), 1);
+    RefineSelectionProcessingView panel(dashboard.get());
+    panel.show();
+    const auto *count = panel.findChild<QLabel *>(QStringLiteral("researchCount"));
+    ASSERT_NE(count, nullptr);
+    const auto researchedText = [&](int researched) { return RefineSelectionProcessingView::researchedText(researched, people); };
+
+    for (int researched = 0; researched < DashboardViewModel::researchBatchSize; ++researched)
+        runs[0]->researchOne();
+    EXPECT_EQ(count->text(), researchedText(DashboardViewModel::researchBatchSize));
+    finishLatestRun(runs[0]->links);
+    ASSERT_TRUE(waitFor([&] { return runs.size() == 2; }));
+    EXPECT_EQ(count->text(), researchedText(DashboardViewModel::researchBatchSize)) << "the next batch starts from the first one's count";
+    runs[1]->researchOne();
+    EXPECT_EQ(count->text(), researchedText(DashboardViewModel::researchBatchSize + 1));
+}
+
 TEST_F(ResearchRunTest, AProfileThatNeverCompletesStopsAtTheCap)
 {
     const QStringList ids = addPeople(2);

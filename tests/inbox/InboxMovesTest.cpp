@@ -476,7 +476,7 @@ TEST_F(InboxMoves, ABulkApproveGoesOnForTheFounderWhoBeganItAfterAnotherSignsIn)
     m_client->useSession(otherSession);
 
     ASSERT_TRUE(waitFor([&] { return RunCenter::shared().runOf(RunKind::InboxAgents) == nullptr; }, 30s));
-    EXPECT_TRUE(statuses.contains(QStringLiteral("2 message(s) scheduled successfully."))) << statuses.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("2 messages scheduled successfully."))) << statuses.join(QStringLiteral(" | ")).toStdString();
     BackendQuery otherRows = other->from(QStringLiteral("scheduled_messages"));
     otherRows.select(QStringLiteral("id"));
     const auto written = runTask(otherRows.selectAll());

@@ -6,6 +6,7 @@
 #include "models/CountText.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/InvestorData.h"
 #include "services/research/CSVUploadViewModel.h"
@@ -16,6 +17,8 @@
 #include "services/session/SessionServices.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +43,7 @@ QCoro::Task<> DashboardViewModel::startResearch()
         setResearchOutcome(false, false, QStringLiteral("Research could not start: %1").arg(CSVUploadViewModel::refusalWhileAnotherRuns()));
         co_return;
     }
+    m_researchedInEarlierBatches = 0;
     co_await researchInvestors(m_step2InvestorsToResearch, false);
 }
 
@@ -180,7 +184,9 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
     if (!self || endsForStop())
         co_return;
     if (!links) {
-        setResearchOutcome(false, m_step2ResearchCompleted, QStringLiteral("Error fetching investor data: %1").arg(links.error().description()));
+        setResearchOutcome(false, m_step2ResearchCompleted,
+                           FailureWords::say({.failed = QStringLiteral("Error fetching investor data"), .retry = QStringLiteral("start the research again")},
+                                             Failure::fromBackend(links.error())));
         co_return;
     }
     QHash<QString, WorkflowRows::InvestorIdLink> linkRowsByInvestorId;
@@ -229,7 +235,18 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
 
 std::pair<qint64, qint64> DashboardViewModel::step2ResearchedOfTotal() const
 {
-    return m_researchRun ? std::pair<qint64, qint64>(m_researchRun->researchedCount(), m_researchRun->researchTotal()) : std::pair<qint64, qint64>(0, 0);
+    if (!m_step2IsResearching)
+        return {0, 0};
+    const qint64 researched = m_researchedInEarlierBatches + (m_researchRun ? m_researchRun->researchedCount() : 0);
+    return {researched, std::max<qint64>(researched, m_step2InvestorsToResearch.size())};
+}
+
+void DashboardViewModel::letGoOfResearchRun(WorkflowResearchRun *run)
+{
+    m_researchedInEarlierBatches += run->researchedCount();
+    m_researchRun = nullptr;
+    disconnect(run, nullptr, this, nullptr);
+    run->deleteLater();
 }
 
 void DashboardViewModel::watchResearchRun(WorkflowResearchRun *run)
@@ -305,10 +322,8 @@ void DashboardViewModel::stopResearchRun()
     if (!m_researchRun)
         return;
     WorkflowResearchRun *run = m_researchRun;
-    m_researchRun = nullptr;
-    disconnect(run, nullptr, this, nullptr);
+    letGoOfResearchRun(run);
     run->stop();
-    run->deleteLater();
 }
 
 void DashboardViewModel::stopResearch()
@@ -359,9 +374,7 @@ void DashboardViewModel::researchRunStopped(WorkflowResearchRun *run)
     if (run != m_researchRun)
         return;
     printConsoleLine(QStringLiteral("🛑 The research run was stopped"));
-    m_researchRun = nullptr;
-    disconnect(run, nullptr, this, nullptr);
-    run->deleteLater();
+    letGoOfResearchRun(run);
     endStoppedResearch();
 }
 
@@ -372,9 +385,7 @@ void DashboardViewModel::researchRunEnded(WorkflowResearchRun *run, const QStrin
     const bool started = m_researchRunStarted;
     removeResearchObservers();
     setStep2PauseStatus({});
-    m_researchRun = nullptr;
-    disconnect(run, nullptr, this, nullptr);
-    run->deleteLater();
+    letGoOfResearchRun(run);
     // The founder's Stop came as the run was ending by itself: it stands.
     if (endsForStop())
         return;

@@ -178,8 +178,8 @@ public:
     QCoro::Task<> handleIncompleteProfiles(QStringList incompleteUrls);
     QCoro::Task<BackendResult<QStringList>> convertURLsToInvestorIds(QStringList urls);
     bool isResearchRunActive() const { return m_researchRun != nullptr; }
-    // The research run's count of investors researched and of those it was given; 0 of 0 with
-    // no run.
+    // Step two's count of investors researched, over every batch of its research, and of those
+    // it set out to research; 0 of 0 while it does not research.
     std::pair<qint64, qint64> step2ResearchedOfTotal() const;
     // Step two's Stop: the research ends where it is (its batch, or a verification or retry
     // between batches), in words; given through the research's record, as every screen that
@@ -229,6 +229,8 @@ private:
     void queueDecisionWrite(const QString &investorId, bool decision);
     QCoro::Task<> writeDecisions(QString investorId, bool decision);
     void watchResearchRun(WorkflowResearchRun *run);
+    // Drops the batch's run from the step, its count kept for the research's total.
+    void letGoOfResearchRun(WorkflowResearchRun *run);
     // A run this workflow started before its screen was left goes on: the step follows it again.
     void takeUpResearchRunInProgress();
     // A run of the workflow that ended while no workflow screen was shown: its failure is said.
@@ -309,6 +311,8 @@ private:
     bool m_selectionRunning = false;
     bool m_researchStarting = false;
     quint64 m_researchRunNumber = 0;
+    // The investors the batches before the one going on researched, for step two's count.
+    qint64 m_researchedInEarlierBatches = 0;
     std::optional<quint64> m_verifiedRunNumber;
     bool m_researchRunStarted = false;
     bool m_researchStopRequested = false;

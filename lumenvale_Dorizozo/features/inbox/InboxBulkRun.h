@@ -37,7 +37,7 @@ public:
 
     static void start(Action action, const InboxQueries &queries, const QStringList &chatIds, const QUuid &userId, Ended ended);
 
-    // The words of the end: "3 message(s) scheduled successfully." or why it failed.
+    // The words of the end: "3 messages scheduled successfully." or why it failed.
     static RunOutcome outcomeOf(Action action, const InboxBulkResult &result);
     static QString failurePrefix(Action action);
 

@@ -28,7 +28,7 @@ Failure AutomationFailure::of(const AutomationError &error)
     // A refusal that is said in the founder's words already; after the colon it goes on in
     // lower case, as every other reason does.
     if (error.description == BoardAutomationRun::accountBusyMessage)
-        return Failure::worded(error.description.left(1).toLower() + error.description.mid(1));
+        return {Failure::Cause::Worded, error.description, error.description.left(1).toLower() + error.description.mid(1)};
     if (error.code == 401)
         return Failure::because(Cause::SessionEnded, error.description);
     if (setupFailures.contains(error.description))

@@ -56,11 +56,6 @@ qint64 PipelineResearchRun::researchedCount() const
     return m_viewModel ? m_viewModel->completedThisRun() : 0;
 }
 
-qint64 PipelineResearchRun::researchTotal() const
-{
-    return m_viewModel ? m_viewModel->investors().size() : 0;
-}
-
 bool PipelineResearchRun::start(const QStringList &links, RunRecord *research, QString *refusal)
 {
     const RunCenter &runs = SessionServices::currentRuns();

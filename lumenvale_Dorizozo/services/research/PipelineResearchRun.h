@@ -30,7 +30,6 @@ public:
     void setInvestorIds(const QStringList &ids) override;
     QString pauseStatus() const override;
     qint64 researchedCount() const override;
-    qint64 researchTotal() const override;
     // The pipeline's view model of this run.
     CSVUploadViewModel *viewModel() const { return m_viewModel.data(); }
 

@@ -29,9 +29,8 @@ public:
     virtual void setInvestorIds(const QStringList &ids) { m_investorIds = ids; }
     // While the run waits between batches: that it is a pause and for how long; else empty.
     virtual QString pauseStatus() const { return {}; }
-    // How far the run has got: the investors it has researched, of the ones it was given.
+    // How far the run has got: the investors it has researched.
     virtual qint64 researchedCount() const { return 0; }
-    virtual qint64 researchTotal() const { return 0; }
 
 Q_SIGNALS:
     void started();

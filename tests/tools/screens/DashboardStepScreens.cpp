@@ -117,10 +117,9 @@ class HalfwayResearchRun : public WorkflowResearchRun
 {
 public:
     using WorkflowResearchRun::WorkflowResearchRun;
-    bool start(const QStringList &, QString *) override { return true; }
+    bool start(const QStringList &, RunRecord *, QString *) override { return true; }
     void stop() override {}
     qint64 researchedCount() const override { return 30; }
-    qint64 researchTotal() const override { return 56; }
 };
 
 bool renderProgressViews(const QDir &folder)
@@ -134,7 +133,14 @@ bool renderProgressViews(const QDir &folder)
     bool saved = matchingPage.save(folder, QStringLiteral("dashboard-matching-progress.png"));
 
     WorkflowContext researching = WorkflowContext::fromAuthService();
-    researching.attachResearchRun = [](QObject *parent) -> WorkflowResearchRun * { return new HalfwayResearchRun(parent); };
+    researching.attachResearchRun = [](QObject *parent) -> WorkflowResearchRun * {
+        auto *run = new HalfwayResearchRun(parent);
+        QStringList ids;
+        for (int investor = 0; investor < 56; ++investor)
+            ids.append(UuidText::random().toString(QUuid::WithoutBraces));
+        run->setInvestorIds(ids);
+        return run;
+    };
     DashboardViewModel dashboard(researching);
     auto *research = new RefineSelectionProcessingView(&dashboard);
     StepScreenPage researchPage(research, 560);
