@@ -13,6 +13,7 @@
 #include "models/SidebarSelection.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/research/CsvFileNotice.h"
 #include "services/research/LinkedInProfileLink.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/FileDialogs.h"
@@ -127,12 +128,13 @@ struct ImportedFile
     // The lines of the same file imported once more, when the table asks for them.
     QString queuedAgain = {};
     QString storedAgain = {};
-    // The file is not UTF-8: the chooser says so and does not offer the import of messages.
-    bool unreadable = false;
+    // What the chooser says as it opens of how the file's bytes were read (CsvFileNotice).
+    CsvFileNotice notice = {};
 };
 
 const QString saveAsUtf8 = QStringLiteral(" Save the file as “CSV UTF-8” from your spreadsheet program and import it again.");
 const MessageColumns connectAndCold{QStringLiteral("Name"), QStringLiteral("Connect"), QStringLiteral("Cold")};
+const CsvFileNotice codePage{true, {}};
 
 QList<ImportedFile> importedFiles()
 {
@@ -157,7 +159,7 @@ QList<ImportedFile> importedFiles()
          "Name,Link\r\nJos\xE9,https://www.linkedin.com/in/jose\r\nZo\xEB,https://www.linkedin.com/in/zo\xEB\r\n",
          QStringLiteral("Link"),
          {{"linkedin.com/in/jose"}, QStringLiteral("Added 1 person to research. Skipped 1 row: 1 with letters that can’t be read (row 3).") + saveAsUtf8},
-         std::nullopt, {}, {}, {}, true},
+         std::nullopt, {}, {}, {}, codePage},
         {"every cell quoted, empty ones as \"\"",
          "\"Name\",\"Email\",\"LinkedIn\"\n\"Ada\",\"\",\"https://www.linkedin.com/in/ada\"\n\"Bo\",\"\",\"https://www.linkedin.com/in/bo\"\n",
          QStringLiteral("LinkedIn"),
@@ -236,15 +238,31 @@ QList<ImportedFile> importedFiles()
          "Exported by Bob, 2024-05-01\r\nFirst Name,Last Name,LinkedIn\r\nAda,Quill,https://www.linkedin.com/in/ada\r\n",
          QStringLiteral("LinkedIn"),
          {{"linkedin.com/in/ada"}, QStringLiteral("Added 1 person to research.")}},
-        {"one stray byte in a UTF-8 export with accented names",
+        {"one stray byte in a UTF-8 export with accented names, and a Windows apostrophe",
          "Name,LinkedIn,Connect,Cold\r\nJos\xC3\xA9 Mu\xC3\xB1oz,https://www.linkedin.com/in/jose-munoz,Hola Jos\xC3\xA9,\xC2\xBFUn caf\xC3\xA9?\r\n"
-         "Zo\xC3\xAB Bront\xC3\xAB,https://www.linkedin.com/in/zoe-bronte,Hi Zo\xC3\xAB,Coffee?\r\n"
+         "Zo\xC3\xAB Bront\xC3\xAB,https://www.linkedin.com/in/zoe-bronte,Hi Zo\xC3\xAB,Let\x92s meet?\r\n"
          "Bj\xF6rn Ek,https://www.linkedin.com/in/bjorn-ek,Hej,Fika?\r\n"
          "\xC5\x81ukasz Wi\xC5\x9Bniewski,https://www.linkedin.com/in/lukasz,Cze\xC5\x9B\xC4\x87,Kawa?\r\n",
          QStringLiteral("LinkedIn"),
          {{"linkedin.com/in/jose-munoz", "linkedin.com/in/zoe-bronte", "linkedin.com/in/bjorn-ek", "linkedin.com/in/lukasz"},
           QStringLiteral("Added 4 people to research.")},
-         std::nullopt, {}, {}, {}, true},
+         connectAndCold,
+         {{"linkedin.com/in/jose-munoz José Muñoz", "linkedin.com/in/lukasz Łukasz Wiśniewski", "linkedin.com/in/zoe-bronte Zoë Brontë"},
+          QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (row 4 “Bj\uFFFDrn "
+                         "Ek”). Mend the letters shown as “\uFFFD” and import those rows again.")},
+         {}, {},
+         {false, QStringLiteral("1 row holds a byte that isn’t UTF-8, shown as “\uFFFD”: row 4 “Bj\uFFFDrn Ek”. Every other row is imported as written; "
+                                "a row is left out when a column you choose holds “\uFFFD”. Read 1 byte that isn’t UTF-8 as the apostrophe it stands "
+                                "for (row 3).")}},
+        {"an ASCII export with one lone no-break space",
+         "Name,LinkedIn,Connect,Cold\r\nAda Quill,https://www.linkedin.com/in/ada-quill,Hi Ada,Coffee at\xA0" "10?\r\n"
+         "Bo Lind,https://www.linkedin.com/in/bo-lind,Hi Bo,Tea?\r\n",
+         QStringLiteral("LinkedIn"),
+         {{"linkedin.com/in/ada-quill", "linkedin.com/in/bo-lind"}, QStringLiteral("Added 2 people to research.")},
+         connectAndCold,
+         {{"linkedin.com/in/ada-quill Ada Quill", "linkedin.com/in/bo-lind Bo Lind"}, QStringLiteral("Added 2 people to your shortlist with your messages.")},
+         {}, {},
+         {false, QStringLiteral("Read 1 byte that isn’t UTF-8 as the no-break space it stands for (row 2).")}},
         {"a Windows-1250 file with Polish names",
          "Imi\xEA i nazwisko,Profil,Zaproszenie,Wiadomo\x9C\xE6\r\n"
          "\xA3ukasz Wi\x9Cniewski,https://www.linkedin.com/in/lukasz-wisniewski,Cze\x9C\xE6 \xA3ukasz,Kawa?\r\n"
@@ -252,7 +270,7 @@ QList<ImportedFile> importedFiles()
          "Ewa Kowalska,https://www.linkedin.com/in/ewa-kowalska,Hi Ewa,Coffee?\r\n",
          QStringLiteral("Profil"),
          {{"linkedin.com/in/lukasz-wisniewski", "linkedin.com/in/anna-nowak", "linkedin.com/in/ewa-kowalska"}, QStringLiteral("Added 3 people to research.")},
-         std::nullopt, {}, {}, {}, true},
+         std::nullopt, {}, {}, {}, codePage},
         {"a Cyrillic Windows-1251 file",
          "Name,URL,Connect,Cold\r\n\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2,https://www.linkedin.com/in/ivan-petrov,\xCF\xF0\xE8\xE2\xE5\xF2,Coffee?\r\n"
          "Olga Ivanova,https://www.linkedin.com/in/olga-ivanova,Hi Olga,Coffee?\r\n"
@@ -260,7 +278,7 @@ QList<ImportedFile> importedFiles()
          QStringLiteral("URL"),
          {{"linkedin.com/in/ivan-petrov", "linkedin.com/in/olga-ivanova"},
           QStringLiteral("Added 2 people to research. Skipped 1 row: 1 with letters that can’t be read (row 4).") + saveAsUtf8},
-         std::nullopt, {}, {}, {}, true},
+         std::nullopt, {}, {}, {}, codePage},
         {"one trailing NUL byte",
          QByteArray("Name,Link\nAda,https://www.linkedin.com/in/ada\n") + QByteArray(1, '\0'),
          QStringLiteral("Link"),
@@ -378,18 +396,24 @@ protected:
     }
 };
 
-// The chooser of a file that is not UTF-8 says so as it opens, marks the names it cannot read,
-// and its skip box, disabled, says why; a UTF-8 file's chooser says nothing of the kind.
-void expectUnreadableNotice(QWidget *chooser, bool unreadable)
+// The chooser of a file in a code page throughout says so as it opens, marks the names it cannot
+// read, and its skip box, disabled, says why; a UTF-8 file with stray bytes names the rows holding
+// them and says what its lone punctuation bytes were read as, the skip box offered; a UTF-8
+// file's chooser says nothing of the kind.
+void expectFileNotice(QWidget *chooser, const CsvFileNotice &expected)
 {
     auto *notice = chooser->findChild<QLabel *>(QStringLiteral("unreadableLettersNotice"));
+    auto *note = chooser->findChild<QLabel *>(QStringLiteral("fileReadingNote"));
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->isVisibleTo(chooser), unreadable);
-    if (unreadable) {
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(notice->isVisibleTo(chooser), expected.codePage);
+    if (expected.codePage) {
         EXPECT_EQ(notice->text().toStdString(), "This file isn’t saved as UTF-8: letters shown as “\uFFFD” can’t be read, and the rows that "
                                                 "hold them are skipped. Save the file as “CSV UTF-8” from your spreadsheet program and "
                                                 "import it again.");
     }
+    EXPECT_EQ(note->isVisibleTo(chooser), !expected.note.isEmpty());
+    EXPECT_EQ(note->text().toStdString(), expected.note.toStdString());
     for (const QAbstractButton *row : chooser->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^columnRow_")))) {
         const bool garbled = row->text().contains(QChar(QChar::ReplacementCharacter));
         EXPECT_EQ(row->toolTip().contains(QStringLiteral("can’t be read")), garbled) << row->text().toStdString();
@@ -399,9 +423,9 @@ void expectUnreadableNotice(QWidget *chooser, bool unreadable)
         return;
     auto *refusal = chooser->findChild<QLabel *>(QStringLiteral("skipResearchRefusal"));
     ASSERT_NE(refusal, nullptr);
-    EXPECT_EQ(skip->isEnabled(), !unreadable);
-    EXPECT_EQ(refusal->isVisibleTo(chooser), unreadable);
-    if (!unreadable)
+    EXPECT_EQ(skip->isEnabled(), !expected.codePage);
+    EXPECT_EQ(refusal->isVisibleTo(chooser), expected.codePage);
+    if (!expected.codePage)
         return;
     EXPECT_EQ(refusal->text().toStdString(), "Importing your own messages needs a file saved as UTF-8, so that no message is sent with letters missing.");
     QTest::mouseClick(skip, Qt::LeftButton);
@@ -413,7 +437,7 @@ TEST_F(CsvImportFilesTest, EveryImportTakesTheRightPeopleAndSaysWhatItDid)
 {
     for (const ImportedFile &c : importedFiles()) {
         SCOPED_TRACE(c.what);
-        onChooser = [&c](QWidget *chooser) { expectUnreadableNotice(chooser, c.unreadable); };
+        onChooser = [&c](QWidget *chooser) { expectFileNotice(chooser, c.notice); };
         const QUrl file = writeCsv(QStringLiteral("export.csv"), c.bytes);
         QString line;
         for (const bool twice : {false, true}) {

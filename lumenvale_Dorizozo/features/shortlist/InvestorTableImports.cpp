@@ -70,7 +70,7 @@ QCoro::Task<> InvestorTableImports::loadCSVHeaders(QUrl fileURL)
                          .arg(headers.size())
                          .arg(file.table->header.row)
                          .arg(headers.join(QStringLiteral(", "))));
-    m_viewModel->setCsvHeaders(headers, file.hasUnreadableLetters);
+    m_viewModel->setCsvHeaders(headers, CsvFileNotice::of(file));
     m_viewModel->setPendingFileURL(fileURL);
     m_viewModel->setShowColumnSelectorPopup(true);
 }
@@ -80,7 +80,7 @@ void InvestorTableImports::clearPendingImport()
     if (!m_viewModel)
         return;
     m_viewModel->setPendingFileURL(std::nullopt);
-    m_viewModel->setCsvHeaders({}, false);
+    m_viewModel->setCsvHeaders({}, {});
 }
 
 QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype columnIndex)

@@ -17,6 +17,7 @@
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendAccount.h"
 #include "services/research/CombinedProfileData.h"
+#include "services/research/CsvFileNotice.h"
 #include "services/research/InvestorData.h"
 #include "services/runs/RunKind.h"
 
@@ -156,8 +157,8 @@ public:
     bool showColumnSelectorPopup() const { return m_showColumnSelectorPopup; }
     void setShowColumnSelectorPopup(bool show);
     QStringList csvHeaders() const { return m_csvHeaders; }
-    // The picked file holds letters that cannot be read.
-    bool csvHasUnreadableLetters() const { return m_csvHasUnreadableLetters; }
+    // What the column chooser says of how the picked file's bytes were read.
+    const CsvFileNotice &csvFileNotice() const { return m_csvFileNotice; }
     QUrl pendingFileURL() const { return m_pendingFileURL; }
     // The line that says what the last import did, until dismissed; empty when there is none.
     QString importSummary() const { return m_importSummary; }
@@ -375,7 +376,7 @@ private:
     bool m_showOnboarding = false;
     bool m_showColumnSelectorPopup = false;
     QStringList m_csvHeaders;
-    bool m_csvHasUnreadableLetters = false;
+    CsvFileNotice m_csvFileNotice;
     QUrl m_pendingFileURL;
     QString m_importSummary;
     bool m_isImporting = false;

@@ -12,7 +12,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/CsvFileText.h"
+#include "services/research/CsvFileNotice.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
 #include "support/ReadOnlyFolder.h"
@@ -242,7 +242,7 @@ bool renderColumnSelector(screens::Context &context)
     const QStringList firstRow{QStringLiteral("https://www.linkedin.com/in/lena-sorensen"), QStringLiteral("Lena S\uFFFDrensen"),
                                QStringLiteral("Hi Lena, glad to connect"), QStringLiteral("Coffee in Copenhagen?")};
     ColumnSelectorPopupView headerless(firstRow, [](int) {}, [](int, int, int, int) {}, [] {});
-    headerless.showUnreadableLetters(CsvFileText::unreadableLettersNotice, CsvFileText::skipResearchNeedsUtf8);
+    headerless.showFileNotice({true, {}});
     headerless.resize(headerless.sizeHint());
     headerless.show();
     return screens::save(&headerless, context.folder, QStringLiteral("csv-column-selector-no-header.png")) && saved;

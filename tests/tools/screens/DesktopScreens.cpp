@@ -32,7 +32,7 @@
 #include "platform/AppSettings.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
-#include "services/research/CsvFileText.h"
+#include "services/research/CsvFileNotice.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 #include "ui/ColumnSelectorPopupView.h"
@@ -235,7 +235,7 @@ bool renderDesktopColumnChooser(screens::Context &context)
                                QStringLiteral("Hi Lena, glad to connect"), QStringLiteral("Coffee in Copenhagen?")};
     SheetPresenter sheet(QStringLiteral("desktopColumnChooser"), &context.window, [firstRow] {
         auto *chooser = new ColumnSelectorPopupView(firstRow, [](int) {}, [](int, int, int, int) {}, [] {});
-        chooser->showUnreadableLetters(CsvFileText::unreadableLettersNotice, CsvFileText::skipResearchNeedsUtf8);
+        chooser->showFileNotice({true, {}});
         return chooser;
     });
     sheet.setPresented(true);
