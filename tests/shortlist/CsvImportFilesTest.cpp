@@ -8,16 +8,21 @@
 
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
+#include "features/shortlist/InvestorTableImports.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
+#include "features/shortlist/SkipResearchRows.h"
+#include "models/CountText.h"
 #include "models/SidebarSelection.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/backend/EncodedRows.h"
 #include "services/auth/AuthService.h"
 #include "services/research/CsvFileNotice.h"
 #include "services/research/LinkedInProfileLink.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
+#include "support/StoppedBackend.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
 
@@ -26,6 +31,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -71,14 +77,14 @@ QStringList queuedPeople()
 QStringList storedPeople()
 {
     BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
-    query.select(QStringLiteral("profile_url, name")).eq(QStringLiteral("user_id"), founderId());
-    const auto answer = runTask(executeQuery(query));
+    query.select(QStringLiteral("profile_url, name")).eq(QStringLiteral("user_id"), founderId()).order(QStringLiteral("id"));
+    const auto answer = runTask(query.selectAll());
     QStringList people;
     if (!answer || !answer->ok()) {
         ADD_FAILURE() << "the shortlist rows could not be read";
         return people;
     }
-    for (const QJsonValue &row : answer->value().rows()) {
+    for (const QJsonValue &row : answer->value()) {
         const QJsonObject stored = row.toObject();
         people.append(LinkedInProfileLink::keyOf(stored.value(QStringLiteral("profile_url")).toString()) + QLatin1Char(' ')
                       + stored.value(QStringLiteral("name")).toString());
@@ -536,6 +542,110 @@ TEST_F(CsvImportFilesTest, WhileAFileIsImportedNoOtherFileIsTaken)
         }));
     EXPECT_EQ(line.toStdString(), "Added 1 person to your shortlist with your messages.");
     EXPECT_EQ(joined(storedPeople()), "linkedin.com/in/ada Ada Quill");
+}
+
+// A file of the founder's own messages long enough for several requests: its rows all encode
+// to the same length (the numbers padded), the cold message long, so a request holds hundreds.
+struct LongMessagesFile
+{
+    static constexpr int people = 3200;
+    static inline const QString coldMessage = QString(3000, QLatin1Char('m'));
+
+    static QString link(int person) { return QStringLiteral("https://www.linkedin.com/in/person-%1").arg(person, 4, 10, QLatin1Char('0')); }
+    static QString name(int person) { return QStringLiteral("Person %1").arg(person, 4, 10, QLatin1Char('0')); }
+    static QJsonObject row(int person, const QString &cold = coldMessage)
+    {
+        return SkipResearchRows::profileInsert(founderId(), link(person), name(person), QStringLiteral("Hi"), cold);
+    }
+    static QByteArray bytes()
+    {
+        QByteArray csv = "LinkedIn,Name,Connect,Cold\r\n";
+        for (int person = 0; person < people; ++person)
+            csv += (link(person) + QLatin1Char(',') + name(person) + QStringLiteral(",Hi,") + coldMessage + QStringLiteral("\r\n")).toUtf8();
+        return csv;
+    }
+    // How many of the rows one request body holds: "[", the rows with a comma between, "]".
+    static qsizetype rowsPerRequest()
+    {
+        const qsizetype row = QJsonDocument(LongMessagesFile::row(0)).toJson(QJsonDocument::Compact).size();
+        return (EncodedRows::maxBodyBytes - 1) / (row + 1);
+    }
+};
+
+// The "Storing <done> of <total>…" lines of an import, by their numbers of people done.
+std::optional<qsizetype> storingDone(const QString &line)
+{
+    static const QRegularExpression storing(QStringLiteral("^Storing (\\d+) of \\d+ people with your messages…$"));
+    const QRegularExpressionMatch match = storing.match(line);
+    return match.hasMatch() ? std::optional<qsizetype>(match.captured(1).toLongLong()) : std::nullopt;
+}
+
+// The import with the founder's own messages stores its rows in requests as long as the server
+// takes, counting them as it goes. A server gone mid-way ends it in a line that says how many
+// were stored and how many were not, and the same file imported again stores exactly those; a
+// person stored meanwhile from elsewhere is kept as stored and counted as on the shortlist.
+TEST_F(CsvImportFilesTest, TheImportOfMessagesStoresInRequestsByBytesAndAFailureLosesNoOne)
+{
+    const QUrl file = writeCsv(QStringLiteral("long-messages.csv"), LongMessagesFile::bytes());
+    const QStringList columns{QStringLiteral("LinkedIn"), QStringLiteral("Name"), QStringLiteral("Connect"), QStringLiteral("Cold")};
+    const qsizetype perRequest = LongMessagesFile::rowsPerRequest();
+    ASSERT_LT(perRequest, LongMessagesFile::people / 2) << "the file needs several requests";
+
+    QList<qsizetype> progress;
+    std::optional<StoppedBackend> stopped;
+    std::function<void(qsizetype done)> onStoring;
+    onChooser = [&](QWidget *chooser) {
+        auto *imports = chooser->window()->findChild<InvestorTableImports *>();
+        ASSERT_NE(imports, nullptr);
+        progress.clear();
+        QObject::connect(imports, &InvestorTableImports::importReported, imports, [&](const QString &line) {
+            if (const std::optional<qsizetype> done = storingDone(line)) {
+                progress.append(*done);
+                onStoring(*done);
+            }
+        });
+    };
+    // The backend goes as the second request is about to leave.
+    onStoring = [&](qsizetype done) {
+        if (done > 0 && !stopped)
+            stopped.emplace();
+    };
+    QString line;
+    ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(file, columns, line));
+    EXPECT_EQ(progress, (QList<qsizetype>{0, perRequest}));
+    EXPECT_EQ(line.toStdString(), QStringLiteral("Added %1 people to your shortlist with your messages. %2 people couldn’t be stored: import the "
+                                                 "file again to add them.")
+                                      .arg(CountText::grouped(perRequest), CountText::grouped(LongMessagesFile::people - perRequest))
+                                      .toStdString());
+    ASSERT_TRUE(stopped && stopped->restart());
+    EXPECT_EQ(storedPeople().size(), perRequest);
+
+    // Two people of the rest are stored from elsewhere once the shortlist has been read.
+    const QList<int> storedElsewhere{static_cast<int>(perRequest) + 7, LongMessagesFile::people - 1};
+    onStoring = [&](qsizetype done) {
+        if (done > 0 || progress.size() > 1)
+            return;
+        BackendQuery insert = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+        insert.insert(QJsonArray{LongMessagesFile::row(storedElsewhere[0], QStringLiteral("From elsewhere")),
+                                 LongMessagesFile::row(storedElsewhere[1], QStringLiteral("From elsewhere"))})
+            .returningNothing();
+        const auto inserted = runTask(executeQuery(insert));
+        ASSERT_TRUE(inserted && inserted->ok());
+    };
+    ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(file, columns, line));
+    EXPECT_EQ(line.toStdString(), QStringLiteral("Added %1 people to your shortlist with your messages; %2 were already on your shortlist.")
+                                      .arg(CountText::grouped(LongMessagesFile::people - perRequest - 2), CountText::grouped(perRequest + 2))
+                                      .toStdString());
+    QStringList everyone;
+    for (int person = 0; person < LongMessagesFile::people; ++person)
+        everyone.append(LinkedInProfileLink::keyOf(LongMessagesFile::link(person)) + QLatin1Char(' ') + LongMessagesFile::name(person));
+    EXPECT_EQ(storedPeople(), everyone) << "each person once, no one lost";
+
+    BackendQuery kept = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    kept.select(QStringLiteral("profile_url")).eq(QStringLiteral("user_id"), founderId()).eq(QStringLiteral("linkedin_coldoutreach"), QStringLiteral("From elsewhere"));
+    const auto keptRows = runTask(executeQuery(kept));
+    ASSERT_TRUE(keptRows && keptRows->ok());
+    EXPECT_EQ(keptRows->value().rows().size(), 2) << "the rows stored elsewhere are kept as they were";
 }
 
 } // namespace csv_import_files
