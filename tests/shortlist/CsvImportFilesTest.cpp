@@ -258,8 +258,8 @@ QList<ImportedFile> importedFiles()
                          "Ek”). Mend the letters shown as “\uFFFD” and import those rows again.")},
          {}, {},
          {false, QStringLiteral("1 row holds a byte that isn’t UTF-8, shown as “\uFFFD”: row 4 “Bj\uFFFDrn Ek”. Every other row is imported as written; "
-                                "a row is left out when a column you choose holds “\uFFFD”. Read 1 byte that isn’t UTF-8 as the apostrophe it stands "
-                                "for (row 3).")}},
+                                "a row is left out when a column you choose holds “\uFFFD”.\nRead 1 byte that isn’t UTF-8 as the apostrophe it "
+                                "stands for (row 3).")}},
         {"an ASCII export with one lone no-break space",
          "Name,LinkedIn,Connect,Cold\r\nAda Quill,https://www.linkedin.com/in/ada-quill,Hi Ada,Coffee at\xA0" "10?\r\n"
          "Bo Lind,https://www.linkedin.com/in/bo-lind,Hi Bo,Tea?\r\n",

@@ -74,5 +74,5 @@ CsvFileNotice CsvFileNotice::of(const CsvLinkFile::Contents &contents)
         if (!sentence.isEmpty())
             sentences.append(sentence);
     }
-    return {false, sentences.join(QLatin1Char(' '))};
+    return {false, sentences.join(QLatin1Char('\n'))};
 }
