@@ -1,4 +1,5 @@
 // How the bytes of a CSV file become the text both imports read, and the line an import ends in.
+#include "services/research/CsvFileNotice.h"
 #include "services/research/CsvFileText.h"
 #include "services/research/CsvImportReport.h"
 
@@ -67,6 +68,42 @@ TEST(CsvFileTextTest, ReadsEachUtf8SequenceAloneAndTellsStrayBytesFromACodePage)
         for (const CsvFileText::ReadPunctuation &read : decoded.punctuation)
             punctuation.append(QStringLiteral("%1 %2").arg(read.row).arg(read.mark));
         EXPECT_EQ(punctuation, c.punctuation);
+    }
+}
+
+// What the column chooser says of a file's reading: nothing for UTF-8, the whole-file notice for a
+// code page, and otherwise the rows holding stray bytes (a few named, a long cell cut around its
+// first unreadable letter, the rest counted) and each kind of punctuation read, with its rows.
+TEST(CsvFileNoticeTest, NamesAFewRowsCutsLongCellsAndCountsEachKindOfPunctuation)
+{
+    using Reading = CsvFileText::Reading;
+    const auto contents = [](Reading reading, QList<CsvLinkFile::UnreadableRow> rows, QList<CsvFileText::ReadPunctuation> punctuation) {
+        return CsvLinkFile::Contents{CsvTable{}, {}, reading, std::move(punctuation), std::move(rows)};
+    };
+    const CsvFileText::ReadPunctuation apostrophe{5, QChar(0x2019), QStringLiteral("apostrophe"), QStringLiteral("apostrophes")};
+    const CsvFileText::ReadPunctuation space{3, QChar(0xA0), QStringLiteral("no-break space"), QStringLiteral("no-break spaces")};
+    const QString longCell = QString(60, QLatin1Char('a')) + QStringLiteral("caf\uFFFD au lait") + QString(60, QLatin1Char('b'));
+    const struct
+    {
+        const char *what;
+        CsvLinkFile::Contents contents;
+        bool codePage;
+        QString note;
+    } cases[] = {
+        {"UTF-8", contents(Reading::Utf8, {}, {}), false, {}},
+        {"a code page", contents(Reading::CodePage, {}, {space}), true, {}},
+        {"four rows with stray bytes, one cell long", contents(Reading::Utf8WithStrayBytes, {{2, QStringLiteral("A\uFFFD")}, {4, longCell}, {7, QStringLiteral("C\uFFFD")}, {9, QStringLiteral("D\uFFFD")}}, {}),
+         false,
+         QStringLiteral("4 rows hold bytes that aren’t UTF-8, shown as “\uFFFD”: row 2 “A\uFFFD”, row 4 “…aaaaaaaaaaaacaf\uFFFD au laitbbbbbbbbbbbbbbbb…”, row 7 "
+                        "“C\uFFFD”, 1 other. Every other row is imported as written; a row is left out when a column you choose holds “\uFFFD”.")},
+        {"punctuation of two kinds", contents(Reading::Utf8, {}, {space, apostrophe, {8, QChar(0x2019), apostrophe.name, apostrophe.names}}), false,
+         QStringLiteral("Read 3 bytes that aren’t UTF-8 as the punctuation they stand for: 1 no-break space (row 3), 2 apostrophes (rows 5, 8).")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CsvFileNotice notice = CsvFileNotice::of(c.contents);
+        EXPECT_EQ(notice.codePage, c.codePage);
+        EXPECT_EQ(notice.note.toStdString(), c.note.toStdString());
     }
 }
 

@@ -15,9 +15,6 @@
 #include "services/research/ShortlistedPeople.h"
 #include "services/session/SessionServices.h"
 
-
-#include <algorithm>
-
 namespace {
 
 // The code both servers answer a second row for the same person with.

@@ -21,6 +21,18 @@ QString rowsText(const QList<qsizetype> &rows)
     return (rows.size() == 1 ? QStringLiteral("row ") : QStringLiteral("rows ")) + numbers.join(QStringLiteral(", "));
 }
 
+// The cell around its first unreadable letter, cut to a few words so that a long message
+// does not fill the notice.
+QString excerpt(const QString &cell)
+{
+    constexpr qsizetype shown = 40;
+    constexpr qsizetype before = 15;
+    if (cell.size() <= shown)
+        return cell;
+    const qsizetype start = std::clamp<qsizetype>(cell.indexOf(QChar(QChar::ReplacementCharacter)) - before, 0, cell.size() - shown);
+    return (start > 0 ? QStringLiteral("…") : QString()) + cell.mid(start, shown) + (start + shown < cell.size() ? QStringLiteral("…") : QString());
+}
+
 // "2 rows hold bytes that aren’t UTF-8, shown as “�”: row 4 “Bj�rn Ek”, row 9 “Zo� Lind”. ..."
 QString strayBytesText(const QList<CsvLinkFile::UnreadableRow> &rows)
 {
@@ -28,11 +40,10 @@ QString strayBytesText(const QList<CsvLinkFile::UnreadableRow> &rows)
         return {};
     QStringList named;
     for (qsizetype at = 0; at < rows.size() && at < namedRowsInNotice; ++at)
-        named.append(QStringLiteral("row %1 “%2”").arg(rows[at].row).arg(rows[at].cell));
+        named.append(QStringLiteral("row %1 “%2”").arg(rows[at].row).arg(excerpt(rows[at].cell)));
     if (rows.size() > namedRowsInNotice)
         named.append(CountText::of(rows.size() - namedRowsInNotice, QStringLiteral("other"), QStringLiteral("others")));
-    const QString holding = rows.size() == 1 ? QStringLiteral("1 row holds a byte that isn’t UTF-8")
-                                             : QStringLiteral("%1 rows hold bytes that aren’t UTF-8").arg(rows.size());
+    const QString holding = CountText::of(rows.size(), QStringLiteral("row holds a byte that isn’t UTF-8"), QStringLiteral("rows hold bytes that aren’t UTF-8"));
     return QStringLiteral("%1, shown as “\uFFFD”: %2. Every other row is imported as written; a row is left out when a column you "
                           "choose holds “\uFFFD”.")
         .arg(holding, named.join(QStringLiteral(", ")));

@@ -121,7 +121,6 @@ public:
         : m_bytes(bytes)
         , m_data(reinterpret_cast<const unsigned char *>(bytes.constData()))
     {
-        m_text.reserve(bytes.size());
         qsizetype stretch = 0;
         for (qsizetype at = 0; at < m_bytes.size();) {
             if (m_data[at] < 0x80) {
@@ -134,11 +133,17 @@ public:
                 at += length;
                 continue;
             }
+            if (m_text.isEmpty())
+                m_text.reserve(m_bytes.size());
             m_text.append(QString::fromUtf8(m_bytes.constData() + stretch, at - stretch));
             at = readStrayPlace(at);
             stretch = at;
         }
-        m_text.append(QString::fromUtf8(m_bytes.constData() + stretch, m_bytes.size() - stretch));
+        // A file all UTF-8 is decoded in one piece, never copied.
+        if (stretch == 0)
+            m_text = QString::fromUtf8(m_bytes);
+        else
+            m_text.append(QString::fromUtf8(m_bytes.constData() + stretch, m_bytes.size() - stretch));
     }
 
     QString takeText() { return std::move(m_text); }
