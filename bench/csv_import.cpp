@@ -1,13 +1,14 @@
 // A 162,000-row LinkedIn Connections export (about 18 MB) imported as the founder imports it on
 // each screen, the screens shown: the header for the column chooser, then the chosen column; on
 // the long list also the reconciliation with researched profiles that follows, until its table
-// holds every row and has painted; on the shortlist also the import without research, which
-// stores every row and reloads the list until the table shows them, and then the shortlist
-// opened again over those 162,000 stored rows. Reported: longest_stall_ms, the longest time the
-// main thread went without handling events (the window froze that long; the aim is under
-// 100 ms), and longest_stall_cpu_ms, the most processor time the main thread spent in one such
-// gap (on a loaded machine a gap also holds the time the thread waited for a processor, so this
-// is the part the code itself is to blame for), beside the import's whole time.
+// holds every row and has painted; on the shortlist also the import without research of files of
+// the founder's own messages of 20,000 and 200,000 people, which stores every row and reloads the
+// list until the table shows them, and the shortlist opened over 162,000 stored rows. Reported:
+// longest_stall_ms, the longest time the main thread went without handling events (the window
+// froze that long; the aim is under 100 ms), and longest_stall_cpu_ms, the most processor time
+// the main thread spent in one such gap (on a loaded machine a gap also holds the time the thread
+// waited for a processor, so this is the part the code itself is to blame for), beside the
+// import's whole time.
 #include "AppAccount.h"
 #include "BenchEnvironment.h"
 #include "MainThreadStalls.h"
@@ -22,6 +23,7 @@
 #include "models/OnboardingProfile.h"
 #include "models/SidebarSelection.h"
 #include "platform/SystemLog.h"
+#include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/ProcessingQueueManager.h"
@@ -29,6 +31,7 @@
 #include "support/ConsoleCapture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -168,7 +171,7 @@ void BM_ShortlistImport(benchmark::State &state)
     });
 }
 
-// The import without research stores the export's people; run alone, the reload stores them itself.
+// The reload's rows, stored once.
 bool exportStored = false;
 
 void storeTheExport()
@@ -185,46 +188,86 @@ void storeTheExport()
     exportStored = true;
 }
 
-// The shortlist's import without research of the same export, the first names standing for the
-// people's names and the companies and positions for the two messages: every row is stored as a
-// researched profile, then the shortlist reloads until its table shows them all
-// (stall_before_reload_ms: the longest stall until the import's line, before the reload). Its
-// rows stay in the backend, so it runs once, after the imports that queue the same people.
+// A file of the founder's own messages of this many people: the link, the name and the two
+// messages of each, kept short so that 200,000 rows stay under the 20 MB a file may have.
+QUrl messagesFile(int people)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("messages-%1.csv").arg(people));
+    if (QFile::exists(path))
+        return QUrl::fromLocalFile(path);
+    QByteArray csv = "LinkedIn,Name,Connect,Cold\r\n";
+    for (int index = 0; index < people; ++index)
+        csv += QStringLiteral("https://www.linkedin.com/in/pick-%1,Person %1,Hi %1,Coffee?\r\n").arg(index).toUtf8();
+    QFile written(path);
+    if (!written.open(QIODevice::WriteOnly) || written.write(csv) != csv.size())
+        qFatal("could not write the file of messages");
+    return QUrl::fromLocalFile(path);
+}
+
+QCoro::Task<bool> removedStoredPeople()
+{
+    BackendQuery removal = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    removal.deleteRows().eq(QStringLiteral("user_id"), AuthService::shared().currentUser().value().id.toLower());
+    co_return (co_await removal.execute()).ok();
+}
+
+void forgetStoredPeople()
+{
+    if (!TaskCompletion::resultOf(removedStoredPeople()))
+        qFatal("the stored people could not be removed");
+    exportStored = false;
+}
+
+// The shortlist's import without research of a file of the founder's own messages into an empty
+// shortlist: every row is stored as a researched profile (store_ms, from the chooser's last
+// Confirm until the import's line, and people_per_s), then the shortlist reloads until its table
+// shows them all (stall_before_reload_ms: the longest stall until the import's line).
 void BM_ShortlistSkipResearchImport(benchmark::State &state)
 {
     signInFounder();
-    const QUrl &file = connectionsExport();
+    const int people = static_cast<int>(state.range(0));
+    const QUrl file = messagesFile(people);
     double longest = 0;
     double longestCpu = 0;
     double beforeReload = 0;
+    double storeMs = 0;
     qsizetype shown = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        forgetStoredPeople();
+        state.ResumeTiming();
         ConsoleCapture quiet;
         ShownShortlist shortlist;
         MainThreadStalls stalls;
         stalls.mark("header");
         TaskCompletion::finish(shortlist.imports.loadCSVHeaders(file));
-        QObject::connect(&shortlist.imports, &InvestorTableImports::importReported, [&stalls, &beforeReload](const QString &line) {
+        QElapsedTimer storing;
+        QObject::connect(&shortlist.imports, &InvestorTableImports::importReported, [&](const QString &line) {
             if (line.startsWith(QStringLiteral("Reading")) || line.startsWith(QStringLiteral("Storing")))
                 return;
+            storeMs = static_cast<double>(storing.elapsed());
             beforeReload = std::max(beforeReload, stalls.longestMs());
             stalls.mark("reload");
         });
         stalls.mark("rows and inserts");
-        TaskCompletion::finish(shortlist.imports.processCSVWithSkipResearch({LinkColumn, 0, 4, 5}));
-        if (!waitFor([&] { return shortlist.screen.filteredInvestors().size() == ExportRows; }, TaskCompletion::patience))
+        storing.start();
+        TaskCompletion::finish(shortlist.imports.processCSVWithSkipResearch({0, 1, 2, 3}));
+        if (!waitFor([&] { return shortlist.screen.filteredInvestors().size() == people; }, TaskCompletion::patience))
             TaskCompletion::abandon();
         stalls.mark("end");
         longest = std::max(longest, stalls.longestMs());
         longestCpu = std::max(longestCpu, stalls.longestCpuMs());
         shown = shortlist.screen.filteredInvestors().size();
     }
-    if (shown != ExportRows)
-        qFatal("the shortlist shows %lld of %d people", static_cast<long long>(shown), ExportRows);
-    exportStored = true;
+    if (shown != people)
+        qFatal("the shortlist shows %lld of %d people", static_cast<long long>(shown), people);
+    forgetStoredPeople();
     state.counters["longest_stall_ms"] = longest;
     state.counters["longest_stall_cpu_ms"] = longestCpu;
     state.counters["stall_before_reload_ms"] = beforeReload;
+    state.counters["store_ms"] = storeMs;
+    state.counters["people_per_s"] = storeMs > 0 ? people * 1000.0 / storeMs : 0;
     state.counters["shown"] = static_cast<double>(shown);
 }
 
@@ -258,7 +301,7 @@ void BM_ShortlistReload(benchmark::State &state)
 
 BENCHMARK(BM_LongListImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ShortlistImport)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ShortlistSkipResearchImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShortlistSkipResearchImport)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShortlistReload)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

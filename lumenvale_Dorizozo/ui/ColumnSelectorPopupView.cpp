@@ -8,6 +8,7 @@
 #include "ui/TextStyle.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -173,7 +174,7 @@ ColumnSelectorPopupView::ColumnSelectorPopupView(QStringList headers, SelectActi
     stack->addWidget(buildHeader());
     m_skipToggleRow = buildSkipToggle();
     stack->addWidget(m_skipToggleRow);
-    stack->addWidget(buildUnreadableNotice());
+    stack->addWidget(buildFileNotices());
     stack->addWidget(buildColumnList(), 1);
     stack->addWidget(buildActionButtons());
     refresh();
@@ -228,32 +229,55 @@ QWidget *ColumnSelectorPopupView::buildSkipToggle()
     return row;
 }
 
-QLabel *ColumnSelectorPopupView::buildUnreadableNotice()
+QWidget *ColumnSelectorPopupView::buildFileNotices()
 {
-    m_unreadableNotice = TextStyle::label(QString(), 12, QFont::Medium, Palette::systemRed(), this);
-    m_unreadableNotice->setObjectName(QStringLiteral("unreadableLettersNotice"));
-    m_unreadableNotice->setWordWrap(true);
-    m_unreadableNotice->setTextFormat(Qt::PlainText);
-    m_unreadableNotice->setContentsMargins(columnSelectorInset, 0, columnSelectorInset, 0);
-    m_unreadableNotice->hide();
-    return m_unreadableNotice;
+    auto *notices = new QWidget(this);
+    auto *layout = new QVBoxLayout(notices);
+    layout->setContentsMargins(columnSelectorInset, 0, columnSelectorInset, 0);
+    layout->setSpacing(8);
+    const auto notice = [notices, layout](const QString &name, const QColor &color) {
+        QLabel *label = TextStyle::label(QString(), 12, QFont::Medium, color, notices);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        label->hide();
+        layout->addWidget(label);
+        return label;
+    };
+    m_unreadableNotice = notice(QStringLiteral("unreadableLettersNotice"), Palette::systemRed());
+    m_readingNote = notice(QStringLiteral("fileReadingNote"), Palette::steelGray());
+    // Hidden, it takes no spacing of the card's.
+    notices->hide();
+    m_fileNotices = notices;
+    return notices;
 }
 
-void ColumnSelectorPopupView::showUnreadableLetters(const QString &notice, const QString &skipRefusal)
+void ColumnSelectorPopupView::showFileNotice(const CsvFileNotice &notice)
 {
-    m_showsUnreadableLetters = true;
-    m_unreadableNotice->setText(notice);
-    m_unreadableNotice->show();
-    m_skipToggle->setEnabled(false);
-    m_skipToggle->unsetCursor();
-    m_skipToggle->setToolTip(skipRefusal);
-    m_skipRefusal->setText(skipRefusal);
-    m_skipRefusal->show();
+    if (notice.codePage) {
+        m_unreadableNotice->setText(CsvFileText::unreadableLettersNotice);
+        m_unreadableNotice->show();
+        m_skipToggle->setEnabled(false);
+        m_skipToggle->unsetCursor();
+        m_skipToggle->setToolTip(CsvFileText::skipResearchNeedsUtf8);
+        m_skipRefusal->setText(CsvFileText::skipResearchNeedsUtf8);
+        m_skipRefusal->show();
+    } else if (!notice.note.isEmpty()) {
+        m_readingNote->setText(notice.note);
+        m_readingNote->show();
+    }
+    m_showsFileNotice = notice.codePage || !notice.note.isEmpty();
+    m_fileNotices->setVisible(m_showsFileNotice);
+    markUnreadableRows();
+    updateGeometry();
+}
+
+void ColumnSelectorPopupView::markUnreadableRows()
+{
     for (ColumnSelectorRow *row : std::as_const(m_rows)) {
-        if (row->text().contains(QChar(QChar::ReplacementCharacter)))
+        if (CsvFileText::hasUnreadableLetters(row->text()))
             row->markUnreadable();
     }
-    updateGeometry();
 }
 
 QWidget *ColumnSelectorPopupView::buildColumnList()

@@ -1,10 +1,11 @@
 // The card in which the founder picks which column of a CSV file holds the LinkedIn links or,
-// in the four-step form, the link, name and two message columns; a file with letters that cannot
-// be read is said so. It reads no file, stores nothing and never closes itself: its presenter
+// in the four-step form, the link, name and two message columns; how the file's bytes were read
+// is said where they were not all UTF-8. It reads no file, stores nothing and never closes itself: its presenter
 // closes it in the callbacks.
 #pragma once
 
 #include "models/ColumnSelection.h"
+#include "services/research/CsvFileNotice.h"
 
 #include <QWidget>
 
@@ -32,13 +33,14 @@ public:
 
     const ColumnSelection &selection() const { return m_selection; }
 
-    // The file holds letters that cannot be read: the notice shows above the columns, the rows
-    // whose names hold one carry a warning mark, and the skip box is disabled with its reason
-    // under it (the skip is untouched).
-    void showUnreadableLetters(const QString &notice, const QString &skipRefusal);
+    // Shows how the file's bytes were read above the columns, and marks the rows whose names
+    // hold a letter that cannot be read. A file in a code page throughout is told so and the
+    // skip box is disabled with its reason under it (the skip is untouched); any other note
+    // leaves the skip box as it is.
+    void showFileNotice(const CsvFileNotice &notice);
 
-    // Taller with the notice of unreadable letters, so the columns keep their room.
-    QSize sizeHint() const override { return {650, m_showsUnreadableLetters ? 650 : 550}; }
+    // Taller with a notice, so the columns keep their room.
+    QSize sizeHint() const override { return {650, m_showsFileNotice ? 650 : 550}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -47,7 +49,8 @@ protected:
 private:
     QWidget *buildHeader();
     QWidget *buildSkipToggle();
-    QLabel *buildUnreadableNotice();
+    QWidget *buildFileNotices();
+    void markUnreadableRows();
     QWidget *buildColumnList();
     QWidget *buildActionButtons();
     void confirmSelection();
@@ -58,11 +61,13 @@ private:
     SkipResearchAction m_onSelectWithSkipResearch;
     std::function<void()> m_onCancel;
     bool m_appearanceLogged = false;
-    bool m_showsUnreadableLetters = false;
+    bool m_showsFileNotice = false;
 
     QLabel *m_title = nullptr;
     QLabel *m_description = nullptr;
+    QWidget *m_fileNotices = nullptr;
     QLabel *m_unreadableNotice = nullptr;
+    QLabel *m_readingNote = nullptr;
     QLabel *m_skipRefusal = nullptr;
     ColumnSelectorStepDots *m_stepDots = nullptr;
     QWidget *m_skipToggleRow = nullptr;

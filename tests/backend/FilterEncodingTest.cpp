@@ -1,8 +1,10 @@
 // The REST form of filters and table requests: quoting of user values, pattern literals,
 // and the query items, headers and bodies each kind of request produces.
 #include "platform/backend/BackendFilter.h"
+#include "platform/backend/EncodedRows.h"
 #include "platform/backend/TableRequestEncoder.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -187,6 +189,34 @@ TEST(TableEncoding, RowsWithDifferentKeysNameTheirColumns)
     EXPECT_EQ(queryValue(encoded(table(QStringLiteral("t")).insert(same)), QStringLiteral("columns")), QStringLiteral("<absent>"));
     const QJsonArray differing{QJsonObject{{QStringLiteral("a"), 1}}, QJsonObject{{QStringLiteral("b"), 2}}};
     EXPECT_EQ(queryValue(encoded(table(QStringLiteral("t")).insert(differing)), QStringLiteral("columns")), QStringLiteral("a,b"));
+}
+
+// Rows encoded on a worker go out as they are, as many as fit in the body the caller allows, and
+// a row longer than that alone, for the server to refuse.
+TEST(TableEncoding, RowsEncodedBeforehandFillABodyUpToItsBytes)
+{
+    QList<QJsonObject> rows;
+    for (int at = 0; at < 10; ++at)
+        rows.append(QJsonObject{{QStringLiteral("n"), QStringLiteral("%1").arg(at, 4, 10, QLatin1Char('0'))}});
+    const qsizetype row = QJsonDocument(rows.first()).toJson(QJsonDocument::Compact).size();
+    const qsizetype threeRows = 1 + 3 * row + 2 + 1;
+    const EncodedRows first = EncodedRows::of(rows, 0, rows.size(), threeRows);
+    EXPECT_EQ(first.count, 3);
+    EXPECT_EQ(first.json.size(), threeRows);
+    const EncodedRows fewer = EncodedRows::of(rows, 8, rows.size(), threeRows);
+    EXPECT_EQ(fewer.first, 8);
+    EXPECT_EQ(fewer.count, 2) << "no further than the last row";
+    EXPECT_EQ(EncodedRows::of(rows, 3, 2, threeRows).count, 2) << "no more than asked for";
+    EXPECT_EQ(EncodedRows::of(rows, 0, rows.size(), row).count, 1) << "a row too long for the body goes alone";
+
+    const BackendHttpRequest insert = encoded(table(QStringLiteral("t")).insert(first));
+    EXPECT_EQ(insert.method, "POST");
+    EXPECT_EQ(insert.body, first.json);
+    EXPECT_EQ(headerValue(insert, "Content-Type"), "application/json");
+    EXPECT_EQ(headerValue(insert, "Prefer"), "return=minimal");
+    const QJsonArray sent = QJsonDocument::fromJson(insert.body).array();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent.at(2).toObject(), rows.at(2));
 }
 
 TEST(TableEncoding, RefusesRequestsThatCannotBeSentSafely)

@@ -8,15 +8,21 @@
 
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
+#include "features/shortlist/InvestorTableImports.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
+#include "features/shortlist/SkipResearchRows.h"
+#include "models/CountText.h"
 #include "models/SidebarSelection.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/backend/EncodedRows.h"
 #include "services/auth/AuthService.h"
+#include "services/research/CsvFileNotice.h"
 #include "services/research/LinkedInProfileLink.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/FileDialogs.h"
 #include "support/RunTask.h"
+#include "support/StoppedBackend.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
 
@@ -25,6 +31,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -70,14 +77,14 @@ QStringList queuedPeople()
 QStringList storedPeople()
 {
     BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
-    query.select(QStringLiteral("profile_url, name")).eq(QStringLiteral("user_id"), founderId());
-    const auto answer = runTask(executeQuery(query));
+    query.select(QStringLiteral("profile_url, name")).eq(QStringLiteral("user_id"), founderId()).order(QStringLiteral("id"));
+    const auto answer = runTask(query.selectAll());
     QStringList people;
     if (!answer || !answer->ok()) {
         ADD_FAILURE() << "the shortlist rows could not be read";
         return people;
     }
-    for (const QJsonValue &row : answer->value().rows()) {
+    for (const QJsonValue &row : answer->value()) {
         const QJsonObject stored = row.toObject();
         people.append(LinkedInProfileLink::keyOf(stored.value(QStringLiteral("profile_url")).toString()) + QLatin1Char(' ')
                       + stored.value(QStringLiteral("name")).toString());
@@ -127,12 +134,13 @@ struct ImportedFile
     // The lines of the same file imported once more, when the table asks for them.
     QString queuedAgain = {};
     QString storedAgain = {};
-    // The file is not UTF-8: the chooser says so and does not offer the import of messages.
-    bool unreadable = false;
+    // What the chooser says as it opens of how the file's bytes were read (CsvFileNotice).
+    CsvFileNotice notice = {};
 };
 
 const QString saveAsUtf8 = QStringLiteral(" Save the file as “CSV UTF-8” from your spreadsheet program and import it again.");
 const MessageColumns connectAndCold{QStringLiteral("Name"), QStringLiteral("Connect"), QStringLiteral("Cold")};
+const CsvFileNotice codePage{true, {}};
 
 QList<ImportedFile> importedFiles()
 {
@@ -157,7 +165,7 @@ QList<ImportedFile> importedFiles()
          "Name,Link\r\nJos\xE9,https://www.linkedin.com/in/jose\r\nZo\xEB,https://www.linkedin.com/in/zo\xEB\r\n",
          QStringLiteral("Link"),
          {{"linkedin.com/in/jose"}, QStringLiteral("Added 1 person to research. Skipped 1 row: 1 with letters that can’t be read (row 3).") + saveAsUtf8},
-         std::nullopt, {}, {}, {}, true},
+         std::nullopt, {}, {}, {}, codePage},
         {"every cell quoted, empty ones as \"\"",
          "\"Name\",\"Email\",\"LinkedIn\"\n\"Ada\",\"\",\"https://www.linkedin.com/in/ada\"\n\"Bo\",\"\",\"https://www.linkedin.com/in/bo\"\n",
          QStringLiteral("LinkedIn"),
@@ -236,15 +244,31 @@ QList<ImportedFile> importedFiles()
          "Exported by Bob, 2024-05-01\r\nFirst Name,Last Name,LinkedIn\r\nAda,Quill,https://www.linkedin.com/in/ada\r\n",
          QStringLiteral("LinkedIn"),
          {{"linkedin.com/in/ada"}, QStringLiteral("Added 1 person to research.")}},
-        {"one stray byte in a UTF-8 export with accented names",
+        {"one stray byte in a UTF-8 export with accented names, and a Windows apostrophe",
          "Name,LinkedIn,Connect,Cold\r\nJos\xC3\xA9 Mu\xC3\xB1oz,https://www.linkedin.com/in/jose-munoz,Hola Jos\xC3\xA9,\xC2\xBFUn caf\xC3\xA9?\r\n"
-         "Zo\xC3\xAB Bront\xC3\xAB,https://www.linkedin.com/in/zoe-bronte,Hi Zo\xC3\xAB,Coffee?\r\n"
+         "Zo\xC3\xAB Bront\xC3\xAB,https://www.linkedin.com/in/zoe-bronte,Hi Zo\xC3\xAB,Let\x92s meet?\r\n"
          "Bj\xF6rn Ek,https://www.linkedin.com/in/bjorn-ek,Hej,Fika?\r\n"
          "\xC5\x81ukasz Wi\xC5\x9Bniewski,https://www.linkedin.com/in/lukasz,Cze\xC5\x9B\xC4\x87,Kawa?\r\n",
          QStringLiteral("LinkedIn"),
          {{"linkedin.com/in/jose-munoz", "linkedin.com/in/zoe-bronte", "linkedin.com/in/bjorn-ek", "linkedin.com/in/lukasz"},
           QStringLiteral("Added 4 people to research.")},
-         std::nullopt, {}, {}, {}, true},
+         connectAndCold,
+         {{"linkedin.com/in/jose-munoz José Muñoz", "linkedin.com/in/lukasz Łukasz Wiśniewski", "linkedin.com/in/zoe-bronte Zoë Brontë"},
+          QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (row 4 “Bj\uFFFDrn "
+                         "Ek”). Mend the letters shown as “\uFFFD” and import those rows again.")},
+         {}, {},
+         {false, QStringLiteral("1 row holds a byte that isn’t UTF-8, shown as “\uFFFD”: row 4 “Bj\uFFFDrn Ek”. Every other row is imported as written; "
+                                "a row is left out when a column you choose holds “\uFFFD”.\nRead 1 byte that isn’t UTF-8 as the apostrophe it "
+                                "stands for (row 3).")}},
+        {"an ASCII export with one lone no-break space",
+         "Name,LinkedIn,Connect,Cold\r\nAda Quill,https://www.linkedin.com/in/ada-quill,Hi Ada,Coffee at\xA0" "10?\r\n"
+         "Bo Lind,https://www.linkedin.com/in/bo-lind,Hi Bo,Tea?\r\n",
+         QStringLiteral("LinkedIn"),
+         {{"linkedin.com/in/ada-quill", "linkedin.com/in/bo-lind"}, QStringLiteral("Added 2 people to research.")},
+         connectAndCold,
+         {{"linkedin.com/in/ada-quill Ada Quill", "linkedin.com/in/bo-lind Bo Lind"}, QStringLiteral("Added 2 people to your shortlist with your messages.")},
+         {}, {},
+         {false, QStringLiteral("Read 1 byte that isn’t UTF-8 as the no-break space it stands for (row 2).")}},
         {"a Windows-1250 file with Polish names",
          "Imi\xEA i nazwisko,Profil,Zaproszenie,Wiadomo\x9C\xE6\r\n"
          "\xA3ukasz Wi\x9Cniewski,https://www.linkedin.com/in/lukasz-wisniewski,Cze\x9C\xE6 \xA3ukasz,Kawa?\r\n"
@@ -252,7 +276,7 @@ QList<ImportedFile> importedFiles()
          "Ewa Kowalska,https://www.linkedin.com/in/ewa-kowalska,Hi Ewa,Coffee?\r\n",
          QStringLiteral("Profil"),
          {{"linkedin.com/in/lukasz-wisniewski", "linkedin.com/in/anna-nowak", "linkedin.com/in/ewa-kowalska"}, QStringLiteral("Added 3 people to research.")},
-         std::nullopt, {}, {}, {}, true},
+         std::nullopt, {}, {}, {}, codePage},
         {"a Cyrillic Windows-1251 file",
          "Name,URL,Connect,Cold\r\n\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2,https://www.linkedin.com/in/ivan-petrov,\xCF\xF0\xE8\xE2\xE5\xF2,Coffee?\r\n"
          "Olga Ivanova,https://www.linkedin.com/in/olga-ivanova,Hi Olga,Coffee?\r\n"
@@ -260,7 +284,7 @@ QList<ImportedFile> importedFiles()
          QStringLiteral("URL"),
          {{"linkedin.com/in/ivan-petrov", "linkedin.com/in/olga-ivanova"},
           QStringLiteral("Added 2 people to research. Skipped 1 row: 1 with letters that can’t be read (row 4).") + saveAsUtf8},
-         std::nullopt, {}, {}, {}, true},
+         std::nullopt, {}, {}, {}, codePage},
         {"one trailing NUL byte",
          QByteArray("Name,Link\nAda,https://www.linkedin.com/in/ada\n") + QByteArray(1, '\0'),
          QStringLiteral("Link"),
@@ -379,18 +403,24 @@ protected:
     }
 };
 
-// The chooser of a file that is not UTF-8 says so as it opens, marks the names it cannot read,
-// and its skip box, disabled, says why; a UTF-8 file's chooser says nothing of the kind.
-void expectUnreadableNotice(QWidget *chooser, bool unreadable, bool offersOwnMessages)
+// The chooser of a file in a code page throughout says so as it opens, marks the names it cannot
+// read, and its skip box, disabled, says why; a UTF-8 file with stray bytes names the rows holding
+// them and says what its lone punctuation bytes were read as, the skip box offered; a UTF-8
+// file's chooser says nothing of the kind.
+void expectFileNotice(QWidget *chooser, const CsvFileNotice &expected, bool offersOwnMessages)
 {
     auto *notice = chooser->findChild<QLabel *>(QStringLiteral("unreadableLettersNotice"));
+    auto *note = chooser->findChild<QLabel *>(QStringLiteral("fileReadingNote"));
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->isVisibleTo(chooser), unreadable);
-    if (unreadable) {
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(notice->isVisibleTo(chooser), expected.codePage);
+    if (expected.codePage) {
         EXPECT_EQ(notice->text().toStdString(), "This file isn’t saved as UTF-8: letters shown as “\uFFFD” can’t be read, and the rows that "
                                                 "hold them are skipped. Save the file as “CSV UTF-8” from your spreadsheet program and "
                                                 "import it again.");
     }
+    EXPECT_EQ(note->isVisibleTo(chooser), !expected.note.isEmpty());
+    EXPECT_EQ(note->text().toStdString(), expected.note.toStdString());
     for (const QAbstractButton *row : chooser->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^columnRow_")))) {
         const bool garbled = row->text().contains(QChar(QChar::ReplacementCharacter));
         EXPECT_EQ(row->toolTip().contains(QStringLiteral("can’t be read")), garbled) << row->text().toStdString();
@@ -404,9 +434,9 @@ void expectUnreadableNotice(QWidget *chooser, bool unreadable, bool offersOwnMes
     ASSERT_TRUE(skip->isVisibleTo(chooser));
     auto *refusal = chooser->findChild<QLabel *>(QStringLiteral("skipResearchRefusal"));
     ASSERT_NE(refusal, nullptr);
-    EXPECT_EQ(skip->isEnabled(), !unreadable);
-    EXPECT_EQ(refusal->isVisibleTo(chooser), unreadable);
-    if (!unreadable)
+    EXPECT_EQ(skip->isEnabled(), !expected.codePage);
+    EXPECT_EQ(refusal->isVisibleTo(chooser), expected.codePage);
+    if (!expected.codePage)
         return;
     EXPECT_EQ(refusal->text().toStdString(), "Importing your own messages needs a file saved as UTF-8, so that no message is sent with letters missing.");
     QTest::mouseClick(skip, Qt::LeftButton);
@@ -418,7 +448,7 @@ TEST_F(CsvImportFilesTest, EveryImportTakesTheRightPeopleAndSaysWhatItDid)
 {
     for (const ImportedFile &c : importedFiles()) {
         SCOPED_TRACE(c.what);
-        onChooser = [&c](QWidget *chooser, bool offersOwnMessages) { expectUnreadableNotice(chooser, c.unreadable, offersOwnMessages); };
+        onChooser = [&c](QWidget *chooser, bool offersOwnMessages) { expectFileNotice(chooser, c.notice, offersOwnMessages); };
         const QUrl file = writeCsv(QStringLiteral("export.csv"), c.bytes);
         QString line;
         for (const bool twice : {false, true}) {
@@ -517,6 +547,110 @@ TEST_F(CsvImportFilesTest, WhileAFileIsImportedNoOtherFileIsTaken)
         }));
     EXPECT_EQ(line.toStdString(), "Added 1 person to your shortlist with your messages.");
     EXPECT_EQ(joined(storedPeople()), "linkedin.com/in/ada Ada Quill");
+}
+
+// A file of the founder's own messages long enough for several requests: its rows all encode
+// to the same length (the numbers padded), the cold message long, so a request holds hundreds.
+struct LongMessagesFile
+{
+    static constexpr int people = 1800;
+    static inline const QString coldMessage = QString(3000, QLatin1Char('m'));
+
+    static QString link(int person) { return QStringLiteral("https://www.linkedin.com/in/person-%1").arg(person, 4, 10, QLatin1Char('0')); }
+    static QString name(int person) { return QStringLiteral("Person %1").arg(person, 4, 10, QLatin1Char('0')); }
+    static QJsonObject row(int person, const QString &cold = coldMessage)
+    {
+        return SkipResearchRows::profileInsert(founderId(), link(person), name(person), QStringLiteral("Hi"), cold);
+    }
+    static QByteArray bytes()
+    {
+        QByteArray csv = "LinkedIn,Name,Connect,Cold\r\n";
+        for (int person = 0; person < people; ++person)
+            csv += (link(person) + QLatin1Char(',') + name(person) + QStringLiteral(",Hi,") + coldMessage + QStringLiteral("\r\n")).toUtf8();
+        return csv;
+    }
+    // How many of the rows one request body holds: "[", the rows with a comma between, "]".
+    static qsizetype rowsPerRequest()
+    {
+        const qsizetype row = QJsonDocument(LongMessagesFile::row(0)).toJson(QJsonDocument::Compact).size();
+        return (EncodedRows::maxBodyBytes - 1) / (row + 1);
+    }
+};
+
+// The "Storing <done> of <total>…" lines of an import, by their numbers of people done.
+std::optional<qsizetype> storingDone(const QString &line)
+{
+    static const QRegularExpression storing(QStringLiteral("^Storing (\\d+) of \\d+ people with your messages…$"));
+    const QRegularExpressionMatch match = storing.match(line);
+    return match.hasMatch() ? std::optional<qsizetype>(match.captured(1).toLongLong()) : std::nullopt;
+}
+
+// The import with the founder's own messages stores its rows in requests as long as the server
+// takes, counting them as it goes. A server gone mid-way ends it in a line that says how many
+// were stored and how many were not, and the same file imported again stores exactly those; a
+// person stored meanwhile from elsewhere is kept as stored and counted as on the shortlist.
+TEST_F(CsvImportFilesTest, TheImportOfMessagesStoresInRequestsByBytesAndAFailureLosesNoOne)
+{
+    const QUrl file = writeCsv(QStringLiteral("long-messages.csv"), LongMessagesFile::bytes());
+    const QStringList columns{QStringLiteral("LinkedIn"), QStringLiteral("Name"), QStringLiteral("Connect"), QStringLiteral("Cold")};
+    const qsizetype perRequest = LongMessagesFile::rowsPerRequest();
+    ASSERT_LT(perRequest + 100, LongMessagesFile::people) << "the file needs several requests";
+
+    QList<qsizetype> progress;
+    std::optional<StoppedBackend> stopped;
+    std::function<void(qsizetype done)> onStoring;
+    onChooser = [&](QWidget *chooser, bool) {
+        auto *imports = chooser->window()->findChild<InvestorTableImports *>();
+        ASSERT_NE(imports, nullptr);
+        progress.clear();
+        QObject::connect(imports, &InvestorTableImports::importReported, imports, [&](const QString &line) {
+            if (const std::optional<qsizetype> done = storingDone(line)) {
+                progress.append(*done);
+                onStoring(*done);
+            }
+        });
+    };
+    // The backend goes as the second request is about to leave.
+    onStoring = [&](qsizetype done) {
+        if (done > 0 && !stopped)
+            stopped.emplace();
+    };
+    QString line;
+    ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(file, columns, line));
+    EXPECT_EQ(progress, (QList<qsizetype>{0, perRequest}));
+    EXPECT_EQ(line.toStdString(), QStringLiteral("Added %1 people to your shortlist with your messages. %2 people couldn’t be stored: import the "
+                                                 "file again to add them.")
+                                      .arg(CountText::grouped(perRequest), CountText::grouped(LongMessagesFile::people - perRequest))
+                                      .toStdString());
+    ASSERT_TRUE(stopped && stopped->restart());
+    EXPECT_EQ(storedPeople().size(), perRequest);
+
+    // Two people of the rest are stored from elsewhere once the shortlist has been read.
+    const QList<int> storedElsewhere{static_cast<int>(perRequest) + 7, LongMessagesFile::people - 1};
+    onStoring = [&](qsizetype done) {
+        if (done > 0 || progress.size() > 1)
+            return;
+        BackendQuery insert = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+        insert.insert(QJsonArray{LongMessagesFile::row(storedElsewhere[0], QStringLiteral("From elsewhere")),
+                                 LongMessagesFile::row(storedElsewhere[1], QStringLiteral("From elsewhere"))})
+            .returningNothing();
+        const auto inserted = runTask(executeQuery(insert));
+        ASSERT_TRUE(inserted && inserted->ok());
+    };
+    ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(file, columns, line));
+    EXPECT_EQ(line.toStdString(), QStringLiteral("Added %1 people to your shortlist with your messages; %2 were already on your shortlist.")
+                                      .arg(CountText::grouped(LongMessagesFile::people - perRequest - 2), CountText::grouped(perRequest + 2))
+                                      .toStdString());
+    QStringList everyone;
+    for (int person = 0; person < LongMessagesFile::people; ++person)
+        everyone.append(LinkedInProfileLink::keyOf(LongMessagesFile::link(person)) + QLatin1Char(' ') + LongMessagesFile::name(person));
+    EXPECT_EQ(storedPeople(), everyone) << "each person once, no one lost";
+
+    BackendQuery kept = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
+    kept.select(QStringLiteral("profile_url")).eq(QStringLiteral("user_id"), founderId()).eq(QStringLiteral("linkedin_coldoutreach"), QStringLiteral("From elsewhere"));
+    const auto keptRows = runTask(executeQuery(kept));
+    ASSERT_TRUE(keptRows && keptRows->ok());
+    EXPECT_EQ(keptRows->value().rows().size(), 2) << "the rows stored elsewhere are kept as they were";
 }
 
 } // namespace csv_import_files

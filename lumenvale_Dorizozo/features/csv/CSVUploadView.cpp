@@ -13,7 +13,6 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ScreenSizeManager.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/CsvFileText.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
@@ -202,8 +201,8 @@ void CSVUploadView::buildSheets()
         const QStringList headers = controller->viewModel() ? controller->viewModel()->csvHeaders() : QStringList();
         auto *chooser = new ColumnSelectorPopupView(
             headers, [controller](int column) { controller->handleColumnSelected(column); }, [controller] { controller->cancelColumnSelection(); });
-        if (controller->viewModel() && controller->viewModel()->csvHasUnreadableLetters())
-            chooser->showUnreadableLetters(CsvFileText::unreadableLettersNotice, CsvFileText::skipResearchNeedsUtf8);
+        if (controller->viewModel())
+            chooser->showFileNotice(controller->viewModel()->csvFileNotice());
         return chooser;
     });
     connect(m_columnSelectorSheet, &SheetPresenter::presentedChanged, controller, [controller](bool presented) {

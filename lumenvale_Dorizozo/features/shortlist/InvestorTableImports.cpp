@@ -5,6 +5,7 @@
 #include "platform/BackgroundRelease.h"
 #include "platform/FlagHold.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/backend/EncodedRows.h"
 #include "services/auth/AuthService.h"
 #include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
@@ -15,14 +16,25 @@
 #include "services/research/ShortlistedPeople.h"
 #include "services/session/SessionServices.h"
 
-#include <QJsonArray>
-
-#include <algorithm>
-
 namespace {
 
 // The code both servers answer a second row for the same person with.
 const QString uniqueViolationCode = QStringLiteral("23505");
+
+// Rows of the import without research, by their place in its list.
+struct RowRange
+{
+    qsizetype first = 0;
+    qsizetype count = 0;
+};
+
+// The server read the rows and refused something in them: a person there already, a value it
+// does not take, or a body too long. Any other failure is the server's or the network's.
+bool refusesARow(const BackendError &error)
+{
+    using Kind = BackendError::Kind;
+    return error.kind == Kind::Conflict || error.kind == Kind::BadRequest || error.kind == Kind::PayloadTooLarge;
+}
 
 } // namespace
 
@@ -71,7 +83,7 @@ QCoro::Task<> InvestorTableImports::loadCSVHeaders(QUrl fileURL)
                          .arg(headers.size())
                          .arg(file.table->header.row)
                          .arg(headers.join(QStringLiteral(", "))));
-    m_viewModel->setCsvHeaders(headers, file.hasUnreadableLetters);
+    m_viewModel->setCsvHeaders(headers, CsvFileNotice::of(file));
     m_viewModel->setPendingFileURL(fileURL);
     m_viewModel->setShowColumnSelectorPopup(true);
 }
@@ -81,7 +93,7 @@ void InvestorTableImports::clearPendingImport()
     if (!m_viewModel)
         return;
     m_viewModel->setPendingFileURL(std::nullopt);
-    m_viewModel->setCsvHeaders({}, false);
+    m_viewModel->setCsvHeaders({}, {});
 }
 
 QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype columnIndex)
@@ -241,41 +253,58 @@ QCoro::Task<> InvestorTableImports::insertProfiles(SkipResearchRows &rows)
     const QStringList &links = rows.links;
     CsvImportReport &report = rows.report;
     QPointer<InvestorTableImports> self(this);
-    for (qsizetype first = 0; first < inserts.size(); first += insertBatchSize) {
-        reportStoringProgress(first, inserts.size());
-        const qsizetype count = std::min(insertBatchSize, inserts.size() - first);
-        QJsonArray batch;
-        for (qsizetype at = first; at < first + count; ++at)
-            batch.append(inserts[at]);
+    qsizetype next = 0;
+    qsizetype done = 0;
+    // The halves of refused batches still to send, the next one last.
+    QList<RowRange> refused;
+    while (next < inserts.size() || !refused.isEmpty()) {
+        reportStoringProgress(done, inserts.size());
+        EncodedRows batch;
+        if (refused.isEmpty()) {
+            batch = co_await EncodedRows::inBackground(inserts, next, inserts.size() - next);
+            next += batch.count;
+        } else {
+            const RowRange half = refused.takeLast();
+            batch = co_await EncodedRows::inBackground(inserts, half.first, half.count);
+        }
+        if (!self)
+            co_return;
         BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("linkedin_profiles"));
         query.insert(batch).returningNothing();
         const BackendResult<QueryResponse> response = co_await query.execute();
         if (!self)
             co_return;
         if (response.ok()) {
-            report.added += count;
-            for (qsizetype at = first; at < first + count; ++at)
-                printConsoleLine(QStringLiteral("✅ Successfully inserted profile for ") + links[at]);
+            report.added += batch.count;
+            done += batch.count;
+            printConsoleLine(QStringLiteral("✅ Stored %1, from %2 to %3")
+                                 .arg(CountText::of(batch.count, QStringLiteral("profile"), QStringLiteral("profiles")), links[batch.first],
+                                      links[batch.first + batch.count - 1]));
             continue;
         }
-        // A refused batch is sent again row by row, so that one bad row costs only itself.
-        for (qsizetype at = first; at < first + count; ++at) {
-            BackendQuery single = SessionServices::currentSession().supabase()->from(QStringLiteral("linkedin_profiles"));
-            single.insert(inserts[at]).returningNothing();
-            const BackendResult<QueryResponse> one = co_await single.execute();
-            if (!self)
-                co_return;
-            if (one.ok()) {
-                ++report.added;
-                printConsoleLine(QStringLiteral("✅ Successfully inserted profile for ") + links[at]);
-            } else if (one.error().code == uniqueViolationCode) {
-                // Stored meanwhile (another device, another import): the server keeps one row per person.
-                ++report.onShortlist;
-                printConsoleLine(QStringLiteral("ℹ️ A row for %1 is on the shortlist already").arg(links[at]));
-            } else {
-                ++report.failed;
-                printConsoleLine(QStringLiteral("❌ Failed to insert profile for %1: %2").arg(links[at], one.error().description()));
-            }
+        const BackendError &error = response.error();
+        if (!refusesARow(error)) {
+            // Unreachable or failing, the server is asked no more: what it did not store is
+            // counted, and the same file imported again adds exactly those people.
+            report.failed += inserts.size() - done;
+            printConsoleLine(QStringLiteral("❌ Storing stopped after %1 of %2 people: %3").arg(done).arg(inserts.size()).arg(error.description()));
+            co_return;
+        }
+        // A refused batch is sent again in halves, so that one row costs only itself.
+        if (batch.count > 1) {
+            const qsizetype half = batch.count / 2;
+            refused.append({batch.first + half, batch.count - half});
+            refused.append({batch.first, half});
+            continue;
+        }
+        ++done;
+        if (error.code == uniqueViolationCode) {
+            // Stored meanwhile (another device, another import): the server keeps one row per person.
+            ++report.onShortlist;
+            printConsoleLine(QStringLiteral("ℹ️ A row for %1 is on the shortlist already").arg(links[batch.first]));
+        } else {
+            ++report.failed;
+            printConsoleLine(QStringLiteral("❌ Failed to insert profile for %1: %2").arg(links[batch.first], error.description()));
         }
     }
 }

@@ -23,8 +23,6 @@ class InvestorTableImports : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qsizetype insertBatchSize = 100;
-
     // The four columns of an import without research.
     using SkipResearchColumns = SkipResearchRows::Columns;
 
@@ -43,7 +41,8 @@ public:
     // the shortlist with their own messages are not queued.
     QCoro::Task<> processCSVWithSelectedColumn(qsizetype columnIndex);
     // Stores one researched profile row per person not on the shortlist yet (read and made on a
-    // worker thread), in batches whose progress it reports, then reloads the table.
+    // worker thread), in bulk requests as long as the server takes (encoded on a worker thread)
+    // whose progress it reports, then reloads the table.
     QCoro::Task<> processCSVWithSkipResearch(SkipResearchColumns columns);
     // Appends the entries whose links are not queued yet; returns how many were added.
     qsizetype addInvestorsToQueue(const QList<InvestorData> &entries);
@@ -66,7 +65,9 @@ private:
     bool mayStartImport() const;
     void setImporting(bool importing);
     // Stores the rows, counting into their report who was stored, who was on the shortlist
-    // already and who failed; rows outlives the task (its caller awaits it).
+    // already and who failed; a batch the server refuses for a row is sent again in halves, and
+    // a server that cannot be reached or fails ends the storing with the rest counted as failed.
+    // rows outlives the task (its caller awaits it).
     QCoro::Task<> insertProfiles(SkipResearchRows &rows);
     void reportStoringProgress(qsizetype done, qsizetype total);
 

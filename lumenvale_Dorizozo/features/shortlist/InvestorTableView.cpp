@@ -20,7 +20,6 @@
 #include "platform/WorkerResult.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
-#include "services/research/CsvFileText.h"
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "ui/ColumnSelectorPopupView.h"
@@ -625,8 +624,7 @@ void InvestorTableView::presentColumnSelector(bool shown)
             imports->clearPendingImport();
             model->setShowColumnSelectorPopup(false);
         });
-    if (m_viewModel->csvHasUnreadableLetters())
-        chooser->showUnreadableLetters(CsvFileText::unreadableLettersNotice, CsvFileText::skipResearchNeedsUtf8);
+    chooser->showFileNotice(m_viewModel->csvFileNotice());
     overlay->setCard(chooser);
     m_columnSelector = overlay;
     connect(overlay, &OverlayHost::isPresentedChanged, overlay, [overlay](bool presented) {

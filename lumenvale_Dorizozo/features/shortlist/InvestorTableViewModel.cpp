@@ -114,10 +114,10 @@ void InvestorTableViewModel::setShowColumnSelectorPopup(bool show)
     Q_EMIT csvImportChanged();
 }
 
-void InvestorTableViewModel::setCsvHeaders(const QStringList &headers, bool hasUnreadableLetters)
+void InvestorTableViewModel::setCsvHeaders(const QStringList &headers, const CsvFileNotice &notice)
 {
     m_csvHeaders = headers;
-    m_csvHasUnreadableLetters = hasUnreadableLetters;
+    m_csvFileNotice = notice;
     Q_EMIT csvImportChanged();
 }
 

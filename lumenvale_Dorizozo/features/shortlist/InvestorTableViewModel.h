@@ -10,6 +10,7 @@
 #include "models/PersonName.h"
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendClient.h"
+#include "services/research/CsvFileNotice.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -82,9 +83,9 @@ public:
     bool showColumnSelectorPopup() const { return m_showColumnSelectorPopup; }
     void setShowColumnSelectorPopup(bool show);
     const QStringList &csvHeaders() const { return m_csvHeaders; }
-    // The picked file's headers, and whether the file holds letters that cannot be read.
-    void setCsvHeaders(const QStringList &headers, bool hasUnreadableLetters);
-    bool csvHasUnreadableLetters() const { return m_csvHasUnreadableLetters; }
+    // The picked file's headers, and what the column chooser says of how its bytes were read.
+    void setCsvHeaders(const QStringList &headers, const CsvFileNotice &notice);
+    const CsvFileNotice &csvFileNotice() const { return m_csvFileNotice; }
     std::optional<QUrl> pendingFileURL() const { return m_pendingFileURL; }
     void setPendingFileURL(const std::optional<QUrl> &url);
 
@@ -163,7 +164,7 @@ private:
     QList<Investor> m_temporaryProfileNotFoundEntries;
     bool m_showColumnSelectorPopup = false;
     QStringList m_csvHeaders;
-    bool m_csvHasUnreadableLetters = false;
+    CsvFileNotice m_csvFileNotice;
     std::optional<QUrl> m_pendingFileURL;
     int m_loadGeneration = 0;
 };

@@ -49,6 +49,7 @@ SkipResearchRows SkipResearchRows::fromContents(const CsvLinkFile::Contents &con
     const QList<CsvRecord> &rows = contents.table->rows;
     printConsoleLine(QStringLiteral("📊 Processing %1 rows with skip research").arg(rows.size()));
     made.report.unclosedQuoteRows = contents.table->unclosedQuoteRows;
+    made.report.codePage = contents.reading == CsvFileText::Reading::CodePage;
     for (const qsizetype row : contents.table->unclosedQuoteRows)
         printConsoleLine(QStringLiteral("⚠️ Row %1 has a quote that never closes, skipping").arg(row));
     made.inserts.reserve(rows.size());
@@ -71,7 +72,7 @@ SkipResearchRows SkipResearchRows::fromContents(const CsvLinkFile::Contents &con
         // A letter read wrongly would be stored and later sent to the person as written.
         if (anyUnreadable({&link, &name, &connection, &cold})) {
             printConsoleLine(QStringLiteral("⚠️ Row %1 has letters that can't be read, skipping").arg(row.row));
-            made.report.unreadableRows.append(row.row);
+            made.report.unreadableRows.append({row.row, name});
             continue;
         }
         LinkedInProfileLink::Refusal refusal = LinkedInProfileLink::Refusal::NotALinkedInLink;

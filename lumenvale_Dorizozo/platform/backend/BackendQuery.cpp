@@ -3,6 +3,7 @@
 #include "platform/BulkWorkPool.h"
 #include "platform/WorkerResult.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/backend/EncodedRows.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -54,6 +55,13 @@ BackendQuery &BackendQuery::insert(const QJsonArray &rows)
 {
     m_request.verb = TableRequest::Verb::Insert;
     m_request.body = rows;
+    return *this;
+}
+
+BackendQuery &BackendQuery::insert(const EncodedRows &rows)
+{
+    m_request.verb = TableRequest::Verb::Insert;
+    m_request.encodedRows = rows.json;
     return *this;
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 
 class BackendClient;
+struct EncodedRows;
 struct HeldSession;
 
 // The answer of a table request.
@@ -61,6 +62,7 @@ struct TableRequest
     Cardinality cardinality = Cardinality::Many;
     std::optional<bool> returnRows;   // unset: the verb's default (rows back for update only)
     QJsonValue body;                  // the row(s) of an insert or upsert, the values of an update
+    QByteArray encodedRows;           // set: the rows of an insert as one JSON array, encoded already (EncodedRows), all of one shape
     QString onConflict;               // upsert: the conflict columns, comma-separated
     bool ignoreDuplicates = false;    // upsert: keep the existing row instead of merging
     bool parseAnswer = true;          // false: the answer's body is left unparsed (QueryResponse::data null)
@@ -77,6 +79,8 @@ public:
     BackendQuery &select(const QString &columns = QStringLiteral("*"));
     BackendQuery &insert(const QJsonObject &row);
     BackendQuery &insert(const QJsonArray &rows);
+    // Rows encoded beforehand (EncodedRows), each with the same columns.
+    BackendQuery &insert(const EncodedRows &rows);
     // onConflict: the unique columns that decide a conflict ("chat_id, user_id"); a conflicting
     // row is merged, or left alone when ignoreDuplicates.
     BackendQuery &upsert(const QJsonObject &row, const QString &onConflict = {}, bool ignoreDuplicates = false);

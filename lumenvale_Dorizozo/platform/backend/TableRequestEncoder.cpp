@@ -91,6 +91,9 @@ QString bodyProblem(const TableRequest &request)
     case TableRequest::Verb::Select:
         return {};
     case TableRequest::Verb::Insert:
+        if (!request.encodedRows.isEmpty())
+            return request.encodedRows.startsWith('[') && request.encodedRows.size() > 2 ? QString() : QStringLiteral("There are no rows to write.");
+        [[fallthrough]];
     case TableRequest::Verb::Upsert: {
         const QJsonArray rows = request.body.isArray() ? request.body.toArray() : QJsonArray{request.body};
         if (rows.isEmpty())
@@ -181,7 +184,9 @@ BackendResult<BackendHttpRequest> TableRequestEncoder::encode(const TableRequest
     if (request.verb != TableRequest::Verb::Select)
         prefer.append(rows ? QStringLiteral("return=representation") : QStringLiteral("return=minimal"));
 
-    if (request.verb == TableRequest::Verb::Insert || request.verb == TableRequest::Verb::Upsert) {
+    if (request.verb == TableRequest::Verb::Insert && !request.encodedRows.isEmpty()) {
+        http.body = request.encodedRows;
+    } else if (request.verb == TableRequest::Verb::Insert || request.verb == TableRequest::Verb::Upsert) {
         const QJsonArray bodyRows = request.body.isArray() ? request.body.toArray() : QJsonArray{request.body};
         const QStringList columns = columnsOfDifferingRows(bodyRows);
         if (!columns.isEmpty())

@@ -70,7 +70,7 @@ QCoro::Task<> CSVUploadViewModel::loadCSVHeaders(QUrl fileURL)
     }
 
     const QStringList headers = file.table->header.cells;
-    m_csvHasUnreadableLetters = file.hasUnreadableLetters;
+    m_csvFileNotice = CsvFileNotice::of(file);
     setImportState(headers, fileURL, true);
     QStringList quoted;
     for (const QString &name : headers)

@@ -18,6 +18,7 @@
 #include "platform/backend/BackendAccount.h"
 #include "services/failure/Failure.h"
 #include "services/research/CombinedProfileData.h"
+#include "services/research/CsvFileNotice.h"
 #include "services/research/InvestorData.h"
 #include "services/research/QueueStatusChange.h"
 #include "services/runs/RunKind.h"
@@ -165,8 +166,8 @@ public:
     bool showColumnSelectorPopup() const { return m_showColumnSelectorPopup; }
     void setShowColumnSelectorPopup(bool show);
     QStringList csvHeaders() const { return m_csvHeaders; }
-    // The picked file holds letters that cannot be read.
-    bool csvHasUnreadableLetters() const { return m_csvHasUnreadableLetters; }
+    // What the column chooser says of how the picked file's bytes were read.
+    const CsvFileNotice &csvFileNotice() const { return m_csvFileNotice; }
     QUrl pendingFileURL() const { return m_pendingFileURL; }
     // The line that says what the last import did, until dismissed; empty when there is none.
     QString importSummary() const { return m_importSummary; }
@@ -399,7 +400,7 @@ private:
     bool m_showOnboarding = false;
     bool m_showColumnSelectorPopup = false;
     QStringList m_csvHeaders;
-    bool m_csvHasUnreadableLetters = false;
+    CsvFileNotice m_csvFileNotice;
     QUrl m_pendingFileURL;
     QString m_importSummary;
     bool m_isImporting = false;

@@ -25,12 +25,13 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
         return links;
     }
     links.report.unclosedQuoteRows = contents.table->unclosedQuoteRows;
+    links.report.codePage = contents.reading == CsvFileText::Reading::CodePage;
     links.index.reserve(contents.table->rows.size());
     QSet<QString> seenOnShortlist;
     for (const CsvRecord &row : contents.table->rows) {
         const QString cell = row.cells.value(columnIndex);
         if (CsvFileText::hasUnreadableLetters(cell) && cell.contains(QLatin1String("linkedin"), Qt::CaseInsensitive)) {
-            links.report.unreadableRows.append(row.row);
+            links.report.unreadableRows.append({row.row, cell});
             continue;
         }
         LinkedInProfileLink::Refusal refusal = LinkedInProfileLink::Refusal::NotALinkedInLink;

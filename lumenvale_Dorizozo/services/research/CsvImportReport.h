@@ -27,8 +27,17 @@ struct CsvImportReport
     qsizetype salesNavigator = 0;
     // Rows of the import without research that lack the name or a message.
     qsizetype withoutTexts = 0;
-    // Rows whose imported cells hold letters that could not be read (CsvFileText).
-    QList<qsizetype> unreadableRows;
+    // A row whose imported cells hold letters that could not be read (CsvFileText), with the
+    // text that names its person, as read.
+    struct UnreadableRow
+    {
+        qsizetype row = 0;
+        QString name;
+    };
+    QList<UnreadableRow> unreadableRows;
+    // The file reads as an 8-bit code page throughout: its unreadable rows are named by number
+    // and the founder is asked to save it as UTF-8; else each is named with its person.
+    bool codePage = false;
     QList<qsizetype> unclosedQuoteRows;
     // People the server did not store.
     qsizetype failed = 0;

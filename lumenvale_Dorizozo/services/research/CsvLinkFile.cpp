@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace {
 
 CsvLinkFile::Contents readHeader(const QUrl &fileURL)
@@ -17,6 +19,17 @@ CsvLinkFile::Contents readHeader(const QUrl &fileURL)
     if (contents.table)
         contents.table->rows = {};
     return contents;
+}
+
+QList<CsvLinkFile::UnreadableRow> unreadableRowsOf(const CsvTable &table)
+{
+    QList<CsvLinkFile::UnreadableRow> unreadable;
+    for (const CsvRecord &record : table.rows) {
+        const auto cell = std::find_if(record.cells.cbegin(), record.cells.cend(), &CsvFileText::hasUnreadableLetters);
+        if (cell != record.cells.cend())
+            unreadable.append({record.row, *cell});
+    }
+    return unreadable;
 }
 
 } // namespace
@@ -42,7 +55,8 @@ CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL)
     CsvTable table = CsvTable::fromText(*decoded.text);
     if (table.header.cells.isEmpty())
         return {std::nullopt, emptyFileMessage};
-    return {std::move(table), {}, decoded.hasInvalidUtf8};
+    QList<UnreadableRow> unreadable = decoded.reading == CsvFileText::Reading::Utf8WithStrayBytes ? unreadableRowsOf(table) : QList<UnreadableRow>();
+    return {std::move(table), {}, decoded.reading, decoded.punctuation, std::move(unreadable)};
 }
 
 QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readInBackground(QUrl fileURL)

@@ -2,8 +2,10 @@
 // as a table.
 #pragma once
 
+#include "services/research/CsvFileText.h"
 #include "services/research/CsvTable.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -14,13 +16,23 @@
 class CsvLinkFile
 {
 public:
+    // A data row with a letter that cannot be read, and the first of its cells that holds one.
+    struct UnreadableRow
+    {
+        qsizetype row = 0;
+        QString cell;
+    };
+
     // The table of a file, or why it could not be read.
     struct Contents
     {
         std::optional<CsvTable> table;
         QString failure;
-        // Some of the file's letters could not be read (CsvFileText): they show as U+FFFD.
-        bool hasUnreadableLetters = false;
+        // How the file's bytes read (CsvFileText), and the lone bytes read as punctuation.
+        CsvFileText::Reading reading = CsvFileText::Reading::Utf8;
+        QList<CsvFileText::ReadPunctuation> punctuation;
+        // Of a UTF-8 file with stray bytes, the data rows holding one, in file order.
+        QList<UnreadableRow> unreadableRows;
     };
 
     static constexpr qint64 maxFileBytes = 20 * 1024 * 1024;

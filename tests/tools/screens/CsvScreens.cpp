@@ -3,6 +3,7 @@
 // a long queue is read, the column selector in both forms and the two research-limit popups.
 #include "QueueBeingRead.h"
 #include "ScreenGallery.h"
+#include "StrayBytesExport.h"
 
 #include "features/csv/BatchLimitPopupView.h"
 #include "features/csv/CSVUploadController.h"
@@ -13,7 +14,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/AutomationFailure.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/CsvFileText.h"
+#include "services/research/CsvFileNotice.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
 #include "support/ReadOnlyFolder.h"
@@ -248,10 +249,19 @@ bool renderColumnSelector(screens::Context &context)
     const QStringList firstRow{QStringLiteral("https://www.linkedin.com/in/lena-sorensen"), QStringLiteral("Lena S\uFFFDrensen"),
                                QStringLiteral("Hi Lena, glad to connect"), QStringLiteral("Coffee in Copenhagen?")};
     ColumnSelectorPopupView headerless(firstRow, [](int) {}, [](int, int, int, int) {}, [] {});
-    headerless.showUnreadableLetters(CsvFileText::unreadableLettersNotice, CsvFileText::skipResearchNeedsUtf8);
+    headerless.showFileNotice({true, {}});
     headerless.resize(headerless.sizeHint());
     headerless.show();
-    return screens::save(&headerless, context.folder, QStringLiteral("csv-column-selector-no-header.png")) && saved;
+    saved = screens::save(&headerless, context.folder, QStringLiteral("csv-column-selector-no-header.png")) && saved;
+
+    // A UTF-8 export with a stray byte in one name and Windows punctuation in messages: the rows
+    // named, the punctuation said, the import of messages offered.
+    const StrayBytesExport strayBytes = StrayBytesExport::read();
+    ColumnSelectorPopupView strayChooser(strayBytes.headers, [](int) {}, [](int, int, int, int) {}, [] {});
+    strayChooser.showFileNotice(strayBytes.notice);
+    strayChooser.resize(strayChooser.sizeHint());
+    strayChooser.show();
+    return !strayBytes.notice.note.isEmpty() && screens::save(&strayChooser, context.folder, QStringLiteral("csv-column-selector-stray-bytes.png")) && saved;
 }
 
 bool renderLimitPopups(screens::Context &context)

@@ -8,6 +8,7 @@
 // alert after a third wrong password.
 #include "QueueBeingRead.h"
 #include "ScreenGallery.h"
+#include "StrayBytesExport.h"
 
 #include "EmbeddedBackend.h"
 #include "app/ContentView.h"
@@ -32,7 +33,7 @@
 #include "platform/AppSettings.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
-#include "services/research/CsvFileText.h"
+#include "services/research/CsvFileNotice.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 #include "ui/ColumnSelectorPopupView.h"
@@ -235,11 +236,27 @@ bool renderDesktopColumnChooser(screens::Context &context)
                                QStringLiteral("Hi Lena, glad to connect"), QStringLiteral("Coffee in Copenhagen?")};
     SheetPresenter sheet(QStringLiteral("desktopColumnChooser"), &context.window, [firstRow] {
         auto *chooser = new ColumnSelectorPopupView(firstRow, [](int) {}, [](int, int, int, int) {}, [] {});
-        chooser->showUnreadableLetters(CsvFileText::unreadableLettersNotice, CsvFileText::skipResearchNeedsUtf8);
+        chooser->showFileNotice({true, {}});
         return chooser;
     });
     sheet.setPresented(true);
     const bool saved = shownDialog(QStringLiteral("desktopColumnChooser")) && screens::saveDesktop(context.folder, QStringLiteral("desktop-column-chooser-not-utf8.png"));
+    sheet.setPresented(false);
+    return saved;
+}
+
+// The column chooser of a UTF-8 export with a stray byte, as the CSV screen's sheet over the window.
+bool renderDesktopColumnChooserStrayBytes(screens::Context &context)
+{
+    const StrayBytesExport strayBytes = StrayBytesExport::read();
+    SheetPresenter sheet(QStringLiteral("desktopColumnChooserStrayBytes"), &context.window, [&strayBytes] {
+        auto *chooser = new ColumnSelectorPopupView(strayBytes.headers, [](int) {}, [](int, int, int, int) {}, [] {});
+        chooser->showFileNotice(strayBytes.notice);
+        return chooser;
+    });
+    sheet.setPresented(true);
+    const bool saved = !strayBytes.notice.note.isEmpty() && shownDialog(QStringLiteral("desktopColumnChooserStrayBytes"))
+        && screens::saveDesktop(context.folder, QStringLiteral("desktop-column-chooser-stray-bytes.png"));
     sheet.setPresented(false);
     return saved;
 }
@@ -362,6 +379,7 @@ const screens::Registration desktopOnboarding(30, "desktop-onboarding", renderDe
 const screens::Registration desktopDeckReview(40, "desktop-deck-review", renderDesktopDeckReview, Drawing::desktop);
 const screens::Registration desktopDeckReviewError(41, "desktop-deck-review-error", renderDesktopDeckReviewError, Drawing::desktop);
 const screens::Registration desktopColumnChooser(45, "desktop-column-chooser", renderDesktopColumnChooser, Drawing::desktop);
+const screens::Registration desktopColumnChooserStrayBytes(46, "desktop-column-chooser-stray-bytes", renderDesktopColumnChooserStrayBytes, Drawing::desktop);
 // Before the sign-in screen replaces the window: it stops the backend for a moment.
 const screens::Registration desktopDetailStatusNotChanged(86, "desktop-detail-status-not-changed", renderDesktopDetailStatusNotChanged, Drawing::desktop);
 const screens::Registration desktopSettingsSaveFailure(85, "desktop-settings-save-failure", renderDesktopSettingsSaveFailure, Drawing::desktop);
