@@ -241,13 +241,11 @@ QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)
     const std::optional<QString> failure = co_await addToResearchTotal(account, *user, count);
     if (!self)
         co_return;
-    --m_countWritesInFlight;
     if (failure)
         m_logger.error(QStringLiteral("The research total of %1 investors was not written for user %2: %3").arg(count).arg(account.userId(), *failure));
     else
         printConsoleLine(QStringLiteral("Successfully tracked %1 researched investors").arg(count));
-    if (m_countWritesInFlight == 0)
-        Q_EMIT countWritesSettled();
+    endCountWrite();
 }
 
 QCoro::Task<std::optional<QString>> CSVUploadViewModel::addToResearchTotal(BackendAccount account, QUuid user, qint64 count)

@@ -225,14 +225,20 @@ QCoro::Task<> CSVUploadViewModel::callIncrementDailyResearchedCount(BackendAccou
     const BackendResult<QJsonValue> result = co_await ProfileRowWriter(account).countResearchedProfile(parameters);
     if (!self)
         co_return;
-    --m_countWritesInFlight;
     if (result)
         m_logger.info(QStringLiteral("✅ Successfully called increment_daily_researched_count for user %1 profile %2").arg(userId, link));
     else
         m_logger.error(QStringLiteral("❌ Failed to call increment_daily_researched_count for user %1 profile %2: %3")
                            .arg(userId, link, result.error().description()));
-    if (m_countWritesInFlight == 0)
-        Q_EMIT countWritesSettled();
+    endCountWrite();
+}
+
+void CSVUploadViewModel::endCountWrite()
+{
+    QPointer<CSVUploadViewModel> self(this);
+    if (--m_countWritesInFlight > 0)
+        return;
+    Q_EMIT countWritesSettled();
     if (self)
         leaveForShortlistWhenRunDone();
 }

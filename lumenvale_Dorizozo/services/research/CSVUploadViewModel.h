@@ -360,6 +360,9 @@ private:
     void handleProgressError(const QString &line, const QStringList &fields);
     void incrementDailyResearchedCount(const QString &link);
     QCoro::Task<> callIncrementDailyResearchedCount(BackendAccount account, QString link);
+    // A write of the day's count or the research total has ended: the last one lets the run end
+    // and the screen move on to the shortlist, whichever write ends last.
+    void endCountWrite();
     // Why the total could not be written; none when it was.
     static QCoro::Task<std::optional<QString>> addToResearchTotal(BackendAccount account, QUuid user, qint64 count);
     // The account the backend work is for: the run's from its start to its end, else the
