@@ -6,6 +6,7 @@
 #include "platform/FlagHold.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CsvColumnLinks.h"
 #include "services/research/CsvLinkFile.h"
@@ -197,9 +198,9 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
     if (!self || !m_viewModel)
         co_return;
     if (!shortlisted.ok()) {
-        const QString failure = QStringLiteral("Your shortlist couldn’t be read, so nothing was added: %1").arg(shortlisted.error().description());
-        printConsoleLine(QStringLiteral("❌ ") + failure);
-        Q_EMIT importReported(failure);
+        Q_EMIT importReported(FailureWords::say(
+            {.failed = QStringLiteral("Your shortlist couldn’t be read, so nothing was added"), .retry = QStringLiteral("import the file again")},
+            Failure::fromBackend(shortlisted.error())));
         clearPendingImport();
         co_return;
     }
