@@ -255,7 +255,7 @@ TEST_F(InboxSetupOnTheSession, AWizardThatCouldNotOpenSavesNothing)
     SessionHelpers::signOut();
     const auto signedOut = wizardModel();
     awaitedVoid(signedOut->completeOnboarding());
-    EXPECT_EQ(signedOut->errorMessage(), QStringLiteral("User not authenticated"));
+    EXPECT_EQ(signedOut->errorMessage(), QStringLiteral("User not authenticated. Sign in again, then try again."));
 }
 
 TEST_F(InboxSetup, TheCheckAsksForTheWizardOnlyWhenTheFlagIsNotTrue)

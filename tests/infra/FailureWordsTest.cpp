@@ -71,6 +71,7 @@ TEST(FailureWordsTest, TheSentenceIsMadeOfWhatFailedWhatIsKeptAndTheNextStep)
               QStringLiteral("Internal error: Invalid column selected. Import the file again; if it happens again, quit Dorizozo and open it again."));
     EXPECT_EQ(FailureWords::say({}, Failure::because(Cause::SessionEnded, QStringLiteral("401"))),
               QStringLiteral("You are signed out. Sign in again, then try again."));
+    EXPECT_EQ(FailureWords::notSignedIn(QStringLiteral("send it again")), QStringLiteral("User not authenticated. Sign in again, then send it again."));
     EXPECT_EQ(AutomationFailure::couldNotStart(QStringLiteral("Outreach"), AutomationResult::failure(BoardAutomationRun::accountBusyMessage).error),
               QStringLiteral("Outreach could not start: another outreach run is using your LinkedIn account. Stop it on My Investor CRM or wait until it ends."));
 }

@@ -267,7 +267,7 @@ TEST_F(OnboardingCompletionTest, TheCompleteButtonReturnsToTheTermsStepWhenNobod
     model.next();
     ASSERT_TRUE(waitFor([&finished] { return !finished.isEmpty(); }, completionTimeout));
     EXPECT_EQ(model.step(), OnboardingViewModel::Step::Terms);
-    EXPECT_EQ(model.completionError(), QStringLiteral("User not authenticated"));
+    EXPECT_EQ(model.completionError(), QStringLiteral("User not authenticated. Sign in again, then press Complete again."));
     EXPECT_TRUE(model.isCloseVisible());
     EXPECT_TRUE(model.isNextEnabled());
     EXPECT_FALSE(Defaults::standard().flag(QStringLiteral("InitialOnboardingCompleted")));

@@ -361,7 +361,7 @@ TEST_F(PitchDeckPanelsTest, TheUploadSendsOnlyAPdfFileAndIsReadyAgainAfterASucce
 
     SessionHelpers::signOut();
     ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(write(QStringLiteral("Deck.pdf"), DeckFixtures::deck(1)))));
-    EXPECT_EQ(model.uploadError(), "Upload failed: User not authenticated");
+    EXPECT_EQ(model.uploadError(), "Upload failed: User not authenticated. Sign in again, then upload it again.");
 }
 
 // A new deck makes the earlier deck's labels and review stale: they are set aside, so that the

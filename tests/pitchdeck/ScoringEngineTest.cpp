@@ -3,9 +3,12 @@
 #include "DeckFixtures.h"
 #include "PitchDeckFixture.h"
 
+#include "features/pitchdeck/PitchDeckReviewRun.h"
 #include "features/pitchdeck/PitchDeckStorage.h"
 #include "platform/PdfPageRenderer.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
+#include "support/StoppedBackend.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -169,6 +172,21 @@ TEST_F(ScoringEngineTest, WithoutAFounderRowNothingIsStoredAndTheRunFails)
     const PitchDeckRunResult result = run();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.failure().description, "No founder profile found");
+}
+
+// A deck the server cannot hand over ends the review in the founder's words; the server's own
+// words stay the failure's description and go to the log.
+TEST_F(ScoringEngineTest, ADeckTheServerCannotHandOverEndsTheReviewSayingWhy)
+{
+    insertFounderRow();
+    storeObject(QStringLiteral("deck.pdf"), DeckFixtures::deck(1), QStringLiteral("application/pdf"));
+    StoppedBackend stopped;
+    const PitchDeckRunResult result = run();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(PitchDeckReviewRun::outcomeOf(result).message,
+              QStringLiteral("Analysis failed: Dorizozo could not reach its server. Check your internet connection, then start the review again."));
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Analysis failed: network")));
+    EXPECT_TRUE(m_ai.requests().isEmpty());
 }
 
 TEST_F(ScoringEngineTest, ASecondRunForTheSameFounderIsRefusedWhileTheFirstGoesOn)

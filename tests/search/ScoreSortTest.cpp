@@ -2,6 +2,7 @@
 
 #include "FakeHttpServer.h"
 #include "models/UuidText.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
 
 #include <QJsonDocument>
@@ -130,6 +131,21 @@ TEST_F(ScoreSortTest, AFailedRankingTurnsTheSortOffWithTheError)
     EXPECT_EQ(model->error(), QStringLiteral("User must be authenticated"));
     EXPECT_FALSE(model->isScoreSortActive());
     EXPECT_FALSE(model->sortedMatchedInvestorIDs());
+    EXPECT_TRUE(model->investors().isEmpty());
+}
+
+// A ranking the server does not answer turns the sort off with the founder's sentence; the
+// server's own words are in the log.
+TEST_F(ScoreSortTest, ARankingWithoutTheServerSaysWhyAndKeepsTheDetailForTheLog)
+{
+    auto model = makeModel();
+    backend.stop();
+    model->setScoreSort(Order::Descending, Mode::None, std::nullopt);
+    ASSERT_TRUE(runVoidTask(model->prepareAndLoadScoreSortedInvestors()));
+    EXPECT_EQ(model->error(), QStringLiteral("The investors could not be loaded: Dorizozo could not reach its server. Check your internet "
+                                             "connection, then press Retry."));
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ The investors could not be loaded: network")));
+    EXPECT_FALSE(model->isScoreSortActive());
     EXPECT_TRUE(model->investors().isEmpty());
 }
 

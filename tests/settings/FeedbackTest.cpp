@@ -98,7 +98,7 @@ TEST_F(FeedbackTest, ARefusalOrAFailedInsertKeepsTheFormAndItsEntries)
     startBackend();
     SessionHelpers::signOut();
     ASSERT_TRUE(runVoidTask(form.submit()));
-    EXPECT_EQ(form.viewModel()->errorMessage(), QStringLiteral("User not authenticated"));
+    EXPECT_EQ(form.viewModel()->errorMessage(), QStringLiteral("User not authenticated. Sign in again, then send your feedback again."));
     EXPECT_FALSE(form.viewModel()->isLoading());
 }
 

@@ -221,7 +221,7 @@ TEST_F(InvestorTableViewModelTest, DeletingArchivesAndRemovesOnlyTheRowsWhoseUpd
     EXPECT_TRUE(storedRow(ids[0]).value(QStringLiteral("archived")).toBool());
     EXPECT_EQ(shortlistInvestor(model, ids[0]), nullptr);
     EXPECT_NE(shortlistInvestor(model, ids[2]), nullptr) << "a row whose update failed stays";
-    EXPECT_TRUE(model.error().has_value());
+    EXPECT_EQ(model.error(), QStringLiteral("The investor was not deleted: it is not there any more. Open the screen again to see what is there now."));
     EXPECT_TRUE(model.selectedInvestors().isEmpty());
 }
 

@@ -14,7 +14,9 @@
 #include "services/auth/AuthService.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/FileDialogs.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
+#include "support/StoppedBackend.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
 #include "ui/PillButton.h"
@@ -261,6 +263,31 @@ TEST_F(InvestorTableViewTest, SearchesWithoutMatchSelectionsAndFailedLoadsAreCou
     ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading() && screen->viewModel()->error().has_value(); }));
     EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("shortlistErrorCard"))->isVisible());
     EXPECT_FALSE(footer->isVisible());
+}
+
+// A load the server does not answer says why in the founder's words, keeps the server's own
+// words for the log, and Retry brings the list back once the server is there again.
+TEST_F(InvestorTableViewTest, ALoadWithoutTheServerSaysWhyAndRetryBringsTheListBack)
+{
+    signUpFounder();
+    addProfiles({QJsonObject{{QStringLiteral("name"), QStringLiteral("Ada Quill")}}});
+    auto screen = showScreen();
+    ASSERT_EQ(screen->viewModel()->investors().size(), 1);
+    auto *errorText = screen->findChild<QLabel *>(QStringLiteral("shortlistErrorText"));
+    ASSERT_NE(errorText, nullptr);
+    {
+        StoppedBackend stopped;
+        NotificationCenter::shared().post(QStringLiteral("ReloadInvestorTable"));
+        ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading() && screen->viewModel()->error().has_value(); }));
+        EXPECT_TRUE(errorText->isVisible());
+        EXPECT_EQ(errorText->text(), QStringLiteral("Dorizozo could not reach its server. Check your internet connection, then press Retry."));
+        EXPECT_TRUE(logMentions(QStringLiteral("❌ [INVESTOR TABLE] ERROR: network"))) << "the server's own words go to the log";
+        ASSERT_TRUE(stopped.restart());
+    }
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("retryButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading() && !screen->viewModel()->error(); }));
+    EXPECT_FALSE(errorText->isVisible());
+    EXPECT_EQ(screen->viewModel()->investors().size(), 1);
 }
 
 TEST_F(InvestorTableViewTest, OnA1440PixelScreenEveryColumnSummaryIncludedIsInSightWithoutScrolling)

@@ -280,7 +280,7 @@ QCoro::Task<> LinkedInInboxOnboardingViewModel::completeOnboarding()
     setIsLoading(true);
     const std::optional<QUuid> userId = m_account->userId();
     if (!userId) {
-        fail(QStringLiteral("User not authenticated"));
+        fail(FailureWords::notSignedIn());
         co_return;
     }
     if (!isValidDayCount(m_inboxProcessingDays)) {

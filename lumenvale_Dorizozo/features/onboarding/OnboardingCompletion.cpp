@@ -76,11 +76,11 @@ QCoro::Task<bool> OnboardingViewModel::completeOnboarding()
     const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     BackendClient *client = SessionServices::currentSession().supabase();
     if (!user || !client)
-        co_return fail(QStringLiteral("User not authenticated"));
+        co_return fail(FailureWords::notSignedIn(QStringLiteral("press Complete again")));
     const QString userId = user->id.toLower();
     const std::optional<QUuid> id = UuidText::parse(userId);
     if (!id)
-        co_return fail(QStringLiteral("User not authenticated"));
+        co_return fail(FailureWords::notSignedIn(QStringLiteral("press Complete again")));
     // What is typed elsewhere from now on, while the deck goes up and the row is written, stays.
     const ProfileDocument::FormWriteStart typedWhenBegun = SessionServices::currentProfileDocument().formWriteStart();
 

@@ -84,7 +84,13 @@ QJsonObject scoreErrorEntry(const QString &description)
 
 PitchDeckRunFailure scoreFailure(int code, const QString &description)
 {
-    return {PitchDeckRunFailure::Kind::Failed, InitialPitchDeckScore::errorDomain, code, description};
+    return {PitchDeckRunFailure::Kind::Failed, InitialPitchDeckScore::errorDomain, code, description, std::nullopt};
+}
+
+// The backend's words stay the description, for the log; the founder reads its cause.
+PitchDeckRunFailure scoreFailure(int code, const BackendError &error)
+{
+    return {PitchDeckRunFailure::Kind::Failed, InitialPitchDeckScore::errorDomain, code, error.description(), Failure::fromBackend(error)};
 }
 
 PitchDeckRunFailure scoreStopped()
@@ -315,7 +321,7 @@ QCoro::Task<PitchDeckRunResult> InitialPitchDeckScore::runAnalysis(QUuid userId,
         co_return scoreStopped();
 
     if (auto failure = co_await storeFeedback(userId, results))
-        co_return scoreFailure(500, *failure);
+        co_return *failure;
     printScoreLine(QStringLiteral("✅"), QStringLiteral("Stored feedback for user: ") + UuidText::upper(userId));
     co_return results;
 }
@@ -326,7 +332,7 @@ QCoro::Task<std::optional<PitchDeckRunFailure>> InitialPitchDeckScore::downloadP
     const PitchDeckStorage storage(client());
     const auto lookup = co_await storage.findDeck(userId);
     if (!lookup)
-        co_return scoreFailure(lookup.error().httpStatus, lookup.error().description());
+        co_return scoreFailure(lookup.error().httpStatus, lookup.error());
     if (!lookup->deckName) {
         QStringList quoted;
         for (const QString &name : lookup->entryNames)
@@ -338,7 +344,7 @@ QCoro::Task<std::optional<PitchDeckRunFailure>> InitialPitchDeckScore::downloadP
     printScoreLine(QStringLiteral("📥"), QStringLiteral("Found pitch deck at path: ") + path);
     const auto bytes = co_await storage.download(path);
     if (!bytes)
-        co_return scoreFailure(bytes.error().httpStatus, bytes.error().description());
+        co_return scoreFailure(bytes.error().httpStatus, bytes.error());
     *deck = bytes.value();
     co_return std::nullopt;
 }
@@ -391,18 +397,18 @@ QCoro::Task<OpenAIResult<AgentResponse>> InitialPitchDeckScore::getSlideAnalysis
                             started.elapsed() / 1000.0, std::nullopt};
 }
 
-QCoro::Task<std::optional<QString>> InitialPitchDeckScore::storeFeedback(QUuid userId, QJsonObject results)
+QCoro::Task<std::optional<PitchDeckRunFailure>> InitialPitchDeckScore::storeFeedback(QUuid userId, QJsonObject results)
 {
     printScoreLine(QStringLiteral("💾"), QStringLiteral("Storing feedback for user: ") + UuidText::upper(userId));
     const QPointer<BackendClient> backend = client();
     if (!backend)
-        co_return PitchDeckStorage::connectionEndedText();
+        co_return scoreFailure(500, PitchDeckStorage::connectionEndedText());
     const QJsonObject update{{QStringLiteral("pitch_deck_analysis"), QString::fromUtf8(QJsonDocument(results).toJson(QJsonDocument::Compact))}};
     const BackendResult<bool> response = co_await ProfileRowWriter(backend).update(userId, update);
     if (!response)
-        co_return response.error().description();
+        co_return scoreFailure(500, response.error());
     if (!response.value())
-        co_return QStringLiteral("No founder profile found");
+        co_return scoreFailure(500, QStringLiteral("No founder profile found"));
     printScoreLine(QStringLiteral("✅"), QStringLiteral("Successfully stored feedback in onboarding_profiles table"));
     co_return std::nullopt;
 }

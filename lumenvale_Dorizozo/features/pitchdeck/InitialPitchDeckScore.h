@@ -78,7 +78,7 @@ private:
     QCoro::Task<std::optional<PitchDeckRunFailure>> downloadPitchDeck(QUuid userId, QByteArray *deck);
     QCoro::Task<SlideLabels> readSlideLabels(QUuid userId);
     QCoro::Task<OpenAIResult<AgentResponse>> getSlideAnalysis(QString slideType, QByteArray png, qint64 slideNumber);
-    QCoro::Task<std::optional<QString>> storeFeedback(QUuid userId, QJsonObject results);
+    QCoro::Task<std::optional<PitchDeckRunFailure>> storeFeedback(QUuid userId, QJsonObject results);
     static QPointer<BackendClient> client();
     // A run for the founder is under way and was not stopped.
     bool hasUnstoppedRun(const QUuid &userId) const;

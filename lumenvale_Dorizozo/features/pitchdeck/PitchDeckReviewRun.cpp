@@ -1,5 +1,6 @@
 #include "features/pitchdeck/PitchDeckReviewRun.h"
 
+#include "services/failure/FailureWords.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
@@ -37,7 +38,12 @@ RunOutcome PitchDeckReviewRun::outcomeOf(const PitchDeckRunResult &result)
         return {RunEnd::Finished, QStringLiteral("The review of your deck is ready.")};
     if (result.failure().kind == PitchDeckRunFailure::Kind::Stopped)
         return {RunEnd::Stopped, result.failure().description};
-    return {RunEnd::Failed, QStringLiteral("Analysis failed: ") + result.failure().description};
+    const PitchDeckRunFailure &failure = result.failure();
+    if (failure.cause)
+        return {RunEnd::Failed, QStringLiteral("Analysis failed: ")
+                                    + FailureWords::reason({.failed = QStringLiteral("Analysis failed"), .retry = QStringLiteral("start the review again")},
+                                                           *failure.cause)};
+    return {RunEnd::Failed, QStringLiteral("Analysis failed: ") + failure.description};
 }
 
 QCoro::Task<> PitchDeckReviewRun::run(InitialPitchDeckScore &engine, QUuid userId)

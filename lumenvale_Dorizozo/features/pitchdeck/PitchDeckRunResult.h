@@ -2,6 +2,8 @@
 // run failed, was refused or was stopped.
 #pragma once
 
+#include "services/failure/Failure.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -19,6 +21,9 @@ struct PitchDeckRunFailure
     QString domain;
     int code = 0;
     QString description;
+    // Why a failed run failed, for the founder to read through FailureWords; without it the
+    // description says it in the founder's words already.
+    std::optional<Failure> cause;
 };
 
 class PitchDeckRunResult

@@ -89,7 +89,7 @@ QCoro::Task<> PitchDeckUploadOverlayViewModel::uploadPitchDeck(QString filePath)
     const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     const std::optional<QUuid> userId = user ? UuidText::parse(user->id) : std::nullopt;
     if (!userId) {
-        fail(QStringLiteral("User not authenticated"));
+        fail(FailureWords::notSignedIn(QStringLiteral("upload it again")));
         co_return;
     }
     const DeckFile deck = co_await QtConcurrent::run(readDeckFile, filePath);

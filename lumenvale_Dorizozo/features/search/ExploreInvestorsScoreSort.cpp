@@ -71,7 +71,7 @@ QCoro::Task<> ExploreInvestorsViewModel::prepareAndLoadScoreSortedInvestors()
     if (!self || generation != m_listGeneration)
         co_return;
     if (!user) {
-        failScoreSort(QStringLiteral("User must be authenticated"));
+        failScoreSort(Failure::worded(QStringLiteral("User must be authenticated")));
         co_return;
     }
     BackendQuery query(m_context.session.client, QStringLiteral("matched_investors"));
@@ -83,12 +83,12 @@ QCoro::Task<> ExploreInvestorsViewModel::prepareAndLoadScoreSortedInvestors()
     if (!self || generation != m_listGeneration)
         co_return;
     if (!rows.ok()) {
-        failScoreSort(rows.error().description());
+        failScoreSort(Failure::fromBackend(rows.error()));
         co_return;
     }
     const Decoded<QList<QUuid>> ranking = rankScoreRows(rows.value());
     if (!ranking) {
-        failScoreSort(ranking.error().description());
+        failScoreSort(Failure::because(Failure::Cause::AnswerUnreadable, ranking.error().description()));
         co_return;
     }
     m_sortedMatchedInvestorIDs = ranking.value();
@@ -123,9 +123,10 @@ Decoded<QList<QUuid>> ExploreInvestorsViewModel::rankScoreRows(const QJsonArray 
     return ranking;
 }
 
-void ExploreInvestorsViewModel::failScoreSort(const QString &error)
+void ExploreInvestorsViewModel::failScoreSort(const Failure &failure)
 {
-    setError(error);
+    // A refusal in the founder's words stands alone; any other failure says the list did not load.
+    setError(FailureWords::say(failure.cause == Failure::Cause::Worded ? FailureText{} : investorsNotLoaded(), failure));
     resetScoreSortState();
 }
 

@@ -197,7 +197,7 @@ private:
     QCoro::Task<> runResearchPollTick();
     // The founder's matches cut at the threshold and ordered by score, as investor ids.
     Decoded<QList<QUuid>> rankScoreRows(const QJsonArray &rows) const;
-    void failScoreSort(const QString &error);
+    void failScoreSort(const Failure &failure);
     void endPageLoad();
     QString userKey(const QString &key) const { return m_context.userKey(key); }
 

@@ -88,7 +88,7 @@ QCoro::Task<bool> FeedbackViewModel::submitFeedback()
     bool stored = false;
     const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user) {
-        fail(QStringLiteral("User not authenticated"));
+        fail(FailureWords::notSignedIn(QStringLiteral("send your feedback again")));
     } else {
         const BackendResult<QueryResponse> inserted =
             co_await SessionServices::currentSession().supabase()->from(QStringLiteral("user_feedback")).insert(feedbackRow(user->id)).returningNothing().execute();

@@ -4,6 +4,7 @@
 
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ProcessingQueueManager.h"
@@ -23,39 +24,39 @@ QString flagText(bool flag)
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> InvestorTableViewModel::writeProfileColumn(QString profileId, QJsonObject values)
+QCoro::Task<std::optional<Failure>> InvestorTableViewModel::writeProfileColumn(QString profileId, QJsonObject values)
 {
     const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user)
-        co_return notAuthenticatedError;
+        co_return Failure::because(Failure::Cause::SessionEnded, notAuthenticatedError);
     BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
     query.update(values).eq(QStringLiteral("id"), profileId).eq(QStringLiteral("user_id"), user->id.toLower()).returning(QStringLiteral("id"));
     const BackendResult<QueryResponse> response = co_await query.execute();
     if (!response.ok())
-        co_return response.error().description();
+        co_return Failure::fromBackend(response.error());
     printConsoleLine(QStringLiteral("Update response: ") + QString::fromUtf8(response->body));
     // A write that matched no row of this founder changed nothing.
     if (response->rows().isEmpty())
-        co_return QStringLiteral("No investor row of this account was updated");
+        co_return Failure::because(Failure::Cause::NotFound, QStringLiteral("No investor row of this account was updated"));
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> InvestorTableViewModel::writeContactStatus(QString profileId, bool contacted)
+QCoro::Task<std::optional<Failure>> InvestorTableViewModel::writeContactStatus(QString profileId, bool contacted)
 {
     QPointer<InvestorTableViewModel> self(this);
     const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user)
-        co_return notAuthenticatedError;
+        co_return Failure::because(Failure::Cause::SessionEnded, notAuthenticatedError);
     BackendQuery verify = client()->from(QStringLiteral("linkedin_profiles"));
     verify.select(QStringLiteral("id, contact")).eq(QStringLiteral("id"), profileId).eq(QStringLiteral("user_id"), user->id.toLower()).single();
     const BackendResult<QueryResponse> verified = co_await verify.execute();
     if (!verified.ok())
-        co_return verified.error().description();
+        co_return Failure::fromBackend(verified.error());
     printConsoleLine(QStringLiteral("Verify response: ") + QString::fromUtf8(verified->body));
     if (!self)
         co_return std::nullopt;
     const QJsonObject values{{QStringLiteral("contact"), contacted}};
-    const std::optional<QString> failure = co_await writeProfileColumn(profileId, values);
+    const std::optional<Failure> failure = co_await writeProfileColumn(profileId, values);
     co_return failure;
 }
 
@@ -79,7 +80,7 @@ QCoro::Task<> InvestorTableViewModel::updateContactStatus(QString profileId, boo
     const auto listed = std::find_if(m_investors.cbegin(), m_investors.cend(),
                                      [&](const Investor &investor) { return investor.supabaseId() == profileId; });
     const std::optional<bool> previous = listed == m_investors.cend() ? std::nullopt : std::optional<bool>(listed->reachedOut);
-    const std::optional<QString> failure = co_await writeContactStatus(profileId, contacted);
+    const std::optional<Failure> failure = co_await writeContactStatus(profileId, contacted);
     if (!self)
         co_return;
     if (!failure) {
@@ -97,10 +98,10 @@ QCoro::Task<> InvestorTableViewModel::updateContactStatus(QString profileId, boo
         co_return;
     }
     AnalyticsService::shared().logEvent(QStringLiteral("investor_contact_status_error"),
-                                        {{QStringLiteral("profile_id"), profileId}, {QStringLiteral("error"), *failure}});
+                                        {{QStringLiteral("profile_id"), profileId}, {QStringLiteral("error"), failure->detail}});
     printConsoleLine(QStringLiteral("\n=== Error in Contact Status Update ==="));
-    printConsoleLine(QStringLiteral("Error updating contact status: ") + *failure);
-    printConsoleLine(QStringLiteral("Error details: ") + *failure);
+    printConsoleLine(QStringLiteral("Error updating contact status: ") + failure->detail);
+    printConsoleLine(QStringLiteral("Error details: ") + failure->detail);
     if (previous) {
         printConsoleLine(QStringLiteral("Reverted reachedOut to %1").arg(flagText(*previous)));
         setReachedOut(profileId, *previous);
@@ -156,7 +157,7 @@ QCoro::Task<> InvestorTableViewModel::deleteSelectedInvestors()
     QSet<QString> archived;
     const QJsonObject archiving{{QStringLiteral("archived"), true}};
     for (const QString &profileId : std::as_const(taken)) {
-        const std::optional<QString> failure = co_await writeProfileColumn(profileId, archiving);
+        const std::optional<Failure> failure = co_await writeProfileColumn(profileId, archiving);
         if (!self)
             co_return;
         if (!failure) {
@@ -164,9 +165,9 @@ QCoro::Task<> InvestorTableViewModel::deleteSelectedInvestors()
             AnalyticsService::shared().logEvent(QStringLiteral("investor_deleted"), {{QStringLiteral("profile_id"), profileId}});
             continue;
         }
-        setError(failure);
+        setError(FailureWords::say({.failed = QStringLiteral("The investor was not deleted"), .retry = QStringLiteral("delete it again")}, *failure));
         AnalyticsService::shared().logEvent(QStringLiteral("investor_deletion_failed"),
-                                            {{QStringLiteral("profile_id"), profileId}, {QStringLiteral("error"), *failure}});
+                                            {{QStringLiteral("profile_id"), profileId}, {QStringLiteral("error"), failure->detail}});
     }
     // Only the archived rows go: a row whose update failed is still in the backend.
     const auto isArchived = [&](const Investor &investor) { return archived.contains(investor.supabaseId()); };

@@ -210,8 +210,9 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
     if (!self || !m_viewModel)
         co_return;
     if (!shortlisted.ok()) {
-        Q_EMIT importReported(FailureWords::say({.failed = QStringLiteral("Your shortlist couldn’t be read, so nothing was added"), .retry = QStringLiteral("import the file again")},
-                                                Failure::fromBackend(shortlisted.error())));
+        Q_EMIT importReported(FailureWords::say(
+            {.failed = QStringLiteral("Your shortlist couldn’t be read, so nothing was added"), .retry = QStringLiteral("import the file again")},
+            Failure::fromBackend(shortlisted.error())));
         clearPendingImport();
         co_return;
     }

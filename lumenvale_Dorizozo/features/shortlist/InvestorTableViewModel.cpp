@@ -7,6 +7,7 @@
 #include "platform/WorkerResult.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/LogsViewModel.h"
 #include "services/session/SessionServices.h"
@@ -176,8 +177,8 @@ QCoro::Task<> InvestorTableViewModel::loadInvestors()
     if (!self || generation != m_loadGeneration)
         co_return;
     if (loaded.failure) {
-        printInvestorTableError(*loaded.failure);
-        setError(loaded.failure);
+        printInvestorTableError(loaded.failure->detail);
+        setError(FailureWords::say({.retry = QStringLiteral("press Retry")}, *loaded.failure));
     } else {
         // The rows replaced may be held by nothing else: they go on a worker.
         releaseInBackground(std::exchange(m_investors, loaded.investors));
@@ -233,7 +234,7 @@ QCoro::Task<InvestorTableViewModel::LoadedInvestors> InvestorTableViewModel::fet
     };
     const BackendResult<void> read = co_await query.readAllPagesOnWorker(readPage, pageSize);
     if (!read.ok())
-        co_return LoadedInvestors{{}, read.error().description()};
+        co_return LoadedInvestors{{}, Failure::fromBackend(read.error())};
     QList<Investor> investors = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &investorsOf, std::exchange(*profiles, {})));
     co_return LoadedInvestors{std::move(investors), std::nullopt};
 }

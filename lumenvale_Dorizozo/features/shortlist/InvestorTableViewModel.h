@@ -10,6 +10,7 @@
 #include "models/PersonName.h"
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendClient.h"
+#include "services/failure/Failure.h"
 #include "services/research/CsvFileNotice.h"
 
 #include <QCoro/QCoroTask>
@@ -140,15 +141,15 @@ private:
     struct LoadedInvestors
     {
         QList<Investor> investors;
-        std::optional<QString> failure;
+        std::optional<Failure> failure;
     };
     QCoro::Task<LoadedInvestors> fetchInvestors(QString userId, bool byContact);
     QCoro::Task<std::optional<QList<Investor>>> fetchProfileNotFoundEntries(QString userId);
     QCoro::Task<QList<Investor>> makeProfileNotFoundPlaceholders(QList<ProfileNotFoundEntry> entries);
     // Writes columns of one of the founder's rows; the failure, or nothing when a row changed.
-    QCoro::Task<std::optional<QString>> writeProfileColumn(QString profileId, QJsonObject values);
+    QCoro::Task<std::optional<Failure>> writeProfileColumn(QString profileId, QJsonObject values);
     // Reads the row to see that it exists, then writes its contact flag.
-    QCoro::Task<std::optional<QString>> writeContactStatus(QString profileId, bool contacted);
+    QCoro::Task<std::optional<Failure>> writeContactStatus(QString profileId, bool contacted);
     void setReachedOut(const QString &profileId, bool reachedOut);
 
     QPointer<BackendClient> m_client;

@@ -112,3 +112,9 @@ QString FailureWords::reason(const FailureText &text, const Failure &failure)
 {
     return compose(text, failure, false);
 }
+
+QString FailureWords::notSignedIn(const QString &retry)
+{
+    return say({.failed = QStringLiteral("User not authenticated."), .retry = retry},
+               Failure::because(Failure::Cause::SessionEnded, QStringLiteral("no signed-in user")));
+}

@@ -220,13 +220,13 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     QPointer<ProfileQuestionsViewModel> self(this);
     const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user) {
-        fail(QStringLiteral("User not authenticated"));
+        fail(FailureWords::notSignedIn());
         co_return;
     }
     const QString userId = user->id.toLower();
     const std::optional<QUuid> id = UuidText::parse(userId);
     if (!id) {
-        fail(QStringLiteral("User not authenticated"));
+        fail(FailureWords::notSignedIn());
         co_return;
     }
     // What is typed elsewhere from now on, while the templates are written, stays.
