@@ -22,6 +22,20 @@ protected:
     }
 
     static QString linkOf(int index) { return QStringLiteral("linkedin.com/in/person-%1").arg(index); }
+
+    // Step two researching `count` new investors, its first batch's run runs[0], and its research
+    // panel with the count.
+    std::unique_ptr<DashboardViewModel> researchingDashboard(int count)
+    {
+        auto dashboard = makeDashboard();
+        dashboard->setStep2InvestorsToResearch(addPeople(count));
+        EXPECT_TRUE(runVoidTask(dashboard->startResearch()));
+        return dashboard;
+    }
+    static const QLabel *researchCountOf(const RefineSelectionProcessingView &panel)
+    {
+        return panel.findChild<QLabel *>(QStringLiteral("researchCount"));
+    }
 };
 
 TEST_F(ResearchRunTest, ARunResearchesItsBatchAndCompletesWhenVerified)
@@ -57,14 +71,11 @@ TEST_F(ResearchRunTest, ARunResearchesItsBatchAndCompletesWhenVerified)
 // when the next batch starts and do not outlive the run.
 TEST_F(ResearchRunTest, ThePanelCountsTheResearchedAndSaysWhenTheRunPausesBetweenBatches)
 {
-    const QStringList ids = addPeople(2);
-    auto dashboard = makeDashboard();
-    dashboard->setStep2InvestorsToResearch(ids);
-    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    auto dashboard = researchingDashboard(2);
     ASSERT_EQ(runs.size(), 1);
     RefineSelectionProcessingView panel(dashboard.get());
     panel.show();
-    const auto *count = panel.findChild<QLabel *>(QStringLiteral("researchCount"));
+    const QLabel *count = researchCountOf(panel);
     ASSERT_NE(count, nullptr);
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("0 of 2 investors researched"));
@@ -93,14 +104,11 @@ TEST_F(ResearchRunTest, ThePanelCountsTheResearchedAndSaysWhenTheRunPausesBetwee
 TEST_F(ResearchRunTest, ThePanelCountsOnAcrossBatches)
 {
     const int people = DashboardViewModel::researchBatchSize + 2;
-    const QStringList ids = addPeople(people);
-    auto dashboard = makeDashboard();
-    dashboard->setStep2InvestorsToResearch(ids);
-    ASSERT_TRUE(runVoidTask(dashboard->startResearch()));
+    auto dashboard = researchingDashboard(people);
     ASSERT_EQ(runs.size(), 1);
     RefineSelectionProcessingView panel(dashboard.get());
     panel.show();
-    const auto *count = panel.findChild<QLabel *>(QStringLiteral("researchCount"));
+    const QLabel *count = researchCountOf(panel);
     ASSERT_NE(count, nullptr);
     const auto researchedText = [&](int researched) { return RefineSelectionProcessingView::researchedText(researched, people); };
 

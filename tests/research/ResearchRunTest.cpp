@@ -463,6 +463,9 @@ TEST_F(ResearchRunFixture, TheOutcomesOfOneReadAreOneChangeOfTheQueueThatCopiesN
 // whoever is signed in by then.
 TEST_F(ResearchRunFixture, ATotalAddedAfterAnotherFounderSignedInCountsForTheRunsOwnFounder)
 {
+    // A child that researches nothing until it is stopped: the run cannot end by itself before
+    // the account changes, however slow the machine.
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("research_until_stopped.py")));
     writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("10")},
                      {QStringLiteral("daily_limit"), QStringLiteral("10")},
                      {QStringLiteral("research_investors_processed"), 3}});
