@@ -466,6 +466,10 @@ TEST_F(ResearchRunFixture, ATotalAddedAfterAnotherFounderSignedInCountsForTheRun
     // A child that researches nothing until it is stopped: the run cannot end by itself before
     // the account changes, however slow the machine.
     ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("research_until_stopped.py")));
+    // The stop at the account change kills the stopped child once its grace is over: the grace
+    // outlasts the sign-in of the other founder however slow the machine, so the run still holds
+    // its account when the total is added. The child ends on its SIGTERM at once when continued.
+    DelayScale::setFactor(6.0);
     writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("10")},
                      {QStringLiteral("daily_limit"), QStringLiteral("10")},
                      {QStringLiteral("research_investors_processed"), 3}});
