@@ -481,11 +481,14 @@ TEST_F(ResearchRunFixture, ATotalAddedAfterAnotherFounderSignedInCountsForTheRun
     ASSERT_TRUE(runTask(other.signUp(QStringLiteral("other-%1@example.com").arg(UuidText::random().toString(QUuid::Id128).left(12)),
                                      QStringLiteral("another long passphrase")))
                     ->ok());
-    queue(sourceLinks(2));
+    const QStringList links = sourceLinks(2);
+    queue(links);
     std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
 
     model->startProcessing();
     ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
+    // The batch is under way: its child is the run's own, not one still being launched.
+    ASSERT_TRUE(waitFor([&] { return statusOf(links.first()) == ConnectionStatus::Processing; }, 60s));
     const auto child = static_cast<pid_t>(CSVUploadViewModel::runningResearchChildren().first()->processId());
     // The child waits while the account session changes hands, however slow the machine.
     ASSERT_EQ(::kill(child, SIGSTOP), 0);
