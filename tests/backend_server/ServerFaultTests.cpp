@@ -63,6 +63,17 @@ protected:
                         "Content-Type: application/json\r\n");
     }
 
+    // Four inserts sent to the server, each to wait for the write lock a test holds.
+    std::vector<std::unique_ptr<RawHttpClient>> writersOnTheHeldLock(const QByteArray &title) const
+    {
+        std::vector<std::unique_ptr<RawHttpClient>> writers;
+        for (int i = 0; i < 4; ++i) {
+            writers.push_back(std::make_unique<RawHttpClient>(server->port));
+            writers.back()->send(insert(title + ' ' + QByteArray::number(i)));
+        }
+        return writers;
+    }
+
     QByteArray objectPath(const QByteArray &name) const { return "/storage/v1/object/pitch-decks/" + userId + '/' + name; }
 
     QByteArray upload(const QByteArray &name, const QByteArray &bytes, const QByteArray &type) const
@@ -109,11 +120,7 @@ TEST_F(ServerFaultTest, AStopWithWritesInFlightAnswersEveryWriteItRead)
         startServer(build, data.path());
         SqliteDatabase lock;
         ASSERT_TRUE(lock.open(QDir(data.path()).filePath("backend.sqlite")) && lock.begin());
-        std::vector<std::unique_ptr<RawHttpClient>> writers;
-        for (int i = 0; i < 4; ++i) {
-            writers.push_back(std::make_unique<RawHttpClient>(server->port));
-            writers.back()->send(insert("in flight " + QByteArray::number(i)));
-        }
+        const std::vector<std::unique_ptr<RawHttpClient>> writers = writersOnTheHeldLock("in flight");
         RawHttpClient unfinished(server->port);
         unfinished.send(head("POST", "/rest/v1/outreach_sequences"));
         // A read beside the waiting writes is answered: the server has read what came before it.
@@ -152,11 +159,7 @@ TEST_F(ServerFaultTest, WritesStillWaitingAtTheStopsBoundAreRolledBackUnanswered
         startServer(build, data.path());
         SqliteDatabase lock;
         ASSERT_TRUE(lock.open(QDir(data.path()).filePath("backend.sqlite")) && lock.begin());
-        std::vector<std::unique_ptr<RawHttpClient>> writers;
-        for (int i = 0; i < 4; ++i) {
-            writers.push_back(std::make_unique<RawHttpClient>(server->port));
-            writers.back()->send(insert("past the bound " + QByteArray::number(i)));
-        }
+        const std::vector<std::unique_ptr<RawHttpClient>> writers = writersOnTheHeldLock("past the bound");
         EXPECT_EQ(exchange(head("GET", "/rest/v1/outreach_sequences?select=id") + "\r\n").status, 200) << build.label;
 
         server->terminate();
