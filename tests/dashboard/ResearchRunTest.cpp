@@ -150,7 +150,7 @@ TEST_F(ResearchRunTest, StartsThatCannotRunSayWhy)
     ASSERT_TRUE(runVoidTask(signedOut->startResearch()));
     EXPECT_FALSE(signedOut->step2IsResearching());
     EXPECT_FALSE(signedOut->step2ResearchCompleted());
-    EXPECT_EQ(signedOut->step2ResearchStatus(), QStringLiteral("Research could not start: nobody is signed in."));
+    EXPECT_EQ(signedOut->step2ResearchStatus(), QStringLiteral("Research could not start: you are signed out. Sign in again, then start the research again."));
 
     nextRefusal = QStringLiteral("Another research run is in progress.");
     auto refused = makeDashboard();
@@ -159,6 +159,21 @@ TEST_F(ResearchRunTest, StartsThatCannotRunSayWhy)
     EXPECT_FALSE(refused->step2IsResearching());
     EXPECT_EQ(refused->step2ResearchStatus(), QStringLiteral("Research could not start: Another research run is in progress."));
     EXPECT_FALSE(refused->isResearchRunActive());
+}
+
+// The check of what a batch researched reads the server; without it, step two ends saying why in
+// the founder's words and what to press, the server's own words going to the log.
+TEST_F(ResearchRunTest, AVerificationThatCannotReachTheServerEndsSayingWhyAndWhatToPress)
+{
+    auto dashboard = researchingDashboard(1);
+    ASSERT_EQ(runs.size(), 1);
+    backend.stop();
+    finishLatestRun({});
+
+    ASSERT_TRUE(waitFor([&] { return !dashboard->step2IsResearching(); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(dashboard->step2ResearchCompleted());
+    EXPECT_EQ(dashboard->step2ResearchStatus(),
+              QStringLiteral("Could not verify the research: Dorizozo could not reach its server. Check your internet connection, then start the research again."));
 }
 
 TEST_F(ResearchRunTest, AStartWhileOneIsUnderWayIsIgnored)

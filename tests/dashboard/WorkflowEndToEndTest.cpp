@@ -192,7 +192,7 @@ TEST_F(WorkflowEndToEndTest, SigningOutDuringTheRunEndsStepTwoWithAFailureStatus
     signedIn = false;
     ASSERT_TRUE(researchEnds()) << model().step2ResearchStatus().toStdString();
     EXPECT_FALSE(model().step2ResearchCompleted());
-    EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Could not verify the research: nobody is signed in."));
+    EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Could not verify the research: you are signed out. Sign in again, then start the research again."));
     EXPECT_EQ(researchRuns, 1);
     EXPECT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Refine Selection")); }));
 }

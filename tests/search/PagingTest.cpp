@@ -64,7 +64,7 @@ TEST_F(PagingTest, WithoutASignedInUserTheLoadFailsAndKeepsTheList)
 {
     auto model = makeModel(false);
     ASSERT_TRUE(runVoidTask(model->loadInvestors()));
-    EXPECT_EQ(model->error(), QStringLiteral("User must be authenticated"));
+    EXPECT_EQ(model->error(), QStringLiteral("User must be authenticated. Sign in again, then press Retry."));
     EXPECT_FALSE(model->isLoading());
     EXPECT_TRUE(model->investors().isEmpty());
 }

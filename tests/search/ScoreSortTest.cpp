@@ -128,7 +128,7 @@ TEST_F(ScoreSortTest, AFailedRankingTurnsTheSortOffWithTheError)
     auto model = makeModel(false);
     model->setScoreSort(Order::Descending, Mode::None, std::nullopt);
     ASSERT_TRUE(runVoidTask(model->prepareAndLoadScoreSortedInvestors()));
-    EXPECT_EQ(model->error(), QStringLiteral("User must be authenticated"));
+    EXPECT_EQ(model->error(), QStringLiteral("User must be authenticated. Sign in again, then press Retry."));
     EXPECT_FALSE(model->isScoreSortActive());
     EXPECT_FALSE(model->sortedMatchedInvestorIDs());
     EXPECT_TRUE(model->investors().isEmpty());

@@ -22,7 +22,12 @@
 
 namespace {
 
-const QString notSignedInText = QStringLiteral("nobody is signed in");
+const FailureText researchNotStarted{.failed = QStringLiteral("Research could not start"), .retry = QStringLiteral("start the research again")};
+
+Failure nobodySignedIn()
+{
+    return Failure::because(Failure::Cause::SessionEnded, QStringLiteral("no signed-in user"));
+}
 
 QSet<QString> completeCanonicalLinks(const QList<WorkflowRows::ProfileCheck> &rows)
 {
@@ -96,7 +101,7 @@ QCoro::Task<> DashboardViewModel::researchInvestors(QStringList ids, bool isRetr
     }
     if (!currentUser()) {
         printConsoleLine(QStringLiteral("❌ No user ID available for starting research"));
-        setResearchOutcome(false, false, QStringLiteral("Research could not start: %1.").arg(notSignedInText));
+        setResearchOutcome(false, false, FailureWords::say(researchNotStarted, nobodySignedIn()));
         m_researchStarting = false;
         co_return;
     }
@@ -177,7 +182,7 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
     printConsoleLine(QStringLiteral("🔍 Starting Step 2 research for %1 investors (limited from %2 total)").arg(batch.size()).arg(m_researchIds.size()));
     setStep2ResearchStatus(QStringLiteral("Fetching investor LinkedIn profiles..."));
     if (!currentUser()) {
-        setResearchOutcome(false, false, QStringLiteral("Research could not start: %1.").arg(notSignedInText));
+        setResearchOutcome(false, false, FailureWords::say(researchNotStarted, nobodySignedIn()));
         co_return;
     }
     const auto links = co_await investorLinks(batch);
@@ -427,8 +432,8 @@ QCoro::Task<> DashboardViewModel::startPollingVerification()
             finalizeResearch();
             co_return;
         }
-        if (!currentUser() || (attempt == verificationAttempts && !check.failure.isEmpty())) {
-            failVerification(check.failure);
+        if (!currentUser() || (attempt == verificationAttempts && check.failure)) {
+            failVerification(check.failure.value_or(nobodySignedIn()));
             co_return;
         }
         printConsoleLine(QStringLiteral("⏳ VERIFICATION: %1 profiles still incomplete").arg(check.incompleteUrls.size()));
@@ -469,13 +474,13 @@ QCoro::Task<DashboardViewModel::IntegrityCheck> DashboardViewModel::checkDataInt
     const std::optional<QUuid> user = currentUser();
     if (!user) {
         printConsoleLine(QStringLiteral("❌ VERIFICATION: No user ID available"));
-        co_return IntegrityCheck{false, {}, notSignedInText};
+        co_return IntegrityCheck{false, {}, nobodySignedIn()};
     }
     const auto expected = co_await getExpectedURLs();
     if (!self)
         co_return IntegrityCheck{};
     if (!expected)
-        co_return IntegrityCheck{false, {}, QStringLiteral("the investor directory could not be read (%1)").arg(expected.error().description())};
+        co_return IntegrityCheck{false, {}, Failure::fromBackend(expected.error())};
     if (expected.value().isEmpty()) {
         printConsoleLine(QStringLiteral("⚠️ VERIFICATION: No expected URLs found"));
         co_return IntegrityCheck{true, {}, {}};
@@ -485,7 +490,7 @@ QCoro::Task<DashboardViewModel::IntegrityCheck> DashboardViewModel::checkDataInt
         co_return IntegrityCheck{};
     if (!researched) {
         printConsoleLine(QStringLiteral("❌ VERIFICATION: Error checking data integrity: %1").arg(researched.error().description()));
-        co_return IntegrityCheck{false, {}, QStringLiteral("the researched profiles could not be read (%1)").arg(researched.error().description())};
+        co_return IntegrityCheck{false, {}, Failure::fromBackend(researched.error())};
     }
     QHash<QString, const WorkflowRows::ProfileCheck *> firstRowByLink;
     for (const WorkflowRows::ProfileCheck &row : researched.value()) {
@@ -551,11 +556,11 @@ void DashboardViewModel::finalizeResearch()
                                         .arg(count == 1 ? QStringLiteral("investor") : QStringLiteral("investors")));
 }
 
-void DashboardViewModel::failVerification(const QString &reason)
+void DashboardViewModel::failVerification(const Failure &failure)
 {
-    printConsoleLine(QStringLiteral("❌ VERIFICATION: Could not verify the research: %1").arg(reason));
+    printConsoleLine(QStringLiteral("❌ VERIFICATION: Could not verify the research"));
     removeResearchObservers();
-    setResearchOutcome(false, false, QStringLiteral("Could not verify the research: %1.").arg(reason));
+    setResearchOutcome(false, false, FailureWords::say({.failed = QStringLiteral("Could not verify the research"), .retry = researchNotStarted.retry}, failure));
 }
 
 QCoro::Task<> DashboardViewModel::handleIncompleteProfiles(QStringList incompleteUrls)
@@ -566,7 +571,7 @@ QCoro::Task<> DashboardViewModel::handleIncompleteProfiles(QStringList incomplet
     if (!self || !m_step2IsResearching)
         co_return;
     if (!ids) {
-        failVerification(QStringLiteral("the investor directory could not be read (%1)").arg(ids.error().description()));
+        failVerification(Failure::fromBackend(ids.error()));
         co_return;
     }
     QStringList retry;

@@ -10,6 +10,7 @@
 #include "features/dashboard/WorkflowStep.h"
 #include "models/AngelInvestor.h"
 #include "models/Investor.h"
+#include "services/failure/Failure.h"
 #include "services/research/WorkflowResearchRun.h"
 
 #include <QHash>
@@ -170,7 +171,7 @@ public:
     {
         bool complete = false;
         QStringList incompleteUrls;
-        QString failure; // why the check could not be made; empty when it was
+        std::optional<Failure> failure; // why the check could not be made; none when it was
     };
     QCoro::Task<IntegrityCheck> checkDataIntegrity();
     QCoro::Task<BackendResult<QStringList>> getExpectedURLs();
@@ -267,7 +268,7 @@ private:
     void setStep2PauseStatus(const QString &status);
     // A start for these ids; a retry researches them without narrowing the step's list.
     QCoro::Task<> researchInvestors(QStringList ids, bool isRetry);
-    void failVerification(const QString &reason);
+    void failVerification(const Failure &failure);
     // The user's researched profile rows; every row, paged.
     QCoro::Task<BackendResult<QList<WorkflowRows::ProfileCheck>>> researchedProfileChecks(QUuid userId);
     // angel_investors "id, linkedin" of the ids, 500 ids a request.

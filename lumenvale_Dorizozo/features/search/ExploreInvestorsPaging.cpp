@@ -6,12 +6,6 @@
 #include "platform/Defaults.h"
 #include "services/infra/ConsoleLine.h"
 
-namespace {
-
-const QString searchNotAuthenticatedText = QStringLiteral("User must be authenticated");
-
-} // namespace
-
 void ExploreInvestorsViewModel::resetLoadingState()
 {
     setIsLoading(false);
@@ -62,7 +56,7 @@ QCoro::Task<> ExploreInvestorsViewModel::loadInvestors()
     if (!self || generation != m_listGeneration)
         co_return;
     if (!user) {
-        setError(searchNotAuthenticatedText);
+        setError(signedOutText());
         setIsLoading(false);
         setIsApplyingPendingFilters(false);
         co_return;

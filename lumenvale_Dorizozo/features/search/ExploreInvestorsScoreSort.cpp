@@ -71,7 +71,7 @@ QCoro::Task<> ExploreInvestorsViewModel::prepareAndLoadScoreSortedInvestors()
     if (!self || generation != m_listGeneration)
         co_return;
     if (!user) {
-        failScoreSort(Failure::worded(QStringLiteral("User must be authenticated")));
+        failScoreSort(Failure::worded(signedOutText()));
         co_return;
     }
     BackendQuery query(m_context.session.client, QStringLiteral("matched_investors"));

@@ -293,6 +293,11 @@ FailureText ExploreInvestorsViewModel::investorsNotLoaded()
     return {.failed = QStringLiteral("The investors could not be loaded"), .retry = QStringLiteral("press Retry")};
 }
 
+QString ExploreInvestorsViewModel::signedOutText()
+{
+    return FailureWords::notSignedIn(investorsNotLoaded().retry, QStringLiteral("User must be authenticated."));
+}
+
 void ExploreInvestorsViewModel::setTotalCount(qint64 count)
 {
     if (m_totalCount == count)

@@ -185,6 +185,8 @@ private:
     void setError(std::optional<QString> error);
     // A failed page load, as the list's error panel words it.
     static FailureText investorsNotLoaded();
+    // A load or ranking asked for with nobody signed in, with how to get the list back.
+    static QString signedOutText();
     void setTotalCount(qint64 count);
     void setInvestors(QList<AngelInvestor> investors);
     void setIsApplyingPendingFilters(bool applying);

@@ -113,8 +113,8 @@ QString FailureWords::reason(const FailureText &text, const Failure &failure)
     return compose(text, failure, false);
 }
 
-QString FailureWords::notSignedIn(const QString &retry)
+QString FailureWords::notSignedIn(const QString &retry, const QString &opening)
 {
-    return say({.failed = QStringLiteral("User not authenticated."), .retry = retry},
+    return say({.failed = opening, .retry = retry},
                Failure::because(Failure::Cause::SessionEnded, QStringLiteral("no signed-in user")));
 }

@@ -28,8 +28,8 @@ QString say(const FailureText &text, const Failure &failure);
 // (a run's outcome); failed names it in the log.
 QString reason(const FailureText &text, const Failure &failure);
 
-// "User not authenticated." and how to sign in and try again, for an action that needs a
-// signed-in founder and found none.
-QString notSignedIn(const QString &retry = QStringLiteral("try again"));
+// "User not authenticated." (or the screen's own opening) and how to sign in and try again, for
+// an action that needs a signed-in founder and found none.
+QString notSignedIn(const QString &retry = QStringLiteral("try again"), const QString &opening = QStringLiteral("User not authenticated."));
 
 } // namespace FailureWords
