@@ -22,6 +22,7 @@
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 #include "support/FileDialogs.h"
+#include "support/RefusedWrites.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 #include "ui/OverlayButton.h"
@@ -236,8 +237,8 @@ TEST_F(PitchDeckPanelsTest, AnUnreadableStoredReviewOffersANewReviewAndAFailedLo
     ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
     ASSERT_TRUE(failed);
     EXPECT_EQ(offline.findChild<QLabel *>(QStringLiteral("errorText"))->text(),
-              QStringLiteral("The review of your deck could not be loaded. Choose Try Again in a moment; if it fails again, the log viewer "
-                             "says why."));
+              QStringLiteral("The review of your deck could not be loaded: Dorizozo could not reach its server. Check your internet "
+                             "connection, then choose Try Again."));
     OverlayButton *tryAgain = panelsVisibleButton(&offline, "tryAgainButton");
     ASSERT_NE(tryAgain, nullptr);
     EXPECT_EQ(tryAgain->text(), QStringLiteral("Try Again"));
@@ -397,6 +398,31 @@ TEST_F(PitchDeckPanelsTest, ANewDeckSetsTheEarlierLabelsAndReviewAside)
     ASSERT_TRUE(runVoidTask(opener.openForSignedInUser()));
     EXPECT_EQ(results.count(), 0);
     ASSERT_EQ(labelling.count(), 1);
+}
+
+// A new deck whose earlier review cannot be set aside is saved, and the panel says what stayed and why.
+TEST_F(PitchDeckPanelsTest, AnEarlierReviewThatStaysIsNamedWithItsCause)
+{
+    storeObject(QStringLiteral("old.pdf"), DeckFixtures::deck(2), QStringLiteral("application/pdf"));
+    insertFounderRow({{QStringLiteral("slide_labels"), QStringLiteral(R"({"slide_1": {"label": "team"}})")}});
+    QTemporaryDir folder;
+    QFile deck(folder.filePath(QStringLiteral("New.pdf")));
+    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+    deck.write(DeckFixtures::deck(1));
+    deck.close();
+    PitchDeckUploadOverlayViewModel model;
+    QSignalSpy uploaded(&model, &PitchDeckUploadOverlayViewModel::uploaded);
+    {
+        RefusedWrites refused(QStringLiteral("onboarding_profiles"), QStringLiteral("UPDATE"));
+        ASSERT_TRUE(refused.active());
+        ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck.fileName())));
+    }
+    EXPECT_EQ(uploaded.count(), 0);
+    EXPECT_EQ(model.uploadError().toStdString(),
+              "Your new deck was saved, but the slide labels and review of your earlier deck could not be cleared: Dorizozo's server ran "
+              "into a problem. Wait a moment, then upload the new deck again.");
+    EXPECT_FALSE(model.isUploading());
+    EXPECT_FALSE(founderRow().value(QStringLiteral("slide_labels")).isNull()) << "the refused write changed nothing";
 }
 
 TEST_F(PitchDeckPanelsTest, TheReviewOpensOnTheUploadPanelUntilADeckIsStored)

@@ -14,6 +14,7 @@
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/failure/FailureWords.h"
 #include "services/profile/ProfileDocument.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
@@ -87,16 +88,19 @@ QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId
     if (!self)
         co_return;
     // An update that changed no row saved nothing: the founder has no profile row.
-    const std::optional<QString> failure = !answer ? std::optional<QString>(answer.error().description())
-                                           : !answer.value() ? std::optional<QString>(QStringLiteral("no profile row of this account was found"))
-                                                             : std::nullopt;
+    const std::optional<Failure> failure =
+        !answer           ? std::optional<Failure>(Failure::fromBackend(answer.error()))
+        : !answer.value() ? std::optional<Failure>(Failure::because(Failure::Cause::NotFound, QStringLiteral("no profile row of this account was found")))
+                          : std::nullopt;
     setLinkedInURLInput(QString());
     setPendingAgentType(std::nullopt);
     setIsLoading(false);
     if (failure) {
-        m_logger.error(QStringLiteral("Error saving LinkedIn URL: %1").arg(*failure));
-        setStatusMessage(QStringLiteral("Your LinkedIn profile link was not saved. Try again."));
-        setLastError(QStringLiteral("Your LinkedIn profile link was not saved. Try again."));
+        m_logger.error(QStringLiteral("Error saving LinkedIn URL: %1").arg(failure->detail));
+        const QString notSaved =
+            FailureWords::say({.failed = QStringLiteral("Your LinkedIn profile link was not saved"), .retry = QStringLiteral("save it again")}, *failure);
+        setStatusMessage(notSaved);
+        setLastError(notSaved);
         co_return;
     }
     m_logger.info(QStringLiteral("Successfully saved LinkedIn URL."));
