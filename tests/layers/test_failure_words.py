@@ -18,9 +18,10 @@ import unittest
 from test_session_seam import sources
 
 TRANSLATOR = "services/failure/"
-# The layers that make what a founder reads: in them raw words may go nowhere but the log, a
-# Failure or a typed error.
-SCREEN_LAYERS = ("features/", "ui/")
+# The code that makes what a founder reads: the screen layers, the CSV upload's view model and
+# the runs' outcomes below them. In it raw words may go nowhere but the log, a Failure or a typed
+# error.
+SCREEN_LAYERS = ("features/", "ui/", "services/research/CSVUpload", "services/runs/")
 
 LEXEME = re.compile(r'"(?:\\.|[^"\\\n])*"|//[^\n]*|/\*.*?\*/|[;{}]', re.S)
 
