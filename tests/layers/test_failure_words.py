@@ -206,6 +206,12 @@ def raw_words_kept(relative, text):
 
 
 class FailureWordsTest(unittest.TestCase):
+    def assert_lines_found(self, check, cases):
+        """Each case is (name, planted source, the lines check must find in it)."""
+        for name, text, lines in cases:
+            with self.subTest(name):
+                self.assertEqual([int(hit.split(":")[1]) for hit in check("f.cpp", text)], lines)
+
     def test_no_raw_failure_text_reaches_a_screen(self):
         found = [hit for relative, text in sources() if not relative.startswith(TRANSLATOR)
                  for hit in raw_on_screen(relative, text)]
@@ -238,9 +244,7 @@ class FailureWordsTest(unittest.TestCase):
             ("a log call over lines with a list of values", 'void f() {\n  printConsoleLine(QStringLiteral("%1: %2").arg(QStringList{a, b}.join(u\',\'),\n'
                                                             "                   rows.error().description()));\n  setError(x);\n}", []),
         ]
-        for name, text, lines in cases:
-            with self.subTest(name):
-                self.assertEqual([int(hit.split(":")[1]) for hit in raw_on_screen("f.cpp", text)], lines)
+        self.assert_lines_found(raw_on_screen, cases)
 
     def test_raw_failure_words_in_the_screen_layers_go_only_to_the_log_a_failure_or_a_typed_error(self):
         found = [hit for relative, text in sources() if relative.startswith(SCREEN_LAYERS)
@@ -276,9 +280,7 @@ class FailureWordsTest(unittest.TestCase):
             ("a block after a lambda's return type", "void f() {\n  auto g = [&]() -> QString {\n    m_logger.error(e.description());\n"
                                                      "    return {};\n  };\n  label->setText(e.description());\n}", [6]),
         ]
-        for name, text, lines in cases:
-            with self.subTest(name):
-                self.assertEqual([int(hit.split(":")[1]) for hit in raw_words_kept("f.cpp", text)], lines)
+        self.assert_lines_found(raw_words_kept, cases)
 
 
 if __name__ == "__main__":

@@ -44,6 +44,17 @@ QString writeDeckFile(const QDir &folder, const QString &name, const QByteArray 
     return file.fileName();
 }
 
+// The uploader as the onboarding shows it, after the founder chose deck in the file chooser.
+std::unique_ptr<PitchDeckUploaderView> uploaderWithChosenDeck(OnboardingViewModel &model, const QString &deck)
+{
+    model.setFileChooser([deck] { return std::optional<QString>(deck); });
+    model.selectPitchDeck();
+    auto uploader = std::make_unique<PitchDeckUploaderView>(&model);
+    uploader->resize(480, 150);
+    uploader->show();
+    return uploader;
+}
+
 const QByteArray smallPdf = QByteArrayLiteral("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj <<>> endobj\n%%EOF\n");
 
 QList<DeckFileCase> deckFileCases()
@@ -121,11 +132,8 @@ TEST(PitchDeckFileTest, ARefusedDropKeepsTheChosenDeckAndSaysWhy)
     const QDir dir(folder.path());
     const QString deck = writeDeckFile(dir, "deck.pdf", smallPdf);
     OnboardingViewModel model;
-    model.setFileChooser([deck] { return std::optional<QString>(deck); });
-    model.selectPitchDeck();
-    PitchDeckUploaderView uploader(&model);
-    uploader.resize(480, 150);
-    uploader.show();
+    const std::unique_ptr<PitchDeckUploaderView> shown = uploaderWithChosenDeck(model, deck);
+    PitchDeckUploaderView &uploader = *shown;
     const auto drop = [&](const QString &path) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
@@ -188,11 +196,8 @@ TEST(PitchDeckFileTest, ARefusedDropsLineGivesWayToTheNextUploadsEnd)
         const QDir dir(folder.path());
         const QString deck = writeDeckFile(dir, "deck.pdf", smallPdf);
         OnboardingViewModel model;
-        model.setFileChooser([deck] { return std::optional<QString>(deck); });
-        model.selectPitchDeck();
-        PitchDeckUploaderView uploader(&model);
-        uploader.resize(480, 150);
-        uploader.show();
+        const std::unique_ptr<PitchDeckUploaderView> shown = uploaderWithChosenDeck(model, deck);
+        PitchDeckUploaderView &uploader = *shown;
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(writeDeckFile(dir, "notes.txt", "text"))});
         QDragEnterEvent enter(QPoint(240, 75), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -237,11 +242,8 @@ TEST(PitchDeckFileTest, ARefusedUploadSaysWhyOnTheUploader)
         QTemporaryDir folder;
         const QString deck = writeDeckFile(QDir(folder.path()), "deck.pdf", smallPdf);
         OnboardingViewModel model;
-        model.setFileChooser([deck] { return std::optional<QString>(deck); });
-        model.selectPitchDeck();
-        PitchDeckUploaderView uploader(&model);
-        uploader.resize(480, 150);
-        uploader.show();
+        const std::unique_ptr<PitchDeckUploaderView> shown = uploaderWithChosenDeck(model, deck);
+        PitchDeckUploaderView &uploader = *shown;
         const QString userId = AuthService::shared().currentUser()->id;
         {
             const std::shared_ptr<void> refused = c.refuse();

@@ -62,6 +62,15 @@ bool panelsClosedBy(FloatingPanel &panel, const QString &buttonName)
     return !panel.isVisible();
 }
 
+// A one-page deck named name in folder; its path.
+QString writtenDeck(const QTemporaryDir &folder, const QString &name)
+{
+    QFile deck(folder.filePath(name));
+    EXPECT_TRUE(deck.open(QIODevice::WriteOnly));
+    deck.write(DeckFixtures::deck(1));
+    return deck.fileName();
+}
+
 } // namespace
 
 class PitchDeckPanelsTest : public PitchDeckFixture
@@ -294,10 +303,7 @@ TEST_F(PitchDeckPanelsTest, TheUploadAndProgressPanelsCanBeClosedInEveryState)
 TEST_F(PitchDeckPanelsTest, ADeckAcceptedInTheFileDialogIsUploaded)
 {
     QTemporaryDir folder;
-    QFile deck(folder.filePath(QStringLiteral("Deck.pdf")));
-    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
-    deck.write(DeckFixtures::deck(1));
-    deck.close();
+    const QString deck = writtenDeck(folder, QStringLiteral("Deck.pdf"));
     PitchDeckUploadOverlay upload;
     QSignalSpy uploaded(upload.viewModel(), &PitchDeckUploadOverlayViewModel::uploaded);
     upload.show();
@@ -315,7 +321,7 @@ TEST_F(PitchDeckPanelsTest, ADeckAcceptedInTheFileDialogIsUploaded)
 
     dialog = pick();
     ASSERT_NE(dialog, nullptr);
-    FileDialogs::accept(dialog, deck.fileName());
+    FileDialogs::accept(dialog, deck);
     EXPECT_TRUE(upload.isVisible());
     ASSERT_TRUE(waitFor([&] { return uploaded.count() == 1; }));
 }
@@ -380,13 +386,10 @@ TEST_F(PitchDeckPanelsTest, ANewDeckSetsTheEarlierLabelsAndReviewAside)
     ASSERT_EQ(results.count(), 1) << "the old deck's review, before the upload";
 
     QTemporaryDir folder;
-    QFile deck(folder.filePath(QStringLiteral("New.pdf")));
-    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
-    deck.write(DeckFixtures::deck(1));
-    deck.close();
+    const QString deck = writtenDeck(folder, QStringLiteral("New.pdf"));
     PitchDeckUploadOverlayViewModel model;
     QSignalSpy uploaded(&model, &PitchDeckUploadOverlayViewModel::uploaded);
-    ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck.fileName())));
+    ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck)));
     EXPECT_EQ(uploaded.count(), 1);
     EXPECT_EQ(model.uploadError(), "");
     const QJsonObject row = founderRow();
@@ -406,16 +409,13 @@ TEST_F(PitchDeckPanelsTest, AnEarlierReviewThatStaysIsNamedWithItsCause)
     storeObject(QStringLiteral("old.pdf"), DeckFixtures::deck(2), QStringLiteral("application/pdf"));
     insertFounderRow({{QStringLiteral("slide_labels"), QStringLiteral(R"({"slide_1": {"label": "team"}})")}});
     QTemporaryDir folder;
-    QFile deck(folder.filePath(QStringLiteral("New.pdf")));
-    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
-    deck.write(DeckFixtures::deck(1));
-    deck.close();
+    const QString deck = writtenDeck(folder, QStringLiteral("New.pdf"));
     PitchDeckUploadOverlayViewModel model;
     QSignalSpy uploaded(&model, &PitchDeckUploadOverlayViewModel::uploaded);
     {
         RefusedWrites refused(QStringLiteral("onboarding_profiles"), QStringLiteral("UPDATE"));
         ASSERT_TRUE(refused.active());
-        ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck.fileName())));
+        ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck)));
     }
     EXPECT_EQ(uploaded.count(), 0);
     EXPECT_EQ(model.uploadError().toStdString(),

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
+#include "services/automation/AutomationFailure.h"
 #include "services/automation/PythonBridgeService.h"
 #include "services/failure/FailureWords.h"
 #include "services/profile/ProfileDocument.h"
@@ -365,7 +366,7 @@ void LinkedInInboxViewModel::handleDraftCreatorLaunch(const QString &chatId, boo
         const QString text = prefix + QStringLiteral("Failed to start draft creator script for chat %1: %2").arg(chatId, result.error.description);
         m_logger.error(text);
         clearDraftMarkers(chatId);
-        setLastError(QStringLiteral("The reply could not be started. Try again."));
+        setLastError(AutomationFailure::couldNotStart(QStringLiteral("The reply"), result.error));
         return;
     }
     m_logger.info(prefix + QStringLiteral("Draft creator script started successfully for chat %1: %2").arg(chatId, result.message));
