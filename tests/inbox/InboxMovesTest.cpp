@@ -456,6 +456,23 @@ TEST_F(InboxMoves, AFailedLaunchAndACrashedScriptEndTheRunAsFailed)
     }
 }
 
+// A reply whose script cannot start says why, and the conversation is free for the next try.
+TEST_F(InboxMoves, AReplyThatCannotStartSaysWhy)
+{
+    ASSERT_TRUE(m_bridge.setUp());
+    const QString script = m_bridge.bridge().scriptsFolder() + QStringLiteral("/inbox_draft_message_creator.py");
+    QFile::remove(script);
+    ASSERT_FALSE(QFile::exists(script));
+    const auto model = this->model();
+    model->setSelectedChatID(c1);
+    model->generateDraft();
+    ASSERT_TRUE(waitFor([&] { return model->lastError().has_value(); }, 20s));
+    EXPECT_EQ(model->lastError()->toStdString(),
+              "The reply could not start: a part of Dorizozo is missing on this computer. Quit Dorizozo, open it again and start it "
+              "once more; if this comes back, install Dorizozo again.");
+    EXPECT_EQ(model->isGeneratingDraftForChatId(), std::nullopt);
+}
+
 // Another founder signs in on the same client while a bulk approve goes on: the approve goes on
 // for the founder who began it, and nothing is written as the founder signed in now.
 TEST_F(InboxMoves, ABulkApproveGoesOnForTheFounderWhoBeganItAfterAnotherSignsIn)

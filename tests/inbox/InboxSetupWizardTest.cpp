@@ -15,13 +15,16 @@
 #include "services/session/SessionServices.h"
 #include "support/ConsoleCapture.h"
 #include "support/SessionHelpers.h"
+#include "support/StoppedBackend.h"
 #include "ui/OverlayHost.h"
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace inbox_test;
 using WizardStep = LinkedInInboxOnboardingStep;
@@ -291,7 +294,7 @@ TEST_F(InboxSetup, TheCheckAsksForTheWizardOnlyWhenTheFlagIsNotTrue)
     ConsoleCapture console;
     awaitedVoid(unreachable.checkLinkedInOnboardingStatus());
     EXPECT_EQ(unreachable.inboxSetupState(), InboxSetupCheckState::CheckFailed);
-    EXPECT_FALSE(unreachable.inboxSetupError().isEmpty());
+    EXPECT_EQ(unreachable.inboxSetupError().toStdString(), "Dorizozo's server ran into a problem. Wait a moment, then press Retry.");
     EXPECT_TRUE(console.text().contains(QStringLiteral("❌ Error checking LinkedIn onboarding status: ")));
 }
 
@@ -329,6 +332,45 @@ TEST_F(InboxSetupOnTheSession, TheWizardCoversTheScreenUntilItsLastStepSaves)
     EXPECT_FALSE(screen.wizardHost()->isPresented());
     EXPECT_EQ(profileRow().value("days_inbox_to_process").toInteger(), 30);
     EXPECT_TRUE(profileRow().value("linkedin_onboarding_completed").toBool());
+}
+
+// A set-up check the server did not answer says so on the screen; Retry checks again.
+TEST_F(InboxSetupOnTheSession, AFailedSetUpCheckSaysWhyAndRetryChecksAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(addProfileRow({{"linkedin_onboarding_completed", false}}));
+    const SessionServicesScope scope(servicesWithDocument());
+    StoppedBackend stopped;
+    const std::unique_ptr<LinkedInInboxView> shown = screenWithWizard();
+    LinkedInInboxView &screen = *shown;
+    QWidget *failure = screen.findChild<QWidget *>(QStringLiteral("inboxSetupCheckFailure"));
+    ASSERT_TRUE(waitFor([&] { return failure->isVisible(); }));
+    const QList<QLabel *> texts = failure->findChildren<QLabel *>();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first()->text().toStdString(),
+              "Could not check your inbox set-up: Dorizozo could not reach its server. Check your internet connection, then press Retry.");
+    EXPECT_FALSE(screen.wizardHost()->isPresented());
+
+    ASSERT_TRUE(stopped.restart());
+    QTest::mouseClick(failure->findChild<QPushButton *>(QStringLiteral("inboxSetupRetryButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return screen.wizardHost()->isPresented(); }));
+    EXPECT_FALSE(failure->isVisible());
+}
+
+// A link the server did not take says why, and the founder is asked for it again by the next run.
+TEST_F(InboxSetupOnTheSession, ALinkTheServerDidNotSaveSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(addProfileRow({{"linkedin_onboarding_completed", true}}));
+    const SessionServicesScope scope(servicesWithDocument());
+    LinkedInInboxViewModel model(std::make_shared<AuthInboxAccount>(AuthService::shared()), m_bridge.bridge());
+    awaitedVoid(model.runAgent(InboxAgentType::Draft, true));
+    ASSERT_TRUE(model.showingLinkedInURLPopup());
+    model.setLinkedInURLInput(QStringLiteral("https://www.linkedin.com/in/ada-founder"));
+    StoppedBackend stopped;
+    model.saveLinkedInURLAndRunAgent();
+    ASSERT_TRUE(waitFor([&] { return !model.isLoading(); }));
+    EXPECT_EQ(model.lastError().value_or(QString()).toStdString(),
+              "Your LinkedIn profile link was not saved: Dorizozo could not reach its server. Check your internet connection, then save it again.");
+    EXPECT_EQ(model.statusMessage(), model.lastError().value_or(QString()));
 }
 
 // Opened before the settings were filled and hidden meanwhile: shown again, the wizard shows the

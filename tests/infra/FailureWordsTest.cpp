@@ -47,6 +47,7 @@ TEST(FailureWordsTest, EachCauseSaysWhatHappenedAndWhatToPress)
         {Cause::ScriptMissing, QStringLiteral("a part of Dorizozo is missing on this computer. Quit Dorizozo, open it again and press Retry; "
                                               "if this comes back, install Dorizozo again.")},
         {Cause::ScriptFailed, QStringLiteral("the automation on this computer failed. Press Retry; if it fails again, quit Dorizozo and open it again.")},
+        {Cause::AiServiceTrouble, QStringLiteral("the AI service gave no usable answer. Wait a moment, then press Retry.")},
         {Cause::Internal, QStringLiteral("something went wrong inside Dorizozo. Press Retry; if it happens again, quit Dorizozo and open it again.")},
     };
     for (const Case &each : cases) {

@@ -8,6 +8,7 @@
 #include "services/auth/AuthService.h"
 #include "services/profile/ProfileDocument.h"
 #include "services/session/SessionServices.h"
+#include "support/RefusedWrites.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 
@@ -19,8 +20,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -94,21 +93,6 @@ protected:
     QString pendingIndustries() const
     {
         return Defaults::standard().text(QStringLiteral("PendingIndustryFilters_") + m_userId.toUpper());
-    }
-    // Makes the embedded backend refuse every new founder row until the guard goes.
-    static bool refuseProfileRows(bool refuse)
-    {
-        sqlite3 *db = nullptr;
-        const QByteArray path = QFile::encodeName(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("backend.sqlite")));
-        if (sqlite3_open(path.constData(), &db) != SQLITE_OK)
-            return false;
-        // The backend may be writing (an action being tracked) at this moment.
-        sqlite3_busy_timeout(db, 10000);
-        const char *sql = refuse ? "CREATE TRIGGER refuse_profiles BEFORE INSERT ON onboarding_profiles BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-                                 : "DROP TRIGGER refuse_profiles;";
-        const bool done = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        return done;
     }
 
     QTemporaryDir m_files;
@@ -238,9 +222,12 @@ TEST_F(OnboardingCompletionTest, AFailedUploadOrSaveLeavesTheFounderOnTheTermsSt
     EXPECT_FALSE(hasRow());
 
     writeDeck();
-    ASSERT_TRUE(refuseProfileRows(true));
-    EXPECT_FALSE(complete(model));
-    ASSERT_TRUE(refuseProfileRows(false));
+    {
+        RefusedWrites refused(QStringLiteral("onboarding_profiles"), QStringLiteral("INSERT"));
+        ASSERT_TRUE(refused.active());
+        EXPECT_FALSE(complete(model));
+        ASSERT_TRUE(refused.end());
+    }
     EXPECT_FALSE(model.completionError().isEmpty());
     EXPECT_EQ(storedDeck(), completionPdf) << "the deck went up before the save";
     EXPECT_FALSE(Defaults::standard().flag(QStringLiteral("InitialOnboardingCompleted")));

@@ -2,8 +2,10 @@
 #include "features/onboarding/PitchDeckUploaderView.h"
 #include "services/auth/AuthService.h"
 #include "services/infra/PitchDeckFile.h"
+#include "support/RefusedWrites.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "support/StoppedBackend.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +19,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -37,6 +42,17 @@ QString writeDeckFile(const QDir &folder, const QString &name, const QByteArray 
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return file.fileName();
+}
+
+// The uploader as the onboarding shows it, after the founder chose deck in the file chooser.
+std::unique_ptr<PitchDeckUploaderView> uploaderWithChosenDeck(OnboardingViewModel &model, const QString &deck)
+{
+    model.setFileChooser([deck] { return std::optional<QString>(deck); });
+    model.selectPitchDeck();
+    auto uploader = std::make_unique<PitchDeckUploaderView>(&model);
+    uploader->resize(480, 150);
+    uploader->show();
+    return uploader;
 }
 
 const QByteArray smallPdf = QByteArrayLiteral("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj <<>> endobj\n%%EOF\n");
@@ -116,11 +132,8 @@ TEST(PitchDeckFileTest, ARefusedDropKeepsTheChosenDeckAndSaysWhy)
     const QDir dir(folder.path());
     const QString deck = writeDeckFile(dir, "deck.pdf", smallPdf);
     OnboardingViewModel model;
-    model.setFileChooser([deck] { return std::optional<QString>(deck); });
-    model.selectPitchDeck();
-    PitchDeckUploaderView uploader(&model);
-    uploader.resize(480, 150);
-    uploader.show();
+    const std::unique_ptr<PitchDeckUploaderView> shown = uploaderWithChosenDeck(model, deck);
+    PitchDeckUploaderView &uploader = *shown;
     const auto drop = [&](const QString &path) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
@@ -183,11 +196,8 @@ TEST(PitchDeckFileTest, ARefusedDropsLineGivesWayToTheNextUploadsEnd)
         const QDir dir(folder.path());
         const QString deck = writeDeckFile(dir, "deck.pdf", smallPdf);
         OnboardingViewModel model;
-        model.setFileChooser([deck] { return std::optional<QString>(deck); });
-        model.selectPitchDeck();
-        PitchDeckUploaderView uploader(&model);
-        uploader.resize(480, 150);
-        uploader.show();
+        const std::unique_ptr<PitchDeckUploaderView> shown = uploaderWithChosenDeck(model, deck);
+        PitchDeckUploaderView &uploader = *shown;
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(writeDeckFile(dir, "notes.txt", "text"))});
         QDragEnterEvent enter(QPoint(240, 75), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -202,6 +212,45 @@ TEST(PitchDeckFileTest, ARefusedDropsLineGivesWayToTheNextUploadsEnd)
         ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck, AuthService::shared().currentUser()->id)));
         EXPECT_TRUE(subtext->text().contains(QLatin1String(c.line))) << subtext->text().toStdString();
         EXPECT_FALSE(subtext->text().contains(QStringLiteral("not taken"))) << subtext->text().toStdString();
+    }
+}
+
+// A refused upload says on the uploader why, in the founder's words: the server's own words
+// are for the log.
+TEST(PitchDeckFileTest, ARefusedUploadSaysWhyOnTheUploader)
+{
+    ASSERT_TRUE(SessionHelpers::signUpFresh());
+    const auto signOut = qScopeGuard([] { SessionHelpers::signOut(); });
+    const struct
+    {
+        const char *label;
+        std::function<std::shared_ptr<void>()> refuse;
+        const char *line;
+    } cases[] = {
+        {"the server is gone", [] { return std::make_shared<StoppedBackend>(); },
+         "Upload failed: Dorizozo could not reach its server. Check your internet connection, then upload it again."},
+        {"the server's database refuses the file",
+         [] {
+             auto refused = std::make_shared<RefusedWrites>(QStringLiteral("storage_objects"), QStringLiteral("INSERT"));
+             EXPECT_TRUE(refused->active());
+             return refused;
+         },
+         "Upload failed: Dorizozo's server ran into a problem. Wait a moment, then upload it again."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir folder;
+        const QString deck = writeDeckFile(QDir(folder.path()), "deck.pdf", smallPdf);
+        OnboardingViewModel model;
+        const std::unique_ptr<PitchDeckUploaderView> shown = uploaderWithChosenDeck(model, deck);
+        PitchDeckUploaderView &uploader = *shown;
+        const QString userId = AuthService::shared().currentUser()->id;
+        {
+            const std::shared_ptr<void> refused = c.refuse();
+            ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck, userId)));
+        }
+        EXPECT_EQ(model.pitchDeckUploadState().kind, PitchDeckUploadState::Kind::Failure);
+        EXPECT_EQ(uploader.findChild<QLabel *>(QStringLiteral("uploaderSubtext"))->text().toStdString(), c.line);
     }
 }
 

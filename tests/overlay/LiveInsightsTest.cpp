@@ -101,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LiveInsightsParseTypes, KeepsKnownTypesAndReadsOthersAsConversational)
 {
-    QString error;
+    std::optional<Failure> notJson;
     const auto parsed = LiveInsightsAgent::parseSuggestions(
         QStringLiteral(R"({"suggestions":[{"id":"a","icon":"x","title":"t","type":"strategic"},{"id":"b","icon":"y","title":"u","type":"stratgic"}]})"),
-        &error);
+        &notJson);
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->size(), 2);
     EXPECT_EQ(parsed->at(0).type, LiveInsightSuggestion::SuggestionType::Strategic);

@@ -22,6 +22,7 @@
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 #include "support/FileDialogs.h"
+#include "support/RefusedWrites.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 #include "ui/OverlayButton.h"
@@ -59,6 +60,15 @@ bool panelsClosedBy(FloatingPanel &panel, const QString &buttonName)
         return false;
     button->click();
     return !panel.isVisible();
+}
+
+// A one-page deck named name in folder; its path.
+QString writtenDeck(const QTemporaryDir &folder, const QString &name)
+{
+    QFile deck(folder.filePath(name));
+    EXPECT_TRUE(deck.open(QIODevice::WriteOnly));
+    deck.write(DeckFixtures::deck(1));
+    return deck.fileName();
 }
 
 } // namespace
@@ -236,8 +246,8 @@ TEST_F(PitchDeckPanelsTest, AnUnreadableStoredReviewOffersANewReviewAndAFailedLo
     ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
     ASSERT_TRUE(failed);
     EXPECT_EQ(offline.findChild<QLabel *>(QStringLiteral("errorText"))->text(),
-              QStringLiteral("The review of your deck could not be loaded. Choose Try Again in a moment; if it fails again, the log viewer "
-                             "says why."));
+              QStringLiteral("The review of your deck could not be loaded: Dorizozo could not reach its server. Check your internet "
+                             "connection, then choose Try Again."));
     OverlayButton *tryAgain = panelsVisibleButton(&offline, "tryAgainButton");
     ASSERT_NE(tryAgain, nullptr);
     EXPECT_EQ(tryAgain->text(), QStringLiteral("Try Again"));
@@ -293,10 +303,7 @@ TEST_F(PitchDeckPanelsTest, TheUploadAndProgressPanelsCanBeClosedInEveryState)
 TEST_F(PitchDeckPanelsTest, ADeckAcceptedInTheFileDialogIsUploaded)
 {
     QTemporaryDir folder;
-    QFile deck(folder.filePath(QStringLiteral("Deck.pdf")));
-    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
-    deck.write(DeckFixtures::deck(1));
-    deck.close();
+    const QString deck = writtenDeck(folder, QStringLiteral("Deck.pdf"));
     PitchDeckUploadOverlay upload;
     QSignalSpy uploaded(upload.viewModel(), &PitchDeckUploadOverlayViewModel::uploaded);
     upload.show();
@@ -314,7 +321,7 @@ TEST_F(PitchDeckPanelsTest, ADeckAcceptedInTheFileDialogIsUploaded)
 
     dialog = pick();
     ASSERT_NE(dialog, nullptr);
-    FileDialogs::accept(dialog, deck.fileName());
+    FileDialogs::accept(dialog, deck);
     EXPECT_TRUE(upload.isVisible());
     ASSERT_TRUE(waitFor([&] { return uploaded.count() == 1; }));
 }
@@ -379,13 +386,10 @@ TEST_F(PitchDeckPanelsTest, ANewDeckSetsTheEarlierLabelsAndReviewAside)
     ASSERT_EQ(results.count(), 1) << "the old deck's review, before the upload";
 
     QTemporaryDir folder;
-    QFile deck(folder.filePath(QStringLiteral("New.pdf")));
-    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
-    deck.write(DeckFixtures::deck(1));
-    deck.close();
+    const QString deck = writtenDeck(folder, QStringLiteral("New.pdf"));
     PitchDeckUploadOverlayViewModel model;
     QSignalSpy uploaded(&model, &PitchDeckUploadOverlayViewModel::uploaded);
-    ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck.fileName())));
+    ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck)));
     EXPECT_EQ(uploaded.count(), 1);
     EXPECT_EQ(model.uploadError(), "");
     const QJsonObject row = founderRow();
@@ -397,6 +401,28 @@ TEST_F(PitchDeckPanelsTest, ANewDeckSetsTheEarlierLabelsAndReviewAside)
     ASSERT_TRUE(runVoidTask(opener.openForSignedInUser()));
     EXPECT_EQ(results.count(), 0);
     ASSERT_EQ(labelling.count(), 1);
+}
+
+// A new deck whose earlier review cannot be set aside is saved, and the panel says what stayed and why.
+TEST_F(PitchDeckPanelsTest, AnEarlierReviewThatStaysIsNamedWithItsCause)
+{
+    storeObject(QStringLiteral("old.pdf"), DeckFixtures::deck(2), QStringLiteral("application/pdf"));
+    insertFounderRow({{QStringLiteral("slide_labels"), QStringLiteral(R"({"slide_1": {"label": "team"}})")}});
+    QTemporaryDir folder;
+    const QString deck = writtenDeck(folder, QStringLiteral("New.pdf"));
+    PitchDeckUploadOverlayViewModel model;
+    QSignalSpy uploaded(&model, &PitchDeckUploadOverlayViewModel::uploaded);
+    {
+        RefusedWrites refused(QStringLiteral("onboarding_profiles"), QStringLiteral("UPDATE"));
+        ASSERT_TRUE(refused.active());
+        ASSERT_TRUE(runVoidTask(model.uploadPitchDeck(deck)));
+    }
+    EXPECT_EQ(uploaded.count(), 0);
+    EXPECT_EQ(model.uploadError().toStdString(),
+              "Your new deck was saved, but the slide labels and review of your earlier deck could not be cleared: Dorizozo's server ran "
+              "into a problem. Wait a moment, then upload the new deck again.");
+    EXPECT_FALSE(model.isUploading());
+    EXPECT_FALSE(founderRow().value(QStringLiteral("slide_labels")).isNull()) << "the refused write changed nothing";
 }
 
 TEST_F(PitchDeckPanelsTest, TheReviewOpensOnTheUploadPanelUntilADeckIsStored)

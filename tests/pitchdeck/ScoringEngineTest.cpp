@@ -122,7 +122,8 @@ TEST_F(ScoringEngineTest, LabelsOfAnotherShapeMakeEverySlideOtherAndAFailedSlide
     ASSERT_TRUE(result.ok());
     const QJsonObject failed = result.slides().value("slide_1").toObject();
     EXPECT_EQ(failed.value("slide_type").toString(), "unknown");
-    EXPECT_TRUE(failed.value("feedback").toString().startsWith("Error analyzing slide: "));
+    EXPECT_EQ(failed.value("feedback").toString().toStdString(),
+              "Error analyzing slide: the AI service gave no usable answer. Wait a moment, then review your deck again.");
     EXPECT_TRUE(failed.value("error").toBool());
     EXPECT_EQ(result.slides().value("slide_2").toObject().value("slide_type").toString(), "other");
     EXPECT_TRUE(reports.contains(ScoringProgressReport{1, "unknown", "error"}));

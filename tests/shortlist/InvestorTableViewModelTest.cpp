@@ -258,7 +258,7 @@ TEST_F(InvestorTableViewModelTest, SignedOutLoadsFailWithAClearError)
 {
     InvestorTableViewModel model;
     ASSERT_TRUE(runVoidTask(model.loadInvestors()));
-    EXPECT_EQ(model.error(), InvestorTableViewModel::notAuthenticatedError);
+    EXPECT_EQ(model.error(), QStringLiteral("User must be authenticated. Sign in again, then try again."));
     EXPECT_FALSE(model.isLoading());
     EXPECT_EQ(runTask(model.lookupInvestorName(QStringLiteral("https://www.linkedin.com/in/ada"))), InvestorTableViewModel::unknownInvestor);
 }

@@ -232,11 +232,11 @@ QCoro::Task<> DashboardViewModel::writeDecisions(QString investorId, bool decisi
         printConsoleLine(QStringLiteral("%1 Updating database in background for investor %2: %3")
                              .arg(decision ? QStringLiteral("✅") : QStringLiteral("❌"),
                                   decision ? QStringLiteral("approval") : QStringLiteral("rejection"), investorId));
-        const std::optional<QString> failure = co_await updateInvestorContactDecision(investorId, decision);
+        const std::optional<Failure> failure = co_await updateInvestorContactDecision(investorId, decision);
         if (!self)
             co_return;
         if (failure)
-            printConsoleLine(QStringLiteral("❌ Error updating database for %1(%2): %3").arg(operation, investorId, *failure));
+            printConsoleLine(QStringLiteral("❌ Error updating database for %1(%2): %3").arg(operation, investorId, failure->detail));
         else
             printConsoleLine(QStringLiteral("%1 Database update completed for investor: %2").arg(decision ? QStringLiteral("✅") : QStringLiteral("❌"), investorId));
         const auto pending = m_decisionWrites.find(key);
@@ -249,12 +249,12 @@ QCoro::Task<> DashboardViewModel::writeDecisions(QString investorId, bool decisi
     }
 }
 
-QCoro::Task<std::optional<QString>> DashboardViewModel::updateInvestorContactDecision(QString investorId, bool decision)
+QCoro::Task<std::optional<Failure>> DashboardViewModel::updateInvestorContactDecision(QString investorId, bool decision)
 {
     const std::optional<QUuid> user = currentUser();
     if (!user || !m_context.client) {
         printConsoleLine(QStringLiteral("❌ No user ID available for updateInvestorContactDecision"));
-        co_return QStringLiteral("No user ID available");
+        co_return Failure::because(Failure::Cause::SessionEnded, QStringLiteral("No user ID available"));
     }
     const QString flag = decision ? QStringLiteral("true") : QStringLiteral("false");
     printConsoleLine(QStringLiteral("📝 Attempting to update 'contact' in linkedin_profiles table for investor %1 to %2").arg(investorId, flag));
@@ -266,7 +266,7 @@ QCoro::Task<std::optional<QString>> DashboardViewModel::updateInvestorContactDec
     const BackendResult<QueryResponse> response = co_await update.execute();
     if (!response) {
         printConsoleLine(QStringLiteral("❌ linkedin_profiles update failed: %1.").arg(response.error().description()));
-        co_return response.error().description();
+        co_return Failure::because(Failure::fromBackend(response.error()).cause, response.error().description());
     }
     printConsoleLine(QStringLiteral("📝 Successfully updated linkedin_profiles for investor %1: contact = %2").arg(investorId, flag));
     co_return std::nullopt;

@@ -196,7 +196,7 @@ public:
     void approveInvestor(const QString &investorId);
     void rejectInvestor(const QString &investorId);
     // Empty on success, else why the write failed.
-    QCoro::Task<std::optional<QString>> updateInvestorContactDecision(QString investorId, bool decision);
+    QCoro::Task<std::optional<Failure>> updateInvestorContactDecision(QString investorId, bool decision);
     QCoro::Task<QList<Investor>> loadPersonalizedMessages(QList<Investor> investors);
     void requestMessageRegeneration(const QString &investorId, const QString &investorName);
 

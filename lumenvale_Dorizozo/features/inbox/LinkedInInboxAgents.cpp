@@ -13,7 +13,9 @@
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
 #include "platform/backend/BackendClient.h"
+#include "services/automation/AutomationFailure.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/failure/FailureWords.h"
 #include "services/profile/ProfileDocument.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
@@ -87,16 +89,19 @@ QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId
     if (!self)
         co_return;
     // An update that changed no row saved nothing: the founder has no profile row.
-    const std::optional<QString> failure = !answer ? std::optional<QString>(answer.error().description())
-                                           : !answer.value() ? std::optional<QString>(QStringLiteral("no profile row of this account was found"))
-                                                             : std::nullopt;
+    const std::optional<Failure> failure =
+        !answer           ? std::optional<Failure>(Failure::fromBackend(answer.error()))
+        : !answer.value() ? std::optional<Failure>(Failure::because(Failure::Cause::NotFound, QStringLiteral("no profile row of this account was found")))
+                          : std::nullopt;
     setLinkedInURLInput(QString());
     setPendingAgentType(std::nullopt);
     setIsLoading(false);
     if (failure) {
-        m_logger.error(QStringLiteral("Error saving LinkedIn URL: %1").arg(*failure));
-        setStatusMessage(QStringLiteral("Your LinkedIn profile link was not saved. Try again."));
-        setLastError(QStringLiteral("Your LinkedIn profile link was not saved. Try again."));
+        m_logger.error(QStringLiteral("Error saving LinkedIn URL: %1").arg(failure->detail));
+        const QString notSaved =
+            FailureWords::say({.failed = QStringLiteral("Your LinkedIn profile link was not saved"), .retry = QStringLiteral("save it again")}, *failure);
+        setStatusMessage(notSaved);
+        setLastError(notSaved);
         co_return;
     }
     m_logger.info(QStringLiteral("Successfully saved LinkedIn URL."));
@@ -361,7 +366,7 @@ void LinkedInInboxViewModel::handleDraftCreatorLaunch(const QString &chatId, boo
         const QString text = prefix + QStringLiteral("Failed to start draft creator script for chat %1: %2").arg(chatId, result.error.description);
         m_logger.error(text);
         clearDraftMarkers(chatId);
-        setLastError(QStringLiteral("The reply could not be started. Try again."));
+        setLastError(AutomationFailure::couldNotStart(QStringLiteral("The reply"), result.error));
         return;
     }
     m_logger.info(prefix + QStringLiteral("Draft creator script started successfully for chat %1: %2").arg(chatId, result.message));

@@ -17,13 +17,11 @@ const QString inboxAuthorUser = QStringLiteral("User");
 // The backend's account of a failed draft save, for the log.
 Failure draftUpdateFailure(const BackendError &error)
 {
-    Failure failure = Failure::fromBackend(error);
+    const Failure::Cause cause = Failure::fromBackend(error).cause;
     if (error.httpStatus == 0)
-        failure.detail = QStringLiteral("Failed to update draft in Supabase (Unknown Error): ") + error.description();
-    else
-        failure.detail = QStringLiteral("Failed to update draft in Supabase (%1): %2 Code: %3")
-                             .arg(BackendError::kindName(error.kind), error.message, error.code.isEmpty() ? QStringLiteral("nil") : error.code);
-    return failure;
+        return Failure::because(cause, QStringLiteral("Failed to update draft in Supabase (Unknown Error): ") + error.description());
+    return Failure::because(cause, QStringLiteral("Failed to update draft in Supabase (%1): %2 Code: %3")
+                                       .arg(BackendError::kindName(error.kind), error.message, error.code.isEmpty() ? QStringLiteral("nil") : error.code));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "features/inbox/InboxQueries.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/backend/BackendClient.h"
+#include "services/failure/FailureWords.h"
 
 #include <QJsonObject>
 
@@ -34,9 +35,11 @@ QCoro::Task<> LinkedInInboxViewModel::checkLinkedInOnboardingStatus()
     if (!self || check != m_setupCheckGeneration)
         co_return;
     if (!answer) {
-        const QString description = answer.error().description();
-        ConsoleOutput::printLine(QStringLiteral("❌ Error checking LinkedIn onboarding status: ") + description);
-        setInboxSetupState(InboxSetupState::CheckFailed, description);
+        ConsoleOutput::printLine(QStringLiteral("❌ Error checking LinkedIn onboarding status: ") + answer.error().description());
+        // After the screen's own "Could not check your inbox set-up: ".
+        setInboxSetupState(InboxSetupState::CheckFailed,
+                           FailureWords::reason({.failed = QStringLiteral("Could not check your inbox set-up"), .retry = QStringLiteral("press Retry")},
+                                                Failure::fromBackend(answer.error())));
         co_return;
     }
     const QJsonArray rows = answer->rows();

@@ -4,6 +4,7 @@
 
 #include "models/UuidText.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/PitchDeckFile.h"
@@ -99,16 +100,17 @@ bool OnboardingViewModel::acceptChosenDeck(const QString &path, bool fromDrop)
     return true;
 }
 
-QString OnboardingViewModel::failureMessage(const QString &description) const
+QString OnboardingViewModel::failureMessage(const Failure &refused) const
 {
     for (const UploadErrorClass &errorClass : uploadErrorClasses) {
-        if (description.contains(QLatin1String(errorClass.needle))) {
+        if (refused.detail.contains(QLatin1String(errorClass.needle))) {
             printConsoleLine(QLatin1String(errorClass.consoleLine));
             return QLatin1String(errorClass.message);
         }
     }
     printConsoleLine(QStringLiteral("ERROR TYPE: Unknown error"));
-    return QStringLiteral("Upload failed: ") + description;
+    return QStringLiteral("Upload failed: ")
+        + FailureWords::reason({.failed = QStringLiteral("Upload failed"), .retry = QStringLiteral("upload it again")}, refused);
 }
 
 QCoro::Task<> OnboardingViewModel::uploadPitchDeck(QString path, QString userId)
@@ -120,8 +122,9 @@ QCoro::Task<> OnboardingViewModel::uploadPitchDeck(QString path, QString userId)
     setPitchDeckUploadState(PitchDeckUploadState::uploading());
     const QString fileName = QFileInfo(path).fileName();
     PitchDeckFile::Contents contents = PitchDeckFile::read(path);
-    QString error = contents.error;
-    if (error.isEmpty()) {
+    // A file the founder chose is refused in words of its own; a refused upload has its failure.
+    std::optional<Failure> refused;
+    if (contents.error.isEmpty()) {
         const QString storagePath = PitchDeckFile::storagePath(userId, fileName);
         printConsoleLine(QStringLiteral("- Original filename: ") + fileName);
         printConsoleLine(QStringLiteral("- Storage path: ") + storagePath);
@@ -140,13 +143,15 @@ QCoro::Task<> OnboardingViewModel::uploadPitchDeck(QString path, QString userId)
             printConsoleLine(QStringLiteral("=== PITCH DECK UPLOAD COMPLETED ===\n"));
             co_return;
         }
-        error = uploaded.error().description();
+        // The server's own words stay the detail: the kinds of refusal are told by them.
+        refused = Failure::because(Failure::fromBackend(uploaded.error()).cause, uploaded.error().description());
     }
+    const QString detail = refused ? refused->detail : contents.error;
     printConsoleLine(QStringLiteral("ERROR: Pitch deck upload failed"));
-    printConsoleLine(QStringLiteral("Error description: ") + error);
-    setPitchDeckUploadState(PitchDeckUploadState::failure(contents.error.isEmpty() ? failureMessage(error) : error));
+    printConsoleLine(QStringLiteral("Error description: ") + detail);
+    setPitchDeckUploadState(PitchDeckUploadState::failure(refused ? failureMessage(*refused) : contents.error));
     AnalyticsService::shared().logEvent(QStringLiteral("pitch_deck_upload_failed"),
-                                        {{QStringLiteral("user_id"), upperUserId(userId)}, {QStringLiteral("error"), error},
-                                         {QStringLiteral("error_type"), contents.error.isEmpty() ? QStringLiteral("BackendError") : QStringLiteral("FileError")}});
+                                        {{QStringLiteral("user_id"), upperUserId(userId)}, {QStringLiteral("error"), detail},
+                                         {QStringLiteral("error_type"), refused ? QStringLiteral("BackendError") : QStringLiteral("FileError")}});
     printConsoleLine(QStringLiteral("=== PITCH DECK UPLOAD COMPLETED ===\n"));
 }

@@ -7,6 +7,7 @@
 #include "features/onboarding/PitchDeckUploadState.h"
 #include "models/HierarchicalFilter.h"
 #include "models/OnboardingProfile.h"
+#include "services/failure/Failure.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -139,7 +140,7 @@ private:
     bool hasChosenDeck() const { return !m_chosenDeckPath.isEmpty(); }
     void logFormFields() const;
     bool acceptChosenDeck(const QString &path, bool fromDrop);
-    QString failureMessage(const QString &description) const;
+    QString failureMessage(const Failure &refused) const;
     bool fail(const QString &description);
     void applyCompletionEffects(const QString &userId);
     QVariantMap completionMetadata() const;

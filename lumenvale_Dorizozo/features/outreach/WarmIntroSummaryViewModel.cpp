@@ -8,6 +8,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/automation/AutomationFailure.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/session/SessionServices.h"
 
@@ -210,7 +211,7 @@ QCoro::Task<> WarmIntroSummaryViewModel::sendWarmIntroMessages()
                 return;
             if (!result.succeeded) {
                 printConsoleLine(QStringLiteral("ERROR: Failed to start warm intro message process: ") + result.error.description);
-                self->setProcessingState(QStringLiteral("error"), result.error.description);
+                self->setProcessingState(QStringLiteral("error"), AutomationFailure::couldNotStart(QStringLiteral("Sending the warm intros"), result.error));
                 return;
             }
             printConsoleLine(QStringLiteral("INFO: Started warm intro message process: ") + result.message);

@@ -78,12 +78,12 @@ QList<OpenAIService::ChatMessage> LiveInsightsAgent::suggestionsMessages()
             {QStringLiteral("user"), QStringLiteral("Please analyze this screenshot and generate contextual suggestions.")}};
 }
 
-std::optional<QList<LiveInsightSuggestion>> LiveInsightsAgent::parseSuggestions(const QString &arguments, QString *jsonError)
+std::optional<QList<LiveInsightSuggestion>> LiveInsightsAgent::parseSuggestions(const QString &arguments, std::optional<Failure> *notJson)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(arguments.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        *jsonError = parseError.errorString();
+        *notJson = Failure::because(Failure::Cause::AnswerUnreadable, parseError.errorString());
         return std::nullopt;
     }
     const QJsonValue list = document.object().value(QStringLiteral("suggestions"));
@@ -119,10 +119,10 @@ QCoro::Task<QList<LiveInsightSuggestion>> LiveInsightsAgent::analyzeCurrentConte
         printAgentLine(QStringLiteral("❌ LiveInsightsAgent: Error analyzing screen: ") + answer.error().description());
         co_return LiveInsightSuggestion::defaultSuggestions();
     }
-    QString jsonError;
-    const auto suggestions = parseSuggestions(answer.value(), &jsonError);
-    if (!jsonError.isEmpty()) {
-        printAgentLine(QStringLiteral("❌ LiveInsightsAgent: Error analyzing screen: ") + jsonError);
+    std::optional<Failure> notJson;
+    const auto suggestions = parseSuggestions(answer.value(), &notJson);
+    if (notJson) {
+        printAgentLine(QStringLiteral("❌ LiveInsightsAgent: Error analyzing screen: ") + notJson->detail);
         co_return LiveInsightSuggestion::defaultSuggestions();
     }
     if (!suggestions) {

@@ -4,6 +4,7 @@
 
 #include "features/overlay/LiveInsightSuggestion.h"
 #include "services/ai/OpenAIService.h"
+#include "services/failure/Failure.h"
 
 #include <QCoro/QCoroTask>
 
@@ -29,9 +30,9 @@ public:
     static OpenAIService::FunctionDefinition suggestionsFunction();
     static QList<OpenAIService::ChatMessage> suggestionsMessages();
     // The suggestions in the function call's arguments, or nothing when the text is not JSON
-    // (the parser's message in *jsonError) or has another shape; elements without all four
+    // (*notJson then holds the parser's words) or has another shape; elements without all four
     // string fields are skipped.
-    static std::optional<QList<LiveInsightSuggestion>> parseSuggestions(const QString &arguments, QString *jsonError);
+    static std::optional<QList<LiveInsightSuggestion>> parseSuggestions(const QString &arguments, std::optional<Failure> *notJson);
 
 private:
     OpenAIService::Factory m_openAIService;

@@ -7,6 +7,7 @@
 #include "services/ai/AiConsole.h"
 #include "services/ai/SlideType.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
 
@@ -73,10 +74,11 @@ std::optional<QJsonObject> scoreFeedbackObject(const QByteArray &json)
                        {QStringLiteral("negatives"), QJsonArray::fromStringList(*negatives)}};
 }
 
-QJsonObject scoreErrorEntry(const QString &description)
+// A slide whose analysis failed; why says it in the founder's words.
+QJsonObject scoreErrorEntry(const QString &why)
 {
     return QJsonObject{{QStringLiteral("slide_type"), QStringLiteral("unknown")},
-                       {QStringLiteral("feedback"), QStringLiteral("Error analyzing slide: ") + description},
+                       {QStringLiteral("feedback"), QStringLiteral("Error analyzing slide: ") + why},
                        {QStringLiteral("confidence"), 0.0},
                        {QStringLiteral("processing_time"), 0.0},
                        {QStringLiteral("error"), true}};
@@ -87,10 +89,17 @@ PitchDeckRunFailure scoreFailure(int code, const QString &description)
     return {PitchDeckRunFailure::Kind::Failed, InitialPitchDeckScore::errorDomain, code, description, std::nullopt};
 }
 
-// The backend's words stay the description, for the log; the founder reads its cause.
+// Why a slide could not be analysed, after its feedback's "Error analyzing slide: ".
+QString slideFailureWords(const Failure &failure)
+{
+    return FailureWords::reason({.failed = QStringLiteral("Error analyzing slide"), .retry = QStringLiteral("review your deck again")}, failure);
+}
+
+// The backend's words stay in the description, for the log; the founder reads its cause.
 PitchDeckRunFailure scoreFailure(int code, const BackendError &error)
 {
-    return {PitchDeckRunFailure::Kind::Failed, InitialPitchDeckScore::errorDomain, code, error.description(), Failure::fromBackend(error)};
+    const Failure failure = Failure::fromBackend(error);
+    return {PitchDeckRunFailure::Kind::Failed, InitialPitchDeckScore::errorDomain, code, failure.detail, failure};
 }
 
 PitchDeckRunFailure scoreStopped()
@@ -285,9 +294,9 @@ QCoro::Task<PitchDeckRunResult> InitialPitchDeckScore::runAnalysis(QUuid userId,
         const QString key = QStringLiteral("slide_%1").arg(n);
         printScoreLine(QStringLiteral("🔍"), QStringLiteral("Analyzing slide %1...").arg(n));
         if (labels.failure) {
-            printScoreLine(QStringLiteral("❌"), QStringLiteral("Error analyzing slide %1: %2").arg(n).arg(*labels.failure));
+            printScoreLine(QStringLiteral("❌"), QStringLiteral("Error analyzing slide %1: %2").arg(n).arg(labels.failure->detail));
             report(n, QStringLiteral("unknown"), QStringLiteral("error"));
-            results.insert(key, scoreErrorEntry(*labels.failure));
+            results.insert(key, scoreErrorEntry(slideFailureWords(*labels.failure)));
             continue;
         }
         QString type = QStringLiteral("other");
@@ -304,10 +313,12 @@ QCoro::Task<PitchDeckRunResult> InitialPitchDeckScore::runAnalysis(QUuid userId,
         if (!self)
             co_return scoreStopped();
         if (!answer.ok() || answer.value().agentUsed.endsWith(QLatin1String("_error"))) {
-            const QString description = answer.ok() ? answer.value().content : answer.error().description();
-            printScoreLine(QStringLiteral("❌"), QStringLiteral("Error analyzing slide %1: %2").arg(n).arg(description));
+            // An expert's apology is the founder's sentence already.
+            const Failure failure = answer.ok() ? Failure::worded(answer.value().content)
+                                                : Failure::because(Failure::Cause::AiServiceTrouble, answer.error().description());
+            printScoreLine(QStringLiteral("❌"), QStringLiteral("Error analyzing slide %1: %2").arg(n).arg(failure.detail));
             report(n, QStringLiteral("unknown"), QStringLiteral("error"));
-            results.insert(key, scoreErrorEntry(description));
+            results.insert(key, scoreErrorEntry(slideFailureWords(failure)));
             continue;
         }
         printScoreLine(QStringLiteral("✅"), QStringLiteral("Got feedback for slide %1").arg(n));
@@ -354,13 +365,13 @@ QCoro::Task<InitialPitchDeckScore::SlideLabels> InitialPitchDeckScore::readSlide
     printScoreLine(QStringLiteral("🏷️"), QStringLiteral("Reading slide labels for user: ") + UuidText::upper(userId));
     const QPointer<BackendClient> backend = client();
     if (!backend)
-        co_return SlideLabels{PitchDeckStorage::connectionEndedText(), {}};
+        co_return SlideLabels{Failure::worded(PitchDeckStorage::connectionEndedText()), {}};
     const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
                               .select(QStringLiteral("slide_labels"))
                               .eq(QStringLiteral("user_id"), UuidText::lower(userId))
                               .execute();
     if (!response)
-        co_return SlideLabels{response.error().description(), {}};
+        co_return SlideLabels{Failure::fromBackend(response.error()), {}};
     const QJsonArray rows = response->rows();
     const QJsonValue text = rows.isEmpty() ? QJsonValue() : rows.first().toObject().value(QStringLiteral("slide_labels"));
     co_return SlideLabels{std::nullopt, text.isString() ? labelsFromText(text.toString()) : QHash<qint64, QString>()};

@@ -69,7 +69,7 @@ public:
 private:
     struct SlideLabels
     {
-        std::optional<QString> failure; // why the labels could not be read
+        std::optional<Failure> failure; // why the labels could not be read
         QHash<qint64, QString> byNumber;
     };
 

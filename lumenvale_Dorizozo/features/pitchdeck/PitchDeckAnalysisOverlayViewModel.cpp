@@ -6,6 +6,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/ai/AiConsole.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureWords.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
@@ -87,14 +88,14 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
     Q_EMIT changed();
 
     const QPointer<BackendClient> backend = SessionServices::currentSession().supabase();
-    // The founder's words; the backend's own go to the log.
-    std::optional<QString> failure;
-    QString detail;
+    // The founder's words, and the failure behind them for the log.
+    QString shown;
+    std::optional<Failure> failure;
     bool unreadable = false;
     std::optional<QJsonObject> stored;
     if (!backend) {
-        failure = QStringLiteral("The review of your deck could not be loaded: you are signed out. Sign in again to see it.");
-        detail = QStringLiteral("no signed-in backend client");
+        shown = QStringLiteral("The review of your deck could not be loaded: you are signed out. Sign in again to see it.");
+        failure = Failure::because(Failure::Cause::SessionEnded, QStringLiteral("no signed-in backend client"));
     } else {
         const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
                                   .select(QStringLiteral("pitch_deck_analysis"))
@@ -103,9 +104,9 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
         if (!self)
             co_return;
         if (!response) {
-            failure = QStringLiteral("The review of your deck could not be loaded. Choose Try Again in a moment; if it fails again, "
-                                     "the log viewer says why.");
-            detail = response.error().description();
+            failure = Failure::fromBackend(response.error());
+            shown = FailureWords::say({.failed = QStringLiteral("The review of your deck could not be loaded"), .retry = QStringLiteral("choose Try Again")},
+                                      *failure);
         } else if (!response->rows().isEmpty()) {
             const QJsonValue text = response->rows().first().toObject().value(QStringLiteral("pitch_deck_analysis"));
             if (text.isString()) {
@@ -113,8 +114,8 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
                 const QJsonDocument document = QJsonDocument::fromJson(text.toString().toUtf8(), &error);
                 if (error.error != QJsonParseError::NoError) {
                     // Loading it again reads the same text: a new review is the way on.
-                    failure = QStringLiteral("The saved review of your deck could not be read. Choose Re-analyze Deck to review your deck again.");
-                    detail = QStringLiteral("the stored analysis is not JSON: ") + error.errorString();
+                    shown = QStringLiteral("The saved review of your deck could not be read. Choose Re-analyze Deck to review your deck again.");
+                    failure = Failure::because(Failure::Cause::StoredDataUnreadable, QStringLiteral("the stored analysis is not JSON: ") + error.errorString());
                     unreadable = true;
                 }
                 else if (document.isObject())
@@ -123,10 +124,10 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
         }
     }
     if (failure) {
-        m_errorMessage = *failure;
+        m_errorMessage = shown;
         m_errorOffersNewReview = unreadable;
         m_isLoading = false;
-        printResultsLine(QStringLiteral("❌"), QStringLiteral("Error loading analysis: ") + detail);
+        printResultsLine(QStringLiteral("❌"), QStringLiteral("Error loading analysis: ") + failure->detail);
         Q_EMIT changed();
         co_return;
     }

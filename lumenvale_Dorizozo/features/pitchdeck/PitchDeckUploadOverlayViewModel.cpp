@@ -34,15 +34,15 @@ void printUploadLine(const QString &marker, const QString &words)
 
 // The slide labels and the review belong to the deck before: a new deck starts without them, so
 // that the review opens on labelling it and no run pairs it with the old labels or review.
-QCoro::Task<std::optional<QString>> setAsideEarlierReview(QUuid userId)
+QCoro::Task<std::optional<Failure>> setAsideEarlierReview(QUuid userId)
 {
     const QPointer<BackendClient> backend = SessionServices::currentSession().supabase();
     if (!backend)
-        co_return PitchDeckStorage::connectionEndedText();
+        co_return Failure::worded(PitchDeckStorage::connectionEndedText());
     const QJsonObject cleared{{QStringLiteral("slide_labels"), QJsonValue()}, {QStringLiteral("pitch_deck_analysis"), QJsonValue()}};
     const BackendResult<bool> response = co_await ProfileRowWriter(backend).update(userId, cleared);
     if (!response)
-        co_return response.error().description();
+        co_return Failure::fromBackend(response.error());
     co_return std::nullopt;
 }
 
@@ -111,13 +111,15 @@ QCoro::Task<> PitchDeckUploadOverlayViewModel::uploadPitchDeck(QString filePath)
         co_return;
     }
     printUploadLine(QStringLiteral("✅"), QStringLiteral("Upload successful"));
-    const std::optional<QString> kept = co_await setAsideEarlierReview(*userId);
+    const std::optional<Failure> kept = co_await setAsideEarlierReview(*userId);
     if (!self)
         co_return;
     if (kept) {
-        printUploadLine(QStringLiteral("❌"), QStringLiteral("The earlier deck's labels and review were not set aside - ") + *kept);
-        m_uploadError = QStringLiteral("Your new deck was saved, but the slide labels and review of your earlier deck could not be cleared. "
-                                       "Upload the new deck again to try once more.");
+        printUploadLine(QStringLiteral("❌"), QStringLiteral("The earlier deck's labels and review were not set aside - ") + kept->detail);
+        m_uploadError = FailureWords::say({.failed = QStringLiteral("Your new deck was saved, but the slide labels and review of your earlier deck "
+                                                                    "could not be cleared"),
+                                           .retry = QStringLiteral("upload the new deck again")},
+                                          *kept);
         m_isUploading = false;
         Q_EMIT changed();
         co_return;

@@ -28,7 +28,7 @@ QCoro::Task<std::optional<Failure>> InvestorTableViewModel::writeProfileColumn(Q
 {
     const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user)
-        co_return Failure::because(Failure::Cause::SessionEnded, notAuthenticatedError);
+        co_return notAuthenticated();
     BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
     query.update(values).eq(QStringLiteral("id"), profileId).eq(QStringLiteral("user_id"), user->id.toLower()).returning(QStringLiteral("id"));
     const BackendResult<QueryResponse> response = co_await query.execute();
@@ -46,7 +46,7 @@ QCoro::Task<std::optional<Failure>> InvestorTableViewModel::writeContactStatus(Q
     QPointer<InvestorTableViewModel> self(this);
     const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user)
-        co_return Failure::because(Failure::Cause::SessionEnded, notAuthenticatedError);
+        co_return notAuthenticated();
     BackendQuery verify = client()->from(QStringLiteral("linkedin_profiles"));
     verify.select(QStringLiteral("id, contact")).eq(QStringLiteral("id"), profileId).eq(QStringLiteral("user_id"), user->id.toLower()).single();
     const BackendResult<QueryResponse> verified = co_await verify.execute();

@@ -198,7 +198,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
     const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!user) {
         printConsoleLine(QStringLiteral("❌ User not authenticated"));
-        Q_EMIT importReported(InvestorTableViewModel::notAuthenticatedError);
+        Q_EMIT importReported(InvestorTableViewModel::notAuthenticatedError());
         co_return;
     }
     if (!mayStartImport())

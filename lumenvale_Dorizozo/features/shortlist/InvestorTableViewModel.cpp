@@ -142,6 +142,16 @@ void InvestorTableViewModel::setIsLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
+Failure InvestorTableViewModel::notAuthenticated()
+{
+    return Failure::because(Failure::Cause::SessionEnded, QStringLiteral("User must be authenticated"));
+}
+
+QString InvestorTableViewModel::notAuthenticatedError()
+{
+    return FailureWords::notSignedIn(QStringLiteral("try again"), QStringLiteral("User must be authenticated."));
+}
+
 void InvestorTableViewModel::setError(const std::optional<QString> &error)
 {
     m_error = error;
@@ -159,8 +169,8 @@ QCoro::Task<> InvestorTableViewModel::loadInvestors()
 
     const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!SessionServices::currentSession().isAuthenticated() || !user) {
-        printInvestorTableError(notAuthenticatedError);
-        setError(notAuthenticatedError);
+        printInvestorTableError(notAuthenticated().detail);
+        setError(notAuthenticatedError());
         setTemporaryProfileNotFoundEntries({});
         setIsLoading(false);
         co_return;

@@ -53,7 +53,9 @@ public:
     };
 
     static inline const QString &unknownInvestor = PersonName::unknown;
-    static inline const QString notAuthenticatedError = QStringLiteral("User must be authenticated");
+    // Nobody signed in: the failure behind it, and the sentence the table and its imports show.
+    static Failure notAuthenticated();
+    static QString notAuthenticatedError();
     static constexpr qint64 pageSize = 1000;
     // Name look-ups of placeholders running at once.
     static constexpr int lookupConcurrency = 4;

@@ -28,6 +28,7 @@ struct Failure
         SetupFailed,        // the automation tools could not be set up on this computer
         ScriptMissing,      // a script that ships with the app is missing or unreadable
         ScriptFailed,       // a script could not be launched, or ended before it finished
+        AiServiceTrouble,   // the AI service gave no answer, or none that could be used
         Internal,           // a state of the app's own that should not happen
         Worded,             // the refusal is said in the founder's words already (see words)
     };

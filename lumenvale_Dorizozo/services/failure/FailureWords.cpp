@@ -60,6 +60,8 @@ CauseWords wordsFor(Failure::Cause cause)
     case Cause::ScriptFailed:
         return {QStringLiteral("the automation on this computer failed"),
                 QStringLiteral("%1; if it fails again, quit Dorizozo and open it again.")};
+    case Cause::AiServiceTrouble:
+        return {QStringLiteral("the AI service gave no usable answer"), QStringLiteral("Wait a moment, then %1.")};
     case Cause::Internal:
         return {QStringLiteral("something went wrong inside Dorizozo"),
                 QStringLiteral("%1; if it happens again, quit Dorizozo and open it again.")};

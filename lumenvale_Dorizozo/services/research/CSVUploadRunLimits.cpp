@@ -238,32 +238,32 @@ QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)
         co_return;
     }
     ++m_countWritesInFlight;
-    const std::optional<QString> failure = co_await addToResearchTotal(account, *user, count);
+    const std::optional<Failure> failure = co_await addToResearchTotal(account, *user, count);
     if (!self)
         co_return;
     if (failure)
-        m_logger.error(QStringLiteral("The research total of %1 investors was not written for user %2: %3").arg(count).arg(account.userId(), *failure));
+        m_logger.error(QStringLiteral("The research total of %1 investors was not written for user %2: %3").arg(count).arg(account.userId(), failure->detail));
     else
         printConsoleLine(QStringLiteral("Successfully tracked %1 researched investors").arg(count));
     endCountWrite();
 }
 
-QCoro::Task<std::optional<QString>> CSVUploadViewModel::addToResearchTotal(BackendAccount account, QUuid user, qint64 count)
+QCoro::Task<std::optional<Failure>> CSVUploadViewModel::addToResearchTotal(BackendAccount account, QUuid user, qint64 count)
 {
     BackendQuery read = account.from(QStringLiteral("onboarding_profiles"));
     read.select(QStringLiteral("research_investors_processed")).eq(QStringLiteral("user_id"), user).single();
     const BackendResult<QueryResponse> reply = co_await read.execute();
     if (!reply)
-        co_return reply.error().description();
+        co_return Failure::fromBackend(reply.error());
     const QJsonValue total = reply.value().object().value(QStringLiteral("research_investors_processed"));
     // A row that never counted has no total yet.
     if (!total.isNull() && !total.isUndefined() && (!total.isDouble() || total.toDouble() != static_cast<double>(total.toInteger())))
-        co_return QStringLiteral("the stored total is not a whole number");
+        co_return Failure::because(Failure::Cause::StoredDataUnreadable, QStringLiteral("the stored total is not a whole number"));
     const QJsonObject processed{{QStringLiteral("research_investors_processed"), total.toInteger() + count}};
     const BackendResult<bool> written = co_await ProfileRowWriter(account).update(user, processed);
     if (!written)
-        co_return written.error().description();
+        co_return Failure::fromBackend(written.error());
     if (!written.value())
-        co_return QStringLiteral("the account has no profile row");
+        co_return Failure::because(Failure::Cause::NotFound, QStringLiteral("the account has no profile row"));
     co_return std::nullopt;
 }

@@ -364,7 +364,7 @@ private:
     // and the screen move on to the shortlist, whichever write ends last.
     void endCountWrite();
     // Why the total could not be written; none when it was.
-    static QCoro::Task<std::optional<QString>> addToResearchTotal(BackendAccount account, QUuid user, qint64 count);
+    static QCoro::Task<std::optional<Failure>> addToResearchTotal(BackendAccount account, QUuid user, qint64 count);
     // The account the backend work is for: the run's from its start to its end, else the
     // signed-in one; and that account's profile while it is the signed-in founder's.
     BackendAccount workAccount() const;
