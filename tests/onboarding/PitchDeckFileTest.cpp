@@ -228,7 +228,7 @@ TEST(PitchDeckFileTest, ARefusedUploadSaysWhyOnTheUploader)
         const char *line;
     } cases[] = {
         {"the server is gone", [] { return std::make_shared<StoppedBackend>(); },
-         "Upload failed: Dorizozo could not reach its server. Check your internet connection, then upload it again."},
+         "Network error. Please check your connection and try again."},
         {"the server's database refuses the file",
          [] {
              auto refused = std::make_shared<RefusedWrites>(QStringLiteral("storage_objects"), QStringLiteral("INSERT"));

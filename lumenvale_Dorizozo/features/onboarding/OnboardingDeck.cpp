@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <string_view>
+
 namespace {
 
 // The storage client's description of a failure, in the founder's words.
@@ -102,8 +104,10 @@ bool OnboardingViewModel::acceptChosenDeck(const QString &path, bool fromDrop)
 
 QString OnboardingViewModel::failureMessage(const Failure &refused) const
 {
+    // A server that cannot be reached is a network error, whatever words the client gave it.
+    const bool unreachable = refused.cause == Failure::Cause::BackendUnreachable;
     for (const UploadErrorClass &errorClass : uploadErrorClasses) {
-        if (refused.detail.contains(QLatin1String(errorClass.needle))) {
+        if (refused.detail.contains(QLatin1String(errorClass.needle)) || (unreachable && errorClass.needle == std::string_view("network"))) {
             printConsoleLine(QLatin1String(errorClass.consoleLine));
             return QLatin1String(errorClass.message);
         }
