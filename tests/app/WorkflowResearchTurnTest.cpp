@@ -1,7 +1,8 @@
 // Step two of the workflow researches its investors ten at a time and checks, between batches,
 // what each batch researched. Through the application's shell: from its first batch to its end
 // the research keeps the one research turn, so that the long list, looked at while step two
-// waits between batches, shows it running with its Stop and offers no start of its own.
+// waits between batches, shows it running with its Stop and offers no start of its own; and its
+// count of investors researched goes on across the batches while the founder looks elsewhere.
 #include "ResearchNavigationFixture.h"
 
 #include "HeldChildren.h"
