@@ -286,11 +286,13 @@ void ResearchNavigationFixture::startWorkflowResearch(Founder &t, const QStringL
     ASSERT_NO_FATAL_FAILURE(t.matchInvestors(links));
     DashboardView *screen = t.shown<DashboardView>();
     ASSERT_NE(screen, nullptr);
-    // Step one selects the matches; a workflow that opens on another step goes back to it.
-    ASSERT_TRUE(waitFor([&] { return !t.shownText(QStringLiteral("stepControl")).isEmpty(); }, 30s));
+    // Step one selects the matches; a workflow that opens on another step (step three's review
+    // shows no step control) goes back to it through its timeline.
+    ASSERT_TRUE(waitFor([&] { return !t.shownText(QStringLiteral("stepControl")).isEmpty() || screen->viewModel()->currentStep() != 0; }, 30s));
     if (screen->viewModel()->currentStep() != 0) {
         auto *stepOne = screen->findChild<HorizontalTimelineStepView *>(QStringLiteral("timelineStep0"));
         ASSERT_NE(stepOne, nullptr);
+        ASSERT_TRUE(waitFor([&] { return stepOne->isVisible(); }, 30s));
         QTest::mouseClick(stepOne, Qt::LeftButton);
     }
     ASSERT_TRUE(waitFor([&] { return t.shownText(QStringLiteral("stepControl")) == u"Qualify Investors"; }, 30s)) << t.shownText(QStringLiteral("stepControl")).toStdString();

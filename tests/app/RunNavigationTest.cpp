@@ -13,6 +13,8 @@
 #include "features/shortlist/InvestorTableView.h"
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"
+#include "platform/Defaults.h"
+#include "platform/DefaultsWriter.h"
 #include "platform/DelayScale.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemLog.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +74,26 @@ protected:
         if (!db.open(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("backend.sqlite")), &error))
             return -1;
         return db.scalar(QStringLiteral("SELECT coalesce(investors_researched_today, 0) FROM onboarding_profiles WHERE user_id = ?"), {userId.toLower()}, -1);
+    }
+
+    // Step two researches three investors; on step three the founder approves the first card,
+    // declines the second and leaves the third; then comes back to the workflow after comeBack.
+    // The workflow opens on step three with the third to review and the second declined.
+    void reviewTwoOfThreeAndComeBack(const std::function<void()> &comeBack);
+
+    // What a new process reads at start: the user defaults as the settings file holds them once
+    // every write asked for is on disk.
+    static void readDefaultsAsAtStart()
+    {
+        DefaultsWriter::shared().waitForPendingWrites();
+        ASSERT_FALSE(DefaultsWriter::shared().saveState().failure().has_value());
+        const std::unique_ptr<QSettings> file = Defaults::openSettings();
+        Defaults &defaults = Defaults::standard();
+        for (const QString &key : defaults.keys())
+            if (!file->contains(key))
+                defaults.noteStored(key, std::nullopt);
+        for (const QString &key : file->allKeys())
+            defaults.noteStored(key, file->value(key));
     }
 
     // The sidebar's sign-out, confirmed in its alert, until the founder is signed out.
@@ -565,10 +588,49 @@ TEST_F(RunNavigationTest, ASignOutEndsTheRunItsRecordAndItsOutcome)
     EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::LongList)) << "nothing is kept for the next account";
 }
 
-// What step three has left to review is the founder's: after a sign-out and a sign-in the
-// workflow opens on step three with the investor not decided yet, not the one declined (the
-// research stores both as not to contact, so only the founder's own list can tell them apart).
-TEST_F(RunNavigationTest, StepThreeKeepsWhatIsLeftToReviewAcrossASignOutAndSignIn)
+// What step three has left to review is the founder's: after a sign-out and a sign-in, or after
+// the application quits and starts again, the workflow opens on step three with the investor not
+// decided yet, not the one declined (the research stores both as not to contact, so only the
+// founder's own list can tell them apart).
+TEST_F(RunNavigationTest, StepThreeKeepsWhatIsLeftToReviewAcrossASignOutOrARestart)
+{
+    struct Return
+    {
+        const char *name;
+        std::function<void()> comeBack;
+    };
+    const QList<Return> returns = {
+        {"a restart of the application",
+         [this] {
+             // The application quits: its window goes, and every workflow it kept in memory.
+             closeShell();
+             delete DashboardViewModel::takeKept();
+             // It starts again on what it stored: the user defaults and the session.
+             ASSERT_NO_FATAL_FAILURE(readDefaultsAsAtStart());
+             ASSERT_TRUE(runVoidTask(AuthService::shared().checkSession()));
+             ASSERT_TRUE(AuthService::shared().isAuthenticated());
+             showShell({.bridge = &bridge->bridge()});
+         }},
+        {"a sign-out and a sign-in",
+         [this] {
+             const QString email = AuthService::shared().currentUser().value().email;
+             ASSERT_TRUE(runTask(AuthService::shared().signOut()).has_value());
+             ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }));
+             const auto signedIn = runTask(AuthService::shared().signIn(email, QStringLiteral("a long passphrase")));
+             ASSERT_TRUE(signedIn && signedIn->ok());
+             // The application shows a new shell for the new session, as it does after every sign-in.
+             closeShell();
+             showShell({.bridge = &bridge->bridge()});
+         }},
+    };
+    // The restart first: the sign-out ends the session the test's research children write with.
+    for (const Return &back : returns) {
+        SCOPED_TRACE(back.name);
+        ASSERT_NO_FATAL_FAILURE(reviewTwoOfThreeAndComeBack(back.comeBack));
+    }
+}
+
+void RunNavigationTest::reviewTwoOfThreeAndComeBack(const std::function<void()> &comeBack)
 {
     const QStringList links = sourceLinks(3);
     const RunRow workflow = kindNamed("workflow step two");
@@ -586,7 +648,9 @@ TEST_F(RunNavigationTest, StepThreeKeepsWhatIsLeftToReviewAcrossASignOutAndSignI
     // The review starts as step three shows, or from the step's control when its list came later.
     ASSERT_TRUE(waitFor(
         [&] {
-            if (visible(reviewing, QStringLiteral("reviewApprove")))
+            // The stack holds cards behind the one in front: any card's Approve will do.
+            const QList<QAbstractButton *> approves = reviewing->findChildren<QAbstractButton *>(QStringLiteral("reviewApprove"));
+            if (std::any_of(approves.cbegin(), approves.cend(), [](const QAbstractButton *approve) { return approve->isVisible(); }))
                 return true;
             auto *control = reviewing->findChild<QAbstractButton *>(QStringLiteral("stepControl"));
             if (control && control->isVisible() && control->isEnabled() && control->text() == u"Contact Investors on LinkedIn")
@@ -625,14 +689,7 @@ TEST_F(RunNavigationTest, StepThreeKeepsWhatIsLeftToReviewAcrossASignOutAndSignI
     const QString declinedName = given.at(1).name;
     const QString undecidedName = given.at(2).name;
 
-    const QString email = AuthService::shared().currentUser().value().email;
-    ASSERT_TRUE(runTask(AuthService::shared().signOut()).has_value());
-    ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }));
-    const auto signedIn = runTask(AuthService::shared().signIn(email, QStringLiteral("a long passphrase")));
-    ASSERT_TRUE(signedIn && signedIn->ok());
-    // The application shows a new shell for the new session, as it does after every sign-in.
-    closeShell();
-    showShell({.bridge = &bridge->bridge()});
+    ASSERT_NO_FATAL_FAILURE(comeBack());
     ASSERT_NO_FATAL_FAILURE(open(workflowRow));
 
     DashboardView *screen = shown<DashboardView>();

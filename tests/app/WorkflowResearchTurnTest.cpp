@@ -1,10 +1,15 @@
 // Step two of the workflow researches its investors ten at a time and checks, between batches,
 // what each batch researched. Through the application's shell: from its first batch to its end
 // the research keeps the one research turn, so that the long list, looked at while step two
-// waits between batches, shows it running with its Stop and offers no start of its own.
+// waits between batches, shows it running with its Stop and offers no start of its own; and its
+// count of investors researched goes on across the batches while the founder looks elsewhere.
 #include "ResearchNavigationFixture.h"
 
+#include "HeldChildren.h"
+
 #include "features/csv/CSVUploadView.h"
+#include "features/dashboard/DashboardViewModel.h"
+#include "models/CountText.h"
 #include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
 #include "services/research/ResearchQueueStore.h"
@@ -13,10 +18,12 @@
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -89,4 +96,67 @@ TEST_F(WorkflowResearchTurnTest, StepTwoKeepsItsTurnFromItsFirstBatchToItsEnd)
     EXPECT_EQ(loggedLinesStartingWith(QStringLiteral("⏰ VERIFICATION: Polling timeout reached")), 1);
     EXPECT_EQ(mostAtOnce, 1);
     ResearchQueueStore::shared().clear();
+}
+
+// Step two's research panel counts the investors researched over every batch. The founder looks
+// at another screen while a later batch runs and comes back: the count goes on from where it
+// was, whether the screen shown again takes back the workflow kept meanwhile or takes the run up
+// afresh (the kept workflow gone), and it never goes back while the research runs to its end.
+TEST_F(WorkflowResearchTurnTest, StepTwosCountGoesOnFromItsEarlierBatchesWhenTheFounderComesBack)
+{
+    struct Return
+    {
+        const char *name;
+        std::function<void()> whileAway;
+    };
+    const QList<Return> returns = {
+        {"to the workflow kept meanwhile", [] {}},
+        {"to a workflow that takes the run up afresh", [] { delete DashboardViewModel::takeKept(); }},
+    };
+    const int people = DashboardViewModel::researchBatchSize + 2;
+    const QString total = CountText::of(people, QStringLiteral("investor"), QStringLiteral("investors"));
+    const auto countText = [&](int researched) { return QStringLiteral("%1 of %2 researched").arg(researched).arg(total).toStdString(); };
+    const auto shownCount = [&] { return shownText(QStringLiteral("researchCount")).toStdString(); };
+    for (const Return &back : returns) {
+        SCOPED_TRACE(back.name);
+        forgetChildren();
+        const QStringList links = sourceLinks(people);
+        QStringList counts;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            const QString count = shownText(QStringLiteral("researchCount"));
+            if (!count.isEmpty() && (counts.isEmpty() || counts.constLast() != count))
+                counts.append(count);
+        });
+        sampler.start(5);
+
+        ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+        ASSERT_NO_FATAL_FAILURE(startWorkflowResearch(*this, links));
+        // The second batch has researched its first investor; its child rests before the next.
+        ASSERT_TRUE(waitFor([&] { return shownCount() == countText(people - 1) && sampleChildren(); }, 180s)) << shownCount();
+        HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+        ASSERT_TRUE(held.isHeld());
+
+        ASSERT_NO_FATAL_FAILURE(open(elsewhereRow));
+        back.whileAway();
+        ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+        EXPECT_TRUE(waitFor([&] { return !shownCount().empty(); }, 60s)) << "the panel shows the research again";
+        EXPECT_EQ(shownCount(), countText(people - 1)) << "the count goes on from the earlier batches";
+        EXPECT_EQ(shownText(QStringLiteral("stepControl")).toStdString(), "Stop Research");
+
+        held.release();
+        const RunRow workflow = kindNamed("workflow step two");
+        EXPECT_TRUE(waitFor([&] { return workflow.showsFinished(*this); }, 180s)) << shownText(QStringLiteral("stepNotice")).toStdString();
+        ASSERT_TRUE(waitForRunToSettle(60s));
+        sampler.stop();
+        EXPECT_EQ(researchedProfilesOf(links), people);
+        int last = -1;
+        for (const QString &count : std::as_const(counts)) {
+            const int researched = count.section(QLatin1Char(' '), 0, 0).toInt();
+            EXPECT_GE(researched, last) << "the count never goes back: " << counts.join(QStringLiteral(" | ")).toStdString();
+            last = researched;
+        }
+        EXPECT_EQ(mostAtOnce, 1);
+        ResearchQueueStore::shared().clear();
+    }
 }

@@ -225,6 +225,7 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
     }
     watchResearchRun(run);
     run->setInvestorIds(m_step2InvestorsToResearch);
+    run->setResearchedInEarlierBatches(m_researchedInEarlierBatches);
     QStringList linkTexts;
     for (const InvestorData &record : std::as_const(records))
         linkTexts.append(record.linkedinLink);
@@ -289,6 +290,8 @@ void DashboardViewModel::takeUpResearchRunInProgress()
     }
     printConsoleLine(QStringLiteral("🔄 Taking up the research run still in progress"));
     m_step2InvestorsToResearch = run->investorIds();
+    // The count goes on from the batches researched before this run.
+    m_researchedInEarlierBatches = run->researchedInEarlierBatches();
     m_currentStep = 1;
     watchResearchRun(run);
     m_researchRunStarted = true;

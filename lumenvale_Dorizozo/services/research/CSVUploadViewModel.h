@@ -134,6 +134,9 @@ public:
     // the run up again.
     QStringList workflowInvestorIds() const { return m_workflowInvestorIds; }
     void setWorkflowInvestorIds(const QStringList &ids) { m_workflowInvestorIds = ids; }
+    // How many of those investors the workflow's batches before this run researched.
+    qint64 workflowResearchedEarlier() const { return m_workflowResearchedEarlier; }
+    void setWorkflowResearchedEarlier(qint64 count) { m_workflowResearchedEarlier = count; }
     // The object that keeps this view model whenever no run of its own does (a screen, the
     // queue, the workflow's run); without one, the view model goes when its run ends.
     void setKeeper(QObject *keeper);
@@ -421,6 +424,7 @@ private:
     Origin m_origin = Origin::LongList;
     QStringList m_runScope;
     QStringList m_workflowInvestorIds;
+    qint64 m_workflowResearchedEarlier = 0;
     QPointer<QObject> m_keeper;
     QPointer<RunRecord> m_partOf;
     QPointer<QProcess> m_currentProcess;

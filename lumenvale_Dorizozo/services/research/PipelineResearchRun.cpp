@@ -96,6 +96,17 @@ void PipelineResearchRun::setInvestorIds(const QStringList &ids)
         m_viewModel->setWorkflowInvestorIds(ids);
 }
 
+qint64 PipelineResearchRun::researchedInEarlierBatches() const
+{
+    return m_viewModel ? m_viewModel->workflowResearchedEarlier() : 0;
+}
+
+void PipelineResearchRun::setResearchedInEarlierBatches(qint64 count)
+{
+    if (m_viewModel)
+        m_viewModel->setWorkflowResearchedEarlier(count);
+}
+
 void PipelineResearchRun::handleEnd(CSVUploadViewModel::RunEnd end, const QString &failure)
 {
     switch (end) {

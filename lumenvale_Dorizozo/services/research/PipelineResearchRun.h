@@ -28,6 +28,8 @@ public:
     void stop() override;
     QStringList investorIds() const override;
     void setInvestorIds(const QStringList &ids) override;
+    qint64 researchedInEarlierBatches() const override;
+    void setResearchedInEarlierBatches(qint64 count) override;
     QString pauseStatus() const override;
     qint64 researchedCount() const override;
     // The pipeline's view model of this run.

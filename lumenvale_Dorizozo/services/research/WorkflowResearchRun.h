@@ -3,7 +3,7 @@
 // says instead that a Stop (from whichever screen shows the run) ended it. pauseChanged()
 // follows its pauses between batches, researchedCountChanged() its count of investors done. The workflow makes a fresh run for every
 // start and lets it go after ended(); a workflow screen that appears while a run it started goes
-// on takes that run up with the investor ids it gave.
+// on takes that run up with the investor ids it gave and the count of its earlier batches.
 #pragma once
 
 #include <QObject>
@@ -27,6 +27,9 @@ public:
     // The workflow's investor ids behind the run's links.
     virtual QStringList investorIds() const { return m_investorIds; }
     virtual void setInvestorIds(const QStringList &ids) { m_investorIds = ids; }
+    // How many investors the workflow's batches before this run researched.
+    virtual qint64 researchedInEarlierBatches() const { return m_researchedInEarlierBatches; }
+    virtual void setResearchedInEarlierBatches(qint64 count) { m_researchedInEarlierBatches = count; }
     // While the run waits between batches: that it is a pause and for how long; else empty.
     virtual QString pauseStatus() const { return {}; }
     // How far the run has got: the investors it has researched.
@@ -42,4 +45,5 @@ Q_SIGNALS:
 
 private:
     QStringList m_investorIds;
+    qint64 m_researchedInEarlierBatches = 0;
 };
