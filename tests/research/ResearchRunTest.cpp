@@ -360,6 +360,39 @@ TEST_F(ResearchRunFixture, ASecondStopWhileTheChildEndsKeepsTheFlagUntilItHasExi
     EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
 }
 
+// The child reports a failure of the whole run, and the founder's Stop comes in the same turn,
+// before the failure is handled: the run ends as stopped, and holds its record and the flag until
+// its child (stuck, deaf to the polite stop) has exited.
+TEST_F(ResearchRunFixture, AStopRightAfterTheChildReportsAFailureStillWaitsForTheChild)
+{
+    DelayScale::setFactor(0.25);
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("run_error_then_stuck.py")));
+    const QStringList links = sourceLinks(1);
+    queue(links);
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    QSignalSpy ended(model.get(), &CSVUploadViewModel::runEnded);
+    QObject watcher;
+    NotificationCenter::shared().observe(PythonBridgeService::BrowserLogUpdate, &watcher, [&](const QVariantMap &info) {
+        RunRecord *record = RunCenter::shared().recordOf(model.get());
+        if (record && info.value(QStringLiteral("log")).toString().startsWith(QLatin1String("PROGRESS:ERROR:")))
+            record->requestStop();
+    });
+    std::optional<qsizetype> childrenWhenTheFlagWent;
+    QObject::connect(&RunCenter::shared(), &RunCenter::researchHeldChanged, &watcher, [&](bool held) {
+        if (!held)
+            childrenWhenTheFlagWent = ProcessRegistry::shared().runningProcesses().size();
+    });
+
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 60s));
+    ASSERT_TRUE(childrenWhenTheFlagWent.has_value());
+    EXPECT_EQ(*childrenWhenTheFlagWent, 0) << "the flag went once the child had exited";
+    EXPECT_EQ(ended.at(0).at(0).value<RunEnd>(), RunEnd::Stopped);
+    EXPECT_FALSE(model->showError()) << model->errorMessage().toStdString();
+    EXPECT_EQ(statusOf(links.first()), ConnectionStatus::Pending);
+    EXPECT_TRUE(waitForRunToSettle());
+}
+
 // A profile the child still completes as it is stopped was researched: it counts for the day
 // like every other, while the run's progress says it stopped.
 TEST_F(ResearchRunFixture, AProfileTheStoppedChildStillCompletesIsCounted)
