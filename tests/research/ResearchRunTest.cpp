@@ -165,6 +165,34 @@ TEST_F(ResearchRunFixture, TheSecondOfTwoStartsInOneTurnIsRefused)
     EXPECT_TRUE(waitFor([&] { return researchedToday() == 1; })) << researchedToday();
 }
 
+// A Stop before the run has asked for its child (its start still reads today's count) ends the
+// run at once, and a Run right after it is a run of its own: the stopped start's steps end where
+// they are, so the new run's child is the only one, and it researches every link.
+TEST_F(ResearchRunFixture, AStopBeforeTheChildIsAskedForLaunchesNothingAndARunRightAfterIsTheOnlyOne)
+{
+    const QStringList links = sourceLinks(2);
+    queue(links);
+    SystemLog::shared().clear();
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    QSignalSpy ended(model.get(), &CSVUploadViewModel::runEnded);
+
+    model->startProcessing();
+    RunRecord *stopped = RunCenter::shared().recordOf(model.get());
+    ASSERT_NE(stopped, nullptr);
+    stopped->requestStop();
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld()) << "no child is on its way: the run ends at once";
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.at(0).at(0).value<RunEnd>(), RunEnd::Stopped);
+
+    model->startProcessing();
+    ASSERT_TRUE(RunCenter::shared().isResearchHeld()) << "the Run right after the Stop starts a run of its own";
+    ASSERT_TRUE(waitFor([&] { return loggedTimes(closedRunLine) == 1; }, 60s));
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(loggedTimesStartingWith(QStringLiteral("Automation process started successfully")), 1) << "one child, the new run's";
+    EXPECT_EQ(researchedProfilesOf(links), 2);
+    EXPECT_TRUE(waitFor([&] { return researchedToday() == 2; })) << researchedToday();
+}
+
 TEST_F(ResearchRunFixture, AStopMidBatchEndsTheChildAndPutsItsEntriesBack)
 {
     // Half a second between profiles: time to stop after the first.
