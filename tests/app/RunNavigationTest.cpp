@@ -3,7 +3,7 @@
 // its screen shows it again with its Stop, a start elsewhere meanwhile is refused in words, and
 // the run ends as it should (finished, or "Stopped") with exactly one automation process. Each
 // kind of run is a row of the table below: a new kind adds a row.
-#include "HeldChildren.h"
+#include "support/HeldChildren.h"
 #include "ResearchNavigationFixture.h"
 
 #include "SqliteDatabase.h"

@@ -17,6 +17,7 @@
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
+#include "support/HeldChildren.h"
 #include "support/RunTask.h"
 
 #include <QDir>
@@ -28,7 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -550,17 +550,16 @@ TEST_F(ResearchRunFixture, ATotalAddedAfterAnotherFounderSignedInCountsForTheRun
     ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
     // The batch is under way: its child is the run's own, not one still being launched.
     ASSERT_TRUE(waitFor([&] { return statusOf(links.first()) == ConnectionStatus::Processing; }, 60s));
-    const auto child = static_cast<pid_t>(CSVUploadViewModel::runningResearchChildren().first()->processId());
     // The child waits while the account session changes hands, however slow the machine.
-    ASSERT_EQ(::kill(child, SIGSTOP), 0);
+    HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+    ASSERT_TRUE(held.isHeld());
     const Session recovery = *other.storedSession();
     AuthService::shared().handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=%1&refresh_token=%2")
                                                 .arg(recovery.accessToken, recovery.refreshToken));
     ASSERT_TRUE(waitFor([&] { return AuthService::shared().currentUser() && AuthService::shared().currentUser()->id == recovery.user.id; }, 30s));
     ASSERT_TRUE(RunCenter::shared().isResearchHeld()) << "the stopped run holds its account until its child has ended";
     ASSERT_TRUE(runVoidTask(model->trackResearchedInvestors(2)));
-    // The stop may have ended the child already.
-    ::kill(child, SIGCONT);
+    held.release();
 
     ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld() && CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 120s));
     SqliteDatabase db;
