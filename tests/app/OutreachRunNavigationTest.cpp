@@ -6,7 +6,7 @@
 // a second outreach run elsewhere; one script drives the LinkedIn account at a time. Each kind of
 // run is a row of the table below; each test checks the run's record, the automation processes
 // that ran and the words each screen shows, once.
-#include "HeldChildren.h"
+#include "support/HeldChildren.h"
 #include "ResearchRunFixture.h"
 #include "ShellNavigationFixture.h"
 

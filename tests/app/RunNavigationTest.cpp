@@ -3,7 +3,7 @@
 // its screen shows it again with its Stop, a start elsewhere meanwhile is refused in words, and
 // the run ends as it should (finished, or "Stopped") with exactly one automation process. Each
 // kind of run is a row of the table below: a new kind adds a row.
-#include "HeldChildren.h"
+#include "support/HeldChildren.h"
 #include "ResearchNavigationFixture.h"
 
 #include "SqliteDatabase.h"
@@ -104,6 +104,35 @@ protected:
         ASSERT_NE(alert, nullptr);
         QTest::mouseClick(alert->findChild<QAbstractButton *>(QStringLiteral("signOutConfirmButton")), Qt::LeftButton);
         ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }, 30s));
+    }
+
+    // A start on every research screen while the stopped run of `stopped` still ends: each is
+    // refused in words (or the screen offers none), the long list's start says "Stopping...",
+    // step two that was stopped waits with "Stopping...", and the stopped run stays the one run.
+    void expectEveryStartRefusedWhileStopping(const RunRow &stopped, const RunRecord *record)
+    {
+        const QString stoppingWords = QStringLiteral("The last run is still stopping...");
+        for (const RunRow &other : runKinds()) {
+            SCOPED_TRACE(std::string("a start on ") + other.name);
+            ASSERT_NO_FATAL_FAILURE(open(other.screen));
+            if (other.record == ::RunKind::WorkflowResearch && stopped.record == ::RunKind::WorkflowResearch) {
+                EXPECT_TRUE(waitFor([this] { return shownText(QStringLiteral("stepControl")) == u"Stopping..."; }))
+                    << shownText(QStringLiteral("stepControl")).toStdString();
+            } else {
+                const QStringList refused = sourceLinks(1);
+                EXPECT_TRUE(other.refusesStart(*this, refused));
+                if (other.record == ::RunKind::LongListResearch) {
+                    EXPECT_EQ(buttonText(shown<CSVUploadView>(), QStringLiteral("runResearchAgentButton")), QStringLiteral("Stopping..."));
+                } else if (other.record != ::RunKind::ShortlistRerun) {
+                    EXPECT_TRUE(CSVUploadViewModel::refusalWhileAnotherRuns().startsWith(stoppingWords))
+                        << CSVUploadViewModel::refusalWhileAnotherRuns().toStdString();
+                }
+                ResearchQueueStore::shared().remove(refused.first());
+            }
+            EXPECT_EQ(RunCenter::shared().runs().size(), 1) << "one record";
+            EXPECT_EQ(RunCenter::shared().researchRecord(), record);
+            EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the flag stays while the stopped run ends";
+        }
     }
 };
 
@@ -248,7 +277,6 @@ TEST_F(RunNavigationTest, ARunThatFinishesWhileAwayShowsItsEndWhenTheFounderCome
 // run of its own, with its record, its flag and a Stop that stops it.
 TEST_F(RunNavigationTest, AStartWhileAStoppedRunStillEndsWaitsForItsEnd)
 {
-    const QString stoppingWords = QStringLiteral("The last run is still stopping...");
     for (const char *stopped : {"long list", "shortlist queue"}) {
         const RunRow kind = kindNamed(stopped);
         SCOPED_TRACE(kind.name);
@@ -269,21 +297,7 @@ TEST_F(RunNavigationTest, AStartWhileAStoppedRunStillEndsWaitsForItsEnd)
                     << "the shortlist says its run is stopping, not that it stopped";
             }
 
-            for (const RunRow &other : runKinds()) {
-                SCOPED_TRACE(std::string("a start on ") + other.name);
-                ASSERT_NO_FATAL_FAILURE(open(other.screen));
-                const QStringList refused = sourceLinks(1);
-                EXPECT_TRUE(other.refusesStart(*this, refused));
-                if (other.record == ::RunKind::LongListResearch) {
-                    EXPECT_EQ(buttonText(shown<CSVUploadView>(), QStringLiteral("runResearchAgentButton")), QStringLiteral("Stopping..."));
-                } else if (other.record != ::RunKind::ShortlistRerun) {
-                    EXPECT_TRUE(CSVUploadViewModel::refusalWhileAnotherRuns().startsWith(stoppingWords))
-                        << CSVUploadViewModel::refusalWhileAnotherRuns().toStdString();
-                }
-                ResearchQueueStore::shared().remove(refused.first());
-                EXPECT_EQ(RunCenter::shared().runs().size(), 1) << "one record";
-                EXPECT_EQ(RunCenter::shared().researchRecord(), record);
-            }
+            ASSERT_NO_FATAL_FAILURE(expectEveryStartRefusedWhileStopping(kind, record));
             EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the flag stays while the child ends";
         }
         ASSERT_TRUE(waitForRunToSettle(60s));
@@ -310,7 +324,8 @@ TEST_F(RunNavigationTest, AStartWhileAStoppedRunStillEndsWaitsForItsEnd)
 }
 
 // A Stop while the run's child is still being launched (its credentials held back): the child
-// ends as soon as it exists, the run holds the research until then, nothing is researched or
+// ends as soon as it exists, the run holds its record and the research until then, a start on
+// any screen meanwhile is refused in words and launches nothing, nothing is researched or
 // counted, and the run's screen says it stopped. The long list is stopped from the shortlist's
 // queue popup, the others from a screen of their own.
 TEST_F(RunNavigationTest, AStopWhileTheLaunchIsInFlightEndsTheChildAsItComes)
@@ -340,7 +355,14 @@ TEST_F(RunNavigationTest, AStopWhileTheLaunchIsInFlightEndsTheChildAsItComes)
             ASSERT_NO_FATAL_FAILURE(open(stop.screen));
         }
         ASSERT_NO_FATAL_FAILURE(stop.clickStop(*this));
-        EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "the child is on its way";
+        const RunRecord *record = RunCenter::shared().researchRecord();
+        ASSERT_NE(record, nullptr) << "the child is on its way: the stopped run keeps its record";
+        EXPECT_EQ(record->kind(), kind.record);
+        EXPECT_TRUE(record->isStopRequested());
+        // Every start meanwhile is refused in words, and none reaches the launcher: the held
+        // launch is the only one.
+        ASSERT_NO_FATAL_FAILURE(expectEveryStartRefusedWhileStopping(kind, record));
+        EXPECT_EQ(hold.waiting(), 1) << "no second launch beside the held one";
         hold.release();
         ASSERT_TRUE(waitFor([] { return launchedChildren() == 1; }, 60s)) << "the held launch went on";
         ASSERT_TRUE(waitFor([] { return ProcessRegistry::shared().runningProcesses().isEmpty() && !RunCenter::shared().isResearchHeld(); }, 60s));

@@ -14,6 +14,7 @@
 #include "platform/SystemLog.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
+#include "support/RunTask.h"
 
 #include <QFile>
 #include <QPointer>

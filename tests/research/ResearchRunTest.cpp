@@ -17,6 +17,7 @@
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
+#include "support/HeldChildren.h"
 #include "support/RunTask.h"
 
 #include <QDir>
@@ -28,7 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -163,6 +163,34 @@ TEST_F(ResearchRunFixture, TheSecondOfTwoStartsInOneTurnIsRefused)
     ASSERT_TRUE(waitForRunToSettle());
     // The count is written as the run closes; its answer may come a moment later.
     EXPECT_TRUE(waitFor([&] { return researchedToday() == 1; })) << researchedToday();
+}
+
+// A Stop before the run has asked for its child (its start still reads today's count) ends the
+// run at once, and a Run right after it is a run of its own: the stopped start's steps end where
+// they are, so the new run's child is the only one, and it researches every link.
+TEST_F(ResearchRunFixture, AStopBeforeTheChildIsAskedForLaunchesNothingAndARunRightAfterIsTheOnlyOne)
+{
+    const QStringList links = sourceLinks(2);
+    queue(links);
+    SystemLog::shared().clear();
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    QSignalSpy ended(model.get(), &CSVUploadViewModel::runEnded);
+
+    model->startProcessing();
+    RunRecord *stopped = RunCenter::shared().recordOf(model.get());
+    ASSERT_NE(stopped, nullptr);
+    stopped->requestStop();
+    EXPECT_FALSE(RunCenter::shared().isResearchHeld()) << "no child is on its way: the run ends at once";
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.at(0).at(0).value<RunEnd>(), RunEnd::Stopped);
+
+    model->startProcessing();
+    ASSERT_TRUE(RunCenter::shared().isResearchHeld()) << "the Run right after the Stop starts a run of its own";
+    ASSERT_TRUE(waitFor([&] { return loggedTimes(closedRunLine) == 1; }, 60s));
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(loggedTimesStartingWith(QStringLiteral("Automation process started successfully")), 1) << "one child, the new run's";
+    EXPECT_EQ(researchedProfilesOf(links), 2);
+    EXPECT_TRUE(waitFor([&] { return researchedToday() == 2; })) << researchedToday();
 }
 
 TEST_F(ResearchRunFixture, AStopMidBatchEndsTheChildAndPutsItsEntriesBack)
@@ -360,6 +388,39 @@ TEST_F(ResearchRunFixture, ASecondStopWhileTheChildEndsKeepsTheFlagUntilItHasExi
     EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
 }
 
+// The child reports a failure of the whole run, and the founder's Stop comes in the same turn,
+// before the failure is handled: the run ends as stopped, and holds its record and the flag until
+// its child (stuck, deaf to the polite stop) has exited.
+TEST_F(ResearchRunFixture, AStopRightAfterTheChildReportsAFailureStillWaitsForTheChild)
+{
+    DelayScale::setFactor(0.25);
+    ASSERT_NO_FATAL_FAILURE(useResearchScript(QStringLiteral("run_error_then_stuck.py")));
+    const QStringList links = sourceLinks(1);
+    queue(links);
+    std::unique_ptr<CSVUploadViewModel> model = makeRunViewModel();
+    QSignalSpy ended(model.get(), &CSVUploadViewModel::runEnded);
+    QObject watcher;
+    NotificationCenter::shared().observe(PythonBridgeService::BrowserLogUpdate, &watcher, [&](const QVariantMap &info) {
+        RunRecord *record = RunCenter::shared().recordOf(model.get());
+        if (record && info.value(QStringLiteral("log")).toString().startsWith(QLatin1String("PROGRESS:ERROR:")))
+            record->requestStop();
+    });
+    std::optional<qsizetype> childrenWhenTheFlagWent;
+    QObject::connect(&RunCenter::shared(), &RunCenter::researchHeldChanged, &watcher, [&](bool held) {
+        if (!held)
+            childrenWhenTheFlagWent = ProcessRegistry::shared().runningProcesses().size();
+    });
+
+    model->startProcessing();
+    ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 60s));
+    ASSERT_TRUE(childrenWhenTheFlagWent.has_value());
+    EXPECT_EQ(*childrenWhenTheFlagWent, 0) << "the flag went once the child had exited";
+    EXPECT_EQ(ended.at(0).at(0).value<RunEnd>(), RunEnd::Stopped);
+    EXPECT_FALSE(model->showError()) << model->errorMessage().toStdString();
+    EXPECT_EQ(statusOf(links.first()), ConnectionStatus::Pending);
+    EXPECT_TRUE(waitForRunToSettle());
+}
+
 // A profile the child still completes as it is stopped was researched: it counts for the day
 // like every other, while the run's progress says it stopped.
 TEST_F(ResearchRunFixture, AProfileTheStoppedChildStillCompletesIsCounted)
@@ -489,17 +550,16 @@ TEST_F(ResearchRunFixture, ATotalAddedAfterAnotherFounderSignedInCountsForTheRun
     ASSERT_TRUE(waitFor([] { return !CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 60s));
     // The batch is under way: its child is the run's own, not one still being launched.
     ASSERT_TRUE(waitFor([&] { return statusOf(links.first()) == ConnectionStatus::Processing; }, 60s));
-    const auto child = static_cast<pid_t>(CSVUploadViewModel::runningResearchChildren().first()->processId());
     // The child waits while the account session changes hands, however slow the machine.
-    ASSERT_EQ(::kill(child, SIGSTOP), 0);
+    HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+    ASSERT_TRUE(held.isHeld());
     const Session recovery = *other.storedSession();
     AuthService::shared().handleIncomingURL(QStringLiteral("dorizozo://reset-password#type=recovery&access_token=%1&refresh_token=%2")
                                                 .arg(recovery.accessToken, recovery.refreshToken));
     ASSERT_TRUE(waitFor([&] { return AuthService::shared().currentUser() && AuthService::shared().currentUser()->id == recovery.user.id; }, 30s));
     ASSERT_TRUE(RunCenter::shared().isResearchHeld()) << "the stopped run holds its account until its child has ended";
     ASSERT_TRUE(runVoidTask(model->trackResearchedInvestors(2)));
-    // The stop may have ended the child already.
-    ::kill(child, SIGCONT);
+    held.release();
 
     ASSERT_TRUE(waitFor([] { return !RunCenter::shared().isResearchHeld() && CSVUploadViewModel::runningResearchChildren().isEmpty(); }, 120s));
     SqliteDatabase db;

@@ -195,10 +195,13 @@ void CSVUploadViewModel::handleProgressError(const QString &line, const QStringL
     }
     const QString message = fields.mid(2).join(QLatin1Char(':'));
     QPointer<CSVUploadViewModel> self(this);
+    const quint64 run = m_runNumber;
+    // A Stop (or a newer start) that comes before the failure is handled wins: the stopped run
+    // holds its flag until its child has exited, and ends as stopped.
     QMetaObject::invokeMethod(
         this,
-        [self, message] {
-            if (self)
+        [self, message, run] {
+            if (self && self->m_runNumber == run)
                 self->handleProcessError(Failure::because(Failure::Cause::ScriptFailed, message));
         },
         Qt::QueuedConnection);

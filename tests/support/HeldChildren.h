@@ -11,6 +11,8 @@ class QProcess;
 class HeldChildren
 {
 public:
+    // Returns once every child has stopped: a stop signal takes effect only when the child next
+    // runs, and a SIGTERM sent before that (a Stop right after the hold) would end it first.
     explicit HeldChildren(const QList<QProcess *> &children);
     ~HeldChildren();
     HeldChildren(const HeldChildren &) = delete;
