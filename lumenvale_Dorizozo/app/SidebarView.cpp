@@ -119,7 +119,6 @@ void SidebarView::confirmSignOut()
     confirm->setObjectName(QStringLiteral("signOutConfirmButton"));
     m_signOutAlert->setDefaultButton(cancel);
     connect(confirm, &QPushButton::clicked, m_viewModel, [viewModel = m_viewModel] { viewModel->signOut(); });
-    connect(m_signOutAlert, &QObject::destroyed, this, [this] { m_signOutAlert = nullptr; });
     m_signOutAlert->open();
 }
 

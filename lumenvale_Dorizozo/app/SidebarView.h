@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -32,6 +33,8 @@ private:
 
     SidebarViewModel *m_viewModel;
     QList<SidebarRow *> m_rows;
-    QMessageBox *m_signOutAlert = nullptr;
+    // A guarded pointer: the alert deletes itself on close, or goes with the sidebar's children
+    // once the sidebar's own destructor has run, when nothing of the sidebar may be touched.
+    QPointer<QMessageBox> m_signOutAlert;
     SheetPresenter *m_profileSheet = nullptr;
 };

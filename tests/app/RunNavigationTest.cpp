@@ -96,6 +96,20 @@ protected:
             defaults.noteStored(key, file->value(key));
     }
 
+    // Another founder, signed up on a client of their own and onboarded; their e-mail.
+    static QString signUpAnotherFounder(BackendClient &other, const QTemporaryDir &folder)
+    {
+        other.setSessionFilePath(folder.filePath(QStringLiteral("other-session.json")));
+        const QString email = QStringLiteral("other-%1@example.com").arg(UuidText::random().toString(QUuid::Id128).left(12));
+        const auto signedUp = runTask(other.signUp(email, otherPassword));
+        EXPECT_TRUE(signedUp && signedUp->ok());
+        BackendQuery row = other.from(QStringLiteral("onboarding_profiles"));
+        row.insert(QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Bea")}, {QStringLiteral("onboarding_completed"), true}});
+        const auto inserted = runTask(executeNavigationTestQuery(row));
+        EXPECT_TRUE(inserted && inserted->ok());
+        return email;
+    }
+
     // The sidebar's sign-out, confirmed in its alert, until the founder is signed out.
     void signOutFromTheSidebar()
     {
@@ -779,12 +793,8 @@ TEST_F(RunNavigationTest, AProfileTheStoppedChildFinishesCountsForTheFounderWhos
         QTemporaryDir otherFolder;
         ASSERT_TRUE(otherFolder.isValid());
         BackendClient other(AuthService::shared().supabase()->baseUrl(), AuthService::shared().supabaseAnonKey());
-        other.setSessionFilePath(otherFolder.filePath(QStringLiteral("other-session.json")));
-        const QString otherEmail = QStringLiteral("other-%1@example.com").arg(UuidText::random().toString(QUuid::Id128).left(12));
-        ASSERT_TRUE(runTask(other.signUp(otherEmail, otherPassword))->ok());
-        BackendQuery otherRow = other.from(QStringLiteral("onboarding_profiles"));
-        otherRow.insert(QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Bea")}, {QStringLiteral("onboarding_completed"), true}});
-        ASSERT_TRUE(runTask(executeNavigationTestQuery(otherRow))->ok());
+        QString otherEmail;
+        ASSERT_NO_FATAL_FAILURE(otherEmail = signUpAnotherFounder(other, otherFolder));
 
         // The other founder has queued the same people: their queue is theirs to research.
         const QStringList links = sourceLinks(2);
@@ -820,5 +830,58 @@ TEST_F(RunNavigationTest, AProfileTheStoppedChildFinishesCountsForTheFounderWhos
         EXPECT_TRUE(ProcessRegistry::shared().runningProcesses().isEmpty());
         ResearchQueueStore::shared().clear();
         AuthService::shared().setShowNewPasswordView(false);
+    }
+}
+
+// A sign-out stops the founder's run, whose child still ends its profile; the founder who signs
+// in next sees nothing of it: the shortlist follows no batch, step two researches nothing.
+TEST_F(RunNavigationTest, ARunStillEndingForTheFounderWhoLeftIsNotShownToTheNext)
+{
+    const char *const kinds[] = {"shortlist queue", "workflow step two"};
+    for (const char *name : kinds) {
+        const RunRow kind = kindNamed(name);
+        SCOPED_TRACE(kind.name);
+        // Each kind starts with a founder of its own signed in.
+        if (name != kinds[0]) {
+            ASSERT_TRUE(runTask(AuthService::shared().signOut()));
+            ASSERT_NO_FATAL_FAILURE(signUpFounder(false));
+            writeFounderRow(founderColumns(10, 50));
+            closeShell();
+            showShell({.bridge = &bridge->bridge()});
+        }
+        QTemporaryDir otherFolder;
+        ASSERT_TRUE(otherFolder.isValid());
+        BackendClient other(AuthService::shared().supabase()->baseUrl(), AuthService::shared().supabaseAnonKey());
+        QString otherEmail;
+        ASSERT_NO_FATAL_FAILURE(otherEmail = signUpAnotherFounder(other, otherFolder));
+        ASSERT_NO_FATAL_FAILURE(startUntilAProfileIsDone(kind, sourceLinks(6)));
+        HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+        ASSERT_TRUE(held.isHeld());
+        // The stopped child's grace outlasts the other founder's sign-in however slow the machine.
+        DelayScale::setFactor(40);
+        ASSERT_NO_FATAL_FAILURE(signOutFromTheSidebar());
+        DelayScale::setFactor(0.5);
+        const auto signedIn = runTask(AuthService::shared().signIn(otherEmail, otherPassword));
+        ASSERT_TRUE(signedIn && signedIn->ok());
+        // The last founder's screens go once the other founder is in, as after a recovery link.
+        closeShell();
+        showShell({.bridge = &bridge->bridge()});
+
+        ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+        ASSERT_FALSE(CSVUploadViewModel::runningResearchChildren().isEmpty()) << "the first founder's child is still ending";
+        if (kind.record == ::RunKind::WorkflowResearch) {
+            DashboardView *screen = shown<DashboardView>();
+            ASSERT_NE(screen, nullptr);
+            EXPECT_FALSE(screen->viewModel()->step2IsResearching()) << screen->viewModel()->step2ResearchStatus().toStdString();
+            EXPECT_NE(shownText(QStringLiteral("stepControl")), QStringLiteral("Stop Research"));
+        } else {
+            InvestorTableView *screen = shown<InvestorTableView>();
+            ASSERT_NE(screen, nullptr);
+            EXPECT_FALSE(screen->processingQueue()->isProcessing());
+            EXPECT_NE(screen->processingQueue()->statusMessage(), ProcessingQueueManager::stoppingWords);
+        }
+        held.release();
+        ASSERT_TRUE(waitForRunToSettle(120s));
+        ResearchQueueStore::shared().clear();
     }
 }

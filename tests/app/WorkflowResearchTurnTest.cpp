@@ -5,7 +5,7 @@
 // count of investors researched goes on across the batches while the founder looks elsewhere.
 #include "ResearchNavigationFixture.h"
 
-#include "HeldChildren.h"
+#include "support/HeldChildren.h"
 
 #include "features/csv/CSVUploadView.h"
 #include "features/dashboard/DashboardViewModel.h"

@@ -40,6 +40,7 @@ QObject &workflowKeeper()
 DashboardViewModel::DashboardViewModel(WorkflowContext context, QObject *parent)
     : QObject(parent)
     , m_context(std::move(context))
+    , m_founder(currentUser())
 {
     setupNotificationObservers();
     followOutreachRun();
@@ -62,7 +63,6 @@ void DashboardViewModel::keepWhileStepTwoNeedsIt()
     QPointer<DashboardViewModel> &kept = keptWorkflow();
     if (kept && kept != this)
         kept->deleteLater();
-    m_keptFor = currentUser();
     // Nothing is shown while kept: the outreach's end takes nobody to the board from here.
     removeNotificationObservers();
     setParent(&workflowKeeper());
@@ -75,13 +75,12 @@ DashboardViewModel *DashboardViewModel::takeKept()
     keptWorkflow() = nullptr;
     if (!kept)
         return nullptr;
-    if (!kept->m_keptFor || kept->currentUser() != kept->m_keptFor) {
+    if (!kept->m_founder || kept->currentUser() != kept->m_founder) {
         printConsoleLine(QStringLiteral("ℹ️ The workflow kept for another account is dropped"));
         kept->deleteLater();
         return nullptr;
     }
     printConsoleLine(QStringLiteral("🔄 The workflow screen takes up the workflow kept while it was away"));
-    kept->m_keptFor.reset();
     kept->setupNotificationObservers();
     return kept;
 }

@@ -276,6 +276,9 @@ private:
     QCoro::Task<QStringList> unprocessedAmong(QStringList ids, QSet<QString> processedLinks);
 
     WorkflowContext m_context;
+    // The founder whose workflow this is: a workflow kept while no workflow screen was shown is
+    // taken up by that founder's next screen alone, whoever was signed in when its screen went.
+    std::optional<QUuid> m_founder;
     int m_currentStep = 0;
     bool m_isExecuting = false;
     QList<WorkflowStep> m_steps;
@@ -317,8 +320,6 @@ private:
     std::optional<quint64> m_verifiedRunNumber;
     bool m_researchRunStarted = false;
     bool m_researchStopRequested = false;
-    // The founder this view model was kept for while no workflow screen was shown.
-    std::optional<QUuid> m_keptFor;
     quint64 m_verificationGeneration = 0;
     quint64 m_reviewLoadGeneration = 0;
     QPointer<WorkflowResearchRun> m_researchRun;

@@ -71,8 +71,10 @@ QList<QueueStatusChange> batchStatusChanges(const QStringList &links, Connection
 
 CSVUploadViewModel *CSVUploadViewModel::runInProgress(Origin origin)
 {
+    // A run still stopping for an account that has gone is not shown on the next account's screens.
+    const QString signedIn = AuthService::shared().account().userId();
     for (const QPointer<CSVUploadViewModel> &instance : activeInstances()) {
-        if (instance && instance->origin() == origin && instance->isRunInProgress())
+        if (instance && instance->origin() == origin && instance->isRunInProgress() && instance->m_runAccount.userId() == signedIn)
             return instance.data();
     }
     return nullptr;

@@ -102,7 +102,8 @@ public:
     static const QStringList &initializationMessages();
     // The research children of every view model that still run, also of dismissed ones.
     static QList<QProcess *> runningResearchChildren();
-    // The live view model of this origin whose run is in progress (paused ones included).
+    // The live view model of this origin whose run for the signed-in account is in progress
+    // (paused ones included).
     static CSVUploadViewModel *runInProgress(Origin origin);
     // Why a research start is refused while another run is in progress, in words.
     static QString refusalWhileAnotherRuns();
