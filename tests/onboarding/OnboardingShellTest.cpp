@@ -60,6 +60,8 @@ protected:
 // The bubble's arrow touches the middle of the row's trailing edge and follows it.
 TEST_F(OnboardingShellTest, TheBubblePointsAtTheLonglistRowAndFollowsIt)
 {
+    // A founder whom an earlier run of this test has not shown the long list yet.
+    Defaults::standard().remove(OnboardingTooltipManager::tooltipKey(TourStep::viewLonglist));
     OnboardingTooltipManager tour;
     QWidget host;
     QWidget *row = addLonglistRow(host);
