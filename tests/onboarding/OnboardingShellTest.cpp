@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,8 @@ protected:
 // The bubble's arrow touches the middle of the row's trailing edge and follows it.
 TEST_F(OnboardingShellTest, TheBubblePointsAtTheLonglistRowAndFollowsIt)
 {
+    // A founder whom an earlier run of this test has not shown the long list yet.
+    Defaults::standard().remove(OnboardingTooltipManager::tooltipKey(TourStep::viewLonglist));
     OnboardingTooltipManager tour;
     QWidget host;
     QWidget *row = addLonglistRow(host);
@@ -166,28 +169,60 @@ TEST_F(OnboardingShellTest, TheBubbleStaysUnderASheet)
 
 // As on the search screen after the questionnaire: the header's button lies just above the row and
 // the line under it just below, so no place beside the row leaves the line clear. The bubble
-// gives way while the line shows and comes back when it goes.
-TEST_F(OnboardingShellTest, ALineTheBubbleCannotLeaveClearHidesItWhileTheLineShows)
+// stays, its arrow on the row, and the line makes room: its words read below the bubble and what
+// follows it moves down with them. When the line goes its room goes too.
+TEST_F(OnboardingShellTest, ALineTheBubbleCannotLeaveClearMakesRoomBelowIt)
 {
+    Defaults::standard().remove(OnboardingTooltipManager::tooltipKey(TourStep::viewLonglist));
     OnboardingTooltipManager tour;
     QWidget host;
     addLonglistRow(host);
-    auto *header = new QPushButton(QStringLiteral("Find Matches"), &host);
-    header->setGeometry(240, 150, 600, 60);
-    auto *note = new QLabel(QStringLiteral("Your profile is saved. Press \"Find Matches\" to match investors with your company."), &host);
-    note->setGeometry(240, 214, 600, 20);
+    auto *screen = new QWidget(&host);
+    screen->setGeometry(240, 150, 600, 400);
+    auto *column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *header = new QPushButton(QStringLiteral("Find Matches"), screen);
+    header->setFixedHeight(40);
+    auto *note = new QLabel(QStringLiteral("Your profile is saved. Press \"Find Matches\" to match investors with your company."), screen);
     KeptClear::mark(note);
     note->hide();
+    auto *below = new QPushButton(QStringLiteral("Add to Shortlist"), screen);
+    column->addWidget(header);
+    column->addWidget(note);
+    column->addWidget(below);
+    column->addStretch(1);
     OnboardingTooltipView bubble(&tour, &host);
     host.show();
     tour.startTooltipOnboarding();
     ASSERT_TRUE(waitFor([&bubble] { return bubble.isVisible(); }));
+    const QRect headerPlace = header->geometry().translated(screen->pos());
+    const auto wordsPlace = [&] { return note->contentsRect().translated(note->pos() + screen->pos()); };
+    const auto belowPlace = [&] { return below->geometry().translated(screen->pos()); };
+    // Clear of the header, the bubble lies where the line shows under it.
+    ASSERT_FALSE(bubble.bubbleRectInHost().intersects(headerPlace)) << "the bubble starts at " << bubble.bubbleRectInHost().y();
+    ASSERT_TRUE(bubble.bubbleRectInHost().intersects(QRect(headerPlace.x(), headerPlace.bottom() + 1, headerPlace.width(), 20)));
 
     note->show();
-    EXPECT_TRUE(waitFor([&bubble] { return !bubble.isVisible(); }));
-    note->hide();
-    EXPECT_TRUE(waitFor([&bubble] { return bubble.isVisible(); }));
+    EXPECT_TRUE(waitFor([&] {
+        const QRect body = bubble.bubbleRectInHost();
+        return bubble.isVisible() && !body.intersects(wordsPlace()) && !body.intersects(belowPlace()) && !body.intersects(headerPlace);
+    })) << "bubble " << bubble.isVisible() << " at " << bubble.bubbleRectInHost().y() << ".." << bubble.bubbleRectInHost().bottom()
+        << ", words at " << wordsPlace().y() << ", the button below at " << belowPlace().y();
     EXPECT_EQ(bubble.arrowTipInHost(), QPoint(230, 218));
+    EXPECT_GT(wordsPlace().top(), bubble.bubbleRectInHost().bottom()) << "the words read below the bubble";
+    EXPECT_GT(belowPlace().top(), wordsPlace().bottom()) << "what follows the line moves down with it";
+
+    // Hidden, the line gives its room back; shown again, it makes room again.
+    note->hide();
+    EXPECT_TRUE(waitFor([&] { return note->contentsRect().top() == 0; }));
+    EXPECT_TRUE(bubble.isVisible());
+    EXPECT_EQ(bubble.arrowTipInHost(), QPoint(230, 218));
+    note->show();
+    ASSERT_TRUE(waitFor([&] { return wordsPlace().top() > bubble.bubbleRectInHost().bottom(); }));
+    // The tour ends: the words go back under the header.
+    tour.moveToNextStep();
+    EXPECT_TRUE(waitFor([&] { return !bubble.isVisible() && note->contentsRect().top() == 0; }));
 }
 
 TEST_F(OnboardingShellTest, NoRowNoBubble)

@@ -7,6 +7,7 @@
 #include "features/search/AngelInvestorRowDelegate.h"
 #include "features/search/ColumnHeaderWithFilter.h"
 #include "features/search/ColumnHeaderWithScoreFilter.h"
+#include "features/onboarding/OnboardingTooltipView.h"
 #include "features/search/ExploreInvestorsView.h"
 #include "features/search/ExploreInvestorsScreenViewModel.h"
 #include "features/profile/questionnaire/ProfileQuestionsView.h"
@@ -18,6 +19,7 @@
 #include "models/UuidText.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
+#include "services/tour/OnboardingTooltipManager.h"
 #include "support/LogMentions.h"
 #include "support/RunTask.h"
 #include "ui/AnimationClock.h"
@@ -27,6 +29,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -743,6 +746,85 @@ TEST_F(ExploreInvestorsScreenTest, AMatchShowsItsCountAndTheFounderCanStopIt)
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), QStringLiteral("Matching stopped after 0 of 2 investors. New matches found and kept: 0."));
+}
+
+// The tour's bubble points at the sidebar's long list while the founder stops a match and the
+// line under the search header says how far it came: at the window's smallest size, at 1440 by
+// 900 and on a larger screen the bubble keeps showing, its arrow on the row, and it covers
+// neither that line, nor the column titles, nor the search field and its button; when the tour
+// ends the line goes back under the header.
+TEST_F(ExploreInvestorsScreenTest, TheTourBubbleKeepsShowingAboveTheMatchNoteAtEverySize)
+{
+    addNamed(2);
+    answerQuestionnaire();
+    for (int request = 0; request < 30; ++request)
+        fake->enqueue(FakeAiService::hang());
+    // A founder whom an earlier test has not shown the long list yet.
+    Defaults::standard().remove(OnboardingTooltipManager::tooltipKey(OnboardingTooltipManager::OnboardingStep::viewLonglist));
+    // The main window's halves: a sidebar holding the long list's row, and the search screen.
+    QWidget window;
+    auto *halves = new QHBoxLayout(&window);
+    halves->setContentsMargins(0, 0, 0, 0);
+    halves->setSpacing(0);
+    auto *sidebar = new QWidget(&window);
+    sidebar->setFixedWidth(250);
+    auto *row = new QWidget(sidebar);
+    row->setObjectName(OnboardingTooltipView::targetRowName);
+    row->setGeometry(8, 130, 242, 32);
+    halves->addWidget(sidebar);
+    auto *view = new ExploreInvestorsView(new ExploreInvestorsScreenViewModel(context()), &window);
+    halves->addWidget(view, 1);
+    OnboardingTooltipManager tour;
+    OnboardingTooltipView bubble(&tour, &window);
+    window.resize(1440, 900);
+    window.show();
+    tour.startTooltipOnboarding();
+    ASSERT_TRUE(waitFor([&bubble] { return bubble.isVisible(); }));
+
+    QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("matchButton")), Qt::LeftButton);
+    auto *caption = view->findChild<QLabel *>(QStringLiteral("matchCaption"));
+    ASSERT_TRUE(waitFor([&] { return caption->text() == QStringLiteral("Matching 0 / 2"); })) << caption->text().toStdString();
+    QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("stopMatchButton")), Qt::LeftButton);
+    auto *note = view->findChild<QLabel *>(QStringLiteral("matchNote"));
+    const QString stopped = QStringLiteral("Matching stopped after 0 of 2 investors. New matches found and kept: 0.");
+    ASSERT_TRUE(waitFor([&] { return note->isVisible(); }));
+    ASSERT_EQ(note->text().toStdString(), stopped.toStdString());
+
+    const auto placeOf = [&window](const QWidget *widget, const QRect &part) { return QRect(widget->mapTo(&window, part.topLeft()), part.size()); };
+    const auto shownPlace = [&](const char *name) {
+        auto *widget = view->findChild<QWidget *>(QLatin1String(name));
+        return widget ? placeOf(widget, widget->rect()) : QRect();
+    };
+    const auto noteWords = [&] { return placeOf(note, note->contentsRect()); };
+    const auto arrowOnRow = [&] { return bubble.arrowTipInHost() == placeOf(row, row->rect()).topLeft() + QPoint(row->width(), row->height() / 2); };
+    struct Size
+    {
+        const char *name;
+        QSize size;
+    };
+    const Size sizes[] = {{"smallest window", MainWindow::minimumWindowSize}, {"1440 by 900", QSize(1440, 900)}, {"1920 by 1200", QSize(1920, 1200)}};
+    for (const Size &size : sizes) {
+        SCOPED_TRACE(size.name);
+        window.resize(size.size);
+        ASSERT_EQ(window.size(), size.size);
+        const auto clearOfAll = [&] {
+            const QRect body = bubble.bubbleRectInHost();
+            return bubble.isVisible() && arrowOnRow() && window.rect().contains(body) && !body.intersects(noteWords())
+                   && !body.intersects(shownPlace("columnHeaderRow")) && !body.intersects(shownPlace("searchField"))
+                   && !body.intersects(shownPlace("matchButton"));
+        };
+        EXPECT_TRUE(waitFor(clearOfAll)) << "bubble " << bubble.isVisible() << " at " << bubble.bubbleRectInHost().y() << ".."
+                                         << bubble.bubbleRectInHost().bottom() << " ending at " << bubble.bubbleRectInHost().right()
+                                         << " in a window " << window.width() << " wide, note's words at " << noteWords().y() << ".."
+                                         << noteWords().bottom() << ", column titles from " << shownPlace("columnHeaderRow").y();
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text().toStdString(), stopped.toStdString());
+    }
+
+    // The founder opens the long list: the tour ends and the line lies under the header again.
+    tour.moveToNextStep();
+    EXPECT_TRUE(waitFor([&] { return !bubble.isVisible() && noteWords().top() - shownPlace("searchHeaderCard").bottom() < 16; }))
+        << "the note's words at " << noteWords().top() << ", the header ends at " << shownPlace("searchHeaderCard").bottom();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/DelayScale.h"
 #include "ui/AnimationClock.h"
 #include "ui/Icons.h"
+#include "ui/KeptClear.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/SoftShadow.h"
 #include "ui/SystemColors.h"
@@ -144,6 +145,9 @@ InvestorTableSection::InvestorTableSection(ExploreInvestorsScreenViewModel *scre
     m_headerViewport->setObjectName(QStringLiteral("columnHeaderViewport"));
     m_headerRow = buildHeaderRow();
     m_headerRow->setParent(m_headerViewport);
+    // The column titles are read while the tour's bubble floats over the screen; the section
+    // makes room above them when the bubble cannot leave them clear.
+    KeptClear::mark(m_headerRow, this);
     m_headerViewport->setFixedHeight(m_headerRow->sizeHint().height());
     m_headerRow->resize(m_headerRow->sizeHint());
     column->addWidget(m_headerViewport);

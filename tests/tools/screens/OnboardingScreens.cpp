@@ -1,7 +1,8 @@
 // The first-run onboarding's screens: its three pages (the questions with their hints on, and
 // scrolled to a missing description), the industry picker, the pitch-deck uploader in each
-// state, and the main window with the guided tour's bubble: alone, beside the search screen's line
-// after the questionnaire, and under an investor's sheet.
+// state, and the main window with the guided tour's bubble: alone, above the search screen's line
+// after the questionnaire (at the window's smallest size, 1440 by 900 and 1920 by 1200), alone at
+// the smallest size, and under an investor's sheet.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
@@ -128,23 +129,36 @@ bool renderTourBubble(screens::Context &context)
 {
     context.window.setRoot(new ContentView);
     screens::settle();
+    auto *search = context.window.findChild<ExploreInvestorsView *>();
+    auto *note = search ? search->findChild<QLabel *>(QStringLiteral("matchNote")) : nullptr;
+    if (!search || !note)
+        return false;
+    // The directory as a new founder first sees it, without an earlier group's search.
+    search->screenModel()->clearSearch();
+    screens::waitUntil([search] { return search->screenModel()->rowCount() > 0; });
     OnboardingTooltipManager &tour = OnboardingTooltipManager::shared();
     tour.resetTooltipOnboarding();
     tour.startTooltipOnboarding();
     screens::settle();
     bool saved = screens::save(&context.window, context.folder, QStringLiteral("main-window-tour-bubble.png"));
-    // After the questionnaire the search screen says how to go on under its header: the bubble
-    // leaves that line readable.
-    auto *search = context.window.findChild<ExploreInvestorsView *>();
-    auto *note = search ? search->findChild<QLabel *>(QStringLiteral("matchNote")) : nullptr;
-    if (!search || !note)
-        return false;
+    // After the questionnaire the search screen says how to go on under its header: the line
+    // makes room and reads below the bubble.
     note->setText(QStringLiteral("Your profile is saved. Press \"Find Matches\" to match investors with your company."));
     note->show();
     saved = screens::save(&context.window, context.folder, QStringLiteral("main-window-tour-bubble-match-note.png")) && saved;
+    // The same at the window's smallest size and on a larger screen, then the bubble alone at the
+    // smallest size.
+    const QSize drawnSize = context.window.size();
+    const auto sized = [](const QString &name, const QSize &size) { return QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()); };
+    for (const QSize &size : {MainWindow::minimumWindowSize, QSize(1920, 1200)}) {
+        context.window.resize(size);
+        saved = screens::save(&context.window, context.folder, sized(QStringLiteral("main-window-tour-bubble-match-note"), size)) && saved;
+    }
+    context.window.resize(MainWindow::minimumWindowSize);
     note->hide();
+    saved = screens::save(&context.window, context.folder, sized(QStringLiteral("main-window-tour-bubble"), MainWindow::minimumWindowSize)) && saved;
+    context.window.resize(drawnSize);
     // An investor's sheet lies over the bubble.
-    screens::waitUntil([search] { return search->screenModel()->rowCount() > 0; });
     search->screenModel()->selectRow(0);
     saved = screens::save(&context.window, context.folder, QStringLiteral("main-window-tour-bubble-detail-sheet.png")) && saved;
     search->screenModel()->clearSelectedInvestor();
