@@ -145,6 +145,10 @@ bool renderTourBubble(screens::Context &context)
     // makes room and reads below the bubble.
     note->setText(QStringLiteral("Your profile is saved. Press \"Find Matches\" to match investors with your company."));
     note->show();
+    // The room the note gives moves the bubble's neighbours, which places the bubble again: on a
+    // busy machine that takes more than one settle, so each picture waits for the note to be whole.
+    const auto noteWhole = [note] { return note->height() >= note->heightForWidth(note->width()); };
+    screens::waitUntil(noteWhole);
     saved = screens::save(&context.window, context.folder, QStringLiteral("main-window-tour-bubble-match-note.png")) && saved;
     // The same at the window's smallest size and on a larger screen, then the bubble alone at the
     // smallest size.
@@ -152,6 +156,8 @@ bool renderTourBubble(screens::Context &context)
     const auto sized = [](const QString &name, const QSize &size) { return QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()); };
     for (const QSize &size : {MainWindow::minimumWindowSize, QSize(1920, 1200)}) {
         context.window.resize(size);
+        screens::settle();
+        screens::waitUntil(noteWhole);
         saved = screens::save(&context.window, context.folder, sized(QStringLiteral("main-window-tour-bubble-match-note"), size)) && saved;
     }
     context.window.resize(MainWindow::minimumWindowSize);
