@@ -266,7 +266,7 @@ QCoro::Task<std::optional<Failure>> DashboardViewModel::updateInvestorContactDec
     const BackendResult<QueryResponse> response = co_await update.execute();
     if (!response) {
         printConsoleLine(QStringLiteral("❌ linkedin_profiles update failed: %1.").arg(response.error().description()));
-        co_return Failure::because(Failure::fromBackend(response.error()).cause, response.error().description());
+        co_return Failure::fromBackend(response.error());
     }
     printConsoleLine(QStringLiteral("📝 Successfully updated linkedin_profiles for investor %1: contact = %2").arg(investorId, flag));
     co_return std::nullopt;
