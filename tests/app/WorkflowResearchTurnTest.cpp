@@ -138,7 +138,8 @@ TEST_F(WorkflowResearchTurnTest, StepTwosCountGoesOnFromItsEarlierBatchesWhenThe
         HeldChildren held(CSVUploadViewModel::runningResearchChildren());
         ASSERT_TRUE(held.isHeld());
 
-        ASSERT_NO_FATAL_FAILURE(open(elsewhereRow));
+        // The founder looks elsewhere and minimises the window meanwhile.
+        ASSERT_NO_FATAL_FAILURE(lookAway(elsewhereRow));
         back.whileAway();
         ASSERT_NO_FATAL_FAILURE(open(workflowRow));
         EXPECT_TRUE(waitFor([&] { return !shownCount().empty(); }, 60s)) << "the panel shows the research again";
