@@ -5,6 +5,7 @@
 
 #include "app/MainWindow.h"
 #include "app/UnsavedEditsPrompt.h"
+#include "features/inbox/InboxTypingPlaces.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/editors/CollapsibleMessageGroupView.h"
@@ -100,10 +101,12 @@ bool saveProfileQuestions(screens::Context &context)
         ProfileDocument::Conflicts{{QStringLiteral("Company Description")}, {QStringLiteral("the step “Follow-up after a week”")}});
     bool saved = saveQuestion(QStringLiteral("changedElsewhereQuestion"), QStringLiteral("profile-changed-elsewhere-question.png"));
     // A reply typed in the inbox is held too: the question lists it under the profile's edits.
-    QObject inbox;
-    SessionServices::currentUnsavedWork().note(&inbox, QStringLiteral("your reply typed in the LinkedIn inbox"), true, [] {});
+    UnsavedWork &home = SessionServices::currentUnsavedWork();
+    const UnsavedWork::Place reply = InboxTypingPlaces::reply(QStringLiteral("screens-chat"), QStringLiteral("Ada Park"));
+    home.hold(reply, QStringLiteral("Happy to talk on Thursday"));
     const auto signOut = UnsavedEditsPrompt::settle(&context.window, QStringLiteral("Sign Out"));
     saved = saveQuestion(QStringLiteral("unsavedEditsPrompt"), QStringLiteral("profile-unsaved-edits-prompt.png")) && saved;
+    home.release(reply.key);
     return saved;
 }
 
