@@ -18,6 +18,7 @@
 #include "models/DateText.h"
 #include "services/auth/AuthService.h"
 #include "ui/ArrowPopover.h"
+#include "support/TestProfileTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,7 +98,7 @@ bool writeInboxRows(const QString &userId)
 
 QCoro::Task<bool> upsertInboxRow(QString table, QJsonObject row, QString conflict)
 {
-    BackendQuery query = AuthService::shared().supabase()->from(table);
+    BackendQuery query = TestProfileTables::from(AuthService::shared().supabase(), table);
     query.upsert(row, conflict).returningNothing();
     const auto stored = co_await query.execute();
     co_return bool(stored);
