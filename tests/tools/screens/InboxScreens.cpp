@@ -22,6 +22,7 @@
 #include "services/session/SessionServices.h"
 #include "services/session/UnsavedWork.h"
 #include "ui/ArrowPopover.h"
+#include "support/TestProfileTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -101,7 +102,7 @@ bool writeInboxRows(const QString &userId)
 
 QCoro::Task<bool> upsertInboxRow(QString table, QJsonObject row, QString conflict)
 {
-    BackendQuery query = AuthService::shared().supabase()->from(table);
+    BackendQuery query = TestProfileTables::from(AuthService::shared().supabase(), table);
     query.upsert(row, conflict).returningNothing();
     const auto stored = co_await query.execute();
     co_return bool(stored);

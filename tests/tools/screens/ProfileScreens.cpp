@@ -20,6 +20,7 @@
 #include "services/session/UnsavedWork.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/OutreachRecords.h"
+#include "support/TestProfileTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,7 +81,7 @@ QCoro::Task<bool> storeFounderRow(QString userId)
         {QStringLiteral("linkedin_connection_request_template"), encodeMessageBlocks(connection)},
         {QStringLiteral("linkedin_cold_outreach_template"), encodeMessageBlocks(cold)},
     };
-    const auto stored = co_await AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).execute();
+    const auto stored = co_await TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).execute();
     co_return bool(stored);
 }
 
