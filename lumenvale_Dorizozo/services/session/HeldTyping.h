@@ -34,8 +34,11 @@ public:
     bool bringBack();
 
 private:
+    // The home the session's services give now; a new one is followed from then on.
+    UnsavedWork &home();
     void followHome();
 
+    // The home last reached, whose changes are followed.
     QPointer<UnsavedWork> m_home;
     UnsavedWork::Place m_place;
     Restore m_restore;
