@@ -208,8 +208,8 @@ protected:
 TEST_F(TypingOutlivesItsScreenTest, TypingLeftOnItsScreenComesBackAndTheSignOutNamesItKeepsItOrDropsIt)
 {
     const QString email = AuthService::shared().currentUser()->email;
-    for (const TypingPlace &place : places()) {
-        SCOPED_TRACE(place.label);
+    // A failed step ends its place alone: each place is checked.
+    const auto check = [&](const TypingPlace &place) {
         if (!AuthService::shared().isAuthenticated()) {
             ASSERT_TRUE(SessionHelpers::signIn(email));
         }
@@ -237,6 +237,10 @@ TEST_F(TypingOutlivesItsScreenTest, TypingLeftOnItsScreenComesBackAndTheSignOutN
         EXPECT_TRUE(SessionServices::currentUnsavedWork().isEmpty());
         ASSERT_NE(field, nullptr) << "the screen still shows";
         EXPECT_TRUE(!field->isVisible() || textOf(field).isEmpty()) << "Discard empties the field still showing";
+    };
+    for (const TypingPlace &place : places()) {
+        SCOPED_TRACE(place.label);
+        check(place);
         closeShell();
     }
 }
