@@ -6,8 +6,10 @@
 #include "app/LoginTextField.h"
 #include "app/LoginViewModel.h"
 #include "models/Palette.h"
+#include "services/auth/AuthService.h"
 #include "services/profile/ProfileDocument.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "ui/CentredOverWindow.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/NoticeStrip.h"
@@ -203,6 +205,7 @@ LoginView::LoginView(QWidget *parent)
     connect(&SessionServices::currentProfileDocument(), &ProfileDocument::keptEditsChanged, this, &LoginView::refreshKeptEditsNotice);
     refreshBackendNotice();
     refreshKeptEditsNotice();
+    refreshSessionEndedNotice();
     refreshFieldErrors();
     refreshMode();
     refreshAction();
@@ -295,6 +298,7 @@ QWidget *LoginView::buildCard()
     m_keptEditsNotice->setTone(NoticeStrip::Tone::Information);
     m_keptEditsNotice->setMessage(QStringLiteral("Your unsaved profile and campaign changes are kept for your account: sign in to save them."));
     column->addWidget(m_keptEditsNotice);
+    column->addWidget(buildSessionEndedNotice(card));
 
     m_email = new LoginTextField(QStringLiteral("Enter your email"), false, card);
     m_email->lineEdit()->setObjectName(QStringLiteral("emailField"));
@@ -419,9 +423,34 @@ void LoginView::refreshBackendNotice()
 
 void LoginView::refreshKeptEditsNotice()
 {
-    m_keptEditsNotice->setVisible(SessionServices::currentProfileDocument().keepsEditsOfSignedOutAccount());
+    // After a session the server ended, the notice of that says the edits are kept.
+    m_keptEditsNotice->setVisible(SessionServices::currentProfileDocument().keepsEditsOfSignedOutAccount()
+                                  && !SessionServices::currentSession().sessionEndedByServer());
     if (m_keptEditsNotice->hasHeightForWidth())
         m_keptEditsNotice->setMinimumHeight(m_keptEditsNotice->heightForWidth(cardWidth - 2 * 40));
+}
+
+QWidget *LoginView::buildSessionEndedNotice(QWidget *card)
+{
+    m_sessionEndedNotice = new NoticeStrip(card);
+    m_sessionEndedNotice->setObjectName(QStringLiteral("sessionEndedNotice"));
+    m_sessionEndedNotice->setTone(NoticeStrip::Tone::Information);
+    connect(&SessionServices::currentSession(), &AuthService::sessionEndedByServerChanged, this, &LoginView::refreshSessionEndedNotice);
+    connect(&SessionServices::currentProfileDocument(), &ProfileDocument::keptEditsChanged, this, &LoginView::refreshSessionEndedNotice);
+    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::changed, this, &LoginView::refreshSessionEndedNotice);
+    return m_sessionEndedNotice;
+}
+
+void LoginView::refreshSessionEndedNotice()
+{
+    const bool kept = SessionServices::currentProfileDocument().keepsEditsOfSignedOutAccount()
+                      || SessionServices::currentUnsavedWork().keepsTypingOfSignedOutAccount();
+    m_sessionEndedNotice->setMessage(kept ? QStringLiteral("Your session ended, so you were signed out. Your unsaved changes are kept: sign in again to get them back.")
+                                          : QStringLiteral("Your session ended, so you were signed out. Sign in again to go on."));
+    m_sessionEndedNotice->setVisible(SessionServices::currentSession().sessionEndedByServer());
+    if (m_sessionEndedNotice->hasHeightForWidth())
+        m_sessionEndedNotice->setMinimumHeight(m_sessionEndedNotice->heightForWidth(cardWidth - 2 * 40));
+    refreshKeptEditsNotice();
 }
 
 void LoginView::paintEvent(QPaintEvent *)

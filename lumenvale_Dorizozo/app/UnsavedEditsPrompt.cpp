@@ -3,6 +3,7 @@
 #include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "platform/DelayScale.h"
 #include "platform/SignalWait.h"
+#include "services/auth/AuthService.h"
 #include "services/session/SessionServices.h"
 #include "services/session/UnsavedWork.h"
 #include "ui/QuestionBox.h"
@@ -191,6 +192,10 @@ QCoro::Task<bool> settle(QWidget *parent, QString action)
     }
     const ProfileDocument::SaveOutcome outcome = co_await document.save(ChangedElsewhereQuestion::over(owner));
     if (!outcome.saved) {
+        // The server ended the session on the way: the founder is signed out already, with the
+        // edits and the typing kept, and the sign-in screen says so.
+        if (!SessionServices::currentSession().isAuthenticated())
+            co_return false;
         if (owner)
             sayNotSaved(owner, outcome.failure);
         co_return false;

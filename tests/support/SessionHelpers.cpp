@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace {
@@ -53,6 +54,19 @@ bool SessionHelpers::writeOnboardedProfile()
     if (!inserted.value_or(false))
         return false;
     return runVoidTask(auth.refreshProfile(), sessionHelpersTimeout) && auth.currentProfile().has_value();
+}
+
+bool SessionHelpers::endSessionOnServer()
+{
+    const std::optional<Session> session = AuthService::shared().supabase()->storedSession();
+    if (!session)
+        return false;
+    QTemporaryDir folder;
+    BackendClient elsewhere(AuthService::shared().supabase()->baseUrl(), AuthService::shared().supabaseAnonKey());
+    elsewhere.setSessionFilePath(folder.filePath(QStringLiteral("session.json")));
+    elsewhere.useSession(*session);
+    const auto ended = runTask(elsewhere.signOut(), sessionHelpersTimeout);
+    return ended && ended->ok();
 }
 
 void SessionHelpers::signOut()

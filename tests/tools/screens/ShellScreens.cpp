@@ -1,6 +1,6 @@
-// The shell's screens: the sign-in screen in both modes and with an account's edits kept, the
-// new-password sheet, and the main window with its sidebar, signed in as a new user of the
-// throw-away embedded backend.
+// The shell's screens: the sign-in screen in both modes, with an account's edits kept and after
+// the server ended the session; the new-password sheet, and the main window with its sidebar,
+// signed in as a new user of the throw-away embedded backend.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
@@ -13,6 +13,8 @@
 #include "app/UpToDateBannerView.h"
 #include "platform/AppSettings.h"
 #include "services/auth/AuthService.h"
+#include "services/session/UnsavedWork.h"
+#include "support/SessionHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,8 +113,34 @@ bool signUpFounder()
 
 namespace {
 
+// The server ended the session (a sign-out on another device) while the founder had typing held:
+// the next request brings the sign-in screen, which says what happened and that the typing is kept.
+bool renderSessionEndedByServer(screens::Context &context)
+{
+    if (!AuthService::shared().isAuthenticated()) {
+        std::cerr << "the session-ended picture needs the founder signed in" << std::endl;
+        return false;
+    }
+    UnsavedWork::shared().hold({QStringLiteral("screens/note"), QStringLiteral("your note"), false}, QStringLiteral("A note not saved yet"));
+    if (!SessionHelpers::endSessionOnServer()) {
+        std::cerr << "could not end the session on the embedded backend" << std::endl;
+        return false;
+    }
+    QCoro::waitFor(AuthService::shared().refreshProfile());
+    if (!screens::waitUntil([] { return AuthService::shared().sessionEndedByServer(); })) {
+        std::cerr << "the refused request did not end the session" << std::endl;
+        return false;
+    }
+    auto *login = new LoginView;
+    context.window.setRoot(login);
+    screens::settle();
+    return screens::save(&context.window, context.folder, QStringLiteral("sign-in-session-ended.png"));
+}
+
 const screens::Registration signIn(0, "sign-in", renderSignIn);
 const screens::Registration newPassword(10, "new-password", renderNewPassword);
 const screens::Registration mainWindow(20, "main-window", renderMainWindow);
+// Last of all: it leaves nobody signed in.
+const screens::Registration sessionEnded(1000, "sign-in-session-ended", renderSessionEndedByServer);
 
 } // namespace
