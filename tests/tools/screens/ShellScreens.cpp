@@ -1,6 +1,6 @@
-// The shell's screens: the sign-in screen in both modes and with an account's edits kept, the
-// new-password sheet, and the main window with its sidebar, signed in as a new user of the
-// throw-away embedded backend.
+// The shell's screens: the sign-in screen in both modes, asking for a recovery link and with an
+// account's edits kept, the new-password sheet, and the main window with its sidebar, signed in
+// as a new user of the throw-away embedded backend.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
@@ -25,6 +25,26 @@
 
 namespace {
 
+// "Forgot password?" pressed with no address typed, then with one: the refusal, and where the link
+// arrives (the throw-away backend's outbox folder).
+bool saveRecoveryRequests(screens::Context &context, LoginView *login)
+{
+    auto *email = login->findChild<QLineEdit *>(QStringLiteral("emailField"));
+    auto *forgot = login->findChild<QPushButton *>(QStringLiteral("forgotPasswordButton"));
+    auto *notice = login->findChild<QWidget *>(QStringLiteral("passwordRecoveryNotice"));
+    if (!email || !forgot || !notice)
+        return false;
+    forgot->click();
+    bool saved = screens::waitUntil([notice] { return notice->isVisible(); })
+                 && screens::save(&context.window, context.folder, QStringLiteral("sign-in-recovery-no-address.png"));
+    email->setText(QStringLiteral("ada.founder@example.com"));
+    Q_EMIT email->textEdited(email->text());
+    forgot->click();
+    saved = screens::waitUntil([notice, forgot] { return notice->isVisible() && forgot->isEnabled(); })
+            && screens::save(&context.window, context.folder, QStringLiteral("sign-in-recovery-sent.png")) && saved;
+    return saved;
+}
+
 bool renderSignIn(screens::Context &context)
 {
     auto *login = new LoginView;
@@ -34,6 +54,7 @@ bool renderSignIn(screens::Context &context)
     bool saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in-register.png"));
     login->viewModel()->setIsRegistering(false);
     saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in.png")) && saved;
+    saved = saveRecoveryRequests(context, login) && saved;
 
     // An account's unsaved edits kept on this machine since its session expired: the screen says so.
     const QString kept = AppSettings::shared().dataDirectory() + QStringLiteral("/kept-edits");
