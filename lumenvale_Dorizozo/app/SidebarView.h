@@ -1,6 +1,7 @@
 // The main window's left column: the screen entries, the sign-out button with its
-// confirmation (the question about unsaved profile and campaign edits, when there are some), the
-// settings sheet opened from the "Profile" entry and the feedback card.
+// confirmation (the question about unsaved profile and campaign edits, when there are some; either
+// says that a research under way stops), the settings sheet opened from the "Profile" entry and
+// the feedback card.
 #pragma once
 
 #include <QList>
@@ -25,11 +26,16 @@ public:
 
     SidebarViewModel *viewModel() const { return m_viewModel; }
 
+    // What the sign-out question adds while a research run goes on: the run stops, and what is kept.
+    static QString researchStopsOnSignOutText();
+
 private:
     QWidget *buildToolbar();
     void refreshHighlight();
     void confirmSignOut();
     QCoro::Task<> signOutAfterSettlingEdits();
+    // researchStopsOnSignOutText() while research runs; empty otherwise.
+    static QString signOutStopsText();
 
     SidebarViewModel *m_viewModel;
     QList<SidebarRow *> m_rows;
