@@ -8,7 +8,6 @@
 #include "features/settings/ProfileView.h"
 #include "models/Palette.h"
 #include "services/profile/ProfileDocument.h"
-#include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 #include "services/session/UnsavedWork.h"
 #include "ui/Icons.h"
@@ -113,7 +112,7 @@ void SidebarView::confirmSignOut()
     }
     m_signOutAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Sign Out"), QStringLiteral("Are you sure you want to sign out?"), QMessageBox::NoButton, this);
     m_signOutAlert->setObjectName(QStringLiteral("signOutAlert"));
-    m_signOutAlert->setInformativeText(signOutStopsText());
+    m_signOutAlert->setInformativeText(m_viewModel->signOutStopsText());
     m_signOutAlert->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *cancel = m_signOutAlert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("signOutCancelButton"));
@@ -129,18 +128,7 @@ QCoro::Task<> SidebarView::signOutAfterSettlingEdits()
     // The question is modal to the window, so no second one is asked meanwhile; the view model
     // is all the sign-out needs once it is answered.
     QPointer<SidebarViewModel> viewModel = m_viewModel;
-    const bool settled = co_await UnsavedEditsPrompt::settle(window(), QStringLiteral("Sign Out"), signOutStopsText());
+    const bool settled = co_await UnsavedEditsPrompt::settle(window(), QStringLiteral("Sign Out"), m_viewModel->signOutStopsText());
     if (settled && viewModel)
         viewModel->signOut();
-}
-
-QString SidebarView::researchStopsOnSignOutText()
-{
-    return QStringLiteral("Signing out stops the research under way. The investors researched so far are kept; the others wait to be "
-                          "researched the next time you start research.");
-}
-
-QString SidebarView::signOutStopsText()
-{
-    return SessionServices::currentRuns().isResearchHeld() ? researchStopsOnSignOutText() : QString();
 }

@@ -26,16 +26,11 @@ public:
 
     SidebarViewModel *viewModel() const { return m_viewModel; }
 
-    // What the sign-out question adds while a research run goes on: the run stops, and what is kept.
-    static QString researchStopsOnSignOutText();
-
 private:
     QWidget *buildToolbar();
     void refreshHighlight();
     void confirmSignOut();
     QCoro::Task<> signOutAfterSettlingEdits();
-    // researchStopsOnSignOutText() while research runs; empty otherwise.
-    static QString signOutStopsText();
 
     SidebarViewModel *m_viewModel;
     QList<SidebarRow *> m_rows;

@@ -7,7 +7,7 @@
 #include "ResearchNavigationFixture.h"
 
 #include "SqliteDatabase.h"
-#include "app/SidebarView.h"
+#include "app/SidebarViewModel.h"
 #include "features/csv/CSVUploadView.h"
 #include "features/dashboard/DashboardView.h"
 #include "features/dashboard/DashboardViewModel.h"
@@ -655,7 +655,7 @@ TEST_F(RunNavigationTest, TheSignOutQuestionSaysThatTheResearchUnderWayStops)
     alert = askToSignOut();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("Are you sure you want to sign out?"));
-    EXPECT_EQ(alert->informativeText(), SidebarView::researchStopsOnSignOutText());
+    EXPECT_EQ(alert->informativeText(), SidebarViewModel::researchStopsOnSignOutText());
     ASSERT_TRUE(cancel(alert));
     EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "Cancel leaves the research going";
     EXPECT_TRUE(AuthService::shared().isAuthenticated());
@@ -677,7 +677,7 @@ TEST_F(RunNavigationTest, TheSignOutQuestionSaysThatTheResearchUnderWayStops)
     click(shell.get(), QStringLiteral("signOutButton"));
     QPointer<QMessageBox> prompt;
     ASSERT_TRUE(waitFor([&] { return (prompt = shell->findChild<QMessageBox *>(QStringLiteral("unsavedEditsPrompt"))) && prompt->isVisible(); }));
-    EXPECT_TRUE(prompt->informativeText().endsWith(QStringLiteral("\n\n") + SidebarView::researchStopsOnSignOutText()))
+    EXPECT_TRUE(prompt->informativeText().endsWith(QStringLiteral("\n\n") + SidebarViewModel::researchStopsOnSignOutText()))
         << prompt->informativeText().toStdString();
     QTest::mouseClick(prompt->findChild<QAbstractButton *>(QStringLiteral("unsavedDiscardButton")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }, 30s));
