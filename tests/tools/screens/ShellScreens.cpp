@@ -34,14 +34,17 @@ bool saveRecoveryRequests(screens::Context &context, LoginView *login)
     auto *notice = login->findChild<QWidget *>(QStringLiteral("passwordRecoveryNotice"));
     if (!email || !forgot || !notice)
         return false;
+    // The notice's room comes up through the card's layouts, one posted request a level; on a busy
+    // machine that takes longer than a settle.
+    const auto shownWhole = [notice, forgot] {
+        return notice->isVisible() && forgot->isEnabled() && notice->parentWidget()->rect().contains(notice->geometry());
+    };
     forgot->click();
-    bool saved = screens::waitUntil([notice] { return notice->isVisible(); })
-                 && screens::save(&context.window, context.folder, QStringLiteral("sign-in-recovery-no-address.png"));
+    bool saved = screens::waitUntil(shownWhole) && screens::save(&context.window, context.folder, QStringLiteral("sign-in-recovery-no-address.png"));
     email->setText(QStringLiteral("ada.founder@example.com"));
     Q_EMIT email->textEdited(email->text());
     forgot->click();
-    saved = screens::waitUntil([notice, forgot] { return notice->isVisible() && forgot->isEnabled(); })
-            && screens::save(&context.window, context.folder, QStringLiteral("sign-in-recovery-sent.png")) && saved;
+    saved = screens::waitUntil(shownWhole) && screens::save(&context.window, context.folder, QStringLiteral("sign-in-recovery-sent.png")) && saved;
     return saved;
 }
 
