@@ -5,6 +5,7 @@
 #include "app/GradientSymbol.h"
 #include "app/LoginTextField.h"
 #include "app/LoginViewModel.h"
+#include "app/PasswordRecoveryView.h"
 #include "models/Palette.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/ProfileDocument.h"
@@ -314,6 +315,7 @@ QWidget *LoginView::buildCard()
     m_emailError->setObjectName(QStringLiteral("emailError"));
     fields->addWidget(buildFieldBlock(QStringLiteral("Password"), m_password, &m_passwordError));
     m_passwordError->setObjectName(QStringLiteral("passwordError"));
+    fields->addWidget(new PasswordRecoveryView(m_viewModel, cardWidth - 2 * 40, card));
     m_confirmBlock = buildFieldBlock(QStringLiteral("Confirm Password"), m_confirmPassword, &m_confirmPasswordError);
     m_confirmPasswordError->setObjectName(QStringLiteral("confirmPasswordError"));
     fields->addWidget(m_confirmBlock);

@@ -1,6 +1,6 @@
-// The shell's screens: the sign-in screen in both modes, with an account's edits kept and after
-// the server ended the session; the new-password sheet, and the main window with its sidebar,
-// signed in as a new user of the throw-away embedded backend.
+// The shell's screens: the sign-in screen in both modes, asking for a recovery link, with an
+// account's edits kept and after the server ended the session; the new-password sheet, and the
+// main window with its sidebar, signed in as a new user of the throw-away embedded backend.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
@@ -27,6 +27,29 @@
 
 namespace {
 
+// "Forgot password?" pressed with no address typed, then with one: the refusal, and where the link
+// arrives (the throw-away backend's outbox folder).
+bool saveRecoveryRequests(screens::Context &context, LoginView *login)
+{
+    auto *email = login->findChild<QLineEdit *>(QStringLiteral("emailField"));
+    auto *forgot = login->findChild<QPushButton *>(QStringLiteral("forgotPasswordButton"));
+    auto *notice = login->findChild<QWidget *>(QStringLiteral("passwordRecoveryNotice"));
+    if (!email || !forgot || !notice)
+        return false;
+    // The notice's room comes up through the card's layouts, one posted request a level; on a busy
+    // machine that takes longer than a settle.
+    const auto shownWhole = [notice, forgot] {
+        return notice->isVisible() && forgot->isEnabled() && notice->parentWidget()->rect().contains(notice->geometry());
+    };
+    forgot->click();
+    bool saved = screens::waitUntil(shownWhole) && screens::save(&context.window, context.folder, QStringLiteral("sign-in-recovery-no-address.png"));
+    email->setText(QStringLiteral("ada.founder@example.com"));
+    Q_EMIT email->textEdited(email->text());
+    forgot->click();
+    saved = screens::waitUntil(shownWhole) && screens::save(&context.window, context.folder, QStringLiteral("sign-in-recovery-sent.png")) && saved;
+    return saved;
+}
+
 bool renderSignIn(screens::Context &context)
 {
     auto *login = new LoginView;
@@ -36,6 +59,7 @@ bool renderSignIn(screens::Context &context)
     bool saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in-register.png"));
     login->viewModel()->setIsRegistering(false);
     saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in.png")) && saved;
+    saved = saveRecoveryRequests(context, login) && saved;
 
     // An account's unsaved edits kept on this machine since its session expired: the screen says so.
     const QString kept = AppSettings::shared().dataDirectory() + QStringLiteral("/kept-edits");
