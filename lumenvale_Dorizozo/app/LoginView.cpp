@@ -292,8 +292,6 @@ QWidget *LoginView::buildCard()
     column->addWidget(m_backendNotice);
     m_keptEditsNotice = new NoticeStrip(card);
     m_keptEditsNotice->setObjectName(QStringLiteral("keptEditsNotice"));
-    m_keptEditsNotice->setTone(NoticeStrip::Tone::Information);
-    m_keptEditsNotice->setMessage(QStringLiteral("Your unsaved profile and campaign changes are kept for your account: sign in to save them."));
     column->addWidget(m_keptEditsNotice);
 
     m_email = new LoginTextField(QStringLiteral("Enter your email"), false, card);
@@ -419,7 +417,10 @@ void LoginView::refreshBackendNotice()
 
 void LoginView::refreshKeptEditsNotice()
 {
-    m_keptEditsNotice->setVisible(SessionServices::currentProfileDocument().keepsEditsOfSignedOutAccount());
+    const ProfileDocument::KeptEditsNotice notice = SessionServices::currentProfileDocument().keptEditsNotice();
+    m_keptEditsNotice->setTone(notice.unreadable ? NoticeStrip::Tone::Warning : NoticeStrip::Tone::Information);
+    m_keptEditsNotice->setMessage(notice.words);
+    m_keptEditsNotice->setVisible(!notice.words.isEmpty());
     if (m_keptEditsNotice->hasHeightForWidth())
         m_keptEditsNotice->setMinimumHeight(m_keptEditsNotice->heightForWidth(cardWidth - 2 * 40));
 }

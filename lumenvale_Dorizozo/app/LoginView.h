@@ -53,7 +53,7 @@ private:
     Spinner *m_spinner = nullptr;
     QPushButton *m_modeSwitch = nullptr;
     NoticeStrip *m_backendNotice = nullptr;
-    // Says that the unsaved edits of a signed-out account are kept for its sign-in.
+    // Says whose unsaved edits are kept for their sign-in, and which kept ones could not be read.
     NoticeStrip *m_keptEditsNotice = nullptr;
     QMessageBox *m_errorAlert = nullptr;
 };
