@@ -148,6 +148,19 @@ protected:
         waitFor([&] { return (box = shell->findChild<Box *>(QString::fromLatin1(name))) != nullptr && box->isVisible(); });
         return box;
     }
+    // Closes the settings with the backend stopped, so that their save fails, then "Close without
+    // saving"; the backend runs again after. False when the alert or the close did not come.
+    bool closeSettingsWithoutSaving(ProfileView *settings)
+    {
+        stopBackend();
+        closeSettings(settings);
+        QMessageBox *alert = waitForBox("settingsErrorAlert");
+        if (alert)
+            QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("closeWithoutSavingButton")), Qt::LeftButton);
+        const bool closed = alert && waitUntilClosed();
+        startBackend();
+        return closed;
+    }
 };
 
 // Typed on the campaign screen, then in the settings window opened over it (a field and a step),
@@ -625,13 +638,7 @@ TEST_F(ProfileDocumentShellTest, ClosingSettingsWithoutSavingKeepsTheCampaignsTy
         ASSERT_TRUE(waitFor([&] { return !store(settings)->isLoading() && stepTitles(page).size() >= 2; }));
         EXPECT_EQ(stepFields(page, QString::fromLatin1(test.campaignField)).at(0)->text(), test.campaignText);
         retype(stepFields(page, QString::fromLatin1(test.settingsField)).at(0), test.settingsText);
-        stopBackend();
-        closeSettings(settings);
-        QMessageBox *alert = waitForBox("settingsErrorAlert");
-        ASSERT_NE(alert, nullptr);
-        QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("closeWithoutSavingButton")), Qt::LeftButton);
-        ASSERT_TRUE(waitUntilClosed());
-        startBackend();
+        ASSERT_TRUE(closeSettingsWithoutSaving(settings));
 
         EXPECT_EQ(stepFields(campaign, QString::fromLatin1(test.campaignField)).at(0)->text(), test.campaignText) << "the campaign's typing stays";
         EXPECT_EQ(stepFields(campaign, QString::fromLatin1(test.settingsField)).at(0)->text(), settingsFieldBefore) << "the settings' typing goes";
@@ -687,13 +694,7 @@ TEST_F(ProfileDocumentShellTest, ClosingSettingsWithoutSavingPutsBackWhatStoodBe
             EXPECT_EQ(beforeSettings, campaignText) << "the campaign's typing shows in the settings";
         }
         retype(typedInSettings, QStringLiteral("Settings typing %1").arg(round));
-        stopBackend();
-        closeSettings(settings);
-        QMessageBox *alert = waitForBox("settingsErrorAlert");
-        ASSERT_NE(alert, nullptr);
-        QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("closeWithoutSavingButton")), Qt::LeftButton);
-        ASSERT_TRUE(waitUntilClosed());
-        startBackend();
+        ASSERT_TRUE(closeSettingsWithoutSaving(settings));
 
         EXPECT_EQ(stepField(campaign, step, test.settingsBlock)->text(), beforeSettings) << "what stood before the settings' typing is back";
         EXPECT_EQ(stepField(campaign, step, test.campaignBlock)->text(), campaignText) << "the campaign's typing stays";
