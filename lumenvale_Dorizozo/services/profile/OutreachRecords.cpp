@@ -257,7 +257,5 @@ QList<MessageBlock> decodeMessageBlocks(const std::optional<QString> &text)
     printConsoleLine(QStringLiteral("⚠️ Failed to decode message blocks: ") + blocks.error().description()
                      + QStringLiteral(". String was: ") + *text);
     printConsoleLine(QStringLiteral("Attempting to treat as legacy text block."));
-    // Named after its text: read again, it is the same block, which the merges know as such.
-    static const QUuid legacyBlocks(QStringLiteral("{5d0f3c1e-8a47-4b6e-9f2d-6c1b7e4a9d30}"));
-    return {MessageBlock{QUuid::createUuidV5(legacyBlocks, *text), QStringLiteral("Legacy Text"), *text, {}}};
+    return {MessageBlock{UuidText::random(), QStringLiteral("Legacy Text"), *text, {}}};
 }

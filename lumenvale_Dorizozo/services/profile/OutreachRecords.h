@@ -89,6 +89,5 @@ void sortSequence(QList<OutreachSequenceItem> &items);
 // The block-list text of the blocks; "[]" for none.
 QString encodeMessageBlocks(const QList<MessageBlock> &blocks);
 // The blocks of a stored template. Absent or empty text gives none; text that does not read
-// as a block list is kept as one "Legacy Text" block holding the whole text, with an id made from
-// the text.
+// as a block list is kept as one "Legacy Text" block holding the whole text.
 QList<MessageBlock> decodeMessageBlocks(const std::optional<QString> &text);
