@@ -296,8 +296,6 @@ QWidget *LoginView::buildCard()
     column->addWidget(m_backendNotice);
     m_keptEditsNotice = new NoticeStrip(card);
     m_keptEditsNotice->setObjectName(QStringLiteral("keptEditsNotice"));
-    m_keptEditsNotice->setTone(NoticeStrip::Tone::Information);
-    m_keptEditsNotice->setMessage(QStringLiteral("Your unsaved profile and campaign changes are kept for your account: sign in to save them."));
     column->addWidget(m_keptEditsNotice);
     column->addWidget(buildSessionEndedNotice(card));
 
@@ -425,9 +423,13 @@ void LoginView::refreshBackendNotice()
 
 void LoginView::refreshKeptEditsNotice()
 {
-    // After a session the server ended, the notice of that says the edits are kept.
-    m_keptEditsNotice->setVisible(SessionServices::currentProfileDocument().keepsEditsOfSignedOutAccount()
-                                  && !SessionServices::currentSession().sessionEndedByServer());
+    const ProfileDocument::KeptEditsNotice notice = SessionServices::currentProfileDocument().keptEditsNotice();
+    m_keptEditsNotice->setTone(notice.unreadable ? NoticeStrip::Tone::Warning : NoticeStrip::Tone::Information);
+    m_keptEditsNotice->setMessage(notice.words);
+    // After a session the server ended, the notice of that says the edits are kept; an unreadable
+    // kept file is still told.
+    const bool toldBySessionEnd = SessionServices::currentSession().sessionEndedByServer() && !notice.unreadable;
+    m_keptEditsNotice->setVisible(!notice.words.isEmpty() && !toldBySessionEnd);
     if (m_keptEditsNotice->hasHeightForWidth())
         m_keptEditsNotice->setMinimumHeight(m_keptEditsNotice->heightForWidth(cardWidth - 2 * 40));
 }

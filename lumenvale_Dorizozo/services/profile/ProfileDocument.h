@@ -95,15 +95,24 @@ public:
     // The working copy goes back to the baseline.
     void discardEdits();
     // Unsaved edits of an account whose session ended unasked are kept for its next sign-in, in
-    // memory and stored on this machine (ProfileDocumentKeptEdits.cpp).
-    bool keepsEditsOfSignedOutAccount() const;
+    // memory and stored on this machine (ProfileDocumentKeptEdits.cpp). What the sign-in screen
+    // says of them: the accounts they are kept for, by e-mail, and the stored ones that could not
+    // be read, which are moved aside (never deleted); empty words when there is nothing to say.
+    // Reads the files stored on this machine.
+    struct KeptEditsNotice
+    {
+        QString words;
+        bool unreadable = false;
+    };
+    KeptEditsNotice keptEditsNotice();
     // Some of them could not be stored: a quit would lose them.
     bool keptEditsLostAtQuit() const { return !m_unstoredKept.isEmpty(); }
     // Drops the kept edits a quit would lose (the founder let them go).
     void dropUnstoredKeptEdits();
-    // Only the parts one screen edited go back to the baseline: its columns of the row, its
-    // attributes of steps, its added steps (they go) and removed ones (they come back); every
-    // other edit stays, in the same step too.
+    // Only the parts one screen edited go back to what stood before that screen's edit: its
+    // columns of the row, its parts of steps (a title, a delay, one message block), its added
+    // steps (they go) and removed ones (they come back); every other edit stays, in the same step
+    // and the same block list too.
     void discardEdits(const EditedParts &edited);
     // The edits as they stand, taken when a form's work towards its write begins: the write's
     // landing keeps what is typed after that.
@@ -154,6 +163,9 @@ Q_SIGNALS:
     void savingChanged(bool saving);
     void saveStageChanged();
     void keptEditsChanged();
+    // The signed-in account's edits stored by an earlier run could not be read: the words say so
+    // and name where the file was kept.
+    void keptEditsUnreadable(const QString &words);
     void sequenceLoadErrorChanged(const QString &error);
     // A load replaced the stand-in steps by the stored ones.
     void standInsReplaced();
@@ -200,15 +212,25 @@ private:
         ProfileCopy base;
         bool sequenceLoaded = false;
         QList<OutreachSequenceItem> standInSteps;
+        // The account's e-mail; empty in a file an older version stored.
+        QString email;
     };
     QHash<QUuid, KeptEdits> m_keptEdits;
     // The accounts of m_keptEdits whose edits could not be stored on this machine.
     QSet<QUuid> m_unstoredKept;
-    // The file of an account's kept edits (ProfileDocumentKeptEdits.cpp).
+    // The stored kept edits found unreadable since the last sign-in, in words.
+    QStringList m_unreadableKept;
+    // The file of an account's kept edits (ProfileDocumentKeptEdits.cpp). A file that is there
+    // and does not read as this account's kept edits is moved aside, and its words say where.
     static bool storeKeptEdits(const QUuid &userId, const KeptEdits &kept);
-    static std::optional<KeptEdits> readKeptEdits(const QUuid &userId);
+    struct KeptFile
+    {
+        std::optional<KeptEdits> kept;
+        QString unreadable;
+    };
+    static KeptFile readKeptEdits(const QUuid &userId);
     static void removeKeptEdits(const QUuid &userId);
-    static std::optional<ProfileCopy> copyFrom(const QJsonValue &value);
+    static std::optional<ProfileCopy> copyFrom(const QJsonValue &value, const QUuid &userId);
     void keepEdits(const QUuid &userId, const KeptEdits &kept);
     void restoreKept(const KeptEdits &kept);
     // The session's account's edits stored on this machine by an earlier run come back (before
@@ -218,6 +240,7 @@ private:
     QPointer<BackendClient> m_backend;
     AsyncSemaphore m_gate;
     std::optional<QUuid> m_userId;
+    QString m_userEmail;
     ProfileCopy m_working;
     ProfileCopy m_base;
     bool m_hasUnsavedChanges = false;

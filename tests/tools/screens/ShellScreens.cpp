@@ -1,6 +1,7 @@
 // The shell's screens: the sign-in screen in both modes, asking for a recovery link, with an
-// account's edits kept and after the server ended the session; the new-password sheet, and the
-// main window with its sidebar, signed in as a new user of the throw-away embedded backend.
+// account's edits kept (and a kept file that could not be read) and after the server ended the
+// session; the new-password sheet, and the main window with its sidebar, signed in as a new user
+// of the throw-away embedded backend.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -61,20 +63,30 @@ bool renderSignIn(screens::Context &context)
     saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in.png")) && saved;
     saved = saveRecoveryRequests(context, login) && saved;
 
-    // An account's unsaved edits kept on this machine since its session expired: the screen says so.
+    // An account's unsaved edits kept on this machine since its session expired: the screen names
+    // the account; and a kept file that cannot be read, moved aside: the screen says where it is.
     const QString kept = AppSettings::shared().dataDirectory() + QStringLiteral("/kept-edits");
     QDir().mkpath(kept);
-    const QString file = kept + QStringLiteral("/00000000-0000-4000-8000-000000000001.json");
-    QFile stored(file);
-    if (!stored.open(QIODevice::WriteOnly) || stored.write("{}") != 2)
-        return false;
-    stored.close();
+    const QString account = QStringLiteral("00000000-0000-4000-8000-000000000001");
+    const QString file = kept + QLatin1Char('/') + account + QStringLiteral(".json");
+    const QByteArray edits = QStringLiteral(R"({"format":1,"user_id":"%1","email":"founder@orbitfarms.example",)"
+                                            R"("working":{"row":null,"steps":[]},"base":{"row":null,"steps":[]},)"
+                                            R"("sequence_loaded":false,"stand_in_steps":[]})")
+                                 .arg(account)
+                                 .toUtf8();
+    const QString damaged = kept + QStringLiteral("/00000000-0000-4000-8000-000000000002.json");
+    for (const auto &[path, bytes] : {std::pair{file, edits}, std::pair{damaged, QByteArrayLiteral("{\"format\":1,\"work")}}) {
+        QFile stored(path);
+        if (!stored.open(QIODevice::WriteOnly) || stored.write(bytes) != bytes.size())
+            return false;
+    }
     auto *keeping = new LoginView;
     context.window.setRoot(keeping);
     keeping->viewModel()->setIsRegistering(false);
     screens::settle();
     saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in-kept-edits.png")) && saved;
     QFile::remove(file);
+    QFile::remove(damaged + QStringLiteral(".unreadable"));
     return saved;
 }
 

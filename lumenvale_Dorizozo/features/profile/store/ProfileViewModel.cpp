@@ -17,6 +17,7 @@ ProfileViewModel::ProfileViewModel(QObject *parent, ProfileDocument *document)
     connect(m_document, &ProfileDocument::busyChanged, this, &ProfileViewModel::isLoadingChanged);
     connect(m_document, &ProfileDocument::hasUnsavedChangesChanged, this, &ProfileViewModel::hasUnsavedChangesChanged);
     connect(m_document, &ProfileDocument::sequenceLoadErrorChanged, this, &ProfileViewModel::sequenceLoadErrorChanged);
+    connect(m_document, &ProfileDocument::keptEditsUnreadable, this, &ProfileViewModel::reportError);
     // A baseline taken while the steps were stand-ins is taken again from the stored steps.
     connect(m_document, &ProfileDocument::standInsReplaced, this, [this] {
         if (m_initialFirstSequenceItem || m_initialSecondSequenceItem)
@@ -81,15 +82,17 @@ void ProfileViewModel::updateSequenceStep(const OutreachSequenceItem &step)
 
 OutreachSequenceItem ProfileViewModel::addSequenceStep()
 {
+    const QList<OutreachSequenceItem> before = m_document->steps();
     const OutreachSequenceItem step = m_document->addStep();
-    m_edited.wholeSteps.insert(step.id);
+    m_edited.noteSteps(before, m_document->steps());
     return step;
 }
 
 void ProfileViewModel::deleteSequenceStep(const QUuid &id)
 {
-    m_edited.wholeSteps.insert(id);
+    const QList<OutreachSequenceItem> before = m_document->steps();
     m_document->deleteStep(id);
+    m_edited.noteSteps(before, m_document->steps());
 }
 
 QList<QABlock> ProfileViewModel::knowledgeBaseQABlocks() const

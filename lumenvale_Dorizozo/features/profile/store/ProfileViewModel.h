@@ -77,8 +77,8 @@ public:
     bool hasUnsavedChanges() const { return m_document->hasUnsavedChanges(); }
     bool isProcessingCampaignSequence() const { return m_isProcessingCampaignSequence; }
     void setIsProcessingCampaignSequence(bool processing);
-    // The edits made through this store go back to what is stored, on every screen; what other
-    // screens edited stays.
+    // The edits made through this store go back to what stood before them, on every screen; what
+    // other screens edited stays.
     void discardEdits();
 
     // Loads the founder's row (from AuthService's cached profile unless forced) and the
@@ -120,8 +120,8 @@ private:
 
     // Outlives the store: the session's document, or a test's.
     ProfileDocument *m_document;
-    // What was edited through this store since its last save, column by column and step
-    // attribute by attribute: what its discard takes back.
+    // What was edited through this store since its last save, column by column and step part
+    // by step part, with what stood before: what its discard puts back.
     EditedParts m_edited;
     ProfileDocument::ConflictQuestion m_conflictQuestion;
     std::optional<OutreachSequenceItem> m_initialFirstSequenceItem;
