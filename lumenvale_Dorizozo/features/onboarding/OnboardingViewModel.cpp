@@ -6,7 +6,7 @@
 #include "services/session/SessionServices.h"
 #include "services/session/UnsavedWork.h"
 
-#include <QPointer>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -20,6 +20,26 @@ bool isBlank(const QString &text)
 QString onboardingViewModelBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// An answer the founder types, with its name in the held typing.
+struct TypedField
+{
+    QString key;
+    QString OnboardingProfile::*member;
+};
+
+const QList<TypedField> &typedFields()
+{
+    static const QList<TypedField> fields{
+        {QStringLiteral("first_name"), &OnboardingProfile::firstName},
+        {QStringLiteral("last_name"), &OnboardingProfile::lastName},
+        {QStringLiteral("company_name"), &OnboardingProfile::companyName},
+        {QStringLiteral("company_location"), &OnboardingProfile::companyLocation},
+        {QStringLiteral("company_description"), &OnboardingProfile::companyDescription},
+        {QStringLiteral("industry"), &OnboardingProfile::industry},
+    };
+    return fields;
 }
 
 } // namespace
@@ -43,6 +63,12 @@ OnboardingViewModel::OnboardingViewModel(QObject *parent)
     , m_profile(OnboardingProfile::emptyProfile())
     , m_industryFilters(defaultIndustryTree())
 {
+    // Answers typed before this form (a sheet closed, a quit that kept them for the account) show again.
+    takeHeldAnswers();
+    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::dropped, this, [this](const QString &key) {
+        if (key == typingPlace().key)
+            clearTypedAnswers();
+    });
 }
 
 void OnboardingViewModel::setShowValidationErrors(bool show)
@@ -68,25 +94,40 @@ void OnboardingViewModel::setIndustryFilters(const QList<HierarchicalFilter> &fi
 void OnboardingViewModel::setProfileField(QString OnboardingProfile::*field, const QString &text)
 {
     m_profile.*field = text;
-    noteUnsavedAnswers(true);
+    holdTypedAnswers();
     Q_EMIT changed();
 }
 
-void OnboardingViewModel::noteUnsavedAnswers(bool holding)
+const UnsavedWork::Place &OnboardingViewModel::typingPlace()
 {
-    static const QList<QString OnboardingProfile::*> typedFields{&OnboardingProfile::firstName,       &OnboardingProfile::lastName,
-                                                                 &OnboardingProfile::companyName,     &OnboardingProfile::companyLocation,
-                                                                 &OnboardingProfile::companyDescription, &OnboardingProfile::industry};
-    const bool typed = std::any_of(typedFields.cbegin(), typedFields.cend(), [this](auto field) { return !(m_profile.*field).trimmed().isEmpty(); });
-    const QPointer<OnboardingViewModel> self(this);
-    SessionServices::currentUnsavedWork().note(this, QStringLiteral("your onboarding answers"), holding && typed, [self] {
-        if (!self)
-            return;
-        for (QString OnboardingProfile::*field : typedFields)
-            (self->m_profile.*field).clear();
-        self->noteUnsavedAnswers(false);
-        Q_EMIT self->changed();
-    });
+    static const UnsavedWork::Place place{QStringLiteral("onboarding/answers"), QStringLiteral("your onboarding answers")};
+    return place;
+}
+
+void OnboardingViewModel::holdTypedAnswers()
+{
+    QJsonObject typed;
+    for (const TypedField &field : typedFields()) {
+        if (!(m_profile.*field.member).trimmed().isEmpty())
+            typed.insert(field.key, m_profile.*field.member);
+    }
+    SessionServices::currentUnsavedWork().hold(typingPlace(), typed);
+}
+
+void OnboardingViewModel::takeHeldAnswers()
+{
+    const QJsonObject held = SessionServices::currentUnsavedWork().held(typingPlace().key).toObject();
+    for (const TypedField &field : typedFields()) {
+        if (held.contains(field.key))
+            m_profile.*field.member = held.value(field.key).toString();
+    }
+}
+
+void OnboardingViewModel::clearTypedAnswers()
+{
+    for (const TypedField &field : typedFields())
+        (m_profile.*field.member).clear();
+    Q_EMIT changed();
 }
 
 void OnboardingViewModel::setFirstName(const QString &text) { setProfileField(&OnboardingProfile::firstName, text); }

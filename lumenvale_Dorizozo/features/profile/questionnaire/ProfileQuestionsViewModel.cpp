@@ -14,6 +14,7 @@
 #include "services/session/SessionServices.h"
 #include "services/session/UnsavedWork.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QStringDecoder>
 
@@ -83,6 +84,13 @@ ProfileQuestionsViewModel::ProfileQuestionsViewModel(std::function<void()> onCom
     , m_onCompletion(std::move(onCompletion))
     , m_generator(std::move(aiServiceFactory))
 {
+    // Answers typed before this form (a sheet closed, a quit that kept them for the account) show
+    // again, over what the load brings.
+    takeHeldAnswers();
+    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::dropped, this, [this](const QString &key) {
+        if (key == typingPlace().key)
+            clearTypedAnswers();
+    });
     loadUserProfile();
 }
 
@@ -118,17 +126,43 @@ void ProfileQuestionsViewModel::setAnswer(AnswerField field, const QString &text
         m_profile.*field = text;
         Q_EMIT profileChanged();
     }
-    noteUnsavedAnswers(true);
+    holdTypedAnswers();
     setValidationMessage({});
 }
 
-void ProfileQuestionsViewModel::noteUnsavedAnswers(bool holding)
+const UnsavedWork::Place &ProfileQuestionsViewModel::typingPlace()
 {
-    const QPointer<ProfileQuestionsViewModel> self(this);
-    SessionServices::currentUnsavedWork().note(this, QStringLiteral("your answers to the profile questions"), holding && !m_typedFields.isEmpty(), [self] {
-        if (self)
-            self->m_typedFields.clear();
-    });
+    static const UnsavedWork::Place place{QStringLiteral("profile/questions/answers"), QStringLiteral("your answers to the profile questions")};
+    return place;
+}
+
+void ProfileQuestionsViewModel::holdTypedAnswers()
+{
+    QJsonObject typed;
+    for (const Question &question : questions()) {
+        if (m_typedFields.contains(question.field) && !(m_profile.*question.field).trimmed().isEmpty())
+            typed.insert(question.fieldName, m_profile.*question.field);
+    }
+    SessionServices::currentUnsavedWork().hold(typingPlace(), typed);
+}
+
+void ProfileQuestionsViewModel::takeHeldAnswers()
+{
+    const QJsonObject held = SessionServices::currentUnsavedWork().held(typingPlace().key).toObject();
+    for (const Question &question : questions()) {
+        if (!held.contains(question.fieldName))
+            continue;
+        m_profile.*question.field = held.value(question.fieldName).toString();
+        m_typedFields.append(question.field);
+    }
+}
+
+void ProfileQuestionsViewModel::clearTypedAnswers()
+{
+    for (AnswerField field : std::as_const(m_typedFields))
+        (m_profile.*field).clear();
+    m_typedFields.clear();
+    Q_EMIT profileChanged();
 }
 
 bool ProfileQuestionsViewModel::currentAnswerIsFilled() const
@@ -261,7 +295,8 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     }
     m_profile.linkedinConnectionRequestTemplate = templates.connectionRequest;
     m_profile.linkedinColdOutreachTemplate = templates.coldOutreach;
-    noteUnsavedAnswers(false);
+    m_typedFields.clear();
+    SessionServices::currentUnsavedWork().release(typingPlace().key);
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     Defaults::standard().setFlag(completedKey(userId), true);
     printConsoleLine(QStringLiteral("✅ Marked profile questions as completed in UserDefaults"));
