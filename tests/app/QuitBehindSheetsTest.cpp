@@ -252,10 +252,17 @@ const QList<Quit> &waysToQuit()
              QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
          }},
         {"File, Quit",
-         [](MainWindow *window, QDialog *) {
+         [](MainWindow *window, QDialog *sheet) {
              auto *file = window->findChild<QMenu *>(QStringLiteral("fileMenu"));
              ASSERT_NE(file, nullptr);
              QMenuBar *bar = window->menuBar();
+             // The window system gives no click to a window that a modal window blocks, nor to a
+             // menu bar under a sheet that covers the window.
+             ASSERT_EQ(QGuiApplication::modalWindow(), nullptr) << "nothing blocks the window's menus";
+             if (sheet->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+                 const QPoint fileTitle = bar->mapToGlobal(bar->actionGeometry(file->menuAction()).center());
+                 ASSERT_FALSE(sheet->frameGeometry().contains(fileTitle)) << "the sheet leaves the File menu in sight";
+             }
              QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
              ASSERT_TRUE(waitFor([file] { return file->isVisible(); })) << "the File menu opens";
              QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(window->quitAction()).center());
@@ -302,7 +309,12 @@ TEST_F(QuitBehindSheetsTest, EveryWayToQuitAsksOverAnySheetAndCancelKeepsItsTypi
                 return prompt;
             };
             QPointer<QMessageBox> prompt = ask();
-            ASSERT_FALSE(prompt.isNull()) << "the quit asks";
+            if (prompt.isNull()) {
+                // Each way and sheet is tried whatever another did.
+                ADD_FAILURE() << "the quit asks";
+                endProcess();
+                continue;
+            }
             QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("unsavedCancelButton")), Qt::LeftButton);
             // Gone once the answer has been taken.
             ASSERT_TRUE(waitFor([&] { return prompt.isNull(); }));
