@@ -2,6 +2,7 @@
 
 #include "TaskCompletion.h"
 #include "platform/backend/BackendClient.h"
+#include "support/TestProfileTables.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ QJsonArray benchRowsBatch(const QJsonArray &rows, qsizetype from)
 void BenchRows::insert(BackendClient &client, const QString &table, const QJsonArray &rows)
 {
     for (qsizetype from = 0; from < rows.size(); from += batchSize) {
-        BackendQuery query = client.from(table);
+        BackendQuery query = TestProfileTables::from(client, table);
         query.insert(benchRowsBatch(rows, from)).returningNothing();
         if (!TaskCompletion::resultOf(query.execute()).ok())
             qFatal("insert into %s failed", qPrintable(table));

@@ -25,6 +25,7 @@
 #include "services/infra/UpdateManager.h"
 #include "support/RunTask.h"
 #include "ui/FloatingPanel.h"
+#include "support/TestProfileTables.h"
 
 #include <QAction>
 #include <QDialog>
@@ -367,7 +368,7 @@ TEST_F(AppSceneTest, QuittingWithUnsavedEditsAsksFirstAndSaveStoresThemBeforeQui
 
     answer("unsavedSaveButton");
     ASSERT_TRUE(waitFor([&replied] { return replied.count() == 1; }, std::chrono::seconds(20)));
-    const auto rows = runTask(AuthService::shared().supabase()->from(QStringLiteral("outreach_sequences")).select().eq(QStringLiteral("user_id"), user).eq(QStringLiteral("sequence_order"), qint64(0)).execute());
+    const auto rows = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("outreach_sequences")).select().eq(QStringLiteral("user_id"), user).eq(QStringLiteral("sequence_order"), qint64(0)).execute());
     ASSERT_TRUE(rows && *rows && !(*rows)->rows().isEmpty());
     EXPECT_EQ((*rows)->rows().first()[QStringLiteral("message_title")].toString(), QStringLiteral("Warm opener"));
 }

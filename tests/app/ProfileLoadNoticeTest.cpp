@@ -9,6 +9,7 @@
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
 #include "support/StoppedBackend.h"
+#include "support/TestProfileTables.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -41,7 +42,7 @@ protected:
 
     static BackendQuery founderRows()
     {
-        BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+        BackendQuery query = TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles"));
         return query;
     }
 

@@ -25,6 +25,7 @@
 #include "support/RunTask.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
+#include "support/TestProfileTables.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -103,7 +104,7 @@ protected:
         const QString email = QStringLiteral("other-%1@example.com").arg(UuidText::random().toString(QUuid::Id128).left(12));
         const auto signedUp = runTask(other.signUp(email, otherPassword));
         EXPECT_TRUE(signedUp && signedUp->ok());
-        BackendQuery row = other.from(QStringLiteral("onboarding_profiles"));
+        BackendQuery row = TestProfileTables::from(other, QStringLiteral("onboarding_profiles"));
         row.insert(QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Bea")}, {QStringLiteral("onboarding_completed"), true}});
         const auto inserted = runTask(executeNavigationTestQuery(row));
         EXPECT_TRUE(inserted && inserted->ok());

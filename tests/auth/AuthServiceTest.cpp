@@ -6,6 +6,7 @@
 #include "services/auth/AuthService.h"
 #include "services/auth/EmbeddedBackendProblem.h"
 #include "support/RunTask.h"
+#include "support/TestProfileTables.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -81,14 +82,14 @@ protected:
 
     void insertRow(const QJsonObject &row)
     {
-        const BackendQuery insert = m_service->supabase()->from(QStringLiteral("onboarding_profiles")).insert(row);
+        const BackendQuery insert = TestProfileTables::from(m_service->supabase(), QStringLiteral("onboarding_profiles")).insert(row);
         const auto result = runTask(insert.execute());
         ASSERT_TRUE(result.has_value() && result->ok()) << (result ? result->error().description().toStdString() : "timeout");
     }
 
     QJsonObject storedRow()
     {
-        BackendQuery select = m_service->supabase()->from(QStringLiteral("onboarding_profiles"));
+        BackendQuery select = TestProfileTables::from(m_service->supabase(), QStringLiteral("onboarding_profiles"));
         select.select(QStringLiteral("*")).eq(QStringLiteral("user_id"), userId());
         const auto result = runTask(select.execute());
         EXPECT_TRUE(result.has_value() && result->ok());
@@ -214,7 +215,7 @@ TEST_F(AuthServiceTest, OnboardingShownUntilTheFounderCompletedIt)
     EXPECT_EQ(auth.currentProfile()->companyName, QStringLiteral("Quill Labs"));
     EXPECT_TRUE(auth.profileLoadError().isEmpty());
 
-    BackendQuery complete = auth.supabase()->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery complete = TestProfileTables::from(auth.supabase(), QStringLiteral("onboarding_profiles"));
     complete.update(QJsonObject{{QStringLiteral("onboarding_completed"), true}}).eq(QStringLiteral("user_id"), userId());
     ASSERT_TRUE(runTask(complete.execute())->ok());
     auth.setShowOnboarding(false);
@@ -254,7 +255,7 @@ TEST_F(AuthServiceTest, SavingTheEmptyProfileKeepsTheRowsIdentity)
     OnboardingProfile fresh = OnboardingProfile::emptyProfile();
     fresh.userId = userId();
     fresh.firstName = QStringLiteral("Ada");
-    const BackendQuery upsert = auth.supabase()->from(QStringLiteral("onboarding_profiles"))
+    const BackendQuery upsert = TestProfileTables::from(auth.supabase(), QStringLiteral("onboarding_profiles"))
                                     .upsert(fresh.toUpsertJson(), QStringLiteral("user_id"));
     ASSERT_TRUE(runTask(upsert.execute())->ok());
 
@@ -277,7 +278,7 @@ TEST_F(AuthServiceTest, RefreshProfileFollowsTheRowButNeverTheOnboardingFlags)
     EXPECT_EQ(auth.currentProfile()->firstName, QStringLiteral("Ada"));
     EXPECT_TRUE(auth.showOnboarding());
 
-    BackendQuery remove = auth.supabase()->from(QStringLiteral("onboarding_profiles")).deleteRows();
+    BackendQuery remove = TestProfileTables::from(auth.supabase(), QStringLiteral("onboarding_profiles")).deleteRows();
     remove.eq(QStringLiteral("user_id"), userId());
     ASSERT_TRUE(runTask(remove.execute())->ok());
     runVoidTask(auth.refreshProfile());

@@ -10,6 +10,7 @@
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
+#include "support/TestProfileTables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -307,7 +308,7 @@ TEST_F(AccountSessionEndToEnd, CampaignRegenerationRunsTheMessageGeneratorAndAlw
                               {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")},
                               {QStringLiteral("linkedin_connection_request_template"), encodeMessageBlocks(connection)},
                               {QStringLiteral("linkedin_cold_outreach_template"), encodeMessageBlocks(connection)}};
-    ASSERT_TRUE(runTask(client()->from(QStringLiteral("onboarding_profiles")).upsert(founder, QStringLiteral("user_id")).execute()).value());
+    ASSERT_TRUE(runTask(TestProfileTables::from(client(), QStringLiteral("onboarding_profiles")).upsert(founder, QStringLiteral("user_id")).execute()).value());
     const QJsonObject investor{{QStringLiteral("user_id"), userId.toLower()},
                                {QStringLiteral("profile_url"), QStringLiteral("https://www.linkedin.com/in/regeneration-test")},
                                {QStringLiteral("name"), QStringLiteral("Rita Investor")}};
@@ -342,7 +343,7 @@ TEST_F(AccountSessionEndToEnd, CampaignRegenerationRunsTheMessageGeneratorAndAlw
     EXPECT_FALSE(ai.requests().isEmpty()) << "the generator wrote messages with the AI service";
 
     // Without its founder row the script ends with a failure: no completion notice comes.
-    ASSERT_TRUE(runTask(client()->from(QStringLiteral("onboarding_profiles")).deleteRows().eq(QStringLiteral("user_id"), userId.toLower()).execute()).value());
+    ASSERT_TRUE(runTask(TestProfileTables::from(client(), QStringLiteral("onboarding_profiles")).deleteRows().eq(QStringLiteral("user_id"), userId.toLower()).execute()).value());
     store.setIsProcessingCampaignSequence(true);
     store.regenerateMessagesIfNeeded();
     EXPECT_TRUE(waitFor([&store] { return !store.isProcessingCampaignSequence(); }, 60s));

@@ -6,6 +6,7 @@
 
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendAccount.h"
+#include "support/TestProfileTables.h"
 
 #include <QJsonObject>
 
@@ -44,7 +45,7 @@ protected:
         const QString email = unique(QStringLiteral("founder")) + QStringLiteral("@example.com");
         const auto signedUp = runTask(client.signUp(email, founderPassword));
         EXPECT_TRUE(signedUp && signedUp->ok());
-        BackendQuery row = client.from(QStringLiteral("onboarding_profiles"));
+        BackendQuery row = TestProfileTables::from(client, QStringLiteral("onboarding_profiles"));
         row.insert(QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Ada")}});
         const auto inserted = runTask(executeAccountQuery(row));
         EXPECT_TRUE(inserted && inserted->ok());
@@ -109,7 +110,7 @@ TEST_F(BackendAccountTest, AHeldAccountWritesForItsOwnFounderWhateverTheClientDo
         ASSERT_NO_FATAL_FAILURE(meanwhile.act(*client, heldEmail));
         const std::optional<Session> signedInNow = client->storedSession();
 
-        const auto written = runTask(account.rpc(QStringLiteral("increment_daily_researched_count"), {{QStringLiteral("p_user_id"), account.userId()}}));
+        const auto written = runTask(TestProfileTables::rpc(account, QStringLiteral("increment_daily_researched_count"), {{QStringLiteral("p_user_id"), account.userId()}}));
         ASSERT_TRUE(written.has_value());
         EXPECT_EQ(written->ok(), meanwhile.writeMade) << (written->ok() ? "" : written->error().description().toStdString());
         EXPECT_EQ(countResearchedToday(*deviceOf(heldEmail)), meanwhile.writeMade ? 1 : 0);

@@ -3,6 +3,7 @@
 #include "EmbeddedBackendFixture.h"
 
 #include "platform/Clock.h"
+#include "support/TestProfileTables.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -245,11 +246,11 @@ TEST_F(BackendClientTest, RemoteProcedures)
     auto client = signedInClient();
     const QString userId = client->storedSession()->user.id;
     EXPECT_TRUE(valueOf(runTask(client->rpc(QStringLiteral("create_name_index_if_not_exists")))).isNull());
-    EXPECT_TRUE(valueOf(runTask(client->rpc(QStringLiteral("increment_daily_researched_count"), {{QStringLiteral("p_user_id"), userId}}))).isNull());
+    EXPECT_TRUE(valueOf(runTask(TestProfileTables::rpc(client.get(), QStringLiteral("increment_daily_researched_count"), {{QStringLiteral("p_user_id"), userId}}))).isNull());
 
-    valueOf(runTask(client->from(QStringLiteral("onboarding_profiles")).insert(QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Ada")}}).execute()));
-    EXPECT_EQ(valueOf(runTask(client->rpc(QStringLiteral("increment_daily_researched_count"), {{QStringLiteral("p_user_id"), userId}}))).toInt(), 1);
-    EXPECT_EQ(valueOf(runTask(client->rpc(QStringLiteral("increment_daily_researched_count"), {{QStringLiteral("p_user_id"), userId}}))).toInt(), 2);
+    valueOf(runTask(TestProfileTables::from(client.get(), QStringLiteral("onboarding_profiles")).insert(QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Ada")}}).execute()));
+    EXPECT_EQ(valueOf(runTask(TestProfileTables::rpc(client.get(), QStringLiteral("increment_daily_researched_count"), {{QStringLiteral("p_user_id"), userId}}))).toInt(), 1);
+    EXPECT_EQ(valueOf(runTask(TestProfileTables::rpc(client.get(), QStringLiteral("increment_daily_researched_count"), {{QStringLiteral("p_user_id"), userId}}))).toInt(), 2);
 
     EXPECT_EQ(errorOf(runTask(client->rpc(QStringLiteral("drop_everything;")))).kind, BackendError::Kind::BadRequest);
 }

@@ -12,6 +12,7 @@
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
+#include "support/TestProfileTables.h"
 
 #include <QLabel>
 #include <QTest>
@@ -182,7 +183,7 @@ TEST_F(CSVUploadControllerTest, StartChecksStopWithTheFlagClearedAndTheRightRepa
         {"no row behind the loaded profile",
          csvTestPythonFound,
          [] {
-             BackendQuery removal = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+             BackendQuery removal = TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles"));
              removal.deleteRows().eq(QStringLiteral("id"), AuthService::shared().currentProfile()->id);
              ASSERT_TRUE(runTask(removal.execute()).value().ok());
          },

@@ -24,6 +24,7 @@
 #include "services/auth/AuthService.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/OverlayHost.h"
+#include "support/TestProfileTables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,7 +99,7 @@ protected:
         profile.lastName = QStringLiteral("Founder");
         QJsonObject row = profile.toUpsertJson();
         row.insert(QStringLiteral("linkedin_profile_url"), QJsonValue::Null);
-        BackendQuery upsert = client()->from(QStringLiteral("onboarding_profiles"));
+        BackendQuery upsert = TestProfileTables::from(client(), QStringLiteral("onboarding_profiles"));
         upsert.upsert(row, QStringLiteral("user_id")).returningNothing();
         const auto answer = runTask(upsert.execute());
         ASSERT_TRUE(answer && answer->ok()) << (answer ? answer->error().description().toStdString() : "timed out");
@@ -148,7 +149,7 @@ protected:
 
     void writeFounderLink()
     {
-        BackendQuery link = client()->from(QStringLiteral("onboarding_profiles"));
+        BackendQuery link = TestProfileTables::from(client(), QStringLiteral("onboarding_profiles"));
         link.update(QJsonObject{{"linkedin_profile_url", founderLink}}).eq(QStringLiteral("user_id"), user.toLower());
         const auto answer = runTask(link.execute());
         ASSERT_TRUE(answer && answer->ok());
@@ -161,7 +162,7 @@ protected:
         const ::testing::AssertionResult prepared = prepareDemoAccount(demoDrafts);
         if (!prepared)
             return prepared;
-        BackendQuery update = client()->from(QStringLiteral("onboarding_profiles"));
+        BackendQuery update = TestProfileTables::from(client(), QStringLiteral("onboarding_profiles"));
         update.update(QJsonObject{{"linkedin_profile_url", founderLink}, {"linkedin_onboarding_completed", true}}).eq(QStringLiteral("user_id"), user.toLower());
         const auto answer = runTask(update.execute());
         if (!answer || !answer->ok())

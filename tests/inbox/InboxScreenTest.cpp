@@ -206,8 +206,8 @@ TEST_F(InboxScreen, TypingInTheComposerIsNamedByTheQuitQuestion)
     ConversationPane *pane = view->pane();
     ASSERT_TRUE(waitFor([&] { return !pane->bubbles().isEmpty(); }));
     MessageComposer *composer = pane->composer();
-    const QString reply = QStringLiteral("your reply typed in the LinkedIn inbox");
-    const QString draftEdit = QStringLiteral("your changes to a draft reply in the LinkedIn inbox");
+    const QString reply = QStringLiteral("your reply to Jane Doe in the LinkedIn inbox");
+    const QString draftEdit = QStringLiteral("your changes to the draft reply to Jane Doe in the LinkedIn inbox");
 
     struct Case
     {

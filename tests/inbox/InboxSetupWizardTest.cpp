@@ -17,6 +17,7 @@
 #include "support/SessionHelpers.h"
 #include "support/StoppedBackend.h"
 #include "ui/OverlayHost.h"
+#include "support/TestProfileTables.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -65,13 +66,13 @@ protected:
     static void addProfileRow(QJsonObject columns)
     {
         columns.insert(QStringLiteral("user_id"), lowerUser());
-        const auto inserted = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(columns).execute());
+        const auto inserted = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).insert(columns).execute());
         ASSERT_TRUE(inserted && *inserted);
     }
     static QJsonObject profileRow()
     {
         const auto found =
-            runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), lowerUser()).execute());
+            runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), lowerUser()).execute());
         return found && *found && !(*found)->rows().isEmpty() ? (*found)->rows().first().toObject() : QJsonObject();
     }
     std::unique_ptr<LinkedInInboxOnboardingViewModel> wizardModel()

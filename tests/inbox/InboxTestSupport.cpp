@@ -4,6 +4,7 @@
 #include "models/UuidText.h"
 #include "platform/DelayScale.h"
 #include "services/runs/RunCenter.h"
+#include "support/TestProfileTables.h"
 
 namespace inbox_test {
 
@@ -77,7 +78,7 @@ void InboxFixture::insert(const QString &table, QJsonArray rows)
             row.insert(QStringLiteral("user_id"), lowerUser());
             part.append(row);
         }
-        BackendQuery query = m_client->from(table);
+        BackendQuery query = TestProfileTables::from(m_client, table);
         query.insert(part).returningNothing();
         const auto result = runTask(query.execute(), std::chrono::minutes(1));
         ASSERT_TRUE(result && result->ok()) << table.toStdString() << ": " << (result ? result->error().description().toStdString() : "timed out");

@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "services/matching/MatchingConsole.h"
 #include "support/RunTask.h"
+#include "support/TestProfileTables.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -109,12 +110,12 @@ AngelInvestor MatchingFixture::addInvestor(const QString &name, const QJsonObjec
 void MatchingFixture::writeProfile(const QJsonObject &columns)
 {
     const QString user = UuidText::lower(userId);
-    BackendQuery removal = client->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery removal = TestProfileTables::from(client, QStringLiteral("onboarding_profiles"));
     removal.deleteRows().eq(QStringLiteral("user_id"), user);
     ASSERT_TRUE(runTask(executeQuery(removal)).value().ok());
     QJsonObject row = columns;
     row.insert(QStringLiteral("user_id"), user);
-    BackendQuery insertion = client->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery insertion = TestProfileTables::from(client, QStringLiteral("onboarding_profiles"));
     insertion.insert(row);
     const auto inserted = runTask(executeQuery(insertion));
     ASSERT_TRUE(inserted && inserted->ok()) << inserted->error().description().toStdString();

@@ -11,6 +11,7 @@
 #include "support/RefusedWrites.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "support/TestProfileTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ protected:
 
     QJsonArray rows() const
     {
-        const auto found = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), m_userId).execute());
+        const auto found = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), m_userId).execute());
         return found && *found ? (*found)->rows() : QJsonArray();
     }
     QJsonObject row() const { return rows().isEmpty() ? QJsonObject() : rows().first().toObject(); }
@@ -142,7 +143,7 @@ TEST_F(OnboardingCompletionTest, AnExistingRowKeepsEverythingTheOnboardingDoesNo
         {QStringLiteral("knowledge_base_qa"), QStringLiteral("[]")},
         {QStringLiteral("linkedin_onboarding_completed"), true},
     };
-    const auto inserted = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(existing).execute());
+    const auto inserted = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).insert(existing).execute());
     ASSERT_TRUE(inserted && *inserted);
     const QString id = row().value(QStringLiteral("id")).toString();
 
@@ -171,7 +172,7 @@ TEST_F(OnboardingCompletionTest, WhatTheOnboardingWritesIsStoredAndTextTypedSinc
         {QStringLiteral("company_name"), QStringLiteral("Old Name Ltd")},
         {QStringLiteral("business_details"), QStringLiteral("We sell compilers")},
     };
-    const auto inserted = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(existing).execute());
+    const auto inserted = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).insert(existing).execute());
     ASSERT_TRUE(inserted && *inserted);
     ProfileDocument document;
     SessionServices services;

@@ -6,6 +6,7 @@
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "support/TestProfileTables.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -33,21 +34,21 @@ void PitchDeckFixture::insertFounderRow(const QJsonObject &columns)
 {
     QJsonObject row = columns;
     row.insert(QStringLiteral("user_id"), UuidText::lower(userId()));
-    const auto inserted = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(row).execute());
+    const auto inserted = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).insert(row).execute());
     ASSERT_TRUE(inserted && *inserted);
 }
 
 void PitchDeckFixture::updateFounderRow(const QJsonObject &columns)
 {
     const auto updated = runTask(
-        AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).update(columns).eq(QStringLiteral("user_id"), UuidText::lower(userId())).execute());
+        TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).update(columns).eq(QStringLiteral("user_id"), UuidText::lower(userId())).execute());
     ASSERT_TRUE(updated && *updated);
 }
 
 QJsonObject PitchDeckFixture::founderRow()
 {
     const auto response =
-        runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), UuidText::lower(userId())).execute());
+        runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), UuidText::lower(userId())).execute());
     return response && *response && !(*response)->rows().isEmpty() ? (*response)->rows().first().toObject() : QJsonObject();
 }
 

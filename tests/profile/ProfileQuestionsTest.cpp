@@ -11,6 +11,7 @@
 #include "support/TypeText.h"
 #include "support/SessionHelpers.h"
 #include "ui/SheetPresenter.h"
+#include "support/TestProfileTables.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -38,7 +39,7 @@ protected:
 
     static QJsonObject storedRow()
     {
-        const auto response = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), userId()).execute());
+        const auto response = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), userId()).execute());
         return response && *response && !(*response)->rows().isEmpty() ? (*response)->rows().first().toObject() : QJsonObject();
     }
 
@@ -48,7 +49,7 @@ protected:
         const QJsonObject row{{QStringLiteral("user_id"), userId()},
                               {QStringLiteral("business_details"), QStringLiteral("Stored")},
                               {QStringLiteral("company_name"), QStringLiteral("Nimbus Labs")}};
-        const auto inserted = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(row).execute());
+        const auto inserted = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).insert(row).execute());
         return inserted && *inserted;
     }
 
@@ -110,7 +111,7 @@ TEST_F(ProfileQuestionsTest, CompletingKeepsEveryColumnTheQuestionnaireDoesNotEd
         {QStringLiteral("current_active_filters"), QStringLiteral("Fintech,Banking")},
         {QStringLiteral("batch_size"), QStringLiteral("25")},
     };
-    ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(existing).execute()).value());
+    ASSERT_TRUE(runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).insert(existing).execute()).value());
     const QString storedId = storedRow().value(QStringLiteral("id")).toString();
 
     ProfileQuestionsViewModel model({}, fake.serviceFactory());
@@ -191,9 +192,7 @@ TEST_F(ProfileQuestionsTest, TheTemplatesItWritesStayThroughTheNextSaveAndAgreeW
     for (const char *column : {"linkedin_connection_request_template", "linkedin_cold_outreach_template"}) {
         EXPECT_EQ(decodeMessageBlocks(row.value(QString::fromLatin1(column)).toString()), generated) << column;
     }
-    const auto steps = runTask(AuthService::shared()
-                                   .supabase()
-                                   ->from(QStringLiteral("outreach_sequences"))
+    const auto steps = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("outreach_sequences"))
                                    .select(QStringLiteral("message_blocks"))
                                    .eq(QStringLiteral("user_id"), userId())
                                    .order(QStringLiteral("sequence_order"))

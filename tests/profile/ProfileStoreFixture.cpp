@@ -3,6 +3,7 @@
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "support/TestProfileTables.h"
 
 void ProfileStoreFixture::SetUp()
 {
@@ -18,7 +19,7 @@ void ProfileStoreFixture::SetUp()
         {QStringLiteral("linkedin_cold_outreach_template"), encodeMessageBlocks(m_coldBlocks)},
         {QStringLiteral("match_button_clicks"), 4},
     };
-    const auto inserted = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).insert(row).execute());
+    const auto inserted = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).insert(row).execute());
     ASSERT_TRUE(inserted && *inserted);
 }
 
@@ -34,15 +35,13 @@ QString ProfileStoreFixture::userId()
 
 QJsonObject ProfileStoreFixture::profileRow()
 {
-    const auto response = runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), userId()).execute());
+    const auto response = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).select().eq(QStringLiteral("user_id"), userId()).execute());
     return response && *response && !(*response)->rows().isEmpty() ? (*response)->rows().first().toObject() : QJsonObject();
 }
 
 QJsonArray ProfileStoreFixture::stepRows()
 {
-    const auto response = runTask(AuthService::shared()
-                                      .supabase()
-                                      ->from(QStringLiteral("outreach_sequences"))
+    const auto response = runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("outreach_sequences"))
                                       .select()
                                       .eq(QStringLiteral("user_id"), userId())
                                       .order(QStringLiteral("sequence_order"))

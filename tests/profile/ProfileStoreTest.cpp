@@ -15,6 +15,7 @@
 #include "support/HoldingProxy.h"
 #include "support/RunTask.h"
 #include "ui/NoticeStrip.h"
+#include "support/TestProfileTables.h"
 
 #include <QHash>
 #include <QLabel>
@@ -103,7 +104,7 @@ TEST_F(ProfileStoreTest, ARowWithoutAnAddressShowsTheAccountsAddress)
     ASSERT_TRUE(store.profile().has_value());
     EXPECT_EQ(store.profile()->email, AuthService::shared().currentUser()->email);
 
-    ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"))
+    ASSERT_TRUE(runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles"))
                             .update(QJsonObject{{QStringLiteral("email"), QStringLiteral("ana@nimbus.example")}})
                             .eq(QStringLiteral("user_id"), userId())
                             .execute())
@@ -117,7 +118,7 @@ TEST_F(ProfileStoreTest, LoadingWithoutARowOrUserFailsWithItsMessageAndKeepsTheP
     ProfileViewModel store;
     load(store);
     const std::optional<EditableProfile> loaded = store.profile();
-    ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).deleteRows().eq(QStringLiteral("user_id"), userId()).execute())
+    ASSERT_TRUE(runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).deleteRows().eq(QStringLiteral("user_id"), userId()).execute())
                     .value());
     load(store);
     EXPECT_TRUE(store.showError());
@@ -311,7 +312,7 @@ TEST_F(ProfileStoreTest, ALoadAfterAFailedOneKeepsTheEditsOfTheStandInsOverTheSt
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.label);
-        ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("outreach_sequences")).deleteRows().eq(QStringLiteral("user_id"), userId()).execute()));
+        ASSERT_TRUE(runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("outreach_sequences")).deleteRows().eq(QStringLiteral("user_id"), userId()).execute()));
         {
             ProfileViewModel seeding;
             load(seeding);

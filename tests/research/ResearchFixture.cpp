@@ -8,6 +8,7 @@
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
+#include "support/TestProfileTables.h"
 
 #include <QFile>
 
@@ -77,7 +78,7 @@ void ResearchFixture::signUpFounderWithCompanyDetails()
 
 void ResearchFixture::removeFounderRow()
 {
-    BackendQuery removal = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery removal = TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles"));
     removal.deleteRows().eq(QStringLiteral("user_id"), founderUserId());
     ASSERT_TRUE(runTask(executeResearchQuery(removal)).value().ok());
 }
@@ -96,7 +97,7 @@ void ResearchFixture::writeFounderRow(const QJsonObject &columns)
     QJsonObject row = profile.toJson();
     for (auto it = columns.begin(); it != columns.end(); ++it)
         row.insert(it.key(), it.value());
-    BackendQuery insertion = client->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery insertion = TestProfileTables::from(client, QStringLiteral("onboarding_profiles"));
     insertion.insert(row);
     const auto inserted = runTask(executeResearchQuery(insertion));
     ASSERT_TRUE(inserted && inserted->ok()) << (inserted ? inserted->error().description().toStdString() : "timeout");

@@ -9,6 +9,7 @@
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
+#include "support/TestProfileTables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -126,7 +127,7 @@ std::unique_ptr<CSVUploadViewModel> ResearchRunFixture::makeRunViewModel()
 
 QJsonObject ResearchRunFixture::founderRow()
 {
-    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery query = TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles"));
     query.select(QStringLiteral("*")).eq(QStringLiteral("user_id"), AuthService::shared().currentUser()->id).single();
     const auto answer = runTask(executeRunFixtureQuery(query));
     EXPECT_TRUE(answer && answer->ok());

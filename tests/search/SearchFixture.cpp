@@ -7,6 +7,7 @@
 #include "platform/Defaults.h"
 #include "platform/DelayScale.h"
 #include "support/RunTask.h"
+#include "support/TestProfileTables.h"
 
 #include <QDir>
 
@@ -131,7 +132,7 @@ void SearchFixture::insertRow(const QString &table, const QJsonObject &row)
 {
     QJsonObject owned = row;
     owned.insert(QStringLiteral("user_id"), UuidText::lower(userId));
-    BackendQuery insertion = client->from(table);
+    BackendQuery insertion = TestProfileTables::from(client, table);
     insertion.insert(owned);
     const auto inserted = runTask(executeForSearchFixture(insertion));
     ASSERT_TRUE(inserted && inserted->ok()) << (inserted ? inserted->error().description().toStdString() : "timed out");
@@ -139,7 +140,7 @@ void SearchFixture::insertRow(const QString &table, const QJsonObject &row)
 
 void SearchFixture::updateProfile(const QJsonObject &values)
 {
-    BackendQuery update = client->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery update = TestProfileTables::from(client, QStringLiteral("onboarding_profiles"));
     update.update(values).eq(QStringLiteral("user_id"), userId).returningNothing();
     const auto updated = runTask(executeForSearchFixture(update));
     ASSERT_TRUE(updated && updated->ok());

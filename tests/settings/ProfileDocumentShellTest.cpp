@@ -23,6 +23,7 @@
 #include "support/HoldingProxy.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "support/TestProfileTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,9 +50,7 @@ protected:
     // The stored step of this order as another device or form would save it.
     static void storeTitleElsewhere(qint64 order, const QString &title)
     {
-        ASSERT_TRUE(runTask(AuthService::shared()
-                                .supabase()
-                                ->from(QStringLiteral("outreach_sequences"))
+        ASSERT_TRUE(runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("outreach_sequences"))
                                 .update(QJsonObject{{QStringLiteral("message_title"), title}})
                                 .eq(QStringLiteral("user_id"), userId())
                                 .eq(QStringLiteral("sequence_order"), order)
@@ -60,9 +59,7 @@ protected:
     }
     static void storeCompanyElsewhere(const QString &name)
     {
-        ASSERT_TRUE(runTask(AuthService::shared()
-                                .supabase()
-                                ->from(QStringLiteral("onboarding_profiles"))
+        ASSERT_TRUE(runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles"))
                                 .update(QJsonObject{{QStringLiteral("company_name"), name}})
                                 .eq(QStringLiteral("user_id"), userId())
                                 .execute())
@@ -70,9 +67,7 @@ protected:
     }
     static void deleteStepElsewhere(qint64 order)
     {
-        ASSERT_TRUE(runTask(AuthService::shared()
-                                .supabase()
-                                ->from(QStringLiteral("outreach_sequences"))
+        ASSERT_TRUE(runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("outreach_sequences"))
                                 .deleteRows()
                                 .eq(QStringLiteral("user_id"), userId())
                                 .eq(QStringLiteral("sequence_order"), order)

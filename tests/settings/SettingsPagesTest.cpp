@@ -13,6 +13,7 @@
 #include "support/TypeText.h"
 #include "ui/CompatiblePopover.h"
 #include "ui/ProfileSection.h"
+#include "support/TestProfileTables.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -175,7 +176,7 @@ TEST_F(SettingsPagesTest, TabbingThroughANumberStoredInAnOlderFormChangesNothing
     QJsonObject older;
     for (const Case &test : cases)
         older.insert(QString::fromLatin1(test.column), test.stored);
-    ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).update(older).eq(QStringLiteral("user_id"), userId()).execute())
+    ASSERT_TRUE(runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).update(older).eq(QStringLiteral("user_id"), userId()).execute())
                     .value());
     ProfileView *view = openWindow();
     ASSERT_NE(view, nullptr);
@@ -208,9 +209,7 @@ TEST_F(SettingsPagesTest, TabbingThroughANumberStoredInAnOlderFormChangesNothing
 // refuses to store it in words, keeping the window; put right, the close stores nothing else.
 TEST_F(SettingsPagesTest, AnEmptiedRequiredFieldIsRefusedInWordsAtTheField)
 {
-    ASSERT_TRUE(runTask(AuthService::shared()
-                            .supabase()
-                            ->from(QStringLiteral("onboarding_profiles"))
+    ASSERT_TRUE(runTask(TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles"))
                             .update(QJsonObject{{QStringLiteral("company_description"), QStringLiteral("Greenhouses that water themselves")}})
                             .eq(QStringLiteral("user_id"), userId())
                             .execute())

@@ -8,6 +8,7 @@
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
 #include "support/RunTask.h"
+#include "support/TestProfileTables.h"
 
 #include <QFile>
 
@@ -60,7 +61,7 @@ void ShortlistFixture::writeFounderRow(const QJsonObject &columns)
     QJsonObject row = profile.toJson();
     for (auto it = columns.begin(); it != columns.end(); ++it)
         row.insert(it.key(), it.value());
-    BackendQuery insertion = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery insertion = TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles"));
     insertion.insert(row);
     const auto inserted = runTask(executeShortlistQuery(insertion));
     ASSERT_TRUE(inserted && inserted->ok()) << (inserted ? inserted->error().description().toStdString() : "timeout");

@@ -6,6 +6,7 @@
 #include "platform/backend/BackendQuery.h"
 #include "services/auth/AuthService.h"
 #include "support/RunTask.h"
+#include "support/TestProfileTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,7 @@ bool SessionHelpers::writeOnboardedProfile()
     profile.userId = auth.currentUser()->id.toLower();
     profile.firstName = QStringLiteral("Ada");
     profile.onboardingCompleted = true;
-    BackendQuery insertion = auth.supabase()->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery insertion = TestProfileTables::from(auth.supabase(), QStringLiteral("onboarding_profiles"));
     insertion.insert(profile.toJson());
     const auto inserted = runTask([](BackendQuery query) -> QCoro::Task<bool> { co_return (co_await query.execute()).ok(); }(insertion),
                                   sessionHelpersTimeout);

@@ -348,7 +348,6 @@ void ConversationPane::startEditingDraft(const LinkedInMessage &line)
 {
     printConsoleLine(QStringLiteral("[onEdit] Edit button tapped for draft ID: %1, Content: '%2'").arg(line.id.toString(QUuid::WithoutBraces), line.content));
     m_viewModel->setDraftMessageBeingEdited(line);
-    m_viewModel->setMessageInput(line.content);
     m_composer->focusField();
 }
 

@@ -9,6 +9,7 @@
 #include "features/inbox/InboxPayloads.h"
 #include "features/inbox/InboxQueries.h"
 #include "features/inbox/InboxScreenRules.h"
+#include "features/inbox/InboxTypingPlaces.h"
 #include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "platform/DelayScale.h"
@@ -20,6 +21,7 @@
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QTimer>
 
@@ -55,7 +57,8 @@ QCoro::Task<> LinkedInInboxViewModel::runAgent(InboxAgentType type, std::optiona
     }
     m_logger.error(QStringLiteral("LinkedIn URL missing for user %1. Showing popup.").arg(UuidText::upper(*userId)));
     setPendingAgentType(type);
-    setLinkedInURLInput(QString());
+    // A link typed before and not saved yet is offered again.
+    setLinkedInURLInput(SessionServices::currentUnsavedWork().heldText(InboxTypingPlaces::profileLink().key));
     setShowingLinkedInURLPopup(true);
 }
 
@@ -86,6 +89,9 @@ QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId
     const QJsonObject columns = ProfileUpdatePayload{link}.toJson();
     const ProfileDocument::FormWriteStart begun = document.formWriteStart();
     const BackendResult<bool> answer = co_await document.writeForm(client(), userId, columns, begun);
+    // Stored, the link is no typing to keep, whether or not its screen is still there.
+    if (answer && answer.value())
+        SessionServices::currentUnsavedWork().release(InboxTypingPlaces::profileLink().key);
     if (!self)
         co_return;
     // An update that changed no row saved nothing: the founder has no profile row.
@@ -93,10 +99,10 @@ QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId
         !answer           ? std::optional<Failure>(Failure::fromBackend(answer.error()))
         : !answer.value() ? std::optional<Failure>(Failure::because(Failure::Cause::NotFound, QStringLiteral("no profile row of this account was found")))
                           : std::nullopt;
-    setLinkedInURLInput(QString());
     setPendingAgentType(std::nullopt);
     setIsLoading(false);
     if (failure) {
+        // The typed link stays held, and the next run offers it again.
         m_logger.error(QStringLiteral("Error saving LinkedIn URL: %1").arg(failure->detail));
         const QString notSaved =
             FailureWords::say({.failed = QStringLiteral("Your LinkedIn profile link was not saved"), .retry = QStringLiteral("save it again")}, *failure);
@@ -105,6 +111,7 @@ QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId
         co_return;
     }
     m_logger.info(QStringLiteral("Successfully saved LinkedIn URL."));
+    setLinkedInURLInput(QString());
     setStatusMessage(QStringLiteral("Your LinkedIn profile link is saved."));
     m_logger.info(QStringLiteral("Proceeding with pending agent run: %1").arg(inboxAgentName(pending)));
     co_await executeAgentRun(pending);

@@ -6,9 +6,12 @@
 
 #include "features/inbox/InboxPayloads.h"
 #include "features/inbox/InboxQueries.h"
+#include "features/inbox/InboxTypingPlaces.h"
 #include "models/UuidText.h"
 #include "platform/Clock.h"
 #include "platform/backend/BackendClient.h"
+#include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ void LinkedInInboxViewModel::sendOrUpdateMessage()
         setStatusMessage(QStringLiteral("Saving the draft..."));
         setIsLoading(true);
         setLastError(std::nullopt);
-        saveEditedDraft(*chatId);
+        saveEditedDraft(*chatId, m_draftMessageBeingEdited->id);
         return;
     }
     const std::optional<QUuid> userId = m_account->userId();
@@ -113,8 +116,11 @@ QCoro::Task<> LinkedInInboxViewModel::scheduleTaskAsMessage(QString chatId, QStr
         thread.reminderTaskText.reset();
         thread.status = MessageStatus::Scheduled;
     });
-    setMessageInput(QString());
-    setChatIdWithTaskBeingEdited(std::nullopt);
+    // The conversation shows its own reply again, unless the founder has gone on to another.
+    if (m_chatIdWithTaskBeingEdited == chatId) {
+        setChatIdWithTaskBeingEdited(std::nullopt);
+        showComposerPlace();
+    }
     setIsLoading(false);
     setStatusMessage(QStringLiteral("Task scheduled as message."));
     if (m_selectedChatID == chatId) {
@@ -126,7 +132,7 @@ QCoro::Task<> LinkedInInboxViewModel::scheduleTaskAsMessage(QString chatId, QStr
     }
 }
 
-QCoro::Task<> LinkedInInboxViewModel::saveEditedDraft(QString chatId)
+QCoro::Task<> LinkedInInboxViewModel::saveEditedDraft(QString chatId, QUuid draftId)
 {
     QPointer<LinkedInInboxViewModel> self(this);
     const bool saved = co_await updateDraft(chatId, m_messageInput);
@@ -137,8 +143,10 @@ QCoro::Task<> LinkedInInboxViewModel::saveEditedDraft(QString chatId)
         m_logger.error(QStringLiteral("Draft update failed, leaving input and editing state as is."));
         co_return;
     }
-    setMessageInput(QString());
-    setDraftMessageBeingEdited(std::nullopt);
+    SessionServices::currentUnsavedWork().release(InboxTypingPlaces::draftChangesKey(draftId));
+    // Still edited here, the draft's editing ends and the conversation's reply shows again.
+    if (m_draftMessageBeingEdited && m_draftMessageBeingEdited->id == draftId)
+        setDraftMessageBeingEdited(std::nullopt);
     m_logger.info(QStringLiteral("Draft update successful, cleared input and editing state."));
 }
 
@@ -197,9 +205,13 @@ QCoro::Task<> LinkedInInboxViewModel::scheduleNewMessage(QString chatId, QString
     m_sendInFlight = false;
     if (!answer) {
         reportFailure(QStringLiteral("Failed to schedule new message: "), QStringLiteral("Error scheduling message."), Failure::fromBackend(answer.error()));
-        // The text is the founder's: back into the input unless something new was typed.
-        if (m_messageInput.isEmpty())
-            setMessageInput(text);
+        // The text is the founder's: held again for its conversation unless something new was
+        // typed there, and shown again while that conversation's reply is.
+        UnsavedWork &home = SessionServices::currentUnsavedWork();
+        if (!home.holds(InboxTypingPlaces::replyKey(chatId)))
+            home.hold(InboxTypingPlaces::reply(chatId, partnerNameOf(chatId)), text);
+        if (m_selectedChatID == chatId && !m_draftMessageBeingEdited && !m_chatIdWithTaskBeingEdited)
+            showComposerPlace();
         co_return;
     }
     setThreadStatus(chatId, MessageStatus::Scheduled);

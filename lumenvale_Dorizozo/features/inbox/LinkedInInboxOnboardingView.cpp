@@ -184,6 +184,7 @@ LinkedInInboxOnboardingView::LinkedInInboxOnboardingView(LinkedInInboxOnboarding
         showFooter();
     });
     connect(m_viewModel, &LinkedInInboxOnboardingViewModel::errorChanged, this, &LinkedInInboxOnboardingView::showErrorAlert);
+    connect(m_viewModel, &LinkedInInboxOnboardingViewModel::typedFieldsReplaced, this, &LinkedInInboxOnboardingView::showStep);
     m_viewModel->setConflictQuestion(ChangedElsewhereQuestion::over(this));
     showStep();
     m_viewModel->openStoredSettings();

@@ -1,6 +1,7 @@
 #include "features/inbox/LinkedInInboxOnboardingViewModel.h"
 
 #include "features/inbox/InboxAccount.h"
+#include "features/inbox/InboxTypingPlaces.h"
 #include "models/TypedNumber.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/DelayScale.h"
@@ -9,6 +10,7 @@
 #include "services/failure/FailureWords.h"
 #include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -26,6 +28,7 @@ LinkedInInboxOnboardingViewModel::LinkedInInboxOnboardingViewModel(std::shared_p
     , m_outreachSequenceItems(defaultSequence())
 {
     connect(m_countdown, &QTimer::timeout, this, &LinkedInInboxOnboardingViewModel::tickCountdown);
+    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::dropped, this, &LinkedInInboxOnboardingViewModel::clearDroppedTyping);
 }
 
 LinkedInInboxOnboardingViewModel::~LinkedInInboxOnboardingViewModel() = default;
@@ -72,6 +75,7 @@ void LinkedInInboxOnboardingViewModel::setInboxProcessingDays(const QString &day
         return;
     m_inboxProcessingDays = days;
     Q_EMIT inboxProcessingDaysChanged();
+    holdTyping();
 }
 
 void LinkedInInboxOnboardingViewModel::setAdditionalContactsContext(const QString &context)
@@ -80,6 +84,7 @@ void LinkedInInboxOnboardingViewModel::setAdditionalContactsContext(const QStrin
         return;
     m_additionalContactsContext = context;
     Q_EMIT additionalContactsContextChanged();
+    holdTyping();
 }
 
 void LinkedInInboxOnboardingViewModel::setKnowledgeBaseItems(const QList<QABlock> &items)
@@ -233,8 +238,10 @@ QCoro::Task<> LinkedInInboxOnboardingViewModel::openStoredSettings()
                QStringLiteral("❌ Error loading the stored inbox settings: "));
         co_return;
     }
+    const QJsonObject held = SessionServices::currentUnsavedWork().held(InboxTypingPlaces::setUp().key).toObject();
     m_openedOn = ProfileCopy{document->profile(), document->steps()};
     showCopy(*m_openedOn);
+    showHeldTyping(held);
     ConsoleOutput::printLine(QStringLiteral("📋 Opened the LinkedIn inbox set-up on the stored settings"));
     setIsLoading(false);
 }
@@ -245,6 +252,38 @@ void LinkedInInboxOnboardingViewModel::showCopy(const ProfileCopy &copy)
     setAdditionalContactsContext(copy.row->inboxDraftContext);
     setKnowledgeBaseItems(copy.row->knowledgeBaseQABlocks);
     setOutreachSequenceItems(stepsWithDefaults(copy.steps));
+    holdTyping();
+}
+
+void LinkedInInboxOnboardingViewModel::holdTyping()
+{
+    if (!m_openedOn)
+        return;
+    QJsonObject typed;
+    if (m_inboxProcessingDays != m_openedOn->row->daysInboxToProcess)
+        typed.insert(QStringLiteral("days"), m_inboxProcessingDays);
+    if (m_additionalContactsContext != m_openedOn->row->inboxDraftContext)
+        typed.insert(QStringLiteral("context"), m_additionalContactsContext);
+    SessionServices::currentUnsavedWork().hold(InboxTypingPlaces::setUp(), typed);
+}
+
+void LinkedInInboxOnboardingViewModel::showHeldTyping(const QJsonObject &held)
+{
+    if (held.contains(QStringLiteral("days")))
+        setInboxProcessingDays(held.value(QStringLiteral("days")).toString());
+    if (held.contains(QStringLiteral("context")))
+        setAdditionalContactsContext(held.value(QStringLiteral("context")).toString());
+    if (!held.isEmpty())
+        Q_EMIT typedFieldsReplaced();
+}
+
+void LinkedInInboxOnboardingViewModel::clearDroppedTyping(const QString &key)
+{
+    if (key != InboxTypingPlaces::setUp().key || !m_openedOn)
+        return;
+    setInboxProcessingDays(m_openedOn->row->daysInboxToProcess);
+    setAdditionalContactsContext(m_openedOn->row->inboxDraftContext);
+    Q_EMIT typedFieldsReplaced();
 }
 
 void LinkedInInboxOnboardingViewModel::takeDocumentsCopy()
@@ -305,6 +344,8 @@ QCoro::Task<> LinkedInInboxOnboardingViewModel::completeOnboarding()
         co_return;
     }
     ConsoleOutput::printLine(QStringLiteral("✅ Saved LinkedIn inbox settings to profile"));
+    // The days and the context are the document's now: saved, they are no typing to keep.
+    SessionServices::currentUnsavedWork().release(InboxTypingPlaces::setUp().key);
     const BackendResult<bool> flagged = co_await ProfileRowWriter(m_account->client()).update(*userId, completedFlagRow());
     if (!self)
         co_return;

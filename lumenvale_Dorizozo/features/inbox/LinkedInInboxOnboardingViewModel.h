@@ -3,7 +3,9 @@
 // sequence, the context for AI drafts, the knowledge base) and the final save, which hands them
 // to the session's profile document, saves it and marks the inbox set-up as done. The wizard
 // opens on what the document holds (what Settings and the campaign stored or are editing); its
-// defaults fill only a message step that has no text yet.
+// defaults fill only a message step that has no text yet. The days and the context typed over the
+// stored settings are held by the session's home of unsaved work until the final save, and a
+// wizard opened again shows them.
 #pragma once
 
 #include "platform/backend/BackendError.h"
@@ -91,10 +93,18 @@ Q_SIGNALS:
     void knowledgeBaseItemsChanged();
     void outreachSequenceItemsChanged();
     void loginStateChanged();
+    // The days or the context were replaced other than by typing in their fields (a discard put
+    // the stored ones back): the step shows them again.
+    void typedFieldsReplaced();
 
 private:
     // Shows the copy's settings in the steps (the defaults filling empty message steps).
     void showCopy(const ProfileCopy &copy);
+    // The days and the context that differ from the settings opened on go to the home of unsaved
+    // work; shown again from there when the wizard opens; the stored ones back at a discard.
+    void holdTyping();
+    void showHeldTyping(const QJsonObject &held);
+    void clearDroppedTyping(const QString &key);
     static QList<OutreachSequenceItem> defaultSequence();
     void setCurrentStep(LinkedInInboxOnboardingStep step);
     void setIsLoading(bool loading);

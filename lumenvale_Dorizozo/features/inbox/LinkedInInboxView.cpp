@@ -145,6 +145,7 @@ void LinkedInInboxView::buildLinkPopup()
                                                 [model] { model->cancelLinkedInURLInput(); }, [model] { model->saveLinkedInURLAndRunAgent(); });
     m_linkOverlay->setCard(m_linkPopup);
     connect(m_viewModel, &LinkedInInboxViewModel::showingLinkedInURLPopupChanged, this, &LinkedInInboxView::showLinkPopup);
+    connect(m_viewModel, &LinkedInInboxViewModel::linkedInURLInputChanged, m_linkPopup, &LinkedInURLInputPopupView::showBoundText);
     showLinkPopup();
 }
 

@@ -3,6 +3,7 @@
 #include "features/inbox/LinkedInInboxViewModel.h"
 
 #include "features/inbox/InboxAgentRun.h"
+#include "features/inbox/InboxTypingPlaces.h"
 
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
@@ -35,6 +36,7 @@ LinkedInInboxViewModel::LinkedInInboxViewModel(std::shared_ptr<InboxAccount> acc
     });
     connect(&runs, &RunCenter::runEnded, this, [this](RunFlow, RunKind kind) { handleRunEnded(kind); });
     followRun(InboxAgentRun::running());
+    followUnsavedWork();
 }
 
 LinkedInInboxViewModel::~LinkedInInboxViewModel()
@@ -58,31 +60,85 @@ void LinkedInInboxViewModel::assign(T &member, const T &value, Signal signal)
 void LinkedInInboxViewModel::setMessages(const QList<LinkedInMessage> &messages)
 {
     assign(m_messages, messages, &LinkedInInboxViewModel::messagesChanged);
+    resumeHeldDraftChanges();
 }
 
 void LinkedInInboxViewModel::setMessageInput(const QString &text)
 {
     assign(m_messageInput, text, &LinkedInInboxViewModel::messageInputChanged);
-    noteUnsavedTyping();
+    holdComposerTyping();
 }
 
-void LinkedInInboxViewModel::noteUnsavedTyping()
+void LinkedInInboxViewModel::holdComposerTyping()
 {
-    static const QString replyCaption = QStringLiteral("your reply typed in the LinkedIn inbox");
-    static const QString draftCaption = QStringLiteral("your changes to a draft reply in the LinkedIn inbox");
-    const bool editing = m_draftMessageBeingEdited.has_value();
-    const bool changedDraft = editing && m_messageInput != m_draftMessageBeingEdited->content;
-    const bool typedReply = !editing && !m_messageInput.trimmed().isEmpty();
-    const QPointer<LinkedInInboxViewModel> self(this);
-    const auto drop = [self] {
-        if (!self)
-            return;
-        self->setDraftMessageBeingEdited(std::nullopt);
-        self->setMessageInput(QString());
-    };
     UnsavedWork &home = SessionServices::currentUnsavedWork();
-    home.note(this, replyCaption, typedReply, drop);
-    home.note(this, draftCaption, changedDraft, drop);
+    if (m_draftMessageBeingEdited) {
+        const LinkedInMessage &draft = *m_draftMessageBeingEdited;
+        const bool changed = m_messageInput != draft.content;
+        home.hold(InboxTypingPlaces::draftChanges(draft.id, partnerNameOf(draft.chatId.value_or(QString()))), changed ? m_messageInput : QString());
+        return;
+    }
+    if (m_chatIdWithTaskBeingEdited || !m_selectedChatID)
+        return;
+    home.hold(InboxTypingPlaces::reply(*m_selectedChatID, partnerNameOf(*m_selectedChatID)), m_messageInput);
+}
+
+void LinkedInInboxViewModel::showComposerPlace()
+{
+    const UnsavedWork &home = SessionServices::currentUnsavedWork();
+    if (m_draftMessageBeingEdited) {
+        const QJsonValue changes = home.held(InboxTypingPlaces::draftChangesKey(m_draftMessageBeingEdited->id));
+        setMessageInput(changes.isString() ? changes.toString() : m_draftMessageBeingEdited->content);
+        return;
+    }
+    setMessageInput(m_selectedChatID ? home.heldText(InboxTypingPlaces::replyKey(*m_selectedChatID)) : QString());
+}
+
+void LinkedInInboxViewModel::showOpenConversationTyping()
+{
+    if (m_chatIdWithTaskBeingEdited && m_chatIdWithTaskBeingEdited != m_selectedChatID)
+        setChatIdWithTaskBeingEdited(std::nullopt);
+    if (m_draftMessageBeingEdited && m_draftMessageBeingEdited->chatId != m_selectedChatID)
+        assign(m_draftMessageBeingEdited, std::optional<LinkedInMessage>(), &LinkedInInboxViewModel::draftMessageBeingEditedChanged);
+    if (!m_chatIdWithTaskBeingEdited)
+        showComposerPlace();
+}
+
+void LinkedInInboxViewModel::resumeHeldDraftChanges()
+{
+    if (m_draftMessageBeingEdited || m_chatIdWithTaskBeingEdited || !m_selectedChatID)
+        return;
+    const UnsavedWork &home = SessionServices::currentUnsavedWork();
+    for (const LinkedInMessage &line : std::as_const(m_messages)) {
+        if (line.status == MessageStatus::Draft && line.chatId == m_selectedChatID && home.holds(InboxTypingPlaces::draftChangesKey(line.id))) {
+            setDraftMessageBeingEdited(line);
+            return;
+        }
+    }
+}
+
+void LinkedInInboxViewModel::followUnsavedWork()
+{
+    UnsavedWork &home = SessionServices::currentUnsavedWork();
+    connect(&home, &UnsavedWork::dropped, this, &LinkedInInboxViewModel::clearDroppedTyping);
+    connect(&home, &UnsavedWork::restored, this, [this] {
+        if (!m_chatIdWithTaskBeingEdited)
+            showComposerPlace();
+    });
+}
+
+void LinkedInInboxViewModel::clearDroppedTyping(const QString &key)
+{
+    if (key == InboxTypingPlaces::profileLink().key) {
+        setLinkedInURLInput(QString());
+        return;
+    }
+    if (m_draftMessageBeingEdited && key == InboxTypingPlaces::draftChangesKey(m_draftMessageBeingEdited->id)) {
+        setDraftMessageBeingEdited(std::nullopt);
+        return;
+    }
+    if (!m_draftMessageBeingEdited && !m_chatIdWithTaskBeingEdited && m_selectedChatID && key == InboxTypingPlaces::replyKey(*m_selectedChatID))
+        setMessageInput(QString());
 }
 
 void LinkedInInboxViewModel::setStatusMessage(const QString &text)
@@ -152,7 +208,10 @@ void LinkedInInboxViewModel::setChatThreads(const QList<ChatThreadInfo> &threads
 
 void LinkedInInboxViewModel::setSelectedChatID(const std::optional<QString> &chatId)
 {
+    const bool switched = chatId != m_selectedChatID;
     assign(m_selectedChatID, chatId, &LinkedInInboxViewModel::selectedChatIDChanged);
+    if (switched)
+        showOpenConversationTyping();
     if (m_bindingsReady)
         handleSelectedChatChange(chatId);
 }
@@ -160,7 +219,7 @@ void LinkedInInboxViewModel::setSelectedChatID(const std::optional<QString> &cha
 void LinkedInInboxViewModel::setDraftMessageBeingEdited(const std::optional<LinkedInMessage> &draft)
 {
     assign(m_draftMessageBeingEdited, draft, &LinkedInInboxViewModel::draftMessageBeingEditedChanged);
-    noteUnsavedTyping();
+    showComposerPlace();
 }
 
 void LinkedInInboxViewModel::setShowingBrowserWarning(bool showing)
@@ -191,6 +250,7 @@ void LinkedInInboxViewModel::setShowingLinkedInURLPopup(bool showing)
 void LinkedInInboxViewModel::setLinkedInURLInput(const QString &text)
 {
     assign(m_linkedInURLInput, text, &LinkedInInboxViewModel::linkedInURLInputChanged);
+    SessionServices::currentUnsavedWork().hold(InboxTypingPlaces::profileLink(), text);
 }
 
 void LinkedInInboxViewModel::setPendingAgentType(const std::optional<InboxAgentType> &type)

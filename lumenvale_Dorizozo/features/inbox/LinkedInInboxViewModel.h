@@ -93,6 +93,8 @@ public:
 
     // --- Published state ---
     const QList<LinkedInMessage> &messages() const { return m_messages; }
+    // The composer's text, held by the session's home of unsaved work as it is typed: per
+    // conversation for a reply, per draft for a draft's changes. Another conversation shows its own.
     QString messageInput() const { return m_messageInput; }
     void setMessageInput(const QString &text);
     QString statusMessage() const { return m_statusMessage; }
@@ -108,6 +110,8 @@ public:
     // Every assignment, the same id included, loads that conversation's lines.
     void setSelectedChatID(const std::optional<QString> &chatId);
     std::optional<LinkedInMessage> draftMessageBeingEdited() const { return m_draftMessageBeingEdited; }
+    // Editing a draft puts its held changes (or its text) into the composer; an end of editing
+    // puts the open conversation's held reply there.
     void setDraftMessageBeingEdited(const std::optional<LinkedInMessage> &draft);
     bool showingBrowserWarning() const { return m_showingBrowserWarning; }
     std::optional<InboxAgentType> currentAgentType() const { return m_currentAgentType; }
@@ -238,8 +242,20 @@ private:
     enum class MoveOutcome { Moved, SourceGone, Failed };
 
     // State (LinkedInInboxViewModel.cpp).
-    // Tells the session's home of unsaved work whether a typed reply or a changed draft is held.
-    void noteUnsavedTyping();
+    // The composer's text goes to the session's home of unsaved work as it is typed: the changes
+    // to the draft being edited, or else the open conversation's reply (a reminder's task being
+    // edited is the reminder's, and is not held).
+    void holdComposerTyping();
+    // The composer shows what its place holds: the held changes (or the stored text) of the draft
+    // being edited, or else the open conversation's held reply.
+    void showComposerPlace();
+    // Another conversation is open: a draft or task of the one before stops being edited (its
+    // typing stays held) and the composer shows the new one's reply.
+    void showOpenConversationTyping();
+    // The open conversation's lines came: a draft whose changes are held is edited again.
+    void resumeHeldDraftChanges();
+    void followUnsavedWork();
+    void clearDroppedTyping(const QString &key);
     template<typename T, typename Signal>
     void assign(T &member, const T &value, Signal signal);
     void setMessages(const QList<LinkedInMessage> &messages);
@@ -306,7 +322,7 @@ private:
     bool beginMove(const QStringList &chatIds);
     void endMove(const QStringList &chatIds);
     QCoro::Task<> scheduleTaskAsMessage(QString chatId, QString text, QUuid userId);
-    QCoro::Task<> saveEditedDraft(QString chatId);
+    QCoro::Task<> saveEditedDraft(QString chatId, QUuid draftId);
     QCoro::Task<> scheduleNewMessage(QString chatId, QString text, QUuid userId);
     QCoro::Task<MoveOutcome> moveDraftToSchedule(QUuid userId, LinkedInMessage line, QUuid scheduledId, QString createdBy);
     QCoro::Task<MoveOutcome> moveScheduledToDraft(QUuid userId, LinkedInMessage line);

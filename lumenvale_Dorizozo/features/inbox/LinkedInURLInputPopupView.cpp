@@ -122,6 +122,12 @@ void LinkedInURLInputPopupView::present()
     });
 }
 
+void LinkedInURLInputPopupView::showBoundText()
+{
+    if (m_field->text() != m_readInput())
+        m_field->setText(m_readInput());
+}
+
 bool LinkedInURLInputPopupView::showsValidationError() const
 {
     return !m_error->isHidden();

@@ -23,6 +23,8 @@ public:
     void handleSave();
     // Shows the bound text again, the error line hidden; the field takes the focus shortly after.
     void present();
+    // The bound text changed other than by typing here (a discard dropped it): the field shows it.
+    void showBoundText();
     QLineEdit *field() const { return m_field; }
     bool showsValidationError() const;
 

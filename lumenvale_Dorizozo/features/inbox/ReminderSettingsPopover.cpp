@@ -1,14 +1,18 @@
 #include "features/inbox/ReminderSettingsPopover.h"
 
 #include "features/inbox/InboxScreenRules.h"
+#include "features/inbox/InboxTypingPlaces.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "models/Palette.h"
 #include "platform/Clock.h"
+#include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "ui/Icons.h"
 #include "ui/TextStyle.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,7 +76,6 @@ ReminderSettingsPopover::ReminderSettingsPopover(LinkedInInboxViewModel *viewMod
     body->addWidget(reminderSectionTitle(QStringLiteral("note.text"), QStringLiteral("Task Note (Optional)"), Palette::inkBlack(), this));
     m_note->setObjectName(QStringLiteral("reminderNoteField"));
     m_note->setPlaceholderText(QStringLiteral("Add a note about what to follow up on..."));
-    m_note->setPlainText(m_chat.reminderTaskText.value_or(QString()));
     m_note->setFixedHeight(80);
     m_note->setStyleSheet(QStringLiteral("QPlainTextEdit { color: #111827; background: #F4F4F4; border: 1px solid rgba(209,213,219,0.3); border-radius: 12px; padding: 6px; }"));
     body->addWidget(m_note);
@@ -109,7 +112,41 @@ ReminderSettingsPopover::ReminderSettingsPopover(LinkedInInboxViewModel *viewMod
         showValidation(QString());
         setBusy(m_busy);
     });
+    showHeldTyping();
+    connect(m_days, &QLineEdit::textChanged, this, &ReminderSettingsPopover::holdTyping);
+    connect(m_note, &QPlainTextEdit::textChanged, this, &ReminderSettingsPopover::holdTyping);
+    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::dropped, this, &ReminderSettingsPopover::clearDroppedTyping);
     setBusy(false);
+}
+
+QString ReminderSettingsPopover::storedNote() const
+{
+    return m_chat.reminderTaskText.value_or(QString());
+}
+
+void ReminderSettingsPopover::holdTyping()
+{
+    QJsonObject typed;
+    if (!m_days->text().isEmpty())
+        typed.insert(QStringLiteral("days"), m_days->text());
+    if (m_note->toPlainText() != storedNote())
+        typed.insert(QStringLiteral("note"), m_note->toPlainText());
+    SessionServices::currentUnsavedWork().hold(InboxTypingPlaces::reminder(m_chat.id, m_chat.partnerName), typed);
+}
+
+void ReminderSettingsPopover::showHeldTyping()
+{
+    const QJsonObject held = SessionServices::currentUnsavedWork().held(InboxTypingPlaces::reminderKey(m_chat.id)).toObject();
+    m_days->setText(held.value(QStringLiteral("days")).toString());
+    m_note->setPlainText(held.contains(QStringLiteral("note")) ? held.value(QStringLiteral("note")).toString() : storedNote());
+}
+
+void ReminderSettingsPopover::clearDroppedTyping(const QString &key)
+{
+    if (key != InboxTypingPlaces::reminderKey(m_chat.id))
+        return;
+    m_days->clear();
+    m_note->setPlainText(storedNote());
 }
 
 QWidget *ReminderSettingsPopover::buildHeader()
@@ -215,8 +252,10 @@ void ReminderSettingsPopover::clearCurrentReminder()
 void ReminderSettingsPopover::finish(bool succeeded, const QString &failure)
 {
     setBusy(false);
-    if (succeeded)
+    if (succeeded) {
+        SessionServices::currentUnsavedWork().release(InboxTypingPlaces::reminderKey(m_chat.id));
         Q_EMIT closeRequested();
+    }
     else
         showValidation(failure);
 }

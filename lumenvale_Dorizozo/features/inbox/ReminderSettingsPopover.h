@@ -1,7 +1,9 @@
 // The follow-up reminder editor of one conversation, shown under its bell: the current
 // reminder (with a trash button), "Remind me in N days", repeat, an optional note, and the
 // set and clear buttons. It closes once the view model reports the write done; a failed write
-// keeps it open with the failure in its banner.
+// keeps it open with the failure in its banner. The days and the note typed and not set yet are
+// held by the session's home of unsaved work for the conversation, and the next editor of it
+// shows them again.
 #pragma once
 
 #include "features/inbox/InboxRecords.h"
@@ -36,6 +38,10 @@ private:
     void showValidation(const QString &message);
     void setBusy(bool busy);
     void finish(bool succeeded, const QString &failure);
+    QString storedNote() const;
+    void holdTyping();
+    void showHeldTyping();
+    void clearDroppedTyping(const QString &key);
 
     LinkedInInboxViewModel *m_viewModel;
     ChatThreadInfo m_chat;

@@ -1,10 +1,13 @@
 #include "features/inbox/StapleCardView.h"
 
 #include "features/inbox/InboxScreenRules.h"
+#include "features/inbox/InboxTypingPlaces.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
 #include "features/inbox/MessageBubbleView.h"
 #include "models/Palette.h"
 #include "platform/ConsoleOutput.h"
+#include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "ui/AsyncImage.h"
 #include "ui/ButtonText.h"
 #include "ui/Icons.h"
@@ -59,6 +62,7 @@ StapleCardView::StapleCardView(const ChatThreadInfo &chatInfo, LinkedInInboxView
         for (MessageBubbleView *row : std::as_const(m_rows))
             row->showRegeneration();
     });
+    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::dropped, this, &StapleCardView::clearDroppedTyping);
     loadStapleMessages();
     m_previousGeneratingChatId = m_viewModel->isGeneratingDraftForChatId();
     showRegenerateButton();
@@ -206,6 +210,7 @@ QWidget *StapleCardView::buildEditor()
     m_editor->setMaximumHeight(120 + 24);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { color: #111827; background: #F4F4F4; border: 1px solid #DADADA; border-radius: 10px; padding: 12px; }"));
     connect(m_editor, &QPlainTextEdit::textChanged, this, &StapleCardView::showSaveButton);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &StapleCardView::holdEditorTyping);
     layout->addWidget(m_editor);
 
     auto *buttons = new QHBoxLayout;
@@ -251,6 +256,7 @@ QCoro::Task<> StapleCardView::fetchMessages(quint64 load)
     m_isLoadingMessages = false;
     showHistory();
     scrollToBottom(200);
+    resumeHeldChanges();
     Q_EMIT messagesLoaded();
 }
 
@@ -321,8 +327,10 @@ std::optional<QUuid> StapleCardView::firstDraftId() const
 
 void StapleCardView::startEditing(const LinkedInMessage &line)
 {
+    const QJsonValue changes = SessionServices::currentUnsavedWork().held(InboxTypingPlaces::draftChangesKey(line.id));
     m_editingMessageId = line.id;
-    m_editor->setPlainText(line.content);
+    m_editingStoredText = line.content;
+    m_editor->setPlainText(changes.isString() ? changes.toString() : line.content);
     showBottomPage(StapleEditorPage);
     showSaveButton();
     m_editor->setFocus();
@@ -330,10 +338,40 @@ void StapleCardView::startEditing(const LinkedInMessage &line)
 
 void StapleCardView::exitEditMode()
 {
+    if (m_editingMessageId)
+        SessionServices::currentUnsavedWork().release(InboxTypingPlaces::draftChangesKey(*m_editingMessageId));
     m_editingMessageId.reset();
     m_editor->clear();
     m_editor->clearFocus();
     showBottomPage(StapleActionsPage);
+}
+
+void StapleCardView::holdEditorTyping()
+{
+    if (!m_editingMessageId)
+        return;
+    const QString typed = m_editor->toPlainText();
+    SessionServices::currentUnsavedWork().hold(InboxTypingPlaces::draftChanges(*m_editingMessageId, m_chatInfo.partnerName),
+                                               typed == m_editingStoredText ? QString() : typed);
+}
+
+void StapleCardView::resumeHeldChanges()
+{
+    if (m_editingMessageId)
+        return;
+    const UnsavedWork &home = SessionServices::currentUnsavedWork();
+    for (const LinkedInMessage &line : std::as_const(m_stapleMessages)) {
+        if (line.status == MessageStatus::Draft && home.holds(InboxTypingPlaces::draftChangesKey(line.id))) {
+            startEditing(line);
+            return;
+        }
+    }
+}
+
+void StapleCardView::clearDroppedTyping(const QString &key)
+{
+    if (m_editingMessageId && key == InboxTypingPlaces::draftChangesKey(*m_editingMessageId))
+        exitEditMode();
 }
 
 // The bottom area is as tall as the page it shows, not as its tallest page.

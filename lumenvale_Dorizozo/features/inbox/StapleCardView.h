@@ -2,7 +2,9 @@
 // profile when one is known) and status, the whole conversation as bubbles in the card's own
 // copy, and the archive, regenerate and approve buttons, or the draft editor while the founder
 // edits the draft. The card reloads its copy when its conversation's AI draft is done and after
-// each save; a save that fails keeps the editor open with the typed text.
+// each save; a save that fails keeps the editor open with the typed text. The editor's changes are
+// held by the session's home of unsaved work per draft: a card of the conversation shown again
+// edits them again.
 #pragma once
 
 #include "features/inbox/InboxRecords.h"
@@ -43,7 +45,8 @@ public:
 
     // Empties the card's copy and reads the conversation again; only the newest load shows.
     void loadStapleMessages();
-    // The edit hook of a draft's pencil: the draft's text goes into the card's editor.
+    // The edit hook of a draft's pencil: the draft's held changes, or its text, go into the
+    // card's editor.
     void startEditing(const LinkedInMessage &line);
     void exitEditMode();
     // Saves the editor's text as the draft of the edited line.
@@ -69,6 +72,9 @@ private:
     void showBottomPage(int page);
     void scrollToBottom(int delayMs);
     std::optional<QUuid> firstDraftId() const;
+    void holdEditorTyping();
+    void resumeHeldChanges();
+    void clearDroppedTyping(const QString &key);
 
     ChatThreadInfo m_chatInfo;
     LinkedInInboxViewModel *m_viewModel;
@@ -78,6 +84,8 @@ private:
     quint64 m_loadGeneration = 0;
     std::optional<QString> m_previousGeneratingChatId;
     std::optional<QUuid> m_editingMessageId;
+    // The stored text of the draft being edited: what the editor holds beyond it is a change.
+    QString m_editingStoredText;
 
     QStackedWidget *m_history = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -37,7 +37,17 @@ BackendQuery BackendAccount::from(const QString &table) const
 
 QCoro::Task<BackendResult<QJsonValue>> BackendAccount::rpc(QString name, QJsonObject params) const
 {
+    return callProcedure(std::move(name), std::move(params), false);
+}
+
+QCoro::Task<BackendResult<QJsonValue>> BackendAccount::rpc(QString name, QJsonObject params, const ProfileTablesPermit &) const
+{
+    return callProcedure(std::move(name), std::move(params), true);
+}
+
+QCoro::Task<BackendResult<QJsonValue>> BackendAccount::callProcedure(QString name, QJsonObject params, bool permitted) const
+{
     if (!m_held || !m_held->client)
         return signedOut();
-    return m_held->client->callProcedure(std::move(name), std::move(params), m_held);
+    return m_held->client->callProcedure(std::move(name), std::move(params), m_held, permitted);
 }

@@ -20,6 +20,7 @@
 #include <memory>
 
 class BackendClient;
+class ProfileTablesPermit;
 
 // The session the holders of one account share. Its client renews it while it is the client's
 // own, and ends it on the server when the last holder lets go after a sign-out.
@@ -44,10 +45,13 @@ public:
 
     BackendQuery from(const QString &table) const;
     QCoro::Task<BackendResult<QJsonValue>> rpc(QString name, QJsonObject params = {}) const;
+    // A procedure that writes the tables only the profile services write; refused without the permit.
+    QCoro::Task<BackendResult<QJsonValue>> rpc(QString name, QJsonObject params, const ProfileTablesPermit &permit) const;
 
 private:
     friend class BackendClient;
     explicit BackendAccount(std::shared_ptr<HeldSession> held);
+    QCoro::Task<BackendResult<QJsonValue>> callProcedure(QString name, QJsonObject params, bool permitted) const;
 
     std::shared_ptr<HeldSession> m_held;
 };

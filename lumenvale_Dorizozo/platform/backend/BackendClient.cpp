@@ -6,6 +6,7 @@
 #include "platform/ReplyWait.h"
 #include "platform/SignalWait.h"
 #include "platform/SystemLog.h"
+#include "platform/backend/ProfileTablesPermit.h"
 #include "platform/backend/SessionRefreshGate.h"
 #include "platform/backend/SessionStore.h"
 #include "platform/backend/TableRequestEncoder.h"
@@ -31,6 +32,17 @@ BackendError clientClosed()
 BackendError notSignedIn()
 {
     return {BackendError::Kind::Unauthorized, 0, QStringLiteral("No one is signed in."), {}, {}};
+}
+
+// A write of the founder's row or outreach sequence asked without the profile services' permit:
+// refused before anything is sent, with the words for the log.
+BackendError unpermittedWrite(const QString &what)
+{
+    const BackendError refusal{BackendError::Kind::Forbidden, 0,
+                               QStringLiteral("Not written: %1 is written only through the profile document and its row writer.").arg(what),
+                               QStringLiteral("profile_tables_permit"), {}};
+    backendLog().error(refusal.message);
+    return refusal;
 }
 
 QJsonObject jsonObject(const QByteArray &body)
@@ -429,14 +441,21 @@ BackendQuery BackendClient::from(const QString &table)
 
 QCoro::Task<BackendResult<QJsonValue>> BackendClient::rpc(QString name, QJsonObject params)
 {
-    return callProcedure(std::move(name), std::move(params), {});
+    return callProcedure(std::move(name), std::move(params), {}, false);
 }
 
-QCoro::Task<BackendResult<QJsonValue>> BackendClient::callProcedure(QString name, QJsonObject params, std::shared_ptr<HeldSession> account)
+QCoro::Task<BackendResult<QJsonValue>> BackendClient::rpc(QString name, QJsonObject params, const ProfileTablesPermit &)
+{
+    return callProcedure(std::move(name), std::move(params), {}, true);
+}
+
+QCoro::Task<BackendResult<QJsonValue>> BackendClient::callProcedure(QString name, QJsonObject params, std::shared_ptr<HeldSession> account, bool permitted)
 {
     const auto alive = m_alive;
     if (!TableRequestEncoder::isIdentifier(name))
         co_return BackendError::badRequest(QStringLiteral("\"%1\" is not a procedure name.").arg(name));
+    if (!permitted && ProfileTablesPermit::coversProcedure(name))
+        co_return unpermittedWrite(QStringLiteral("the procedure %1").arg(name));
     const BackendHttpRequest request = BackendHttpRequest::json(QByteArrayLiteral("POST"), QStringLiteral("/rest/v1/rpc/") + name, params);
     auto response = co_await send(request, std::move(account));
     if (!*alive)
@@ -454,9 +473,11 @@ BackendStorage BackendClient::storage()
     return BackendStorage(QPointer<BackendClient>(this));
 }
 
-QCoro::Task<BackendResult<QueryResponse>> BackendClient::runTableRequest(TableRequest request)
+QCoro::Task<BackendResult<QueryResponse>> BackendClient::runTableRequest(TableRequest request, bool permitted)
 {
     const auto alive = m_alive;
+    if (!permitted && request.verb != TableRequest::Verb::Select && ProfileTablesPermit::coversTable(request.table))
+        co_return unpermittedWrite(request.table);
     auto http = TableRequestEncoder::encode(request);
     if (!http) {
         backendLog().error(QStringLiteral("Request on %1 not sent: %2").arg(request.table, http.error().description()));

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class ProfileTablesPermit;
 class QNetworkAccessManager;
 class SessionRefreshGate;
 
@@ -78,6 +79,9 @@ public:
     // --- Tables, procedures, storage ---
     BackendQuery from(const QString &table);
     QCoro::Task<BackendResult<QJsonValue>> rpc(QString name, QJsonObject params = {});
+    // A procedure that writes the tables only the profile services write (ProfileTablesPermit);
+    // refused without the permit.
+    QCoro::Task<BackendResult<QJsonValue>> rpc(QString name, QJsonObject params, const ProfileTablesPermit &permit);
     BackendStorage storage();
 
 Q_SIGNALS:
@@ -94,8 +98,9 @@ private:
     // statuses become BackendErrors.
     QCoro::Task<BackendResult<BackendHttpResponse>> send(BackendHttpRequest request, std::shared_ptr<HeldSession> account = {});
     QCoro::Task<BackendResult<BackendHttpResponse>> sendWithBearer(BackendHttpRequest request, QString bearer, QStringList secrets);
-    QCoro::Task<BackendResult<QueryResponse>> runTableRequest(TableRequest request);
-    QCoro::Task<BackendResult<QJsonValue>> callProcedure(QString name, QJsonObject params, std::shared_ptr<HeldSession> account);
+    // permitted: the request carries a ProfileTablesPermit; a write it needs is refused without one.
+    QCoro::Task<BackendResult<QueryResponse>> runTableRequest(TableRequest request, bool permitted);
+    QCoro::Task<BackendResult<QJsonValue>> callProcedure(QString name, QJsonObject params, std::shared_ptr<HeldSession> account, bool permitted);
     // The token to send: the session's access token (refreshed when due), else the anon key.
     QCoro::Task<BackendResult<QString>> bearerForRequest();
     // The token to send for an account: the client's session while it is that account's, else

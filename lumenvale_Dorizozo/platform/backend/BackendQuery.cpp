@@ -92,6 +92,12 @@ BackendQuery &BackendQuery::deleteRows()
     return *this;
 }
 
+BackendQuery &BackendQuery::withPermit(const ProfileTablesPermit &)
+{
+    m_permitted = true;
+    return *this;
+}
+
 BackendQuery &BackendQuery::filter(const BackendFilter &filter)
 {
     m_request.filters.append(filter);
@@ -314,7 +320,7 @@ QCoro::Task<BackendResult<QueryResponse>> BackendQuery::execute() const
 {
     if (!m_client)
         return clientGone();
-    return m_client->runTableRequest(m_request);
+    return m_client->runTableRequest(m_request, m_permitted);
 }
 
 QCoro::Task<BackendResult<QJsonArray>> BackendQuery::selectAll(qint64 pageSize) const

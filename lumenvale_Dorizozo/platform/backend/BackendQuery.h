@@ -20,6 +20,7 @@
 #include <optional>
 
 class BackendClient;
+class ProfileTablesPermit;
 struct EncodedRows;
 struct HeldSession;
 
@@ -87,6 +88,9 @@ public:
     BackendQuery &upsert(const QJsonArray &rows, const QString &onConflict = {}, bool ignoreDuplicates = false);
     BackendQuery &update(const QJsonObject &values);
     BackendQuery &deleteRows();
+    // Lets this request write a table only the profile services write (ProfileTablesPermit);
+    // without it, the client refuses such a write.
+    BackendQuery &withPermit(const ProfileTablesPermit &permit);
 
     BackendQuery &filter(const BackendFilter &filter);
     BackendQuery &eq(const QString &column, const FilterValue &value);
@@ -135,4 +139,5 @@ public:
 private:
     QPointer<BackendClient> m_client;
     TableRequest m_request;
+    bool m_permitted = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/profile/ProfileRowWriter.h"
+#include "services/profile/ProfileTables.h"
 
 #include <QJsonArray>
 
@@ -65,20 +66,17 @@ QCoro::Task<BackendResult<bool>> hasRow(QPointer<BackendClient> client, QUuid us
 }
 
 // The columns and the steps in one request, which the backend applies in one transaction.
-QCoro::Task<BackendResult<bool>> writeTogether(QPointer<BackendClient> client, QUuid userId, QJsonObject columns,
-                                               QList<OutreachSequenceItem> steps)
+QCoro::Task<BackendResult<bool>> writeTogether(ProfileTables tables, QUuid userId, QJsonObject columns, QList<OutreachSequenceItem> steps)
 {
     QJsonArray stepRows;
     for (const OutreachSequenceItem &step : std::as_const(steps)) {
         stepRows.append(OutreachSequenceItemDB{step.id, userId, step.sequenceOrder, step.title, encodeMessageBlocks(step.blocks), step.delayDays}.toJson());
         printConsoleLine(QStringLiteral("ℹ️ Writing the template of sequence item order %1 to outreach_sequences.").arg(step.sequenceOrder));
     }
-    if (!client)
-        co_return BackendError::network(QStringLiteral("The connection to your account has ended."));
     QJsonObject body;
     body.insert(QStringLiteral("p_profile"), columns);
     body.insert(QStringLiteral("p_steps"), stepRows);
-    const BackendResult<QJsonValue> written = co_await client->rpc(QStringLiteral("save_founder_edits"), body);
+    const BackendResult<QJsonValue> written = co_await tables.rpc(QStringLiteral("save_founder_edits"), body);
     if (!written)
         co_return written.error();
     co_return true;
@@ -115,7 +113,7 @@ QCoro::Task<BackendResult<bool>> ProfileDocument::writeForm(QPointer<BackendClie
         answer = true;
         const QJsonObject noColumns;
         if (!written.isEmpty())
-            answer = co_await writeTogether(client, userId, noColumns, written);
+            answer = co_await writeTogether(ProfileTables(client), userId, noColumns, written);
     } else {
         columns.remove(QStringLiteral("user_id"));
         if (written.isEmpty()) {
@@ -123,7 +121,7 @@ QCoro::Task<BackendResult<bool>> ProfileDocument::writeForm(QPointer<BackendClie
         } else {
             answer = co_await hasRow(client, userId);
             if (answer && answer.value())
-                answer = co_await writeTogether(client, userId, columns, written);
+                answer = co_await writeTogether(ProfileTables(client), userId, columns, written);
         }
     }
     if (!self || !answer || !answer.value())

@@ -7,6 +7,7 @@
 #include "services/auth/AuthService.h"
 #include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileTables.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -84,7 +85,7 @@ OutreachSequenceItemDB seededRow(const QUuid &id, const QUuid &userId, const Str
 }
 
 // The stored step of this order, its blocks refreshed from the template when they are empty.
-QCoro::Task<BackendResult<std::optional<OutreachSequenceItem>>> takeStoredStep(QPointer<BackendClient> client, QUuid userId,
+QCoro::Task<BackendResult<std::optional<OutreachSequenceItem>>> takeStoredStep(ProfileTables tables, QUuid userId,
                                                                               EditableProfile profile, StructureStep step,
                                                                               QList<OutreachSequenceItemDB> rows)
 {
@@ -102,7 +103,7 @@ QCoro::Task<BackendResult<std::optional<OutreachSequenceItem>>> takeStoredStep(Q
             printConsoleLine(QStringLiteral("❌ No valid blocks found in onboarding_profiles either"));
         } else {
             const BackendResult<void> refreshed = co_await writeSequenceRow(
-                client->from(QStringLiteral("outreach_sequences")).upsert(seededRow(stored->id, userId, step, templateBlocks).toJson(), QStringLiteral("id")));
+                tables.from(QStringLiteral("outreach_sequences")).upsert(seededRow(stored->id, userId, step, templateBlocks).toJson(), QStringLiteral("id")));
             if (!refreshed)
                 co_return refreshed.error();
             printConsoleLine(QStringLiteral("✅ Refreshed %1 in outreach_sequences from onboarding_profiles").arg(step.word));
@@ -121,7 +122,7 @@ OutreachSequenceItem templateStep(const EditableProfile &profile, const Structur
                                 ProfileDocument::defaultDelayDays};
 }
 
-QCoro::Task<SequenceGathering> gatherSequence(QPointer<BackendClient> client, QUuid userId, EditableProfile profile)
+QCoro::Task<SequenceGathering> gatherSequence(ProfileTables tables, QUuid userId, EditableProfile profile)
 {
     SequenceGathering gathering;
     const auto fail = [&gathering](const BackendError &error) {
@@ -129,7 +130,7 @@ QCoro::Task<SequenceGathering> gatherSequence(QPointer<BackendClient> client, QU
         return gathering;
     };
     const BackendResult<QList<OutreachSequenceItemDB>> firstRows = co_await readSequenceRows(
-        client->from(QStringLiteral("outreach_sequences"))
+        tables.from(QStringLiteral("outreach_sequences"))
             .select(QStringLiteral("*, delay_days"))
             .eq(QStringLiteral("user_id"), userId)
             .inValues(QStringLiteral("sequence_order"), structureOrders())
@@ -139,7 +140,7 @@ QCoro::Task<SequenceGathering> gatherSequence(QPointer<BackendClient> client, QU
 
     QList<std::optional<OutreachSequenceItem>> stored;
     for (qint64 order = 0; order < 2; ++order) {
-        BackendResult<std::optional<OutreachSequenceItem>> step = co_await takeStoredStep(client, userId, profile, structureStep(order), firstRows.value());
+        BackendResult<std::optional<OutreachSequenceItem>> step = co_await takeStoredStep(tables, userId, profile, structureStep(order), firstRows.value());
         if (!step)
             co_return fail(step.error());
         stored.append(step.value());
@@ -153,13 +154,13 @@ QCoro::Task<SequenceGathering> gatherSequence(QPointer<BackendClient> client, QU
         const OutreachSequenceItem copied = templateStep(profile, step);
         gathering.items.append(copied);
         const BackendResult<void> inserted = co_await writeSequenceRow(
-            client->from(QStringLiteral("outreach_sequences")).insert(seededRow(copied.id, userId, step, copied.blocks).toJson()));
+            tables.from(QStringLiteral("outreach_sequences")).insert(seededRow(copied.id, userId, step, copied.blocks).toJson()));
         if (!inserted)
             co_return fail(inserted.error());
         printConsoleLine(QStringLiteral("ℹ️ Copied %1 from onboarding_profiles to outreach_sequences.").arg(step.word));
     }
 
-    const BackendResult<QList<OutreachSequenceItemDB>> furtherRows = co_await readSequenceRows(client->from(QStringLiteral("outreach_sequences"))
+    const BackendResult<QList<OutreachSequenceItemDB>> furtherRows = co_await readSequenceRows(tables.from(QStringLiteral("outreach_sequences"))
                                                                                             .select()
                                                                                             .eq(QStringLiteral("user_id"), userId)
                                                                                             .gt(QStringLiteral("sequence_order"), qint64(1))
@@ -380,7 +381,7 @@ QCoro::Task<QString> ProfileDocument::gatherSequenceUnderEdits(QUuid userId)
     if (!self)
         co_return QString();
     // The templates seed missing steps as they are stored, not as they may be edited.
-    const SequenceGathering gathering = co_await gatherSequence(backend(), userId, *m_base.row);
+    const SequenceGathering gathering = co_await gatherSequence(ProfileTables(backend()), userId, *m_base.row);
     if (!self)
         co_return QString();
     if (!gathering.failure) {

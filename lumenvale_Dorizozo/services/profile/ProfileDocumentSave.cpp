@@ -6,6 +6,7 @@
 #include "services/auth/AuthService.h"
 #include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/profile/ProfileTables.h"
 
 #include <QJsonArray>
 
@@ -297,7 +298,7 @@ QCoro::Task<std::optional<Failure>> ProfileDocument::writeChanges(QUuid userId, 
         co_return std::nullopt;
     // One request, which the backend applies in one transaction: a save cut off anywhere (a quit,
     // a lost connection) leaves the stored copy as it was or with every change.
-    const BackendResult<QJsonValue> saved = co_await backend()->rpc(QStringLiteral("save_founder_edits"), request.body());
+    const BackendResult<QJsonValue> saved = co_await ProfileTables(backend()).rpc(QStringLiteral("save_founder_edits"), request.body());
     if (!self)
         co_return std::nullopt;
     if (!saved)

@@ -9,11 +9,6 @@ namespace {
 
 const QString profileTable = QStringLiteral("onboarding_profiles");
 
-BackendError noClient()
-{
-    return BackendError::network(QStringLiteral("The connection to your account has ended."));
-}
-
 BackendError ownedByTheDocument(const QStringList &columns)
 {
     const QString words = QStringLiteral("Not written: %1 belong to the profile document, which writes them.").arg(columns.join(QStringLiteral(", ")));
@@ -26,26 +21,23 @@ BackendError ownedByTheDocument(const QStringList &columns)
 QStringList ProfileRowWriter::documentColumns(const QJsonObject &columns)
 {
     QStringList owned;
+    // Matched whatever the case, so that no spelling of a column slips past.
+    const QStringList keys = columns.keys();
     for (const ProfilePart &part : ProfileMerge::rowParts()) {
-        if (columns.contains(part.column))
+        if (keys.contains(part.column, Qt::CaseInsensitive))
             owned.append(part.column);
     }
     return owned;
 }
 
 ProfileRowWriter::ProfileRowWriter(QPointer<BackendClient> client)
-    : m_client(std::move(client))
+    : m_tables(std::move(client))
 {
 }
 
 ProfileRowWriter::ProfileRowWriter(BackendAccount account)
-    : m_account(std::move(account))
+    : m_tables(std::move(account))
 {
-}
-
-BackendQuery ProfileRowWriter::rowQuery() const
-{
-    return m_account.isValid() ? m_account.from(profileTable) : BackendQuery(m_client, profileTable);
 }
 
 QCoro::Task<BackendResult<bool>> ProfileRowWriter::update(QUuid userId, QJsonObject columns) const
@@ -68,9 +60,9 @@ QCoro::Task<BackendResult<QueryResponse>> ProfileRowWriter::upsert(QJsonObject r
 
 QCoro::Task<BackendResult<bool>> ProfileRowWriter::updateAny(QUuid userId, QJsonObject columns) const
 {
-    if (!isConnected())
-        co_return noClient();
-    BackendQuery query = rowQuery();
+    if (!m_tables.isConnected())
+        co_return ProfileTables::connectionEnded();
+    BackendQuery query = m_tables.from(profileTable);
     query.update(columns).eq(QStringLiteral("user_id"), UuidText::lower(userId)).returning(QStringLiteral("user_id"));
     const BackendResult<QueryResponse> answer = co_await query.execute();
     if (!answer)
@@ -80,18 +72,14 @@ QCoro::Task<BackendResult<bool>> ProfileRowWriter::updateAny(QUuid userId, QJson
 
 QCoro::Task<BackendResult<QueryResponse>> ProfileRowWriter::upsertAny(QJsonObject row) const
 {
-    if (!isConnected())
-        co_return noClient();
-    BackendQuery query = rowQuery();
+    if (!m_tables.isConnected())
+        co_return ProfileTables::connectionEnded();
+    BackendQuery query = m_tables.from(profileTable);
     query.upsert(row, QStringLiteral("user_id")).select();
     co_return co_await query.execute();
 }
 
 QCoro::Task<BackendResult<QJsonValue>> ProfileRowWriter::countResearchedProfile(QJsonObject parameters) const
 {
-    if (!isConnected())
-        co_return noClient();
-    if (m_account.isValid())
-        co_return co_await m_account.rpc(QStringLiteral("increment_daily_researched_count"), parameters);
-    co_return co_await m_client->rpc(QStringLiteral("increment_daily_researched_count"), parameters);
+    co_return co_await m_tables.rpc(QStringLiteral("increment_daily_researched_count"), parameters);
 }

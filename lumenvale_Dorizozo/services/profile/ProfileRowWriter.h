@@ -9,6 +9,7 @@
 #include "platform/backend/BackendAccount.h"
 #include "platform/backend/BackendError.h"
 #include "platform/backend/BackendQuery.h"
+#include "services/profile/ProfileTables.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -47,9 +48,5 @@ private:
     QCoro::Task<BackendResult<bool>> updateAny(QUuid userId, QJsonObject columns) const;
     QCoro::Task<BackendResult<QueryResponse>> upsertAny(QJsonObject row) const;
 
-    bool isConnected() const { return m_account.isValid() || m_client; }
-    BackendQuery rowQuery() const;
-
-    QPointer<BackendClient> m_client;
-    BackendAccount m_account;
+    ProfileTables m_tables;
 };

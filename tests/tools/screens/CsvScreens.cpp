@@ -20,6 +20,7 @@
 #include "support/ReadOnlyFolder.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/DailyLimitWarningPopupView.h"
+#include "support/TestProfileTables.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
@@ -94,7 +95,7 @@ void queueCsvScreenInvestors()
 // screens expect none.
 QCoro::Task<bool> setCsvScreenOnboardingRow(QString userId, bool present)
 {
-    BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery query = TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles"));
     if (present)
         query.upsert(QJsonObject{{QStringLiteral("user_id"), userId}, {QStringLiteral("onboarding_completed"), true}}, QStringLiteral("user_id"));
     else

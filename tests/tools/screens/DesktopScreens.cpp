@@ -40,6 +40,7 @@
 #include "services/session/UnsavedWork.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/SheetPresenter.h"
+#include "support/TestProfileTables.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -231,7 +232,7 @@ QCoro::Task<bool> executed(BackendQuery query)
 // A stored deck review that is not JSON, for the founder of this id.
 bool storeUnreadableReview(const QString &userId)
 {
-    BackendQuery update = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+    BackendQuery update = TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles"));
     update.update(QJsonObject{{QStringLiteral("pitch_deck_analysis"), QStringLiteral("this is not JSON")}})
         .eq(QStringLiteral("user_id"), userId)
         .returningNothing();

@@ -1,13 +1,15 @@
 // The LinkedIn inbox: the set-up wizard over the screen and each of its steps; the list with
 // reminders and marked conversations beside a conversation holding incoming, outgoing, draft,
 // scheduled and task lines; the screen while busy; its reminder editor; bulk mode; the
-// card-by-card review; and the popup that asks for the founder's profile link. Rows are written
+// card-by-card review; the popup that asks for the founder's profile link; and a reply typed before
+// the inbox was left, there again in a new inbox screen. Rows are written
 // for the signed-in user first.
 #include "ScreenGallery.h"
 
 #include "app/MainWindow.h"
 #include "features/inbox/ConversationPane.h"
 #include "features/inbox/InboxPlaceholders.h"
+#include "features/inbox/InboxTypingPlaces.h"
 #include "features/inbox/LinkedInInboxOnboardingView.h"
 #include "features/inbox/LinkedInInboxView.h"
 #include "features/inbox/LinkedInInboxViewModel.h"
@@ -17,7 +19,10 @@
 #include "features/inbox/StapleView.h"
 #include "models/DateText.h"
 #include "services/auth/AuthService.h"
+#include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "ui/ArrowPopover.h"
+#include "support/TestProfileTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,7 +102,7 @@ bool writeInboxRows(const QString &userId)
 
 QCoro::Task<bool> upsertInboxRow(QString table, QJsonObject row, QString conflict)
 {
-    BackendQuery query = AuthService::shared().supabase()->from(table);
+    BackendQuery query = TestProfileTables::from(AuthService::shared().supabase(), table);
     query.upsert(row, conflict).returningNothing();
     const auto stored = co_await query.execute();
     co_return bool(stored);
@@ -199,6 +204,22 @@ bool renderInbox(screens::Context &context)
         saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-profile-link-error.png")) && saved;
     }
     model->cancelLinkedInURLInput();
+
+    // A reply typed before the inbox was left, shown again in a new inbox screen.
+    UnsavedWork &home = SessionServices::currentUnsavedWork();
+    const UnsavedWork::Place reply = InboxTypingPlaces::reply(QStringLiteral("screens-chat-2"), QStringLiteral("Tomás Herrera"));
+    home.hold(reply, QStringLiteral("Thanks Tomás, Thursday at 10 works for me. I will bring the updated deck."));
+    auto *again = new LinkedInInboxView;
+    context.window.setRoot(again);
+    LinkedInInboxViewModel *shownAgain = again->viewModel();
+    if (!waitForInbox([shownAgain] { return shownAgain->chatThreads().size() == 4 && !shownAgain->isLoading(); }))
+        return false;
+    shownAgain->setSelectedChatID(QStringLiteral("screens-chat-2"));
+    if (!waitForInbox([shownAgain] { return !shownAgain->isLoading(); }))
+        return false;
+    screens::settle(200);
+    saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-kept-reply.png")) && saved;
+    home.release(reply.key);
 
     // The placeholder of a first draft still being written, as the pane's last row shows it.
     QWidget draftRow;

@@ -23,6 +23,7 @@
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
+#include "support/TestProfileTables.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -77,7 +78,7 @@ QCoro::Task<bool> pitchDeckScreensStore(QString pathInUserFolder, QByteArray byt
 QCoro::Task<bool> pitchDeckScreensFounderRow(QJsonObject columns)
 {
     columns.insert(QStringLiteral("user_id"), UuidText::lower(*pitchDeckScreensUser()));
-    const auto stored = co_await AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).upsert(columns, QStringLiteral("user_id")).execute();
+    const auto stored = co_await TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).upsert(columns, QStringLiteral("user_id")).execute();
     co_return bool(stored);
 }
 

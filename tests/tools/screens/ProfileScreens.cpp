@@ -5,6 +5,7 @@
 
 #include "app/MainWindow.h"
 #include "app/UnsavedEditsPrompt.h"
+#include "features/inbox/InboxTypingPlaces.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/editors/CollapsibleMessageGroupView.h"
@@ -19,6 +20,7 @@
 #include "services/session/UnsavedWork.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/OutreachRecords.h"
+#include "support/TestProfileTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,7 +81,7 @@ QCoro::Task<bool> storeFounderRow(QString userId)
         {QStringLiteral("linkedin_connection_request_template"), encodeMessageBlocks(connection)},
         {QStringLiteral("linkedin_cold_outreach_template"), encodeMessageBlocks(cold)},
     };
-    const auto stored = co_await AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).execute();
+    const auto stored = co_await TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).execute();
     co_return bool(stored);
 }
 
@@ -100,10 +102,12 @@ bool saveProfileQuestions(screens::Context &context)
         ProfileDocument::Conflicts{{QStringLiteral("Company Description")}, {QStringLiteral("the step “Follow-up after a week”")}});
     bool saved = saveQuestion(QStringLiteral("changedElsewhereQuestion"), QStringLiteral("profile-changed-elsewhere-question.png"));
     // A reply typed in the inbox is held too: the question lists it under the profile's edits.
-    QObject inbox;
-    SessionServices::currentUnsavedWork().note(&inbox, QStringLiteral("your reply typed in the LinkedIn inbox"), true, [] {});
+    UnsavedWork &home = SessionServices::currentUnsavedWork();
+    const UnsavedWork::Place reply = InboxTypingPlaces::reply(QStringLiteral("screens-chat"), QStringLiteral("Ada Park"));
+    home.hold(reply, QStringLiteral("Happy to talk on Thursday"));
     const auto signOut = UnsavedEditsPrompt::settle(&context.window, QStringLiteral("Sign Out"));
     saved = saveQuestion(QStringLiteral("unsavedEditsPrompt"), QStringLiteral("profile-unsaved-edits-prompt.png")) && saved;
+    home.release(reply.key);
     return saved;
 }
 

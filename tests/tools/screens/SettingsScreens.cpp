@@ -16,6 +16,7 @@
 #include "features/settings/SystemLogsPopupView.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/OutreachRecords.h"
+#include "support/TestProfileTables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -196,7 +197,7 @@ QCoro::Task<bool> storeSettingsFounderRow(QString userId)
         {QStringLiteral("knowledge_base_qa"), OutreachText::writeKnowledgeBase(pairs)},
         {QStringLiteral("onboarding_completed"), true},
     };
-    const auto stored = co_await AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).execute();
+    const auto stored = co_await TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles")).upsert(row, QStringLiteral("user_id")).execute();
     co_return bool(stored);
 }
 

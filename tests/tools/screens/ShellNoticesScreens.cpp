@@ -12,6 +12,7 @@
 #include "platform/AppSettings.h"
 #include "services/auth/AuthService.h"
 #include "services/auth/EmbeddedBackendProblem.h"
+#include "support/TestProfileTables.h"
 
 #include <QCoro/QCoroTask>
 
@@ -45,7 +46,7 @@ QCoro::Task<bool> writeUndecodableProfileRow()
     profile.firstName = QStringLiteral("Ada");
     QJsonObject row = profile.toJson();
     row.insert(QStringLiteral("competition"), QJsonValue::Null);
-    const BackendQuery insert = auth.supabase()->from(QStringLiteral("onboarding_profiles")).insert(row);
+    const BackendQuery insert = TestProfileTables::from(auth.supabase(), QStringLiteral("onboarding_profiles")).insert(row);
     const auto inserted = co_await insert.execute();
     co_return bool(inserted);
 }
@@ -53,7 +54,7 @@ QCoro::Task<bool> writeUndecodableProfileRow()
 QCoro::Task<bool> removeProfileRow()
 {
     AuthService &auth = AuthService::shared();
-    BackendQuery remove = auth.supabase()->from(QStringLiteral("onboarding_profiles")).deleteRows();
+    BackendQuery remove = TestProfileTables::from(auth.supabase(), QStringLiteral("onboarding_profiles")).deleteRows();
     remove.eq(QStringLiteral("user_id"), auth.currentUser()->id);
     const auto removed = co_await remove.execute();
     co_return bool(removed);
