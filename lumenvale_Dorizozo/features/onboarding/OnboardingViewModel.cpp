@@ -3,8 +3,7 @@
 #include "models/IndustryTable.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
-#include "services/session/SessionServices.h"
-#include "services/session/UnsavedWork.h"
+#include "services/session/HeldTyping.h"
 
 #include <QJsonObject>
 
@@ -62,13 +61,11 @@ OnboardingViewModel::OnboardingViewModel(QObject *parent)
     : QObject(parent)
     , m_profile(OnboardingProfile::emptyProfile())
     , m_industryFilters(defaultIndustryTree())
+    , m_typing(new HeldTyping(
+          typingPlace(), [this](const QJsonValue &typed) { takeHeldAnswers(typed.toObject()); }, [this] { clearTypedAnswers(); }, this))
 {
     // Answers typed before this form (a sheet closed, a quit that kept them for the account) show again.
-    takeHeldAnswers();
-    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::dropped, this, [this](const QString &key) {
-        if (key == typingPlace().key)
-            clearTypedAnswers();
-    });
+    m_typing->bringBack();
 }
 
 void OnboardingViewModel::setShowValidationErrors(bool show)
@@ -111,16 +108,16 @@ void OnboardingViewModel::holdTypedAnswers()
         if (!(m_profile.*field.member).trimmed().isEmpty())
             typed.insert(field.key, m_profile.*field.member);
     }
-    SessionServices::currentUnsavedWork().hold(typingPlace(), typed);
+    m_typing->hold(typed);
 }
 
-void OnboardingViewModel::takeHeldAnswers()
+void OnboardingViewModel::takeHeldAnswers(const QJsonObject &held)
 {
-    const QJsonObject held = SessionServices::currentUnsavedWork().held(typingPlace().key).toObject();
     for (const TypedField &field : typedFields()) {
         if (held.contains(field.key))
             m_profile.*field.member = held.value(field.key).toString();
     }
+    Q_EMIT changed();
 }
 
 void OnboardingViewModel::clearTypedAnswers()

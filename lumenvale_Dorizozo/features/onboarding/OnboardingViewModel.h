@@ -21,6 +21,8 @@
 #include <functional>
 #include <optional>
 
+class HeldTyping;
+
 class OnboardingViewModel : public QObject
 {
     Q_OBJECT
@@ -139,7 +141,7 @@ private:
     // The typed answers are held by the session's home of unsaved work until the completion has
     // stored them: they outlive this form, and a quit the desktop asks for keeps them.
     void holdTypedAnswers();
-    void takeHeldAnswers();
+    void takeHeldAnswers(const QJsonObject &held);
     // A discard (the quit or sign-out question's, the sheet's close) dropped the held answers.
     void clearTypedAnswers();
     void track(const QString &actionName, std::optional<int> step, const QVariantMap &metadata) const;
@@ -168,4 +170,5 @@ private:
     bool m_isCompleting = false;
     bool m_sheetClosed = false;
     FileChooser m_fileChooser;
+    HeldTyping *m_typing;
 };

@@ -5,20 +5,23 @@
 #include "services/auth/AuthService.h"
 #include "services/failure/FailureWords.h"
 #include "services/session/SessionServices.h"
-#include "services/session/UnsavedWork.h"
+#include "services/session/HeldTyping.h"
 
 #include <QPointer>
 #include <QTimer>
 
 FeedbackViewModel::FeedbackViewModel(QObject *parent)
     : QObject(parent)
-    // Feedback typed before this form (a sheet closed, a quit that kept it for the account) shows again.
-    , m_feedbackText(SessionServices::currentUnsavedWork().heldText(typingPlace().key))
+    , m_typing(new HeldTyping(typingPlace(), [this](const QJsonValue &typed) { showTypedText(typed.toString()); }, [this] { showTypedText({}); }, this))
 {
-    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::dropped, this, [this](const QString &key) {
-        if (key == typingPlace().key)
-            setFeedbackText(QString());
-    });
+    // Feedback typed before this form (a sheet closed, a quit that kept it for the account) shows again.
+    m_typing->bringBack();
+}
+
+void FeedbackViewModel::showTypedText(const QString &text)
+{
+    m_feedbackText = text;
+    Q_EMIT changed();
 }
 
 void FeedbackViewModel::setFeedbackType(const QString &type)
@@ -34,7 +37,7 @@ void FeedbackViewModel::setFeedbackText(const QString &text)
     if (m_feedbackText == text)
         return;
     m_feedbackText = text;
-    SessionServices::currentUnsavedWork().hold(typingPlace(), text);
+    m_typing->hold(text);
     Q_EMIT changed();
 }
 
@@ -105,7 +108,7 @@ QCoro::Task<bool> FeedbackViewModel::submitFeedback()
     if (stored) {
         m_showSuccess = true;
         m_feedbackText.clear();
-        SessionServices::currentUnsavedWork().release(typingPlace().key);
+        m_typing->release();
         m_rating = initialRating;
         QTimer::singleShot(DelayScale::scaledMs(successShownMs), this, [this] {
             m_showSuccess = false;

@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+class HeldTyping;
+
 class FeedbackViewModel : public QObject
 {
     Q_OBJECT
@@ -51,6 +53,8 @@ Q_SIGNALS:
 
 private:
     void fail(const QString &message);
+    // What the home of unsaved work hands back or lets go, shown without holding it again.
+    void showTypedText(const QString &text);
 
     QString m_feedbackType = QStringLiteral("feature");
     QString m_feedbackText;
@@ -59,4 +63,5 @@ private:
     bool m_showError = false;
     QString m_errorMessage;
     bool m_showSuccess = false;
+    HeldTyping *m_typing;
 };

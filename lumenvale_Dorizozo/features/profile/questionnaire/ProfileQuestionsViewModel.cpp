@@ -12,7 +12,7 @@
 #include "services/infra/UserActionTracker.h"
 #include "services/profile/ProfileDocument.h"
 #include "services/session/SessionServices.h"
-#include "services/session/UnsavedWork.h"
+#include "services/session/HeldTyping.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -83,14 +83,12 @@ ProfileQuestionsViewModel::ProfileQuestionsViewModel(std::function<void()> onCom
     : QObject(parent)
     , m_onCompletion(std::move(onCompletion))
     , m_generator(std::move(aiServiceFactory))
+    , m_typing(new HeldTyping(
+          typingPlace(), [this](const QJsonValue &typed) { takeHeldAnswers(typed.toObject()); }, [this] { clearTypedAnswers(); }, this))
 {
     // Answers typed before this form (a sheet closed, a quit that kept them for the account) show
     // again, over what the load brings.
-    takeHeldAnswers();
-    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::dropped, this, [this](const QString &key) {
-        if (key == typingPlace().key)
-            clearTypedAnswers();
-    });
+    m_typing->bringBack();
     loadUserProfile();
 }
 
@@ -143,18 +141,19 @@ void ProfileQuestionsViewModel::holdTypedAnswers()
         if (m_typedFields.contains(question.field) && !(m_profile.*question.field).trimmed().isEmpty())
             typed.insert(question.fieldName, m_profile.*question.field);
     }
-    SessionServices::currentUnsavedWork().hold(typingPlace(), typed);
+    m_typing->hold(typed);
 }
 
-void ProfileQuestionsViewModel::takeHeldAnswers()
+void ProfileQuestionsViewModel::takeHeldAnswers(const QJsonObject &held)
 {
-    const QJsonObject held = SessionServices::currentUnsavedWork().held(typingPlace().key).toObject();
     for (const Question &question : questions()) {
         if (!held.contains(question.fieldName))
             continue;
         m_profile.*question.field = held.value(question.fieldName).toString();
-        m_typedFields.append(question.field);
+        if (!m_typedFields.contains(question.field))
+            m_typedFields.append(question.field);
     }
+    Q_EMIT profileChanged();
 }
 
 void ProfileQuestionsViewModel::clearTypedAnswers()
@@ -296,7 +295,7 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     m_profile.linkedinConnectionRequestTemplate = templates.connectionRequest;
     m_profile.linkedinColdOutreachTemplate = templates.coldOutreach;
     m_typedFields.clear();
-    SessionServices::currentUnsavedWork().release(typingPlace().key);
+    m_typing->release();
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     Defaults::standard().setFlag(completedKey(userId), true);
     printConsoleLine(QStringLiteral("✅ Marked profile questions as completed in UserDefaults"));

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+class HeldTyping;
+
 class ProfileQuestionsViewModel : public QObject
 {
     Q_OBJECT
@@ -91,7 +93,7 @@ private:
     // The typed answers are held by the session's home of unsaved work until they are saved:
     // they outlive this form, and a quit the desktop asks for keeps them.
     void holdTypedAnswers();
-    void takeHeldAnswers();
+    void takeHeldAnswers(const QJsonObject &held);
     // A discard (the quit or sign-out question's, the sheet's close) dropped the held answers.
     void clearTypedAnswers();
     // The answers as the founder's profile document holds them unsaved: they show here too.
@@ -112,4 +114,5 @@ private:
     bool m_isGeneratingTemplates = false;
     std::function<void()> m_onCompletion;
     MessageTemplateGenerator m_generator;
+    HeldTyping *m_typing;
 };
