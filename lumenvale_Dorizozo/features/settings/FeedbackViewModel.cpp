@@ -5,23 +5,20 @@
 #include "services/auth/AuthService.h"
 #include "services/failure/FailureWords.h"
 #include "services/session/SessionServices.h"
-#include "services/session/HeldTyping.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QPointer>
 #include <QTimer>
 
 FeedbackViewModel::FeedbackViewModel(QObject *parent)
     : QObject(parent)
-    , m_typing(new HeldTyping(typingPlace(), [this](const QJsonValue &typed) { showTypedText(typed.toString()); }, [this] { showTypedText({}); }, this))
-{
     // Feedback typed before this form (a sheet closed, a quit that kept it for the account) shows again.
-    m_typing->bringBack();
-}
-
-void FeedbackViewModel::showTypedText(const QString &text)
+    , m_feedbackText(SessionServices::currentUnsavedWork().heldText(typingPlace().key))
 {
-    m_feedbackText = text;
-    Q_EMIT changed();
+    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::dropped, this, [this](const QString &key) {
+        if (key == typingPlace().key)
+            setFeedbackText(QString());
+    });
 }
 
 void FeedbackViewModel::setFeedbackType(const QString &type)
@@ -37,7 +34,7 @@ void FeedbackViewModel::setFeedbackText(const QString &text)
     if (m_feedbackText == text)
         return;
     m_feedbackText = text;
-    m_typing->hold(text);
+    SessionServices::currentUnsavedWork().hold(typingPlace(), text);
     Q_EMIT changed();
 }
 
@@ -108,7 +105,7 @@ QCoro::Task<bool> FeedbackViewModel::submitFeedback()
     if (stored) {
         m_showSuccess = true;
         m_feedbackText.clear();
-        m_typing->release();
+        SessionServices::currentUnsavedWork().release(typingPlace().key);
         m_rating = initialRating;
         QTimer::singleShot(DelayScale::scaledMs(successShownMs), this, [this] {
             m_showSuccess = false;

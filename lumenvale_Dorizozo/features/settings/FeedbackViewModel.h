@@ -10,8 +10,6 @@
 
 #include <QCoro/QCoroTask>
 
-class HeldTyping;
-
 class FeedbackViewModel : public QObject
 {
     Q_OBJECT
@@ -53,8 +51,6 @@ Q_SIGNALS:
 
 private:
     void fail(const QString &message);
-    // What the home of unsaved work hands back or lets go, shown without holding it again.
-    void showTypedText(const QString &text);
 
     QString m_feedbackType = QStringLiteral("feature");
     QString m_feedbackText;
@@ -63,5 +59,4 @@ private:
     bool m_showError = false;
     QString m_errorMessage;
     bool m_showSuccess = false;
-    HeldTyping *m_typing;
 };
