@@ -105,6 +105,8 @@ public:
         bool unreadable = false;
     };
     KeptEditsNotice keptEditsNotice();
+    // This run holds kept edits of an account whose session ended unasked.
+    bool keepsEditsOfSignedOutAccount() const { return !m_keptEdits.isEmpty(); }
     // Some of them could not be stored: a quit would lose them.
     bool keptEditsLostAtQuit() const { return !m_unstoredKept.isEmpty(); }
     // Drops the kept edits a quit would lose (the founder let them go).
