@@ -188,7 +188,7 @@ LoginView::LoginView(QWidget *parent)
     paneLayout->addStretch(1);
     row->addWidget(pane, 1);
 
-    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"), QString(), QMessageBox::NoButton, this);
+    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QString(), QString(), QMessageBox::NoButton, this);
     m_errorAlert->setObjectName(QStringLiteral("loginErrorAlert"));
     QPushButton *ok = m_errorAlert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     ok->setObjectName(QStringLiteral("loginErrorOkButton"));
@@ -386,6 +386,7 @@ void LoginView::refreshAction()
 void LoginView::refreshErrorAlert()
 {
     if (m_viewModel->showError()) {
+        m_errorAlert->setWindowTitle(m_viewModel->isRegistering() ? QStringLiteral("Sign-Up Failed") : QStringLiteral("Sign-In Failed"));
         m_errorAlert->setText(m_viewModel->errorMessage());
         m_errorAlert->open();
     } else if (m_errorAlert->isVisible()) {

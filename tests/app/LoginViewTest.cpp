@@ -116,7 +116,7 @@ TEST_F(LoginViewTest, AFailedSignInShowsTheErrorAlertAndGivesTheFormBack)
 
     auto *alert = child<QMessageBox>("loginErrorAlert");
     ASSERT_TRUE(waitFor([alert] { return alert->isVisible(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Sign-In Failed"));
     EXPECT_EQ(alert->text().toStdString(), "Could not sign in: the e-mail address or the password is not right. Check both, then press Sign In again.");
     EXPECT_TRUE(logMentions(QStringLiteral("❌ Could not sign in: bad request (HTTP 400): Invalid login credentials")));
     EXPECT_TRUE(child<QAbstractButton>("submitButton")->isVisible());

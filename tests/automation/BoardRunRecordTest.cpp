@@ -95,8 +95,8 @@ TEST_F(BoardRunRecordTest, AFailedLaunchEndsTheRecordInWords)
          QStringLiteral("Could not find")},
         {"the set-up fails",
          [](BridgeFixture &fixture) { fixture.config.scriptsSource = fixture.config.agentFolder + QStringLiteral("/missing-source"); },
-         QStringLiteral("the automation tools could not be set up on this computer. Install Python 3.11 (on Debian or Ubuntu: sudo apt "
-                        "install python3.11 python3.11-venv), check your internet connection, then start it once more."),
+         QStringLiteral("the automation tools could not be set up on this computer. Install Python 3.11 and its venv module with "
+                        "your system's software installer, check your internet connection, then start it once more."),
          QStringLiteral("Python environment setup failed")},
     };
     for (const LaunchFailure &failure : failures) {

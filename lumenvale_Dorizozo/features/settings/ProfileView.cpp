@@ -176,7 +176,9 @@ void ProfileView::showErrorAlert(bool shown)
     if (!shown || m_errorAlert)
         return;
     ProfileViewModel *store = m_viewModel->store();
-    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"), store->errorMessage(), QMessageBox::NoButton, this);
+    // Settings save as they close; any other failure is of their load.
+    const QString title = m_viewModel->isClosing() ? QStringLiteral("Settings Not Saved") : QStringLiteral("Settings Not Loaded");
+    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, title, store->errorMessage(), QMessageBox::NoButton, this);
     m_errorAlert->setObjectName(QStringLiteral("settingsErrorAlert"));
     m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
     m_errorAlert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("errorOkButton"));

@@ -152,13 +152,16 @@ public:
     // and lays them under the edits. A load asked for while one runs ends with that one. The
     // failure in words, empty when both loaded.
     QCoro::Task<QString> load(bool forceRefresh);
+    // The failure in words of the last load that ended (loadFinished), empty when it loaded.
+    QString lastLoadFailure() const { return m_lastLoadFailure; }
     // Reads the sequence again and lays it under the edits (seeding steps 0 and 1 from the
     // templates where missing); the failure in words, empty when it loaded.
     QCoro::Task<QString> loadSequence();
     // Writes the edits, the steps (removed ones deleted) and the changed columns of the row in
     // one request that is stored whole or not at all, then refreshes the account session's
-    // profile. Waits for a load or save that runs.
-    QCoro::Task<SaveOutcome> save(ConflictQuestion ask);
+    // profile. Waits for a load or save that runs. retry is the next step a failed write names
+    // ("close Settings again" where the save is the close).
+    QCoro::Task<SaveOutcome> save(ConflictQuestion ask, QString retry = QStringLiteral("try again"));
 
 Q_SIGNALS:
     void profileChanged();
@@ -204,7 +207,7 @@ private:
     void adoptWrittenSteps(const QUuid &userId, const QList<OutreachSequenceItem> &written, const QList<OutreachSequenceItem> &begun);
 
     // Saving (ProfileDocumentSave.cpp).
-    QCoro::Task<SaveOutcome> writeEdits(ConflictQuestion ask);
+    QCoro::Task<SaveOutcome> writeEdits(ConflictQuestion ask, QString retry);
     QCoro::Task<std::optional<ProfileCopy>> fetchStored(QUuid userId, std::optional<Failure> *failure);
     // Writes what differs from the stored copy (the steps only when withSteps) in one request;
     // the failure in words, empty when it was written.

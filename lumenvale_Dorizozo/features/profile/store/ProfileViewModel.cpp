@@ -4,6 +4,8 @@
 #include "services/automation/PythonBridgeService.h"
 #include "services/session/SessionServices.h"
 
+#include <utility>
+
 ProfileViewModel::ProfileViewModel(QObject *parent, ProfileDocument *document)
     : QObject(parent)
     , m_document(document ? document : &SessionServices::currentProfileDocument())
@@ -18,6 +20,7 @@ ProfileViewModel::ProfileViewModel(QObject *parent, ProfileDocument *document)
     connect(m_document, &ProfileDocument::hasUnsavedChangesChanged, this, &ProfileViewModel::hasUnsavedChangesChanged);
     connect(m_document, &ProfileDocument::sequenceLoadErrorChanged, this, &ProfileViewModel::sequenceLoadErrorChanged);
     connect(m_document, &ProfileDocument::keptEditsUnreadable, this, &ProfileViewModel::reportError);
+    connect(m_document, &ProfileDocument::loadFinished, this, &ProfileViewModel::loadFinished);
     // A baseline taken while the steps were stand-ins is taken again from the stored steps.
     connect(m_document, &ProfileDocument::standInsReplaced, this, [this] {
         if (m_initialFirstSequenceItem || m_initialSecondSequenceItem)
@@ -154,10 +157,10 @@ QCoro::Task<> ProfileViewModel::loadProfile(bool forceRefresh)
         reportError(failure);
 }
 
-QCoro::Task<bool> ProfileViewModel::saveProfile()
+QCoro::Task<bool> ProfileViewModel::saveProfile(QString retry)
 {
     QPointer<ProfileViewModel> self(this);
-    const ProfileDocument::SaveOutcome outcome = co_await m_document->save(m_conflictQuestion);
+    const ProfileDocument::SaveOutcome outcome = co_await m_document->save(m_conflictQuestion, std::move(retry));
     if (!self)
         co_return false;
     if (!outcome.failure.isEmpty())

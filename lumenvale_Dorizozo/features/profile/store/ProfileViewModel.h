@@ -84,9 +84,12 @@ public:
     // Loads the founder's row (from AuthService's cached profile unless forced) and the
     // sequence under the edits; failures end in showError and errorMessage.
     QCoro::Task<> loadProfile(bool forceRefresh);
+    // Why the last load that ended failed, in words; empty once one loaded (loadFinished).
+    QString loadFailure() const { return m_document->lastLoadFailure(); }
     // Writes what changed, then refreshes AuthService. True when everything was written; false
-    // when it failed, was refused or was called off, with the reason in errorMessage.
-    QCoro::Task<bool> saveProfile();
+    // when it failed, was refused or was called off, with the reason in errorMessage, whose next
+    // step a failed write names retry.
+    QCoro::Task<bool> saveProfile(QString retry = QStringLiteral("try again"));
     // Reads the stored steps again under the edits, seeding steps 0 and 1 from the templates
     // where missing.
     QCoro::Task<> initializeOutreachSequenceItemsFromProfile();
@@ -111,6 +114,7 @@ Q_SIGNALS:
     void hasUnsavedChangesChanged(bool hasUnsavedChanges);
     void isProcessingCampaignSequenceChanged(bool isProcessingCampaignSequence);
     void sequenceLoadErrorChanged(const QString &error);
+    void loadFinished();
 
 private:
     void setErrorMessage(const QString &message);
