@@ -14,6 +14,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/WarmIntroResearchRun.h"
 #include "services/runs/RunCenter.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
 #include "ui/PillButton.h"
 #include "ui/SheetPresenter.h"
@@ -397,11 +398,14 @@ TEST_F(OutreachRunsTest, RunsInWhichEveryInvestorFailsSayWhy)
     {
         const char *label;
         bool withSource; // a source folder, though without the investors
-        QString reason; // what both runs say went wrong
+        QString reason; // what the cold run says went wrong
+        QString warmReason; // and the warm run, in the translator's words
     };
     const QList<Case> cases{
-        {"no source folder", false, QStringLiteral("No LinkedIn source folder is configured (set DORIZOZO_LINKEDIN_SOURCE)")},
-        {"a source folder without the investors", true, QStringLiteral("-board is not in the LinkedIn source folder")},
+        {"no source folder", false, QStringLiteral("No LinkedIn source folder is configured (set DORIZOZO_LINKEDIN_SOURCE)"),
+         QStringLiteral(": no LinkedIn source folder is set. Set DORIZOZO_LINKEDIN_SOURCE")},
+        {"a source folder without the investors", true, QStringLiteral("-board is not in the LinkedIn source folder"),
+         QStringLiteral(": the investor's LinkedIn profile is not in the LinkedIn source folder. Add the profile's page")},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.label);
@@ -423,11 +427,49 @@ TEST_F(OutreachRunsTest, RunsInWhichEveryInvestorFailsSayWhy)
 
         start(OutreachType::Warm);
         ASSERT_TRUE(waitForRun([&] { return !model->isProcessingOutreach(); }));
-        EXPECT_TRUE(model->runOutcome().startsWith(QStringLiteral("No investor could be researched for warm introductions: ")))
+        EXPECT_TRUE(model->runOutcome().startsWith(QStringLiteral("No investor could be researched for warm introductions") + test.warmReason))
             << model->runOutcome().toStdString();
-        EXPECT_TRUE(model->runOutcome().contains(test.reason)) << model->runOutcome().toStdString();
         EXPECT_TRUE(outcome->isVisible());
         EXPECT_FALSE(model->showSummaryPopup()) << "no empty summary";
         EXPECT_FALSE(QFile::exists(sentFile(QStringLiteral("connection_requests.jsonl"))));
+    }
+}
+
+// While a board run goes on, a profile that failed on the backend's side shows on the progress
+// line in the founder's words, for both kinds of run; the script's words go to the log.
+TEST_F(OutreachRunsTest, ABackendFailureDuringARunShowsOnTheProgressLineInTheFoundersWords)
+{
+    struct Case
+    {
+        const char *name;
+        OutreachType type;
+        QString script;
+        QString run;   // how the line names the run
+        QString retry; // what to press again
+    };
+    const QList<Case> cases{
+        {"cold outreach", OutreachType::Cold, QStringLiteral("connection_request_agent"), QStringLiteral("Outreach"),
+         QStringLiteral("start the outreach again")},
+        {"warm introduction research", OutreachType::Warm, QStringLiteral("LinkedIn_WarmIntro_Researcher"),
+         QStringLiteral("The warm introduction research"), QStringLiteral("start the warm introduction research again")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        prepareBoard(true);
+        bridgeFixture.installScript(QStringLiteral("backend_error_then_wait.py"), test.script);
+        InvestorOutreachView view(model.get());
+        view.resize(1400, 800);
+        view.show();
+        auto *line = view.findChild<QLabel *>(QStringLiteral("outreachProgressMessage"));
+        ASSERT_NE(line, nullptr);
+        start(test.type);
+        const QString failed = QStringLiteral("https://www.linkedin.com/in/") + runInvestorSlugs.first();
+        const QString expected = test.run + QStringLiteral(" could not work on ") + failed
+                               + QStringLiteral(": Dorizozo's server ran into a problem. The run goes on with the other investors. Wait a moment, then ")
+                               + test.retry + QLatin1Char('.');
+        EXPECT_TRUE(waitForRun([&] { return line->isVisible() && line->text() == expected; })) << line->text().toStdString();
+        EXPECT_TRUE(logMentions(QStringLiteral("Backend request to linkedin_profiles failed (HTTP 500 - internal error)")));
+        model->stopProcessing();
+        ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI() && model->currentProcess() == nullptr; }));
     }
 }
