@@ -436,40 +436,56 @@ TEST_F(OutreachRunsTest, RunsInWhichEveryInvestorFailsSayWhy)
 }
 
 // While a board run goes on, a profile that failed on the backend's side shows on the progress
-// line in the founder's words, for both kinds of run; the script's words go to the log.
-TEST_F(OutreachRunsTest, ABackendFailureDuringARunShowsOnTheProgressLineInTheFoundersWords)
+// line in the founder's words, for both kinds of run; the script's words go to the log. Each kind
+// runs on a board of its own.
+struct BoardFailureCase
 {
-    struct Case
-    {
-        const char *name;
-        OutreachType type;
-        QString script;
-        QString run;   // how the line names the run
-        QString retry; // what to press again
-    };
-    const QList<Case> cases{
-        {"cold outreach", OutreachType::Cold, QStringLiteral("connection_request_agent"), QStringLiteral("Outreach"),
-         QStringLiteral("start the outreach again")},
-        {"warm introduction research", OutreachType::Warm, QStringLiteral("LinkedIn_WarmIntro_Researcher"),
-         QStringLiteral("The warm introduction research"), QStringLiteral("start the warm introduction research again")},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.name);
-        prepareBoard(true);
-        bridgeFixture.installScript(QStringLiteral("backend_error_then_wait.py"), test.script);
-        InvestorOutreachView view(model.get());
-        view.resize(1400, 800);
-        view.show();
-        auto *line = view.findChild<QLabel *>(QStringLiteral("outreachProgressMessage"));
-        ASSERT_NE(line, nullptr);
-        start(test.type);
-        const QString failed = QStringLiteral("https://www.linkedin.com/in/") + runInvestorSlugs.first();
-        const QString expected = test.run + QStringLiteral(" could not work on ") + failed
-                               + QStringLiteral(": Dorizozo's server ran into a problem. The run goes on with the other investors. Wait a moment, then ")
-                               + test.retry + QLatin1Char('.');
-        EXPECT_TRUE(waitForRun([&] { return line->isVisible() && line->text() == expected; })) << line->text().toStdString();
-        EXPECT_TRUE(logMentions(QStringLiteral("Backend request to linkedin_profiles failed (HTTP 500 - internal error)")));
-        model->stopProcessing();
-        ASSERT_TRUE(waitForRun([&] { return !model->isShowingProgressUI() && model->currentProcess() == nullptr; }));
-    }
+    const char *name;
+    OutreachType type;
+    const char *script;
+    const char *run;   // how the line names the run
+    const char *retry; // what to press again
+};
+
+const BoardFailureCase boardFailureCases[] = {
+    {"ColdOutreach", OutreachType::Cold, "connection_request_agent", "Outreach", "start the outreach again"},
+    {"WarmIntroductionResearch", OutreachType::Warm, "LinkedIn_WarmIntro_Researcher", "The warm introduction research",
+     "start the warm introduction research again"},
+};
+
+class BoardBackendFailureTest : public OutreachRunsTest, public ::testing::WithParamInterface<BoardFailureCase>
+{
+};
+
+TEST_P(BoardBackendFailureTest, ABackendFailureDuringTheRunShowsOnTheProgressLineInTheFoundersWords)
+{
+    const BoardFailureCase &test = GetParam();
+    prepareBoard(true);
+    // The bridge's own copy of the scripts, never the repository's.
+    const QString script = bridgeFixture.bridge().scriptsFolder() + QLatin1Char('/') + QString::fromUtf8(test.script) + QStringLiteral(".py");
+    ASSERT_TRUE(QFile::remove(script));
+    ASSERT_TRUE(QFile::copy(automation_test::testScript(QStringLiteral("backend_error_then_wait.py")), script));
+    InvestorOutreachView view(model.get());
+    view.resize(1400, 800);
+    view.show();
+    auto *line = view.findChild<QLabel *>(QStringLiteral("outreachProgressMessage"));
+    ASSERT_NE(line, nullptr);
+    start(test.type);
+    // The script fails the first investor it is given, whichever the board sends first.
+    QStringList expected;
+    for (const QString &slug : runInvestorSlugs)
+        expected.append(QString::fromUtf8(test.run) + QStringLiteral(" could not work on https://www.linkedin.com/in/") + slug
+                        + QStringLiteral(": Dorizozo's server ran into a problem. The run goes on with the other investors. Wait a moment, then ")
+                        + QString::fromUtf8(test.retry) + QLatin1Char('.'));
+    QStringList shown;
+    EXPECT_TRUE(waitForRun([&] {
+        if (shown.isEmpty() || shown.last() != line->text())
+            shown.append(line->text());
+        return line->isVisible() && expected.contains(line->text());
+    })) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(logMentions(QStringLiteral("Backend request to linkedin_profiles failed (HTTP 500 - internal error)")));
+    model->stopProcessing();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, BoardBackendFailureTest, ::testing::ValuesIn(boardFailureCases),
+                         [](const ::testing::TestParamInfo<BoardFailureCase> &info) { return std::string(info.param.name); });
