@@ -245,7 +245,8 @@ TEST_F(CSVResearchEndToEndTest, ARunWhoseProfilesAllFailSaysWhyOnTheStripAndOnEa
         // The screen may open on how the case before ended: the strip is read once it speaks of this run.
         const QString stopped = QStringLiteral("Research stopped: ") + test.runReason();
         EXPECT_TRUE(waitFor([&] { return strip->isVisible() && strip->message() == stopped; }, 60s)) << strip->message().toStdString();
-        const QString expectedCells = QStringLiteral("Research failed | ") + test.rowReason();
+        const QString reason = test.rowReason();
+        const QString expectedCells = QStringLiteral("Research failed | ") + reason.left(1).toUpper() + reason.mid(1);
         for (const QString &link : test.links)
             EXPECT_TRUE(waitFor([&] { return researchCellsOf(screen, link).join(QStringLiteral(" | ")) == expectedCells; }))
                 << researchCellsOf(screen, link).join(QStringLiteral(" | ")).toStdString();

@@ -139,7 +139,7 @@ QVariant CSVInvestorTableModel::researchCell(const CombinedProfileData &row, int
 {
     if (role == LineLimitRole)
         return column == ReasonColumn || column == ShortReasonColumn ? 2 : 1;
-    if (role != Qt::DisplayRole && role != MutedRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != MutedRole && role != Qt::ToolTipRole && role != FailedRole)
         return {};
     const std::optional<SupabaseProfile> &profile = row.supabaseData;
     const std::optional<QString> failure = !profile && m_failureOf ? m_failureOf(row.linkedinUrl) : std::nullopt;
@@ -160,6 +160,8 @@ QVariant CSVInvestorTableModel::researchCell(const CombinedProfileData &row, int
     }
     if (role == MutedRole)
         return muted;
+    if (role == FailedRole)
+        return false;
     if (role == Qt::ToolTipRole)
         return muted || column == ContactColumn ? QVariant() : QVariant(text);
     return text;
@@ -171,7 +173,8 @@ QVariant CSVInvestorTableModel::failedCell(const QString &reason, int column, in
         return false;
     if (role == FailedRole)
         return column == NameColumn || column == ReasonColumn;
-    const QString text = column == NameColumn ? ResearchFailures::rowOpening : column == ReasonColumn ? reason : QString();
+    // The reason opens the cell: its first letter a capital.
+    const QString text = column == NameColumn ? ResearchFailures::rowOpening : column == ReasonColumn ? reason.left(1).toUpper() + reason.mid(1) : QString();
     if (role == Qt::ToolTipRole)
         return text.isEmpty() ? QVariant() : QVariant(text);
     return text;
