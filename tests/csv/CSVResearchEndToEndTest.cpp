@@ -123,6 +123,15 @@ protected:
         *screen = qobject_cast<CSVUploadView *>(shell.detailWidget());
         ASSERT_NE(*screen, nullptr);
     }
+
+    // The long list with its queue shown, the research started from its button.
+    static void startResearchOnLongList(ContentView &shell, CSVUploadView **screen)
+    {
+        ASSERT_NO_FATAL_FAILURE(openLongList(shell, screen));
+        (*screen)->controller()->setPythonCheck(pythonFound);
+        ASSERT_TRUE(waitFor([&] { return (*screen)->findChild<QWidget *>(QStringLiteral("csvWorkingArea"))->isVisible(); }));
+        clickButton(*screen, QStringLiteral("runResearchAgentButton"));
+    }
 };
 
 TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLandsOnTheShortlist)
@@ -207,11 +216,7 @@ TEST_F(CSVResearchEndToEndTest, ARunWhoseScriptIsMissingSaysSoInTheFoundersWords
     std::unique_ptr<CSVUploadViewModel> research = makeRunViewModel();
     ContentView shell;
     CSVUploadView *screen = nullptr;
-    ASSERT_NO_FATAL_FAILURE(openLongList(shell, &screen));
-    screen->controller()->setPythonCheck(pythonFound);
-    ASSERT_TRUE(waitFor([&] { return screen->findChild<QWidget *>(QStringLiteral("csvWorkingArea"))->isVisible(); }));
-
-    clickButton(screen, QStringLiteral("runResearchAgentButton"));
+    ASSERT_NO_FATAL_FAILURE(startResearchOnLongList(shell, &screen));
     auto *strip = screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert"));
     ASSERT_TRUE(waitFor([&] { return strip->isVisible(); }, 60s));
     EXPECT_EQ(strip->message().toStdString(),
@@ -236,11 +241,7 @@ TEST_F(CSVResearchEndToEndTest, ARunWhoseProfilesAllFailSaysWhyOnTheStripAndOnEa
         std::unique_ptr<CSVUploadViewModel> research = makeRunViewModel();
         ContentView shell;
         CSVUploadView *screen = nullptr;
-        ASSERT_NO_FATAL_FAILURE(openLongList(shell, &screen));
-        screen->controller()->setPythonCheck(pythonFound);
-        ASSERT_TRUE(waitFor([&] { return screen->findChild<QWidget *>(QStringLiteral("csvWorkingArea"))->isVisible(); }));
-
-        clickButton(screen, QStringLiteral("runResearchAgentButton"));
+        ASSERT_NO_FATAL_FAILURE(startResearchOnLongList(shell, &screen));
         auto *strip = screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert"));
         // The screen may open on how the case before ended: the strip is read once it speaks of this run.
         const QString stopped = QStringLiteral("Research stopped: ") + test.runReason();

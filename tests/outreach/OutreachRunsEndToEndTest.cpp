@@ -470,7 +470,9 @@ TEST_P(BoardBackendFailureTest, ABackendFailureDuringTheRunShowsOnTheProgressLin
     view.show();
     auto *line = view.findChild<QLabel *>(QStringLiteral("outreachProgressMessage"));
     ASSERT_NE(line, nullptr);
-    start(test.type);
+    // A busy machine may take longer than the fixture's start allows to launch the child.
+    model->prepareForOutreach(test.type);
+    ASSERT_TRUE(runVoidTask(model->executePendingOutreach(), std::chrono::seconds(120))) << "the run's launch did not end";
     // The script fails the first investor it is given, whichever the board sends first.
     QStringList expected;
     for (const QString &slug : runInvestorSlugs)

@@ -118,6 +118,18 @@ using namespace shortlist_research_end_to_end;
 
 class ShortlistResearchEndToEndTest : public ResearchRunFixture
 {
+protected:
+    // The shortlist shown, its queue's research started from the queue's popup.
+    void startQueueResearch(InvestorTableView &screen)
+    {
+        screen.processingQueue()->setAutomationBridge(&bridge->bridge());
+        screen.resize(1400, 900);
+        screen.show();
+        ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }));
+        clickButton(&screen, QStringLiteral("queueStatusButton"));
+        ASSERT_TRUE(waitFor([&] { return presented(screen.processingQueuePopup()); }));
+        clickButton(screen.processingQueuePopup(), QStringLiteral("startResearchButton"));
+    }
 };
 
 TEST_F(ShortlistResearchEndToEndTest, TypedLinksAreQueuedResearchedAfterTheWarningAndShown)
@@ -283,13 +295,7 @@ TEST_F(ShortlistResearchEndToEndTest, ALongQueueShowsAsRowsWhileItsBatchRunsAndL
     queue(links);
 
     InvestorTableView screen;
-    screen.processingQueue()->setAutomationBridge(&bridge->bridge());
-    screen.resize(1400, 900);
-    screen.show();
-    ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }));
-    clickButton(&screen, QStringLiteral("queueStatusButton"));
-    ASSERT_TRUE(waitFor([&] { return presented(screen.processingQueuePopup()); }));
-    clickButton(screen.processingQueuePopup(), QStringLiteral("startResearchButton"));
+    ASSERT_NO_FATAL_FAILURE(startQueueResearch(screen));
     ASSERT_TRUE(waitFor([&] { return screen.processingQueue()->batchViewModel() && screen.processingQueue()->batchViewModel()->currentProcess(); }, 120s))
         << screen.processingQueue()->statusMessage().toStdString();
 
@@ -329,13 +335,7 @@ TEST_F(ShortlistResearchEndToEndTest, ABatchWhoseProfilesAllFailSaysWhyOnTheQueu
         ResearchQueueStore::shared().clear();
         queue(test.links);
         InvestorTableView screen;
-        screen.processingQueue()->setAutomationBridge(&bridge->bridge());
-        screen.resize(1400, 900);
-        screen.show();
-        ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }));
-        clickButton(&screen, QStringLiteral("queueStatusButton"));
-        ASSERT_TRUE(waitFor([&] { return presented(screen.processingQueuePopup()); }));
-        clickButton(screen.processingQueuePopup(), QStringLiteral("startResearchButton"));
+        ASSERT_NO_FATAL_FAILURE(startQueueResearch(screen));
         ASSERT_TRUE(waitFor([&] { return !screen.processingQueue()->batchProblem().isEmpty(); }, 120s))
             << screen.processingQueue()->statusMessage().toStdString();
         EXPECT_TRUE(waitForRunToSettle());
