@@ -48,7 +48,8 @@ QList<BoardRunKind> boardRunKinds()
         {"warm outreach", RunKind::WarmOutreach, QStringLiteral("LinkedIn_WarmIntro_Researcher"),
          [](PythonBridgeService &bridge) -> BoardAutomationRun & { return WarmIntroResearchRun::of(bridge); },
          [](PythonBridgeService &bridge, RunCenter &runs) { return WarmIntroResearchRun::of(bridge).start(boardLinks, runs); },
-         QStringLiteral("The warm introduction research"), QStringLiteral("Error: Process terminated unexpectedly")},
+         QStringLiteral("The warm introduction research"),
+         QStringLiteral("The warm introduction research ended before it finished: the automation on this computer failed. ")},
     };
 }
 

@@ -3,7 +3,21 @@
 #include "platform/AppSettings.h"
 #include "platform/ConsoleOutput.h"
 
+#include <QDir>
+
 namespace {
+
+// The setting that names the LinkedIn source folder, in the words a founder sets it with.
+QString sourceSetting()
+{
+    return AppSettings::LinkedInSource + QStringLiteral(" (in your environment or in ") + AppSettings::configFilePath() + QLatin1Char(')');
+}
+
+// The LinkedIn source folder as the settings name it.
+QString sourceFolder()
+{
+    return QDir::toNativeSeparators(AppSettings::shared().value(AppSettings::LinkedInSource));
+}
 
 struct CauseWords
 {
@@ -89,6 +103,27 @@ CauseWords wordsFor(Failure::Cause cause)
     case Cause::ScriptFailed:
         return {QStringLiteral("the automation on this computer failed"),
                 QStringLiteral("%1; if it fails again, quit Dorizozo and open it again.")};
+    case Cause::ProfileNotInSource:
+        return {QStringLiteral("the investor's LinkedIn profile is not in the LinkedIn source folder"),
+                QStringLiteral("Add the profile's page to the profiles folder inside the folder that %2 names, then %1.").arg(u"%1", sourceSetting())};
+    case Cause::NotAProfileLink:
+        return {QStringLiteral("the link is not a link to a LinkedIn profile"),
+                QStringLiteral("Replace it with the investor's profile link (linkedin.com/in/...), then %1.")};
+    case Cause::SourceFolderUnset:
+        return {QStringLiteral("no LinkedIn source folder is set"),
+                QStringLiteral("Set %2 to the folder that holds the LinkedIn pages, quit Dorizozo, open it again and %1.").arg(u"%1", sourceSetting())};
+    case Cause::SourceFolderMissing:
+        return {QStringLiteral("the LinkedIn source folder %1 does not exist").arg(sourceFolder()),
+                QStringLiteral("Create the folder or set %2 to the folder that holds the LinkedIn pages, quit Dorizozo, open it again and %1.")
+                    .arg(u"%1", sourceSetting())};
+    case Cause::SourceFolderUnusable:
+        return {QStringLiteral("a file in the LinkedIn source folder %1 cannot be read or written").arg(sourceFolder()),
+                QStringLiteral("Check the folder's files and that your account may change them, then %1.")};
+    case Cause::NotResearched:
+        return {QStringLiteral("the investor has not been researched yet"), QStringLiteral("Research the investor first, then %1.")};
+    case Cause::SeveralCauses:
+        return {QStringLiteral("none of the investors could be researched, for more than one reason"),
+                QStringLiteral("See why beside each investor, mend that, then %1.")};
     case Cause::AiServiceTrouble:
         return {QStringLiteral("the AI service gave no usable answer"), QStringLiteral("Wait a moment, then %1.")};
     case Cause::Internal:
