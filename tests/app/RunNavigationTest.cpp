@@ -247,6 +247,39 @@ TEST_F(RunNavigationTest, EveryScreenThatShowsARunStopsThatRun)
     }
 }
 
+// Every screen that can start research shows a run that another of them started, while a batch
+// runs: for each screen that starts a run and each other one looked at, the run shows there with
+// a Stop, that Stop ends the run as stopped, and the screen shows no run once it has ended.
+TEST_F(RunNavigationTest, EveryResearchScreenShowsARunAnotherStartedWithAStopThatEndsIt)
+{
+    for (const char *starter : {"long list", "shortlist queue", "workflow step two"}) {
+        const RunRow kind = kindNamed(starter);
+        for (const ResearchScreen &looked : researchScreens()) {
+            if (looked.screen == kind.screen)
+                continue;
+            SCOPED_TRACE(std::string(starter) + " looked at on " + looked.name);
+            const QStringList links = sourceLinks(6);
+            ASSERT_NO_FATAL_FAILURE(startUntilAProfileIsDone(kind, links));
+            {
+                HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+                ASSERT_NO_FATAL_FAILURE(open(looked.screen));
+                EXPECT_TRUE(waitFor([&] { return looked.showsRun(*this, kind.screen); }, 60s))
+                    << "the run shows with its Stop; the screen says: " << labelText(shell->detailWidget(), QStringLiteral("researchRunWords")).toStdString();
+            }
+            ASSERT_NO_FATAL_FAILURE(looked.clickStop(*this));
+            ASSERT_TRUE(waitForRunToSettle(60s));
+            EXPECT_TRUE(RunCenter::shared().runs().isEmpty());
+            EXPECT_TRUE(waitFor([&] { return !visible(shell->detailWidget(), QStringLiteral("researchRunLine")); })) << "the ended run is not shown";
+
+            ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+            EXPECT_TRUE(waitFor([&] { return kind.showsStopped(*this); }, 60s)) << "the Stop ended the run as stopped";
+            EXPECT_LT(researchedProfilesOf(links), 6) << "the Stop came before the end";
+            EXPECT_EQ(mostAtOnce, 1);
+            ResearchQueueStore::shared().clear();
+        }
+    }
+}
+
 // A run that ends while the founder looks elsewhere says how it ended on its screen when the
 // founder comes back, once: the long list shows itself idle, the shortlist that it finished
 // while the founder was away, the workflow's step two its results with "Next". A run of several

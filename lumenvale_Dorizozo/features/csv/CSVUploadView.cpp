@@ -276,7 +276,7 @@ void CSVUploadView::refreshLayout()
     m_uploadRow->setVisible(uploadArea);
     m_workingArea->setVisible(!uploadArea);
     m_topButtons->setVisible(m_controller->showsTopButtons());
-    const bool processing = m_controller->stateManager().isProcessing();
+    const bool processing = m_controller->showsResearchRun();
     // A stopped run is the run until its child has exited: no start meanwhile.
     const bool stopping = SessionServices::currentRuns().isResearchStopping();
     const bool loading = m_controller->isQueueLoading();
