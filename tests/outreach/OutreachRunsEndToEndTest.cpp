@@ -480,10 +480,15 @@ TEST_P(BoardBackendFailureTest, ABackendFailureDuringTheRunShowsOnTheProgressLin
     // launch is still on its way, so every text the founder sees is noted as the line changes.
     QStringList shown;
     bool failureShown = false;
+    bool scriptWordsLogged = false;
     const auto noteLine = [&] {
         if (shown.isEmpty() || shown.last() != line->text())
             shown.append(line->text());
         failureShown = failureShown || (line->isVisible() && expected.contains(line->text()));
+        // Read while the failure is fresh: a long run on a busy machine logs enough to push the
+        // line out of the in-process log before the run is over.
+        scriptWordsLogged = scriptWordsLogged
+                            || (failureShown && logMentions(QStringLiteral("Backend request to linkedin_profiles failed (HTTP 500 - internal error)")));
     };
     QObject::connect(model.get(), &InvestorOutreachViewModel::progressMessageChanged, line, noteLine);
     // A busy machine may take longer than the fixture's start allows to launch the child.
@@ -494,7 +499,7 @@ TEST_P(BoardBackendFailureTest, ABackendFailureDuringTheRunShowsOnTheProgressLin
         return failureShown;
     })) << "the line never said the investor failed; it said: " << shown.join(QStringLiteral(" | ")).toStdString()
         << "; the run ended with: " << model->runOutcome().toStdString();
-    EXPECT_TRUE(logMentions(QStringLiteral("Backend request to linkedin_profiles failed (HTTP 500 - internal error)")));
+    EXPECT_TRUE(scriptWordsLogged) << "the script's words were not in the log when the failure showed";
     model->stopProcessing();
 }
 
