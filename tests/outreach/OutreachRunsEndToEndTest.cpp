@@ -470,22 +470,36 @@ TEST_P(BoardBackendFailureTest, ABackendFailureDuringTheRunShowsOnTheProgressLin
     view.show();
     auto *line = view.findChild<QLabel *>(QStringLiteral("outreachProgressMessage"));
     ASSERT_NE(line, nullptr);
-    // A busy machine may take longer than the fixture's start allows to launch the child.
-    model->prepareForOutreach(test.type);
-    ASSERT_TRUE(runVoidTask(model->executePendingOutreach(), std::chrono::seconds(120))) << "the run's launch did not end";
     // The script fails the first investor it is given, whichever the board sends first.
     QStringList expected;
     for (const QString &slug : runInvestorSlugs)
         expected.append(QString::fromUtf8(test.run) + QStringLiteral(" could not work on https://www.linkedin.com/in/") + slug
                         + QStringLiteral(": Dorizozo's server ran into a problem. The run goes on with the other investors. Wait a moment, then ")
                         + QString::fromUtf8(test.retry) + QLatin1Char('.'));
+    // The line is watched from the start: on a busy machine the failure may show while the
+    // launch is still on its way, so every text the founder sees is noted as the line changes.
     QStringList shown;
-    EXPECT_TRUE(waitForRun([&] {
+    bool failureShown = false;
+    bool scriptWordsLogged = false;
+    const auto noteLine = [&] {
         if (shown.isEmpty() || shown.last() != line->text())
             shown.append(line->text());
-        return line->isVisible() && expected.contains(line->text());
-    })) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(logMentions(QStringLiteral("Backend request to linkedin_profiles failed (HTTP 500 - internal error)")));
+        failureShown = failureShown || (line->isVisible() && expected.contains(line->text()));
+        // Read while the failure is fresh: a long run on a busy machine logs enough to push the
+        // line out of the in-process log before the run is over.
+        scriptWordsLogged = scriptWordsLogged
+                            || (failureShown && logMentions(QStringLiteral("Backend request to linkedin_profiles failed (HTTP 500 - internal error)")));
+    };
+    QObject::connect(model.get(), &InvestorOutreachViewModel::progressMessageChanged, line, noteLine);
+    // A busy machine may take longer than the fixture's start allows to launch the child.
+    model->prepareForOutreach(test.type);
+    ASSERT_TRUE(runVoidTask(model->executePendingOutreach(), std::chrono::seconds(120))) << "the run's launch did not end";
+    EXPECT_TRUE(waitForRun([&] {
+        noteLine();
+        return failureShown;
+    })) << "the line never said the investor failed; it said: " << shown.join(QStringLiteral(" | ")).toStdString()
+        << "; the run ended with: " << model->runOutcome().toStdString();
+    EXPECT_TRUE(scriptWordsLogged) << "the script's words were not in the log when the failure showed";
     model->stopProcessing();
 }
 

@@ -1,5 +1,5 @@
 """A board run whose first profile fails on the backend's side: the error line with its cause,
-then a wait until it is stopped (or 30 seconds have passed), so that the board shows the line."""
+then a wait until it is stopped (or two minutes have passed), so that the board shows the line."""
 import json
 import sys
 import time
@@ -9,5 +9,5 @@ print("PROGRESS:START:%d" % len(links), flush=True)
 print("PROGRESS:PROFILE:1:%d:%s" % (len(links), links[0]), flush=True)
 print("PROGRESS:ERROR:%s:Backend request to linkedin_profiles failed (HTTP 500 - internal error):cause=backend_failed" % links[0],
       flush=True)
-time.sleep(30)
+time.sleep(120)
 sys.exit(0)
