@@ -882,8 +882,6 @@ TEST_F(RunNavigationTest, AProfileTheStoppedChildFinishesCountsForTheFounderWhos
             ASSERT_TRUE(runTask(AuthService::shared().signOut()));
             ASSERT_NO_FATAL_FAILURE(signUpFounder(false));
             writeFounderRow(founderColumns(10, 50));
-            // The new founder's onboarding sheet is put away: the run starts from the screen under it.
-            AuthService::shared().setShowOnboarding(false);
         }
         const QString founder = AuthService::shared().currentUser()->id;
         const qint64 countBefore = researchedTodayOf(founder);

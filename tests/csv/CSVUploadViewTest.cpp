@@ -20,7 +20,6 @@
 #include "platform/Defaults.h"
 #include "ui/FileChooser.h"
 #include "ui/NoticeStrip.h"
-#include "ui/SheetDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -100,7 +99,7 @@ protected:
         const QString row = QStringLiteral("columnRow_%1").arg(linkColumn);
         QWidget *chooser = nullptr;
         ASSERT_TRUE(waitFor([&] {
-            chooser = SheetDialog::topmostOver(screen->window());
+            chooser = QApplication::activeModalWidget();
             return chooser && chooser->findChild<QAbstractButton *>(row);
         }));
         if (whileChoosing)

@@ -25,7 +25,6 @@
 #include "support/StoppedBackend.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
-#include "ui/SheetDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -346,7 +345,7 @@ protected:
         FileDialogs::accept(dialog, file.toLocalFile());
         QWidget *chooser = nullptr;
         ASSERT_TRUE(waitFor([&] {
-            chooser = SheetDialog::topmostOver(screen.window());
+            chooser = QApplication::activeModalWidget();
             return chooser && chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_0"));
         })) << screen.controller()->viewModel()->errorMessage().toStdString();
         if (onChooser) {

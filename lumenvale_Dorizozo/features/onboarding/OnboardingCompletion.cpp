@@ -14,7 +14,6 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
 #include "services/profile/ProfileDocument.h"
-#include "services/session/HeldTyping.h"
 #include "services/session/SessionServices.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
@@ -110,7 +109,7 @@ QCoro::Task<bool> OnboardingViewModel::completeOnboarding()
         co_return false;
     if (!saved)
         co_return fail(FailureWords::say({.failed = QStringLiteral("Your profile was not saved")}, Failure::fromBackend(saved.error())));
-    m_typing->release();
+    noteUnsavedAnswers(false);
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     applyCompletionEffects(userId);
     co_return true;

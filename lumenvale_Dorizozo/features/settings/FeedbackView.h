@@ -1,10 +1,7 @@
 // The feedback form: type, star rating and text, the submit button with its progress state,
 // the error alert and the thank-you card. It closes itself shortly after a stored submission
-// and keeps the entries after a refusal or a failure. Closed by the founder with feedback typed, it
-// asks first whether to discard it (TypingSheetGuard).
+// and keeps the entries after a refusal or a failure.
 #pragma once
-
-#include "ui/TypingSheetGuard.h"
 
 #include <QWidget>
 
@@ -19,7 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-class FeedbackView : public QWidget, public TypingSheetGuard
+class FeedbackView : public QWidget
 {
     Q_OBJECT
 public:

@@ -12,13 +12,7 @@
 
 FeedbackViewModel::FeedbackViewModel(QObject *parent)
     : QObject(parent)
-    // Feedback typed before this form (a sheet closed, a quit that kept it for the account) shows again.
-    , m_feedbackText(SessionServices::currentUnsavedWork().heldText(typingPlace().key))
 {
-    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::dropped, this, [this](const QString &key) {
-        if (key == typingPlace().key)
-            setFeedbackText(QString());
-    });
 }
 
 void FeedbackViewModel::setFeedbackType(const QString &type)
@@ -34,14 +28,17 @@ void FeedbackViewModel::setFeedbackText(const QString &text)
     if (m_feedbackText == text)
         return;
     m_feedbackText = text;
-    SessionServices::currentUnsavedWork().hold(typingPlace(), text);
+    noteUnsavedText();
     Q_EMIT changed();
 }
 
-const UnsavedWork::Place &FeedbackViewModel::typingPlace()
+void FeedbackViewModel::noteUnsavedText()
 {
-    static const UnsavedWork::Place place{QStringLiteral("settings/feedback"), QStringLiteral("your feedback, not sent yet")};
-    return place;
+    const QPointer<FeedbackViewModel> self(this);
+    SessionServices::currentUnsavedWork().note(this, QStringLiteral("your feedback, not sent yet"), !m_feedbackText.trimmed().isEmpty(), [self] {
+        if (self)
+            self->setFeedbackText(QString());
+    });
 }
 
 void FeedbackViewModel::setRating(int rating)
@@ -105,7 +102,7 @@ QCoro::Task<bool> FeedbackViewModel::submitFeedback()
     if (stored) {
         m_showSuccess = true;
         m_feedbackText.clear();
-        SessionServices::currentUnsavedWork().release(typingPlace().key);
+        noteUnsavedText();
         m_rating = initialRating;
         QTimer::singleShot(DelayScale::scaledMs(successShownMs), this, [this] {
             m_showSuccess = false;

@@ -55,14 +55,6 @@ void UnsavedWork::release(const QString &key)
         Q_EMIT changed();
 }
 
-void UnsavedWork::discard(const QString &key)
-{
-    if (!holds(key))
-        return;
-    release(key);
-    Q_EMIT dropped(key);
-}
-
 QJsonValue UnsavedWork::held(const QString &key) const
 {
     for (const Entry &entry : m_entries) {

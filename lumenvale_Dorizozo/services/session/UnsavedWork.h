@@ -47,8 +47,6 @@ public:
     void hold(const Place &place, const QJsonValue &typed);
     // The place no longer holds typing (it was saved or sent, or emptied).
     void release(const QString &key);
-    // The founder let the place's typing go: it is released, and dropped() tells the screens.
-    void discard(const QString &key);
     // What the place holds for the signed-in account (null when nothing), to show it again.
     QJsonValue held(const QString &key) const;
     QString heldText(const QString &key) const { return held(key).toString(); }
