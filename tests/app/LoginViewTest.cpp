@@ -382,7 +382,7 @@ TEST_F(PasswordRecoveryTest, ARequestThatCannotBeMadeSaysWhyAndWhatToDo)
         {"an address not whole", QStringLiteral("someone@example"), false,
          opening + QStringLiteral("the e-mail address is not whole. Type it whole, such as name@example.com, then press Forgot password? again.")},
         {"the server unreachable", SessionHelpers::uniqueEmail(), true,
-         opening + QStringLiteral("Dorizozo could not reach its server. Check your internet connection, then press Forgot password? again.")},
+         opening + QStringLiteral("Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, then press Forgot password? again.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
