@@ -7,6 +7,7 @@
 
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"
+#include "platform/PrivateFile.h"
 #include "services/infra/ConsoleLine.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -73,16 +73,13 @@ QJsonObject copyJson(const ProfileCopy &copy, const QUuid &userId)
 // its name, which a line of the notice can hold).
 QString setAside(const QString &path)
 {
-    QString ending = QStringLiteral(".unreadable");
-    for (int next = 2; QFile::exists(path + ending); ++next)
-        ending = QStringLiteral(".unreadable-%1").arg(next);
-    const bool moved = QFile::rename(path, path + ending);
+    const std::optional<QString> ending = PrivateFile::setAside(path);
     const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-    printConsoleLine(QStringLiteral("⚠️ Kept unsaved edits could not be read; the file is kept as ") + QDir::toNativeSeparators(moved ? path + ending : path));
+    printConsoleLine(QStringLiteral("⚠️ Kept unsaved edits could not be read; the file is kept as ") + QDir::toNativeSeparators(path + ending.value_or(QString())));
     const QString unread = QStringLiteral("Unsaved changes kept on this machine could not be read, so they were not brought back. ");
-    if (!moved)
+    if (!ending)
         return unread + QStringLiteral("The file is left as it was, in %1.").arg(folder);
-    return unread + QStringLiteral("The file is kept in %1, under a name ending in “%2”.").arg(folder, ending);
+    return unread + QStringLiteral("The file is kept in %1, under a name ending in “%2”.").arg(folder, *ending);
 }
 
 // "a@example.com", "a@example.com and b@example.com", with "an account that signed out" for
@@ -125,9 +122,6 @@ std::optional<ProfileCopy> ProfileDocument::copyFrom(const QJsonValue &value, co
 
 bool ProfileDocument::storeKeptEdits(const QUuid &userId, const KeptEdits &kept)
 {
-    const QString folder = keptEditsFolder();
-    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return false;
     const QJsonObject stored{{QStringLiteral("format"), keptEditsFormat},
                              {QStringLiteral("user_id"), UuidText::lower(userId)},
                              {QStringLiteral("email"), kept.email},
@@ -135,12 +129,9 @@ bool ProfileDocument::storeKeptEdits(const QUuid &userId, const KeptEdits &kept)
                              {QStringLiteral("base"), copyJson(kept.base, userId)},
                              {QStringLiteral("sequence_loaded"), kept.sequenceLoaded},
                              {QStringLiteral("stand_in_steps"), stepsJson(kept.standInSteps, userId)}};
-    QSaveFile file(keptEditsPath(userId));
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        return false;
-    const QByteArray text = QJsonDocument(stored).toJson(QJsonDocument::Compact);
-    if (file.write(text) != text.size() || !file.commit()) {
-        printConsoleLine(QStringLiteral("⚠️ The unsaved edits of a signed-out account could not be kept on this machine: ") + file.errorString());
+    QString error;
+    if (!PrivateFile::write(keptEditsPath(userId), QJsonDocument(stored).toJson(QJsonDocument::Compact), &error)) {
+        printConsoleLine(QStringLiteral("⚠️ The unsaved edits of a signed-out account could not be kept on this machine: ") + error);
         return false;
     }
     return true;
