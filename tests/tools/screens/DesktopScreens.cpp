@@ -236,7 +236,7 @@ bool storeUnreadableReview(const QString &userId)
     update.update(QJsonObject{{QStringLiteral("pitch_deck_analysis"), QStringLiteral("this is not JSON")}})
         .eq(QStringLiteral("user_id"), userId)
         .returningNothing();
-    return QCoro::waitFor(executed(update));
+    return screens::awaited(executed(update));
 }
 
 // The deck review panel when the stored review cannot be read: its words and "Re-analyze Deck".
@@ -345,7 +345,7 @@ bool renderDesktopDetailStatusNotChanged(screens::Context &context)
     values.headline = QStringLiteral("Partner at Harbour Ventures");
     values.location = QStringLiteral("Lyon, France");
     InvestorDetailView *sheet = InvestorDetailView::present(&context.window, Investor(values), [] {});
-    QCoro::waitFor(sheet->viewModel()->updateContactStatus(QStringLiteral("replied")));
+    screens::awaited(sheet->viewModel()->updateContactStatus(QStringLiteral("replied")));
     const bool saved = waitUntil([sheet] {
         auto *line = sheet->findChild<QWidget *>(QStringLiteral("statusNotChangedNotice"));
         return line && line->isVisible();

@@ -125,7 +125,7 @@ bool renderDetailSheet(screens::Context &context, const Investor &investor, cons
 bool renderStatusNotChanged(screens::Context &context)
 {
     InvestorDetailView *sheet = InvestorDetailView::present(&context.window, enrichedDetailInvestor(), [] {});
-    QCoro::waitFor(sheet->viewModel()->updateContactStatus(QStringLiteral("replied")));
+    screens::awaited(sheet->viewModel()->updateContactStatus(QStringLiteral("replied")));
     screens::settle();
     const bool saved = screens::save(&context.window, context.folder, QStringLiteral("investor-detail-status-not-changed.png"));
     sheet->dismissSheet();
