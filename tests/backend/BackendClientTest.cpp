@@ -107,7 +107,10 @@ TEST_F(BackendClientTest, AccountLifecycle)
 
     EXPECT_TRUE(runTask(client->signOut())->ok());
     EXPECT_FALSE(client->storedSession());
-    EXPECT_FALSE(QFile::exists(client->sessionFilePath()));
+    QFile afterSignOut(client->sessionFilePath());
+    ASSERT_TRUE(afterSignOut.open(QIODevice::ReadOnly)) << "the file keeps this machine's device proof";
+    const QJsonObject kept = QJsonDocument::fromJson(afterSignOut.readAll()).object();
+    EXPECT_EQ(kept.keys(), QStringList{"device_proofs"}) << "no token of the session is kept";
     EXPECT_EQ(errorOf(runTask(client->currentSession())).kind, BackendError::Kind::Unauthorized);
     // The signed-out tokens no longer open a session.
     EXPECT_EQ(errorOf(runTask(client->setSession(current.accessToken, current.refreshToken))).kind, BackendError::Kind::Unauthorized);

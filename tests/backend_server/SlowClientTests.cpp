@@ -12,6 +12,7 @@
 #include "RawHttpClient.h"
 #include "ServerProcess.h"
 #include "SlowClientCrowd.h"
+#include "SqliteDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,6 +36,10 @@ constexpr int AbandonedOwnerAttempts = 40;
 // that may wait, and past the connections and more.
 constexpr int CrowdOfSignIns = 100;
 constexpr int LargeCrowdOfSignIns = 500;
+// Guessers of the owner's own address kept in flight, and accounts besides the owner's whose
+// wrong passwords are kept in flight.
+constexpr int GuessersOfTheOwner = 70;
+constexpr int OtherAccounts = 120;
 constexpr int CrowdTickMs = 25;
 constexpr int Reads = 10;
 constexpr qint64 ReadDeadlineMs = 1000;
@@ -67,7 +72,8 @@ class SlowClientTest : public ::testing::Test
 {
 protected:
     // What the well-behaved client does beside a crowd.
-    enum class Work { ReadsUploadAndDownload, OwnerSignsIn };
+    // The owner signs in as a new machine does, or with the device proof of the first sign-in.
+    enum class Work { ReadsUploadAndDownload, OwnerSignsIn, OwnerSignsInWithTheProof };
 
     // Sends a request on a new connection and reads its answer.
     HttpAnswer exchange(const QByteArray &bytes, int waitMs = 20000)
@@ -109,6 +115,8 @@ protected:
             ASSERT_EQ(session.status, 200) << session.body.toStdString();
         }
         token = session.object().value("access_token").toString().toLatin1();
+        if (deviceProof.isEmpty())
+            deviceProof = session.object().value("device_proof").toString().toLatin1();
         const QByteArray userId = session.object().value("user").toObject().value("id").toString().toLatin1();
         publicObject = "/storage/v1/object/public/investor-profile-pictures/" + userId + "/large.bin";
         largeObject = "/storage/v1/object/pitch-decks/" + userId + "/transfer.bin";
@@ -189,11 +197,34 @@ protected:
             ASSERT_EQ(exchange(signIn(Owner, "guess-" + QByteArray::number(i))).status, 400) << i;
     }
 
-    void ownerSignsIn(const std::string &label)
+    // Accounts besides the owner's, written into the stopped server's file as a tool would (the
+    // server paces sign-ups), each with the owner's password hash; the server starts again.
+    void addOtherAccounts(const ServerBuild &build)
+    {
+        server.reset();
+        SqliteDatabase db;
+        QString error;
+        ASSERT_TRUE(db.open(QDir(dataDir.path()).filePath(QStringLiteral("backend.sqlite")), &error)) << error.toStdString();
+        ASSERT_TRUE(db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1)"
+                                           " INSERT OR IGNORE INTO auth_users (id, email, password_hash, user_metadata, created_at, updated_at)"
+                                           " SELECT lower(hex(randomblob(16))), 'member-' || i || '@example.com', password_hash, user_metadata,"
+                                           " created_at, updated_at FROM n, auth_users WHERE email = '%2'")
+                                .arg(OtherAccounts)
+                                .arg(QLatin1String(Owner)),
+                            &error))
+            << error.toStdString();
+        db.close();
+        ASSERT_NO_FATAL_FAILURE(startServer(build));
+    }
+
+    void ownerSignsIn(const std::string &label, Work work)
     {
         QElapsedTimer took;
         took.start();
-        const HttpAnswer answer = exchange(signIn(Owner, OwnersPassword), 60000);
+        QByteArray attempt = signIn(Owner, OwnersPassword);
+        if (work == Work::OwnerSignsInWithTheProof)
+            attempt.replace("\r\n\r\n", "\r\nX-Device-Proof: " + deviceProof + "\r\n\r\n");
+        const HttpAnswer answer = exchange(attempt, 60000);
         EXPECT_EQ(answer.status, 200) << label << ": " << answer.body.toStdString();
         EXPECT_LT(took.elapsed(), OwnerSignInDeadlineMs) << label << ": the owner's right password waited";
     }
@@ -201,6 +232,7 @@ protected:
     QTemporaryDir dataDir;
     std::unique_ptr<ServerProcess> server;
     QByteArray token;
+    QByteArray deviceProof;
     QByteArray publicObject;
     QByteArray largeObject;
 };
@@ -238,20 +270,29 @@ TEST_F(SlowClientTest, AWellBehavedClientsWorkGoesOnWhateverSlowClientsHold)
          [this] { return signIn("crowd-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsIn},
         {"500 sign-ins for other addresses kept in flight", SlowClientCrowd::Shape::SignInsInFlight, LargeCrowdOfSignIns,
          [this] { return signIn("crowd-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsIn},
+        // Guessers of the owner's own address without the proof never take the place of the
+        // owner's machine, nor do guessers of many accounts that exist.
+        {"70 guesses of the owner's address kept in flight", SlowClientCrowd::Shape::SignInsInFlight, GuessersOfTheOwner,
+         [this] { return signIn(Owner, "a wrong guess"); }, Work::OwnerSignsInWithTheProof},
+        {"guesses of 120 other accounts kept in flight", SlowClientCrowd::Shape::SignInsInFlight, OtherAccounts,
+         [this] { return signIn("member-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsInWithTheProof},
     };
     for (const ServerBuild &build : serverBuilds()) {
         ASSERT_TRUE(QFileInfo(build.program).isExecutable()) << build.label << ": no server at " << build.program.toStdString();
         for (const Case &test : cases) {
             const std::string label = std::string(build.label) + ", " + test.label;
             ASSERT_NO_FATAL_FAILURE(startServer(build)) << label;
-            if (test.work == Work::OwnerSignsIn) {
+            if (test.work != Work::ReadsUploadAndDownload) {
                 ASSERT_NO_FATAL_FAILURE(guessWrongFiveTimes()) << label;
+            }
+            if (test.work == Work::OwnerSignsInWithTheProof) {
+                ASSERT_NO_FATAL_FAILURE(addOtherAccounts(build)) << label;
             }
             SlowClientCrowd crowd(test.shape, server->port, test.count, test.request());
             crowd.start(CrowdTickMs);
             ASSERT_TRUE(QTest::qWaitFor([&crowd] { return crowd.isInPlace(); }, 30000)) << label;
-            if (test.work == Work::OwnerSignsIn) {
-                ownerSignsIn(label);
+            if (test.work != Work::ReadsUploadAndDownload) {
+                ownerSignsIn(label, test.work);
                 continue;
             }
             bool allInTime = false;
