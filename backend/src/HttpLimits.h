@@ -22,9 +22,11 @@ struct HttpLimits
     int maxQueuedHashes = 64;
     // Sign-ups: on one client connection a budget refilled one each `signUpConnectionRefillMs`,
     // and among all clients one refilled one each `signUpRefillMs`; beyond, 429 with Retry-After.
-    int signUpsPerConnection = 10;
-    qint64 signUpConnectionRefillMs = 1000;
-    int signUpBudget = 60;
+    // The budgets take the bursts of a process that signs many founders up through one connection
+    // (the app's test suites do hundreds in a second), and bound a crowd to ten a second.
+    int signUpsPerConnection = 1000;
+    qint64 signUpConnectionRefillMs = 100;
+    int signUpBudget = 1000;
     qint64 signUpRefillMs = 100;
     qint64 maxHeadBytes = 64 * 1024;
     // Header lines in one head, beyond which it is refused (431) before any line is parsed.
