@@ -5,9 +5,12 @@
 #include "app/GradientSymbol.h"
 #include "app/LoginTextField.h"
 #include "app/LoginViewModel.h"
+#include "app/PasswordRecoveryView.h"
 #include "models/Palette.h"
+#include "services/auth/AuthService.h"
 #include "services/profile/ProfileDocument.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "ui/CentredOverWindow.h"
 #include "ui/LoadingIndicators.h"
 #include "ui/NoticeStrip.h"
@@ -185,7 +188,7 @@ LoginView::LoginView(QWidget *parent)
     paneLayout->addStretch(1);
     row->addWidget(pane, 1);
 
-    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"), QString(), QMessageBox::NoButton, this);
+    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QString(), QString(), QMessageBox::NoButton, this);
     m_errorAlert->setObjectName(QStringLiteral("loginErrorAlert"));
     QPushButton *ok = m_errorAlert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     ok->setObjectName(QStringLiteral("loginErrorOkButton"));
@@ -203,6 +206,7 @@ LoginView::LoginView(QWidget *parent)
     connect(&SessionServices::currentProfileDocument(), &ProfileDocument::keptEditsChanged, this, &LoginView::refreshKeptEditsNotice);
     refreshBackendNotice();
     refreshKeptEditsNotice();
+    refreshSessionEndedNotice();
     refreshFieldErrors();
     refreshMode();
     refreshAction();
@@ -292,9 +296,8 @@ QWidget *LoginView::buildCard()
     column->addWidget(m_backendNotice);
     m_keptEditsNotice = new NoticeStrip(card);
     m_keptEditsNotice->setObjectName(QStringLiteral("keptEditsNotice"));
-    m_keptEditsNotice->setTone(NoticeStrip::Tone::Information);
-    m_keptEditsNotice->setMessage(QStringLiteral("Your unsaved profile and campaign changes are kept for your account: sign in to save them."));
     column->addWidget(m_keptEditsNotice);
+    column->addWidget(buildSessionEndedNotice(card));
 
     m_email = new LoginTextField(QStringLiteral("Enter your email"), false, card);
     m_email->lineEdit()->setObjectName(QStringLiteral("emailField"));
@@ -310,6 +313,7 @@ QWidget *LoginView::buildCard()
     m_emailError->setObjectName(QStringLiteral("emailError"));
     fields->addWidget(buildFieldBlock(QStringLiteral("Password"), m_password, &m_passwordError));
     m_passwordError->setObjectName(QStringLiteral("passwordError"));
+    fields->addWidget(new PasswordRecoveryView(m_viewModel, cardWidth - 2 * 40, card));
     m_confirmBlock = buildFieldBlock(QStringLiteral("Confirm Password"), m_confirmPassword, &m_confirmPasswordError);
     m_confirmPasswordError->setObjectName(QStringLiteral("confirmPasswordError"));
     fields->addWidget(m_confirmBlock);
@@ -382,6 +386,7 @@ void LoginView::refreshAction()
 void LoginView::refreshErrorAlert()
 {
     if (m_viewModel->showError()) {
+        m_errorAlert->setWindowTitle(m_viewModel->isRegistering() ? QStringLiteral("Sign-Up Failed") : QStringLiteral("Sign-In Failed"));
         m_errorAlert->setText(m_viewModel->errorMessage());
         m_errorAlert->open();
     } else if (m_errorAlert->isVisible()) {
@@ -419,9 +424,38 @@ void LoginView::refreshBackendNotice()
 
 void LoginView::refreshKeptEditsNotice()
 {
-    m_keptEditsNotice->setVisible(SessionServices::currentProfileDocument().keepsEditsOfSignedOutAccount());
+    const ProfileDocument::KeptEditsNotice notice = SessionServices::currentProfileDocument().keptEditsNotice();
+    m_keptEditsNotice->setTone(notice.unreadable ? NoticeStrip::Tone::Warning : NoticeStrip::Tone::Information);
+    m_keptEditsNotice->setMessage(notice.words);
+    // After a session the server ended, the notice of that says the edits are kept; an unreadable
+    // kept file is still told.
+    const bool toldBySessionEnd = SessionServices::currentSession().sessionEndedByServer() && !notice.unreadable;
+    m_keptEditsNotice->setVisible(!notice.words.isEmpty() && !toldBySessionEnd);
     if (m_keptEditsNotice->hasHeightForWidth())
         m_keptEditsNotice->setMinimumHeight(m_keptEditsNotice->heightForWidth(cardWidth - 2 * 40));
+}
+
+QWidget *LoginView::buildSessionEndedNotice(QWidget *card)
+{
+    m_sessionEndedNotice = new NoticeStrip(card);
+    m_sessionEndedNotice->setObjectName(QStringLiteral("sessionEndedNotice"));
+    m_sessionEndedNotice->setTone(NoticeStrip::Tone::Information);
+    connect(&SessionServices::currentSession(), &AuthService::sessionEndedByServerChanged, this, &LoginView::refreshSessionEndedNotice);
+    connect(&SessionServices::currentProfileDocument(), &ProfileDocument::keptEditsChanged, this, &LoginView::refreshSessionEndedNotice);
+    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::changed, this, &LoginView::refreshSessionEndedNotice);
+    return m_sessionEndedNotice;
+}
+
+void LoginView::refreshSessionEndedNotice()
+{
+    const bool kept = SessionServices::currentProfileDocument().keepsEditsOfSignedOutAccount()
+                      || SessionServices::currentUnsavedWork().keepsTypingOfSignedOutAccount();
+    m_sessionEndedNotice->setMessage(kept ? QStringLiteral("Your session ended, so you were signed out. Your unsaved changes are kept: sign in again to get them back.")
+                                          : QStringLiteral("Your session ended, so you were signed out. Sign in again to go on."));
+    m_sessionEndedNotice->setVisible(SessionServices::currentSession().sessionEndedByServer());
+    if (m_sessionEndedNotice->hasHeightForWidth())
+        m_sessionEndedNotice->setMinimumHeight(m_sessionEndedNotice->heightForWidth(cardWidth - 2 * 40));
+    refreshKeptEditsNotice();
 }
 
 void LoginView::paintEvent(QPaintEvent *)

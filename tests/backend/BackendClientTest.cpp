@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 using namespace std::chrono_literals;
 
@@ -429,4 +430,43 @@ TEST(BackendClientStoppedServer, AStoppedServerGivesANetworkError)
     const BackendError after = errorOf(runTask(client.from(QStringLiteral("angel_investors")).select().execute(), 10s));
     EXPECT_EQ(after.kind, BackendError::Kind::Network);
     EXPECT_FALSE(after.description().isEmpty()) << "the failure is said in words";
+}
+
+// The account's sessions ended on the server (a sign-out elsewhere): the client's next requests
+// are refused, the stored session is removed at the first refusal that a refresh cannot mend,
+// and the end is said once however many requests were refused together.
+TEST_F(BackendClientTest, ASessionEndedOnTheServerIsRemovedAtItsFirstRefusalAndSaidOnce)
+{
+    auto client = signedInClient();
+    QSignalSpy ended(client.get(), &BackendClient::sessionEndedByServer);
+    auto elsewhere = newClient();
+    elsewhere->useSession(*client->storedSession());
+    ASSERT_TRUE(runTask(elsewhere->signOut())->ok()) << "the sign-out elsewhere";
+
+    auto first = client->from(QStringLiteral("message_drafts")).select().execute();
+    auto second = client->from(QStringLiteral("message_drafts")).select().execute();
+    EXPECT_EQ(errorOf(runTask(std::move(first))).kind, BackendError::Kind::Unauthorized);
+    EXPECT_EQ(errorOf(runTask(std::move(second))).kind, BackendError::Kind::Unauthorized);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(client->storedSession());
+    EXPECT_FALSE(QFile::exists(client->sessionFilePath()));
+}
+
+// An access token the server no longer takes while its session lives (it counts it as expired
+// before the client's clock does): the client renews the session once and the request goes again,
+// so nobody notices.
+TEST_F(BackendClientTest, ARefusedAccessTokenOfALiveSessionIsRenewedAndTheRequestGoesAgain)
+{
+    backend().setAccessTokenLifetime(0);
+    auto client = signedInClient();
+    const Session before = *client->storedSession();
+    backend().setAccessTokenLifetime(3600);
+    Clock::setFixedNow(QDateTime::currentDateTimeUtc().addDays(-1));
+    QSignalSpy ended(client.get(), &BackendClient::sessionEndedByServer);
+
+    valueOf(runTask(client->from(QStringLiteral("message_drafts")).insert(draft(unique(QStringLiteral("c")), QStringLiteral("kept"))).execute()));
+    EXPECT_EQ(texts(rowsOf(runTask(client->from(QStringLiteral("message_drafts")).select().execute())), QStringLiteral("draft_text")), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(ended.count(), 0);
+    ASSERT_TRUE(client->storedSession());
+    EXPECT_NE(client->storedSession()->refreshToken, before.refreshToken) << "renewed once";
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -334,4 +335,56 @@ TEST_F(ClientTransport, SetSessionValidatesTheTokens)
     ASSERT_FALSE(refused->ok());
     EXPECT_EQ(refused->error().kind, BackendError::Kind::Unauthorized);
     EXPECT_EQ(client->storedSession()->accessToken, QStringLiteral("access-1"));
+}
+
+// A request of the signed-in client refused for its session is sent once more after one refresh,
+// shared by the requests refused together; a refusal of what the request asks (a row's policy, a
+// permission) is the request's own and renews nothing; a refresh the server refuses ends the
+// session, said once.
+TEST_F(ClientTransport, ARequestRefusedForItsSessionGoesAgainAfterOneSharedRefresh)
+{
+    const struct {
+        const char *label;
+        FakeResponse refusal;
+        bool refuseRefresh;
+        bool renewed;
+        bool succeeds;
+    } cases[] = {
+        {"access token expired", FakeResponse::json(401, R"({"message":"JWT expired","code":"PGRST301"})"), false, true, true},
+        {"session not found", FakeResponse::json(403, R"({"code":403,"error_code":"session_not_found","msg":"Session from session_id claim in JWT does not exist"})"), false, true, true},
+        {"a row's policy", FakeResponse::json(403, R"({"message":"new row violates row-level security policy for table \"t\"","code":"42501"})"), false, false, false},
+        {"a permission", FakeResponse::json(401, R"({"message":"permission denied for table t","code":"42501"})"), false, false, false},
+        {"the session ended on the server", FakeResponse::json(401, R"({"message":"invalid JWT: session not found","code":"PGRST301"})"), true, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeAuth auth;
+        auth.refuseRefresh = c.refuseRefresh;
+        FakeHttpServer server([&](const FakeRequest &r) {
+            if (r.path() == QLatin1String("/rest/v1/t") && r.headers.value("authorization") == "Bearer access-1")
+                return c.refusal;
+            return auth.handle(r);
+        });
+        auto client = makeClient(server.url());
+        ASSERT_TRUE(runTask(client->signIn(QStringLiteral("f@example.com"), password))->ok());
+        QSignalSpy ended(client.get(), &BackendClient::sessionEndedByServer);
+
+        auto first = client->from(QStringLiteral("t")).select().execute();
+        auto second = client->from(QStringLiteral("t")).select().execute();
+        const auto a = runTask(std::move(first));
+        const auto b = runTask(std::move(second));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->ok(), c.succeeds);
+        EXPECT_EQ(b->ok(), c.succeeds);
+        EXPECT_EQ(auth.refreshes, c.renewed ? 1 : 0) << "one refresh for both";
+        const qsizetype tableRequests = std::count_if(server.requests().begin(), server.requests().end(),
+                                                      [](const FakeRequest &r) { return r.path() == QLatin1String("/rest/v1/t"); });
+        EXPECT_EQ(tableRequests, c.succeeds ? 4 : 2) << "each request goes again once, and only after a refresh";
+        EXPECT_EQ(ended.count(), c.refuseRefresh ? 1 : 0);
+        EXPECT_EQ(client->storedSession().has_value(), !c.refuseRefresh);
+        EXPECT_EQ(QFile::exists(sessionPath()), !c.refuseRefresh);
+        if (c.succeeds) {
+            EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer access-2");
+        }
+    }
 }

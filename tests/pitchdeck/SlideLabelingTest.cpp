@@ -144,6 +144,30 @@ TEST_F(SlideLabelingTest, AFailedSaveKeepsTheLabelsStartsNoReviewAndFinishTriesA
     EXPECT_TRUE(home.isEmpty()) << "stored, nothing is left to lose";
 }
 
+// Labels typed and not stored outlive the labelling: started again on the same deck they come
+// back; a discard at a quit or sign-out empties them on the screen.
+TEST_F(SlideLabelingTest, LabelsTypedAndNotStoredComeBackWhenTheSameDeckIsLabelledAgain)
+{
+    UnsavedWork home;
+    SessionServices services;
+    services.unsaved = &home;
+    const SessionServicesScope scope(services);
+    loadDeck(3);
+    label(QStringLiteral("cover"));
+    m_model->setSlideDescription(QStringLiteral("problem, typed"));
+
+    loadDeck(3);
+    EXPECT_EQ(m_model->slideLabels(), (QStringList{QStringLiteral("cover"), QStringLiteral("problem, typed"), QString()}));
+    EXPECT_EQ(m_model->slideDescription(), QStringLiteral("cover"));
+    EXPECT_EQ(home.captions(), QStringList{QStringLiteral("your slide labels for the pitch deck review")});
+
+    home.discardAll();
+    EXPECT_EQ(m_model->slideLabels(), QStringList(3, QString()));
+    EXPECT_EQ(m_model->slideDescription(), QString());
+    loadDeck(3);
+    EXPECT_EQ(m_model->slideLabels(), QStringList(3, QString())) << "a discarded label does not come back";
+}
+
 TEST_F(SlideLabelingTest, StopEndsTheReviewBeforeItsNextSlideAndStoresNothing)
 {
     insertFounderRow();

@@ -1,5 +1,6 @@
 #include "support/SessionHelpers.h"
 
+#include "EmbeddedBackend.h"
 #include "models/OnboardingProfile.h"
 #include "platform/AppSettings.h"
 #include "platform/backend/BackendClient.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace {
@@ -55,6 +57,19 @@ bool SessionHelpers::writeOnboardedProfile()
     return runVoidTask(auth.refreshProfile(), sessionHelpersTimeout) && auth.currentProfile().has_value();
 }
 
+bool SessionHelpers::endSessionOnServer()
+{
+    const std::optional<Session> session = AuthService::shared().supabase()->storedSession();
+    if (!session)
+        return false;
+    QTemporaryDir folder;
+    BackendClient elsewhere(AuthService::shared().supabase()->baseUrl(), AuthService::shared().supabaseAnonKey());
+    elsewhere.setSessionFilePath(folder.filePath(QStringLiteral("session.json")));
+    elsewhere.useSession(*session);
+    const auto ended = runTask(elsewhere.signOut(), sessionHelpersTimeout);
+    return ended && ended->ok();
+}
+
 void SessionHelpers::signOut()
 {
     if (AuthService::shared().isAuthenticated())
@@ -63,7 +78,7 @@ void SessionHelpers::signOut()
 
 QString SessionHelpers::newestRecoveryLink()
 {
-    const QDir outbox(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("outbox")));
+    const QDir outbox(EmbeddedBackend::outboxFolder(AppSettings::shared().dataDirectory()));
     const QFileInfoList messages = outbox.entryInfoList({QStringLiteral("recovery-*.txt")}, QDir::Files, QDir::Time);
     if (messages.isEmpty())
         return {};

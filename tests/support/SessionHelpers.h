@@ -17,6 +17,9 @@ public:
     // Gives the signed-in account the onboarding row of a founder who finished onboarding, and
     // the session its profile; false when the backend refused.
     static bool writeOnboardedProfile();
+    // Ends the signed-in account's sessions on the server, as a sign-out on another device does:
+    // the backend's logout with the account's own token, the app told nothing. False when refused.
+    static bool endSessionOnServer();
     // Leaves the shared session signed out, whatever the test did.
     static void signOut();
     // The password-recovery link the embedded backend wrote last to its outbox; empty when none.

@@ -1,8 +1,11 @@
 #include "features/dashboard/InvestorReviewCardViewModel.h"
 
+#include "models/PersonName.h"
 #include "models/UuidText.h"
 #include "platform/backend/BackendQuery.h"
 #include "services/infra/ConsoleLine.h"
+#include "services/session/HeldTyping.h"
+#include "services/session/SessionServices.h"
 #include "ui/ScoreBands.h"
 
 #include <QJsonObject>
@@ -85,8 +88,57 @@ InvestorReviewCardViewModel::InvestorReviewCardViewModel(const Investor &investo
     , m_context(std::move(context))
     , m_connectionMessage(investor.linkedinConnectionMessage)
     , m_coldMessage(investor.linkedinColdMessage)
+    , m_typing(new HeldTyping(placeOf(m_selectedTab), [this](const QJsonValue &typed) { beginEditing(m_selectedTab, typed.toString()); },
+                              [this] { endEditing(); }, this))
 {
     printConsoleLine(QStringLiteral("🎴 [CARD_INIT] %1 (%2) %3: %4").arg(investor.name, investor.supabaseId(), investor.linkedInUrl, investor.shortReason));
+    resumeHeldEdit();
+}
+
+UnsavedWork::Place InvestorReviewCardViewModel::placeOf(Tab tab) const
+{
+    return {.key = QStringLiteral("review/message/%1/%2").arg(m_investor.supabaseId(), columnOf(tab)),
+            .caption = QStringLiteral("your %1 message to %2 on the review card")
+                           .arg(tabTitles().at(tab), PersonName::shown(m_investor.name, m_investor.linkedInUrl))};
+}
+
+void InvestorReviewCardViewModel::resumeHeldEdit()
+{
+    const UnsavedWork &home = SessionServices::currentUnsavedWork();
+    for (const Tab tab : {coldOutreachTab, connectionRequestTab}) {
+        if (home.holds(placeOf(tab).key)) {
+            m_selectedTab = tab;
+            m_typing->setPlace(placeOf(tab));
+            m_typing->bringBack();
+            return;
+        }
+    }
+}
+
+void InvestorReviewCardViewModel::beginEditing(Tab tab, const QString &text)
+{
+    m_selectedTab = tab;
+    m_editingTab = tab;
+    m_editableMessage = text;
+    m_typing->setPlace(placeOf(tab));
+    Q_EMIT changed();
+}
+
+void InvestorReviewCardViewModel::endEditing()
+{
+    m_editingTab.reset();
+    Q_EMIT changed();
+}
+
+void InvestorReviewCardViewModel::setEditableMessage(const QString &text)
+{
+    m_editableMessage = text;
+    if (!m_editingTab)
+        return;
+    if (text == message(*m_editingTab))
+        m_typing->release();
+    else
+        m_typing->hold(text);
 }
 
 void InvestorReviewCardViewModel::selectTab(Tab tab)
@@ -108,9 +160,7 @@ std::optional<QUrl> InvestorReviewCardViewModel::photoUrl() const
 void InvestorReviewCardViewModel::toggleEditOrSave()
 {
     if (!m_editingTab) {
-        m_editingTab = m_selectedTab;
-        m_editableMessage = messageShown();
-        Q_EMIT changed();
+        beginEditing(m_selectedTab, messageShown());
         return;
     }
     saveMessage();
@@ -146,7 +196,7 @@ QCoro::Task<bool> InvestorReviewCardViewModel::saveMessage()
         m_connectionMessage = text;
     else
         m_coldMessage = text;
-    m_editingTab.reset();
-    Q_EMIT changed();
+    m_typing->release();
+    endEditing();
     co_return true;
 }

@@ -1,11 +1,13 @@
 // The logic of one review card: the photo address, the score ring, the subtitle, the reasons as
 // bullets, and the two personalised messages on their tabs with the editor. A save writes the
 // message of the tab on which editing began to that tab's column of the investor's
-// linkedin_profiles row, whatever tab is shown when the founder saves.
+// linkedin_profiles row, whatever tab is shown when the founder saves. An unsaved edit is held by
+// the session's home of unsaved work per investor and message, and comes back with the card.
 #pragma once
 
 #include "features/dashboard/WorkflowContext.h"
 #include "models/Investor.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QColor>
 #include <QObject>
@@ -16,6 +18,8 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+
+class HeldTyping;
 
 class InvestorReviewCardViewModel : public QObject
 {
@@ -46,7 +50,7 @@ public:
     void selectTab(Tab tab);
     bool isEditingMessage() const { return m_editingTab.has_value(); }
     const QString &editableMessage() const { return m_editableMessage; }
-    void setEditableMessage(const QString &text) { m_editableMessage = text; }
+    void setEditableMessage(const QString &text);
     QString messageShown() const;
     QString message(Tab tab) const { return tab == connectionRequestTab ? m_connectionMessage : m_coldMessage; }
     std::optional<QUrl> photoUrl() const;
@@ -59,6 +63,12 @@ Q_SIGNALS:
     void changed();
 
 private:
+    UnsavedWork::Place placeOf(Tab tab) const;
+    // Goes on with an edit the session's home holds for one of the tabs.
+    void resumeHeldEdit();
+    void beginEditing(Tab tab, const QString &text);
+    void endEditing();
+
     Investor m_investor;
     WorkflowContext m_context;
     Tab m_selectedTab = coldOutreachTab;
@@ -66,4 +76,5 @@ private:
     QString m_editableMessage;
     QString m_connectionMessage;
     QString m_coldMessage;
+    HeldTyping *m_typing;
 };

@@ -1,6 +1,7 @@
 #include "features/detail/InvestorDetailViewModel.h"
 
 #include "features/detail/ContactStatus.h"
+#include "models/PersonName.h"
 #include "models/UuidText.h"
 #include "platform/NotificationCenter.h"
 #include "services/failure/FailureWords.h"
@@ -149,6 +150,12 @@ QCoro::Task<bool> InvestorDetailViewModel::updateContactStatus(QString status)
     printConsoleLine(QStringLiteral("🎉 Successfully updated outreach_status to ") + quotedStatus(status) + QStringLiteral(" for investor ")
                      + m_investor.supabaseId());
     co_return true;
+}
+
+UnsavedWork::Place InvestorDetailViewModel::messagePlace(MessageColumn column, const QString &what) const
+{
+    return {.key = QStringLiteral("detail/message/%1/%2").arg(m_investor.supabaseId(), MessageColumns::columnName(column)),
+            .caption = QStringLiteral("your %1 message to %2 in the investor details").arg(what, PersonName::shown(m_investor.name, m_investor.linkedInUrl))};
 }
 
 QCoro::Task<InvestorDetailViewModel::SaveOutcome> InvestorDetailViewModel::saveMessage(MessageColumn column, QString text)

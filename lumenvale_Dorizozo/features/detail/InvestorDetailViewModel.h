@@ -7,6 +7,7 @@
 #include "features/detail/InvestorDetailContext.h"
 #include "features/detail/MessageColumn.h"
 #include "models/Investor.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QHash>
 #include <QObject>
@@ -41,6 +42,10 @@ public:
     QString statusFailure() const { return m_statusFailure; }
     // The sheet's copy of a message: the investor's, until a save stores another.
     QString message(MessageColumn column) const { return m_messages.value(column); }
+
+    // Where an unsaved edit of this investor's message in this column is held; `what` names the
+    // message as its row does ("Cold Outreach (Email)").
+    UnsavedWork::Place messagePlace(MessageColumn column, const QString &what) const;
 
     // Reads the stored outreach status; an answer that arrives after an update started is dropped.
     QCoro::Task<> refreshContactStatus();

@@ -5,6 +5,7 @@
 #include "features/detail/MessageWithHighlightsView.h"
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
+#include "services/session/HeldTyping.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
@@ -144,8 +145,11 @@ MessageEditorBox::MessageEditorBox(const QString &title, Saver saver, QWidget *p
     connect(m_edit, &QPushButton::clicked, this, &MessageEditorBox::startEditing);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         m_failureNotice->hide();
+        if (m_typing)
+            m_typing->release();
         setEditing(false);
     });
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &MessageEditorBox::holdTyping);
     connect(m_save, &QPushButton::clicked, this, [this] { saveEdit(); });
     connect(m_copy, &QPushButton::clicked, this, &MessageEditorBox::copyMessage);
     setEditing(false);
@@ -164,11 +168,44 @@ void MessageEditorBox::setShownText(const QString &text)
     refreshButtons();
 }
 
+void MessageEditorBox::holdTypingAt(const UnsavedWork::Place &place)
+{
+    if (m_typing) {
+        m_typing->setPlace(place);
+        return;
+    }
+    m_typing = new HeldTyping(place, [this](const QJsonValue &typed) { editHeld(typed.toString()); }, [this] { setEditing(false); }, this);
+}
+
+bool MessageEditorBox::resumeHeldEdit()
+{
+    return m_typing && m_typing->bringBack();
+}
+
 void MessageEditorBox::startEditing()
 {
+    m_editBase = m_shownText;
     m_editor->setPlainText(m_shownText);
     setEditing(true);
     Q_EMIT editingStarted();
+}
+
+void MessageEditorBox::editHeld(const QString &typed)
+{
+    m_editBase = m_shownText;
+    m_editor->setPlainText(typed);
+    setEditing(true);
+}
+
+void MessageEditorBox::holdTyping()
+{
+    if (!m_typing || !m_isEditing)
+        return;
+    const QString typed = m_editor->toPlainText();
+    if (typed == m_editBase)
+        m_typing->release();
+    else
+        m_typing->hold(typed);
 }
 
 void MessageEditorBox::setEditing(bool editing)
@@ -215,6 +252,8 @@ QCoro::Task<> MessageEditorBox::saveEdit()
         showFailureNotice(outcome.failure);
         co_return;
     }
+    if (m_typing)
+        m_typing->release();
     setEditing(false);
     showSavedNotice();
 }

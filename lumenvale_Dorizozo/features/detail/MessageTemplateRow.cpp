@@ -16,6 +16,8 @@ MessageTemplateRow::MessageTemplateRow(const QString &title, MessageType message
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_box);
     m_box->setShownText(viewModel->message(column));
+    m_box->holdTypingAt(viewModel->messagePlace(column, title));
+    m_box->resumeHeldEdit();
     connect(viewModel, &InvestorDetailViewModel::messageChanged, this, [this, column](MessageColumn changed, const QString &text) {
         if (changed == column)
             m_box->setShownText(text);

@@ -3,6 +3,7 @@
 #include "features/detail/InvestorDetailViewModel.h"
 #include "features/detail/MessageEditorBox.h"
 #include "models/Palette.h"
+#include "services/session/SessionServices.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -57,12 +58,37 @@ ToggleableMessageRow::ToggleableMessageRow(const QString &title, InvestorDetailV
 
     connect(m_linkedInTab, &QPushButton::clicked, this, [this] { setToggle(MessageToggle::linkedin); });
     connect(m_emailTab, &QPushButton::clicked, this, [this] { setToggle(MessageToggle::email); });
-    connect(m_box, &MessageEditorBox::editingStarted, this, [this] { m_editChannel = m_toggle; });
+    connect(m_box, &MessageEditorBox::editingStarted, this, [this] {
+        m_editChannel = m_toggle;
+        m_box->holdTypingAt(placeOf(m_editChannel));
+    });
     connect(viewModel, &InvestorDetailViewModel::messageChanged, this, [this](MessageColumn changed, const QString &text) {
         if (changed == shownColumn())
             m_box->setShownText(text);
     });
     refreshTabs();
+    resumeHeldEdit();
+}
+
+UnsavedWork::Place ToggleableMessageRow::placeOf(MessageToggle channel) const
+{
+    const QString channelName = channel == MessageToggle::linkedin ? QStringLiteral("LinkedIn") : QStringLiteral("Email");
+    return m_viewModel->messagePlace(MessageColumns::forTitle(m_title, channel), QStringLiteral("%1 (%2)").arg(m_title, channelName));
+}
+
+void ToggleableMessageRow::resumeHeldEdit()
+{
+    const UnsavedWork &home = SessionServices::currentUnsavedWork();
+    for (const MessageToggle channel : {MessageToggle::linkedin, MessageToggle::email}) {
+        if (!home.holds(placeOf(channel).key))
+            continue;
+        setToggle(channel);
+        m_editChannel = channel;
+        m_box->holdTypingAt(placeOf(channel));
+        m_box->resumeHeldEdit();
+        return;
+    }
+    m_box->holdTypingAt(placeOf(m_toggle));
 }
 
 MessageColumn ToggleableMessageRow::shownColumn() const

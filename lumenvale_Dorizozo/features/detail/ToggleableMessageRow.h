@@ -1,9 +1,10 @@
 // One editable outreach message that exists on LinkedIn and by e-mail, with a tab per channel.
 // The channel is fixed when editing starts: the save writes that channel's column whichever
-// tab is shown by then.
+// tab is shown by then. An unsaved edit held from an earlier showing comes back on its channel.
 #pragma once
 
 #include "features/detail/MessageColumn.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QWidget>
 
@@ -22,6 +23,9 @@ public:
 
 private:
     MessageColumn shownColumn() const;
+    UnsavedWork::Place placeOf(MessageToggle channel) const;
+    // Shows the channel whose edit the session's home holds, and goes on with it.
+    void resumeHeldEdit();
     void refreshTabs();
 
     QString m_title;

@@ -6,6 +6,7 @@
 #include "platform/DelayScale.h"
 #include "services/ai/AgentRouter.h"
 #include "services/ai/AiConsole.h"
+#include "services/session/HeldTyping.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,6 +34,8 @@ bool assignChanged(T &member, const T &value)
 FrostedCommandBarViewModel::FrostedCommandBarViewModel(Environment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))
+    , m_typedQuestion(new HeldTyping({.key = QStringLiteral("assistant/question"), .caption = QStringLiteral("your question in the assistant's command bar")},
+                                     [this](const QJsonValue &typed) { setAskText(typed.toString()); }, [this] { setAskText(QString()); }, this))
 {
     m_environment.openAIService = OpenAIService::orFromSettings(m_environment.openAIService);
     m_visibilityTimer = new QTimer(this);
@@ -84,8 +87,10 @@ void FrostedCommandBarViewModel::setIsCopied(bool value)
 
 void FrostedCommandBarViewModel::setAskText(const QString &value)
 {
-    if (assignChanged(m_askText, value))
-        Q_EMIT askTextChanged();
+    if (!assignChanged(m_askText, value))
+        return;
+    m_typedQuestion->hold(value);
+    Q_EMIT askTextChanged();
 }
 
 void FrostedCommandBarViewModel::setLoadingText(const QString &value)
@@ -178,7 +183,9 @@ void FrostedCommandBarViewModel::showAskInput()
         printBarLine(QStringLiteral("📝 FrostedCommandBar: Preserving conversation continuity with response ID: ") + *m_currentResponseId);
     else if (!answerShown)
         printBarLine(QStringLiteral("📝 FrostedCommandBar: No previous conversation to continue"));
-    setAskText(QString());
+    // A question typed before the bar went away is asked on; otherwise the field starts empty.
+    if (!m_typedQuestion->bringBack())
+        setAskText(QString());
     setShowInputInResponse(true);
     setShowResponse(true);
     setShouldFocusInput(true);

@@ -2,7 +2,8 @@
 // a screenshot, is classified, answered by the pitch-deck expert or the general chat, shown
 // with its sources and recorded; follow-ups continue the conversation until it is cleared.
 // A question that a newer one or a clear replaced publishes nothing and leaves the
-// conversation alone.
+// conversation alone. A question typed and not asked yet is held by the session's home of
+// unsaved work, and comes back when asking opens again.
 #pragma once
 
 #include "services/ai/AgentRecords.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class HeldTyping;
 class QTimer;
 
 class FrostedCommandBarViewModel : public QObject
@@ -165,6 +167,7 @@ private:
 
     bool m_isListening = false;
     QString m_askText;
+    HeldTyping *m_typedQuestion;
     bool m_isLoading = false;
     QString m_loadingText = QStringLiteral("Thinking...");
     bool m_showResponse = false;

@@ -6,6 +6,7 @@
 #include "features/overlay/ScreenSharingConsent.h"
 #include "platform/Clock.h"
 #include "services/ai/AiConsole.h"
+#include "services/session/HeldTyping.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -156,6 +157,7 @@ void FrostedCommandBarViewModel::submitQuery()
         return;
     }
     const QString question = m_askText;
+    m_typedQuestion->release();
     setCurrentQuestion(question);
     setShowResponse(true);
     setShowInputInResponse(false);

@@ -11,10 +11,11 @@
 #include "services/failure/FailureWords.h"
 #include "services/profile/ProfileRowWriter.h"
 #include "services/runs/RunRecord.h"
+#include "services/session/HeldTyping.h"
 #include "services/session/SessionServices.h"
-#include "services/session/UnsavedWork.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -37,6 +38,8 @@ SlideLabelingOverlayViewModel::SlideLabelingOverlayViewModel(InitialPitchDeckSco
     : QObject(parent)
     , m_engine(engine ? engine : &InitialPitchDeckScore::shared())
     , m_analysis(new PitchDeckAnalysisProgressViewModel(this))
+    , m_typing(new HeldTyping({.key = QStringLiteral("pitchdeck/slide-labels"), .caption = QStringLiteral("your slide labels for the pitch deck review")},
+                              [this](const QJsonValue &held) { restoreLabels(held.toObject()); }, [this] { clearLabels(); }, this))
 {
     NotificationCenter::shared().observe(startNotification, this, [this](const QVariantMap &info) { startLabeling(info); });
     connect(m_analysis, &PitchDeckAnalysisProgressViewModel::changed, this, &SlideLabelingOverlayViewModel::changed);
@@ -58,7 +61,7 @@ void SlideLabelingOverlayViewModel::setSlideDescription(const QString &text)
     if (m_slideDescription == text)
         return;
     m_slideDescription = text;
-    noteUnsavedLabels();
+    holdUnsavedLabels();
     Q_EMIT changed();
 }
 
@@ -70,19 +73,35 @@ QStringList SlideLabelingOverlayViewModel::labelsAsTyped() const
     return labels;
 }
 
-void SlideLabelingOverlayViewModel::noteUnsavedLabels()
+void SlideLabelingOverlayViewModel::holdUnsavedLabels()
 {
     const QStringList labels = labelsAsTyped();
     const bool typed = std::any_of(labels.cbegin(), labels.cend(), [](const QString &label) { return !label.trimmed().isEmpty(); });
-    const QPointer<SlideLabelingOverlayViewModel> self(this);
-    SessionServices::currentUnsavedWork().note(this, QStringLiteral("your slide labels for the pitch deck review"), typed && labels != m_savedLabels, [self] {
-        if (!self)
-            return;
-        self->m_slideLabels = QStringList(self->m_slideLabels.size(), QString());
-        self->m_slideDescription.clear();
-        self->noteUnsavedLabels();
-        Q_EMIT self->changed();
-    });
+    if (!typed || labels == m_savedLabels) {
+        m_typing->release();
+        return;
+    }
+    m_typing->hold(QJsonObject{{QStringLiteral("deck"), m_deckName}, {QStringLiteral("labels"), QJsonArray::fromStringList(labels)}});
+}
+
+void SlideLabelingOverlayViewModel::restoreLabels(const QJsonObject &held)
+{
+    QStringList labels;
+    for (const QJsonValue &label : held.value(QStringLiteral("labels")).toArray())
+        labels.append(label.toString());
+    // Labels of another deck, or of one with another number of slides, name none of these.
+    if (held.value(QStringLiteral("deck")).toString() != m_deckName || labels.size() != m_slideImages.size())
+        return;
+    m_slideLabels = labels;
+    m_slideDescription = labels.value(m_currentSlideIndex);
+    Q_EMIT changed();
+}
+
+void SlideLabelingOverlayViewModel::clearLabels()
+{
+    m_slideLabels = QStringList(m_slideLabels.size(), QString());
+    m_slideDescription.clear();
+    Q_EMIT changed();
 }
 
 void SlideLabelingOverlayViewModel::startLabeling(const QVariantMap &info)
@@ -145,13 +164,14 @@ QCoro::Task<> SlideLabelingOverlayViewModel::runLoad(QUuid userId, int generatio
         failLoad(QStringLiteral("Your pitch deck could not be read as a PDF. Upload it again, or another PDF."), true);
         co_return;
     }
+    m_deckName = *lookup->deckName;
     m_slideImages = *pages;
     m_slideLabels = QStringList(pages->size(), QString());
     m_savedLabels.clear();
     m_currentSlideIndex = 0;
     m_decodedIndex = -1;
     m_isLoading = false;
-    noteUnsavedLabels();
+    m_typing->bringBack();
     printLabelingLine(QStringLiteral("✅"), QStringLiteral("Loaded %1 slides").arg(pages->size()));
     Q_EMIT changed();
 }
@@ -186,7 +206,7 @@ void SlideLabelingOverlayViewModel::nextSlide()
     }
     m_currentSlideIndex = index + 1;
     m_slideDescription = m_slideLabels.at(m_currentSlideIndex);
-    noteUnsavedLabels();
+    holdUnsavedLabels();
     Q_EMIT changed();
 }
 
@@ -196,7 +216,7 @@ void SlideLabelingOverlayViewModel::previousSlide()
         return;
     --m_currentSlideIndex;
     m_slideDescription = m_slideLabels.value(m_currentSlideIndex);
-    noteUnsavedLabels();
+    holdUnsavedLabels();
     Q_EMIT changed();
 }
 
@@ -300,7 +320,7 @@ QCoro::Task<bool> SlideLabelingOverlayViewModel::saveLabels()
         co_return false;
     }
     m_savedLabels = labels;
-    noteUnsavedLabels();
+    holdUnsavedLabels();
     printLabelingLine(QStringLiteral("✅"), QStringLiteral("Saved slide labels for user: ") + UuidText::upper(userId));
     printLabelingLine(QStringLiteral("📊"), QStringLiteral("Uploaded %1/%2 slide images").arg(paths.size()).arg(imageCount));
     co_return true;

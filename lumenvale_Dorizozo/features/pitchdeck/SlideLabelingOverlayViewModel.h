@@ -1,6 +1,8 @@
 // The logic of the slide-labelling panel: it fetches the founder's newest deck, draws its pages,
 // keeps one label per slide as the founder steps through them, then stores the slide images
-// and the labels and runs the slide-by-slide review, whose progress it publishes.
+// and the labels and runs the slide-by-slide review, whose progress it publishes. Labels typed and
+// not stored are held by the session's home of unsaved work for their deck, and come back when
+// the same deck is labelled again.
 #pragma once
 
 #include "features/pitchdeck/InitialPitchDeckScore.h"
@@ -9,6 +11,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +24,7 @@
 
 #include <optional>
 
+class HeldTyping;
 class PitchDeckReviewRun;
 
 class SlideLabelingOverlayViewModel : public QObject
@@ -89,11 +93,17 @@ private:
     void setLoadingText(const QString &text);
     // The labels with the field's text as the shown slide's.
     QStringList labelsAsTyped() const;
-    // Tells the session's home of unsaved work whether labels are typed and not stored.
-    void noteUnsavedLabels();
+    // Hands the labels typed and not stored to the session's home of unsaved work.
+    void holdUnsavedLabels();
+    // Puts back labels held for the deck on screen.
+    void restoreLabels(const QJsonObject &held);
+    void clearLabels();
 
     QPointer<InitialPitchDeckScore> m_engine;
     PitchDeckAnalysisProgressViewModel *m_analysis;
+    HeldTyping *m_typing;
+    // The stored file name of the deck on screen.
+    QString m_deckName;
     QList<QByteArray> m_slideImages;
     QStringList m_slideLabels;
     // The labels as the last save stored them.

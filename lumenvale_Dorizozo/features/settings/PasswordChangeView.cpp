@@ -50,10 +50,11 @@ PasswordChangeView::PasswordChangeView(QWidget *parent)
         entry->field()->setObjectName(name);
         connect(entry->field(), &QLineEdit::textEdited, m_viewModel, setter);
         fields->addWidget(entry);
+        return entry->field();
     };
-    addField(QStringLiteral("Current Password"), QStringLiteral("currentPasswordField"), &PasswordChangeViewModel::setCurrentPassword);
-    addField(QStringLiteral("New Password"), QStringLiteral("newPasswordField"), &PasswordChangeViewModel::setNewPassword);
-    addField(QStringLiteral("Confirm New Password"), QStringLiteral("confirmPasswordField"), &PasswordChangeViewModel::setConfirmPassword);
+    m_currentField = addField(QStringLiteral("Current Password"), QStringLiteral("currentPasswordField"), &PasswordChangeViewModel::setCurrentPassword);
+    m_newField = addField(QStringLiteral("New Password"), QStringLiteral("newPasswordField"), &PasswordChangeViewModel::setNewPassword);
+    m_confirmField = addField(QStringLiteral("Confirm New Password"), QStringLiteral("confirmPasswordField"), &PasswordChangeViewModel::setConfirmPassword);
     m_error = TextStyle::label(QString(), 14, QFont::Normal, Palette::systemRed(), card);
     m_error->setObjectName(QStringLiteral("passwordError"));
     m_error->setWordWrap(true);
@@ -77,7 +78,10 @@ PasswordChangeView::PasswordChangeView(QWidget *parent)
     cancel->setObjectName(QStringLiteral("passwordCancelButton"));
     cancel->setFont(TextStyle::font(14, QFont::Medium));
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: #111827; background: #F4F4F4; padding: 12px 24px; border: none; border-radius: 8px; }"));
-    connect(cancel, &QPushButton::clicked, this, &PasswordChangeView::dismiss);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        m_viewModel->cancel();
+        dismiss();
+    });
     buttons->addWidget(cancel);
     m_change = new QPushButton(card);
     m_change->setObjectName(QStringLiteral("changePasswordSubmit"));
@@ -99,6 +103,14 @@ PasswordChangeView::PasswordChangeView(QWidget *parent)
 
 void PasswordChangeView::refresh()
 {
+    // The entries held from an earlier showing come back; a discard empties them.
+    const auto show = [](QLineEdit *field, const QString &text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    show(m_currentField, m_viewModel->currentPassword());
+    show(m_newField, m_viewModel->newPassword());
+    show(m_confirmField, m_viewModel->confirmPassword());
     const bool valid = m_viewModel->isFormValid();
     m_change->setEnabled(m_viewModel->canChange());
     m_change->setText(m_viewModel->isLoading() ? QString() : QStringLiteral("Change Password"));

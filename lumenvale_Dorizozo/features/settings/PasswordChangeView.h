@@ -6,6 +6,7 @@
 
 class PasswordChangeViewModel;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 class Spinner;
@@ -23,6 +24,9 @@ private:
     void dismiss();
 
     PasswordChangeViewModel *m_viewModel;
+    QLineEdit *m_currentField = nullptr;
+    QLineEdit *m_newField = nullptr;
+    QLineEdit *m_confirmField = nullptr;
     QLabel *m_error;
     QWidget *m_success;
     QPushButton *m_change;

@@ -3,8 +3,10 @@
 #include "platform/DelayScale.h"
 #include "services/auth/AuthService.h"
 #include "services/failure/FailureWords.h"
+#include "services/session/HeldTyping.h"
 #include "services/session/SessionServices.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -34,29 +36,69 @@ QString passwordNotChanged(const BackendError &error)
     return FailureWords::say({.failed = QStringLiteral("Your password was not changed"), .retry = retry}, Failure::fromBackend(error));
 }
 
+const QString currentKey = QStringLiteral("current");
+const QString newKey = QStringLiteral("new");
+const QString confirmKey = QStringLiteral("confirm");
+
 } // namespace
 
 PasswordChangeViewModel::PasswordChangeViewModel(QObject *parent)
     : QObject(parent)
+    , m_typing(new HeldTyping({.key = QStringLiteral("settings/password-change"), .caption = QStringLiteral("your password change in Settings, not made yet"), .secret = true},
+                              [this](const QJsonValue &typed) {
+                                  const QJsonObject entries = typed.toObject();
+                                  setEntries(entries.value(currentKey).toString(), entries.value(newKey).toString(), entries.value(confirmKey).toString());
+                              },
+                              [this] { setEntries({}, {}, {}); }, this))
 {
+    m_typing->bringBack();
+}
+
+void PasswordChangeViewModel::setEntries(const QString &current, const QString &replacement, const QString &confirmation)
+{
+    m_currentPassword = current;
+    m_newPassword = replacement;
+    m_confirmPassword = confirmation;
+    Q_EMIT stateChanged();
+}
+
+void PasswordChangeViewModel::holdEntries()
+{
+    QJsonObject entries;
+    const auto add = [&entries](const QString &key, const QString &text) {
+        if (!text.isEmpty())
+            entries.insert(key, text);
+    };
+    add(currentKey, m_currentPassword);
+    add(newKey, m_newPassword);
+    add(confirmKey, m_confirmPassword);
+    m_typing->hold(entries);
 }
 
 void PasswordChangeViewModel::setCurrentPassword(const QString &text)
 {
     m_currentPassword = text;
+    holdEntries();
     Q_EMIT stateChanged();
 }
 
 void PasswordChangeViewModel::setNewPassword(const QString &text)
 {
     m_newPassword = text;
+    holdEntries();
     Q_EMIT stateChanged();
 }
 
 void PasswordChangeViewModel::setConfirmPassword(const QString &text)
 {
     m_confirmPassword = text;
+    holdEntries();
     Q_EMIT stateChanged();
+}
+
+void PasswordChangeViewModel::cancel()
+{
+    m_typing->release();
 }
 
 bool PasswordChangeViewModel::isFormValid() const
@@ -84,6 +126,7 @@ QCoro::Task<> PasswordChangeViewModel::changePassword()
         co_return;
     m_isLoading = false;
     if (changed) {
+        m_typing->release();
         m_showSuccess = true;
         QTimer::singleShot(DelayScale::scaledMs(closeDelayMs), this, &PasswordChangeViewModel::dismissRequested);
     } else {

@@ -1,5 +1,7 @@
 // The password sheet's logic: the three entries, the form check, the change through the
-// account service, its failure text or success, and the close two seconds after a success.
+// account service, its failure text or success, and the close two seconds after a success. The
+// entries are held by the session's home of unsaved work as a secret (in memory only, never on
+// this machine, dropped with the session) until the change is made or the founder cancels it.
 #pragma once
 
 #include <QObject>
@@ -8,6 +10,8 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+
+class HeldTyping;
 
 class PasswordChangeViewModel : public QObject
 {
@@ -35,6 +39,8 @@ public:
     bool canChange() const;
     // The entries as typed go to the account service; the outcome becomes state.
     QCoro::Task<> changePassword();
+    // The founder gives the change up: the entries are held no more.
+    void cancel();
 
 Q_SIGNALS:
     void stateChanged();
@@ -42,6 +48,10 @@ Q_SIGNALS:
     void dismissRequested();
 
 private:
+    void holdEntries();
+    void setEntries(const QString &current, const QString &replacement, const QString &confirmation);
+
+    HeldTyping *m_typing;
     QString m_currentPassword;
     QString m_newPassword;
     QString m_confirmPassword;

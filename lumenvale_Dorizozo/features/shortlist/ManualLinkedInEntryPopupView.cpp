@@ -1,12 +1,14 @@
 #include "features/shortlist/ManualLinkedInEntryPopupView.h"
 
 #include "models/Palette.h"
+#include "services/session/HeldTyping.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +73,38 @@ ManualLinkedInEntryPopupView::ManualLinkedInEntryPopupView(QWidget *host, Invest
     column->addWidget(manualEntryDivider(card));
     column->addWidget(footer());
     setCard(card);
+    m_typing = new HeldTyping({.key = QStringLiteral("shortlist/linkedin-links"),
+                               .caption = QStringLiteral("your LinkedIn links in “Add LinkedIn Links”, not added to the queue yet")},
+                              [this](const QJsonValue &typed) { restoreTyping(typed.toObject()); }, [this] { clearTyping(); }, this);
+    m_typing->bringBack();
+    connect(m_field, &QLineEdit::textChanged, this, &ManualLinkedInEntryPopupView::holdTyping);
+    refresh();
+}
+
+void ManualLinkedInEntryPopupView::holdTyping()
+{
+    QJsonObject typed;
+    if (!m_field->text().trimmed().isEmpty())
+        typed.insert(QStringLiteral("typed"), m_field->text());
+    if (!m_entry.addedUrls().isEmpty())
+        typed.insert(QStringLiteral("added"), QJsonArray::fromStringList(m_entry.addedUrls()));
+    m_typing->hold(typed);
+}
+
+void ManualLinkedInEntryPopupView::restoreTyping(const QJsonObject &typed)
+{
+    m_entry.clearAll();
+    for (const QJsonValue &link : typed.value(QStringLiteral("added")).toArray())
+        m_entry.addUrl(link.toString());
+    m_field->setText(typed.value(QStringLiteral("typed")).toString());
+    refresh();
+}
+
+void ManualLinkedInEntryPopupView::clearTyping()
+{
+    m_entry.clearAll();
+    m_urlValidationError.clear();
+    m_field->clear();
     refresh();
 }
 
@@ -174,18 +208,21 @@ void ManualLinkedInEntryPopupView::addUrl()
     m_urlValidationError = m_entry.addUrl(m_field->text());
     if (m_urlValidationError.isEmpty())
         m_field->clear();
+    holdTyping();
     refresh();
 }
 
 void ManualLinkedInEntryPopupView::removeUrl(qsizetype index)
 {
     m_entry.removeUrl(index);
+    holdTyping();
     refresh();
 }
 
 void ManualLinkedInEntryPopupView::clearAll()
 {
     m_entry.clearAll();
+    holdTyping();
     refresh();
 }
 
@@ -196,6 +233,7 @@ void ManualLinkedInEntryPopupView::addToQueue()
     const QList<InvestorData> records = m_entry.records();
     if (m_onInvestorsAdded)
         m_onInvestorsAdded(records);
+    m_typing->release();
     setPresented(false);
 }
 

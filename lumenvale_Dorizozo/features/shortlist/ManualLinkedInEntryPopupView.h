@@ -1,12 +1,17 @@
 // "Add LinkedIn Links": the founder types LinkedIn profile links one at a time, sees them
-// checked and listed, and hands the list over for the research queue.
+// checked and listed, and hands the list over for the research queue. The typed link and the list
+// not handed over yet are held by the session's home of unsaved work: closed and opened again, the
+// popup shows them.
 #pragma once
 
 #include "features/shortlist/ManualLinkedInEntry.h"
 #include "ui/OverlayHost.h"
 
+#include <QJsonObject>
+
 #include <functional>
 
+class HeldTyping;
 class PillButton;
 class QLabel;
 class QLineEdit;
@@ -33,6 +38,10 @@ private:
     QWidget *listBlock();
     QWidget *footer();
     void refresh();
+    // Hands the typed link and the listed links to the home, or releases them when there are none.
+    void holdTyping();
+    void restoreTyping(const QJsonObject &typed);
+    void clearTyping();
 
     InvestorsAdded m_onInvestorsAdded;
     ManualLinkedInEntry m_entry;
@@ -46,4 +55,5 @@ private:
     QVBoxLayout *m_rows = nullptr;
     QPushButton *m_clearAll = nullptr;
     PillButton *m_addToQueue = nullptr;
+    HeldTyping *m_typing = nullptr;
 };

@@ -137,6 +137,18 @@ bool sessionRefused(const BackendError &error)
            || error.kind == BackendError::Kind::BadRequest || error.kind == BackendError::Kind::NotFound;
 }
 
+// The server refused the access token itself (ended, expired or not valid) rather than what the
+// request asked of it: a 401 that is no refusal of a permission, or an auth answer that names the
+// session. A refusal of a row, bucket or file (403) is the request's, never the session's.
+bool refusesTheSession(const BackendError &error)
+{
+    if (error.httpStatus == 401)
+        return error.code != QLatin1String("42501");
+    if (error.httpStatus == 403)
+        return error.code == QLatin1String("session_not_found") || error.code == QLatin1String("bad_jwt");
+    return false;
+}
+
 // A token answer (sign-in, refresh); missing says which answer lacked a usable session.
 BackendResult<Session> sessionFromAnswer(const QByteArray &body, const QString &missing)
 {
@@ -347,8 +359,8 @@ QCoro::Task<BackendResult<BackendUser>> BackendClient::updateUser(QString passwo
     if (!session)
         co_return session.error();
     const QString accessToken = session.value().accessToken;
-    auto response = co_await sendWithBearer(singleFieldRequest(QByteArrayLiteral("PUT"), QStringLiteral("/auth/v1/user"), QStringLiteral("password"), password),
-                                            accessToken, QStringList(password));
+    auto response = co_await sendRenewingSession(singleFieldRequest(QByteArrayLiteral("PUT"), QStringLiteral("/auth/v1/user"), QStringLiteral("password"), password),
+                                                 accessToken, QStringList(password));
     if (!*alive)
         co_return clientClosed();
     if (!response)
@@ -397,6 +409,7 @@ QCoro::Task<BackendResult<Session>> BackendClient::refreshSession()
     // A sign-in or sign-out during the refresh decides the session; its outcome is dropped.
     const bool sameSession = m_session && m_session->refreshToken == refreshToken;
     BackendResult<Session> outcome = refreshed;
+    bool endedByServer = false;
     if (!sameSession)
         outcome = m_session ? BackendResult<Session>(*m_session) : BackendResult<Session>(notSignedIn());
     else if (refreshed) {
@@ -408,10 +421,23 @@ QCoro::Task<BackendResult<Session>> BackendClient::refreshSession()
         backendLog().notice(QStringLiteral("The stored session was refused by the backend and has been removed."));
         clearSession();
         outcome = sessionExpired(refreshed.error());
+        endedByServer = true;
     }
     m_refreshGate->outcome = outcome;
     Q_EMIT m_refreshGate->finished();
+    if (endedByServer)
+        Q_EMIT sessionEndedByServer();
     co_return outcome;
+}
+
+QCoro::Task<BackendResult<Session>> BackendClient::sessionAfterRefusal(QString refusedToken, QString userId)
+{
+    if (!m_session || m_session->user.id != userId)
+        co_return notSignedIn();
+    // A refresh that ended meanwhile has renewed the token already; one under way is shared.
+    if (m_session->accessToken != refusedToken && !m_refreshGate->running)
+        co_return Session(*m_session);
+    co_return co_await refreshSession();
 }
 
 QCoro::Task<BackendResult<Session>> BackendClient::exchangeRefreshToken(QString refreshToken)
@@ -434,7 +460,7 @@ QCoro::Task<BackendResult<BackendUser>> BackendClient::fetchUser(QString accessT
     BackendHttpRequest request;
     request.method = QByteArrayLiteral("GET");
     request.path = QStringLiteral("/auth/v1/user");
-    auto response = co_await sendWithBearer(request, accessToken, QStringList(accessToken));
+    auto response = co_await sendRenewingSession(request, accessToken, QStringList(accessToken));
     if (!*alive)
         co_return clientClosed();
     if (!response)
@@ -582,7 +608,28 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::send(BackendHttpR
             co_return sessionBearer.error();
         bearer = sessionBearer.value();
     }
-    co_return co_await sendWithBearer(std::move(request), bearer, QStringList());
+    co_return co_await sendRenewingSession(std::move(request), bearer, QStringList());
+}
+
+QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendRenewingSession(BackendHttpRequest request, QString bearer, QStringList secrets)
+{
+    const auto alive = m_alive;
+    // Only the client's own session is renewed: the anon key and an account's own held session go as they are.
+    const QString userId = m_session && m_session->accessToken == bearer ? m_session->user.id : QString();
+    auto response = co_await sendWithBearer(request, bearer, secrets);
+    if (!*alive)
+        co_return clientClosed();
+    if (response || userId.isEmpty() || !refusesTheSession(response.error()))
+        co_return response;
+    const BackendResult<Session> renewed = co_await sessionAfterRefusal(bearer, userId);
+    if (!*alive)
+        co_return clientClosed();
+    if (!renewed)
+        co_return renewed.error();
+    // A sign-in meanwhile never lends its session to a request made for the account before it.
+    if (renewed.value().user.id != userId)
+        co_return response;
+    co_return co_await sendWithBearer(std::move(request), renewed.value().accessToken, std::move(secrets));
 }
 
 QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(BackendHttpRequest request, QString bearer, QStringList secrets)

@@ -87,6 +87,9 @@ public:
 Q_SIGNALS:
     // The stored session was set, refreshed, replaced or removed.
     void sessionChanged();
+    // The server refused the client's session and would not renew it: the stored session has
+    // been removed, and whoever was signed in has to sign in again.
+    void sessionEndedByServer();
 
 private:
     friend class BackendAccount;
@@ -98,6 +101,13 @@ private:
     // statuses become BackendErrors.
     QCoro::Task<BackendResult<BackendHttpResponse>> send(BackendHttpRequest request, std::shared_ptr<HeldSession> account = {});
     QCoro::Task<BackendResult<BackendHttpResponse>> sendWithBearer(BackendHttpRequest request, QString bearer, QStringList secrets);
+    // Sends with a bearer that may be the client's own access token: a refusal of that session
+    // renews it once (with every concurrent refusal) and sends once more with the new token.
+    QCoro::Task<BackendResult<BackendHttpResponse>> sendRenewingSession(BackendHttpRequest request, QString bearer, QStringList secrets);
+    // The session to send again with after the server refused the access token sent for this
+    // user: the one a refresh (this one or a concurrent one) gave; an error when the session was
+    // refused for good, or another account's session has taken its place.
+    QCoro::Task<BackendResult<Session>> sessionAfterRefusal(QString refusedToken, QString userId);
     // permitted: the request carries a ProfileTablesPermit; a write it needs is refused without one.
     QCoro::Task<BackendResult<QueryResponse>> runTableRequest(TableRequest request, bool permitted);
     QCoro::Task<BackendResult<QJsonValue>> callProcedure(QString name, QJsonObject params, std::shared_ptr<HeldSession> account, bool permitted);

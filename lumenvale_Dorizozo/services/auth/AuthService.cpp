@@ -154,6 +154,7 @@ void AuthService::connectBackend()
     }
     m_anonKey = anonKey;
     m_supabase = new BackendClient(baseUrl, anonKey, this);
+    connect(m_supabase, &BackendClient::sessionEndedByServer, this, &AuthService::endSessionTheServerEnded);
 }
 
 BackendAccount AuthService::account() const
@@ -169,6 +170,8 @@ QString AuthService::supabaseURL() const
 void AuthService::setCurrentUser(std::optional<BackendUser> user)
 {
     m_currentUser = std::move(user);
+    if (m_currentUser)
+        setSessionEndedByServer(false);
     Q_EMIT currentUserChanged();
 }
 
@@ -230,6 +233,32 @@ void AuthService::setProfileLoadError(const QString &message)
         return;
     m_profileLoadError = message;
     Q_EMIT profileLoadErrorChanged(message);
+}
+
+void AuthService::setSessionEndedByServer(bool ended)
+{
+    if (m_sessionEndedByServer == ended)
+        return;
+    m_sessionEndedByServer = ended;
+    Q_EMIT sessionEndedByServerChanged(ended);
+}
+
+void AuthService::endSessionTheServerEnded()
+{
+    printLine(QStringLiteral("The server ended the session: signed out, the unsaved work kept for the account"));
+    if (m_currentUser)
+        endAccountRuns();
+    // Said before the sign-in screen comes, so that it comes with the words. The user goes before
+    // the signed-in state, as at a session check that finds none: the account's work is kept
+    // while its screens still stand.
+    setSessionEndedByServer(true);
+    setCurrentUser(std::nullopt);
+    setIsAuthenticated(false);
+    setCurrentProfile(std::nullopt);
+    setProfileLoadError({});
+    setNeedsOnboarding(false);
+    setShowOnboarding(false);
+    clearCurrentUserId(QStringLiteral("Clearing CurrentUserId from UserDefaults - the server ended the session"));
 }
 
 void AuthService::storeCurrentUserId(const QString &logPrefix)
@@ -314,11 +343,18 @@ QCoro::Task<BackendResult<void>> AuthService::signOut()
     endAccountRuns();
     if (!self)
         co_return result;
+    // Signed out here: whatever the server said on the way, the founder chose to leave.
+    setSessionEndedByServer(false);
     setIsAuthenticated(false);
     setCurrentUser(std::nullopt);
     setCurrentProfile(std::nullopt);
     clearCurrentUserId(QStringLiteral("Clearing CurrentUserId from UserDefaults"));
     co_return result;
+}
+
+bool AuthService::isSignedInAs(const QString &lowerUserId) const
+{
+    return m_currentUser && lowerId(m_currentUser->id) == lowerUserId;
 }
 
 void AuthService::endAccountRuns()
@@ -377,7 +413,8 @@ QCoro::Task<> AuthService::checkOnboardingStatus()
     const QString userId = lowerId(m_currentUser->id);
     printLine(QStringLiteral("🔍 Checking onboarding status for user: ") + userId);
     const ProfileLoad load = co_await loadProfile(userId, true);
-    if (!self)
+    // A load that outlived its account's session (the server refused it) says nothing to the next.
+    if (!self || !isSignedInAs(userId))
         co_return;
     switch (load.outcome) {
     case ProfileLoad::Outcome::Found:
@@ -415,8 +452,9 @@ QCoro::Task<> AuthService::refreshProfile()
     }
     QPointer<AuthService> self(this);
     printLine(QStringLiteral("Refreshing profile for user: ") + upperId(m_currentUser->id));
-    const ProfileLoad load = co_await loadProfile(lowerId(m_currentUser->id), false);
-    if (!self)
+    const QString userId = lowerId(m_currentUser->id);
+    const ProfileLoad load = co_await loadProfile(userId, false);
+    if (!self || !isSignedInAs(userId))
         co_return;
     if (load.outcome == ProfileLoad::Outcome::Failed) {
         printLine(QStringLiteral("Error refreshing profile: ") + load.failure.detail);
@@ -483,6 +521,16 @@ QCoro::Task<BackendResult<void>> AuthService::changePassword(QString currentPass
         co_return updated.error();
     printLine(QStringLiteral("✅ Password successfully changed for user: ") + email);
     co_return BackendResult<void>();
+}
+
+QCoro::Task<BackendResult<void>> AuthService::requestPasswordRecovery(QString email)
+{
+    co_return co_await m_supabase->requestPasswordRecovery(email, recoveryRedirect);
+}
+
+QString AuthService::recoveryOutbox() const
+{
+    return m_embeddedBackend ? EmbeddedBackend::outboxFolder(AppSettings::shared().dataDirectory()) : QString();
 }
 
 void AuthService::handleIncomingURL(const QString &link)

@@ -33,10 +33,14 @@ class AuthService : public QObject
     Q_PROPERTY(std::optional<QString> passwordResetError READ passwordResetError NOTIFY passwordResetErrorChanged)
     Q_PROPERTY(bool isFirstTimeUser READ isFirstTimeUser WRITE setIsFirstTimeUser NOTIFY isFirstTimeUserChanged)
     Q_PROPERTY(QString profileLoadError READ profileLoadError NOTIFY profileLoadErrorChanged)
+    Q_PROPERTY(bool sessionEndedByServer READ sessionEndedByServer NOTIFY sessionEndedByServerChanged)
 
 public:
     // The scheme of the links the desktop hands to the application (password recovery).
     static inline const QString urlScheme = QStringLiteral("dorizozo");
+    // Where a password-recovery e-mail's link leads: back into this application, which opens it
+    // with handleIncomingURL.
+    static inline const QString recoveryRedirect = urlScheme + QStringLiteral("://reset-password");
 
     // The application's one account session (a test signs its founders in and out of it). The
     // services below the session's set reach it here; screens and the shell reach it through
@@ -70,6 +74,9 @@ public:
     void setIsFirstTimeUser(bool firstTime);
     // Why the founder's profile row could not be loaded; empty when the last load worked.
     QString profileLoadError() const { return m_profileLoadError; }
+    // The founder was signed out because the server ended the session (elsewhere, or it ran
+    // out), not by a sign-out here; until someone signs in again.
+    bool sessionEndedByServer() const { return m_sessionEndedByServer; }
     // What the sign-in screen tells the founder when the built-in backend could not start, by
     // its cause (EmbeddedBackendProblem; the backend's words go to the log); empty when it runs
     // or a hosted backend is configured.
@@ -99,6 +106,12 @@ public:
     // returns at once.
     void handleIncomingURL(const QString &link);
     QCoro::Task<bool> updatePassword(QString newPassword);
+    // Asks the backend to e-mail the address a recovery link that opens in this application. The
+    // answer is the same whether or not an account has the address.
+    QCoro::Task<BackendResult<void>> requestPasswordRecovery(QString email);
+    // The folder the built-in backend writes its recovery e-mails to; empty with a hosted
+    // backend, which sends them to the founder's inbox.
+    QString recoveryOutbox() const;
 
 Q_SIGNALS:
     void currentUserChanged();
@@ -110,6 +123,7 @@ Q_SIGNALS:
     void passwordResetErrorChanged();
     void isFirstTimeUserChanged(bool isFirstTimeUser);
     void profileLoadErrorChanged(const QString &profileLoadError);
+    void sessionEndedByServerChanged(bool ended);
     // A session check (the start-up restore included) has finished.
     void sessionChecked();
 
@@ -130,6 +144,11 @@ private:
     void setNeedsOnboarding(bool needs);
     void setPasswordResetError(const QString &message);
     void setProfileLoadError(const QString &message);
+    void setSessionEndedByServer(bool ended);
+    // The one place where a session the server ended ends in the app: the account's runs end and
+    // nobody is signed in, as at a sign-out, but nothing is discarded: the profile document and
+    // the home of unsaved typing keep the account's work for its next sign-in.
+    void endSessionTheServerEnded();
     void storeCurrentUserId(const QString &logPrefix);
     void clearCurrentUserId(const QString &logLine);
     // A session for another account replaces the signed-in one: what belonged to it goes, its
@@ -137,6 +156,7 @@ private:
     void forgetPreviousAccount(const QString &newUserId);
     // The signed-in account's session ends (sign-out, a recovery link for another account).
     void endAccountRuns();
+    bool isSignedInAs(const QString &lowerUserId) const;
     QCoro::Task<ProfileLoad> loadProfile(QString lowerUserId, bool logResponse);
     QCoro::Task<> takeRecoverySession(QString accessToken, QString refreshToken);
 
@@ -152,5 +172,6 @@ private:
     std::optional<QString> m_passwordResetError;
     bool m_isFirstTimeUser = false;
     QString m_profileLoadError;
+    bool m_sessionEndedByServer = false;
     QString m_embeddedBackendProblem;
 };

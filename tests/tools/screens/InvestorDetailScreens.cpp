@@ -9,6 +9,7 @@
 #include "features/detail/InvestorDetailViewModel.h"
 #include "models/Investor.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -132,9 +133,30 @@ bool renderStatusNotChanged(screens::Context &context)
     return saved;
 }
 
+// An edit typed, the sheet closed and opened again: the edit is there, still unsaved.
+bool renderKeptTyping(screens::Context &context)
+{
+    InvestorDetailView *sheet = InvestorDetailView::present(&context.window, ownMessagesDetailInvestor(), [] {});
+    auto *row = sheet->findChild<QWidget *>(QStringLiteral("messageRow"));
+    row->findChild<QPushButton *>(QStringLiteral("messageEditButton"))->click();
+    auto *editor = row->findChild<QPlainTextEdit *>(QStringLiteral("messageEditor"));
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral(" I saw your talk on climate funds in Aarhus."));
+    sheet->dismissSheet();
+    screens::settle(400);
+    sheet = InvestorDetailView::present(&context.window, ownMessagesDetailInvestor(), [] {});
+    sheet->scrollToMessages();
+    const bool saved = screens::save(&context.window, context.folder, QStringLiteral("investor-detail-kept-typing.png"));
+    sheet->findChild<QWidget *>(QStringLiteral("messageRow"))->findChild<QPushButton *>(QStringLiteral("messageCancelButton"))->click();
+    sheet->dismissSheet();
+    screens::settle(400);
+    return saved;
+}
+
 bool renderInvestorDetail(screens::Context &context)
 {
-    const bool notChanged = renderStatusNotChanged(context);
+    const bool kept = renderKeptTyping(context);
+    const bool notChanged = renderStatusNotChanged(context) && kept;
     const bool enriched = renderDetailSheet(context, enrichedDetailInvestor(), QStringLiteral("investor-detail-enriched"), false);
     const bool own = renderDetailSheet(context, ownMessagesDetailInvestor(), QStringLiteral("investor-detail-own-messages"), false);
     return renderDetailSheet(context, plainDetailInvestor(), QStringLiteral("investor-detail-plain"), true) && enriched && own && notChanged;
