@@ -361,8 +361,13 @@ class PostgresSchemaTest(unittest.TestCase):
         self.db.as_role("authenticated", f"update public.linkedin_profiles set archived = true where id = '{first}'", user)
         self.shortlist_insert(user, "https://www.linkedin.com/in/cy-ray/")
         self.shortlist_insert(user, "https://www.linkedin.com/in/%C3%89lodie")
+        for form in ("https://www.linkedin.com/in/élodie", "https://www.linkedin.com/in/e\u0301lodie",
+                     "https://www.linkedin.com/in/e%CC%81lodie"):
+            with self.subTest(form=form), self.assertRaisesRegex(SqlError, "linkedin_profiles_person_key"):
+                self.shortlist_insert(user, form)
+        self.shortlist_insert(user, "https://example.com/E\u0301quipe/")
         with self.assertRaisesRegex(SqlError, "linkedin_profiles_person_key"):
-            self.shortlist_insert(user, "https://www.linkedin.com/in/élodie")
+            self.shortlist_insert(user, "https://example.com/équipe")
 
     def test_the_persons_key_is_stored_beside_the_link_and_only_the_database_writes_it(self):
         user = uuid.uuid4()
