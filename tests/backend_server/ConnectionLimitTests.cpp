@@ -786,12 +786,7 @@ class StopBoundTest : public ConnectionLimitTest
 protected:
     QByteArray bulkInsert(int number, int rows) const
     {
-        QByteArray body = "[";
-        for (int row = 0; row < rows; ++row) {
-            body += (row ? "," : "") + QByteArray(R"({"sequence_order":)") + QByteArray::number(row) + R"(,"message_title":"request )"
-                + QByteArray::number(number) + ' ' + QByteArray(900, 'w') + R"("})";
-        }
-        return request("POST", "/rest/v1/outreach_sequences", body + ']');
+        return request("POST", "/rest/v1/outreach_sequences", outreachStepRows("request " + QByteArray::number(number), rows));
     }
     static qint64 rowsOf(SqliteDatabase &db, int number)
     {
