@@ -4,8 +4,10 @@
 // well-behaved client goes on with its own work: one-row reads on new connections, each
 // answered within a second; a 20 MB upload and a 20 MB download, each arriving whole; the
 // owner's right password after attempts for the account whose clients went, or beside 100 or
-// 500 sign-ins for other addresses kept in flight, signed in within five seconds. And what the server holds: connections holding large bodies and connections not
-// reading large answers grow it by no more than its memory budget. Every case runs against this
+// 500 sign-ins for other addresses kept in flight, and with its device proof beside guessers of
+// its own address, of 120 other accounts or of both, signed in within five seconds. And what the
+// server holds: connections holding large bodies and connections not reading large answers grow
+// it by no more than its memory budget. Every case runs against this
 // build's server and, when DORIZOZO_RELEASE_BACKEND names one, against a release build's too.
 #include "BackendFixture.h"
 #include "HttpLimits.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -40,6 +43,8 @@ constexpr int LargeCrowdOfSignIns = 500;
 // wrong passwords are kept in flight.
 constexpr int GuessersOfTheOwner = 70;
 constexpr int OtherAccounts = 120;
+// Guessers of the owner's own address beside those of the other accounts.
+constexpr int GuessersBesideOtherAccounts = 2;
 constexpr int CrowdTickMs = 25;
 constexpr int Reads = 10;
 constexpr qint64 ReadDeadlineMs = 1000;
@@ -247,6 +252,9 @@ TEST_F(SlowClientTest, AWellBehavedClientsWorkGoesOnWhateverSlowClientsHold)
         // Built once the server runs and the reader has signed in.
         std::function<QByteArray()> request;
         Work work;
+        // A second crowd of sign-ins kept in flight beside the first, when `alongsideCount` > 0.
+        int alongsideCount = 0;
+        std::function<QByteArray()> alongside;
     };
     const QList<Case> cases = {
         {"heads trickling in", SlowClientCrowd::Shape::TricklingHeads, CrowdSize,
@@ -276,6 +284,9 @@ TEST_F(SlowClientTest, AWellBehavedClientsWorkGoesOnWhateverSlowClientsHold)
          [this] { return signIn(Owner, "a wrong guess"); }, Work::OwnerSignsInWithTheProof},
         {"guesses of 120 other accounts kept in flight", SlowClientCrowd::Shape::SignInsInFlight, OtherAccounts,
          [this] { return signIn("member-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsInWithTheProof},
+        {"guesses of 120 other accounts and two of the owner's address kept in flight", SlowClientCrowd::Shape::SignInsInFlight,
+         OtherAccounts, [this] { return signIn("member-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsInWithTheProof,
+         GuessersBesideOtherAccounts, [this] { return signIn(Owner, "a wrong guess"); }},
     };
     for (const ServerBuild &build : serverBuilds()) {
         ASSERT_TRUE(QFileInfo(build.program).isExecutable()) << build.label << ": no server at " << build.program.toStdString();
@@ -291,6 +302,13 @@ TEST_F(SlowClientTest, AWellBehavedClientsWorkGoesOnWhateverSlowClientsHold)
             SlowClientCrowd crowd(test.shape, server->port, test.count, test.request());
             crowd.start(CrowdTickMs);
             ASSERT_TRUE(QTest::qWaitFor([&crowd] { return crowd.isInPlace(); }, 30000)) << label;
+            std::unique_ptr<SlowClientCrowd> alongside;
+            if (test.alongsideCount > 0) {
+                alongside = std::make_unique<SlowClientCrowd>(SlowClientCrowd::Shape::SignInsInFlight, server->port,
+                                                              test.alongsideCount, test.alongside());
+                alongside->start(CrowdTickMs);
+                ASSERT_TRUE(QTest::qWaitFor([&alongside] { return alongside->isInPlace(); }, 30000)) << label;
+            }
             if (test.work != Work::ReadsUploadAndDownload) {
                 ownerSignsIn(label, test.work);
                 continue;
