@@ -125,6 +125,8 @@ private:
     QCoro::Task<BackendResult<BackendUser>> fetchUser(QString accessToken);
 
     void storeSession(const Session &session);
+    // Keeps the device proof a sign-in or sign-up answer holds for the address, when it holds one.
+    void keepDeviceProof(const QString &email, const QJsonObject &answer);
     // Updates the stored session's user, unless a sign-in, sign-out or refresh has replaced
     // the session that accessToken belongs to meanwhile.
     void storeUserOfSession(const QString &accessToken, const BackendUser &user);
