@@ -1,6 +1,7 @@
 #include "platform/AppSettings.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -38,7 +39,7 @@ QString AppSettings::configFilePath()
 
 QStringList AppSettings::knownKeys()
 {
-    return {BackendUrl, BackendAnonKey, OpenAiApiKey, OpenAiBaseUrl, OpenAiModel, OpenAiSmallModel, AppcastUrl, DataDir, LinkedInSource,
+    return {BackendUrl, BackendBodyLimit, BackendAnonKey, OpenAiApiKey, OpenAiBaseUrl, OpenAiModel, OpenAiSmallModel, AppcastUrl, DataDir, LinkedInSource,
             HotkeyAsk, HotkeyClear, PrivacyContactEmail, PrivacyContactAddress, LogAccessCode};
 }
 
@@ -96,6 +97,23 @@ QString AppSettings::openAiBaseUrl() const
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
+}
+
+std::optional<qsizetype> AppSettings::backendBodyLimit() const
+{
+    return sizeInBytes(value(BackendBodyLimit));
+}
+
+std::optional<qsizetype> AppSettings::sizeInBytes(const QString &text)
+{
+    static const QRegularExpression size(QStringLiteral("^(\\d{1,12})\\s*([kKmM]?)$"));
+    const QRegularExpressionMatch match = size.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString unit = match.captured(2).toLower();
+    const qsizetype scale = unit == QLatin1String("m") ? 1024 * 1024 : unit == QLatin1String("k") ? 1024 : 1;
+    const qsizetype bytes = match.captured(1).toLongLong() * scale;
+    return bytes > 0 ? std::optional<qsizetype>(bytes) : std::nullopt;
 }
 
 QString AppSettings::dataDirectory() const
