@@ -23,12 +23,8 @@ HoldingProxy::HoldingProxy(quint16 targetPort, QObject *parent)
 HoldingProxy::~HoldingProxy()
 {
     m_client.reset();
-    for (const std::shared_ptr<Link> &link : std::as_const(m_links)) {
-        if (link->client)
-            link->client->abort();
-        if (link->upstream)
-            link->upstream->abort();
-    }
+    for (const std::shared_ptr<Link> &link : std::as_const(m_links))
+        link->abort();
 }
 
 QUrl HoldingProxy::url() const
@@ -82,13 +78,10 @@ bool HoldingProxy::carries(const QByteArray &data, const QByteArray &requestLine
 void HoldingProxy::open(QTcpSocket *client)
 {
     auto link = std::make_shared<Link>();
-    link->client = client;
-    client->setParent(this);
-    auto *upstream = new QTcpSocket(this);
-    link->upstream = upstream;
     m_links.append(link);
     Link *raw = link.get();
-    connect(upstream, &QTcpSocket::connected, this, [raw] { raw->upstream->write(std::exchange(raw->toUpstream, {})); });
+    raw->open(this, client, m_targetPort);
+    QTcpSocket *upstream = raw->upstream;
     connect(client, &QTcpSocket::readyRead, this, [this, raw] { fromClient(raw); });
     connect(upstream, &QTcpSocket::readyRead, this, [this, raw] { fromUpstream(raw); });
     connect(client, &QTcpSocket::disconnected, this, [raw] {
@@ -99,7 +92,6 @@ void HoldingProxy::open(QTcpSocket *client)
         if (raw->client && !raw->held)
             raw->client->disconnectFromHost();
     });
-    upstream->connectToHost(QHostAddress::LocalHost, m_targetPort);
 }
 
 qsizetype HoldingProxy::requestsSeen(const QByteArray &requestLine) const
@@ -125,10 +117,7 @@ void HoldingProxy::fromClient(Link *link)
         link->held = true;
         m_holdNext.clear();
     }
-    if (link->upstream->state() == QAbstractSocket::ConnectedState)
-        link->upstream->write(data);
-    else
-        link->toUpstream += data;
+    link->sendUpstream(data);
 }
 
 void HoldingProxy::fromUpstream(Link *link)

@@ -5,6 +5,8 @@
 // session is.
 #pragma once
 
+#include "ProxiedSockets.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -40,11 +42,8 @@ public:
     qsizetype requestsSeen(const QByteArray &requestLine) const;
 
 private:
-    struct Link
+    struct Link : ProxiedSockets
     {
-        QPointer<QTcpSocket> client;
-        QPointer<QTcpSocket> upstream;
-        QByteArray toUpstream; // sent before the backend's socket connected
         QByteArray heldAnswer;
         bool held = false;
     };

@@ -2,8 +2,6 @@
 
 #include <QTcpSocket>
 
-#include <utility>
-
 namespace {
 
 // The Content-Length the head names; 0 when it names none.
@@ -34,12 +32,8 @@ SizeLimitProxy::SizeLimitProxy(quint16 targetPort, qsizetype maxBodyBytes, Refus
 
 SizeLimitProxy::~SizeLimitProxy()
 {
-    for (const std::shared_ptr<Link> &link : std::as_const(m_links)) {
-        if (link->client)
-            link->client->abort();
-        if (link->upstream)
-            link->upstream->abort();
-    }
+    for (const std::shared_ptr<Link> &link : std::as_const(m_links))
+        link->abort();
 }
 
 QUrl SizeLimitProxy::url() const
@@ -50,13 +44,10 @@ QUrl SizeLimitProxy::url() const
 void SizeLimitProxy::open(QTcpSocket *client)
 {
     auto link = std::make_shared<Link>();
-    link->client = client;
-    client->setParent(this);
-    auto *upstream = new QTcpSocket(this);
-    link->upstream = upstream;
     m_links.append(link);
     Link *raw = link.get();
-    connect(upstream, &QTcpSocket::connected, this, [raw] { raw->upstream->write(std::exchange(raw->toUpstream, {})); });
+    raw->open(this, client, m_targetPort);
+    QTcpSocket *upstream = raw->upstream;
     connect(client, &QTcpSocket::readyRead, this, [this, raw] { readClient(raw); });
     connect(upstream, &QTcpSocket::readyRead, this, [raw] {
         const QByteArray answer = raw->upstream->readAll();
@@ -75,7 +66,6 @@ void SizeLimitProxy::open(QTcpSocket *client)
         if (raw->client)
             raw->client->disconnectFromHost();
     });
-    upstream->connectToHost(QHostAddress::LocalHost, m_targetPort);
 }
 
 void SizeLimitProxy::readClient(Link *link)
@@ -114,16 +104,8 @@ bool SizeLimitProxy::takeRequest(Link *link)
         link->closing = true;
         link->dropAnswer = true;
     }
-    forward(link, request);
+    link->sendUpstream(request);
     return !tooLong;
-}
-
-void SizeLimitProxy::forward(Link *link, const QByteArray &request)
-{
-    if (link->upstream->state() == QAbstractSocket::ConnectedState)
-        link->upstream->write(request);
-    else
-        link->toUpstream += request;
 }
 
 void SizeLimitProxy::refuse(Link *link, bool answer)

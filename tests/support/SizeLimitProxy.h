@@ -5,10 +5,11 @@
 // what the client sent and what it refused.
 #pragma once
 
+#include "ProxiedSockets.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -35,12 +36,9 @@ public:
     qsizetype refusals() const { return m_refusals; }
 
 private:
-    struct Link
+    struct Link : ProxiedSockets
     {
-        QPointer<QTcpSocket> client;
-        QPointer<QTcpSocket> upstream;
         QByteArray fromClient;   // the request being read
-        QByteArray toUpstream;   // sent once the backend's socket is connected
         bool closing = false;    // refused: the rest the client sends is dropped
         bool dropAnswer = false; // the backend's answer to this request never reaches the client
     };
@@ -50,7 +48,6 @@ private:
     // Handles the request at the front of fromClient once enough of it has come; false when
     // more is needed.
     bool takeRequest(Link *link);
-    void forward(Link *link, const QByteArray &request);
     void refuse(Link *link, bool answer);
 
     QTcpServer m_server;

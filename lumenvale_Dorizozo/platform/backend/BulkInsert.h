@@ -16,7 +16,6 @@
 #include <optional>
 
 class BackendClient;
-struct EncodedRows;
 
 class BulkInsert
 {
