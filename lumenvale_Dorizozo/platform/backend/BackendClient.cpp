@@ -685,7 +685,8 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
         const bool timedOut = reply.error == QNetworkReply::OperationCanceledError || reply.error == QNetworkReply::TimeoutError;
         BackendError error = BackendError::network(networkFailureText(reply.error, timedOut, m_timeout));
         error.details = reply.errorString;
-        error.closedBeforeAnswer = reply.error == QNetworkReply::RemoteHostClosedError;
+        // A connection cut while the body was still going is named one way or the other, by when the cut was seen.
+        error.closedBeforeAnswer = reply.error == QNetworkReply::RemoteHostClosedError || reply.error == QNetworkReply::UnknownNetworkError;
         logFailure(request, error);
         co_return error;
     }
