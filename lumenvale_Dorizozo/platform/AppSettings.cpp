@@ -1,9 +1,11 @@
 #include "platform/AppSettings.h"
 
 #include <QDir>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -89,6 +91,16 @@ QString AppSettings::backendUrl() const
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
+}
+
+AppSettings::BackendPlace AppSettings::backendPlace() const
+{
+    if (!isSet(BackendUrl))
+        return BackendPlace::Embedded;
+    const QString host = QUrl(backendUrl()).host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback())
+        return BackendPlace::ThisComputer;
+    return BackendPlace::Hosted;
 }
 
 QString AppSettings::openAiBaseUrl() const

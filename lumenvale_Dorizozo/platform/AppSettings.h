@@ -33,6 +33,9 @@ public:
     static inline const QString LogAccessCode = QStringLiteral("DORIZOZO_LOG_ACCESS_CODE");
 
     enum class Source { Environment, ConfigFile, Default };
+    // Where the backend the app talks to runs: its own embedded one, one started apart on this
+    // computer (dorizozo-backend serve), or a hosted one.
+    enum class BackendPlace { Embedded, ThisComputer, Hosted };
 
     struct Entry
     {
@@ -54,6 +57,7 @@ public:
     static QString configFilePath();
 
     QString backendUrl() const;
+    BackendPlace backendPlace() const;
     QString openAiBaseUrl() const;
     // BackendBodyLimit in bytes; nothing when it is not set or is not a size.
     std::optional<qsizetype> backendBodyLimit() const;

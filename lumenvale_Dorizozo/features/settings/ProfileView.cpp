@@ -98,7 +98,10 @@ QWidget *ProfileView::buildHeader()
     });
     row->addWidget(update);
     row->addStretch(1);
-    // The window has no Save: it saves the edits as it closes and says so here.
+    // The window has no Save: it says so beside its close button, then there that it saves.
+    m_saveHint = TextStyle::label(saveHintText(), 12, QFont::Normal, colorFromHex(QStringLiteral("6B7280")), header);
+    m_saveHint->setObjectName(QStringLiteral("settingsSaveHint"));
+    row->addWidget(m_saveHint);
     m_saveState = TextStyle::label(QString(), 12, QFont::Medium, colorFromHex(QStringLiteral("6B7280")), header);
     m_saveState->setObjectName(QStringLiteral("settingsSaveState"));
     m_saveState->hide();
@@ -173,7 +176,9 @@ void ProfileView::showErrorAlert(bool shown)
     if (!shown || m_errorAlert)
         return;
     ProfileViewModel *store = m_viewModel->store();
-    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"), store->errorMessage(), QMessageBox::NoButton, this);
+    // Settings save as they close; any other failure is of their load.
+    const QString title = m_viewModel->isClosing() ? QStringLiteral("Settings Not Saved") : QStringLiteral("Settings Not Loaded");
+    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, title, store->errorMessage(), QMessageBox::NoButton, this);
     m_errorAlert->setObjectName(QStringLiteral("settingsErrorAlert"));
     m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
     m_errorAlert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("errorOkButton"));
@@ -240,6 +245,12 @@ void ProfileView::showSaveState(const QString &words)
 {
     m_saveState->setText(words);
     m_saveState->setVisible(!words.isEmpty());
+    m_saveHint->setVisible(words.isEmpty());
+}
+
+QString ProfileView::saveHintText()
+{
+    return QStringLiteral("Your changes are saved when you close Settings.");
 }
 
 void ProfileView::sheetClosingFromOutside()
