@@ -18,35 +18,15 @@ qsizetype contentLength(const QByteArray &head)
 } // namespace
 
 SizeLimitProxy::SizeLimitProxy(quint16 targetPort, qsizetype maxBodyBytes, Refusal refusal, QObject *parent)
-    : QObject(parent)
-    , m_targetPort(targetPort)
+    : LocalProxy(targetPort, parent)
     , m_maxBodyBytes(maxBodyBytes)
     , m_refusal(refusal)
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *client = m_server.nextPendingConnection())
-            open(client);
-    });
 }
 
-SizeLimitProxy::~SizeLimitProxy()
+void SizeLimitProxy::opened(Link *raw)
 {
-    for (const std::shared_ptr<Link> &link : std::as_const(m_links))
-        link->abort();
-}
-
-QUrl SizeLimitProxy::url() const
-{
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
-}
-
-void SizeLimitProxy::open(QTcpSocket *client)
-{
-    auto link = std::make_shared<Link>();
-    m_links.append(link);
-    Link *raw = link.get();
-    raw->open(this, client, m_targetPort);
+    QTcpSocket *client = raw->client;
     QTcpSocket *upstream = raw->upstream;
     connect(client, &QTcpSocket::readyRead, this, [this, raw] { readClient(raw); });
     connect(upstream, &QTcpSocket::readyRead, this, [raw] {
@@ -57,10 +37,6 @@ void SizeLimitProxy::open(QTcpSocket *client)
             raw->client->abort();
         else
             raw->client->write(answer);
-    });
-    connect(client, &QTcpSocket::disconnected, this, [raw] {
-        if (raw->upstream)
-            raw->upstream->disconnectFromHost();
     });
     connect(upstream, &QTcpSocket::disconnected, this, [raw] {
         if (raw->client)

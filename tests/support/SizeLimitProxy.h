@@ -5,19 +5,19 @@
 // what the client sent and what it refused.
 #pragma once
 
+#include "LocalProxy.h"
 #include "ProxiedSockets.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QObject>
-#include <QTcpServer>
-#include <QUrl>
 
-#include <memory>
+struct SizeLimitProxyLink : ProxiedSockets
+{
+    QByteArray fromClient;   // the request being read
+    bool closing = false;    // refused: the rest the client sends is dropped
+    bool dropAnswer = false; // the backend's answer to this request never reaches the client
+};
 
-class QTcpSocket;
-
-class SizeLimitProxy : public QObject
+class SizeLimitProxy : public LocalProxy<SizeLimitProxyLink>
 {
 public:
     enum class Refusal {
@@ -27,34 +27,24 @@ public:
     };
 
     SizeLimitProxy(quint16 targetPort, qsizetype maxBodyBytes, Refusal refusal, QObject *parent = nullptr);
-    ~SizeLimitProxy() override;
 
-    QUrl url() const;
     // Every byte the clients sent, heads and bodies.
     qint64 bytesReceived() const { return m_bytesReceived; }
     // The requests refused for their length.
     qsizetype refusals() const { return m_refusals; }
 
 private:
-    struct Link : ProxiedSockets
-    {
-        QByteArray fromClient;   // the request being read
-        bool closing = false;    // refused: the rest the client sends is dropped
-        bool dropAnswer = false; // the backend's answer to this request never reaches the client
-    };
+    using Link = SizeLimitProxyLink;
 
-    void open(QTcpSocket *client);
+    void opened(Link *link) override;
     void readClient(Link *link);
     // Handles the request at the front of fromClient once enough of it has come; false when
     // more is needed.
     bool takeRequest(Link *link);
     void refuse(Link *link, bool answer);
 
-    QTcpServer m_server;
-    quint16 m_targetPort;
     qsizetype m_maxBodyBytes;
     Refusal m_refusal;
-    QList<std::shared_ptr<Link>> m_links;
     qint64 m_bytesReceived = 0;
     qsizetype m_refusals = 0;
 };
