@@ -48,6 +48,12 @@ qsizetype bytesOf(const QList<QJsonObject> &rows)
     return bytes;
 }
 
+// The texts one a line, for a failure that reads.
+std::string lines(const QStringList &texts)
+{
+    return texts.join(QLatin1Char('\n')).toStdString();
+}
+
 // What the steps of one bulk insert said.
 struct Sent
 {
@@ -169,14 +175,14 @@ TEST_P(BulkInsertTest, EveryoneIsStoredOnceAndTheLimitLearntKeepsLaterListsAtThe
     EXPECT_LE(m_throughGateway->requestBodyLimit(), gatewayLimit);
     if (GetParam() == SizeLimitProxy::Refusal::StoreThenClose) {
         EXPECT_EQ(sent.stored + sent.refused.size(), first.size());
-        EXPECT_EQ(sent.refusalCodes, QStringList(sent.refused.size(), QStringLiteral("23505"))) << "only people stored already are refused";
+        EXPECT_EQ(lines(sent.refusalCodes), lines(QStringList(sent.refused.size(), QStringLiteral("23505")))) << "only people stored already are refused";
     } else {
         EXPECT_EQ(sent.stored, first.size());
         EXPECT_TRUE(sent.refused.isEmpty());
     }
     QStringList expected = linksOf(first);
     expected.sort();
-    EXPECT_EQ(storedLinks(), expected) << "each person once, no one lost";
+    EXPECT_EQ(lines(storedLinks()), lines(expected)) << "each person once, no one lost";
 
     const QList<QJsonObject> later = rowsOf(m_userId, QStringLiteral("later"), 120);
     const qint64 bytesBefore = m_proxy->bytesReceived();
@@ -212,7 +218,7 @@ TEST_P(BulkInsertLongRowTest, ARowTooLongAloneIsRefusedAndTheRestAreStored)
     QStringList expected = linksOf(rows);
     expected.removeAll(linkOf(QStringLiteral("long"), longRow));
     expected.sort();
-    EXPECT_EQ(storedLinks(), expected);
+    EXPECT_EQ(lines(storedLinks()), lines(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Gateways, BulkInsertLongRowTest,
