@@ -15,7 +15,6 @@
 #include "models/CountText.h"
 #include "models/SidebarSelection.h"
 #include "platform/backend/BackendClient.h"
-#include "platform/backend/EncodedRows.h"
 #include "services/auth/AuthService.h"
 #include "services/research/CsvFileNotice.h"
 #include "services/research/LinkedInProfileLink.h"
@@ -574,7 +573,7 @@ struct LongMessagesFile
     static qsizetype rowsPerRequest()
     {
         const qsizetype row = QJsonDocument(LongMessagesFile::row(0)).toJson(QJsonDocument::Compact).size();
-        return (EncodedRows::maxBodyBytes - 1) / (row + 1);
+        return (BackendClient::defaultRequestBodyLimit - 1) / (row + 1);
     }
 };
 

@@ -16,6 +16,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace {
 
 const Logger &backendLog()
@@ -177,6 +179,7 @@ BackendClient::BackendClient(QUrl baseUrl, QString anonKey, QObject *parent)
     , m_refreshGate(new SessionRefreshGate(this))
 {
     setSessionFilePath(AppSettings::shared().dataDirectory() + QStringLiteral("/session.json"));
+    useBodyLimitOfTheSettings();
 }
 
 BackendClient::~BackendClient()
@@ -194,6 +197,27 @@ BackendClient::~BackendClient()
 void BackendClient::setRequestTimeout(std::chrono::milliseconds timeout)
 {
     m_timeout = timeout;
+}
+
+void BackendClient::setRequestBodyLimit(qsizetype bytes)
+{
+    m_requestBodyLimit = std::max<qsizetype>(1, bytes);
+}
+
+void BackendClient::useBodyLimitOfTheSettings()
+{
+    const AppSettings &settings = AppSettings::shared();
+    if (const std::optional<qsizetype> limit = settings.backendBodyLimit())
+        setRequestBodyLimit(*limit);
+    else if (settings.isSet(AppSettings::BackendBodyLimit))
+        backendLog().error(QStringLiteral("%1 is not a size in bytes (such as 1048576, 512k or 1M); requests hold up to %2 bytes")
+                               .arg(AppSettings::BackendBodyLimit)
+                               .arg(defaultRequestBodyLimit));
+}
+
+void BackendClient::learnBodyRefused(qsizetype refusedBytes)
+{
+    m_requestBodyLimit = std::max<qsizetype>(1, std::min(m_requestBodyLimit, refusedBytes / 2));
 }
 
 void BackendClient::setSessionFilePath(const QString &path)
@@ -671,6 +695,8 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
         const bool timedOut = reply.error == QNetworkReply::OperationCanceledError || reply.error == QNetworkReply::TimeoutError;
         BackendError error = BackendError::network(networkFailureText(reply.error, timedOut, m_timeout));
         error.details = reply.errorString;
+        // A connection cut while the body was still going is named one way or the other, by when the cut was seen.
+        error.closedBeforeAnswer = reply.error == QNetworkReply::RemoteHostClosedError || reply.error == QNetworkReply::UnknownNetworkError;
         logFailure(request, error);
         co_return error;
     }
