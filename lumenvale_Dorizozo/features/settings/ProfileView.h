@@ -16,7 +16,6 @@
 
 class ProfileWindowViewModel;
 class QLabel;
-class QMessageBox;
 class QToolButton;
 class QVBoxLayout;
 class WindowFrameKeeper;
@@ -58,6 +57,8 @@ private:
     QWidget *buildFooter();
     void showPage();
     void showErrorAlert(bool shown);
+    // A failed save said; while the window closes, the founder may close it without saving.
+    QCoro::Task<> askAboutFailedSave();
     QCoro::Task<> closeAfterSave();
     void showSaveState(const QString &words);
 
@@ -68,8 +69,8 @@ private:
     QWidget *m_page = nullptr;
     QToolButton *m_lockButton;
     QLabel *m_saveState = nullptr;
-    QPointer<QMessageBox> m_errorAlert;
     SheetPresenter *m_systemLogsSheet;
     SheetPresenter *m_permissionsSheet;
     bool m_closed = false;
+    bool m_askingAboutFailedSave = false;
 };
