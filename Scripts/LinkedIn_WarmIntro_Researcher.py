@@ -14,6 +14,7 @@ from typing import Any
 
 from dorizozo_automation.backend import eq
 from dorizozo_automation.profiles import page_text
+from dorizozo_automation.protocol import Cause
 from dorizozo_automation.runs import LinkListScript, Outcome, RunContext, run_script
 from dorizozo_automation.source import profile_slug
 
@@ -29,16 +30,16 @@ class WarmIntroResearch(LinkListScript):
     def process(self, context: RunContext, link: str) -> Outcome:
         slug = profile_slug(link)
         if slug is None:
-            return Outcome.error("Not a LinkedIn profile link")
+            return Outcome.error("Not a LinkedIn profile link", Cause.NOT_A_PROFILE_LINK)
         people = context.source.mutual_connections(link) if context.source else None
         if people is None:
             if context.source is None or context.source.profile(link) is None:
-                return Outcome.error(f"Profile {slug} is not in the LinkedIn source folder")
+                return Outcome.error(f"Profile {slug} is not in the LinkedIn source folder", Cause.PROFILE_NOT_IN_SOURCE)
             people = []
         investors = context.backend.select("linkedin_profiles", "id",
                                            [eq("user_id", context.user), eq("profile_url", link)], limit=1)
         if not investors:
-            return Outcome.error("This investor has not been researched yet")
+            return Outcome.error("This investor has not been researched yet", Cause.NOT_RESEARCHED)
         rows = self._connection_rows(context.user, link, people)
         self._store_new_connections(context, link, rows)
         context.backend.update("linkedin_profiles",

@@ -13,6 +13,7 @@ from __future__ import annotations
 
 from dorizozo_automation.backend import BackendError, eq, in_
 from dorizozo_automation.profiles import page_text
+from dorizozo_automation.protocol import Cause
 from dorizozo_automation.runs import LinkListScript, Outcome, RunContext, run_script
 from dorizozo_automation.source import profile_slug
 
@@ -25,11 +26,11 @@ class WarmIntroRequests(LinkListScript):
     def process(self, context: RunContext, link: str) -> Outcome:
         slug = profile_slug(link)
         if slug is None:
-            return Outcome.error("Not a LinkedIn profile link")
+            return Outcome.error("Not a LinkedIn profile link", Cause.NOT_A_PROFILE_LINK)
         source = context.source
         person = (source.known_connection(link) or source.profile(link)) if source else None
         if person is None:
-            return Outcome.error(f"Connection {slug} is not in the LinkedIn source folder")
+            return Outcome.error(f"Connection {slug} is not in the LinkedIn source folder", Cause.PROFILE_NOT_IN_SOURCE)
         mutuals = context.backend.select("mutual_connections", "name,extracted_by_url",
                                          [eq("user_id", context.user), eq("profile_url", link)])
         name = page_text(person, "name") or next((m["name"] for m in mutuals if m.get("name")), slug)

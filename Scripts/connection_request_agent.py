@@ -14,7 +14,7 @@ import json
 from typing import Any
 
 from dorizozo_automation.backend import BackendError, eq
-from dorizozo_automation.protocol import json_line
+from dorizozo_automation.protocol import Cause, json_line
 from dorizozo_automation.runs import LinkListScript, Outcome, RunContext, run_script
 from dorizozo_automation.source import profile_slug
 
@@ -54,10 +54,10 @@ class ConnectionRequests(LinkListScript):
     def process(self, context: RunContext, link: str) -> Outcome:
         slug = profile_slug(link)
         if slug is None:
-            return Outcome.error("Not a LinkedIn profile link")
+            return Outcome.error("Not a LinkedIn profile link", Cause.NOT_A_PROFILE_LINK)
         page = context.source.profile(link) if context.source else None
         if page is None:
-            return Outcome.error(f"Profile {slug} is not in the LinkedIn source folder")
+            return Outcome.error(f"Profile {slug} is not in the LinkedIn source folder", Cause.PROFILE_NOT_IN_SOURCE)
         if page.get("profile_not_found") is True:
             return Outcome.error(f"Profile {slug} no longer exists")
         if page.get("connection_degree") == 1:
@@ -66,7 +66,7 @@ class ConnectionRequests(LinkListScript):
             "linkedin_profiles", "id,name,linkedin_connection_request,outreach_status,contacted",
             [eq("user_id", context.user), eq("profile_url", link)], limit=1)
         if not rows:
-            return Outcome.error("This investor has not been researched yet")
+            return Outcome.error("This investor has not been researched yet", Cause.NOT_RESEARCHED)
         investor = rows[0]
         if str(investor.get("outreach_status") or "").lower() == SENT_STATUS:
             return Outcome.skipped("connection request already sent")

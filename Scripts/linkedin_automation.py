@@ -11,6 +11,7 @@ from typing import Any
 
 from dorizozo_automation.profiles import (not_found_row, page_text, researched_row,
                                           save_researched_profile)
+from dorizozo_automation.protocol import Cause
 from dorizozo_automation.runs import LinkListScript, Outcome, RunContext, StopRequest, run_script
 from dorizozo_automation.source import profile_slug
 from dorizozo_automation.writing import (CONNECTION_NOTE_LIMIT, DEFAULT_COLD_OUTREACH_TEMPLATE,
@@ -46,12 +47,12 @@ class ProfileResearch(LinkListScript):
     def process(self, context: RunContext, link: str) -> Outcome:
         slug = profile_slug(link)
         if slug is None:
-            return Outcome.error("Not a LinkedIn profile link")
+            return Outcome.error("Not a LinkedIn profile link", Cause.NOT_A_PROFILE_LINK)
         self.out.line(f"Opening LinkedIn profile {slug}")
         self.out.progress("SCRAPING", self.current, self.total)
         page = context.source.profile(link) if context.source else None
         if page is None:
-            return Outcome.error(f"Profile {slug} is not in the LinkedIn source folder")
+            return Outcome.error(f"Profile {slug} is not in the LinkedIn source folder", Cause.PROFILE_NOT_IN_SOURCE)
         if page.get("profile_not_found") is True:
             save_researched_profile(context.backend, context.user, not_found_row(link, page, slug))
             self.out.line(SAVED_TEXT)

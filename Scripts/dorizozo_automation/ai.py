@@ -12,12 +12,16 @@ import urllib.error
 import urllib.request
 from typing import Any, Mapping
 
+from .protocol import Cause
+
 DEFAULT_BASE_URL = "https://api.openai.com"
 DEFAULT_MODEL = "gpt-5-mini"
 
 
 class AIError(Exception):
     """A failed AI request; the text is safe to print."""
+
+    cause = Cause.AI_FAILED
 
 
 class AIClient:

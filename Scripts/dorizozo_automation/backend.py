@@ -16,6 +16,7 @@ import urllib.parse
 import urllib.request
 from typing import Any, Iterable, Sequence
 
+from .protocol import Cause
 from .settings import BackendSettings
 
 PAGE_SIZE = 1000  # both servers return at most this many rows per request
@@ -26,11 +27,23 @@ Filter = tuple[str, str, Any]
 
 
 class BackendError(Exception):
-    """A failed backend request; the text is safe to print."""
+    """A failed backend request; the text is safe to print. Its cause follows from the HTTP status
+    unless given: none is an unreachable backend."""
 
-    def __init__(self, text: str, status: int | None = None) -> None:
+    def __init__(self, text: str, status: int | None = None, cause: str | None = None) -> None:
         super().__init__(text)
         self.status = status
+        self.cause = cause or _cause_of_status(status)
+
+
+def _cause_of_status(status: int | None) -> str:
+    if status is None:
+        return Cause.BACKEND_UNREACHABLE
+    if status == 401:
+        return Cause.SESSION_EXPIRED
+    if status >= 500:
+        return Cause.BACKEND_FAILED
+    return Cause.BACKEND_REFUSED
 
 
 def eq(column: str, value: Any) -> Filter:
@@ -141,7 +154,7 @@ class BackendClient:
                 # spending it here would sign the app out. The app renews before every launch.
                 raise BackendError(f"Backend request to {table} failed ({error}): the session expired "
                                    "during the run - start the run again from the app", 401) from None
-            raise BackendError(f"Backend request to {table} failed ({error})", error.status) from None
+            raise BackendError(f"Backend request to {table} failed ({error})", error.status, error.cause) from None
 
     def _send(self, method: str, url: str, data: bytes | None, prefer: str | None) -> Any:
         request = urllib.request.Request(url, data=data, method=method)
@@ -166,7 +179,7 @@ class BackendClient:
         try:
             return json.loads(payload)
         except ValueError:
-            raise BackendError("the backend answered with something that is not JSON") from None
+            raise BackendError("the backend answered with something that is not JSON", cause=Cause.BACKEND_UNREADABLE) from None
 
     @staticmethod
     def _rows(answer: Any) -> list[dict[str, Any]]:
@@ -176,7 +189,7 @@ class BackendClient:
             return [answer]
         if isinstance(answer, list) and all(isinstance(row, dict) for row in answer):
             return answer
-        raise BackendError("the backend answered with rows of an unexpected shape")
+        raise BackendError("the backend answered with rows of an unexpected shape", cause=Cause.BACKEND_UNREADABLE)
 
 
 def _check_identifier(name: str) -> None:

@@ -12,6 +12,35 @@ from typing import Any, TextIO
 
 PROGRESS_PREFIX = "PROGRESS:"
 FINAL_SIGNAL = "PROCESS_COMPLETE_FINAL_SIGNAL"
+# The last field of an "ERROR" or "FAILED" line: "cause=<code>", why it failed in a word the app
+# words for the founder. Lines without it stay readable: the app takes them as a script failure.
+CAUSE_FIELD = "cause="
+
+
+class Cause:
+    """The cause codes of the protocol."""
+
+    PROFILE_NOT_IN_SOURCE = "profile_not_in_source"
+    NOT_A_PROFILE_LINK = "not_a_profile_link"
+    SOURCE_UNSET = "source_unset"
+    SOURCE_MISSING = "source_missing"
+    SOURCE_UNUSABLE = "source_unusable"
+    BACKEND_UNREACHABLE = "backend_unreachable"
+    BACKEND_REFUSED = "backend_refused"
+    BACKEND_FAILED = "backend_failed"
+    BACKEND_UNREADABLE = "backend_unreadable"
+    SESSION_EXPIRED = "session_expired"
+    AI_FAILED = "ai_failed"
+    SETTINGS_MISSING = "settings_missing"
+    NOT_RESEARCHED = "not_researched"
+    SEVERAL = "several_causes"
+    SCRIPT_FAILED = "script_failed"
+
+
+def cause_of(problem: BaseException) -> str:
+    """The cause code an exception carries, or the script's own failure."""
+    cause = getattr(problem, "cause", None)
+    return cause if isinstance(cause, str) and cause else Cause.SCRIPT_FAILED
 
 # Text from data (names, links, error texts) must never be read as a protocol line.
 _NEUTRALISED = (
@@ -47,6 +76,15 @@ class Protocol:
         """A progress line "PROGRESS:<phase>:<field>:...". Links may keep their ":"."""
         parts = [phase, *(one_line(field) for field in fields)]
         self._write(PROGRESS_PREFIX + ":".join(parts))
+
+    def error(self, cause: str, message: Any, link: str = "") -> None:
+        """"PROGRESS:ERROR:[<link>:]<message>:cause=<code>": one item failed, or the run with no link."""
+        fields = [link] if link else []
+        self.progress("ERROR", *fields, message_field(message), CAUSE_FIELD + cause)
+
+    def failed(self, cause: str, message: Any) -> None:
+        """"PROGRESS:FAILED:<message>:cause=<code>": nothing went through, and why."""
+        self.progress("FAILED", message_field(message), CAUSE_FIELD + cause)
 
     def final_signal(self) -> None:
         self._write(FINAL_SIGNAL)

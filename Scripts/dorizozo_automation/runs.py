@@ -2,8 +2,9 @@
 
 Such a script gets its links as one JSON argument (a list of objects with a
 "linkedin_url" member), reports "START", then for each link "PROFILE" and one of
-"COMPLETE", "SKIPPED" or "ERROR", and ends with its own closing lines and the JSON
-summary. One failing profile never stops the others.
+"COMPLETE", "SKIPPED" or "ERROR" (with its cause), and ends with its own closing lines and
+the JSON summary; when nothing went through, a "FAILED" line with the run's cause comes before
+them. One failing profile never stops the others.
 """
 
 from __future__ import annotations
@@ -18,7 +19,7 @@ from typing import Any, Callable, Sequence
 
 from .ai import AIError
 from .backend import BackendClient, BackendError, eq
-from .protocol import Protocol, message_field
+from .protocol import Cause, Protocol, cause_of, message_field
 from .settings import AUTH_TOKEN_FIRST, ConfigError, backend_settings, pause, user_id
 from .source import LinkedInSource, SourceError, configured_source
 from .writing import TEMPLATE_NOTICE, TemplateWriter, make_writer
@@ -28,13 +29,14 @@ EXPECTED_FAILURES = (ConfigError, SourceError, BackendError, AIError)
 
 
 class ArgumentError(Exception):
-    pass
+    cause = Cause.SCRIPT_FAILED
 
 
 @dataclass(frozen=True)
 class Outcome:
     status: str  # "complete", "skipped" or "error"
     detail: str = ""
+    cause: str = ""  # of an error: a code of protocol.Cause
 
     @classmethod
     def complete(cls) -> "Outcome":
@@ -45,8 +47,13 @@ class Outcome:
         return cls("skipped", detail)
 
     @classmethod
-    def error(cls, detail: str) -> "Outcome":
-        return cls("error", detail)
+    def error(cls, detail: str, cause: str = Cause.SCRIPT_FAILED) -> "Outcome":
+        return cls("error", detail, cause)
+
+    @classmethod
+    def failure(cls, problem: BaseException) -> "Outcome":
+        """The error of an expected failure, with the cause it carries."""
+        return cls.error(str(problem), cause_of(problem))
 
 
 @dataclass
@@ -66,7 +73,7 @@ class RunSummary:
             self.skipped += 1
             self.skipped_items.append({self.item_key: link, "reason": outcome.detail})
         else:
-            self.failed.append({self.item_key: link, "error": outcome.detail})
+            self.failed.append({self.item_key: link, "error": outcome.detail, "cause": outcome.cause})
 
     def succeeded(self) -> bool:
         """True when there was nothing to do or at least one item went through."""
@@ -81,6 +88,13 @@ class RunSummary:
             return reasons[0]
         others = len(reasons) - 1
         return f"{reasons[0]} (and {others} other {'reason' if others == 1 else 'reasons'})"
+
+    def failure_cause(self) -> str:
+        """The cause the failed items share, or Cause.SEVERAL when they differ."""
+        causes = set(item["cause"] for item in self.failed)
+        if not causes:
+            return Cause.SCRIPT_FAILED
+        return causes.pop() if len(causes) == 1 else Cause.SEVERAL
 
     def as_dict(self) -> dict[str, Any]:
         return {"total_processed": self.processed, "total_successful": self.successful,
@@ -188,7 +202,7 @@ class LinkListScript:
         try:
             links = parse_links(self.argv)
         except ArgumentError as problem:
-            self.out.progress("ERROR", message_field(problem))
+            self.out.error(cause_of(problem), problem)
             self.finish(completed=False)
             return 2
         self.out.progress("START", len(links))
@@ -201,7 +215,8 @@ class LinkListScript:
             self.on_ready(context)
         except EXPECTED_FAILURES as problem:
             for link in links:
-                self._report(link, Outcome.error(str(problem)))
+                self._report(link, Outcome.failure(problem))
+            self.report_failed_run()
             self.finish(completed=False)
             return 1
         for index, link in enumerate(links, start=1):
@@ -214,11 +229,17 @@ class LinkListScript:
             self.current = index
             self.out.progress("PROFILE", index, len(links), link)
             self._report(link, self._process_safely(context, link))
+        if not self.succeeded():
+            self.report_failed_run()
         self.finish(completed=True)
         return 0 if self.succeeded() else 1
 
     def succeeded(self) -> bool:
         return self.summary.succeeded()
+
+    def report_failed_run(self) -> None:
+        """The run's cause once nothing went through."""
+        self.out.failed(self.summary.failure_cause(), self.summary.failure_reason())
 
     def stop_requested(self) -> bool:
         """Whether the run is to stop before its next profile."""
@@ -236,11 +257,11 @@ class LinkListScript:
 
     def _process_safely(self, context: RunContext, link: str) -> Outcome:
         if not link:
-            return Outcome.error("Entry has no linkedin_url")
+            return Outcome.error("Entry has no linkedin_url", Cause.NOT_A_PROFILE_LINK)
         try:
             return self.process(context, link)
         except EXPECTED_FAILURES as problem:
-            return Outcome.error(str(problem))
+            return Outcome.failure(problem)
 
     def _report(self, link: str, outcome: Outcome) -> None:
         self.summary.add(link, outcome)
@@ -249,10 +270,8 @@ class LinkListScript:
         elif outcome.status == "skipped":
             self.out.line(f"Skipped {link} - {outcome.detail}")
             self.out.progress("SKIPPED", link)
-        elif link:
-            self.out.progress("ERROR", link, message_field(outcome.detail))
         else:
-            self.out.progress("ERROR", message_field(outcome.detail))
+            self.out.error(outcome.cause, outcome.detail, link)
 
 
 def report_chat(out: Protocol, chat_id: str, outcome: Outcome) -> None:
@@ -270,7 +289,7 @@ def run_script(main: Callable[[list[str]], int]) -> None:
     try:
         status = main(sys.argv[1:])
     except Exception as problem:  # noqa: BLE001 - the last guard of a child process
-        Protocol().progress("ERROR", message_field(f"Unexpected failure ({type(problem).__name__})"))
+        Protocol().error(Cause.SCRIPT_FAILED, f"Unexpected failure ({type(problem).__name__})")
         if os.environ.get("DORIZOZO_DEBUG"):
             traceback.print_exc()
         status = 1

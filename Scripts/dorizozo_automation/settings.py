@@ -13,6 +13,8 @@ import uuid
 from dataclasses import dataclass
 from typing import Mapping, Sequence
 
+from .protocol import Cause
+
 SOURCE_VARIABLE = "DORIZOZO_LINKEDIN_SOURCE"
 DELAY_SCALE_VARIABLE = "DORIZOZO_DELAY_SCALE"
 
@@ -25,6 +27,8 @@ ACCESS_TOKEN_FIRST = ("SUPABASE_ACCESS_TOKEN", "SUPABASE_AUTH_TOKEN")
 
 class ConfigError(Exception):
     """A missing or unusable setting; the text is safe to print."""
+
+    cause = Cause.SETTINGS_MISSING
 
 
 @dataclass(frozen=True)

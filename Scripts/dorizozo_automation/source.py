@@ -15,6 +15,7 @@ from datetime import datetime, timezone
 from pathlib import Path
 from typing import Any, Mapping
 
+from .protocol import Cause
 from .settings import SOURCE_VARIABLE
 
 PROFILE_MARKER = "linkedin.com/in/"
@@ -23,6 +24,10 @@ _SLUG = re.compile(r"[\w\-.]+")
 
 class SourceError(Exception):
     """The source folder is missing or holds something unreadable; safe to print."""
+
+    def __init__(self, text: str, cause: str = Cause.SOURCE_UNUSABLE) -> None:
+        super().__init__(text)
+        self.cause = cause
 
 
 def profile_slug(link: str) -> str | None:
@@ -48,10 +53,10 @@ def configured_source(environ: Mapping[str, str] | None = None) -> "LinkedInSour
     env = os.environ if environ is None else environ
     folder = env.get(SOURCE_VARIABLE, "").strip()
     if not folder:
-        raise SourceError(f"No LinkedIn source folder is configured (set {SOURCE_VARIABLE})")
+        raise SourceError(f"No LinkedIn source folder is configured (set {SOURCE_VARIABLE})", Cause.SOURCE_UNSET)
     path = Path(folder).expanduser()
     if not path.is_dir():
-        raise SourceError(f"LinkedIn source folder {path} does not exist ({SOURCE_VARIABLE})")
+        raise SourceError(f"LinkedIn source folder {path} does not exist ({SOURCE_VARIABLE})", Cause.SOURCE_MISSING)
     return LinkedInSource(path)
 
 

@@ -315,6 +315,11 @@ BackendResponse AuthHandler::updateUser(const Caller &caller, const QJsonObject 
     return BackendResponse::json(200, userRecord(caller.userId));
 }
 
+QString AuthHandler::outboxFolder(const QString &dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("outbox"));
+}
+
 BackendResponse AuthHandler::recover(const QJsonObject &body)
 {
     const QString email = canonicalEmail(body.value(QStringLiteral("email")).toString());
@@ -371,7 +376,7 @@ bool AuthHandler::writeRecoveryMessage(const QString &email, const QString &user
                              .arg(session.value(QStringLiteral("access_token")).toString(),
                                   session.value(QStringLiteral("refresh_token")).toString())
                              .arg(qMin(m_context.accessTokenLifetime(), RecoveryLinkLifetimeSeconds));
-    const QDir outbox(QDir(m_context.dataDir()).filePath(QStringLiteral("outbox")));
+    const QDir outbox(outboxFolder(m_context.dataDir()));
     PrivateFiles::makeFolder(outbox.path());
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString path = outbox.filePath(QStringLiteral("recovery-%1.txt").arg(stamp));

@@ -18,6 +18,8 @@ public:
     // and ends once it has changed the password.
     static constexpr int RecoveryIntervalSeconds = 60;
     static constexpr int RecoveryLinkLifetimeSeconds = 3600;
+    // The folder of the data folder where recovery e-mails are written, one file each.
+    static QString outboxFolder(const QString &dataDir);
 
     explicit AuthHandler(BackendContext &context);
 

@@ -1,5 +1,6 @@
 #include "EmbeddedBackend.h"
 
+#include "AuthHandler.h"
 #include "BackendHttpServer.h"
 #include "BackendWorkers.h"
 #include "DemoInvestorGenerator.h"
@@ -12,6 +13,11 @@
 EmbeddedBackend::EmbeddedBackend(QObject *parent) : QObject(parent) {}
 
 EmbeddedBackend::~EmbeddedBackend() { stop(); }
+
+QString EmbeddedBackend::outboxFolder(const QString &dataDir)
+{
+    return AuthHandler::outboxFolder(dataDir);
+}
 
 template<typename Work>
 void EmbeddedBackend::runOnBackendThread(Work work)

@@ -40,6 +40,8 @@ public:
     QUrl url() const;
     quint16 port() const { return m_port; }
     QString anonKey() const { return m_anonKey; }
+    // Where a backend on dataDir writes its password-recovery e-mails, one file each.
+    static QString outboxFolder(const QString &dataDir);
 
     // Shorter access tokens for tests of expiry; takes effect for tokens issued afterwards.
     void setAccessTokenLifetime(int seconds);

@@ -19,6 +19,7 @@
 #include "services/auth/AuthService.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "services/tour/OnboardingTooltipManager.h"
 #include "ui/NoticeStrip.h"
 #include "ui/PillButton.h"
@@ -89,6 +90,7 @@ void ContentView::buildProfileNotice()
     row->addWidget(m_profileNotice);
     buildOnboardingNotice(row);
     buildQuitNotice(row);
+    buildKeptTypingNotice(row);
     m_detailLayout->insertLayout(0, row);
     refreshProfileNotice();
 }
@@ -120,6 +122,21 @@ void ContentView::buildQuitNotice(QVBoxLayout *row)
     m_quitNotice->setMessage(researchStopsOnQuitText());
     m_quitNotice->setVisible(false);
     row->addWidget(m_quitNotice);
+}
+
+void ContentView::buildKeptTypingNotice(QVBoxLayout *row)
+{
+    const QString unreadable = SessionServices::currentUnsavedWork().unreadableKept();
+    if (unreadable.isEmpty())
+        return;
+    auto *notice = new NoticeStrip(m_detailArea);
+    notice->setObjectName(QStringLiteral("keptTypingUnreadableNotice"));
+    notice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    notice->setMessage(unreadable);
+    PillButton *dismiss = notice->action(QStringLiteral("OK"));
+    dismiss->setObjectName(QStringLiteral("keptTypingUnreadableOk"));
+    connect(dismiss, &QPushButton::clicked, notice, &QWidget::hide);
+    row->addWidget(notice);
 }
 
 QString ContentView::researchStopsOnQuitText()

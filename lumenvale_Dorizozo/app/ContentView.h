@@ -60,6 +60,8 @@ private:
     void buildOnboardingNotice(QVBoxLayout *row);
     void showOnboardingFailure(const QString &message);
     void buildQuitNotice(QVBoxLayout *row);
+    // Says that typing kept for this account could not be read and where its file was put.
+    void buildKeptTypingNotice(QVBoxLayout *row);
     OnboardingViewModel *onboardingModel();
 
     // Installed first, so that every screen built below works with the view's services.

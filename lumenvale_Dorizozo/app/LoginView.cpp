@@ -5,6 +5,7 @@
 #include "app/GradientSymbol.h"
 #include "app/LoginTextField.h"
 #include "app/LoginViewModel.h"
+#include "app/PasswordRecoveryView.h"
 #include "models/Palette.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/ProfileDocument.h"
@@ -187,7 +188,7 @@ LoginView::LoginView(QWidget *parent)
     paneLayout->addStretch(1);
     row->addWidget(pane, 1);
 
-    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"), QString(), QMessageBox::NoButton, this);
+    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QString(), QString(), QMessageBox::NoButton, this);
     m_errorAlert->setObjectName(QStringLiteral("loginErrorAlert"));
     QPushButton *ok = m_errorAlert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     ok->setObjectName(QStringLiteral("loginErrorOkButton"));
@@ -295,8 +296,6 @@ QWidget *LoginView::buildCard()
     column->addWidget(m_backendNotice);
     m_keptEditsNotice = new NoticeStrip(card);
     m_keptEditsNotice->setObjectName(QStringLiteral("keptEditsNotice"));
-    m_keptEditsNotice->setTone(NoticeStrip::Tone::Information);
-    m_keptEditsNotice->setMessage(QStringLiteral("Your unsaved profile and campaign changes are kept for your account: sign in to save them."));
     column->addWidget(m_keptEditsNotice);
     column->addWidget(buildSessionEndedNotice(card));
 
@@ -314,6 +313,7 @@ QWidget *LoginView::buildCard()
     m_emailError->setObjectName(QStringLiteral("emailError"));
     fields->addWidget(buildFieldBlock(QStringLiteral("Password"), m_password, &m_passwordError));
     m_passwordError->setObjectName(QStringLiteral("passwordError"));
+    fields->addWidget(new PasswordRecoveryView(m_viewModel, cardWidth - 2 * 40, card));
     m_confirmBlock = buildFieldBlock(QStringLiteral("Confirm Password"), m_confirmPassword, &m_confirmPasswordError);
     m_confirmPasswordError->setObjectName(QStringLiteral("confirmPasswordError"));
     fields->addWidget(m_confirmBlock);
@@ -386,6 +386,7 @@ void LoginView::refreshAction()
 void LoginView::refreshErrorAlert()
 {
     if (m_viewModel->showError()) {
+        m_errorAlert->setWindowTitle(m_viewModel->isRegistering() ? QStringLiteral("Sign-Up Failed") : QStringLiteral("Sign-In Failed"));
         m_errorAlert->setText(m_viewModel->errorMessage());
         m_errorAlert->open();
     } else if (m_errorAlert->isVisible()) {
@@ -423,9 +424,13 @@ void LoginView::refreshBackendNotice()
 
 void LoginView::refreshKeptEditsNotice()
 {
-    // After a session the server ended, the notice of that says the edits are kept.
-    m_keptEditsNotice->setVisible(SessionServices::currentProfileDocument().keepsEditsOfSignedOutAccount()
-                                  && !SessionServices::currentSession().sessionEndedByServer());
+    const ProfileDocument::KeptEditsNotice notice = SessionServices::currentProfileDocument().keptEditsNotice();
+    m_keptEditsNotice->setTone(notice.unreadable ? NoticeStrip::Tone::Warning : NoticeStrip::Tone::Information);
+    m_keptEditsNotice->setMessage(notice.words);
+    // After a session the server ended, the notice of that says the edits are kept; an unreadable
+    // kept file is still told.
+    const bool toldBySessionEnd = SessionServices::currentSession().sessionEndedByServer() && !notice.unreadable;
+    m_keptEditsNotice->setVisible(!notice.words.isEmpty() && !toldBySessionEnd);
     if (m_keptEditsNotice->hasHeightForWidth())
         m_keptEditsNotice->setMinimumHeight(m_keptEditsNotice->heightForWidth(cardWidth - 2 * 40));
 }

@@ -55,7 +55,7 @@ private:
     Spinner *m_spinner = nullptr;
     QPushButton *m_modeSwitch = nullptr;
     NoticeStrip *m_backendNotice = nullptr;
-    // Says that the unsaved edits of a signed-out account are kept for its sign-in.
+    // Says whose unsaved edits are kept for their sign-in, and which kept ones could not be read.
     NoticeStrip *m_keptEditsNotice = nullptr;
     // Says that the server ended the session, and whether the founder's unsaved work waits for the sign-in.
     NoticeStrip *m_sessionEndedNotice = nullptr;

@@ -112,6 +112,7 @@ void SidebarView::confirmSignOut()
     }
     m_signOutAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Sign Out"), QStringLiteral("Are you sure you want to sign out?"), QMessageBox::NoButton, this);
     m_signOutAlert->setObjectName(QStringLiteral("signOutAlert"));
+    m_signOutAlert->setInformativeText(m_viewModel->signOutStopsText());
     m_signOutAlert->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *cancel = m_signOutAlert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("signOutCancelButton"));
@@ -127,7 +128,7 @@ QCoro::Task<> SidebarView::signOutAfterSettlingEdits()
     // The question is modal to the window, so no second one is asked meanwhile; the view model
     // is all the sign-out needs once it is answered.
     QPointer<SidebarViewModel> viewModel = m_viewModel;
-    const bool settled = co_await UnsavedEditsPrompt::settle(window(), QStringLiteral("Sign Out"));
+    const bool settled = co_await UnsavedEditsPrompt::settle(window(), QStringLiteral("Sign Out"), m_viewModel->signOutStopsText());
     if (settled && viewModel)
         viewModel->signOut();
 }

@@ -1,6 +1,7 @@
 // The main window's left column: the screen entries, the sign-out button with its
-// confirmation (the question about unsaved profile and campaign edits, when there are some), the
-// settings sheet opened from the "Profile" entry and the feedback card.
+// confirmation (the question about unsaved profile and campaign edits, when there are some; either
+// says that a research under way stops), the settings sheet opened from the "Profile" entry and
+// the feedback card.
 #pragma once
 
 #include <QList>

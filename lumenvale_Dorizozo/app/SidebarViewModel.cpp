@@ -2,6 +2,7 @@
 
 #include "models/SidebarSelection.h"
 #include "services/auth/AuthService.h"
+#include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 
 SidebarViewModel::SidebarViewModel(SidebarSelection *selection, QObject *parent)
@@ -57,4 +58,15 @@ QCoro::Task<> SidebarViewModel::signOut()
     // A failed sign-out leaves the founder signed in; there is nothing to show for it.
     const BackendResult<void> result = co_await SessionServices::currentSession().signOut();
     Q_UNUSED(result);
+}
+
+QString SidebarViewModel::researchStopsOnSignOutText()
+{
+    return QStringLiteral("Signing out stops the research under way. The investors researched so far are kept; the others wait to be "
+                          "researched the next time you start research.");
+}
+
+QString SidebarViewModel::signOutStopsText() const
+{
+    return SessionServices::currentRuns().isResearchHeld() ? researchStopsOnSignOutText() : QString();
 }

@@ -1,5 +1,5 @@
 // The sidebar's logic: its fixed entries, which row the selection highlights (by the entry's
-// view type, never by id), what a tap does, and the confirmed sign-out.
+// view type, never by id), what a tap does, and the confirmed sign-out with what it stops.
 #pragma once
 
 #include "models/SidebarItem.h"
@@ -27,6 +27,10 @@ public:
 
     // After the user confirmed; a failure leaves the session as it was and shows nothing.
     QCoro::Task<> signOut();
+    // What the sign-out question adds while a research run goes on: the run stops, and what is kept.
+    static QString researchStopsOnSignOutText();
+    // researchStopsOnSignOutText() while research runs; empty otherwise.
+    QString signOutStopsText() const;
 
 Q_SIGNALS:
     void highlightChanged();

@@ -128,13 +128,15 @@ QString whatTheAnswersDo(const Unsaved &unsaved, const QString &action)
         .arg(verb);
 }
 
-QCoro::Task<Answer> askAboutEdits(QPointer<QWidget> parent, QString action, Unsaved unsaved)
+QCoro::Task<Answer> askAboutEdits(QPointer<QWidget> parent, QString action, Unsaved unsaved, QString consequence)
 {
     QuestionBox::Question question;
     question.objectName = QStringLiteral("unsavedEditsPrompt");
     question.title = action;
     question.text = listed(unsaved);
     question.informativeText = whatTheAnswersDo(unsaved, action);
+    if (!consequence.isEmpty())
+        question.informativeText += QStringLiteral("\n\n") + consequence;
     if (unsaved.document)
         question.buttons.append({QStringLiteral("Save"), QMessageBox::AcceptRole, QStringLiteral("unsavedSaveButton")});
     question.buttons.append({QStringLiteral("Discard"), QMessageBox::DestructiveRole, QStringLiteral("unsavedDiscardButton")});
@@ -161,7 +163,7 @@ void sayNotSaved(QWidget *parent, const QString &failure)
 
 namespace UnsavedEditsPrompt {
 
-QCoro::Task<bool> settle(QWidget *parent, QString action)
+QCoro::Task<bool> settle(QWidget *parent, QString action, QString consequence)
 {
     QPointer<QWidget> owner(parent);
     ProfileDocument &document = SessionServices::currentProfileDocument();
@@ -179,7 +181,7 @@ QCoro::Task<bool> settle(QWidget *parent, QString action)
     const Unsaved unsaved{document.hasUnsavedChanges(), home.captions()};
     if (!unsaved.document && unsaved.typing.isEmpty())
         co_return true;
-    const Answer answer = co_await askAboutEdits(owner, action, unsaved);
+    const Answer answer = co_await askAboutEdits(owner, action, unsaved, consequence);
     if (answer == Answer::Stay)
         co_return false;
     if (answer == Answer::Discard) {

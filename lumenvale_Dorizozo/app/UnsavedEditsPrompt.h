@@ -13,8 +13,9 @@ namespace UnsavedEditsPrompt {
 
 // True when the action may go on: nothing was unsaved, the edits were saved, or the founder
 // discarded them (and the other typing with them). False keeps the founder where they are, with the edits; a save that failed
-// says why first. action names the action as its button does ("Sign Out", "Quit").
-QCoro::Task<bool> settle(QWidget *parent, QString action);
+// says why first. action names the action as its button does ("Sign Out", "Quit"); consequence,
+// when given, is a sentence the question adds about what else the action ends.
+QCoro::Task<bool> settle(QWidget *parent, QString action, QString consequence = {});
 // Asked at a quit from the sign-in screen while the profile document keeps unsaved edits of an
 // account whose session ended unasked that could not be stored on this machine: true when there
 // are none, or the founder lets them go (they are dropped); false stays, with the edits kept.

@@ -1,8 +1,10 @@
 #include "platform/AppSettings.h"
 
 #include <QDir>
+#include <QHostAddress>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -88,6 +90,16 @@ QString AppSettings::backendUrl() const
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
+}
+
+AppSettings::BackendPlace AppSettings::backendPlace() const
+{
+    if (!isSet(BackendUrl))
+        return BackendPlace::Embedded;
+    const QString host = QUrl(backendUrl()).host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback())
+        return BackendPlace::ThisComputer;
+    return BackendPlace::Hosted;
 }
 
 QString AppSettings::openAiBaseUrl() const

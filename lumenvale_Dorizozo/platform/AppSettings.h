@@ -29,6 +29,9 @@ public:
     static inline const QString LogAccessCode = QStringLiteral("DORIZOZO_LOG_ACCESS_CODE");
 
     enum class Source { Environment, ConfigFile, Default };
+    // Where the backend the app talks to runs: its own embedded one, one started apart on this
+    // computer (dorizozo-backend serve), or a hosted one.
+    enum class BackendPlace { Embedded, ThisComputer, Hosted };
 
     struct Entry
     {
@@ -50,6 +53,7 @@ public:
     static QString configFilePath();
 
     QString backendUrl() const;
+    BackendPlace backendPlace() const;
     QString openAiBaseUrl() const;
     // The folder for the user's data (embedded backend database, session, analytics).
     QString dataDirectory() const;

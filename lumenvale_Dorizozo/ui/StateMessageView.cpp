@@ -2,6 +2,7 @@
 
 #include "models/Palette.h"
 #include "ui/Icons.h"
+#include "ui/PillButton.h"
 #include "ui/TextStyle.h"
 
 #include <QLabel>
@@ -11,7 +12,7 @@ StateMessageView::StateMessageView(const QString &message, const QString &symbol
                                    QWidget *parent)
     : QWidget(parent)
 {
-    auto *stack = new QVBoxLayout(this);
+    auto *stack = m_stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 40, 0, 40);
     stack->setSpacing(8);
     // Symbol and text keep together in the middle of whatever height the holder gives.
@@ -26,6 +27,11 @@ StateMessageView::StateMessageView(const QString &message, const QString &symbol
     m_message->setWordWrap(true);
     stack->addWidget(m_message);
     stack->addStretch();
+}
+
+void StateMessageView::addBelowMessage(QWidget *widget)
+{
+    m_stack->insertWidget(m_stack->count() - 1, widget, 0, Qt::AlignHCenter);
 }
 
 void StateMessageView::setMessage(const QString &message)
@@ -49,4 +55,15 @@ ErrorStateView::ErrorStateView(const QString &message, QWidget *parent)
                        Palette::withOpacity(Palette::systemRed(), 0.8), parent)
 {
     setObjectName(QStringLiteral("errorStateView"));
+}
+
+LoadFailedView::LoadFailedView(QWidget *parent)
+    : StateMessageView(QString(), QStringLiteral("exclamationmark.triangle"), Palette::withOpacity(Palette::systemRed(), 0.7),
+                       Palette::inkBlack(), parent)
+{
+    setObjectName(QStringLiteral("loadFailedView"));
+    auto *retry = new PillButton(QStringLiteral("Retry"), PillButton::retry(), this);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    connect(retry, &QPushButton::clicked, this, &LoadFailedView::retryRequested);
+    addBelowMessage(retry);
 }

@@ -1,6 +1,14 @@
 #include "app/LoginTextField.h"
 #include "app/LoginView.h"
 #include "app/LoginViewModel.h"
+#include "app/MainWindow.h"
+#include "app/PasswordRecoveryViewModel.h"
+#include "app/lumenvale_DorizozoApp.h"
+
+#include "EmbeddedBackend.h"
+#include "platform/AppSettings.h"
+#include "support/StoppedBackend.h"
+#include "ui/NoticeStrip.h"
 
 #include "support/SessionHelpers.h"
 #include "services/auth/AuthService.h"
@@ -11,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +28,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -106,7 +116,7 @@ TEST_F(LoginViewTest, AFailedSignInShowsTheErrorAlertAndGivesTheFormBack)
 
     auto *alert = child<QMessageBox>("loginErrorAlert");
     ASSERT_TRUE(waitFor([alert] { return alert->isVisible(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Sign-In Failed"));
     EXPECT_EQ(alert->text().toStdString(), "Could not sign in: the e-mail address or the password is not right. Check both, then press Sign In again.");
     EXPECT_TRUE(logMentions(QStringLiteral("❌ Could not sign in: bad request (HTTP 400): Invalid login credentials")));
     EXPECT_TRUE(child<QAbstractButton>("submitButton")->isVisible());
@@ -254,6 +264,140 @@ TEST_F(LoginViewTest, AConfirmationThatCannotMatchSaysWhySignUpWaits)
     type("confirmPasswordField", QStringLiteral("ret-42"));
     EXPECT_TRUE(submit->isEnabled());
     EXPECT_TRUE(why->text().isEmpty());
+}
+
+// The sign-in screen as the application shows it to a signed-out founder, with its "Forgot
+// password?" under the password field.
+class PasswordRecoveryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_app.start();
+        ASSERT_TRUE(waitFor([this] { return login() != nullptr; })) << "the sign-in screen shows";
+    }
+    void TearDown() override { SessionHelpers::signOut(); }
+
+    LoginView *login() const { return qobject_cast<LoginView *>(m_app.window()->root()); }
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return login()->findChild<T *>(QString::fromLatin1(name));
+    }
+    NoticeStrip *notice() const { return child<NoticeStrip>("passwordRecoveryNotice"); }
+
+    // The founder's sign-in mode, switched to as the founder switches.
+    void signInMode()
+    {
+        if (login()->viewModel()->isRegistering())
+            QTest::mouseClick(child<QPushButton>("modeSwitchButton"), Qt::LeftButton);
+        ASSERT_FALSE(login()->viewModel()->isRegistering());
+    }
+
+    // Types the address over the e-mail field's text, presses "Forgot password?" and waits for
+    // what the screen says.
+    void askForLink(const QString &email)
+    {
+        QLineEdit *field = child<QLineEdit>("emailField");
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, email);
+        auto *forgot = child<QPushButton>("forgotPasswordButton");
+        ASSERT_NE(forgot, nullptr) << "the card offers Forgot password?";
+        ASSERT_NE(notice(), nullptr);
+        ASSERT_TRUE(forgot->isVisible() && forgot->isEnabled());
+        QTest::mouseClick(forgot, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return notice()->isVisible() && forgot->isEnabled(); }, std::chrono::seconds(20)))
+            << "the screen says what came of the request";
+    }
+
+    static QString outbox() { return EmbeddedBackend::outboxFolder(AppSettings::shared().dataDirectory()); }
+    static QStringList outboxFiles() { return QDir(outbox()).entryList({QStringLiteral("recovery-*.txt")}, QDir::Files, QDir::Time); }
+    static QString newestOutboxMessage()
+    {
+        QFile message(QDir(outbox()).filePath(outboxFiles().value(0)));
+        return message.open(QIODevice::ReadOnly) ? QString::fromUtf8(message.readAll()) : QString();
+    }
+
+    lumenvale_DorizozoApp m_app;
+};
+
+// The built-in backend writes the recovery e-mail to its outbox folder, and the screen names that
+// folder; an address without an account reads the same words and gets no e-mail.
+TEST_F(PasswordRecoveryTest, TheLinkIsWrittenToTheOutboxAndTheScreenNamesTheFolderInTheSameWordsForAnyAddress)
+{
+    const QString account = SessionHelpers::uniqueEmail();
+    ASSERT_TRUE(SessionHelpers::signUpFresh(account));
+    AuthService::shared().setShowOnboarding(false);
+    SessionHelpers::signOut();
+    ASSERT_TRUE(waitFor([this] { return login() != nullptr; }));
+    if (!login()->viewModel()->isRegistering())
+        QTest::mouseClick(child<QPushButton>("modeSwitchButton"), Qt::LeftButton);
+    ASSERT_NE(child<QPushButton>("forgotPasswordButton"), nullptr) << "the card offers Forgot password?";
+    EXPECT_FALSE(child<QPushButton>("forgotPasswordButton")->isVisible()) << "no recovery while signing up";
+    ASSERT_NO_FATAL_FAILURE(signInMode());
+    EXPECT_FALSE(notice()->isVisible());
+
+    const qsizetype before = outboxFiles().size();
+    ASSERT_NO_FATAL_FAILURE(askForLink(account));
+    ASSERT_EQ(outboxFiles().size(), before + 1) << "one e-mail written";
+    const QString message = newestOutboxMessage();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("To: ") + account)) << message.toStdString();
+    EXPECT_TRUE(message.contains(AuthService::recoveryRedirect + QLatin1Char('#'))) << "its link opens in the app";
+    const QString said = notice()->message();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(outbox()))) << said.toStdString();
+    EXPECT_EQ(said, PasswordRecoveryViewModel::arrivalWords(account, outbox()));
+    EXPECT_EQ(notice()->tone(), NoticeStrip::Tone::Information);
+
+    const QString stranger = SessionHelpers::uniqueEmail();
+    ASSERT_NO_FATAL_FAILURE(askForLink(stranger));
+    EXPECT_EQ(outboxFiles().size(), before + 1) << "no e-mail for an address without an account";
+    EXPECT_EQ(QString(notice()->message()).replace(stranger, account), said) << "nothing tells the two apart";
+    EXPECT_EQ(notice()->tone(), NoticeStrip::Tone::Information);
+
+    ASSERT_NO_FATAL_FAILURE(askForLink(account));
+    EXPECT_EQ(notice()->message(), QStringLiteral("Could not ask for a password reset link: a link for this address was asked for less than a "
+                                                  "minute ago. Wait a minute, then press Forgot password? again."));
+    EXPECT_EQ(outboxFiles().size(), before + 1);
+}
+
+// A request that cannot be sent, or that the server does not take, says why and what to do, and
+// writes no e-mail; the words go when the founder types in the e-mail field.
+TEST_F(PasswordRecoveryTest, ARequestThatCannotBeMadeSaysWhyAndWhatToDo)
+{
+    ASSERT_NO_FATAL_FAILURE(signInMode());
+    const QString opening = QStringLiteral("Could not ask for a password reset link: ");
+    const QString noAddress = opening + QStringLiteral("no e-mail address is typed. Type the e-mail address of your account in the Email field, "
+                                                       "then press Forgot password? again.");
+    struct Case
+    {
+        const char *what;
+        QString email;
+        bool backendStopped;
+        QString words;
+    };
+    const QList<Case> cases = {
+        {"no e-mail typed", QString(), false, noAddress},
+        {"only spaces typed", QStringLiteral("   "), false, noAddress},
+        {"an address not whole", QStringLiteral("someone@example"), false,
+         opening + QStringLiteral("the e-mail address is not whole. Type it whole, such as name@example.com, then press Forgot password? again.")},
+        {"the server unreachable", SessionHelpers::uniqueEmail(), true,
+         opening + QStringLiteral("Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, then press Forgot password? again.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = outboxFiles().size();
+        std::optional<StoppedBackend> stopped;
+        if (c.backendStopped)
+            stopped.emplace();
+        ASSERT_NO_FATAL_FAILURE(askForLink(c.email));
+        EXPECT_EQ(notice()->message(), c.words);
+        EXPECT_EQ(notice()->tone(), NoticeStrip::Tone::Warning);
+        stopped.reset();
+        EXPECT_EQ(outboxFiles().size(), before);
+        QTest::keyClicks(child<QLineEdit>("emailField"), QStringLiteral("x"));
+        EXPECT_FALSE(notice()->isVisible()) << "the words go with the next change of the address";
+    }
 }
 
 } // namespace

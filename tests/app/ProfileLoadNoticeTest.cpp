@@ -85,9 +85,9 @@ TEST_F(ProfileLoadNoticeTest, NamesTheCauseAndTryAgainLoadsTheRowOnceItCan)
         QString cause;
     };
     const QList<Case> cases = {
-        {"backend stopped", [this] { stopBackend(); }, [this] { startBackend(); }, QStringLiteral("Dorizozo could not reach its server")},
+        {"backend stopped", [this] { stopBackend(); }, [this] { startBackend(); }, QStringLiteral("Dorizozo's built-in server did not answer")},
         {"undecodable row", [] { setCompetition(QJsonValue::Null); }, [] { setCompetition(QStringLiteral("")); },
-         QStringLiteral("your stored data is in a form this version of Dorizozo cannot read. Update Dorizozo")},
+         QStringLiteral("your stored data is in a form this version of Dorizozo cannot read. Install the newest version of Dorizozo")},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);

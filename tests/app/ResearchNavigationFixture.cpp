@@ -242,6 +242,32 @@ ResearchNavigationFixture::RunRow ResearchNavigationFixture::kindNamed(const cha
     return {};
 }
 
+QList<ResearchNavigationFixture::ResearchScreen> ResearchNavigationFixture::researchScreens()
+{
+    const auto clickLineStop = [](Founder &t) { t.click(t.shell->detailWidget(), QStringLiteral("researchRunStopButton")); };
+    return {
+        // The long list's card shows every research run with its Stop, and its start is busy.
+        {"the long list",
+         longListRow,
+         [](Founder &t, const QString &) {
+             CSVUploadView *screen = t.shown<CSVUploadView>();
+             auto *run = screen ? screen->findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton")) : nullptr;
+             return run && !run->isEnabled() && t.visible(screen, QStringLiteral("processingStopButton"));
+         },
+         longListCard().clickStop},
+        {"the shortlist", shortlistRow, &Founder::showsRunLine, clickLineStop},
+        {"the workflow", workflowRow, &Founder::showsRunLine, clickLineStop},
+    };
+}
+
+bool ResearchNavigationFixture::showsRunLine(Founder &t, const QString &startedFrom)
+{
+    QWidget *screen = t.shell->detailWidget();
+    auto *stop = screen ? screen->findChild<QAbstractButton *>(QStringLiteral("researchRunStopButton")) : nullptr;
+    const QString running = QStringLiteral("Research started from %1 is running").arg(startedFrom);
+    return stop && stop->isVisible() && stop->isEnabled() && t.labelText(screen, QStringLiteral("researchRunWords")).startsWith(running);
+}
+
 QAction *ResearchNavigationFixture::tickResearchedRows(Founder &t, const QStringList &links)
 {
     for (const QString &link : links)

@@ -55,6 +55,17 @@ protected:
         QList<OtherStop> otherStops;
     };
 
+    // A screen that can start research, looked at while a run another screen started goes on:
+    // whether it shows that run (started from the screen of that sidebar row) with a Stop, and
+    // the founder's click on that Stop.
+    struct ResearchScreen
+    {
+        const char *name;
+        QString screen;
+        std::function<bool(Founder &, const QString &startedFrom)> showsRun;
+        std::function<void(Founder &)> clickStop;
+    };
+
     static inline const QString longListRow = QStringLiteral("My Investor Longlist");
     static inline const QString shortlistRow = QStringLiteral("My Investor Shortlist");
     static inline const QString workflowRow = QStringLiteral("Auto-Wizard");
@@ -72,6 +83,11 @@ protected:
     // The long list's progress card, which shows every research run with its Stop.
     static OtherStop longListCard();
     static RunRow kindNamed(const char *name);
+    // The long list, the shortlist and the workflow, each showing a run another screen started.
+    static QList<ResearchScreen> researchScreens();
+    // The shown screen's line for a run another screen started: it says the run started from
+    // that screen goes on, and offers its Stop.
+    static bool showsRunLine(Founder &t, const QString &startedFrom);
 
     // Starts a run of the kind on its screen with these links, with no child counted before it;
     // returns once it has researched a profile and its child rests before the next one.

@@ -7,9 +7,11 @@
 #include "ResearchNavigationFixture.h"
 
 #include "SqliteDatabase.h"
+#include "app/SidebarViewModel.h"
 #include "features/csv/CSVUploadView.h"
 #include "features/dashboard/DashboardView.h"
 #include "features/dashboard/DashboardViewModel.h"
+#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"
@@ -31,7 +33,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -237,6 +242,39 @@ TEST_F(RunNavigationTest, EveryScreenThatShowsARunStopsThatRun)
             EXPECT_GE(researched, 1);
             EXPECT_LT(researched, 6) << "the Stop came before the end";
             EXPECT_TRUE(waitFor([&] { return researchedToday() == countBefore + researched; })) << researchedToday() - countBefore;
+            ResearchQueueStore::shared().clear();
+        }
+    }
+}
+
+// Every screen that can start research shows a run that another of them started, while a batch
+// runs: for each screen that starts a run and each other one looked at, the run shows there with
+// a Stop, that Stop ends the run as stopped, and the screen shows no run once it has ended.
+TEST_F(RunNavigationTest, EveryResearchScreenShowsARunAnotherStartedWithAStopThatEndsIt)
+{
+    for (const char *starter : {"long list", "shortlist queue", "workflow step two"}) {
+        const RunRow kind = kindNamed(starter);
+        for (const ResearchScreen &looked : researchScreens()) {
+            if (looked.screen == kind.screen)
+                continue;
+            SCOPED_TRACE(std::string(starter) + " looked at on " + looked.name);
+            const QStringList links = sourceLinks(6);
+            ASSERT_NO_FATAL_FAILURE(startUntilAProfileIsDone(kind, links));
+            {
+                HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+                ASSERT_NO_FATAL_FAILURE(open(looked.screen));
+                EXPECT_TRUE(waitFor([&] { return looked.showsRun(*this, kind.screen); }, 60s))
+                    << "the run shows with its Stop; the screen says: " << labelText(shell->detailWidget(), QStringLiteral("researchRunWords")).toStdString();
+            }
+            ASSERT_NO_FATAL_FAILURE(looked.clickStop(*this));
+            ASSERT_TRUE(waitForRunToSettle(60s));
+            EXPECT_TRUE(RunCenter::shared().runs().isEmpty());
+            EXPECT_TRUE(waitFor([&] { return !visible(shell->detailWidget(), QStringLiteral("researchRunLine")); })) << "the ended run is not shown";
+
+            ASSERT_NO_FATAL_FAILURE(open(kind.screen));
+            EXPECT_TRUE(waitFor([&] { return kind.showsStopped(*this); }, 60s)) << "the Stop ended the run as stopped";
+            EXPECT_LT(researchedProfilesOf(links), 6) << "the Stop came before the end";
+            EXPECT_EQ(mostAtOnce, 1);
             ResearchQueueStore::shared().clear();
         }
     }
@@ -623,6 +661,62 @@ TEST_F(RunNavigationTest, ASignOutEndsTheRunItsRecordAndItsOutcome)
     ASSERT_TRUE(waitForRunToSettle(60s));
     EXPECT_TRUE(CSVUploadViewModel::runningResearchChildren().isEmpty());
     EXPECT_FALSE(RunCenter::shared().hasOutcome(RunFlow::LongList)) << "nothing is kept for the next account";
+}
+
+// The sign-out question says, while research runs, that signing out stops it and what is kept;
+// without a run it says nothing of research. Cancel leaves the run going. With unsaved edits, the
+// question about them says it as well, and its Discard signs out and ends the run.
+TEST_F(RunNavigationTest, TheSignOutQuestionSaysThatTheResearchUnderWayStops)
+{
+    const auto askToSignOut = [this] {
+        click(shell.get(), QStringLiteral("signOutButton"));
+        return shell->findChild<QMessageBox *>(QStringLiteral("signOutAlert"));
+    };
+    const auto cancel = [this](QMessageBox *alert) {
+        QTest::mouseClick(alert->findChild<QAbstractButton *>(QStringLiteral("signOutCancelButton")), Qt::LeftButton);
+        return waitFor([this] { return !shell->findChild<QMessageBox *>(QStringLiteral("signOutAlert")); });
+    };
+    QMessageBox *alert = askToSignOut();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FALSE(alert->informativeText().contains(QStringLiteral("research"))) << alert->informativeText().toStdString();
+    ASSERT_TRUE(cancel(alert));
+
+    const RunRow longList = runKinds().first();
+    ASSERT_NO_FATAL_FAILURE(open(longList.screen));
+    ASSERT_NO_FATAL_FAILURE(longList.start(*this, sourceLinks(6)));
+    ASSERT_TRUE(waitFor([this] { return sampleChildren(); }, 60s));
+    ASSERT_NO_FATAL_FAILURE(open(elsewhereRow));
+    alert = askToSignOut();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Are you sure you want to sign out?"));
+    EXPECT_EQ(alert->informativeText(), SidebarViewModel::researchStopsOnSignOutText());
+    ASSERT_TRUE(cancel(alert));
+    EXPECT_TRUE(RunCenter::shared().isResearchHeld()) << "Cancel leaves the research going";
+    EXPECT_TRUE(AuthService::shared().isAuthenticated());
+
+    // With a campaign step's title typed over, the question about the unsaved edits confirms the
+    // sign-out instead, and says so too. The campaign shows its steps once the questions are answered.
+    const QString answered = ProfileQuestionsViewModel::completedKey(AuthService::shared().currentUser()->id);
+    Defaults::standard().setFlag(answered, true);
+    const auto forgetAnswered = qScopeGuard([&answered] { Defaults::standard().setFlag(answered, false); });
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("Outreach Campaign")));
+    QLineEdit *title = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        title = shell->detailWidget()->findChild<QLineEdit *>(QStringLiteral("stepTitle"));
+        return title && title->isVisible();
+    })) << "the campaign shows its steps";
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Warm intro first"));
+    click(shell.get(), QStringLiteral("signOutButton"));
+    QPointer<QMessageBox> prompt;
+    ASSERT_TRUE(waitFor([&] { return (prompt = shell->findChild<QMessageBox *>(QStringLiteral("unsavedEditsPrompt"))) && prompt->isVisible(); }));
+    EXPECT_TRUE(prompt->informativeText().endsWith(QStringLiteral("\n\n") + SidebarViewModel::researchStopsOnSignOutText()))
+        << prompt->informativeText().toStdString();
+    QTest::mouseClick(prompt->findChild<QAbstractButton *>(QStringLiteral("unsavedDiscardButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }, 30s));
+    EXPECT_TRUE(waitFor([] { return RunCenter::shared().runs().isEmpty(); }, 60s)) << "the research stopped";
+    ASSERT_TRUE(waitForRunToSettle(60s));
 }
 
 // What step three has left to review is the founder's: after a sign-out and a sign-in, or after

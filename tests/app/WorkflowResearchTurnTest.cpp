@@ -1,8 +1,9 @@
 // Step two of the workflow researches its investors ten at a time and checks, between batches,
 // what each batch researched. Through the application's shell: from its first batch to its end
 // the research keeps the one research turn, so that the long list, looked at while step two
-// waits between batches, shows it running with its Stop and offers no start of its own; and its
-// count of investors researched goes on across the batches while the founder looks elsewhere.
+// waits between batches or at a batch's end, shows it running with its Stop and offers no start
+// of its own, the shortlist shows it with its Stop too; and its count of investors researched
+// goes on across the batches while the founder looks elsewhere.
 #include "ResearchNavigationFixture.h"
 
 #include "support/HeldChildren.h"
@@ -13,6 +14,7 @@
 #include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "support/RunTask.h"
 
@@ -161,4 +163,78 @@ TEST_F(WorkflowResearchTurnTest, StepTwosCountGoesOnFromItsEarlierBatchesWhenThe
         EXPECT_EQ(mostAtOnce, 1);
         ResearchQueueStore::shared().clear();
     }
+}
+
+// Between step two's batches (its checks of what a batch researched, here the wait for a profile
+// the source does not hold yet) its research is still the run: the long list and the shortlist
+// show it with a Stop, and that Stop ends it as stopped.
+TEST_F(WorkflowResearchTurnTest, BetweenItsBatchesStepTwosResearchShowsElsewhereWithAStopThatEndsIt)
+{
+    const RunRow workflow = kindNamed("workflow step two");
+    for (const ResearchScreen &looked : researchScreens()) {
+        if (looked.screen == workflowRow)
+            continue;
+        SCOPED_TRACE(looked.name);
+        DelayScale::setFactor(0.5);
+        forgetChildren();
+        const QStringList links = sourceLinks(2);
+        const QString lateProfile = profileFileOf(links.at(1));
+        ASSERT_TRUE(QFile::rename(lateProfile, lateProfile + QStringLiteral(".later")));
+        ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+        ASSERT_NO_FATAL_FAILURE(startWorkflowResearch(*this, links));
+        ASSERT_TRUE(waitFor([] { return RunCenter::shared().researchRecord() != nullptr; }, 60s));
+        const QPointer<RunRecord> record = RunCenter::shared().researchRecord();
+        ASSERT_TRUE(waitFor([&] { return record && !record->part() && CSVUploadViewModel::runningResearchChildren().isEmpty() && researchedProfilesOf({links.first()}) == 1; },
+                            180s))
+            << "step two waits for the missing profile after its batch";
+        // Slower checks while the founder looks at the other screen.
+        DelayScale::setFactor(1);
+        ASSERT_NO_FATAL_FAILURE(open(looked.screen));
+        EXPECT_TRUE(waitFor([&] { return looked.showsRun(*this, workflowRow); }, 30s))
+            << "the screen says: " << labelText(shell->detailWidget(), QStringLiteral("researchRunWords")).toStdString();
+        EXPECT_EQ(RunCenter::shared().researchRecord(), record.data()) << "still between the batches";
+        ASSERT_NO_FATAL_FAILURE(looked.clickStop(*this));
+        ASSERT_TRUE(waitForRunToSettle(60s));
+        EXPECT_TRUE(RunCenter::shared().runs().isEmpty());
+
+        ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+        EXPECT_TRUE(waitFor([&] { return workflow.showsStopped(*this); }, 60s)) << shownText(QStringLiteral("stepNotice")).toStdString();
+        ASSERT_TRUE(QFile::rename(lateProfile + QStringLiteral(".later"), lateProfile));
+        ResearchQueueStore::shared().clear();
+    }
+}
+
+// At its batch's end step two's research goes on to its checks: the long list, shown meanwhile,
+// shows the run with its card's Stop at every change of the research progress while the run goes
+// on, and never offers its start.
+TEST_F(WorkflowResearchTurnTest, TheLongListOffersNoStartAtTheEndOfStepTwosBatch)
+{
+    const RunRow workflow = kindNamed("workflow step two");
+    const ResearchScreen longList = researchScreens().first();
+    const QStringList links = sourceLinks(2);
+    ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+    ASSERT_NO_FATAL_FAILURE(startWorkflowResearch(*this, links));
+    ASSERT_TRUE(waitFor([] { return RunCenter::shared().isResearchHeld(); }, 60s));
+    ASSERT_NO_FATAL_FAILURE(open(longListRow));
+    ASSERT_TRUE(waitFor([&] { return longList.showsRun(*this, workflowRow); }, 30s));
+
+    // Connected after the shown long list, so each look follows the screen's own refresh.
+    qsizetype looks = 0;
+    QStringList startOffered;
+    QObject watcher;
+    QObject::connect(&RunCenter::shared().researchProgress(), &ProcessingStateManager::isProcessingChanged, &watcher, [&](bool processing) {
+        if (!RunCenter::shared().isResearchHeld())
+            return;
+        ++looks;
+        if (!longList.showsRun(*this, workflowRow))
+            startOffered.append(processing ? QStringLiteral("while processing") : QStringLiteral("while not processing"));
+    });
+    ASSERT_TRUE(waitForRunToSettle(180s));
+    EXPECT_GE(looks, 1) << "the batch's end was looked at";
+    EXPECT_TRUE(startOffered.isEmpty()) << startOffered.join(QStringLiteral(", ")).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+    EXPECT_TRUE(waitFor([&] { return workflow.showsFinished(*this); }, 60s)) << shownText(QStringLiteral("stepNotice")).toStdString();
+    EXPECT_EQ(researchedProfilesOf(links), 2);
+    ResearchQueueStore::shared().clear();
 }

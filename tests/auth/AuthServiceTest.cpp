@@ -239,8 +239,8 @@ TEST_F(AuthServiceTest, BrokenRowIsAnErrorAndNeverLeadsToTheOnboarding)
     EXPECT_FALSE(auth.currentProfile().has_value());
     // Told in words; the decoder's field and row stay in the log.
     EXPECT_EQ(auth.profileLoadError().toStdString(),
-              "Your profile could not be loaded: your stored data is in a form this version of Dorizozo cannot read. Update Dorizozo "
-              "with the update button in Settings, then press Retry.");
+              "Your profile could not be loaded: your stored data is in a form this version of Dorizozo cannot read. Install the "
+              "newest version of Dorizozo, then press Retry.");
     EXPECT_FALSE(auth.profileLoadError().contains(QStringLiteral("competition")));
     EXPECT_EQ(storedRow(), before);
 }

@@ -80,16 +80,18 @@ TEST_F(UnsavedWorkTest, TypingEndedWithItsSessionComesBackToItsAccountAloneAndIt
     EXPECT_FALSE(QFile::exists(keptFileOf(m_userId))) << "typing taken back is no longer kept on this machine";
 }
 
-TEST_F(UnsavedWorkTest, TypingKeptAtTheDesktopsEndComesBackInTheNextRun)
+TEST_F(UnsavedWorkTest, TypingKeptOnThisMachineComesBackInALaterRun)
 {
-    m_home.hold(typedReply, QJsonObject{{QStringLiteral("days"), QStringLiteral("3")}, {QStringLiteral("context"), QStringLiteral("met at the demo day")}});
-    ASSERT_TRUE(m_home.keepForNextSignIn());
-
-    // The next run's home starts with the same account signed in from its stored session.
-    UnsavedWork nextRun;
-    EXPECT_EQ(nextRun.held(typedReply.key).toObject().value(QStringLiteral("context")).toString(), QStringLiteral("met at the demo day"));
-    EXPECT_EQ(nextRun.captions(), QStringList{typedReply.caption});
-    nextRun.discardAll();
+    {
+        // An earlier run's home: the session ends unasked, then the app quits from the sign-in screen.
+        UnsavedWork earlierRun;
+        earlierRun.hold(typedReply, QJsonObject{{QStringLiteral("days"), QStringLiteral("3")}, {QStringLiteral("context"), QStringLiteral("met at the demo day")}});
+        SessionHelpers::signOut();
+    }
+    ASSERT_TRUE(QFile::exists(keptFileOf(m_userId)));
+    ASSERT_TRUE(SessionHelpers::signIn(m_email));
+    EXPECT_EQ(m_home.held(typedReply.key).toObject().value(QStringLiteral("context")).toString(), QStringLiteral("met at the demo day"));
+    EXPECT_EQ(m_home.captions(), QStringList{typedReply.caption});
 }
 
 TEST_F(UnsavedWorkTest, ADiscardDropsEveryPlaceAndKeepsNothingForTheAccount)
@@ -133,7 +135,9 @@ TEST_F(UnsavedWorkTest, AKeptFileThatCannotBeReadIsMovedAsideAndSaid)
         QFile aside(file.fileName() + QStringLiteral(".unreadable"));
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
         EXPECT_EQ(aside.readAll(), testCase.text) << "moved aside as it was, never deleted";
-        EXPECT_TRUE(m_home.unreadableKept().contains(QDir::toNativeSeparators(aside.fileName()))) << m_home.unreadableKept().toStdString();
+        EXPECT_EQ(m_home.unreadableKept(), QStringLiteral("Typing you had not saved, kept on this computer, could not be read, so it was not "
+                                                         "brought back. The file is kept in %1, under a name ending in “.unreadable”.")
+                                               .arg(QDir::toNativeSeparators(keptFolder())));
     }
 }
 

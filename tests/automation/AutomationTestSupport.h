@@ -53,9 +53,9 @@ class FakePrompts : public AutomationPrompts
 public:
     bool offerPythonInstallation() override { return ++installOffers, acceptInstall; }
     bool askToCheckPythonAgain() override { return ++checkAgainQuestions, checkAgainQuestions <= checkAgainTimes; }
-    bool showSetupError(const QString &description, bool) override
+    bool showSetupError(const QString &sentence, bool) override
     {
-        setupErrors.append(description);
+        setupErrors.append(sentence);
         return false;
     }
     bool offerPackageRetry(const QString &description) override

@@ -48,7 +48,8 @@ QList<BoardRunKind> boardRunKinds()
         {"warm outreach", RunKind::WarmOutreach, QStringLiteral("LinkedIn_WarmIntro_Researcher"),
          [](PythonBridgeService &bridge) -> BoardAutomationRun & { return WarmIntroResearchRun::of(bridge); },
          [](PythonBridgeService &bridge, RunCenter &runs) { return WarmIntroResearchRun::of(bridge).start(boardLinks, runs); },
-         QStringLiteral("The warm introduction research"), QStringLiteral("Error: Process terminated unexpectedly")},
+         QStringLiteral("The warm introduction research"),
+         QStringLiteral("The warm introduction research ended before it finished: the automation on this computer failed. ")},
     };
 }
 
@@ -95,8 +96,8 @@ TEST_F(BoardRunRecordTest, AFailedLaunchEndsTheRecordInWords)
          QStringLiteral("Could not find")},
         {"the set-up fails",
          [](BridgeFixture &fixture) { fixture.config.scriptsSource = fixture.config.agentFolder + QStringLiteral("/missing-source"); },
-         QStringLiteral("the automation tools could not be set up on this computer. Install Python 3.11 (on Debian or Ubuntu: sudo apt "
-                        "install python3.11 python3.11-venv), check your internet connection, then start it once more."),
+         QStringLiteral("the automation tools could not be set up on this computer. Install Python 3.11 and its venv module with "
+                        "your system's software installer, check your internet connection, then start it once more."),
          QStringLiteral("Python environment setup failed")},
     };
     for (const LaunchFailure &failure : failures) {

@@ -366,7 +366,8 @@ TEST_F(BridgeRun, AFailedSetUpFailsTheWaitingRunsAndIsAnnounced)
     EXPECT_EQ(fixture.launches[0].result.error.description, QStringLiteral("Python environment setup failed"));
     ASSERT_EQ(recorder.all.size(), 1);
     EXPECT_FALSE(recorder.all[0].info.value("success").toBool());
-    EXPECT_EQ(fixture.prompts->setupErrors, QStringList({"Scripts not found in application bundle"}));
+    EXPECT_EQ(fixture.prompts->setupErrors, QStringList({"Failed to set up the required environment: a part of Dorizozo is missing on this computer. Quit "
+                                                         "Dorizozo, open it again and try again; if this comes back, install Dorizozo again."}));
 }
 
 TEST_F(BridgeRun, ABridgeThatGoesAwayWhileFetchingTheSessionStartsNothing)

@@ -2,12 +2,17 @@
 
 #include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -178,10 +183,51 @@ TEST_F(BridgeSetup, MissingPythonLeadsTheUserToTheInstallerUntilTheyCancel)
     EXPECT_EQ(fixture.prompts->checkAgainQuestions, 3);
     ASSERT_EQ(fixture.prompts->openedUrls.size(), 1);
     EXPECT_EQ(fixture.prompts->openedUrls[0].scheme(), QStringLiteral("https"));
-    EXPECT_EQ(fixture.prompts->setupErrors, QStringList({"Python installation verification was canceled by user"}));
+    EXPECT_EQ(fixture.prompts->setupErrors, QStringList({"Failed to set up the required environment: the automation tools could not be set up on this "
+                                                         "computer. Install Python 3.11 and its venv module with your system's software installer, "
+                                                         "check your internet connection, then try again."}));
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Failed to set up the required environment: Python installation verification was canceled by user")));
     ASSERT_EQ(recorder.all.size(), 1);
     EXPECT_FALSE(fixture.bridge().environmentSetupDone());
     EXPECT_FALSE(fixture.bridge().isSettingUp());
+}
+
+// The real alert of a set-up whose virtual environment cannot be made: its opening, then why and
+// what to do in words; the command's status stays in the log.
+TEST_F(BridgeSetup, AFailedSetUpAlertSaysWhyAndWhatToDoAndLeavesTheCommandsWordsToTheLog)
+{
+    QTemporaryDir pythonFolder;
+    ASSERT_TRUE(pythonFolder.isValid());
+    // A Python 3.11 that answers its version and fails every other command, as one without its
+    // venv module does.
+    const QString python = pythonFolder.filePath(QStringLiteral("python3.11"));
+    QFile script(python);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nif [ \"$1\" = --version ]; then echo 'Python 3.11.9'; exit 0; fi\nexit 1\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    fixture.config.pythonCandidates = {python};
+    // A folder of its own, so that the environment is made here rather than taken as shared.
+    fixture.config.venvFolder = pythonFolder.filePath(QStringLiteral("venv"));
+    fixture.bridge().setPrompts(std::make_shared<MessageBoxPrompts>());
+    QString title;
+    QString sentence;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->text();
+            sentence = box->informativeText();
+            box->buttons().first()->click();
+        }
+    });
+    answer.start();
+    EXPECT_FALSE(fixture.setUp());
+    EXPECT_EQ(title, QStringLiteral("Python Setup Error"));
+    EXPECT_EQ(sentence.toStdString(), "Failed to set up the required environment: the automation tools could not be set up on this computer. "
+                                      "Install Python 3.11 and its venv module with your system's software installer, check your internet "
+                                      "connection, then try again.");
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Failed to set up the required environment: Command failed with status 1")));
 }
 
 TEST_F(BridgeSetup, BrowserAutomationStepNeedsTheEnvironmentFirst)

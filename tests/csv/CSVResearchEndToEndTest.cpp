@@ -7,6 +7,8 @@
 #include "app/ContentView.h"
 #include "app/SidebarRow.h"
 #include "features/csv/CSVUploadController.h"
+#include "features/csv/CSVInvestorTableModel.h"
+#include "features/csv/CSVInvestorTableView.h"
 #include "features/csv/CSVUploadView.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "models/SidebarSelection.h"
@@ -76,6 +78,22 @@ void dropFile(QWidget *target, const QUrl &file)
     QApplication::sendEvent(target, &drop);
 }
 
+// The research cells of the long list's row of this link, as the screen's table gives them.
+QStringList researchCellsOf(QWidget *screen, const QString &link)
+{
+    auto *table = screen->findChild<CSVInvestorTableView *>(QStringLiteral("csvInvestorTable"));
+    const CSVInvestorTableModel *rows = table ? table->tableModel() : nullptr;
+    for (int row = 0; rows && row < rows->rowCount(); ++row) {
+        if (rows->index(row, CSVInvestorTableModel::LinkColumn).data().toString() != link)
+            continue;
+        QStringList cells;
+        for (int column : {CSVInvestorTableModel::NameColumn, CSVInvestorTableModel::ReasonColumn})
+            cells.append(rows->index(row, column).data().toString());
+        return cells;
+    }
+    return {QStringLiteral("no row of ") + link};
+}
+
 } // namespace csv_research_end_to_end
 
 using namespace csv_research_end_to_end;
@@ -104,6 +122,15 @@ protected:
         shell.findChild<SidebarRow *>(QStringLiteral("sidebarRow_My Investor Longlist"))->click();
         *screen = qobject_cast<CSVUploadView *>(shell.detailWidget());
         ASSERT_NE(*screen, nullptr);
+    }
+
+    // The long list with its queue shown, the research started from its button.
+    static void startResearchOnLongList(ContentView &shell, CSVUploadView **screen)
+    {
+        ASSERT_NO_FATAL_FAILURE(openLongList(shell, screen));
+        (*screen)->controller()->setPythonCheck(pythonFound);
+        ASSERT_TRUE(waitFor([&] { return (*screen)->findChild<QWidget *>(QStringLiteral("csvWorkingArea"))->isVisible(); }));
+        clickButton(*screen, QStringLiteral("runResearchAgentButton"));
     }
 };
 
@@ -189,11 +216,7 @@ TEST_F(CSVResearchEndToEndTest, ARunWhoseScriptIsMissingSaysSoInTheFoundersWords
     std::unique_ptr<CSVUploadViewModel> research = makeRunViewModel();
     ContentView shell;
     CSVUploadView *screen = nullptr;
-    ASSERT_NO_FATAL_FAILURE(openLongList(shell, &screen));
-    screen->controller()->setPythonCheck(pythonFound);
-    ASSERT_TRUE(waitFor([&] { return screen->findChild<QWidget *>(QStringLiteral("csvWorkingArea"))->isVisible(); }));
-
-    clickButton(screen, QStringLiteral("runResearchAgentButton"));
+    ASSERT_NO_FATAL_FAILURE(startResearchOnLongList(shell, &screen));
     auto *strip = screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert"));
     ASSERT_TRUE(waitFor([&] { return strip->isVisible(); }, 60s));
     EXPECT_EQ(strip->message().toStdString(),
@@ -202,4 +225,32 @@ TEST_F(CSVResearchEndToEndTest, ARunWhoseScriptIsMissingSaysSoInTheFoundersWords
     EXPECT_TRUE(logMentions(QStringLiteral("❌ Research stopped: Could not find automation script")));
     EXPECT_TRUE(waitForRunToSettle());
     EXPECT_FALSE(RunCenter::shared().isResearchHeld());
+}
+
+// A run whose profiles all fail for one reason the script knows: the error strip says that reason
+// and the step that mends it, not that the automation failed, and each row says that its research
+// failed and why instead of waiting for research.
+TEST_F(CSVResearchEndToEndTest, ARunWhoseProfilesAllFailSaysWhyOnTheStripAndOnEachRow)
+{
+    writeAnsweredFounderRow();
+    for (const FailingRun &test : failingRuns()) {
+        SCOPED_TRACE(test.name);
+        useSourceFolder(test.sourceFolder);
+        ResearchQueueStore::shared().clear();
+        queue(test.links);
+        std::unique_ptr<CSVUploadViewModel> research = makeRunViewModel();
+        ContentView shell;
+        CSVUploadView *screen = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startResearchOnLongList(shell, &screen));
+        auto *strip = screen->findChild<NoticeStrip *>(QStringLiteral("csvErrorAlert"));
+        // The screen may open on how the case before ended: the strip is read once it speaks of this run.
+        const QString stopped = QStringLiteral("Research stopped: ") + test.runReason();
+        EXPECT_TRUE(waitFor([&] { return strip->isVisible() && strip->message() == stopped; }, 60s)) << strip->message().toStdString();
+        const QString reason = test.rowReason();
+        const QString expectedCells = QStringLiteral("Research failed | ") + reason.left(1).toUpper() + reason.mid(1);
+        for (const QString &link : test.links)
+            EXPECT_TRUE(waitFor([&] { return researchCellsOf(screen, link).join(QStringLiteral(" | ")) == expectedCells; }))
+                << researchCellsOf(screen, link).join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(waitForRunToSettle());
+    }
 }

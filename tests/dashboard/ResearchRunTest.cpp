@@ -173,7 +173,7 @@ TEST_F(ResearchRunTest, AVerificationThatCannotReachTheServerEndsSayingWhyAndWha
     ASSERT_TRUE(waitFor([&] { return !dashboard->step2IsResearching(); }, std::chrono::seconds(60)));
     EXPECT_FALSE(dashboard->step2ResearchCompleted());
     EXPECT_EQ(dashboard->step2ResearchStatus(),
-              QStringLiteral("Could not verify the research: Dorizozo could not reach its server. Check your internet connection, then start the research again."));
+              QStringLiteral("Could not verify the research: Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, then start the research again."));
 }
 
 TEST_F(ResearchRunTest, AStartWhileOneIsUnderWayIsIgnored)

@@ -220,11 +220,11 @@ TEST_F(StepThreeTest, OutreachSendsEachLinkOnceAndNeverTwiceAtATime)
          QStringLiteral("Outreach could not start: a part of Dorizozo is missing on this computer. Quit Dorizozo, open it again and start "
                         "it once more; if this comes back, install Dorizozo again.")},
         {"the set-up failed", AutomationResult::failure(QStringLiteral("Python environment setup failed")),
-         QStringLiteral("Outreach could not start: the automation tools could not be set up on this computer. Install Python 3.11 (on "
-                        "Debian or Ubuntu: sudo apt install python3.11 python3.11-venv), check your internet connection, then start it once more.")},
+         QStringLiteral("Outreach could not start: the automation tools could not be set up on this computer. Install Python 3.11 and its "
+                        "venv module with your system's software installer, check your internet connection, then start it once more.")},
         {"no virtual environment", AutomationResult::failure(QStringLiteral("Virtual environment not initialized")),
-         QStringLiteral("Outreach could not start: the automation tools could not be set up on this computer. Install Python 3.11 (on "
-                        "Debian or Ubuntu: sudo apt install python3.11 python3.11-venv), check your internet connection, then start it once more.")},
+         QStringLiteral("Outreach could not start: the automation tools could not be set up on this computer. Install Python 3.11 and its "
+                        "venv module with your system's software installer, check your internet connection, then start it once more.")},
         {"signed out", AutomationResult::failure(QStringLiteral("User must be authenticated"), 401),
          QStringLiteral("Outreach could not start: you are signed out. Sign in again, then start it once more.")},
         {"another outreach run holds the account", AutomationResult::failure(BoardAutomationRun::accountBusyMessage),

@@ -9,6 +9,7 @@
 #include "features/dashboard/DashboardView.h"
 #include "features/dashboard/WorkflowLists.h"
 #include "models/CountText.h"
+#include "platform/AppSettings.h"
 #include "platform/DelayScale.h"
 #include "platform/SystemLog.h"
 #include "services/research/CSVUploadViewModel.h"
@@ -71,6 +72,8 @@ protected:
         SessionHelpers::signOut();
         RunCenter::shared().endRun(RunCenter::shared().researchHolder());
         SystemLog::shared().setCapacity(SystemLog::defaultCapacity);
+        qunsetenv(AppSettings::LinkedInSource.toUtf8().constData());
+        AppSettings::shared().reload();
         DashboardFixture::TearDown();
     }
 
@@ -176,13 +179,34 @@ TEST_F(WorkflowEndToEndTest, AProfileMissingFromTheSourceIsRetriedUpToTheCapThen
     ASSERT_EQ(selected.size(), demoInvestors);
     ASSERT_TRUE(researchEnds()) << model().step2ResearchStatus().toStdString();
     EXPECT_TRUE(model().step2ResearchCompleted());
-    EXPECT_EQ(model().step2ResearchStatus(), QStringLiteral("Research completed: 1 investor could not be researched."));
+    // Its last retry researched it alone: that run failed as a whole, and the end says why.
+    EXPECT_TRUE(model().step2ResearchStatus().startsWith(
+        QStringLiteral("Research completed: 1 investor could not be researched: the investor's LinkedIn profile is not in the LinkedIn source folder.")))
+        << model().step2ResearchStatus().toStdString();
     EXPECT_EQ(researchRuns, DashboardViewModel::researchAttemptsPerInvestor);
     ASSERT_TRUE(waitFor([&] { return controlReads(QStringLiteral("Next")); }));
 
     control()->click();
     ASSERT_TRUE(waitFor([&] { return model().currentStep() == 2 && model().investorsForReview().size() == demoInvestors - 1; }, 60s))
         << model().investorsForReview().size();
+}
+
+// Research whose source folder does not exist: every run of step two fails as a whole, and step two
+// ends saying which folder is missing and how to mend it, not that the automation failed.
+TEST_F(WorkflowEndToEndTest, ASourceFolderThatDoesNotExistEndsStepTwoSayingWhichAndHowToMendIt)
+{
+    qputenv(AppSettings::LinkedInSource.toUtf8().constData(), source.toUtf8());
+    AppSettings::shared().reload();
+    ASSERT_TRUE(QDir(source).removeRecursively());
+
+    ASSERT_NO_FATAL_FAILURE(qualifyRefineAndStartResearch());
+    ASSERT_TRUE(researchEnds()) << model().step2ResearchStatus().toStdString();
+    EXPECT_EQ(model().step2ResearchStatus(),
+              QStringLiteral("Research completed: %1 investors could not be researched: the LinkedIn source folder %2 does not exist. The investors "
+                             "researched so far are kept. Create the folder or set DORIZOZO_LINKEDIN_SOURCE (in your environment or in %3) to "
+                             "the folder that holds the LinkedIn pages, quit Dorizozo, open it again and start the research again.")
+                  .arg(selected.size())
+                  .arg(source, AppSettings::configFilePath()));
 }
 
 TEST_F(WorkflowEndToEndTest, SigningOutDuringTheRunEndsStepTwoWithAFailureStatus)

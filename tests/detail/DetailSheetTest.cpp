@@ -169,7 +169,7 @@ TEST_F(DetailSheetTest, AStatusThatCannotBeStoredSaysWhyAndCanBePickedAgain)
     EXPECT_TRUE(control->isEnabled());
     EXPECT_EQ(status->text(), QStringLiteral("Not Contacted"));
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Status not changed: Dorizozo could not reach its server."))) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Status not changed: Dorizozo's built-in server did not answer."))) << notice->text().toStdString();
 
     ASSERT_TRUE(stopped.restart());
     pickStatus(&sheet, QStringLiteral("Replied"));

@@ -96,7 +96,7 @@ TEST_F(InboxScreen, ALoadThatCannotReachTheBackendSaysSoOnTheStatusLine)
     view->show();
     auto *status = view->findChild<QLabel *>(QStringLiteral("inboxStatusLine"));
     ASSERT_NE(status, nullptr);
-    const std::string words = "Failed to fetch chat threads: Dorizozo could not reach its server. Check your internet connection, then "
+    const std::string words = "Failed to fetch chat threads: Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, then "
                               "open the inbox again.";
     const bool said = waitFor([&] { return status->text().toStdString() == words; });
     ASSERT_TRUE(startBackendAgain(port));
@@ -291,7 +291,7 @@ TEST_F(InboxScreen, ReminderPopoverFiltersDigitsValidatesAndClosesOnlyOnSuccess)
     QSignalSpy stayed(&failing, &ReminderSettingsPopover::closeRequested);
     failing.clearCurrentReminder();
     ASSERT_TRUE(waitFor([&] { return !failing.validationMessage().isEmpty(); }));
-    EXPECT_EQ(failing.validationMessage(), QStringLiteral("Failed to clear reminder."));
+    EXPECT_EQ(failing.validationMessage(), QStringLiteral("The reminder was not removed. Sign in again, then remove it again."));
     EXPECT_EQ(stayed.count(), 0);
 }
 

@@ -348,7 +348,7 @@ TEST_F(InboxSetupOnTheSession, AFailedSetUpCheckSaysWhyAndRetryChecksAgain)
     const QList<QLabel *> texts = failure->findChildren<QLabel *>();
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first()->text().toStdString(),
-              "Could not check your inbox set-up: Dorizozo could not reach its server. Check your internet connection, then press Retry.");
+              "Could not check your inbox set-up: Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, then press Retry.");
     EXPECT_FALSE(screen.wizardHost()->isPresented());
 
     ASSERT_TRUE(stopped.restart());
@@ -370,7 +370,7 @@ TEST_F(InboxSetupOnTheSession, ALinkTheServerDidNotSaveSaysWhy)
     model.saveLinkedInURLAndRunAgent();
     ASSERT_TRUE(waitFor([&] { return !model.isLoading(); }));
     EXPECT_EQ(model.lastError().value_or(QString()).toStdString(),
-              "Your LinkedIn profile link was not saved: Dorizozo could not reach its server. Check your internet connection, then save it again.");
+              "Your LinkedIn profile link was not saved: Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, then save it again.");
     EXPECT_EQ(model.statusMessage(), model.lastError().value_or(QString()));
 }
 

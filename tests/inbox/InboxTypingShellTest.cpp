@@ -21,6 +21,7 @@
 #include "services/session/UnsavedWork.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "support/TestProfileTables.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -74,7 +75,7 @@ protected:
     // The founder's inbox set-up done or not, and the own profile link on file or not.
     static void setProfile(bool setUp, bool linked)
     {
-        BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("onboarding_profiles"));
+        BackendQuery query = TestProfileTables::from(AuthService::shared().supabase(), QStringLiteral("onboarding_profiles"));
         query.update(QJsonObject{{QStringLiteral("linkedin_onboarding_completed"), setUp},
                                  {QStringLiteral("linkedin_profile_url"), linked ? QJsonValue(QStringLiteral("https://www.linkedin.com/in/ada-quill")) : QJsonValue()}})
             .eq(QStringLiteral("user_id"), user())

@@ -1,3 +1,4 @@
+#include "platform/AppSettings.h"
 #include "platform/backend/BackendError.h"
 #include "services/automation/AutomationFailure.h"
 #include "services/automation/BoardAutomationRun.h"
@@ -22,16 +23,16 @@ TEST(FailureWordsTest, EachCauseSaysWhatHappenedAndWhatToPress)
         QString sentence;
     };
     const QList<Case> cases = {
-        {Cause::BackendUnreachable, QStringLiteral("Dorizozo could not reach its server. Check your internet connection, then press Retry.")},
+        {Cause::BackendUnreachable, QStringLiteral("Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, then press Retry.")},
         {Cause::BackendRefused, QStringLiteral("Dorizozo's server did not accept the request. Press Retry; if it is refused again, quit Dorizozo, "
                                                "open it again and try once more.")},
         {Cause::ServerTrouble, QStringLiteral("Dorizozo's server ran into a problem. Wait a moment, then press Retry.")},
-        {Cause::AnswerUnreadable, QStringLiteral("Dorizozo's server sent an answer this version of Dorizozo cannot read. Wait a moment, then "
-                                                 "press Retry; if it happens again, update Dorizozo with the update button in Settings.")},
-        {Cause::StoredDataUnreadable, QStringLiteral("your stored data is in a form this version of Dorizozo cannot read. Update Dorizozo "
-                                                     "with the update button in Settings, then press Retry.")},
+        {Cause::AnswerUnreadable, QStringLiteral("Dorizozo's built-in server sent an answer Dorizozo cannot read. Press Retry; if it happens "
+                                                 "again, quit Dorizozo and open it again.")},
+        {Cause::StoredDataUnreadable, QStringLiteral("your stored data is in a form this version of Dorizozo cannot read. Install the newest "
+                                                     "version of Dorizozo, then press Retry.")},
         {Cause::SessionEnded, QStringLiteral("you are signed out. Sign in again, then press Retry.")},
-        {Cause::NotAllowed, QStringLiteral("the account you are signed in with may not do this. Sign in with your own account, then press Retry.")},
+        {Cause::NotAllowed, QStringLiteral("Dorizozo's server did not let your account do this. Sign out, sign in again, then press Retry.")},
         {Cause::NotFound, QStringLiteral("it is not there any more. Open the screen again to see what is there now.")},
         {Cause::Conflict, QStringLiteral("it was changed elsewhere at the same time. Press Retry to work on the latest version.")},
         {Cause::TooLarge, QStringLiteral("it is too large to be kept. Make it smaller, then press Retry.")},
@@ -42,8 +43,8 @@ TEST(FailureWordsTest, EachCauseSaysWhatHappenedAndWhatToPress)
         {Cause::DiskFull, QStringLiteral("the disk of this computer is full. Free some space on it, then press Retry.")},
         {Cause::FileUnreadable, QStringLiteral("the file could not be read. Check that it is still there and that your account may open it, "
                                                "then press Retry.")},
-        {Cause::SetupFailed, QStringLiteral("the automation tools could not be set up on this computer. Install Python 3.11 (on Debian or "
-                                            "Ubuntu: sudo apt install python3.11 python3.11-venv), check your internet connection, then press Retry.")},
+        {Cause::SetupFailed, QStringLiteral("the automation tools could not be set up on this computer. Install Python 3.11 and its venv "
+                                            "module with your system's software installer, check your internet connection, then press Retry.")},
         {Cause::ScriptMissing, QStringLiteral("a part of Dorizozo is missing on this computer. Quit Dorizozo, open it again and press Retry; "
                                               "if this comes back, install Dorizozo again.")},
         {Cause::ScriptFailed, QStringLiteral("the automation on this computer failed. Press Retry; if it fails again, quit Dorizozo and open it again.")},
@@ -59,14 +60,78 @@ TEST(FailureWordsTest, EachCauseSaysWhatHappenedAndWhatToPress)
     }
 }
 
+// The backend set in DORIZOZO_BACKEND_URL for the scope, none for the embedded one.
+class BackendUrlSetting
+{
+public:
+    explicit BackendUrlSetting(const QByteArray &url)
+    {
+        if (url.isEmpty())
+            qunsetenv(key);
+        else
+            qputenv(key, url);
+        AppSettings::shared().reload();
+    }
+    ~BackendUrlSetting()
+    {
+        qunsetenv(key);
+        AppSettings::shared().reload();
+    }
+    BackendUrlSetting(const BackendUrlSetting &) = delete;
+    BackendUrlSetting &operator=(const BackendUrlSetting &) = delete;
+
+private:
+    static constexpr const char *key = "DORIZOZO_BACKEND_URL";
+};
+
+// A server that does not answer, or answers in a form the app cannot read, is told as where it
+// runs: the built-in one comes back with the app, one started apart on this computer when it is
+// started again, a hosted one over the founder's connection.
+TEST(FailureWordsTest, AServerThatCannotBeReachedIsToldAsWhereItRuns)
+{
+    struct Case
+    {
+        const char *setUp;
+        QByteArray url;
+        QString unreachable;
+        QString unreadable;
+    };
+    const QString hostedUnreadable = QStringLiteral("Dorizozo's server sent an answer this version of Dorizozo cannot read. Wait a moment, then "
+                                                    "press Retry; if it happens again, install the newest version of Dorizozo.");
+    const QString apartUnreachable = QStringLiteral("Dorizozo could not reach its server on this computer. Start the server again with "
+                                                    "dorizozo-backend serve, then press Retry.");
+    const QList<Case> cases = {
+        {"embedded", {}, QStringLiteral("Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, then press Retry."),
+         QStringLiteral("Dorizozo's built-in server sent an answer Dorizozo cannot read. Press Retry; if it happens again, quit Dorizozo and "
+                        "open it again.")},
+        {"started apart on 127.0.0.1", "http://127.0.0.1:54321", apartUnreachable, hostedUnreadable},
+        {"started apart on another loopback address", "http://127.0.1.1:54321/", apartUnreachable, hostedUnreadable},
+        {"started apart on localhost", "http://LocalHost:54321", apartUnreachable, hostedUnreadable},
+        {"started apart on ::1", "http://[::1]:54321", apartUnreachable, hostedUnreadable},
+        {"hosted", "https://backend.example.com",
+         QStringLiteral("Dorizozo could not reach its server. Check your internet connection, then press Retry."), hostedUnreadable},
+        {"hosted at a name that starts like this computer's", "https://127.0.0.1.example.com",
+         QStringLiteral("Dorizozo could not reach its server. Check your internet connection, then press Retry."), hostedUnreadable},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.setUp);
+        const BackendUrlSetting setting(each.url);
+        const FailureText text{.failed = {}, .retry = QStringLiteral("press Retry")};
+        EXPECT_EQ(FailureWords::say(text, Failure::because(Cause::BackendUnreachable, QStringLiteral("Connection refused"))).toStdString(),
+                  each.unreachable.toStdString());
+        EXPECT_EQ(FailureWords::say(text, Failure::because(Cause::AnswerUnreadable, QStringLiteral("key id not found"))).toStdString(),
+                  each.unreadable.toStdString());
+    }
+}
+
 // The parts around the cause: what is kept before the next step; a whole first sentence keeps its
 // own words; with nothing named the cause opens the sentence; a refusal in the founder's words stays.
 TEST(FailureWordsTest, TheSentenceIsMadeOfWhatFailedWhatIsKeptAndTheNextStep)
 {
     const Failure unreachable = Failure::because(Cause::BackendUnreachable, QStringLiteral("Connection refused"));
     EXPECT_EQ(FailureWords::say({.failed = QStringLiteral("Nothing was saved"), .kept = QStringLiteral("Your edits are kept.")}, unreachable),
-              QStringLiteral("Nothing was saved: Dorizozo could not reach its server. Your edits are kept. Check your internet connection, "
-                             "then try again."));
+              QStringLiteral("Nothing was saved: Dorizozo's built-in server did not answer. Your edits are kept. Quit Dorizozo and open "
+                             "it again, then try again."));
     EXPECT_EQ(FailureWords::say({.failed = QStringLiteral("Internal error: Invalid column selected."), .retry = QStringLiteral("import the file again")},
                                 Failure::because(Cause::Internal, QStringLiteral("index 7"))),
               QStringLiteral("Internal error: Invalid column selected. Import the file again; if it happens again, quit Dorizozo and open it again."));

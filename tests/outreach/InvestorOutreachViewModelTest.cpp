@@ -73,7 +73,7 @@ TEST_F(BoardViewModelTest, LoadsEveryMarkedRowPastTheRowCap)
 TEST_F(BoardViewModelTest, LoadWithoutAUserKeepsTheBoardAndSaysWhy)
 {
     ASSERT_TRUE(runVoidTask(model->loadInvestors()));
-    EXPECT_EQ(model->errorMessage().toStdString(), "Your board could not be loaded: you are signed out. Sign in again, then open My Investor CRM again.");
+    EXPECT_EQ(model->loadFailure().toStdString(), "Your board could not be loaded: you are signed out. Sign in again, then press Retry.");
     EXPECT_FALSE(model->isLoading());
     EXPECT_TRUE(model->investors().isEmpty());
 }

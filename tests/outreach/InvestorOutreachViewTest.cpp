@@ -539,7 +539,7 @@ TEST_F(BoardScreenTest, AMoveThatIsNotSavedSaysWhyOnTheBoardAndWhatToDo)
     const QList<Case> cases{
         {"the backend cannot be reached", [backend](const QString &) { backend->stop(); },
          [backend, port] { ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port)); },
-         QStringLiteral("Dorizozo could not reach its server. The card stays in To Be Contacted. Check your internet connection, then drag it again.")},
+         QStringLiteral("Dorizozo's built-in server did not answer. The card stays in To Be Contacted. Quit Dorizozo and open it again, then drag it again.")},
         {"the investor was removed meanwhile",
          [](const QString &id) {
              ASSERT_TRUE(runTask(AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles")).deleteRows().eq(QStringLiteral("id"), id).execute()).value());

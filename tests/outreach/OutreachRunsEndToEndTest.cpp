@@ -14,6 +14,7 @@
 #include "services/auth/AuthService.h"
 #include "services/automation/WarmIntroResearchRun.h"
 #include "services/runs/RunCenter.h"
+#include "support/LogMentions.h"
 #include "support/RunTask.h"
 #include "ui/PillButton.h"
 #include "ui/SheetPresenter.h"
@@ -397,11 +398,14 @@ TEST_F(OutreachRunsTest, RunsInWhichEveryInvestorFailsSayWhy)
     {
         const char *label;
         bool withSource; // a source folder, though without the investors
-        QString reason; // what both runs say went wrong
+        QString reason; // what the cold run says went wrong
+        QString warmReason; // and the warm run, in the translator's words
     };
     const QList<Case> cases{
-        {"no source folder", false, QStringLiteral("No LinkedIn source folder is configured (set DORIZOZO_LINKEDIN_SOURCE)")},
-        {"a source folder without the investors", true, QStringLiteral("-board is not in the LinkedIn source folder")},
+        {"no source folder", false, QStringLiteral("No LinkedIn source folder is configured (set DORIZOZO_LINKEDIN_SOURCE)"),
+         QStringLiteral(": no LinkedIn source folder is set. Set DORIZOZO_LINKEDIN_SOURCE")},
+        {"a source folder without the investors", true, QStringLiteral("-board is not in the LinkedIn source folder"),
+         QStringLiteral(": the investor's LinkedIn profile is not in the LinkedIn source folder. Add the profile's page")},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.label);
@@ -423,11 +427,81 @@ TEST_F(OutreachRunsTest, RunsInWhichEveryInvestorFailsSayWhy)
 
         start(OutreachType::Warm);
         ASSERT_TRUE(waitForRun([&] { return !model->isProcessingOutreach(); }));
-        EXPECT_TRUE(model->runOutcome().startsWith(QStringLiteral("No investor could be researched for warm introductions: ")))
+        EXPECT_TRUE(model->runOutcome().startsWith(QStringLiteral("No investor could be researched for warm introductions") + test.warmReason))
             << model->runOutcome().toStdString();
-        EXPECT_TRUE(model->runOutcome().contains(test.reason)) << model->runOutcome().toStdString();
         EXPECT_TRUE(outcome->isVisible());
         EXPECT_FALSE(model->showSummaryPopup()) << "no empty summary";
         EXPECT_FALSE(QFile::exists(sentFile(QStringLiteral("connection_requests.jsonl"))));
     }
 }
+
+// While a board run goes on, a profile that failed on the backend's side shows on the progress
+// line in the founder's words, for both kinds of run; the script's words go to the log. Each kind
+// runs on a board of its own.
+struct BoardFailureCase
+{
+    const char *name;
+    OutreachType type;
+    const char *script;
+    const char *run;   // how the line names the run
+    const char *retry; // what to press again
+};
+
+const BoardFailureCase boardFailureCases[] = {
+    {"ColdOutreach", OutreachType::Cold, "connection_request_agent", "Outreach", "start the outreach again"},
+    {"WarmIntroductionResearch", OutreachType::Warm, "LinkedIn_WarmIntro_Researcher", "The warm introduction research",
+     "start the warm introduction research again"},
+};
+
+class BoardBackendFailureTest : public OutreachRunsTest, public ::testing::WithParamInterface<BoardFailureCase>
+{
+};
+
+TEST_P(BoardBackendFailureTest, ABackendFailureDuringTheRunShowsOnTheProgressLineInTheFoundersWords)
+{
+    const BoardFailureCase &test = GetParam();
+    prepareBoard(true);
+    // The bridge's own copy of the scripts, never the repository's.
+    const QString script = bridgeFixture.bridge().scriptsFolder() + QLatin1Char('/') + QString::fromUtf8(test.script) + QStringLiteral(".py");
+    ASSERT_TRUE(QFile::remove(script));
+    ASSERT_TRUE(QFile::copy(automation_test::testScript(QStringLiteral("backend_error_then_wait.py")), script));
+    InvestorOutreachView view(model.get());
+    view.resize(1400, 800);
+    view.show();
+    auto *line = view.findChild<QLabel *>(QStringLiteral("outreachProgressMessage"));
+    ASSERT_NE(line, nullptr);
+    // The script fails the first investor it is given, whichever the board sends first.
+    QStringList expected;
+    for (const QString &slug : runInvestorSlugs)
+        expected.append(QString::fromUtf8(test.run) + QStringLiteral(" could not work on https://www.linkedin.com/in/") + slug
+                        + QStringLiteral(": Dorizozo's server ran into a problem. The run goes on with the other investors. Wait a moment, then ")
+                        + QString::fromUtf8(test.retry) + QLatin1Char('.'));
+    // The line is watched from the start: on a busy machine the failure may show while the
+    // launch is still on its way, so every text the founder sees is noted as the line changes.
+    QStringList shown;
+    bool failureShown = false;
+    bool scriptWordsLogged = false;
+    const auto noteLine = [&] {
+        if (shown.isEmpty() || shown.last() != line->text())
+            shown.append(line->text());
+        failureShown = failureShown || (line->isVisible() && expected.contains(line->text()));
+        // Read while the failure is fresh: a long run on a busy machine logs enough to push the
+        // line out of the in-process log before the run is over.
+        scriptWordsLogged = scriptWordsLogged
+                            || (failureShown && logMentions(QStringLiteral("Backend request to linkedin_profiles failed (HTTP 500 - internal error)")));
+    };
+    QObject::connect(model.get(), &InvestorOutreachViewModel::progressMessageChanged, line, noteLine);
+    // A busy machine may take longer than the fixture's start allows to launch the child.
+    model->prepareForOutreach(test.type);
+    ASSERT_TRUE(runVoidTask(model->executePendingOutreach(), std::chrono::seconds(120))) << "the run's launch did not end";
+    EXPECT_TRUE(waitForRun([&] {
+        noteLine();
+        return failureShown;
+    })) << "the line never said the investor failed; it said: " << shown.join(QStringLiteral(" | ")).toStdString()
+        << "; the run ended with: " << model->runOutcome().toStdString();
+    EXPECT_TRUE(scriptWordsLogged) << "the script's words were not in the log when the failure showed";
+    model->stopProcessing();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, BoardBackendFailureTest, ::testing::ValuesIn(boardFailureCases),
+                         [](const ::testing::TestParamInfo<BoardFailureCase> &info) { return std::string(info.param.name); });

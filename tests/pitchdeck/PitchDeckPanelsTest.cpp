@@ -246,8 +246,8 @@ TEST_F(PitchDeckPanelsTest, AnUnreadableStoredReviewOffersANewReviewAndAFailedLo
     ASSERT_TRUE(backend->start(AppSettings::shared().dataDirectory(), port));
     ASSERT_TRUE(failed);
     EXPECT_EQ(offline.findChild<QLabel *>(QStringLiteral("errorText"))->text(),
-              QStringLiteral("The review of your deck could not be loaded: Dorizozo could not reach its server. Check your internet "
-                             "connection, then choose Try Again."));
+              QStringLiteral("The review of your deck could not be loaded: Dorizozo\'s built-in server did not answer. Quit Dorizozo and "
+                             "open it again, then choose Try Again."));
     OverlayButton *tryAgain = panelsVisibleButton(&offline, "tryAgainButton");
     ASSERT_NE(tryAgain, nullptr);
     EXPECT_EQ(tryAgain->text(), QStringLiteral("Try Again"));

@@ -185,7 +185,7 @@ TEST_F(ScoringEngineTest, ADeckTheServerCannotHandOverEndsTheReviewSayingWhy)
     const PitchDeckRunResult result = run();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(PitchDeckReviewRun::outcomeOf(result).message,
-              QStringLiteral("Analysis failed: Dorizozo could not reach its server. Check your internet connection, then start the review again."));
+              QStringLiteral("Analysis failed: Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, then start the review again."));
     EXPECT_TRUE(logMentions(QStringLiteral("❌ Analysis failed: network")));
     EXPECT_TRUE(m_ai.requests().isEmpty());
 }

@@ -242,7 +242,9 @@ TEST_F(CsvImportTest, TheImportRefusesWithoutOnboardingAndReportsEmptyAndMissing
     EXPECT_TRUE(viewModel->showColumnSelectorPopup()) << "a bad column leaves the choice open";
     QFile::remove(good.toLocalFile());
     ASSERT_TRUE(runVoidTask(viewModel->processCSVWithSelectedColumn(0)));
-    EXPECT_TRUE(viewModel->errorMessage().startsWith(QStringLiteral("Failed to process CSV file: ")));
+    EXPECT_EQ(viewModel->errorMessage().toStdString(), "The file “good.csv” couldn’t be opened: the file could not be read. Check that it is "
+                                                       "still there and that your account may open it, then choose it again.")
+        << "one opening, the reading's own";
     EXPECT_FALSE(viewModel->showColumnSelectorPopup());
     EXPECT_TRUE(queuedLinks().isEmpty());
 }

@@ -39,8 +39,7 @@ void ResearchRunFixture::SetUp()
     if (!QFileInfo::exists(realScriptsFolder() + QStringLiteral("/generate_demo_source.py")))
         GTEST_SKIP() << "the automation scripts are not in this tree";
     m_source = files.filePath(QStringLiteral("linkedin"));
-    qputenv(AppSettings::LinkedInSource.toUtf8().constData(), m_source.toUtf8());
-    AppSettings::shared().reload();
+    useSourceFolder(m_source);
     signUpFounder();
     bridge = std::make_unique<BridgeFixture>();
     bridge->useAccountSession = true;
@@ -96,6 +95,29 @@ QStringList ResearchRunFixture::demoSourceLinks(int count)
     }
     EXPECT_TRUE(writeDemoSource(investors, m_source, files));
     return links;
+}
+
+QList<ResearchRunFixture::FailingRun> ResearchRunFixture::failingRuns()
+{
+    const QString setting = QStringLiteral("DORIZOZO_LINKEDIN_SOURCE (in your environment or in ") + AppSettings::configFilePath() + QLatin1Char(')');
+    const QString missing = files.filePath(QStringLiteral("no-such-folder"));
+    return {
+        {"profiles that are not in the source folder",
+         {unknownLink(), QStringLiteral("https://www.linkedin.com/in/nobody-else-in-the-source")},
+         m_source,
+         QStringLiteral("the investor's LinkedIn profile is not in the LinkedIn source folder."),
+         QStringLiteral("Add the profile's page to the profiles folder inside the folder that ") + setting + QStringLiteral(" names, then start the research again.")},
+        {"a source folder that does not exist", sourceLinks(2), missing,
+         QStringLiteral("the LinkedIn source folder ") + missing + QStringLiteral(" does not exist."),
+         QStringLiteral("Create the folder or set ") + setting
+             + QStringLiteral(" to the folder that holds the LinkedIn pages, quit Dorizozo, open it again and start the research again.")},
+    };
+}
+
+void ResearchRunFixture::useSourceFolder(const QString &folder)
+{
+    qputenv(AppSettings::LinkedInSource.toUtf8().constData(), folder.toUtf8());
+    AppSettings::shared().reload();
 }
 
 QString ResearchRunFixture::unknownLink()

@@ -19,6 +19,24 @@ protected:
     // The reason of the rows a test stores as researched before a run.
     static inline const QString researchedBefore = QStringLiteral("Researched before");
 
+    // A run whose every profile fails for one reason the research script reports.
+    struct FailingRun
+    {
+        const char *name;
+        QStringList links;
+        QString sourceFolder; // the folder the setting names for the run
+        QString why;          // the translator's words of the reason, a sentence without its capital
+        QString step;         // and what mends it
+        // Why the run stopped: what the strip says after "Research stopped: ".
+        QString runReason() const { return why + QStringLiteral(" The investors researched so far are kept. ") + step; }
+        // Why a row's research failed.
+        QString rowReason() const { return why + QLatin1Char(' ') + step; }
+    };
+    // Profiles the source folder does not hold, and a source folder that does not exist.
+    QList<FailingRun> failingRuns();
+    // The LinkedIn source folder setting names this folder from now on.
+    static void useSourceFolder(const QString &folder);
+
     void SetUp() override;
     void TearDown() override;
 

@@ -27,7 +27,7 @@ class ConnectionRequestTest(ScriptTestCase):
         self.assertEqual(0, result.returncode, result.lines)
         self.assertEqual([f"PROGRESS:COMPLETE:{self.jane}"], result.progress("COMPLETE"))
         self.assertEqual([f"PROGRESS:SKIPPED:{self.friend}"], result.progress("SKIPPED"))
-        self.assertEqual([f"PROGRESS:ERROR:{missing}:Profile unknown-person is not in the LinkedIn source folder"],
+        self.assertEqual([f"PROGRESS:ERROR:{missing}:Profile unknown-person is not in the LinkedIn source folder:cause=profile_not_in_source"],
                          result.progress("ERROR"))
         [sent] = self.sent("connection_requests")
         self.assertEqual((self.jane, "Hi Jane, let's connect.", USER), (sent["profile_url"], sent["note"], sent["user_id"]))
@@ -78,7 +78,7 @@ class ConnectionRequestTest(ScriptTestCase):
         new = self.write_profile("new-person", name="New Person")
         result = self.run_script("connection_request_agent", links_argument(new))
         self.assertEqual(1, result.returncode)
-        self.assertEqual([f"PROGRESS:ERROR:{new}:This investor has not been researched yet"], result.progress("ERROR"))
+        self.assertEqual([f"PROGRESS:ERROR:{new}:This investor has not been researched yet:cause=not_researched"], result.progress("ERROR"))
         self.assertEqual(["PROGRESS:ALL_PROFILES_FAILED"], result.progress("ALL_PROFILES_FAILED"))
         self.assertEqual([], self.sent("connection_requests"))
 

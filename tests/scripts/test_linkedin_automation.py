@@ -85,8 +85,8 @@ class ProfileResearchTest(ScriptTestCase):
         missing = "https://www.linkedin.com/in/nobody-here"
         result = self.run_script("linkedin_automation", research_argument(missing, "not a link", self.jane))
         self.assertEqual(0, result.returncode)
-        self.assertEqual([f"PROGRESS:ERROR:{missing}:Profile nobody-here is not in the LinkedIn source folder",
-                          "PROGRESS:ERROR:not a link:Not a LinkedIn profile link"], result.progress("ERROR"))
+        self.assertEqual([f"PROGRESS:ERROR:{missing}:Profile nobody-here is not in the LinkedIn source folder:cause=profile_not_in_source",
+                          "PROGRESS:ERROR:not a link:Not a LinkedIn profile link:cause=not_a_profile_link"], result.progress("ERROR"))
         self.assertEqual([f"PROGRESS:COMPLETE:{self.jane}"], result.progress("COMPLETE"))
         summary = result.summary()
         self.assertEqual((3, 1), (summary["total_processed"], summary["total_successful"]))
@@ -151,7 +151,7 @@ class ProfileResearchTest(ScriptTestCase):
         self.backend.ai_answer = lambda body: "no JSON here"
         result = self.run_script("linkedin_automation", research_argument(self.jane),
                                  OPENAI_API_KEY="sk-test-key", OPENAI_BASE_URL=self.backend.url)
-        self.assertEqual([f"PROGRESS:ERROR:{self.jane}:AI service answer was not the JSON object asked for"],
+        self.assertEqual([f"PROGRESS:ERROR:{self.jane}:AI service answer was not the JSON object asked for:cause=ai_failed"],
                          result.progress("ERROR"))
         self.assertEqual([], self.backend.rows("linkedin_profiles"))
 
@@ -160,7 +160,7 @@ class ProfileResearchTest(ScriptTestCase):
         result = self.run_script("linkedin_automation", research_argument(self.jane))
         [error] = result.progress("ERROR")
         self.assertIn("Backend request to linkedin_profiles failed (HTTP 500", error)
-        self.assertEqual(4, error.count(":"))  # "PROGRESS:", "ERROR:", the link's own and one separator
+        self.assertEqual(5, error.count(":"))  # "PROGRESS:", "ERROR:", the link's own and two separators
 
     def test_empty_list_does_nothing_and_succeeds(self) -> None:
         result = self.run_script("linkedin_automation", "[]", DORIZOZO_LINKEDIN_SOURCE=None)

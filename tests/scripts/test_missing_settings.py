@@ -34,7 +34,8 @@ class MissingSourceTest(ScriptTestCase):
             with self.subTest(script=script):
                 result = self.run_script(script, *args, DORIZOZO_LINKEDIN_SOURCE=None)
                 self.assertEqual(1, result.returncode, result.lines)
-                self.assertEqual([f"PROGRESS:ERROR:{A}:{NO_SOURCE}", f"PROGRESS:ERROR:{B}:{NO_SOURCE}"],
+                self.assertEqual([f"PROGRESS:ERROR:{A}:{NO_SOURCE}:cause=source_unset",
+                                  f"PROGRESS:ERROR:{B}:{NO_SOURCE}:cause=source_unset"],
                                  result.progress("ERROR"))
                 summary = result.summary()
                 self.assertEqual((2, 0), (summary["total_processed"], summary["total_successful"]))
@@ -76,7 +77,7 @@ class MissingSourceTest(ScriptTestCase):
         missing = str(self.source / "nowhere")
         result = self.run_script("linkedin_automation", links_argument(A), DORIZOZO_LINKEDIN_SOURCE=missing)
         self.assertEqual([f"PROGRESS:ERROR:{A}:LinkedIn source folder {missing} does not exist "
-                          "(DORIZOZO_LINKEDIN_SOURCE)"], result.progress("ERROR"))
+                          "(DORIZOZO_LINKEDIN_SOURCE):cause=source_missing"], result.progress("ERROR"))
 
 
 class MissingBackendSettingsTest(ScriptTestCase):

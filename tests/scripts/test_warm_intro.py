@@ -66,8 +66,8 @@ class WarmIntroResearchTest(ScriptTestCase):
         unknown = "https://www.linkedin.com/in/unknown"
         unresearched = self.write_profile("not-researched")
         result = self.run_script("LinkedIn_WarmIntro_Researcher", links_argument(unknown, unresearched, self.bob))
-        self.assertEqual([f"PROGRESS:ERROR:{unknown}:Profile unknown is not in the LinkedIn source folder",
-                          f"PROGRESS:ERROR:{unresearched}:This investor has not been researched yet"],
+        self.assertEqual([f"PROGRESS:ERROR:{unknown}:Profile unknown is not in the LinkedIn source folder:cause=profile_not_in_source",
+                          f"PROGRESS:ERROR:{unresearched}:This investor has not been researched yet:cause=not_researched"],
                          result.progress("ERROR"))
         self.assertEqual([f"PROGRESS:COMPLETE:{self.bob}"], result.progress("COMPLETE"))
         self.assertEqual("PROCESS_COMPLETE_FINAL_SIGNAL", result.lines[-1])
@@ -119,7 +119,7 @@ class WarmIntroRequestTest(ScriptTestCase):
         stranger = "https://www.linkedin.com/in/stranger"
         result = self.run_script("Send_Warm_Intro_Request", links_argument(stranger))
         self.assertEqual(1, result.returncode)
-        self.assertEqual([f"PROGRESS:ERROR:{stranger}:Connection stranger is not in the LinkedIn source folder"],
+        self.assertEqual([f"PROGRESS:ERROR:{stranger}:Connection stranger is not in the LinkedIn source folder:cause=profile_not_in_source"],
                          result.progress("ERROR"))
         self.assertEqual([], self.sent("warm_intro_requests"))
 

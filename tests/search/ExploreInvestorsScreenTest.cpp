@@ -446,8 +446,8 @@ TEST_F(ExploreInvestorsScreenTest, ALoadThatCannotReachTheBackendSaysSoAndRetryL
     auto *error = view.findChild<QLabel *>(QStringLiteral("loadErrorText"));
     ASSERT_NE(error, nullptr);
     ASSERT_TRUE(waitFor([&] { return error->isVisible(); }));
-    EXPECT_EQ(error->text().toStdString(), "The investors could not be loaded: Dorizozo could not reach its server. Check your internet "
-                                           "connection, then press Retry.");
+    EXPECT_EQ(error->text().toStdString(), "The investors could not be loaded: Dorizozo\'s built-in server did not answer. Quit Dorizozo and "
+                                           "open it again, then press Retry.");
     EXPECT_TRUE(logMentions(QStringLiteral("❌ The investors could not be loaded: network: ")));
 
     QString why;

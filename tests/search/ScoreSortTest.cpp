@@ -142,8 +142,8 @@ TEST_F(ScoreSortTest, ARankingWithoutTheServerSaysWhyAndKeepsTheDetailForTheLog)
     backend.stop();
     model->setScoreSort(Order::Descending, Mode::None, std::nullopt);
     ASSERT_TRUE(runVoidTask(model->prepareAndLoadScoreSortedInvestors()));
-    EXPECT_EQ(model->error(), QStringLiteral("The investors could not be loaded: Dorizozo could not reach its server. Check your internet "
-                                             "connection, then press Retry."));
+    EXPECT_EQ(model->error(), QStringLiteral("The investors could not be loaded: Dorizozo\'s built-in server did not answer. Quit Dorizozo and "
+                                             "open it again, then press Retry."));
     EXPECT_TRUE(logMentions(QStringLiteral("❌ The investors could not be loaded: network")));
     EXPECT_FALSE(model->isScoreSortActive());
     EXPECT_TRUE(model->investors().isEmpty());

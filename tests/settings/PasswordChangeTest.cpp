@@ -84,8 +84,8 @@ TEST_F(PasswordChangeTest, AWrongPasswordAndAStoppedBackendSayDifferentThings)
     stopBackend();
     type(sheet, QString::fromLatin1(SessionHelpers::password), QStringLiteral("new-secret"), QStringLiteral("new-secret"));
     ASSERT_TRUE(change());
-    EXPECT_EQ(error->text().toStdString(), "Your password was not changed: Dorizozo could not reach its server. Check your internet "
-                                           "connection, then press Change Password.");
+    EXPECT_EQ(error->text().toStdString(), "Your password was not changed: Dorizozo\'s built-in server did not answer. Quit Dorizozo and "
+                                           "open it again, then press Change Password.");
     EXPECT_TRUE(logMentions(QStringLiteral("❌ Your password was not changed: network: ")));
     EXPECT_FALSE(error->text().contains(QString::fromLatin1(SessionHelpers::password)));
     EXPECT_TRUE(submit(sheet)->isEnabled());

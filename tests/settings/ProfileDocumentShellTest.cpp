@@ -4,8 +4,10 @@
 // what was saved elsewhere meanwhile and asks about a part changed on both sides; a load that
 // lands after typing keeps the typing, and so does the onboarding's write landing while the
 // settings have typing; signing out with unsaved edits asks first, and leaving while a save
-// writes waits for it; Settings' "Close without saving" drops only Settings' typing; a session
-// that ends unasked keeps the account's edits for its next sign-in.
+// writes waits for it; Settings' "Close without saving" drops only Settings' typing, block by
+// block, putting back what stood before it; a session that ends unasked keeps the account's
+// edits for its next sign-in, the sign-in screen naming the account while they are kept; a kept
+// file that cannot be read is moved aside and the founder told where.
 #include "SettingsTestSupport.h"
 
 #include "EmbeddedBackend.h"
@@ -23,6 +25,7 @@
 #include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "services/auth/AuthService.h"
 #include "services/profile/ProfileDocument.h"
+#include "models/UuidText.h"
 #include "support/HoldingProxy.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
@@ -30,6 +33,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -78,6 +82,52 @@ protected:
                         .value());
     }
     static ProfileDocument &sessionDocument() { return SessionServices::currentProfileDocument(); }
+    static QString keptFolder() { return AppSettings::shared().dataDirectory() + QStringLiteral("/kept-edits"); }
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    // What the sign-in screen over these services says of kept edits; empty when it says nothing.
+    static QString signInNotice(const SessionServices &services)
+    {
+        const SessionServicesScope scope(services);
+        LoginView signIn;
+        signIn.resize(1200, 800);
+        signIn.show();
+        auto *notice = signIn.findChild<QWidget *>(QStringLiteral("keptEditsNotice"));
+        return notice && notice->isVisible() ? notice->findChild<QLabel *>(QStringLiteral("noticeMessage"))->text() : QString();
+    }
+
+    static QList<MessageBlock> storedBlocks(qint64 order)
+    {
+        for (const QJsonValue &row : stepRows()) {
+            if (row[QStringLiteral("sequence_order")].toInteger() == order)
+                return decodeMessageBlocks(row[QStringLiteral("message_blocks")].toString());
+        }
+        return {};
+    }
+    // The title field of the screen's step at this place, or the type field of one of its
+    // message blocks (a block below 0: the title), its blocks opened as the founder opens them.
+    static QLineEdit *stepField(QWidget *screen, int step, int block)
+    {
+        QList<QWidget *> cards = screen->findChildren<QWidget *>(QStringLiteral("sequenceStepCard"));
+        std::stable_sort(cards.begin(), cards.end(),
+                         [screen](const QWidget *a, const QWidget *b) { return a->mapTo(screen, QPoint()).y() < b->mapTo(screen, QPoint()).y(); });
+        if (step >= cards.size())
+            return nullptr;
+        QWidget *card = cards.at(step);
+        if (block < 0)
+            return card->findChild<QLineEdit *>(QStringLiteral("stepTitle"));
+        if (!card->findChild<QWidget *>(QStringLiteral("messageBlockBuilder"))->isVisible()) {
+            QTest::mouseClick(card->findChild<QAbstractButton *>(QStringLiteral("stepCollapseArrow")), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        const QList<QLineEdit *> types = stepFields(card, QStringLiteral("blockType"));
+        return block < types.size() ? types.at(block) : nullptr;
+    }
     static QCoro::Task<> settleInto(QWidget *parent, QString action, std::optional<bool> *settled)
     {
         *settled = co_await UnsavedEditsPrompt::settle(parent, std::move(action));
@@ -99,6 +149,19 @@ protected:
         Box *box = nullptr;
         waitFor([&] { return (box = shell->findChild<Box *>(QString::fromLatin1(name))) != nullptr && box->isVisible(); });
         return box;
+    }
+    // Closes the settings with the backend stopped, so that their save fails, then "Close without
+    // saving"; the backend runs again after. False when the alert or the close did not come.
+    bool closeSettingsWithoutSaving(ProfileView *settings)
+    {
+        stopBackend();
+        closeSettings(settings);
+        QMessageBox *alert = waitForBox("settingsErrorAlert");
+        if (alert)
+            QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("closeWithoutSavingButton")), Qt::LeftButton);
+        const bool closed = alert && waitUntilClosed();
+        startBackend();
+        return closed;
     }
 };
 
@@ -663,19 +726,76 @@ TEST_F(ProfileDocumentShellTest, ClosingSettingsWithoutSavingKeepsTheCampaignsTy
         ASSERT_TRUE(waitFor([&] { return !store(settings)->isLoading() && stepTitles(page).size() >= 2; }));
         EXPECT_EQ(stepFields(page, QString::fromLatin1(test.campaignField)).at(0)->text(), test.campaignText);
         retype(stepFields(page, QString::fromLatin1(test.settingsField)).at(0), test.settingsText);
-        stopBackend();
-        closeSettings(settings);
-        QMessageBox *alert = waitForBox("settingsErrorAlert");
-        ASSERT_NE(alert, nullptr);
-        QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("closeWithoutSavingButton")), Qt::LeftButton);
-        ASSERT_TRUE(waitUntilClosed());
-        startBackend();
+        ASSERT_TRUE(closeSettingsWithoutSaving(settings));
 
         EXPECT_EQ(stepFields(campaign, QString::fromLatin1(test.campaignField)).at(0)->text(), test.campaignText) << "the campaign's typing stays";
         EXPECT_EQ(stepFields(campaign, QString::fromLatin1(test.settingsField)).at(0)->text(), settingsFieldBefore) << "the settings' typing goes";
         EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
         EXPECT_TRUE(document.hasUnsavedChanges());
         document.discardEdits();
+        closeShell();
+    }
+}
+
+// Two screens type into one step: the campaign into one of its message blocks or its title, the
+// settings into another block, the same block or the same title. The settings' save fails and
+// "Close without saving" puts back what stood before the settings' typing (the campaign's text
+// where the campaign typed there first) and keeps the campaign's typing, marked unsaved, which
+// the campaign's Save then stores.
+TEST_F(ProfileDocumentShellTest, ClosingSettingsWithoutSavingPutsBackWhatStoodBeforeItsTypingInTheStep)
+{
+    constexpr int title = -1;
+    struct Case
+    {
+        const char *label;
+        int campaignBlock;
+        int settingsBlock;
+    };
+    const QList<Case> cases{
+        {"two blocks of the step", 0, 1},
+        {"one block", 1, 1},
+        {"the title", title, title},
+    };
+    constexpr int step = 1;
+    int round = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        ++round;
+        showShell();
+        OutreachCampaignView *campaign = openCampaign();
+        ASSERT_NE(campaign, nullptr);
+        const QList<MessageBlock> blocksBefore = sessionDocument().steps().at(step).blocks;
+        ASSERT_EQ(blocksBefore.size(), 2);
+        QLineEdit *typedOnCampaign = stepField(campaign, step, test.campaignBlock);
+        ASSERT_NE(typedOnCampaign, nullptr);
+        const QString campaignText = QStringLiteral("Campaign typing %1").arg(round);
+        retype(typedOnCampaign, campaignText);
+
+        ProfileView *settings = openFromSidebar();
+        ASSERT_NE(settings, nullptr);
+        QWidget *page = openPage(settings, QStringLiteral("Inbox Settings"));
+        ASSERT_TRUE(waitFor([&] { return !store(settings)->isLoading() && stepTitles(page).size() >= 2; }));
+        QLineEdit *typedInSettings = stepField(page, step, test.settingsBlock);
+        ASSERT_NE(typedInSettings, nullptr);
+        const QString beforeSettings = typedInSettings->text();
+        if (test.settingsBlock == test.campaignBlock) {
+            EXPECT_EQ(beforeSettings, campaignText) << "the campaign's typing shows in the settings";
+        }
+        retype(typedInSettings, QStringLiteral("Settings typing %1").arg(round));
+        ASSERT_TRUE(closeSettingsWithoutSaving(settings));
+
+        EXPECT_EQ(stepField(campaign, step, test.settingsBlock)->text(), beforeSettings) << "what stood before the settings' typing is back";
+        EXPECT_EQ(stepField(campaign, step, test.campaignBlock)->text(), campaignText) << "the campaign's typing stays";
+        EXPECT_TRUE(visible(campaign, "campaignUnsavedMark"));
+        clickSave(campaign);
+        ASSERT_TRUE(waitFor([&] { return visible(campaign, "campaignSaveConfirmation"); }));
+        QList<MessageBlock> expected = blocksBefore;
+        if (test.campaignBlock == title) {
+            EXPECT_EQ(storedTitle(step), campaignText);
+        } else {
+            expected[test.campaignBlock].type = campaignText;
+        }
+        EXPECT_EQ(storedBlocks(step), expected) << "the campaign's text is stored, and only it";
         closeShell();
     }
 }
@@ -989,6 +1109,120 @@ TEST_F(ProfileDocumentShellTest, EditsKeptForAnExpiredSessionOutliveAQuitFromThe
         }
         after.discardEdits();
         closeShell();
+    }
+}
+
+// Edits kept for an account whose session ended: the sign-in screen names the account by its
+// e-mail (edits an older version stored without it, "another account that signed out"), and
+// says nothing of them once they are taken back at the account's sign-in.
+TEST_F(ProfileDocumentShellTest, TheSignInScreenNamesTheAccountWhoseEditsAreKeptWhileTheyAre)
+{
+    const QString email = AuthService::shared().currentUser()->email;
+    ASSERT_TRUE(QDir(keptFolder()).removeRecursively());
+    ProfileDocument document;
+    SessionServices services;
+    services.profile = &document;
+    showShell(services);
+    OutreachCampaignView *campaign = openCampaign();
+    ASSERT_NE(campaign, nullptr);
+    const QString typed = QStringLiteral("Typed before it expired");
+    retype(stepTitles(campaign).at(0), typed);
+    ASSERT_TRUE(runTask(AuthService::shared().supabase()->signOut()).has_value());
+    ASSERT_TRUE(runVoidTask(AuthService::shared().checkSession()));
+    ASSERT_FALSE(AuthService::shared().isAuthenticated());
+    closeShell();
+
+    const QString kept = QStringLiteral("Your unsaved profile and campaign changes are kept for %1: sign in to save them.");
+    EXPECT_EQ(signInNotice(services), kept.arg(email));
+    const QString older = keptFolder() + QLatin1Char('/') + UuidText::lower(QUuid::createUuid()) + QStringLiteral(".json");
+    writeFile(older, R"({"working":{"row":null,"steps":[]},"base":{"row":null,"steps":[]},"sequence_loaded":false,"stand_in_steps":[]})");
+    EXPECT_EQ(signInNotice(services), kept.arg(email + QStringLiteral(" and another account that signed out")));
+    ASSERT_TRUE(QFile::remove(older));
+
+    ASSERT_TRUE(SessionHelpers::signIn(email));
+    showShell(services);
+    campaign = openCampaign();
+    ASSERT_NE(campaign, nullptr);
+    EXPECT_EQ(stepTitles(campaign).at(0)->text(), typed) << "taken back at the sign-in";
+    document.discardEdits();
+    closeShell();
+    SessionHelpers::signOut();
+    EXPECT_EQ(signInNotice(services), QString()) << "nothing is kept any more";
+    ASSERT_TRUE(SessionHelpers::signIn(email));
+}
+
+// A stored file of kept edits that does not read as the account's (cut short, empty, not JSON,
+// of another format, another account's) is moved aside, never deleted, and the founder is told
+// where it is: on the sign-in screen, or in the settings when it turned up after the sign-in
+// screen looked. The account's stored copy shows, with nothing unsaved.
+TEST_F(ProfileDocumentShellTest, AKeptEditsFileThatCannotBeReadIsMovedAsideAndTheFounderIsTold)
+{
+    const QString email = AuthService::shared().currentUser()->email;
+    const QString id = AuthService::shared().currentUser()->id.toLower();
+    const QString keptFile = keptFolder() + QLatin1Char('/') + id + QStringLiteral(".json");
+    const QString aside = keptFile + QStringLiteral(".unreadable");
+    const QByteArray whole = QStringLiteral(R"({"format":1,"user_id":"%1","email":"%2","working":{"row":null,"steps":[]},)"
+                                            R"("base":{"row":null,"steps":[]},"sequence_loaded":true,"stand_in_steps":[]})")
+                                 .arg(id, email)
+                                 .toUtf8();
+    const QByteArray anotherAccount = QByteArray(whole).replace(id.toUtf8(), UuidText::lower(QUuid::createUuid()).toUtf8());
+    struct Content
+    {
+        const char *label;
+        QByteArray bytes;
+    };
+    const QList<Content> contents{
+        {"cut short", whole.left(whole.size() / 2)},
+        {"empty", QByteArray()},
+        {"not JSON", QByteArrayLiteral("kept edits")},
+        {"of another format", QByteArrayLiteral(R"({"format":2,"edits":[]})")},
+        {"another account's", anotherAccount},
+    };
+    for (const bool onSignInScreen : {true, false}) {
+        for (const Content &content : contents) {
+            SCOPED_TRACE(std::string(content.label) + (onSignInScreen ? ", found on the sign-in screen" : ", found at the sign-in"));
+            ASSERT_TRUE(QDir(keptFolder()).removeRecursively());
+            SessionHelpers::signOut();
+            ProfileDocument document;
+            SessionServices services;
+            services.profile = &document;
+            QString told;
+            if (onSignInScreen) {
+                writeFile(keptFile, content.bytes);
+                told = signInNotice(services);
+            } else {
+                // Written after the sign-in screen looked, as another run of the app would.
+                EXPECT_EQ(signInNotice(services), QString());
+                writeFile(keptFile, content.bytes);
+            }
+            ASSERT_TRUE(SessionHelpers::signIn(email));
+            showShell(services);
+            if (!onSignInScreen) {
+                ProfileView *settings = openFromSidebar();
+                ASSERT_NE(settings, nullptr);
+                QMessageBox *alert = waitForBox("settingsErrorAlert");
+                ASSERT_NE(alert, nullptr);
+                told = alert->text();
+                QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("errorOkButton")), Qt::LeftButton);
+                closeSettings(settings);
+                ASSERT_TRUE(waitUntilClosed());
+            }
+            EXPECT_TRUE(told.contains(QStringLiteral("could not be read"))) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("kept in %1, under a name ending in “.unreadable”").arg(keptFolder())))
+                << "where the file is kept: " << told.toStdString();
+            EXPECT_FALSE(QFile::exists(keptFile));
+            QFile kept(aside);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "moved aside, not deleted";
+            EXPECT_EQ(kept.readAll(), content.bytes);
+            kept.close();
+            OutreachCampaignView *campaign = openCampaign();
+            ASSERT_NE(campaign, nullptr);
+            EXPECT_FALSE(document.hasUnsavedChanges());
+            EXPECT_FALSE(visible(campaign, "campaignUnsavedMark"));
+            EXPECT_TRUE(QFile::exists(aside));
+            closeShell();
+            ASSERT_TRUE(QFile::remove(aside));
+        }
     }
 }
 

@@ -9,9 +9,11 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -95,8 +97,8 @@ TEST_F(SettingsEndToEndTest, EditsOnEveryPageReachTheBackendAndShowAgainInANewWi
     view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
     QMessageBox *alert = nullptr;
     ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr && alert->isVisible(); }));
-    EXPECT_EQ(alert->text().toStdString(), "Nothing was saved: Dorizozo could not reach its server. Your edits are kept. Check your "
-                                           "internet connection, then try again.");
+    EXPECT_EQ(alert->text().toStdString(), "Nothing was saved: Dorizozo's built-in server did not answer. Your edits are kept. Quit Dorizozo and open it "
+                                           "again, then close Settings again to save.");
     EXPECT_TRUE(logMentions(QStringLiteral("❌ Nothing was saved: network: "))) << "the client's own words are in the log";
     EXPECT_TRUE(m_sheet->isPresented());
     EXPECT_EQ(fieldNamed(view->currentPage(), QStringLiteral("Company Name"))->text(), QStringLiteral("Orbit Farms Ltd"));
@@ -106,6 +108,40 @@ TEST_F(SettingsEndToEndTest, EditsOnEveryPageReachTheBackendAndShowAgainInANewWi
     view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
     ASSERT_TRUE(waitUntilClosed());
     EXPECT_EQ(stored("company_name"), QStringLiteral("Orbit Farms Ltd"));
+}
+
+// The window has no Save: its header says on the menu and on every page that closing it saves,
+// in full, and "Saved" takes that place as it closes.
+TEST_F(SettingsEndToEndTest, TheHeaderSaysOnEveryPageThatClosingSavesAndSavedTakesItsPlace)
+{
+    ProfileView *view = openFromSidebar();
+    ASSERT_NE(view, nullptr);
+    QPointer<QLabel> hint = view->findChild<QLabel *>(QStringLiteral("settingsSaveHint"));
+    QPointer<QLabel> saveState = view->findChild<QLabel *>(QStringLiteral("settingsSaveState"));
+    ASSERT_NE(hint, nullptr);
+    ASSERT_NE(saveState, nullptr);
+    const auto saysItSavesOnClose = [&] {
+        return hint->isVisible() && hint->text() == QStringLiteral("Your changes are saved when you close Settings.")
+               && hint->width() >= hint->sizeHint().width() && !saveState->isVisible();
+    };
+    EXPECT_TRUE(saysItSavesOnClose()) << "on the menu";
+    for (const QString &title : {QStringLiteral("Profile"), QStringLiteral("Automation Safety"), QStringLiteral("Inbox Settings"),
+                                 QStringLiteral("Inbox Knowledge Base")}) {
+        ASSERT_NE(openPage(view, title), nullptr) << title.toStdString();
+        EXPECT_TRUE(saysItSavesOnClose()) << title.toStdString();
+        backToMenu(view);
+    }
+
+    QWidget *page = openPage(view, QStringLiteral("Profile"));
+    ASSERT_NE(fieldNamed(page, QStringLiteral("Company Name")), nullptr);
+    retype(fieldNamed(page, QStringLiteral("Company Name")), QStringLiteral("Orbit Farms"));
+    closeSettings(view);
+    ASSERT_TRUE(waitFor([&] { return !saveState || saveState->text() == QStringLiteral("Saved"); }));
+    ASSERT_FALSE(saveState.isNull());
+    EXPECT_TRUE(saveState->isVisible());
+    EXPECT_FALSE(hint->isVisible()) << "the header says one thing about saving at a time";
+    ASSERT_TRUE(waitUntilClosed());
+    EXPECT_EQ(stored("company_name"), QStringLiteral("Orbit Farms"));
 }
 
 } // namespace

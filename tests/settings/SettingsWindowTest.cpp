@@ -121,9 +121,9 @@ TEST_F(SettingsWindowTest, AFailedSaveKeepsTheWindowAndTheEdits)
     view->findChild<QToolButton *>(QStringLiteral("settingsCloseButton"))->click();
     QMessageBox *alert = nullptr;
     ASSERT_TRUE(waitFor([&] { return (alert = view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert"))) != nullptr; }));
-    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
-    EXPECT_EQ(alert->text().toStdString(), "Nothing was saved: Dorizozo could not reach its server. Your edits are kept. Check your "
-                                           "internet connection, then try again.");
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Settings Not Saved"));
+    EXPECT_EQ(alert->text().toStdString(), "Nothing was saved: Dorizozo's built-in server did not answer. Your edits are kept. Quit Dorizozo and open it "
+                                           "again, then close Settings again to save.");
     EXPECT_TRUE(logMentions(QStringLiteral("❌ Nothing was saved: network: "))) << "the client's own words are in the log";
     EXPECT_TRUE(m_sheet->isPresented());
     EXPECT_EQ(store(view)->text(&EditableProfile::dailyConnectionLimit), QStringLiteral("22"));

@@ -19,10 +19,12 @@
 #include "services/session/UnsavedWork.h"
 #include "support/RunTask.h"
 #include "support/SessionHelpers.h"
+#include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
@@ -245,8 +247,8 @@ TEST_F(TypingOutlivesItsScreenTest, TypingLeftOnItsScreenComesBackAndTheSignOutN
     }
 }
 
-// The password entries are held for the session alone: neither a session ending unasked nor the
-// desktop ending the app writes them to this machine.
+// The password entries are held for the session alone: a session ending unasked does not write
+// them to this machine.
 TEST_F(TypingOutlivesItsScreenTest, PasswordEntriesAreNeverWrittenToTheDataFolder)
 {
     showShell();
@@ -258,8 +260,6 @@ TEST_F(TypingOutlivesItsScreenTest, PasswordEntriesAreNeverWrittenToTheDataFolde
     m_password.reset();
     ASSERT_EQ(SessionServices::currentUnsavedWork().captions(), QStringList{QStringLiteral("your password change in Settings, not made yet")});
 
-    EXPECT_TRUE(SessionServices::currentUnsavedWork().keepForNextSignIn());
-    EXPECT_EQ(filesHolding(typed.toUtf8()), QStringList()) << "kept for a restart";
     closeShell();
     const QString email = AuthService::shared().currentUser()->email;
     // The session ends without the question: what else is held is kept for the account, the
@@ -268,6 +268,32 @@ TEST_F(TypingOutlivesItsScreenTest, PasswordEntriesAreNeverWrittenToTheDataFolde
     EXPECT_EQ(filesHolding(typed.toUtf8()), QStringList()) << "kept for the account's next sign-in";
     ASSERT_TRUE(SessionHelpers::signIn(email));
     EXPECT_TRUE(SessionServices::currentUnsavedWork().isEmpty()) << "the entries went with their session";
+}
+
+// Typing kept for the account that cannot be read is said on the main window at the next sign-in,
+// with where its file was put; OK puts the notice away.
+TEST_F(TypingOutlivesItsScreenTest, KeptTypingThatCannotBeReadIsSaidOnTheMainWindow)
+{
+    const QString email = AuthService::shared().currentUser()->email;
+    const QString folder = AppSettings::shared().dataDirectory() + QStringLiteral("/kept-typing");
+    const QString kept = folder + QLatin1Char('/') + userId().toLower() + QStringLiteral(".json");
+    SessionHelpers::signOut();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile damaged(kept);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"format\":1,\"places\":[{\"key\":\"inbox/rep");
+    damaged.close();
+    ASSERT_TRUE(SessionHelpers::signIn(email));
+
+    showShell();
+    auto *notice = shell->findChild<NoticeStrip *>(QStringLiteral("keptTypingUnreadableNotice"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->message().contains(QStringLiteral("could not be read, so it was not brought back")));
+    EXPECT_TRUE(notice->message().contains(QDir::toNativeSeparators(folder)));
+    EXPECT_TRUE(QFile::exists(kept + QStringLiteral(".unreadable"))) << "moved aside, never deleted";
+    QTest::mouseClick(notice->findChild<QAbstractButton *>(QStringLiteral("keptTypingUnreadableOk")), Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 } // namespace

@@ -280,7 +280,7 @@ TEST_F(InvestorTableViewTest, ALoadWithoutTheServerSaysWhyAndRetryBringsTheListB
         NotificationCenter::shared().post(QStringLiteral("ReloadInvestorTable"));
         ASSERT_TRUE(waitFor([&] { return !screen->viewModel()->isLoading() && screen->viewModel()->error().has_value(); }));
         EXPECT_TRUE(errorText->isVisible());
-        EXPECT_EQ(errorText->text(), QStringLiteral("Dorizozo could not reach its server. Check your internet connection, then press Retry."));
+        EXPECT_EQ(errorText->text(), QStringLiteral("Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, then press Retry."));
         EXPECT_TRUE(logMentions(QStringLiteral("❌ [INVESTOR TABLE] ERROR: network"))) << "the server's own words go to the log";
         ASSERT_TRUE(stopped.restart());
     }

@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -117,6 +118,18 @@ using namespace shortlist_research_end_to_end;
 
 class ShortlistResearchEndToEndTest : public ResearchRunFixture
 {
+protected:
+    // The shortlist shown, its queue's research started from the queue's popup.
+    void startQueueResearch(InvestorTableView &screen)
+    {
+        screen.processingQueue()->setAutomationBridge(&bridge->bridge());
+        screen.resize(1400, 900);
+        screen.show();
+        ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }));
+        clickButton(&screen, QStringLiteral("queueStatusButton"));
+        ASSERT_TRUE(waitFor([&] { return presented(screen.processingQueuePopup()); }));
+        clickButton(screen.processingQueuePopup(), QStringLiteral("startResearchButton"));
+    }
 };
 
 TEST_F(ShortlistResearchEndToEndTest, TypedLinksAreQueuedResearchedAfterTheWarningAndShown)
@@ -282,13 +295,7 @@ TEST_F(ShortlistResearchEndToEndTest, ALongQueueShowsAsRowsWhileItsBatchRunsAndL
     queue(links);
 
     InvestorTableView screen;
-    screen.processingQueue()->setAutomationBridge(&bridge->bridge());
-    screen.resize(1400, 900);
-    screen.show();
-    ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }));
-    clickButton(&screen, QStringLiteral("queueStatusButton"));
-    ASSERT_TRUE(waitFor([&] { return presented(screen.processingQueuePopup()); }));
-    clickButton(screen.processingQueuePopup(), QStringLiteral("startResearchButton"));
+    ASSERT_NO_FATAL_FAILURE(startQueueResearch(screen));
     ASSERT_TRUE(waitFor([&] { return screen.processingQueue()->batchViewModel() && screen.processingQueue()->batchViewModel()->currentProcess(); }, 120s))
         << screen.processingQueue()->statusMessage().toStdString();
 
@@ -314,4 +321,37 @@ TEST_F(ShortlistResearchEndToEndTest, ALongQueueShowsAsRowsWhileItsBatchRunsAndL
     ASSERT_TRUE(waitFor([&] { return shownQueue() == expected; }, 60s)) << rows->queued().size() << " queued rows";
     EXPECT_EQ(resets.size(), 0);
     EXPECT_TRUE(screen.processingQueue()->isProcessing());
+}
+
+// A batch of the queue whose profiles all fail for one reason the script knows: the queue's line
+// says that reason and the step that mends it, and each queued row says that its research failed
+// and why.
+TEST_F(ShortlistResearchEndToEndTest, ABatchWhoseProfilesAllFailSaysWhyOnTheQueueLineAndOnEachRow)
+{
+    writeFounderRow({{QStringLiteral("batch_size"), QStringLiteral("5")}, {QStringLiteral("daily_limit"), QStringLiteral("10")}});
+    for (const FailingRun &test : failingRuns()) {
+        SCOPED_TRACE(test.name);
+        useSourceFolder(test.sourceFolder);
+        ResearchQueueStore::shared().clear();
+        queue(test.links);
+        InvestorTableView screen;
+        ASSERT_NO_FATAL_FAILURE(startQueueResearch(screen));
+        ASSERT_TRUE(waitFor([&] { return !screen.processingQueue()->batchProblem().isEmpty(); }, 120s))
+            << screen.processingQueue()->statusMessage().toStdString();
+        EXPECT_TRUE(waitForRunToSettle());
+
+        auto *line = screen.processingQueuePopup()->findChild<QLabel *>(QStringLiteral("queueStatusLine"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), QStringLiteral("Research failed: ") + test.runReason());
+        auto *rows = screen.processingQueuePopup()->findChild<QListView *>(QStringLiteral("queuedInvestorList"));
+        ASSERT_NE(rows, nullptr);
+        QStringList shown;
+        for (int row = 0; row < rows->model()->rowCount(); ++row)
+            shown.append(rows->model()->index(row, 0).data().toString() + QStringLiteral(" | ")
+                         + rows->model()->index(row, 0).data(Qt::ToolTipRole).toString());
+        QStringList expected;
+        for (const QString &link : test.links)
+            expected.append(link + QStringLiteral(" | Research failed: ") + test.rowReason());
+        EXPECT_EQ(shown, expected);
+    }
 }

@@ -1,5 +1,6 @@
 #include "support/SessionHelpers.h"
 
+#include "EmbeddedBackend.h"
 #include "models/OnboardingProfile.h"
 #include "platform/AppSettings.h"
 #include "platform/backend/BackendClient.h"
@@ -77,7 +78,7 @@ void SessionHelpers::signOut()
 
 QString SessionHelpers::newestRecoveryLink()
 {
-    const QDir outbox(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("outbox")));
+    const QDir outbox(EmbeddedBackend::outboxFolder(AppSettings::shared().dataDirectory()));
     const QFileInfoList messages = outbox.entryInfoList({QStringLiteral("recovery-*.txt")}, QDir::Files, QDir::Time);
     if (messages.isEmpty())
         return {};

@@ -99,10 +99,11 @@ void CSVInvestorCellDelegate::paintText(QPainter *painter, const QStyleOptionVie
 {
     const QString text = index.data(Qt::DisplayRole).toString();
     const bool muted = index.data(CSVInvestorTableModel::MutedRole).toBool();
+    const bool failed = index.data(CSVInvestorTableModel::FailedRole).toBool();
     QFont font = option.font;
     font.setItalic(muted);
     painter->setFont(font);
-    painter->setPen(muted ? csvMutedText() : Palette::pureWhite());
+    painter->setPen(failed ? Palette::systemRed() : muted ? csvMutedText() : Palette::pureWhite());
     const QFontMetrics metrics(font);
     const QRect cell = option.rect.adjusted(csvCellPaddingX, 0, -csvCellPaddingX, 0);
     const int lineLimit = std::max(1, index.data(CSVInvestorTableModel::LineLimitRole).toInt());

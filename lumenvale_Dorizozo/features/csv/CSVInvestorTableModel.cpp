@@ -1,6 +1,7 @@
 #include "features/csv/CSVInvestorTableModel.h"
 
 #include "platform/BackgroundRelease.h"
+#include "services/research/ResearchFailures.h"
 #include "ui/WebLinks.h"
 
 #include <utility>
@@ -62,6 +63,18 @@ void CSVInvestorTableModel::setRows(const QList<CombinedProfileData> &rows)
     releaseInBackground(std::exchange(m_rows, rows));
     for (const qsizetype row : std::as_const(changed))
         Q_EMIT dataChanged(index(int(row), NameColumn), index(int(row), ShortReasonColumn));
+}
+
+void CSVInvestorTableModel::setFailureLookup(FailureLookup lookup)
+{
+    m_failureOf = std::move(lookup);
+    announceFailures();
+}
+
+void CSVInvestorTableModel::announceFailures()
+{
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, NameColumn), index(int(m_rows.size()) - 1, ShortReasonColumn));
 }
 
 int CSVInvestorTableModel::rowCount(const QModelIndex &parent) const
@@ -126,9 +139,12 @@ QVariant CSVInvestorTableModel::researchCell(const CombinedProfileData &row, int
 {
     if (role == LineLimitRole)
         return column == ReasonColumn || column == ShortReasonColumn ? 2 : 1;
-    if (role != Qt::DisplayRole && role != MutedRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != MutedRole && role != Qt::ToolTipRole && role != FailedRole)
         return {};
     const std::optional<SupabaseProfile> &profile = row.supabaseData;
+    const std::optional<QString> failure = !profile && m_failureOf ? m_failureOf(row.linkedinUrl) : std::nullopt;
+    if (failure)
+        return failedCell(*failure, column, role);
     bool muted = false;
     QString text;
     if (column == ContactColumn) {
@@ -144,7 +160,22 @@ QVariant CSVInvestorTableModel::researchCell(const CombinedProfileData &row, int
     }
     if (role == MutedRole)
         return muted;
+    if (role == FailedRole)
+        return false;
     if (role == Qt::ToolTipRole)
         return muted || column == ContactColumn ? QVariant() : QVariant(text);
+    return text;
+}
+
+QVariant CSVInvestorTableModel::failedCell(const QString &reason, int column, int role)
+{
+    if (role == MutedRole)
+        return false;
+    if (role == FailedRole)
+        return column == NameColumn || column == ReasonColumn;
+    // The reason opens the cell: its first letter a capital.
+    const QString text = column == NameColumn ? ResearchFailures::rowOpening : column == ReasonColumn ? reason.left(1).toUpper() + reason.mid(1) : QString();
+    if (role == Qt::ToolTipRole)
+        return text.isEmpty() ? QVariant() : QVariant(text);
     return text;
 }

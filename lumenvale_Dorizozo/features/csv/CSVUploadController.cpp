@@ -99,9 +99,14 @@ void CSVUploadController::setShowPythonWarning(bool show)
     Q_EMIT flagsChanged();
 }
 
+bool CSVUploadController::showsResearchRun() const
+{
+    return stateManager().isProcessing() || SessionServices::currentRuns().isResearchHeld();
+}
+
 bool CSVUploadController::showsUploadArea() const
 {
-    return !stateManager().isProcessing() && !isQueueLoading() && (!m_viewModel || m_viewModel->investors().isEmpty());
+    return !showsResearchRun() && !isQueueLoading() && (!m_viewModel || m_viewModel->investors().isEmpty());
 }
 
 bool CSVUploadController::showsTopButtons() const

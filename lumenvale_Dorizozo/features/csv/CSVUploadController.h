@@ -49,6 +49,9 @@ public:
     bool showPythonWarning() const { return m_showPythonWarning; }
     void setShowPythonWarning(bool show);
 
+    // A research run goes on, whichever screen started it, from its start to its end: a run
+    // made of parts, between two of them, too.
+    bool showsResearchRun() const;
     // Which of the screen's three layouts shows.
     bool showsUploadArea() const;
     bool showsTopButtons() const;

@@ -1,6 +1,7 @@
 #include "features/csv/CSVUploadView.h"
 
 #include "features/csv/BatchLimitPopupView.h"
+#include "features/csv/CSVInvestorTableModel.h"
 #include "features/csv/CSVInvestorTableView.h"
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CsvFileDrop.h"
@@ -13,6 +14,7 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ScreenSizeManager.h"
 #include "services/research/CSVUploadViewModel.h"
+#include "services/research/ResearchFailures.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
@@ -132,6 +134,7 @@ QWidget *CSVUploadView::buildWorkingArea()
     tableLayout->addWidget(m_table);
     layout->addWidget(tableCard, 1);
     connect(m_table, &CSVInvestorTableView::deleteRequested, m_controller, &CSVUploadController::deleteInvestor);
+    connect(&ResearchFailures::shared(), &ResearchFailures::changed, m_table->tableModel(), &CSVInvestorTableModel::announceFailures);
 
     auto *divider = new QFrame(area);
     divider->setFrameShape(QFrame::HLine);
@@ -273,7 +276,7 @@ void CSVUploadView::refreshLayout()
     m_uploadRow->setVisible(uploadArea);
     m_workingArea->setVisible(!uploadArea);
     m_topButtons->setVisible(m_controller->showsTopButtons());
-    const bool processing = m_controller->stateManager().isProcessing();
+    const bool processing = m_controller->showsResearchRun();
     // A stopped run is the run until its child has exited: no start meanwhile.
     const bool stopping = SessionServices::currentRuns().isResearchStopping();
     const bool loading = m_controller->isQueueLoading();
@@ -324,8 +327,16 @@ void CSVUploadView::refreshImportControls()
 
 void CSVUploadView::refreshRows()
 {
-    if (CSVUploadViewModel *viewModel = m_controller->viewModel())
-        m_table->setRows(viewModel->combinedProfiles());
+    CSVUploadViewModel *viewModel = m_controller->viewModel();
+    if (!viewModel)
+        return;
+    m_table->setRows(viewModel->combinedProfiles());
+    if (m_failuresOf != viewModel) {
+        m_failuresOf = viewModel;
+        m_table->tableModel()->setFailureLookup([viewModel = QPointer<CSVUploadViewModel>(viewModel)](const QString &link) {
+            return viewModel ? viewModel->researchFailureOf(link) : std::nullopt;
+        });
+    }
 }
 
 void CSVUploadView::refreshFooter()

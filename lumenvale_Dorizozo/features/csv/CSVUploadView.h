@@ -11,6 +11,7 @@
 class BatchLimitPopupView;
 class CSVInvestorTableView;
 class CSVUploadController;
+class CSVUploadViewModel;
 class DailyLimitWarningPopupView;
 class LoadingPopupView;
 class NoticeStrip;
@@ -71,6 +72,8 @@ private:
     QWidget *m_workingArea = nullptr;
     ProcessingSectionView *m_processingSection = nullptr;
     CSVInvestorTableView *m_table = nullptr;
+    // The view model whose research failures the table's rows show.
+    QPointer<CSVUploadViewModel> m_failuresOf;
     QLabel *m_queueLoading = nullptr;
     QWidget *m_deleteAll = nullptr;
     QLabel *m_progressText = nullptr;

@@ -49,6 +49,7 @@ QCoro::Task<> DashboardViewModel::startResearch()
         co_return;
     }
     m_researchedInEarlierBatches = 0;
+    m_lastRunFailure.clear();
     co_await researchInvestors(m_step2InvestorsToResearch, false);
 }
 
@@ -405,6 +406,10 @@ void DashboardViewModel::researchRunEnded(WorkflowResearchRun *run, const QStrin
     // A verification that the run's closing lines started has already ended the research.
     if (!m_step2IsResearching)
         return;
+    // The run failed as a whole: the investors it left are retried, and if they stay
+    // unresearched the end says why.
+    if (!failure.isEmpty())
+        m_lastRunFailure = failure;
     // The research goes on through the check of what the batch researched and the next batch:
     // it keeps its turn (a run taken up from an earlier screen takes it here), and every screen
     // that shows research shows it going on.
@@ -554,9 +559,10 @@ void DashboardViewModel::finalizeResearch()
         return;
     }
     const qsizetype count = m_unresearchedKeys.size();
-    setResearchOutcome(false, true, QStringLiteral("Research completed: %1 %2 could not be researched.")
-                                        .arg(count)
-                                        .arg(count == 1 ? QStringLiteral("investor") : QStringLiteral("investors")));
+    const QString unresearched = QStringLiteral("Research completed: %1 %2 could not be researched")
+                                     .arg(count)
+                                     .arg(count == 1 ? QStringLiteral("investor") : QStringLiteral("investors"));
+    setResearchOutcome(false, true, m_lastRunFailure.isEmpty() ? unresearched + QLatin1Char('.') : unresearched + QStringLiteral(": ") + m_lastRunFailure);
 }
 
 void DashboardViewModel::failVerification(const Failure &failure)

@@ -8,6 +8,7 @@
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/ConsoleLine.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/ResearchRunLine.h"
 #include "ui/TextStyle.h"
 
 #include <QLabel>
@@ -90,6 +91,11 @@ void DashboardView::build()
     m_timeline = new WorkflowTimelineView(m_viewModel, content);
     m_timeline->setMaximumWidth(maximumStepWidth);
     m_column->addWidget(m_timeline, 0, Qt::AlignHCenter);
+
+    // A run another screen started shows over the step with its Stop; step two shows its own.
+    auto *otherRun = new ResearchRunLine(RunFlow::Workflow, content);
+    otherRun->setMaximumWidth(maximumStepWidth);
+    m_column->addWidget(otherRun);
 
     m_stepView = new CurrentStepView(m_stepViewModel, content);
     m_stepView->setMaximumWidth(maximumStepWidth);

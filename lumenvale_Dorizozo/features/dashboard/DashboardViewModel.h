@@ -327,6 +327,8 @@ private:
     QStringList m_researchIds; // what the current start researches, ten at a time
     QHash<QString, int> m_researchAttempts; // by investor id key, for the current selection
     QSet<QString> m_unresearchedKeys;       // investors given up after their last attempt
+    // Why the research's last run failed, in the founder's words; empty when none did.
+    QString m_lastRunFailure;
     struct DecisionWrite
     {
         std::optional<bool> next;

@@ -7,12 +7,14 @@
 #include "models/DateText.h"
 #include "platform/Clock.h"
 #include "platform/backend/BackendClient.h"
+#include "services/failure/FailureWords.h"
 
 QCoro::Task<bool> LinkedInInboxViewModel::setReminder(QString chatId, int days, bool repeat, std::optional<QString> task)
 {
     const std::optional<QUuid> userId = m_account->userId();
     if (!userId) {
         m_logger.error(QStringLiteral("User ID not available. Cannot set reminder."));
+        setLastError(FailureWords::notSignedIn(QStringLiteral("set it again"), QStringLiteral("The reminder was not set.")));
         co_return false;
     }
     if (days < 1) {
@@ -22,7 +24,8 @@ QCoro::Task<bool> LinkedInInboxViewModel::setReminder(QString chatId, int days, 
     // Calendar days in local time: the wall-clock time stays across daylight-saving changes.
     const QDateTime due = Clock::now().toLocalTime().addDays(days);
     if (!due.isValid()) {
-        m_logger.error(QStringLiteral("Failed to calculate reminder due date."));
+        setLastError(FailureWords::say({.failed = QStringLiteral("The reminder was not set"), .retry = QStringLiteral("set it again")},
+                                       Failure::because(Failure::Cause::Internal, QStringLiteral("Failed to calculate reminder due date."))));
         co_return false;
     }
     const std::optional<int> interval = repeat ? std::optional<int>(days) : std::nullopt;
@@ -40,7 +43,8 @@ QCoro::Task<bool> LinkedInInboxViewModel::setReminder(QString chatId, int days, 
         co_return false;
     if (!answer) {
         m_logger.error(QStringLiteral("Failed to set reminder for chat %1: %2").arg(chatId, answer.error().description()));
-        setLastError(QStringLiteral("The reminder was not set. Try again."));
+        setLastError(FailureWords::say({.failed = QStringLiteral("The reminder was not set"), .retry = QStringLiteral("set it again")},
+                                       Failure::fromBackend(answer.error())));
         co_return false;
     }
     if (changeThread(chatId, [&](ChatThreadInfo &thread) {
@@ -59,6 +63,7 @@ QCoro::Task<bool> LinkedInInboxViewModel::clearReminder(QString chatId)
     const std::optional<QUuid> userId = m_account->userId();
     if (!userId) {
         m_logger.error(QStringLiteral("User ID not available. Cannot clear reminder."));
+        setLastError(FailureWords::notSignedIn(QStringLiteral("remove it again"), QStringLiteral("The reminder was not removed.")));
         co_return false;
     }
     m_logger.info(QStringLiteral("Clearing reminder for chat %1").arg(chatId));
@@ -71,7 +76,8 @@ QCoro::Task<bool> LinkedInInboxViewModel::clearReminder(QString chatId)
         co_return false;
     if (!answer) {
         m_logger.error(QStringLiteral("Failed to clear reminder for chat %1: %2").arg(chatId, answer.error().description()));
-        setLastError(QStringLiteral("The reminder was not removed. Try again."));
+        setLastError(FailureWords::say({.failed = QStringLiteral("The reminder was not removed"), .retry = QStringLiteral("remove it again")},
+                                       Failure::fromBackend(answer.error())));
         co_return false;
     }
     if (changeThread(chatId, [](ChatThreadInfo &thread) {

@@ -240,16 +240,16 @@ void ReminderSettingsPopover::submitReminder()
     const QString note = m_note->toPlainText();
     // The context object drops the answer once the popover is gone.
     QCoro::connect(m_viewModel->setReminder(m_chat.id, *days, m_repeat->isChecked(), note.isEmpty() ? std::nullopt : std::optional<QString>(note)), this,
-                   [this](bool succeeded) { finish(succeeded, QStringLiteral("Failed to set reminder.")); });
+                   [this](bool succeeded) { finish(succeeded); });
 }
 
 void ReminderSettingsPopover::clearCurrentReminder()
 {
     setBusy(true);
-    QCoro::connect(m_viewModel->clearReminder(m_chat.id), this, [this](bool succeeded) { finish(succeeded, QStringLiteral("Failed to clear reminder.")); });
+    QCoro::connect(m_viewModel->clearReminder(m_chat.id), this, [this](bool succeeded) { finish(succeeded); });
 }
 
-void ReminderSettingsPopover::finish(bool succeeded, const QString &failure)
+void ReminderSettingsPopover::finish(bool succeeded)
 {
     setBusy(false);
     if (succeeded) {
@@ -257,5 +257,5 @@ void ReminderSettingsPopover::finish(bool succeeded, const QString &failure)
         Q_EMIT closeRequested();
     }
     else
-        showValidation(failure);
+        showValidation(m_viewModel->lastError().value_or(QString()));
 }

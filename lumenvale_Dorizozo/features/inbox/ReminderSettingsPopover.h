@@ -37,7 +37,7 @@ private:
     QWidget *buildCurrentReminder();
     void showValidation(const QString &message);
     void setBusy(bool busy);
-    void finish(bool succeeded, const QString &failure);
+    void finish(bool succeeded);
     QString storedNote() const;
     void holdTyping();
     void showHeldTyping();

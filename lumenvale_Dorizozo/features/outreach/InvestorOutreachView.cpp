@@ -28,6 +28,7 @@
 #include "ui/LoadingIndicators.h"
 #include "ui/PillButton.h"
 #include "ui/SheetPresenter.h"
+#include "ui/StateMessageView.h"
 #include "ui/TextStyle.h"
 
 #include <QFrame>
@@ -44,7 +45,7 @@
 
 namespace {
 
-enum OutreachContentPage { LoadingContent, EmptyContent, BoardContent };
+enum OutreachContentPage { LoadingContent, EmptyContent, BoardContent, FailedContent };
 
 QString outreachPanelStyle(OutreachType type)
 {
@@ -117,6 +118,9 @@ InvestorOutreachView::InvestorOutreachView(InvestorOutreachViewModel *viewModel,
     m_content->insertWidget(LoadingContent, loading);
     m_content->insertWidget(EmptyContent, buildEmptyGuide());
     m_content->insertWidget(BoardContent, buildBoard());
+    m_loadFailed = new LoadFailedView(m_content);
+    connect(m_loadFailed, &LoadFailedView::retryRequested, m_viewModel, [this] { m_viewModel->loadInvestors(); });
+    m_content->insertWidget(FailedContent, m_loadFailed);
     // Above the board and the empty guide alike: the reload after a refused move may leave no card.
     auto *moveNotice = new QVBoxLayout;
     moveNotice->setContentsMargins(16, 8, 16, 0);
@@ -128,6 +132,7 @@ InvestorOutreachView::InvestorOutreachView(InvestorOutreachViewModel *viewModel,
 
     connect(m_viewModel, &InvestorOutreachViewModel::investorsChanged, this, &InvestorOutreachView::refreshContent);
     connect(m_viewModel, &InvestorOutreachViewModel::isLoadingChanged, this, &InvestorOutreachView::refreshContent);
+    connect(m_viewModel, &InvestorOutreachViewModel::loadFailureChanged, this, &InvestorOutreachView::refreshContent);
     connect(m_viewModel, &InvestorOutreachViewModel::isShowingProgressUIChanged, this, &InvestorOutreachView::refreshControls);
     connect(m_viewModel, &InvestorOutreachViewModel::estimatedProgressChanged, this, &InvestorOutreachView::refreshProgress);
     connect(m_viewModel, &InvestorOutreachViewModel::queueCountsChanged, this, &InvestorOutreachView::refreshProgress);
@@ -385,9 +390,14 @@ void InvestorOutreachView::runAppearSequence()
 
 void InvestorOutreachView::refreshContent()
 {
-    m_header->setVisible(!m_viewModel->investors().isEmpty());
+    // A board that could not load says so with its Retry, never as a board with no investor.
+    const bool failed = !m_viewModel->isLoading() && !m_viewModel->loadFailure().isEmpty();
+    m_header->setVisible(!failed && !m_viewModel->investors().isEmpty());
+    m_loadFailed->setMessage(m_viewModel->loadFailure());
     if (m_viewModel->isLoading())
         m_content->setCurrentIndex(LoadingContent);
+    else if (failed)
+        m_content->setCurrentIndex(FailedContent);
     else if (m_viewModel->investors().isEmpty())
         m_content->setCurrentIndex(EmptyContent);
     else

@@ -11,6 +11,7 @@
 #include <optional>
 
 class InvestorOutreachViewModel;
+class LoadFailedView;
 class OutreachModeTab;
 class OutreachProgressBar;
 class PillButton;
@@ -67,5 +68,6 @@ private:
     QLabel *m_runOutcome = nullptr;
     QPushButton *m_mutualsButton = nullptr;
     QStackedWidget *m_content = nullptr;
+    LoadFailedView *m_loadFailed = nullptr;
     SheetPresenter *m_popupSheet = nullptr;
 };

@@ -26,7 +26,7 @@ namespace {
 
 FailureText boardNotLoaded()
 {
-    return {.failed = QStringLiteral("Your board could not be loaded"), .retry = QStringLiteral("open My Investor CRM again")};
+    return {.failed = QStringLiteral("Your board could not be loaded"), .retry = QStringLiteral("press Retry")};
 }
 
 } // namespace
@@ -139,12 +139,12 @@ void InvestorOutreachViewModel::setIsLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
-void InvestorOutreachViewModel::setErrorMessage(const QString &message)
+void InvestorOutreachViewModel::setLoadFailure(const QString &sentence)
 {
-    if (m_errorMessage == message)
+    if (m_loadFailure == sentence)
         return;
-    m_errorMessage = message;
-    Q_EMIT errorMessageChanged();
+    m_loadFailure = sentence;
+    Q_EMIT loadFailureChanged();
 }
 
 void InvestorOutreachViewModel::setProgressMessage(const QString &message)
@@ -228,7 +228,7 @@ QCoro::Task<> InvestorOutreachViewModel::loadInvestors()
         const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
         if (!user) {
             printConsoleLine(QStringLiteral("\n=== DEBUG: Error Loading Investors ===\nError: No user ID found"));
-            setErrorMessage(FailureWords::say(boardNotLoaded(), Failure::because(Failure::Cause::SessionEnded, QStringLiteral("No user ID found"))));
+            setLoadFailure(FailureWords::say(boardNotLoaded(), Failure::because(Failure::Cause::SessionEnded, QStringLiteral("No user ID found"))));
             setIsLoading(false);
             break;
         }
@@ -238,6 +238,7 @@ QCoro::Task<> InvestorOutreachViewModel::loadInvestors()
         if (generation != m_loadGeneration)
             continue;
         if (board) {
+            setLoadFailure({});
             m_investors = board->investors;
             Q_EMIT investorsChanged();
         }
@@ -289,7 +290,7 @@ QCoro::Task<std::optional<InvestorOutreachViewModel::LoadedBoard>> InvestorOutre
         co_return std::nullopt;
     if (!rows.ok()) {
         printConsoleLine(QStringLiteral("\n=== DEBUG: Error Loading Investors ===\nError: ") + rows.error().description());
-        setErrorMessage(FailureWords::say(boardNotLoaded(), Failure::fromBackend(rows.error())));
+        setLoadFailure(FailureWords::say(boardNotLoaded(), Failure::fromBackend(rows.error())));
         co_return std::nullopt;
     }
     LoadedBoard board;
@@ -298,7 +299,7 @@ QCoro::Task<std::optional<InvestorOutreachViewModel::LoadedBoard>> InvestorOutre
         std::optional<InvestorProfile> profile = InvestorProfile::fromRow(row.toObject());
         if (!profile) {
             printConsoleLine(QStringLiteral("JSON Decoding Error: ") + InvestorProfile::invalidRowError());
-            setErrorMessage(InvestorProfile::invalidRowError());
+            setLoadFailure(FailureWords::say(boardNotLoaded(), Failure::because(Failure::Cause::StoredDataUnreadable, InvestorProfile::invalidRowError())));
             co_return std::nullopt;
         }
         board.investors.append(std::move(*profile));

@@ -34,7 +34,7 @@ class InvestorOutreachViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString loadFailure READ loadFailure NOTIFY loadFailureChanged)
     Q_PROPERTY(bool isShowingProgressUI READ isShowingProgressUI WRITE setIsShowingProgressUI NOTIFY isShowingProgressUIChanged)
     Q_PROPERTY(bool isProcessingOutreach READ isProcessingOutreach NOTIFY isProcessingOutreachChanged)
     Q_PROPERTY(double estimatedProgress READ estimatedProgress NOTIFY estimatedProgressChanged)
@@ -56,7 +56,8 @@ public:
 
     const QList<InvestorProfile> &investors() const { return m_investors; }
     bool isLoading() const { return m_isLoading; }
-    QString errorMessage() const { return m_errorMessage; }
+    // Why the last load of the board failed, in the founder's words; empty once one succeeded.
+    QString loadFailure() const { return m_loadFailure; }
     bool isShowingProgressUI() const { return m_isShowingProgressUI; }
     void setIsShowingProgressUI(bool showing);
     bool isProcessingOutreach() const { return m_isProcessingOutreach; }
@@ -127,7 +128,7 @@ public:
 Q_SIGNALS:
     void investorsChanged();
     void isLoadingChanged();
-    void errorMessageChanged();
+    void loadFailureChanged();
     void isShowingProgressUIChanged();
     void isProcessingOutreachChanged();
     void estimatedProgressChanged();
@@ -146,7 +147,7 @@ private:
     void mirrorEstimatedProgress();
     void setIsProcessingOutreach(bool processing);
     void setIsLoading(bool loading);
-    void setErrorMessage(const QString &message);
+    void setLoadFailure(const QString &sentence);
     void setProgressMessage(const QString &message);
     void stopTimers();
     QCoro::Task<std::optional<LoadedBoard>> fetchBoard(QString userId);
@@ -174,7 +175,7 @@ private:
 
     QList<InvestorProfile> m_investors;
     bool m_isLoading = true;
-    QString m_errorMessage;
+    QString m_loadFailure;
     bool m_isShowingProgressUI = false;
     std::optional<OutreachType> m_pendingOutreachType;
     bool m_showSummaryPopup = false;

@@ -98,7 +98,10 @@ QWidget *ProfileView::buildHeader()
     });
     row->addWidget(update);
     row->addStretch(1);
-    // The window has no Save: it saves the edits as it closes and says so here.
+    // The window has no Save: it says so beside its close button, then there that it saves.
+    m_saveHint = TextStyle::label(saveHintText(), 12, QFont::Normal, colorFromHex(QStringLiteral("6B7280")), header);
+    m_saveHint->setObjectName(QStringLiteral("settingsSaveHint"));
+    row->addWidget(m_saveHint);
     m_saveState = TextStyle::label(QString(), 12, QFont::Medium, colorFromHex(QStringLiteral("6B7280")), header);
     m_saveState->setObjectName(QStringLiteral("settingsSaveState"));
     m_saveState->hide();
@@ -180,10 +183,11 @@ QCoro::Task<> ProfileView::askAboutFailedSave()
     QPointer<ProfileViewModel> store = m_viewModel->store();
     QuestionBox::Question question;
     question.objectName = QStringLiteral("settingsErrorAlert");
-    question.title = QStringLiteral("Error");
+    // Settings save as they close; any other failure is of their load.
+    const bool closing = m_viewModel->isClosing();
+    question.title = closing ? QStringLiteral("Settings Not Saved") : QStringLiteral("Settings Not Loaded");
     question.text = store->errorMessage();
     question.buttons = {{QStringLiteral("OK"), QMessageBox::RejectRole, QStringLiteral("errorOkButton")}};
-    const bool closing = m_viewModel->isClosing();
     if (closing)
         question.buttons.append({QStringLiteral("Close without saving"), QMessageBox::DestructiveRole, QStringLiteral("closeWithoutSavingButton")});
     m_askingAboutFailedSave = true;
@@ -247,6 +251,12 @@ void ProfileView::showSaveState(const QString &words)
 {
     m_saveState->setText(words);
     m_saveState->setVisible(!words.isEmpty());
+    m_saveHint->setVisible(words.isEmpty());
+}
+
+QString ProfileView::saveHintText()
+{
+    return QStringLiteral("Your changes are saved when you close Settings.");
 }
 
 void ProfileView::sheetClosingFromOutside()

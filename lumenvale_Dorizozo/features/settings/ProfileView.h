@@ -1,7 +1,7 @@
 // The settings window: a dimmed backdrop over the main window with a 900 by 700 panel that
 // shows the menu or one section page between a header (version, update check, drag handle,
-// close) and a strip with the system-log lock button; and the store's error alert. Closing it
-// saves unsaved edits first; a failed save keeps it open.
+// close, and the line that says closing saves) and a strip with the system-log lock button; and
+// the store's error alert. Closing it saves unsaved edits first; a failed save keeps it open.
 #pragma once
 
 #include "features/settings/SettingsSection.h"
@@ -40,6 +40,8 @@ public:
     SheetPresenter *systemLogsSheet() const { return m_systemLogsSheet; }
     SheetPresenter *permissionsSheet() const { return m_permissionsSheet; }
 
+    // What the header says until the window closes: that closing it saves the edits.
+    static QString saveHintText();
     // The close button and the backdrop: saves unsaved edits, says "Saved", then closes.
     void requestClose();
 
@@ -68,6 +70,7 @@ private:
     QVBoxLayout *m_panelLayout;
     QWidget *m_page = nullptr;
     QToolButton *m_lockButton;
+    QLabel *m_saveHint = nullptr;
     QLabel *m_saveState = nullptr;
     SheetPresenter *m_systemLogsSheet;
     SheetPresenter *m_permissionsSheet;

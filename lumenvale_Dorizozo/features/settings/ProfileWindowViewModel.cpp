@@ -69,6 +69,11 @@ QCoro::Task<> ProfileWindowViewModel::appear()
         printConsoleLine(QStringLiteral("🎯 ProfileView: Auto-navigating to ") + SettingsSections::title(*m_initialSection) + QStringLiteral(" section"));
     }
     printConsoleLine(QStringLiteral("🔄 [ProfileView] Force refreshing profile data from Supabase..."));
+    co_await reloadProfile();
+}
+
+QCoro::Task<> ProfileWindowViewModel::reloadProfile()
+{
     co_await m_store->loadProfile(true);
 }
 
@@ -87,7 +92,7 @@ QCoro::Task<bool> ProfileWindowViewModel::closeByUser()
     // Edits typed while a save runs are saved too before the window goes.
     bool saved = true;
     while (saved && store && storeNeedsSave(*store))
-        saved = co_await store->saveProfile();
+        saved = co_await store->saveProfile(QStringLiteral("close Settings again to save"));
     if (!self)
         co_return false;
     m_isClosing = false;

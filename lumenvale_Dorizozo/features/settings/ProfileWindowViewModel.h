@@ -31,6 +31,8 @@ public:
 
     // Logs the screen view, opens the initial page, then reloads the profile from the backend.
     QCoro::Task<> appear();
+    // Reads the founder's profile again, as the profile page's Retry and a page shown with none.
+    QCoro::Task<> reloadProfile();
 
     // The store holds a profile with edits that are not yet written.
     bool needsSave() const;

@@ -13,6 +13,7 @@
 #include "ui/LoadingIndicators.h"
 #include "ui/ProfileSection.h"
 #include "ui/SheetPresenter.h"
+#include "ui/StateMessageView.h"
 #include "ui/TextStyle.h"
 
 #include <QApplication>
@@ -62,13 +63,12 @@ SettingsProfileDetailView::SettingsProfileDetailView(ProfileWindowViewModel *win
     loadingLayout->addWidget(TextStyle::label(QStringLiteral("Loading profile..."), 13, QFont::Normal, colorFromHex(QStringLiteral("6B7280")), loading), 0,
                              Qt::AlignHCenter);
     loadingLayout->addStretch(1);
-    QLabel *failed = TextStyle::label(QStringLiteral("Failed to load profile. Please try again."), 13, QFont::Normal, Palette::systemRed(), nullptr);
-    failed->setObjectName(QStringLiteral("profileLoadFailed"));
-    failed->setContentsMargins(16, 16, 16, 16);
-    failed->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    m_failed = new LoadFailedView;
+    m_failed->setObjectName(QStringLiteral("profileLoadFailed"));
+    connect(m_failed, &LoadFailedView::retryRequested, window, [window] { window->reloadProfile(); });
     m_states->addWidget(loading);
     m_states->addWidget(buildGroups());
-    m_states->addWidget(failed);
+    m_states->addWidget(m_failed);
     column->addWidget(m_states);
 
     ProfileViewModel *store = window->store();
@@ -76,6 +76,10 @@ SettingsProfileDetailView::SettingsProfileDetailView(ProfileWindowViewModel *win
     new SettingsLimitGuard(store, &EditableProfile::dailyLimit, QString::number(ResearchLimits::defaultDailyLimit), this);
     connect(store, &ProfileViewModel::isLoadingChanged, this, &SettingsProfileDetailView::showState);
     connect(store, &ProfileViewModel::profileChanged, this, &SettingsProfileDetailView::showState);
+    connect(store, &ProfileViewModel::loadFinished, this, &SettingsProfileDetailView::showState);
+    // Coming back to the page after a failed load loads it again.
+    if (!store->profile() && !store->isLoading() && !store->loadFailure().isEmpty())
+        window->reloadProfile();
     showState();
 
     m_passwordSheet = new SheetPresenter(QStringLiteral("ProfileView_PasswordChange"), this, [] { return new PasswordChangeView; });
@@ -152,7 +156,8 @@ void SettingsProfileDetailView::showState()
 {
     const ProfileViewModel *store = m_window->store();
     // A reload keeps the fields on screen: what is typed meanwhile stays.
-    m_states->setCurrentIndex(store->profile() ? 1 : store->isLoading() ? 0 : 2);
+    m_failed->setMessage(store->loadFailure());
+    m_states->setCurrentIndex(store->profile() ? 1 : store->isLoading() || store->loadFailure().isEmpty() ? 0 : 2);
 }
 
 void SettingsProfileDetailView::openPasswordSheet()

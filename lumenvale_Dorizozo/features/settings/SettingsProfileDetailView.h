@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class LoadFailedView;
 class ProfileWindowViewModel;
 class QStackedWidget;
 class SheetPresenter;
@@ -23,5 +24,6 @@ private:
 
     ProfileWindowViewModel *m_window;
     QStackedWidget *m_states;
+    LoadFailedView *m_failed = nullptr;
     SheetPresenter *m_passwordSheet;
 };

@@ -5,6 +5,10 @@
 #include "features/shortlist/ProcessingSkeletonRow.h"
 #include "features/shortlist/QueuedInvestorNames.h"
 #include "features/shortlist/ShortlistColumns.h"
+#include "models/UuidText.h"
+#include "services/auth/AuthService.h"
+#include "services/research/ResearchFailures.h"
+#include "services/session/SessionServices.h"
 #include "ui/AnimationClock.h"
 #include "ui/AsyncImage.h"
 #include "ui/InvestorScoreView.h"
@@ -74,12 +78,18 @@ void InvestorTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     case ShortlistTableModel::RowKind::Queued: {
         const QString link = m_model.queuedAt(index.row()).linkedinLink;
         ProcessingSkeletonRow::paint(painter, row, m_names.name(link), WebLinks::linkFor(link).has_value(),
-                                     PulsingBar::opacityAt(AnimationClock::shared().elapsedMs()));
+                                     PulsingBar::opacityAt(AnimationClock::shared().elapsedMs()), researchFailureOf(link));
         break;
     }
     case ShortlistTableModel::RowKind::Filler:
         break;
     }
+}
+
+std::optional<QString> InvestorTableDelegate::researchFailureOf(const QString &link)
+{
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
+    return user ? ResearchFailures::shared().reasonOf(UuidText::parse(user->id), link) : std::nullopt;
 }
 
 QSize InvestorTableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

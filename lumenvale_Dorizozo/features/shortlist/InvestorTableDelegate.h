@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QUrl>
 
+#include <optional>
+
 class ShortlistTableModel;
 class QueuedInvestorNames;
 
@@ -36,6 +38,8 @@ Q_SIGNALS:
     void photoLoaded();
 
 private:
+    // Why the research of a queued link failed, for the signed-in founder; none when it did not.
+    static std::optional<QString> researchFailureOf(const QString &link);
     QImage photoFor(const Investor &investor) const;
     const QPixmap *scoreBadge(const Investor &investor) const;
 

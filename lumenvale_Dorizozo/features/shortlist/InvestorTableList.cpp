@@ -6,6 +6,7 @@
 #include "features/shortlist/ShortlistColumns.h"
 #include "features/shortlist/ShortlistTableModel.h"
 #include "models/Palette.h"
+#include "services/research/ResearchFailures.h"
 #include "ui/AnimationClock.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
@@ -94,6 +95,7 @@ InvestorTableList::InvestorTableList(InvestorTableViewModel *viewModel, Shortlis
     m_stack->addWidget(readyToResearchView());
     m_stack->addWidget(emptyStateView());
     connect(&m_names, &QueuedInvestorNames::namesChanged, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(&ResearchFailures::shared(), &ResearchFailures::changed, m_list->viewport(), qOverload<>(&QWidget::update));
     const auto rowsCameOrWent = [this] {
         followQueuedRows();
         // The rows in sight are known once the view has laid them out.

@@ -31,6 +31,7 @@
 #include "ui/NoticeStrip.h"
 #include "ui/PillButton.h"
 #include "ui/PulseEffect.h"
+#include "ui/ResearchRunLine.h"
 #include "ui/TextStyle.h"
 #include "ui/WebLinks.h"
 
@@ -98,6 +99,8 @@ InvestorTableView::InvestorTableView(QWidget *parent)
     headerRow->setContentsMargins(32, 20, 32, 20);
     headerRow->addWidget(headerCard());
     column->addLayout(headerRow);
+    // A run another screen started shows here with its Stop; the header shows the shortlist's own.
+    column->addWidget(new ResearchRunLine(RunFlow::Shortlist, this));
     m_notice = new NoticeStrip(this);
     m_notice->setObjectName(QStringLiteral("shortlistImportNotice"));
     m_notice->setVisible(false);

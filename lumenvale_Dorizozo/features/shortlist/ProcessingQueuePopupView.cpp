@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ProcessingQueueManager.h"
+#include "services/research/ResearchFailures.h"
 #include "services/research/ResearchQueueStore.h"
 #include "ui/ButtonText.h"
 #include "ui/CardFrame.h"
@@ -30,10 +31,12 @@ class QueuePopupEntries : public QAbstractListModel
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setEntries(QList<InvestorData> entries)
+    // The entries, with why the research of each failed (none where it did not).
+    void setEntries(QList<InvestorData> entries, QList<std::optional<QString>> failures)
     {
         beginResetModel();
         m_entries = std::move(entries);
+        m_failures = std::move(failures);
         endResetModel();
     }
     InvestorData entryAt(int row) const { return m_entries.value(row); }
@@ -41,11 +44,21 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(m_entries.size()); }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        return index.isValid() && role == Qt::DisplayRole ? QVariant(m_entries.at(index.row()).linkedinLink) : QVariant();
+        if (!index.isValid())
+            return {};
+        const std::optional<QString> failure = m_failures.value(index.row());
+        if (role == Qt::DisplayRole)
+            return m_entries.at(index.row()).linkedinLink;
+        if (role == ProcessingQueueRowView::FailedRole)
+            return failure.has_value();
+        if (role == Qt::ToolTipRole && failure)
+            return ResearchFailures::rowOpening + QStringLiteral(": ") + *failure;
+        return {};
     }
 
 private:
     QList<InvestorData> m_entries;
+    QList<std::optional<QString>> m_failures;
 };
 
 QFrame *queuePopupDivider(QWidget *parent)
@@ -99,6 +112,7 @@ ProcessingQueuePopupView::ProcessingQueuePopupView(QWidget *host, ProcessingQueu
     column->addWidget(footer());
     setCard(card);
     connect(&queue, &ProcessingQueueManager::stateChanged, this, &ProcessingQueuePopupView::refresh);
+    connect(&ResearchFailures::shared(), &ResearchFailures::changed, this, &ProcessingQueuePopupView::refresh);
     refresh();
 }
 
@@ -252,8 +266,12 @@ void ProcessingQueuePopupView::refresh()
     const bool processing = m_queue->isProcessing();
     const bool loading = m_queue->isQueueLoading();
     const QList<InvestorData> queued = m_queue->queuedInvestors();
+    QList<std::optional<QString>> failures;
+    failures.reserve(queued.size());
+    for (const InvestorData &entry : queued)
+        failures.append(m_queue->researchFailureOf(entry.linkedinLink));
     auto *entries = static_cast<QueuePopupEntries *>(m_list->model());
-    entries->setEntries(queued);
+    entries->setEntries(queued, failures);
     if (loading && !processing) {
         // Nothing is said about a queue still being read: it is neither empty nor done.
         m_status->setText(ResearchQueueStore::loadingSentence);

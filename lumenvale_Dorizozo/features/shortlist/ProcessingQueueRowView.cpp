@@ -1,6 +1,7 @@
 #include "features/shortlist/ProcessingQueueRowView.h"
 
 #include "models/Palette.h"
+#include "services/research/ResearchFailures.h"
 #include "ui/Icons.h"
 #include "ui/TextStyle.h"
 #include "ui/WebLinks.h"
@@ -107,11 +108,14 @@ void ProcessingQueueRowView::paint(QPainter *painter, const QStyleOptionViewItem
         painter->drawText(link, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(linkFont).elidedText(entry.linkedinLink, Qt::ElideRight, link.width()));
     }
     const QRect status(link.right() + 1 + queueRowSpacing, link.top(), queueRowStatusWidth, link.height());
-    const QColor colour = statusColor(entry.status);
-    painter->drawPixmap(QRect(status.left(), status.center().y() - 6, 12, 12), Icons::pixmap(statusSymbol(entry.status), QSize(12, 12), colour, ratio));
+    const bool failed = index.data(FailedRole).toBool();
+    const ConnectionStatus shown = failed ? ConnectionStatus::Error : entry.status;
+    const QColor colour = statusColor(shown);
+    painter->drawPixmap(QRect(status.left(), status.center().y() - 6, 12, 12), Icons::pixmap(statusSymbol(shown), QSize(12, 12), colour, ratio));
     painter->setFont(TextStyle::font(12));
     painter->setPen(colour);
-    painter->drawText(status.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, ConnectionStatuses::rawValue(entry.status));
+    painter->drawText(status.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                      failed ? ResearchFailures::rowOpening : ConnectionStatuses::rawValue(entry.status));
     const QRect place(status.right() + 1 + queueRowSpacing, link.top(), queueRowPositionWidth, link.height());
     painter->setFont(TextStyle::font(12, QFont::Medium));
     painter->setPen(Palette::steelGray());

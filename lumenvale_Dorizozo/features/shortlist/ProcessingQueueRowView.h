@@ -1,5 +1,5 @@
 // One queued investor in the processing-queue popup, painted by a delegate: remove button,
-// profile link, research status and position in the queue. A click on the bin removes the
+// profile link, research status (or that its research failed) and position in the queue. A click on the bin removes the
 // entry; a click on the link opens it when it is an http(s) address.
 #pragma once
 
@@ -15,6 +15,8 @@ class ProcessingQueueRowView : public QStyledItemDelegate
     Q_OBJECT
 public:
     static constexpr int height = 8 + 20 + 8;
+    // True on a row whose research failed: its status says so, its tooltip why.
+    static constexpr int FailedRole = Qt::UserRole + 1;
     using EntryAt = std::function<InvestorData(int row)>;
 
     explicit ProcessingQueueRowView(EntryAt entryAt, QObject *parent = nullptr);

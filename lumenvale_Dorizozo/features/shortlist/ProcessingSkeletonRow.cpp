@@ -3,6 +3,7 @@
 #include "features/shortlist/ShortlistColumns.h"
 #include "models/Palette.h"
 #include "models/PersonName.h"
+#include "services/research/ResearchFailures.h"
 #include "ui/Icons.h"
 #include "ui/TextStyle.h"
 
@@ -84,18 +85,33 @@ QRect ProcessingSkeletonRow::linkIconRect(const QRect &row)
     return QRect(cell.left() + 32 + 8, cell.center().y() - 8, 16, 16);
 }
 
-void ProcessingSkeletonRow::paint(QPainter *painter, const QRect &row, const QString &name, bool hasLink, double pulse)
+QString ProcessingSkeletonRow::failureText(const QString &failure)
+{
+    return ResearchFailures::rowOpening + QStringLiteral(": ") + failure;
+}
+
+void ProcessingSkeletonRow::paint(QPainter *painter, const QRect &row, const QString &name, bool hasLink, double pulse,
+                                  const std::optional<QString> &failure)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setOpacity(pulse);
+    // A failed row no longer waits: it does not pulse.
+    painter->setOpacity(failure ? 1.0 : pulse);
     paintSkeletonBar(painter, skeletonCell(row, Column::Selection), {14, 14}, 3, true);
     paintSkeletonBar(painter, skeletonCell(row, Column::Contact), {60, 20}, 6, true);
-    paintSkeletonBar(painter, skeletonCell(row, Column::Headline), {180, 16}, 4, false);
-    paintSkeletonBar(painter, skeletonCell(row, Column::Location), {100, 16}, 4, false);
-    paintSkeletonBar(painter, skeletonCell(row, Column::Fit), {60, 16}, 4, false);
-    paintSkeletonBar(painter, skeletonCell(row, Column::Reason), {140, 16}, 4, false);
-    paintSkeletonBar(painter, skeletonCell(row, Column::Summary), {160, 16}, 4, false);
+    if (failure) {
+        const QRect words = skeletonCell(row, Column::Headline).united(skeletonCell(row, Column::Summary));
+        const QFont font = TextStyle::font(12, QFont::Medium);
+        painter->setFont(font);
+        painter->setPen(Palette::systemRed());
+        painter->drawText(words, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(failureText(*failure), Qt::ElideRight, words.width()));
+    } else {
+        paintSkeletonBar(painter, skeletonCell(row, Column::Headline), {180, 16}, 4, false);
+        paintSkeletonBar(painter, skeletonCell(row, Column::Location), {100, 16}, 4, false);
+        paintSkeletonBar(painter, skeletonCell(row, Column::Fit), {60, 16}, 4, false);
+        paintSkeletonBar(painter, skeletonCell(row, Column::Reason), {140, 16}, 4, false);
+        paintSkeletonBar(painter, skeletonCell(row, Column::Summary), {160, 16}, 4, false);
+    }
     const QRect profile = skeletonCell(row, Column::Profile);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Palette::coolGray());

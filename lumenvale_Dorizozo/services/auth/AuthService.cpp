@@ -523,6 +523,16 @@ QCoro::Task<BackendResult<void>> AuthService::changePassword(QString currentPass
     co_return BackendResult<void>();
 }
 
+QCoro::Task<BackendResult<void>> AuthService::requestPasswordRecovery(QString email)
+{
+    co_return co_await m_supabase->requestPasswordRecovery(email, recoveryRedirect);
+}
+
+QString AuthService::recoveryOutbox() const
+{
+    return m_embeddedBackend ? EmbeddedBackend::outboxFolder(AppSettings::shared().dataDirectory()) : QString();
+}
+
 void AuthService::handleIncomingURL(const QString &link)
 {
     // Only our own links may set a session: a link of any other scheme never reaches the client.

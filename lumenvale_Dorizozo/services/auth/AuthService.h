@@ -38,6 +38,9 @@ class AuthService : public QObject
 public:
     // The scheme of the links the desktop hands to the application (password recovery).
     static inline const QString urlScheme = QStringLiteral("dorizozo");
+    // Where a password-recovery e-mail's link leads: back into this application, which opens it
+    // with handleIncomingURL.
+    static inline const QString recoveryRedirect = urlScheme + QStringLiteral("://reset-password");
 
     // The application's one account session (a test signs its founders in and out of it). The
     // services below the session's set reach it here; screens and the shell reach it through
@@ -103,6 +106,12 @@ public:
     // returns at once.
     void handleIncomingURL(const QString &link);
     QCoro::Task<bool> updatePassword(QString newPassword);
+    // Asks the backend to e-mail the address a recovery link that opens in this application. The
+    // answer is the same whether or not an account has the address.
+    QCoro::Task<BackendResult<void>> requestPasswordRecovery(QString email);
+    // The folder the built-in backend writes its recovery e-mails to; empty with a hosted
+    // backend, which sends them to the founder's inbox.
+    QString recoveryOutbox() const;
 
 Q_SIGNALS:
     void currentUserChanged();

@@ -47,20 +47,14 @@ bool MessageBoxPrompts::askToCheckPythonAgain()
                              QStringLiteral("Check Again"), QStringLiteral("Cancel"));
 }
 
-bool MessageBoxPrompts::showSetupError(const QString &description, bool pythonMissing)
+bool MessageBoxPrompts::showSetupError(const QString &sentence, bool pythonMissing)
 {
     if (pythonMissing) {
         return firstButtonChosen(QMessageBox::Warning, QStringLiteral("Python Setup Error"),
-                                 QStringLiteral("Python 3.11 is required but not found or could not be installed.\n\n"
-                                                "Please install Python 3.11 from the official website and try again.\n\n"
-                                                "Error details: ")
-                                     + description + installHint(),
+                                 QStringLiteral("Python 3.11 is required but not found or could not be installed.\n\n") + sentence + installHint(),
                                  QStringLiteral("Download Python"), QStringLiteral("OK"));
     }
-    firstButtonChosen(QMessageBox::Critical, QStringLiteral("Python Setup Error"),
-                      QStringLiteral("Failed to set up the required environment: ") + description
-                          + QStringLiteral("\n\nPlease try again or contact support if the issue persists."),
-                      QStringLiteral("OK"), QString());
+    firstButtonChosen(QMessageBox::Critical, QStringLiteral("Python Setup Error"), sentence, QStringLiteral("OK"), QString());
     return false;
 }
 

@@ -17,9 +17,10 @@ public:
     virtual bool offerPythonInstallation() = 0;
     // "Python Installation": true when the user chose "Check Again".
     virtual bool askToCheckPythonAgain() = 0;
-    // "Python Setup Error": true when the user chose "Download Python" (offered only when
-    // Python is missing).
-    virtual bool showSetupError(const QString &description, bool pythonMissing) = 0;
+    // "Python Setup Error" with the set-up failure's sentence ("Failed to set up the required
+    // environment: ..."): true when the user chose "Download Python" (offered only when Python
+    // is missing).
+    virtual bool showSetupError(const QString &sentence, bool pythonMissing) = 0;
     // "Python Packages Not Installed", with the packages that failed and what still works:
     // true when the user chose "Try Again".
     virtual bool offerPackageRetry(const QString &description) = 0;
@@ -34,7 +35,7 @@ class MessageBoxPrompts : public AutomationPrompts
 public:
     bool offerPythonInstallation() override;
     bool askToCheckPythonAgain() override;
-    bool showSetupError(const QString &description, bool pythonMissing) override;
+    bool showSetupError(const QString &sentence, bool pythonMissing) override;
     bool offerPackageRetry(const QString &description) override;
     bool confirmBrowserClosed() override;
     void openUrl(const QUrl &url) override;

@@ -4,6 +4,8 @@
 #include "platform/ProcessRegistry.h"
 #include "services/automation/AutomationFailure.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/automation/ScriptFailureCause.h"
+#include "services/failure/FailureWords.h"
 #include "services/runs/ProcessingStateManager.h"
 #include "services/runs/RunCenter.h"
 #include "services/runs/RunRecord.h"
@@ -33,7 +35,7 @@ std::optional<int> BoardAutomationRun::begin(const QStringList &links, RunCenter
     m_runs = &runs;
     m_record = record;
     m_process = nullptr;
-    m_lastError.clear();
+    m_lastFailure.reset();
     ProcessingStateManager &shown = progress();
     shown.setTotalProfiles(links.size());
     shown.setCurrentIndex(0);
@@ -117,16 +119,24 @@ void BoardAutomationRun::handleProgressLine(const QVariantMap &info)
         return;
     const QVariant url = info.value(QStringLiteral("url"));
     const QVariant message = info.value(QStringLiteral("message"));
+    const QVariant cause = info.value(QStringLiteral("cause"));
     const bool textUrl = url.typeId() == QMetaType::QString;
-    const bool textMessage = message.typeId() == QMetaType::QString;
-    m_lastError = textMessage ? QStringLiteral("Error: %1").arg(message.toString()) : QStringLiteral("An unknown error occurred.");
-    // The board shows the script's words while the run goes on.
-    progress().setProgressMessage(textUrl && textMessage ? QStringLiteral("Error processing %1: %2").arg(url.toString(), message.toString())
-                                                         : m_lastError);
-    if (textUrl && textMessage)
-        noteFailedProfile(url.toString(), message.toString());
+    const QString detail = message.typeId() == QMetaType::QString ? message.toString() : QStringLiteral("an error line without a message");
+    m_lastFailure = ScriptFailureCause::failure(cause.typeId() == QMetaType::QString ? std::optional<QString>(cause.toString()) : std::nullopt,
+                                                textUrl ? url.toString() + QStringLiteral(": ") + detail : detail);
+    // The board says what failed while the run goes on; the script's words go to the log.
+    const QString failed = textUrl ? QStringLiteral("%1 could not work on %2").arg(runName(), url.toString()) : runName() + QStringLiteral(" ran into a problem");
+    progress().setProgressMessage(FailureWords::say({.failed = failed, .retry = retryWords(), .kept = QStringLiteral("The run goes on with the other investors.")},
+                                                    *m_lastFailure));
+    if (textUrl)
+        noteFailedProfile(url.toString(), *m_lastFailure);
 }
 
-void BoardAutomationRun::noteFailedProfile(const QString &, const QString &)
+QString BoardAutomationRun::retryWords() const
+{
+    return m_kind == RunKind::WarmOutreach ? QStringLiteral("start the warm introduction research again") : QStringLiteral("start the outreach again");
+}
+
+void BoardAutomationRun::noteFailedProfile(const QString &, const Failure &)
 {
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "services/automation/AutomationResult.h"
+#include "services/failure/Failure.h"
 #include "services/runs/RunKind.h"
 #include "services/runs/RunRecord.h"
 
@@ -57,10 +58,12 @@ protected:
 
     PythonBridgeService &bridge() const { return m_bridge; }
     ProcessingStateManager &progress() const;
-    // The last error line of the run's script, in words ("Error: ..."); empty when none came.
-    QString lastError() const { return m_lastError; }
-    // An error line of the run's script for one investor (link and the script's words).
-    virtual void noteFailedProfile(const QString &link, const QString &problem);
+    // Why the last error line of the run's script failed; none when none came.
+    const std::optional<Failure> &lastFailure() const { return m_lastFailure; }
+    // What to press to try again, in lower case ("start the outreach again").
+    QString retryWords() const;
+    // An error line of the run's script for one investor: its link and why.
+    virtual void noteFailedProfile(const QString &link, const Failure &failure);
 
 private:
     void handleLaunch(int generation, const AutomationResult &result, QProcess *process);
@@ -75,5 +78,5 @@ private:
     QPointer<RunRecord> m_record;
     int m_generation = 0;
     QPointer<QProcess> m_process;
-    QString m_lastError;
+    std::optional<Failure> m_lastFailure;
 };

@@ -1,5 +1,7 @@
 #include "services/automation/ProgressLineParser.h"
 
+#include "services/automation/ScriptFailureCause.h"
+
 #include <QRegularExpression>
 
 
@@ -29,6 +31,15 @@ QString trimBlanks(const QString &text)
     while (end > start && blank(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
+}
+
+// The body of a progress line without its cause field, whose code goes into the report.
+QString withoutCause(const QString &body, ProgressReport &report)
+{
+    const ScriptFailureCause::Split split = ScriptFailureCause::split(body);
+    if (split.code)
+        report.info.insert(QStringLiteral("cause"), *split.code);
+    return split.rest;
 }
 
 qint64 integerOr(const QString &field, qint64 fallback)
@@ -93,9 +104,9 @@ std::optional<ProgressReport> ProgressLineParser::research(const QString &line)
 {
     if (!line.startsWith(Prefix))
         return std::nullopt;
-    const QString body = line.mid(Prefix.size());
-    const QStringList head = splitFields(body, 2, true);
     ProgressReport report;
+    const QString body = withoutCause(line.mid(Prefix.size()), report);
+    const QStringList head = splitFields(body, 2, true);
     if (head.isEmpty()) {
         report.knownPhase = false;
         return report;
@@ -111,6 +122,8 @@ std::optional<ProgressReport> ProgressLineParser::research(const QString &line)
     } else if (phase == u"ERROR" && fields.size() >= 3) {
         report.info.insert(QStringLiteral("url"), fields.at(1));
         report.info.insert(QStringLiteral("message"), fields.at(2));
+    } else if (phase == u"FAILED" && fields.size() >= 2) {
+        report.info.insert(QStringLiteral("message"), fields.at(1));
     } else if (phase == u"REDIRECT" && fields.size() >= 2 && splitFields(body, 3, true).at(1) == u"INVESTOR_TABLE") {
         report.info.insert(QStringLiteral("phase"), QStringLiteral("REDIRECT:INVESTOR_TABLE"));
     }
@@ -119,9 +132,9 @@ std::optional<ProgressReport> ProgressLineParser::research(const QString &line)
 
 ProgressReport ProgressLineParser::messageGenerator(const QString &line)
 {
-    const QString body = afterLastPrefix(line);
-    const QString phase = trimBlanks(splitFields(body, 2, false).first());
     ProgressReport report;
+    const QString body = withoutCause(afterLastPrefix(line), report);
+    const QString phase = trimBlanks(splitFields(body, 2, false).first());
     report.info.insert(QStringLiteral("phase"), phase);
     if (phase == u"START") {
         const QStringList fields = splitFields(body, 2, false);
@@ -147,10 +160,10 @@ ProgressReport ProgressLineParser::messageGenerator(const QString &line)
 
 ProgressReport ProgressLineParser::outreach(const QString &line)
 {
-    const QString body = afterLastPrefix(line);
+    ProgressReport report;
+    const QString body = withoutCause(afterLastPrefix(line), report);
     const QString phase = trimBlanks(splitFields(body, 2, false).first());
     const QStringList fields = splitFields(body, outreachFieldCount(phase), false);
-    ProgressReport report;
     report.info.insert(QStringLiteral("phase"), phase);
     const auto count = fields.size();
     if (phase == u"START" && count >= 2) {
@@ -178,10 +191,10 @@ std::optional<ProgressReport> ProgressLineParser::namedScript(const QString &lin
 {
     if (!line.startsWith(Prefix))
         return std::nullopt;
-    const QString body = line.mid(Prefix.size());
+    ProgressReport report;
+    const QString body = withoutCause(line.mid(Prefix.size()), report);
     const QStringList head = splitFields(body, 2, true);
     const QString phase = head.isEmpty() ? QString() : head.first().toUpper();
-    ProgressReport report;
     report.info.insert(QStringLiteral("phase"), phase);
 
     if (phase == u"START") {

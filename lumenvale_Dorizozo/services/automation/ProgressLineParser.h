@@ -1,6 +1,7 @@
 // Reads the "PROGRESS:" lines that the automation scripts write into the user info of an
 // "AutomationProgress" notification. Each phase is split into only as many fields as it needs:
-// its last field keeps the rest of the line, and a link keeps the colon after its scheme.
+// its last field keeps the rest of the line, and a link keeps the colon after its scheme. A
+// failure line's cause field ("...:cause=<code>") is taken off the line; its code is the key "cause".
 #pragma once
 
 #include <QString>
@@ -22,7 +23,7 @@ public:
 
     // The research script: lines that begin with the prefix. Nothing when the line is not a
     // progress line or holds no phase. A redirect to the investor table becomes the phase
-    // "REDIRECT:INVESTOR_TABLE".
+    // "REDIRECT:INVESTOR_TABLE"; "FAILED" (nothing went through) carries its message.
     static std::optional<ProgressReport> research(const QString &line);
 
     // The message generator: the text after the last prefix of the line. Unknown phases are

@@ -7,6 +7,7 @@
 #include "services/automation/AutomationPrompts.h"
 #include "services/automation/PythonChecker.h"
 #include "services/automation/ScriptEnvironment.h"
+#include "services/failure/FailureWords.h"
 
 #include <QCoro/QCoroProcess>
 #include <QCryptographicHash>
@@ -23,6 +24,7 @@ namespace {
 
 const QString stampFileName = QStringLiteral(".dorizozo-packages");
 const QByteArray failedLinePrefix = "failed: ";
+const QString scriptsMissingText = QStringLiteral("Scripts not found in application bundle");
 
 bool isCacheFile(const QString &relativePath)
 {
@@ -119,6 +121,15 @@ QString packageFailureText(const QStringList &failed)
                           "and only what needs these packages is missing. Dorizozo will not try again on its own; "
                           "choose Try Again when you are connected to the internet.")
         .arg(failed.join(QStringLiteral(", ")));
+}
+
+// A set-up that did not find the scripts it copies lacks a part of the app; any other failure is
+// the set-up's own.
+Failure setupFailure(const QString &description)
+{
+    if (description == scriptsMissingText)
+        return Failure::because(Failure::Cause::ScriptMissing, description);
+    return Failure::because(Failure::Cause::SetupFailed, description);
 }
 
 } // namespace
@@ -286,7 +297,7 @@ bool PythonBridgeService::prepareAgentFolder(QString *error)
     }
     if (!QFileInfo(m_config.scriptsSource).isDir()) {
         m_logger.error(QStringLiteral("❌ Scripts not found in bundle"));
-        *error = QStringLiteral("Scripts not found in application bundle");
+        *error = scriptsMissingText;
         return false;
     }
     m_logger.info(QStringLiteral("📋 Copying Scripts from bundle to Caches"));
@@ -421,7 +432,8 @@ void PythonBridgeService::handleSetupError(const QString &description)
 {
     m_logger.error(QStringLiteral("❌ Handling setup error: %1").arg(description));
     const bool pythonMissing = description.contains(QStringLiteral("Python")) && description.contains(QStringLiteral("not found"));
-    if (m_prompts->showSetupError(description, pythonMissing))
+    if (m_prompts->showSetupError(FailureWords::say({.failed = QStringLiteral("Failed to set up the required environment")}, setupFailure(description)),
+                                  pythonMissing))
         openInstallerPage();
 }
 

@@ -1,6 +1,7 @@
 #include "services/automation/WarmIntroResearchRun.h"
 
 #include "services/automation/PythonBridgeService.h"
+#include "services/failure/FailureWords.h"
 
 WarmIntroResearchRun &WarmIntroResearchRun::of(PythonBridgeService &bridge)
 {
@@ -21,7 +22,6 @@ bool WarmIntroResearchRun::start(const QStringList &links, RunCenter &runs)
         return false;
     m_links = QSet<QString>(links.cbegin(), links.cend());
     m_failedLinks.clear();
-    m_lastProblem.clear();
     QPointer<WarmIntroResearchRun> self(this);
     bridge().runWarmIntroResearch(
         links, launchHandler(*generation),
@@ -33,22 +33,27 @@ bool WarmIntroResearchRun::start(const QStringList &links, RunCenter &runs)
         cancelledCheck(*generation),
         [self, generation = *generation] {
             if (self && self->isCurrent(generation))
-                self->end({RunEnd::Failed, self->lastError().isEmpty() ? QStringLiteral("Warm intro research ended") : self->lastError()});
+                self->end({RunEnd::Failed, self->failureSentence(QStringLiteral("The warm introduction research ended before it finished"))});
         });
     return true;
 }
 
-void WarmIntroResearchRun::noteFailedProfile(const QString &link, const QString &problem)
+void WarmIntroResearchRun::noteFailedProfile(const QString &link, const Failure &)
 {
     m_failedLinks.insert(link);
-    m_lastProblem = problem;
+}
+
+QString WarmIntroResearchRun::failureSentence(const QString &failed) const
+{
+    return FailureWords::say({.failed = failed, .retry = retryWords()},
+                             lastFailure().value_or(Failure::because(Failure::Cause::ScriptFailed, QStringLiteral("the script ended without an error line"))));
 }
 
 void WarmIntroResearchRun::endWithFinalSignal()
 {
     // Every investor failed: instead of an empty summary the run says why.
     if (!m_links.isEmpty() && m_failedLinks.contains(m_links)) {
-        end({RunEnd::Failed, QStringLiteral("No investor could be researched for warm introductions: ") + m_lastProblem});
+        end({RunEnd::Failed, failureSentence(QStringLiteral("No investor could be researched for warm introductions"))});
         return;
     }
     end({RunEnd::Finished, QString()});

@@ -23,10 +23,11 @@ public:
 
 private:
     explicit WarmIntroResearchRun(PythonBridgeService &bridge);
-    void noteFailedProfile(const QString &link, const QString &problem) override;
+    void noteFailedProfile(const QString &link, const Failure &failure) override;
     void endWithFinalSignal();
+    // "<failed>: <why>. <what to do>" of the last investor that failed.
+    QString failureSentence(const QString &failed) const;
 
     QSet<QString> m_links;
     QSet<QString> m_failedLinks;
-    QString m_lastProblem; // the script's words for the last investor that failed
 };

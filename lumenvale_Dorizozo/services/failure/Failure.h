@@ -28,6 +28,13 @@ struct Failure
         SetupFailed,        // the automation tools could not be set up on this computer
         ScriptMissing,      // a script that ships with the app is missing or unreadable
         ScriptFailed,       // a script could not be launched, or ended before it finished
+        ProfileNotInSource, // the LinkedIn source folder holds no page for the investor's profile
+        NotAProfileLink,    // the link is not one of a LinkedIn profile
+        SourceFolderUnset,  // no LinkedIn source folder is set (DORIZOZO_LINKEDIN_SOURCE)
+        SourceFolderMissing, // the LinkedIn source folder that is set does not exist
+        SourceFolderUnusable, // a file of the LinkedIn source folder cannot be read or written
+        NotResearched,      // the investor has not been researched yet
+        SeveralCauses,      // every item of a run failed, not all for the same reason
         AiServiceTrouble,   // the AI service gave no answer, or none that could be used
         Internal,           // a state of the app's own that should not happen
         Worded,             // the refusal is said in the founder's words already (see words)

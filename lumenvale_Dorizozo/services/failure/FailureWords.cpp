@@ -1,8 +1,23 @@
 #include "services/failure/FailureWords.h"
 
+#include "platform/AppSettings.h"
 #include "platform/ConsoleOutput.h"
 
+#include <QDir>
+
 namespace {
+
+// The setting that names the LinkedIn source folder, in the words a founder sets it with.
+QString sourceSetting()
+{
+    return AppSettings::LinkedInSource + QStringLiteral(" (in your environment or in ") + AppSettings::configFilePath() + QLatin1Char(')');
+}
+
+// The LinkedIn source folder as the settings name it.
+QString sourceFolder()
+{
+    return QDir::toNativeSeparators(AppSettings::shared().value(AppSettings::LinkedInSource));
+}
 
 struct CauseWords
 {
@@ -11,27 +26,55 @@ struct CauseWords
     QString next;
 };
 
+using BackendPlace = AppSettings::BackendPlace;
+
+// The embedded server goes with the app, one started apart on this computer comes back when it
+// is started again, a hosted one is behind the founder's connection.
+CauseWords unreachableWords(BackendPlace place)
+{
+    switch (place) {
+    case BackendPlace::Embedded:
+        return {QStringLiteral("Dorizozo's built-in server did not answer"), QStringLiteral("Quit Dorizozo and open it again, then %1.")};
+    case BackendPlace::ThisComputer:
+        return {QStringLiteral("Dorizozo could not reach its server on this computer"),
+                QStringLiteral("Start the server again with dorizozo-backend serve, then %1.")};
+    case BackendPlace::Hosted:
+        break;
+    }
+    return {QStringLiteral("Dorizozo could not reach its server"), QStringLiteral("Check your internet connection, then %1.")};
+}
+
+// The built-in server is the app's own version, so an answer it cannot read is the app's own
+// fault; a server run apart may be of another version than the app.
+CauseWords unreadableAnswerWords(BackendPlace place)
+{
+    if (place == BackendPlace::Embedded)
+        return {QStringLiteral("Dorizozo's built-in server sent an answer Dorizozo cannot read"),
+                QStringLiteral("%1; if it happens again, quit Dorizozo and open it again.")};
+    return {QStringLiteral("Dorizozo's server sent an answer this version of Dorizozo cannot read"),
+            QStringLiteral("Wait a moment, then %1; if it happens again, install the newest version of Dorizozo.")};
+}
+
 CauseWords wordsFor(Failure::Cause cause)
 {
     using Cause = Failure::Cause;
     switch (cause) {
     case Cause::BackendUnreachable:
-        return {QStringLiteral("Dorizozo could not reach its server"), QStringLiteral("Check your internet connection, then %1.")};
+        return unreachableWords(AppSettings::shared().backendPlace());
     case Cause::BackendRefused:
         return {QStringLiteral("Dorizozo's server did not accept the request"),
                 QStringLiteral("%1; if it is refused again, quit Dorizozo, open it again and try once more.")};
     case Cause::ServerTrouble:
         return {QStringLiteral("Dorizozo's server ran into a problem"), QStringLiteral("Wait a moment, then %1.")};
     case Cause::AnswerUnreadable:
-        return {QStringLiteral("Dorizozo's server sent an answer this version of Dorizozo cannot read"),
-                QStringLiteral("Wait a moment, then %1; if it happens again, update Dorizozo with the update button in Settings.")};
+        return unreadableAnswerWords(AppSettings::shared().backendPlace());
     case Cause::StoredDataUnreadable:
         return {QStringLiteral("your stored data is in a form this version of Dorizozo cannot read"),
-                QStringLiteral("Update Dorizozo with the update button in Settings, then %1.")};
+                QStringLiteral("Install the newest version of Dorizozo, then %1.")};
     case Cause::SessionEnded:
         return {QStringLiteral("you are signed out"), QStringLiteral("Sign in again, then %1.")};
     case Cause::NotAllowed:
-        return {QStringLiteral("the account you are signed in with may not do this"), QStringLiteral("Sign in with your own account, then %1.")};
+        return {QStringLiteral("Dorizozo's server did not let your account do this"), QStringLiteral("Sign out, sign in again, then %1.")};
     case Cause::NotFound:
         return {QStringLiteral("it is not there any more"), QStringLiteral("Open the screen again to see what is there now.")};
     case Cause::Conflict:
@@ -52,7 +95,7 @@ CauseWords wordsFor(Failure::Cause cause)
                 QStringLiteral("Check that it is still there and that your account may open it, then %1.")};
     case Cause::SetupFailed:
         return {QStringLiteral("the automation tools could not be set up on this computer"),
-                QStringLiteral("Install Python 3.11 (on Debian or Ubuntu: sudo apt install python3.11 python3.11-venv), check your internet "
+                QStringLiteral("Install Python 3.11 and its venv module with your system's software installer, check your internet "
                                "connection, then %1.")};
     case Cause::ScriptMissing:
         return {QStringLiteral("a part of Dorizozo is missing on this computer"),
@@ -60,6 +103,27 @@ CauseWords wordsFor(Failure::Cause cause)
     case Cause::ScriptFailed:
         return {QStringLiteral("the automation on this computer failed"),
                 QStringLiteral("%1; if it fails again, quit Dorizozo and open it again.")};
+    case Cause::ProfileNotInSource:
+        return {QStringLiteral("the investor's LinkedIn profile is not in the LinkedIn source folder"),
+                QStringLiteral("Add the profile's page to the profiles folder inside the folder that %2 names, then %1.").arg(u"%1", sourceSetting())};
+    case Cause::NotAProfileLink:
+        return {QStringLiteral("the link is not a link to a LinkedIn profile"),
+                QStringLiteral("Replace it with the investor's profile link (linkedin.com/in/...), then %1.")};
+    case Cause::SourceFolderUnset:
+        return {QStringLiteral("no LinkedIn source folder is set"),
+                QStringLiteral("Set %2 to the folder that holds the LinkedIn pages, quit Dorizozo, open it again and %1.").arg(u"%1", sourceSetting())};
+    case Cause::SourceFolderMissing:
+        return {QStringLiteral("the LinkedIn source folder %1 does not exist").arg(sourceFolder()),
+                QStringLiteral("Create the folder or set %2 to the folder that holds the LinkedIn pages, quit Dorizozo, open it again and %1.")
+                    .arg(u"%1", sourceSetting())};
+    case Cause::SourceFolderUnusable:
+        return {QStringLiteral("a file in the LinkedIn source folder %1 cannot be read or written").arg(sourceFolder()),
+                QStringLiteral("Check the folder's files and that your account may change them, then %1.")};
+    case Cause::NotResearched:
+        return {QStringLiteral("the investor has not been researched yet"), QStringLiteral("Research the investor first, then %1.")};
+    case Cause::SeveralCauses:
+        return {QStringLiteral("none of the investors could be researched, for more than one reason"),
+                QStringLiteral("See why beside each investor, mend that, then %1.")};
     case Cause::AiServiceTrouble:
         return {QStringLiteral("the AI service gave no usable answer"), QStringLiteral("Wait a moment, then %1.")};
     case Cause::Internal:

@@ -1,5 +1,7 @@
 #include "services/infra/PitchDeckFile.h"
 
+#include "services/failure/FailureWords.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,6 +37,13 @@ QString regularFileProblem(const QString &resolved, qint64 &size)
     return {};
 }
 
+// Why a deck could not be opened, in the words of the file's cause and without a closing stop,
+// as the other problems read; Qt's words go to the log.
+QString unreadableFileProblem(const QFile &file)
+{
+    return FailureWords::say({.failed = {}, .retry = QStringLiteral("choose it again")}, Failure::fromFile(file)).chopped(1);
+}
+
 } // namespace
 
 namespace PitchDeckFile {
@@ -56,7 +65,7 @@ Contents read(const QString &path)
         return {{}, problem};
     QFile file(resolved);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("Could not read file data: ") + file.errorString()};
+        return {{}, unreadableFileProblem(file)};
     // Read at most one byte past the cap, in case the file grew since it was looked at.
     QByteArray bytes = file.read(maximumBytes + 1);
     if (bytes.size() > maximumBytes)

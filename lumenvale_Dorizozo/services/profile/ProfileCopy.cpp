@@ -1,7 +1,7 @@
 #include "services/profile/ProfileCopy.h"
 
 #include "models/TypedNumber.h"
-
+#include "models/UuidText.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -27,6 +27,79 @@ StepPart stepPart(const char *attribute)
 {
     return StepPart{QString::fromLatin1(attribute), [](const OutreachSequenceItem &a, const OutreachSequenceItem &b) { return a.*Member == b.*Member; },
                     [](OutreachSequenceItem &into, const OutreachSequenceItem &from) { into.*Member = from.*Member; }};
+}
+
+qsizetype indexOfBlock(const QList<MessageBlock> &blocks, const QUuid &id)
+{
+    for (qsizetype index = 0; index < blocks.size(); ++index) {
+        if (blocks.at(index).id == id)
+            return index;
+    }
+    return -1;
+}
+
+bool sameBlock(const OutreachSequenceItem &a, const OutreachSequenceItem &b, const QUuid &id)
+{
+    const qsizetype inA = indexOfBlock(a.blocks, id);
+    const qsizetype inB = indexOfBlock(b.blocks, id);
+    return (inA < 0 && inB < 0) || (inA >= 0 && inB >= 0 && a.blocks.at(inA) == b.blocks.at(inB));
+}
+
+// The block of `from` goes into `into`: where `into` holds it, in its place; where not, after the
+// nearest block before it in `from` that `into` holds. Where `from` has none, `into` loses it.
+void takeBlock(OutreachSequenceItem &into, const OutreachSequenceItem &from, const QUuid &id)
+{
+    const qsizetype at = indexOfBlock(into.blocks, id);
+    const qsizetype source = indexOfBlock(from.blocks, id);
+    if (source < 0) {
+        if (at >= 0)
+            into.blocks.removeAt(at);
+        return;
+    }
+    if (at >= 0) {
+        into.blocks[at] = from.blocks.at(source);
+        return;
+    }
+    qsizetype insertAt = 0;
+    for (qsizetype earlier = source - 1; earlier >= 0; --earlier) {
+        const qsizetype found = indexOfBlock(into.blocks, from.blocks.at(earlier).id);
+        if (found >= 0) {
+            insertAt = found + 1;
+            break;
+        }
+    }
+    into.blocks.insert(insertAt, from.blocks.at(source));
+}
+
+// The ids of `blocks` that `other` holds too, in the order of `blocks`.
+QList<QUuid> sharedOrder(const QList<MessageBlock> &blocks, const QList<MessageBlock> &other)
+{
+    QList<QUuid> ids;
+    for (const MessageBlock &block : blocks) {
+        if (indexOfBlock(other, block.id) >= 0)
+            ids.append(block.id);
+    }
+    return ids;
+}
+
+// The blocks both hold stand in the same order; a block only one holds is its own part.
+bool sameBlockOrder(const OutreachSequenceItem &a, const OutreachSequenceItem &b)
+{
+    return sharedOrder(a.blocks, b.blocks) == sharedOrder(b.blocks, a.blocks);
+}
+
+// The blocks of `into` that `from` holds too take the order they have in `from`, in the places
+// they hold in `into`.
+void takeBlockOrder(OutreachSequenceItem &into, const OutreachSequenceItem &from)
+{
+    const QList<QUuid> order = sharedOrder(from.blocks, into.blocks);
+    QList<MessageBlock> reordered = into.blocks;
+    qsizetype next = 0;
+    for (MessageBlock &slot : reordered) {
+        if (order.contains(slot.id))
+            slot = into.blocks.at(indexOfBlock(into.blocks, order.at(next++)));
+    }
+    into.blocks = reordered;
 }
 
 // Which side a part takes in a three-way merge.
@@ -111,8 +184,12 @@ const OutreachSequenceItem *ProfileCopy::step(const QUuid &id) const
 void EditedParts::noteRow(const EditableProfile &from, const EditableProfile &to)
 {
     for (const ProfilePart &part : ProfileMerge::rowParts()) {
-        if (!part.same(from, to))
-            columns.insert(part.column);
+        if (part.same(from, to) || columns.contains(part.column))
+            continue;
+        if (!rowBefore)
+            rowBefore = from;
+        part.take(*rowBefore, from);
+        columns.insert(part.column);
     }
 }
 
@@ -121,62 +198,113 @@ void EditedParts::noteSteps(const QList<OutreachSequenceItem> &from, const QList
     const ProfileCopy before{std::nullopt, from};
     const ProfileCopy after{std::nullopt, to};
     for (const OutreachSequenceItem &step : to) {
-        const OutreachSequenceItem *was = before.step(step.id);
-        if (!was) {
-            wholeSteps.insert(step.id);
-            continue;
-        }
-        for (const StepPart &attribute : ProfileMerge::stepParts()) {
-            if (!attribute.same(*was, step))
-                stepAttributes[step.id].insert(attribute.attribute);
-        }
+        if (const OutreachSequenceItem *was = before.step(step.id))
+            noteStep(*was, step);
+        else
+            noteAdded(step.id);
     }
     for (const OutreachSequenceItem &step : from) {
         if (!after.step(step.id))
-            wholeSteps.insert(step.id);
+            noteRemoved(step);
     }
+}
+
+void EditedParts::noteStep(const OutreachSequenceItem &was, const OutreachSequenceItem &now)
+{
+    if (was == now)
+        return;
+    StepEdit &edit = steps[now.id];
+    if (edit.whole)
+        return;
+    for (const StepPart &part : ProfileMerge::stepParts({&was, &now})) {
+        if (part.same(was, now) || edit.parts.contains(part.attribute))
+            continue;
+        if (!edit.before)
+            edit.before = was;
+        part.take(*edit.before, was);
+        edit.parts.insert(part.attribute);
+    }
+}
+
+void EditedParts::noteAdded(const QUuid &id)
+{
+    StepEdit &edit = steps[id];
+    if (edit.whole)
+        return;
+    edit = StepEdit{std::nullopt, {}, true};
+}
+
+void EditedParts::noteRemoved(const OutreachSequenceItem &was)
+{
+    StepEdit &edit = steps[was.id];
+    if (edit.whole)
+        return;
+    if (!edit.before)
+        edit.before = was;
+    // What this screen did not edit of the step stood as it stands now.
+    for (const StepPart &part : ProfileMerge::stepParts({&*edit.before, &was})) {
+        if (!edit.parts.contains(part.attribute))
+            part.take(*edit.before, was);
+    }
+    edit.whole = true;
 }
 
 namespace ProfileMerge {
 
-const QList<StepPart> &stepParts()
+QList<StepPart> stepParts(std::initializer_list<const OutreachSequenceItem *> versions)
 {
-    static const QList<StepPart> parts{stepPart<&OutreachSequenceItem::title>("message_title"), stepPart<&OutreachSequenceItem::blocks>("message_blocks"),
-                                       stepPart<&OutreachSequenceItem::delayDays>("delay_days"),
-                                       stepPart<&OutreachSequenceItem::sequenceOrder>("sequence_order")};
+    QList<QUuid> blockIds;
+    for (const OutreachSequenceItem *version : versions) {
+        for (const MessageBlock &block : version->blocks) {
+            if (!blockIds.contains(block.id))
+                blockIds.append(block.id);
+        }
+    }
+    QList<StepPart> parts;
+    for (const QUuid &id : std::as_const(blockIds)) {
+        parts.append(StepPart{QStringLiteral("block ") + UuidText::lower(id),
+                              [id](const OutreachSequenceItem &a, const OutreachSequenceItem &b) { return sameBlock(a, b, id); },
+                              [id](OutreachSequenceItem &into, const OutreachSequenceItem &from) { takeBlock(into, from, id); }});
+    }
+    parts.append(StepPart{QStringLiteral("block_order"), sameBlockOrder, takeBlockOrder});
+    parts.append(stepPart<&OutreachSequenceItem::title>("message_title"));
+    parts.append(stepPart<&OutreachSequenceItem::delayDays>("delay_days"));
+    parts.append(stepPart<&OutreachSequenceItem::sequenceOrder>("sequence_order"));
     return parts;
 }
 
-ProfileCopy withoutEdits(const ProfileCopy &working, const ProfileCopy &base, const EditedParts &edited)
+ProfileCopy withoutEdits(const ProfileCopy &working, const EditedParts &edited)
 {
     ProfileCopy result = working;
-    if (result.row && base.row) {
+    if (result.row && edited.rowBefore && result.row->userId == edited.rowBefore->userId) {
         for (const ProfilePart &part : rowParts()) {
             if (edited.columns.contains(part.column))
-                part.take(*result.row, *base.row);
+                part.take(*result.row, *edited.rowBefore);
         }
     }
     result.steps.clear();
     for (const OutreachSequenceItem &step : working.steps) {
-        const OutreachSequenceItem *stored = base.step(step.id);
-        if (edited.wholeSteps.contains(step.id)) {
-            if (stored)
-                result.steps.append(*stored);
+        const auto edit = edited.steps.constFind(step.id);
+        if (edit == edited.steps.cend()) {
+            result.steps.append(step);
+            continue;
+        }
+        // Added here, it goes; removed here and back since, it stands as it did.
+        if (edit->whole) {
+            if (edit->before)
+                result.steps.append(*edit->before);
             continue;
         }
         OutreachSequenceItem kept = step;
-        const auto attributes = edited.stepAttributes.constFind(step.id);
-        if (stored && attributes != edited.stepAttributes.cend()) {
-            for (const StepPart &attribute : stepParts()) {
-                if (attributes->contains(attribute.attribute))
-                    attribute.take(kept, *stored);
-            }
+        for (const StepPart &part : stepParts({&step, &*edit->before})) {
+            if (edit->parts.contains(part.attribute))
+                part.take(kept, *edit->before);
         }
         result.steps.append(kept);
     }
-    for (const OutreachSequenceItem &stored : base.steps) {
-        if (edited.wholeSteps.contains(stored.id) && !working.step(stored.id))
-            result.steps.append(stored);
+    for (auto edit = edited.steps.cbegin(); edit != edited.steps.cend(); ++edit) {
+        if (edit->whole && edit->before && !working.step(edit.key()))
+            result.steps.append(*edit->before);
     }
     result.steps = sorted(result.steps);
     return result;
@@ -238,7 +366,7 @@ Rebased underEdits(const ProfileCopy &base, const ProfileCopy &working, const Pr
         if (b && w && l) {
             OutreachSequenceItem newWorking = *l;
             OutreachSequenceItem newBase = *l;
-            for (const StepPart &attribute : stepParts()) {
+            for (const StepPart &attribute : stepParts({b, w, l})) {
                 if (attribute.same(*w, *b) || attribute.same(*w, *l))
                     continue;
                 attribute.take(newWorking, *w);
@@ -288,7 +416,7 @@ Merged laidOver(const ProfileCopy &base, const ProfileCopy &mine, const ProfileC
         const OutreachSequenceItem *t = theirs.step(id);
         if (b && m && t) {
             OutreachSequenceItem step = *t;
-            for (const StepPart &attribute : stepParts()) {
+            for (const StepPart &attribute : stepParts({b, m, t})) {
                 const Take take = resolve(attribute.same(*m, *b), attribute.same(*t, *b), attribute.same(*m, *t));
                 if (decide(take, stepCaption(*m)))
                     attribute.take(step, *m);
@@ -324,7 +452,7 @@ ProfileCopy keepTypedSince(const ProfileCopy &saved, const ProfileCopy &now, con
         const OutreachSequenceItem *w = written.step(id);
         if (s && n && w) {
             OutreachSequenceItem step = *w;
-            for (const StepPart &attribute : stepParts()) {
+            for (const StepPart &attribute : stepParts({s, n, w})) {
                 if (!attribute.same(*n, *s))
                     attribute.take(step, *n);
             }

@@ -1,7 +1,8 @@
 // One copy of the founder's profile row and outreach sequence, and the three-way merges the
 // session's profile document makes of copies: a load that lands under unsaved edits, a save whose
 // stored row changed meanwhile, and the edits typed while a save was writing. Copies are merged
-// part by part: each column of the row the founder edits, and each attribute of each step.
+// part by part: each column of the row the founder edits, and each part of each step (its title,
+// delay and order, each of its message blocks, and the order of its blocks).
 #pragma once
 
 #include "services/profile/EditableProfile.h"
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct ProfileCopy
@@ -36,27 +38,45 @@ struct ProfilePart
     std::optional<QString> (*text)(const EditableProfile &);
 };
 
-// One attribute of a step as the merges compare it and a screen's edits name it.
+// One part of a step as the merges compare it and a screen's edits name it: its title, delay or
+// order, one message block (present or not, and its texts), or the order of its blocks.
 struct StepPart
 {
     QString attribute;
-    bool (*same)(const OutreachSequenceItem &, const OutreachSequenceItem &);
-    void (*take)(OutreachSequenceItem &into, const OutreachSequenceItem &from);
+    std::function<bool(const OutreachSequenceItem &, const OutreachSequenceItem &)> same;
+    std::function<void(OutreachSequenceItem &into, const OutreachSequenceItem &from)> take;
 };
 
-// What one screen edited of a copy: columns of the row, attributes of steps, and steps it added
-// or removed as a whole; what that screen's discard takes back.
+// What one screen edited of a copy (columns of the row, parts of steps, steps it added or removed
+// as a whole) and what the document held before that screen's first edit of each of them: what
+// that screen's discard puts back.
 struct EditedParts
 {
+    // A step this screen edited: the parts it edited, or the whole step when it added or removed
+    // it, and the step as it stood before (nothing for a step it added; of the parts it did not
+    // edit, any value).
+    struct StepEdit
+    {
+        std::optional<OutreachSequenceItem> before;
+        QSet<QString> parts;
+        bool whole = false;
+    };
+    // The row as it stood before this screen's first edit of each of its columns; the other
+    // columns hold any value.
+    std::optional<EditableProfile> rowBefore;
     QSet<QString> columns;
-    QHash<QUuid, QSet<QString>> stepAttributes;
-    QSet<QUuid> wholeSteps;
+    QHash<QUuid, StepEdit> steps;
 
     // Notes what differs between the two versions of the row, or of the steps.
     void noteRow(const EditableProfile &from, const EditableProfile &to);
     void noteSteps(const QList<OutreachSequenceItem> &from, const QList<OutreachSequenceItem> &to);
-    bool isEmpty() const { return columns.isEmpty() && stepAttributes.isEmpty() && wholeSteps.isEmpty(); }
+    bool isEmpty() const { return columns.isEmpty() && steps.isEmpty(); }
     void clear() { *this = {}; }
+
+private:
+    void noteStep(const OutreachSequenceItem &was, const OutreachSequenceItem &now);
+    void noteAdded(const QUuid &id);
+    void noteRemoved(const OutreachSequenceItem &was);
 };
 
 namespace ProfileMerge {
@@ -64,12 +84,15 @@ namespace ProfileMerge {
 // The columns of the row the founder's screens edit; the row's identity and time stamps are not
 // among them.
 const QList<ProfilePart> &rowParts();
-// The attributes of a step: its title, blocks, delay and order.
-const QList<StepPart> &stepParts();
+// The parts of a step as these versions of it hold them: each message block any of them holds
+// (by its id), the order of the blocks, the title, the delay and the order. A block's part comes
+// before the blocks' order, so that a block taken in is ordered too.
+QList<StepPart> stepParts(std::initializer_list<const OutreachSequenceItem *> versions);
 
-// The working copy with the edited parts taken back to the baseline: those columns, those
-// attributes of steps, and the steps added (they go) or removed (they come back) as a whole.
-ProfileCopy withoutEdits(const ProfileCopy &working, const ProfileCopy &base, const EditedParts &edited);
+// The working copy with one screen's edits taken back to what stood before them: those columns,
+// those parts of steps, and the steps added (they go) or removed (they come back) as a whole.
+// A row of another account than the one edited keeps its columns.
+ProfileCopy withoutEdits(const ProfileCopy &working, const EditedParts &edited);
 
 // A load landed: every part the founder has not edited takes the loaded value, in the edits and
 // their baseline alike; an edited part keeps the edit and the baseline it was made on, so that a

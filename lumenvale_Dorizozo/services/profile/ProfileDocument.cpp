@@ -33,8 +33,12 @@ std::optional<QUuid> ProfileDocument::sessionUser()
     const std::optional<QUuid> id = user ? UuidText::parse(user->id) : std::nullopt;
     if (id != m_userId) {
         if (m_userId && m_hasUnsavedChanges)
-            keepEdits(*m_userId, KeptEdits{m_working, m_base, m_sequenceLoaded, m_standInSteps});
+            keepEdits(*m_userId, KeptEdits{m_working, m_base, m_sequenceLoaded, m_standInSteps, m_userEmail});
         m_userId = id;
+        m_userEmail = id ? user->email : QString();
+        // Said on the sign-in screen the account signed in from.
+        if (id)
+            m_unreadableKept.clear();
         reset();
         if (id && m_keptEdits.contains(*id)) {
             m_unstoredKept.remove(*id);
@@ -62,11 +66,13 @@ void ProfileDocument::takeStoredKeptEdits()
     const std::optional<QUuid> userId = sessionUser();
     if (!userId || m_working.row || m_hasUnsavedChanges)
         return;
-    const std::optional<KeptEdits> kept = readKeptEdits(*userId);
-    if (!kept)
+    const KeptFile stored = readKeptEdits(*userId);
+    if (!stored.unreadable.isEmpty())
+        Q_EMIT keptEditsUnreadable(stored.unreadable);
+    if (!stored.kept)
         return;
     removeKeptEdits(*userId);
-    restoreKept(*kept);
+    restoreKept(*stored.kept);
     Q_EMIT keptEditsChanged();
 }
 
@@ -219,7 +225,7 @@ void ProfileDocument::discardEdits()
 void ProfileDocument::discardEdits(const EditedParts &edited)
 {
     const ProfileCopy before = m_working;
-    m_working = ProfileMerge::withoutEdits(m_working, m_base, edited);
+    m_working = ProfileMerge::withoutEdits(m_working, edited);
     publish(before);
 }
 

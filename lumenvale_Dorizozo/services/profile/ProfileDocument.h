@@ -95,15 +95,26 @@ public:
     // The working copy goes back to the baseline.
     void discardEdits();
     // Unsaved edits of an account whose session ended unasked are kept for its next sign-in, in
-    // memory and stored on this machine (ProfileDocumentKeptEdits.cpp).
-    bool keepsEditsOfSignedOutAccount() const;
+    // memory and stored on this machine (ProfileDocumentKeptEdits.cpp). What the sign-in screen
+    // says of them: the accounts they are kept for, by e-mail, and the stored ones that could not
+    // be read, which are moved aside (never deleted); empty words when there is nothing to say.
+    // Reads the files stored on this machine.
+    struct KeptEditsNotice
+    {
+        QString words;
+        bool unreadable = false;
+    };
+    KeptEditsNotice keptEditsNotice();
+    // This run holds kept edits of an account whose session ended unasked.
+    bool keepsEditsOfSignedOutAccount() const { return !m_keptEdits.isEmpty(); }
     // Some of them could not be stored: a quit would lose them.
     bool keptEditsLostAtQuit() const { return !m_unstoredKept.isEmpty(); }
     // Drops the kept edits a quit would lose (the founder let them go).
     void dropUnstoredKeptEdits();
-    // Only the parts one screen edited go back to the baseline: its columns of the row, its
-    // attributes of steps, its added steps (they go) and removed ones (they come back); every
-    // other edit stays, in the same step too.
+    // Only the parts one screen edited go back to what stood before that screen's edit: its
+    // columns of the row, its parts of steps (a title, a delay, one message block), its added
+    // steps (they go) and removed ones (they come back); every other edit stays, in the same step
+    // and the same block list too.
     void discardEdits(const EditedParts &edited);
     // The edits as they stand, taken when a form's work towards its write begins: the write's
     // landing keeps what is typed after that.
@@ -137,13 +148,16 @@ public:
     // and lays them under the edits. A load asked for while one runs ends with that one. The
     // failure in words, empty when both loaded.
     QCoro::Task<QString> load(bool forceRefresh);
+    // The failure in words of the last load that ended (loadFinished), empty when it loaded.
+    QString lastLoadFailure() const { return m_lastLoadFailure; }
     // Reads the sequence again and lays it under the edits (seeding steps 0 and 1 from the
     // templates where missing); the failure in words, empty when it loaded.
     QCoro::Task<QString> loadSequence();
     // Writes the edits, the steps (removed ones deleted) and the changed columns of the row in
     // one request that is stored whole or not at all, then refreshes the account session's
-    // profile. Waits for a load or save that runs.
-    QCoro::Task<SaveOutcome> save(ConflictQuestion ask);
+    // profile. Waits for a load or save that runs. retry is the next step a failed write names
+    // ("close Settings again" where the save is the close).
+    QCoro::Task<SaveOutcome> save(ConflictQuestion ask, QString retry = QStringLiteral("try again"));
 
 Q_SIGNALS:
     void profileChanged();
@@ -154,6 +168,9 @@ Q_SIGNALS:
     void savingChanged(bool saving);
     void saveStageChanged();
     void keptEditsChanged();
+    // The signed-in account's edits stored by an earlier run could not be read: the words say so
+    // and name where the file was kept.
+    void keptEditsUnreadable(const QString &words);
     void sequenceLoadErrorChanged(const QString &error);
     // A load replaced the stand-in steps by the stored ones.
     void standInsReplaced();
@@ -186,7 +203,7 @@ private:
     void adoptWrittenSteps(const QUuid &userId, const QList<OutreachSequenceItem> &written, const QList<OutreachSequenceItem> &begun);
 
     // Saving (ProfileDocumentSave.cpp).
-    QCoro::Task<SaveOutcome> writeEdits(ConflictQuestion ask);
+    QCoro::Task<SaveOutcome> writeEdits(ConflictQuestion ask, QString retry);
     QCoro::Task<std::optional<ProfileCopy>> fetchStored(QUuid userId, std::optional<Failure> *failure);
     // Writes what differs from the stored copy (the steps only when withSteps) in one request;
     // the failure in words, empty when it was written.
@@ -200,15 +217,25 @@ private:
         ProfileCopy base;
         bool sequenceLoaded = false;
         QList<OutreachSequenceItem> standInSteps;
+        // The account's e-mail; empty in a file an older version stored.
+        QString email;
     };
     QHash<QUuid, KeptEdits> m_keptEdits;
     // The accounts of m_keptEdits whose edits could not be stored on this machine.
     QSet<QUuid> m_unstoredKept;
-    // The file of an account's kept edits (ProfileDocumentKeptEdits.cpp).
+    // The stored kept edits found unreadable since the last sign-in, in words.
+    QStringList m_unreadableKept;
+    // The file of an account's kept edits (ProfileDocumentKeptEdits.cpp). A file that is there
+    // and does not read as this account's kept edits is moved aside, and its words say where.
     static bool storeKeptEdits(const QUuid &userId, const KeptEdits &kept);
-    static std::optional<KeptEdits> readKeptEdits(const QUuid &userId);
+    struct KeptFile
+    {
+        std::optional<KeptEdits> kept;
+        QString unreadable;
+    };
+    static KeptFile readKeptEdits(const QUuid &userId);
     static void removeKeptEdits(const QUuid &userId);
-    static std::optional<ProfileCopy> copyFrom(const QJsonValue &value);
+    static std::optional<ProfileCopy> copyFrom(const QJsonValue &value, const QUuid &userId);
     void keepEdits(const QUuid &userId, const KeptEdits &kept);
     void restoreKept(const KeptEdits &kept);
     // The session's account's edits stored on this machine by an earlier run come back (before
@@ -218,6 +245,7 @@ private:
     QPointer<BackendClient> m_backend;
     AsyncSemaphore m_gate;
     std::optional<QUuid> m_userId;
+    QString m_userEmail;
     ProfileCopy m_working;
     ProfileCopy m_base;
     bool m_hasUnsavedChanges = false;

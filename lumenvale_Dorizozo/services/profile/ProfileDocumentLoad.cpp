@@ -289,7 +289,7 @@ QCoro::Task<QString> ProfileDocument::loadUnderGate(bool forceRefresh, bool rowT
                     co_return QString();
             } else {
                 printConsoleLine(QStringLiteral("❌ No user ID found"));
-                failure = FailureWords::say({.failed = QStringLiteral("Failed to load profile"), .retry = QStringLiteral("open it again")},
+                failure = FailureWords::say({.failed = QStringLiteral("Failed to load profile"), .retry = QStringLiteral("open the screen again")},
                                             Failure::because(Failure::Cause::SessionEnded, QStringLiteral("User not authenticated")));
             }
         }
@@ -317,7 +317,7 @@ QCoro::Task<std::optional<EditableProfile>> ProfileDocument::fetchRow(QUuid user
     QPointer<ProfileDocument> self(this);
     const auto fail = [failure](const Failure &cause) {
         printConsoleLine(QStringLiteral("❌ Error in profile loading process: ") + cause.detail);
-        *failure = FailureWords::say({.failed = QStringLiteral("Failed to load profile"), .retry = QStringLiteral("open it again")}, cause);
+        *failure = FailureWords::say({.failed = QStringLiteral("Failed to load profile"), .retry = QStringLiteral("open the screen again")}, cause);
         return std::optional<EditableProfile>();
     };
     const QString upperUserId = UuidText::upper(userId);

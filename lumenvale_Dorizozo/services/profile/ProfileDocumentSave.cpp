@@ -10,6 +10,8 @@
 
 #include <QJsonArray>
 
+#include <utility>
+
 namespace {
 
 // The row's columns in the order and under the names the Profile record gives its fields.
@@ -151,14 +153,14 @@ ProfileDocument::SaveOutcome failed(const QString &failure)
 }
 
 // A write the backend failed: what was not saved, why and the next step; the backend's words to the log.
-ProfileDocument::SaveOutcome failedWrite(const QString &whatWasNotSaved, const Failure &failure)
+ProfileDocument::SaveOutcome failedWrite(const QString &whatWasNotSaved, const Failure &failure, const QString &retry)
 {
-    return failed(FailureWords::say({.failed = whatWasNotSaved, .kept = QStringLiteral("Your edits are kept.")}, failure));
+    return failed(FailureWords::say({.failed = whatWasNotSaved, .retry = retry, .kept = QStringLiteral("Your edits are kept.")}, failure));
 }
 
 } // namespace
 
-QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::save(ConflictQuestion ask)
+QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::save(ConflictQuestion ask, QString retry)
 {
     QPointer<ProfileDocument> self(this);
     setBusy(&m_savesRunning, 1);
@@ -166,7 +168,7 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::save(ConflictQuestion
     if (!self)
         co_return failed(QString());
     setSaveFlag(&m_saveHoldsTurn, true);
-    const SaveOutcome outcome = co_await writeEdits(std::move(ask));
+    const SaveOutcome outcome = co_await writeEdits(std::move(ask), std::move(retry));
     if (!self)
         co_return outcome;
     setSaveFlag(&m_saveHoldsTurn, false);
@@ -175,7 +177,7 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::save(ConflictQuestion
     co_return outcome;
 }
 
-QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQuestion ask)
+QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQuestion ask, QString retry)
 {
     QPointer<ProfileDocument> self(this);
     if (!m_working.row)
@@ -206,7 +208,7 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
     if (!self)
         co_return failed(QString());
     if (!fetched)
-        co_return failedWrite(QStringLiteral("Nothing was saved"), *failure);
+        co_return failedWrite(QStringLiteral("Nothing was saved"), *failure, retry);
     ProfileCopy stored = *fetched;
     // Stand-ins were never stored: the stored steps are left alone.
     if (standIns)
@@ -237,7 +239,7 @@ QCoro::Task<ProfileDocument::SaveOutcome> ProfileDocument::writeEdits(ConflictQu
     if (!self)
         co_return failed(QString());
     if (failure)
-        co_return failedWrite(QStringLiteral("Your changes were not saved"), *failure);
+        co_return failedWrite(QStringLiteral("Your changes were not saved"), *failure, retry);
     printConsoleLine(QStringLiteral("ℹ️ Saved data to onboarding_profiles."));
     // What was typed while the save was writing stays over what it wrote.
     const ProfileCopy before = m_working;

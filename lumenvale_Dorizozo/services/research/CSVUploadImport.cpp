@@ -119,8 +119,8 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
         co_return;
     setImportSummary({});
     if (!links.failure.isEmpty()) {
-        reportImportFailure(links.failure, QStringLiteral("Failed to process CSV file: ") + links.failure,
-                            QStringLiteral("Failed to process CSV file: %1").arg(links.failure));
+        // The reading's sentence says what failed itself.
+        reportImportFailure(links.failure, links.failure, QStringLiteral("Failed to process CSV file: %1").arg(links.failure));
         setImportState({}, {}, false);
         co_return;
     }

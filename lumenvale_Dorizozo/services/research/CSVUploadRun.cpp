@@ -378,6 +378,7 @@ QCoro::Task<> CSVUploadViewModel::launchBatch(QStringList batch)
 {
     QPointer<CSVUploadViewModel> self(this);
     m_batchLinks = batch;
+    m_batchFailure.reset();
     m_batchWindowSize = m_currentBatchCount + batch.size();
     Q_EMIT countersChanged();
     // Only the last batch's REDIRECT takes the founder to the shortlist.
@@ -514,7 +515,9 @@ void CSVUploadViewModel::handleBatchTermination(QProcess *process, int exitCode,
     // An end by a signal counts as a failure even when its number reads 0.
     const int status = crashed && exitCode == 0 ? -1 : exitCode;
     m_logger.error(QStringLiteral("Batch process terminated with non-zero status: %1").arg(status));
-    handleProcessError(Failure::because(Failure::Cause::ScriptFailed, QStringLiteral("Process terminated with status %1").arg(status)));
+    // The child's own cause, when it said why nothing went through, else the script's failure.
+    handleProcessError(std::exchange(m_batchFailure, std::nullopt)
+                           .value_or(Failure::because(Failure::Cause::ScriptFailed, QStringLiteral("Process terminated with status %1").arg(status))));
     markBatchEntriesError(QStringLiteral("Marked pending/processing investor with URL: %1 as error due to process failure"));
     m_stateManager->reset();
     m_stateManager->setIsProcessing(false);

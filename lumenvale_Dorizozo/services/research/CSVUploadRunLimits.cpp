@@ -9,6 +9,7 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/profile/ProfileRowWriter.h"
+#include "services/research/ResearchFailures.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 
@@ -24,6 +25,16 @@ QString limitFlagText(bool value)
 BackendAccount CSVUploadViewModel::workAccount() const
 {
     return m_runAccount.isValid() ? m_runAccount : AuthService::shared().account();
+}
+
+std::optional<QUuid> CSVUploadViewModel::runUser() const
+{
+    return UuidText::parse(workAccount().userId());
+}
+
+std::optional<QString> CSVUploadViewModel::researchFailureOf(const QString &link) const
+{
+    return ResearchFailures::shared().reasonOf(m_store->user(), link);
 }
 
 ResearchQueueStore *CSVUploadViewModel::runQueue()

@@ -5,8 +5,10 @@
 #include "models/ResearchLimits.h"
 #include "platform/DelayScale.h"
 #include "services/automation/PythonBridgeService.h"
+#include "services/automation/ScriptFailureCause.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/profile/ProfileRowWriter.h"
+#include "services/research/ResearchFailures.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/ProcessingStateManager.h"
 
@@ -80,8 +82,11 @@ void CSVUploadViewModel::countProfileOfStoppedChild(const QString &line)
     }
 }
 
-void CSVUploadViewModel::handleLogMessage(const QString &line)
+void CSVUploadViewModel::handleLogMessage(const QString &fullLine)
 {
+    // A failure's cause field ends its line: the rest reads as lines without one do.
+    const ScriptFailureCause::Split split = ScriptFailureCause::split(fullLine);
+    const QString &line = split.rest;
     const QStringList fields = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     if (fields.size() < 2)
         return;
@@ -101,8 +106,12 @@ void CSVUploadViewModel::handleLogMessage(const QString &line)
         if (index && total) {
             m_stateManager->setTotalProfiles(*total);
             // The link is everything after the fourth ":", its scheme's colon included.
-            if (fields.size() > 4)
-                m_stateManager->setCurrentProfileUrl(progressTextAfterColon(line, 4));
+            if (fields.size() > 4) {
+                const QString link = progressTextAfterColon(line, 4);
+                m_stateManager->setCurrentProfileUrl(link);
+                // Researched again: an earlier failure no longer stands.
+                ResearchFailures::shared().forget(runUser(), link);
+            }
             m_stateManager->setCurrentPhase(QStringLiteral("Processing Profile %1 of %2").arg(*index).arg(*total));
         }
     } else if (phase == u"COMPLETE") {
@@ -114,7 +123,13 @@ void CSVUploadViewModel::handleLogMessage(const QString &line)
         }
         handleCompletedProfile(*link);
     } else if (phase == u"ERROR") {
-        handleProgressError(line, fields);
+        handleProgressError(line, fields, split.code);
+    } else if (phase == u"FAILED") {
+        // Nothing of the batch went through: the run fails with this cause once its child ends.
+        m_batchFailure = ScriptFailureCause::failure(split.code, progressTextAfterColon(line, 2));
+        m_logger.error(QStringLiteral("The research batch failed as a whole: %1").arg(m_batchFailure->detail));
+    } else if ((phase == u"FINISHED" || phase == u"ALL_COMPLETE") && m_batchFailure) {
+        m_logger.info(QStringLiteral("Received PROGRESS:%1 of a batch that failed as a whole").arg(phase));
     } else if (phase == u"FINISHED" || phase == u"ALL_COMPLETE") {
         m_logger.info(QStringLiteral("Received explicit completion signal: PROGRESS:%1").arg(phase));
         markBatchConnected(QStringLiteral("PROGRESS:") + phase + QStringLiteral(" signal"));
@@ -177,7 +192,7 @@ void CSVUploadViewModel::countResearchedProfile(const QString &link)
     incrementDailyResearchedCount(link);
 }
 
-void CSVUploadViewModel::handleProgressError(const QString &line, const QStringList &fields)
+void CSVUploadViewModel::handleProgressError(const QString &line, const QStringList &fields, const std::optional<QString> &cause)
 {
     if (fields.size() < 3)
         return;
@@ -189,7 +204,9 @@ void CSVUploadViewModel::handleProgressError(const QString &line, const QStringL
     });
     if (failedLink != m_batchLinks.cend() || looksLikeProfileLink(fields.at(2))) {
         const QString link = failedLink != m_batchLinks.cend() ? *failedLink : fields.at(2);
-        m_logger.error(QStringLiteral("Research of %1 failed: %2").arg(link, rest.mid(link.size() + 1)));
+        const QString message = rest.mid(link.size() + 1);
+        m_logger.error(QStringLiteral("Research of %1 failed: %2").arg(link, message));
+        ResearchFailures::shared().record(runUser(), link, ScriptFailureCause::failure(cause, message));
         queueLineStatus({.link = link, .to = ConnectionStatus::Error, .from = {ConnectionStatus::Processing, ConnectionStatus::Pending}});
         return;
     }
@@ -200,9 +217,9 @@ void CSVUploadViewModel::handleProgressError(const QString &line, const QStringL
     // holds its flag until its child has exited, and ends as stopped.
     QMetaObject::invokeMethod(
         this,
-        [self, message, run] {
+        [self, failure = ScriptFailureCause::failure(cause, message), run] {
             if (self && self->m_runNumber == run)
-                self->handleProcessError(Failure::because(Failure::Cause::ScriptFailed, message));
+                self->handleProcessError(failure);
         },
         Qt::QueuedConnection);
 }

@@ -161,6 +161,8 @@ public:
     QString errorMessage() const { return m_errorMessage; }
     // The screen's error alert says this.
     void presentError(const QString &message);
+    // Why the research of this link failed, in the founder's words; none when it did not.
+    std::optional<QString> researchFailureOf(const QString &link) const;
     QStringList browserLogs() const { return m_browserLogs; }
     qint64 initializationMessageIndex() const { return m_initializationMessageIndex; }
     bool isInitializing() const { return m_isInitializing; }
@@ -361,7 +363,11 @@ private:
     void countProfileOfStoppedChild(const QString &line);
     void handleCompletedProfile(const QString &line);
     void countResearchedProfile(const QString &link);
-    void handleProgressError(const QString &line, const QStringList &fields);
+    // An "ERROR" line (without its cause field, whose code is cause): one profile failed, or,
+    // naming none, the run.
+    void handleProgressError(const QString &line, const QStringList &fields, const std::optional<QString> &cause);
+    // The account the run researches for, whose failed links ResearchFailures keeps.
+    std::optional<QUuid> runUser() const;
     void incrementDailyResearchedCount(const QString &link);
     QCoro::Task<> callIncrementDailyResearchedCount(BackendAccount account, QString link);
     // A write of the day's count or the research total has ended: the last one lets the run end
@@ -447,6 +453,8 @@ private:
     // end where they are.
     quint64 m_runNumber = 0;
     QStringList m_batchLinks;
+    // Why the batch under way failed as a whole, once its child said so ("FAILED").
+    std::optional<Failure> m_batchFailure;
     struct LineStatus
     {
         QueueStatusChange change;

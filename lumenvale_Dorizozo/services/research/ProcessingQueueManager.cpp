@@ -8,6 +8,7 @@
 #include "services/automation/PythonBridgeService.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CSVUploadViewModel.h"
+#include "services/research/ResearchFailures.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
@@ -269,6 +270,11 @@ qsizetype ProcessingQueueManager::countedLinkCount() const
     if (!m_isProcessing)
         return queued;
     return queued + m_processedInvestors.size() - queuedOf(m_processedInvestors).size();
+}
+
+std::optional<QString> ProcessingQueueManager::researchFailureOf(const QString &link) const
+{
+    return ResearchFailures::shared().reasonOf(m_store->user(), link);
 }
 
 QList<InvestorData> ProcessingQueueManager::queuedInvestors() const

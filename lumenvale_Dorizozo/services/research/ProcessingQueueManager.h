@@ -78,6 +78,8 @@ public:
 
     // The stored entries whose link is not researched yet, in stored order.
     QList<InvestorData> queuedInvestors() const;
+    // Why the research of a queued link failed, in the founder's words; none when it did not.
+    std::optional<QString> researchFailureOf(const QString &link) const;
     void removeFromQueue(const QString &link);
     void clearQueue();
 

@@ -135,11 +135,9 @@ void UnsavedWork::followAccount()
     const std::optional<QUuid> account = user ? UuidText::parse(user->id) : std::nullopt;
     if (account == m_account)
         return;
-    if (m_account && !m_entries.isEmpty()) {
-        // The session ended without the question: what was typed is kept for its account, but
-        // its secrets, which serve no later session.
-        QList<Entry> kept = m_entries;
-        kept.removeIf([](const Entry &entry) { return entry.place.secret; });
+    if (m_account) {
+        // The session ended without the question: what was typed is kept for its account.
+        const QList<Entry> kept = keptPart(m_entries);
         if (!kept.isEmpty()) {
             m_kept.insert(*m_account, kept);
             storeKept(*m_account, kept);
@@ -160,15 +158,11 @@ void UnsavedWork::followAccount()
         Q_EMIT restored();
 }
 
-bool UnsavedWork::keepForNextSignIn()
+QList<UnsavedWork::Entry> UnsavedWork::keptPart(QList<Entry> entries)
 {
-    if (!m_account)
-        return m_entries.isEmpty();
-    QList<Entry> kept = m_entries;
-    kept.removeIf([](const Entry &entry) { return entry.place.secret; });
-    if (kept.isEmpty())
-        return true;
-    return storeKept(*m_account, kept);
+    // A secret (a password typed) serves no later session.
+    entries.removeIf([](const Entry &entry) { return entry.place.secret; });
+    return entries;
 }
 
 bool UnsavedWork::keepsTypingOfSignedOutAccount() const

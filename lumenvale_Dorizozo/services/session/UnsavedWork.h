@@ -5,7 +5,7 @@
 // quit or a sign-out names what is held, and its Discard drops it (dropped tells a screen still
 // showing it). The typing belongs to the account signed in when it was typed: when that account's
 // session ends without the question (the server ended it, or the desktop ends the app), the typing
-// is kept for it, on this machine (secrets only in memory), and comes back at its next sign-in.
+// is kept for it, on this machine (its secrets dropped), and comes back at its next sign-in.
 // Reached through SessionServices::currentUnsavedWork(). Implemented in UnsavedWork.cpp (holding)
 // and UnsavedWorkKept.cpp (keeping for an account on this machine).
 #pragma once
@@ -63,14 +63,10 @@ public:
     // owner's own discard.
     void discardAll();
 
-    // The desktop ends the app and no question can be asked: the signed-in account's typing (but
-    // its secrets) is written to this machine and comes back at its next sign-in. True when all of
-    // it was stored.
-    bool keepForNextSignIn();
     // Typing kept for an account that is not signed in, on this machine or in memory.
     bool keepsTypingOfSignedOutAccount() const;
-    // Why typing kept on this machine could not be read (moved aside, never deleted); empty when
-    // every kept file read.
+    // Why typing kept on this machine for the signed-in account could not be read (moved aside,
+    // never deleted), for the main window to say; empty when it read or there was none.
     QString unreadableKept() const { return m_unreadableKept; }
 
 Q_SIGNALS:
@@ -98,9 +94,13 @@ private:
     void followAccount();
     void forget(QObject *owner);
     static bool isEmptyTyping(const QJsonValue &typed);
+    // What is kept of an account's typing when its session ends: all of it but its secrets.
+    static QList<Entry> keptPart(QList<Entry> entries);
 
     // Keeping for an account (UnsavedWorkKept.cpp).
-    bool storeKept(const QUuid &account, const QList<Entry> &entries);
+    // Written for the account's next sign-in in a later run too; a failure goes to the log, the
+    // typing stays kept in memory.
+    static void storeKept(const QUuid &account, const QList<Entry> &entries);
     std::optional<QList<Entry>> readKept(const QUuid &account);
     static QString keptFolder();
     static QString keptPath(const QUuid &account);

@@ -5,6 +5,7 @@
 
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"
+#include "platform/PrivateFile.h"
 #include "services/infra/ConsoleLine.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -35,30 +35,15 @@ QString UnsavedWork::keptPath(const QUuid &account)
     return keptFolder() + QLatin1Char('/') + UuidText::lower(account) + QStringLiteral(".json");
 }
 
-bool UnsavedWork::storeKept(const QUuid &account, const QList<Entry> &entries)
+void UnsavedWork::storeKept(const QUuid &account, const QList<Entry> &entries)
 {
-    const QString folder = keptFolder();
-    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        printConsoleLine(QStringLiteral("⚠️ Unsaved typing of a signed-out account could not be kept on this machine: the folder %1 cannot be made")
-                             .arg(QDir::toNativeSeparators(folder)));
-        return false;
-    }
     QJsonArray places;
-    for (const Entry &entry : entries) {
-        if (!entry.place.secret)
-            places.append(entryJson(entry.place.key, entry.place.caption, entry.typed));
-    }
-    QSaveFile file(keptPath(account));
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        printConsoleLine(QStringLiteral("⚠️ Unsaved typing of a signed-out account could not be kept on this machine: ") + file.errorString());
-        return false;
-    }
+    for (const Entry &entry : entries)
+        places.append(entryJson(entry.place.key, entry.place.caption, entry.typed));
     const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("format"), keptFormat}, {QStringLiteral("places"), places}}).toJson(QJsonDocument::Compact);
-    if (file.write(text) != text.size() || !file.commit()) {
-        printConsoleLine(QStringLiteral("⚠️ Unsaved typing of a signed-out account could not be kept on this machine: ") + file.errorString());
-        return false;
-    }
-    return true;
+    QString error;
+    if (!PrivateFile::write(keptPath(account), text, &error))
+        printConsoleLine(QStringLiteral("⚠️ Unsaved typing of a signed-out account could not be kept on this machine: ") + error);
 }
 
 std::optional<QList<UnsavedWork::Entry>> UnsavedWork::readKept(const QUuid &account)
@@ -67,16 +52,15 @@ std::optional<QList<UnsavedWork::Entry>> UnsavedWork::readKept(const QUuid &acco
     if (!file.exists())
         return std::nullopt;
     const auto moveAside = [&](const QString &why) -> std::optional<QList<Entry>> {
-        const QString aside = file.fileName() + QStringLiteral(".unreadable");
-        QFile::remove(aside);
         file.close();
-        const bool moved = QFile::rename(file.fileName(), aside);
-        printConsoleLine(QStringLiteral("⚠️ Kept unsaved typing could not be read (%1); it was %2 %3")
-                             .arg(why, moved ? QStringLiteral("moved to") : QStringLiteral("left in"),
-                                  QDir::toNativeSeparators(moved ? aside : file.fileName())));
-        m_unreadableKept = QStringLiteral("Your unsaved typing kept on this computer could not be read, so it is not shown again. The file is kept "
-                                          "in %1.")
-                               .arg(QDir::toNativeSeparators(moved ? aside : file.fileName()));
+        const std::optional<QString> ending = PrivateFile::setAside(file.fileName());
+        printConsoleLine(QStringLiteral("⚠️ Kept unsaved typing could not be read (%1); the file is kept as %2")
+                             .arg(why, QDir::toNativeSeparators(file.fileName() + ending.value_or(QString()))));
+        // The folder and the ending, not the whole name: a line of a notice can hold them.
+        const QString folder = QDir::toNativeSeparators(keptFolder());
+        const QString unread = QStringLiteral("Typing you had not saved, kept on this computer, could not be read, so it was not brought back. ");
+        m_unreadableKept = ending ? unread + QStringLiteral("The file is kept in %1, under a name ending in “%2”.").arg(folder, *ending)
+                                  : unread + QStringLiteral("The file is left as it was, in %1.").arg(folder);
         return std::nullopt;
     };
     if (!file.open(QIODevice::ReadOnly))

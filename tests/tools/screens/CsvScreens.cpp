@@ -1,5 +1,5 @@
 // The CSV upload screen ("My Investor Longlist"): the empty upload area, imported investors with
-// some researched, the line a file's import ends in, a run with its processing card, the list while
+// some researched, some whose research failed, the line a file's import ends in, a run with its processing card, the list while
 // a long queue is read, the column selector in both forms and the two research-limit popups.
 #include "QueueBeingRead.h"
 #include "ScreenGallery.h"
@@ -9,12 +9,14 @@
 #include "features/csv/CSVUploadController.h"
 #include "features/csv/CSVUploadView.h"
 #include "models/SidebarSelection.h"
+#include "models/UuidText.h"
 #include "platform/Defaults.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/automation/AutomationFailure.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/research/CsvFileNotice.h"
+#include "services/research/ResearchFailures.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
 #include "support/ReadOnlyFolder.h"
@@ -164,6 +166,19 @@ bool renderCsvScreen(screens::Context &context)
         AutomationFailure::of(AutomationResult::failure(QStringLiteral("Could not find automation script")).error))));
     screens::settle(300);
     saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-research-stopped.png")) && saved;
+    // A run whose profiles were all missing from the LinkedIn source folder: the strip and each
+    // unresearched row say so and why.
+    const std::optional<QUuid> account = UuidText::parse(user->id);
+    const Failure missingProfile = Failure::because(Failure::Cause::ProfileNotInSource, QStringLiteral("Profile is not in the LinkedIn source folder"));
+    for (const CsvScreenInvestor &investor : csvScreenInvestors)
+        if (!investor.name)
+            ResearchFailures::shared().record(account, QString::fromUtf8(investor.link), missingProfile);
+    screen.controller()->viewModel()->presentError(
+        CSVUploadViewModel::researchStoppedSentence(CSVUploadViewModel::researchStoppedReason(missingProfile)));
+    screens::settle(300);
+    saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-research-failed-rows.png")) && saved;
+    for (const CsvScreenInvestor &investor : csvScreenInvestors)
+        ResearchFailures::shared().forget(account, QString::fromUtf8(investor.link));
     screen.controller()->viewModel()->setShowError(false);
     saved = importCsvScreenExport(screen, user->id.toLower()) && screens::save(&screen, context.folder, QStringLiteral("csv-upload-import-summary.png")) && saved;
 

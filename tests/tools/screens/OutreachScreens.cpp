@@ -13,6 +13,7 @@
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/runs/RunCenter.h"
+#include "support/StoppedBackend.h"
 #include "ui/InvestorScoreView.h"
 
 #include <QApplication>
@@ -153,6 +154,13 @@ bool renderOutreachBoard(screens::Context &context)
     board.viewModel()->resetProgressState();
     board.selectOutreachType(OutreachType::Warm);
     saved = screens::save(&board, context.folder, QStringLiteral("outreach-board-warm.png")) && saved;
+    {
+        // The board with its investors stored and the backend gone: the failure and its Retry.
+        const StoppedBackend stopped;
+        QCoro::waitFor(board.viewModel()->loadInvestors());
+        saved = screens::save(&board, context.folder, QStringLiteral("outreach-board-load-failed.png")) && saved;
+    }
+    QCoro::waitFor(board.viewModel()->loadInvestors());
 
     // A model of its own: the board above would present the popup as a sheet as well.
     InvestorOutreachViewModel popupBoard;

@@ -1,6 +1,7 @@
-// The shell's screens: the sign-in screen in both modes, with an account's edits kept and after
-// the server ended the session; the new-password sheet, and the main window with its sidebar,
-// signed in as a new user of the throw-away embedded backend.
+// The shell's screens: the sign-in screen in both modes, asking for a recovery link, with an
+// account's edits kept (and a kept file that could not be read) and after the server ended the
+// session; the new-password sheet, and the main window with its sidebar, signed in as a new user
+// of the throw-away embedded backend.
 #include "ScreenGallery.h"
 
 #include "app/ContentView.h"
@@ -24,8 +25,32 @@
 #include <QPushButton>
 
 #include <iostream>
+#include <utility>
 
 namespace {
+
+// "Forgot password?" pressed with no address typed, then with one: the refusal, and where the link
+// arrives (the throw-away backend's outbox folder).
+bool saveRecoveryRequests(screens::Context &context, LoginView *login)
+{
+    auto *email = login->findChild<QLineEdit *>(QStringLiteral("emailField"));
+    auto *forgot = login->findChild<QPushButton *>(QStringLiteral("forgotPasswordButton"));
+    auto *notice = login->findChild<QWidget *>(QStringLiteral("passwordRecoveryNotice"));
+    if (!email || !forgot || !notice)
+        return false;
+    // The notice's room comes up through the card's layouts, one posted request a level; on a busy
+    // machine that takes longer than a settle.
+    const auto shownWhole = [notice, forgot] {
+        return notice->isVisible() && forgot->isEnabled() && notice->parentWidget()->rect().contains(notice->geometry());
+    };
+    forgot->click();
+    bool saved = screens::waitUntil(shownWhole) && screens::save(&context.window, context.folder, QStringLiteral("sign-in-recovery-no-address.png"));
+    email->setText(QStringLiteral("ada.founder@example.com"));
+    Q_EMIT email->textEdited(email->text());
+    forgot->click();
+    saved = screens::waitUntil(shownWhole) && screens::save(&context.window, context.folder, QStringLiteral("sign-in-recovery-sent.png")) && saved;
+    return saved;
+}
 
 bool renderSignIn(screens::Context &context)
 {
@@ -36,21 +61,32 @@ bool renderSignIn(screens::Context &context)
     bool saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in-register.png"));
     login->viewModel()->setIsRegistering(false);
     saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in.png")) && saved;
+    saved = saveRecoveryRequests(context, login) && saved;
 
-    // An account's unsaved edits kept on this machine since its session expired: the screen says so.
+    // An account's unsaved edits kept on this machine since its session expired: the screen names
+    // the account; and a kept file that cannot be read, moved aside: the screen says where it is.
     const QString kept = AppSettings::shared().dataDirectory() + QStringLiteral("/kept-edits");
     QDir().mkpath(kept);
-    const QString file = kept + QStringLiteral("/00000000-0000-4000-8000-000000000001.json");
-    QFile stored(file);
-    if (!stored.open(QIODevice::WriteOnly) || stored.write("{}") != 2)
-        return false;
-    stored.close();
+    const QString account = QStringLiteral("00000000-0000-4000-8000-000000000001");
+    const QString file = kept + QLatin1Char('/') + account + QStringLiteral(".json");
+    const QByteArray edits = QStringLiteral(R"({"format":1,"user_id":"%1","email":"founder@orbitfarms.example",)"
+                                            R"("working":{"row":null,"steps":[]},"base":{"row":null,"steps":[]},)"
+                                            R"("sequence_loaded":false,"stand_in_steps":[]})")
+                                 .arg(account)
+                                 .toUtf8();
+    const QString damaged = kept + QStringLiteral("/00000000-0000-4000-8000-000000000002.json");
+    for (const auto &[path, bytes] : {std::pair{file, edits}, std::pair{damaged, QByteArrayLiteral("{\"format\":1,\"work")}}) {
+        QFile stored(path);
+        if (!stored.open(QIODevice::WriteOnly) || stored.write(bytes) != bytes.size())
+            return false;
+    }
     auto *keeping = new LoginView;
     context.window.setRoot(keeping);
     keeping->viewModel()->setIsRegistering(false);
     screens::settle();
     saved = screens::save(&context.window, context.folder, QStringLiteral("sign-in-kept-edits.png")) && saved;
     QFile::remove(file);
+    QFile::remove(damaged + QStringLiteral(".unreadable"));
     return saved;
 }
 

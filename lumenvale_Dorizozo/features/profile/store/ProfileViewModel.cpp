@@ -4,6 +4,8 @@
 #include "services/automation/PythonBridgeService.h"
 #include "services/session/SessionServices.h"
 
+#include <utility>
+
 ProfileViewModel::ProfileViewModel(QObject *parent, ProfileDocument *document)
     : QObject(parent)
     , m_document(document ? document : &SessionServices::currentProfileDocument())
@@ -17,6 +19,8 @@ ProfileViewModel::ProfileViewModel(QObject *parent, ProfileDocument *document)
     connect(m_document, &ProfileDocument::busyChanged, this, &ProfileViewModel::isLoadingChanged);
     connect(m_document, &ProfileDocument::hasUnsavedChangesChanged, this, &ProfileViewModel::hasUnsavedChangesChanged);
     connect(m_document, &ProfileDocument::sequenceLoadErrorChanged, this, &ProfileViewModel::sequenceLoadErrorChanged);
+    connect(m_document, &ProfileDocument::keptEditsUnreadable, this, &ProfileViewModel::reportError);
+    connect(m_document, &ProfileDocument::loadFinished, this, &ProfileViewModel::loadFinished);
     // A baseline taken while the steps were stand-ins is taken again from the stored steps.
     connect(m_document, &ProfileDocument::standInsReplaced, this, [this] {
         if (m_initialFirstSequenceItem || m_initialSecondSequenceItem)
@@ -81,15 +85,17 @@ void ProfileViewModel::updateSequenceStep(const OutreachSequenceItem &step)
 
 OutreachSequenceItem ProfileViewModel::addSequenceStep()
 {
+    const QList<OutreachSequenceItem> before = m_document->steps();
     const OutreachSequenceItem step = m_document->addStep();
-    m_edited.wholeSteps.insert(step.id);
+    m_edited.noteSteps(before, m_document->steps());
     return step;
 }
 
 void ProfileViewModel::deleteSequenceStep(const QUuid &id)
 {
-    m_edited.wholeSteps.insert(id);
+    const QList<OutreachSequenceItem> before = m_document->steps();
     m_document->deleteStep(id);
+    m_edited.noteSteps(before, m_document->steps());
 }
 
 QList<QABlock> ProfileViewModel::knowledgeBaseQABlocks() const
@@ -151,10 +157,10 @@ QCoro::Task<> ProfileViewModel::loadProfile(bool forceRefresh)
         reportError(failure);
 }
 
-QCoro::Task<bool> ProfileViewModel::saveProfile()
+QCoro::Task<bool> ProfileViewModel::saveProfile(QString retry)
 {
     QPointer<ProfileViewModel> self(this);
-    const ProfileDocument::SaveOutcome outcome = co_await m_document->save(m_conflictQuestion);
+    const ProfileDocument::SaveOutcome outcome = co_await m_document->save(m_conflictQuestion, std::move(retry));
     if (!self)
         co_return false;
     if (!outcome.failure.isEmpty())

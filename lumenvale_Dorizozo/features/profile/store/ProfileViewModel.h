@@ -77,16 +77,19 @@ public:
     bool hasUnsavedChanges() const { return m_document->hasUnsavedChanges(); }
     bool isProcessingCampaignSequence() const { return m_isProcessingCampaignSequence; }
     void setIsProcessingCampaignSequence(bool processing);
-    // The edits made through this store go back to what is stored, on every screen; what other
-    // screens edited stays.
+    // The edits made through this store go back to what stood before them, on every screen; what
+    // other screens edited stays.
     void discardEdits();
 
     // Loads the founder's row (from AuthService's cached profile unless forced) and the
     // sequence under the edits; failures end in showError and errorMessage.
     QCoro::Task<> loadProfile(bool forceRefresh);
+    // Why the last load that ended failed, in words; empty once one loaded (loadFinished).
+    QString loadFailure() const { return m_document->lastLoadFailure(); }
     // Writes what changed, then refreshes AuthService. True when everything was written; false
-    // when it failed, was refused or was called off, with the reason in errorMessage.
-    QCoro::Task<bool> saveProfile();
+    // when it failed, was refused or was called off, with the reason in errorMessage, whose next
+    // step a failed write names retry.
+    QCoro::Task<bool> saveProfile(QString retry = QStringLiteral("try again"));
     // Reads the stored steps again under the edits, seeding steps 0 and 1 from the templates
     // where missing.
     QCoro::Task<> initializeOutreachSequenceItemsFromProfile();
@@ -111,6 +114,7 @@ Q_SIGNALS:
     void hasUnsavedChangesChanged(bool hasUnsavedChanges);
     void isProcessingCampaignSequenceChanged(bool isProcessingCampaignSequence);
     void sequenceLoadErrorChanged(const QString &error);
+    void loadFinished();
 
 private:
     void setErrorMessage(const QString &message);
@@ -120,8 +124,8 @@ private:
 
     // Outlives the store: the session's document, or a test's.
     ProfileDocument *m_document;
-    // What was edited through this store since its last save, column by column and step
-    // attribute by attribute: what its discard takes back.
+    // What was edited through this store since its last save, column by column and step part
+    // by step part, with what stood before: what its discard puts back.
     EditedParts m_edited;
     ProfileDocument::ConflictQuestion m_conflictQuestion;
     std::optional<OutreachSequenceItem> m_initialFirstSequenceItem;
