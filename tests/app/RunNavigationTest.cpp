@@ -946,6 +946,10 @@ TEST_F(RunNavigationTest, AProfileTheStoppedChildFinishesCountsForTheFounderWhos
             ASSERT_TRUE(runTask(AuthService::shared().signOut()));
             ASSERT_NO_FATAL_FAILURE(signUpFounder(false));
             writeFounderRow(founderColumns(10, 50));
+            // The new founder's onboarding sheet is put away, which lands on the investor
+            // database; the run starts from there.
+            AuthService::shared().setShowOnboarding(false);
+            ASSERT_NO_FATAL_FAILURE(waitUntilShown(elsewhereRow));
         }
         const QString founder = AuthService::shared().currentUser()->id;
         const qint64 countBefore = researchedTodayOf(founder);

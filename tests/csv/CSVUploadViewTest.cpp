@@ -20,6 +20,7 @@
 #include "platform/Defaults.h"
 #include "ui/FileChooser.h"
 #include "ui/NoticeStrip.h"
+#include "ui/SheetDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,7 +100,7 @@ protected:
         const QString row = QStringLiteral("columnRow_%1").arg(linkColumn);
         QWidget *chooser = nullptr;
         ASSERT_TRUE(waitFor([&] {
-            chooser = QApplication::activeModalWidget();
+            chooser = SheetDialog::topmostOver(screen->window());
             return chooser && chooser->findChild<QAbstractButton *>(row);
         }));
         if (whileChoosing)

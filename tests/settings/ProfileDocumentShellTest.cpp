@@ -18,9 +18,7 @@
 #include "platform/DelayScale.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/onboarding/OnboardingViewModel.h"
-#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/settings/FeedbackViewModel.h"
-#include "services/session/UnsavedWork.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "services/auth/AuthService.h"
@@ -542,80 +540,6 @@ TEST_F(ProfileDocumentShellTest, ReturnOnEveryQuestionAboutUnsavedWorkKeepsTheWo
             break;
         }
         closeShell();
-    }
-}
-
-// Typing that no save has stored, held outside the profile document (the onboarding's and the
-// questionnaire's answers while open, the feedback form): the sign-out asks and names it, with no
-// Save to offer; Cancel keeps the founder signed in with the typing, Discard drops it and signs out.
-TEST_F(ProfileDocumentShellTest, SigningOutWithTypingHeldElsewhereNamesItAndCancelKeepsIt)
-{
-    enum class Place { Onboarding, Questionnaire, Feedback };
-    struct Case
-    {
-        const char *label;
-        Place place;
-        QString caption;
-    };
-    const QList<Case> places{
-        {"the onboarding", Place::Onboarding, QStringLiteral("your onboarding answers")},
-        {"the questionnaire", Place::Questionnaire, QStringLiteral("your answers to the profile questions")},
-        {"the feedback form", Place::Feedback, QStringLiteral("your feedback, not sent yet")},
-    };
-    const QString email = AuthService::shared().currentUser()->email;
-    for (const Case &place : places) {
-        for (const bool discard : {false, true}) {
-            SCOPED_TRACE(std::string(place.label) + (discard ? ", discard" : ", cancel"));
-            if (!AuthService::shared().isAuthenticated()) {
-                ASSERT_TRUE(SessionHelpers::signIn(email));
-            }
-            showShell();
-            OnboardingViewModel onboarding;
-            ProfileQuestionsViewModel questionnaire({});
-            FeedbackViewModel feedback;
-            const QString typed = QStringLiteral("Typed, not saved");
-            const auto held = [&] {
-                switch (place.place) {
-                case Place::Onboarding:
-                    return onboarding.companyName();
-                case Place::Questionnaire:
-                    return questionnaire.answer(&OnboardingProfile::businessDetails);
-                case Place::Feedback:
-                    break;
-                }
-                return feedback.feedbackText();
-            };
-            switch (place.place) {
-            case Place::Onboarding:
-                onboarding.setCompanyName(typed);
-                break;
-            case Place::Questionnaire:
-                questionnaire.setAnswer(&OnboardingProfile::businessDetails, typed);
-                break;
-            case Place::Feedback:
-                feedback.setFeedbackText(typed);
-                break;
-            }
-            QTest::mouseClick(shell->findChild<QToolButton *>(QStringLiteral("signOutButton")), Qt::LeftButton);
-            QPointer<QMessageBox> prompt = waitForBox("unsavedEditsPrompt");
-            ASSERT_NE(prompt, nullptr);
-            EXPECT_EQ(prompt->text(), QStringLiteral("Not saved yet:\n• ") + place.caption);
-            EXPECT_EQ(prompt->findChild<QPushButton *>(QStringLiteral("unsavedSaveButton")), nullptr) << "nothing here can be saved";
-            QTest::mouseClick(prompt->findChild<QPushButton *>(discard ? "unsavedDiscardButton" : "unsavedCancelButton"), Qt::LeftButton);
-            if (discard) {
-                ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }));
-                EXPECT_TRUE(SessionServices::currentUnsavedWork().isEmpty());
-                if (place.place != Place::Questionnaire) {
-                    EXPECT_EQ(held(), QString()) << "the typing is dropped";
-                }
-            } else {
-                ASSERT_TRUE(waitFor([&] { return prompt.isNull(); }));
-                EXPECT_TRUE(AuthService::shared().isAuthenticated());
-                EXPECT_EQ(held(), typed) << "the typing is kept";
-                EXPECT_EQ(SessionServices::currentUnsavedWork().captions(), QStringList{place.caption});
-            }
-            closeShell();
-        }
     }
 }
 

@@ -25,6 +25,7 @@
 #include "support/StoppedBackend.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
+#include "ui/SheetDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -345,7 +346,7 @@ protected:
         FileDialogs::accept(dialog, file.toLocalFile());
         QWidget *chooser = nullptr;
         ASSERT_TRUE(waitFor([&] {
-            chooser = QApplication::activeModalWidget();
+            chooser = SheetDialog::topmostOver(screen.window());
             return chooser && chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_0"));
         })) << screen.controller()->viewModel()->errorMessage().toStdString();
         if (onChooser) {

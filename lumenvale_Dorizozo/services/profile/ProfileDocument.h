@@ -111,6 +111,10 @@ public:
     bool keptEditsLostAtQuit() const { return !m_unstoredKept.isEmpty(); }
     // Drops the kept edits a quit would lose (the founder let them go).
     void dropUnstoredKeptEdits();
+    // The desktop ends the app and no question can be asked: the signed-in account's unsaved
+    // edits are stored on this machine and come back at its next sign-in, as those of an account
+    // whose session ended unasked do; a failure to store them goes to the log.
+    void keepEditsForNextSignIn();
     // Only the parts one screen edited go back to what stood before that screen's edit: its
     // columns of the row, its parts of steps (a title, a delay, one message block), its added
     // steps (they go) and removed ones (they come back); every other edit stays, in the same step
