@@ -259,7 +259,7 @@ QList<ImportedFile> importedFiles()
                          "Ek”). Mend the letters shown as “\uFFFD” and import those rows again.")},
          {}, {},
          {false, QStringLiteral("1 row holds letters that can’t be read, shown as “\uFFFD”: row 4 “Bj\uFFFDrn Ek”. Every other row is imported as written; "
-                                "a row is left out when a column you choose holds “\uFFFD”.\n1 apostrophe (row 3) isn’t saved as UTF-8; it is read as "
+                                "a row is left out when a column you choose holds “\uFFFD”.\n\n1 apostrophe (row 3) isn’t saved as UTF-8; it is read as "
                                 "the apostrophe it stands for.")}},
         {"an ASCII export with one lone no-break space",
          "Name,LinkedIn,Connect,Cold\r\nAda Quill,https://www.linkedin.com/in/ada-quill,Hi Ada,Coffee at\xA0" "10?\r\n"

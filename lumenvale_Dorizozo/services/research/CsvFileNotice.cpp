@@ -88,5 +88,6 @@ CsvFileNotice CsvFileNotice::of(const CsvLinkFile::Contents &contents)
         if (!sentence.isEmpty())
             sentences.append(sentence);
     }
-    return {false, sentences.join(QLatin1Char('\n'))};
+    // A blank line between them: each says something of its own about the file.
+    return {false, sentences.join(QStringLiteral("\n\n"))};
 }
