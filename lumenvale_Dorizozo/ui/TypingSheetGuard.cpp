@@ -38,7 +38,6 @@ QCoro::Task<> TypingSheetGuard::askBeforeClosing()
     question.informativeText = QStringLiteral("If you close this now, it is lost. Discard it and close, or keep editing?");
     question.buttons = {{QStringLiteral("Discard"), QMessageBox::DestructiveRole, QStringLiteral("discardTypingButton")},
                         {QStringLiteral("Keep Editing"), QMessageBox::RejectRole, QStringLiteral("keepEditingButton")}};
-    question.defaultButton = 1;
     const std::optional<int> answer = co_await QuestionBox::ask(content, question);
     // The content went with its sheet meanwhile, and this guard with it.
     if (!content)

@@ -309,8 +309,6 @@ QCoro::Task<> CSVUploadView::deleteAllInvestors()
                                                   "Profiles already researched stay on your shortlist.");
         question.buttons = {{QStringLiteral("Delete All"), QMessageBox::DestructiveRole, QStringLiteral("deleteAllConfirmButton")},
                             {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("deleteAllCancelButton")}};
-        // Return keeps the investors.
-        question.defaultButton = 1;
         const std::optional<int> answer = co_await QuestionBox::ask(this, question);
         if (!self || answer != 0)
             co_return;

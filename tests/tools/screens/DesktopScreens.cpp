@@ -49,6 +49,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -329,8 +330,11 @@ bool renderDesktopSettingsSaveFailure(screens::Context &context)
     const bool restarted = backend->start(AppSettings::shared().dataDirectory(), port);
     if (alert)
         alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();
+    // The window reads the answer in the next turn of the event loop, as it does after a
+    // founder's click: the sheet closes once the question has gone.
+    const bool answered = waitUntil([view = QPointer<ProfileView>(view)] { return !view || !view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert")); });
     sheet->setPresented(false);
-    return saved && restarted;
+    return saved && restarted && answered;
 }
 
 // The detail sheet over the main window, a status picked for a row not in the founder's list:
