@@ -268,8 +268,11 @@ TEST_F(WorkflowResearchTurnTest, AWorkflowTakingUpTheRunKeepsEachInvestorsTries)
         << shownText(QStringLiteral("stepNotice")).toStdString();
     ASSERT_TRUE(waitForRunToSettle(60s));
     EXPECT_EQ(researchedProfilesOf({links.first()}), 1);
-    // The first try, then a retry for each try the limit leaves.
-    EXPECT_EQ(loggedLinesStartingWith(QStringLiteral("🔄 RETRY: Starting automatic retry")), DashboardViewModel::researchAttemptsPerInvestor - 1);
+    // The first try, then a retry for each try the limit leaves; no batch takes the investor
+    // as one not tried yet.
+    const qsizetype laterTries = loggedLinesStartingWith(QStringLiteral("🔄 RETRY: Starting automatic retry"))
+                               + loggedLinesStartingWith(QStringLiteral("➡️ VERIFICATION:"));
+    EXPECT_EQ(laterTries, DashboardViewModel::researchAttemptsPerInvestor - 1);
     ResearchQueueStore::shared().clear();
 }
 
