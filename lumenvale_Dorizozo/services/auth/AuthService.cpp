@@ -361,10 +361,10 @@ void AuthService::endAccountRuns()
 {
     // The children of the session that ends act with its tokens and for its user: they end too,
     // and so do the session's runs, those waiting in a cooldown with no child included, in the
-    // run centre the shell works with. Nothing of how they went is kept for the next account.
+    // application's run centre. Nothing of how they went is kept for the next account.
     NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
     ProcessRegistry::shared().stopAll();
-    RunCenter::current().endSession();
+    RunCenter::shared().endSession();
 }
 
 void AuthService::markAppAsLaunched()
