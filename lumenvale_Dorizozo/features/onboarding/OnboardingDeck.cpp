@@ -156,9 +156,8 @@ QCoro::Task<> OnboardingViewModel::uploadPitchDeck(QString path, QString userId)
     printConsoleLine(QStringLiteral("ERROR: Pitch deck upload failed"));
     FailureLog::print(QStringLiteral("Error description: "), logged);
     setPitchDeckUploadState(PitchDeckUploadState::failure(refused ? failureMessage(*refused) : contents.error));
-    FailureLog::event(QStringLiteral("pitch_deck_upload_failed"),
-                      {{QStringLiteral("user_id"), upperUserId(userId)},
-                       {QStringLiteral("error_type"), refused ? QStringLiteral("BackendError") : QStringLiteral("FileError")}},
-                      logged);
+    AnalyticsService::shared().logEvent(QStringLiteral("pitch_deck_upload_failed"),
+                                        {{QStringLiteral("user_id"), upperUserId(userId)},
+                                         {QStringLiteral("error_type"), refused ? QStringLiteral("BackendError") : QStringLiteral("FileError")}});
     printConsoleLine(QStringLiteral("=== PITCH DECK UPLOAD COMPLETED ===\n"));
 }

@@ -98,7 +98,7 @@ QCoro::Task<> InvestorTableViewModel::updateContactStatus(QString profileId, boo
         co_await loadInvestors();
         co_return;
     }
-    FailureLog::event(QStringLiteral("investor_contact_status_error"), {{QStringLiteral("profile_id"), profileId}}, *failure);
+    AnalyticsService::shared().logEvent(QStringLiteral("investor_contact_status_error"), {{QStringLiteral("profile_id"), profileId}});
     printConsoleLine(QStringLiteral("\n=== Error in Contact Status Update ==="));
     FailureLog::print(QStringLiteral("Error updating contact status: "), *failure);
     if (previous) {
@@ -165,7 +165,7 @@ QCoro::Task<> InvestorTableViewModel::deleteSelectedInvestors()
             continue;
         }
         setError(FailureWords::say({.failed = QStringLiteral("The investor was not deleted"), .retry = QStringLiteral("delete it again")}, *failure));
-        FailureLog::event(QStringLiteral("investor_deletion_failed"), {{QStringLiteral("profile_id"), profileId}}, *failure);
+        AnalyticsService::shared().logEvent(QStringLiteral("investor_deletion_failed"), {{QStringLiteral("profile_id"), profileId}});
     }
     // Only the archived rows go: a row whose update failed is still in the backend.
     const auto isArchived = [&](const Investor &investor) { return archived.contains(investor.supabaseId()); };

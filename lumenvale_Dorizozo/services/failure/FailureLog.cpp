@@ -2,7 +2,6 @@
 
 #include "platform/ConsoleOutput.h"
 #include "platform/SystemLog.h"
-#include "services/infra/AnalyticsService.h"
 
 void FailureLog::print(const QString &opening, const Failure &failure)
 {
@@ -12,12 +11,6 @@ void FailureLog::print(const QString &opening, const Failure &failure)
 void FailureLog::printPrivate(const QString &opening, const Failure &failure)
 {
     ConsoleOutput::printPrivateLine(opening + failure.m_detail);
-}
-
-void FailureLog::event(const QString &name, QVariantMap properties, const Failure &failure)
-{
-    properties.insert(QStringLiteral("error"), failure.m_detail);
-    AnalyticsService::shared().logEvent(name, properties);
 }
 
 void FailureLog::error(const Logger &logger, const QString &opening, const Failure &failure)

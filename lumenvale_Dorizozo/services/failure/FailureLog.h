@@ -6,7 +6,6 @@
 
 #include <QLatin1StringView>
 #include <QString>
-#include <QVariantMap>
 
 class Logger;
 
@@ -19,8 +18,6 @@ struct FailureLog
     static void printPrivate(const QString &opening, const Failure &failure);
     // "<opening><detail>" as an error of logger's subsystem.
     static void error(const Logger &logger, const QString &opening, const Failure &failure);
-    // The analytics event name with properties and the technical words as its "error".
-    static void event(const QString &name, QVariantMap properties, const Failure &failure);
     // Whether the technical words hold needle: to tell one failure from another, never to show it.
     static bool mentions(const Failure &failure, QLatin1StringView needle);
 };
