@@ -139,9 +139,9 @@ void InvestorOutreachViewModel::setIsLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
-void InvestorOutreachViewModel::setLoadFailure(const QString &sentence)
+void InvestorOutreachViewModel::setLoadFailure(const std::optional<FailureSentence> &sentence)
 {
-    if (m_loadFailure == sentence)
+    if (loadFailure() == (sentence ? sentence->text() : QString()))
         return;
     m_loadFailure = sentence;
     Q_EMIT loadFailureChanged();
@@ -238,7 +238,7 @@ QCoro::Task<> InvestorOutreachViewModel::loadInvestors()
         if (generation != m_loadGeneration)
             continue;
         if (board) {
-            setLoadFailure({});
+            setLoadFailure(std::nullopt);
             m_investors = board->investors;
             Q_EMIT investorsChanged();
         }

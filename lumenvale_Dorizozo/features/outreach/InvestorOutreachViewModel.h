@@ -11,6 +11,7 @@
 #include "features/outreach/MutualConnectionProfile.h"
 #include "features/outreach/OutreachBoardRecords.h"
 #include "platform/SystemLog.h"
+#include "services/failure/FailureWords.h"
 #include "services/runs/RunOutcome.h"
 
 #include <QCoro/QCoroTask>
@@ -57,7 +58,9 @@ public:
     const QList<InvestorProfile> &investors() const { return m_investors; }
     bool isLoading() const { return m_isLoading; }
     // Why the last load of the board failed, in the founder's words; empty once one succeeded.
-    QString loadFailure() const { return m_loadFailure; }
+    QString loadFailure() const { return m_loadFailure ? m_loadFailure->text() : QString(); }
+    // Why the board did not load, for the screen's failed load; none while it loads or loaded.
+    const std::optional<FailureSentence> &loadFailureSentence() const { return m_loadFailure; }
     bool isShowingProgressUI() const { return m_isShowingProgressUI; }
     void setIsShowingProgressUI(bool showing);
     bool isProcessingOutreach() const { return m_isProcessingOutreach; }
@@ -147,7 +150,7 @@ private:
     void mirrorEstimatedProgress();
     void setIsProcessingOutreach(bool processing);
     void setIsLoading(bool loading);
-    void setLoadFailure(const QString &sentence);
+    void setLoadFailure(const std::optional<FailureSentence> &sentence);
     void setProgressMessage(const QString &message);
     void stopTimers();
     QCoro::Task<std::optional<LoadedBoard>> fetchBoard(QString userId);
@@ -175,7 +178,7 @@ private:
 
     QList<InvestorProfile> m_investors;
     bool m_isLoading = true;
-    QString m_loadFailure;
+    std::optional<FailureSentence> m_loadFailure;
     bool m_isShowingProgressUI = false;
     std::optional<OutreachType> m_pendingOutreachType;
     bool m_showSummaryPopup = false;

@@ -190,6 +190,10 @@ bool renderDashboardSteps(screens::Context &context)
     dashboard.setStep2ProgressiveInvestors(explore->investors().mid(0, 3));
     dashboard.setStep2LoadingState(Step2LoadingState::LoadingRows);
     saved = StepScreenPage(new ShortListView(&dashboard)).save(context.folder, QStringLiteral("dashboard-short-list-preparing.png")) && saved;
+    // A list whose server did not answer says so above its Retry.
+    dashboard.failStep2(Failure::because(Failure::Cause::BackendUnreachable, QStringLiteral("the screens' server is stopped")));
+    saved = StepScreenPage(new ShortListView(&dashboard)).save(context.folder, QStringLiteral("dashboard-short-list-load-failed.png")) && saved;
+    dashboard.setStep2LoadingState(Step2LoadingState::LoadingRows);
 
     if (!screens::awaited(storeResearchedProfiles(user->id, linked))) {
         std::cerr << "the step screens' researched profiles were not stored" << std::endl;
