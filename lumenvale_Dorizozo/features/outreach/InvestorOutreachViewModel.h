@@ -141,8 +141,9 @@ Q_SIGNALS:
     void progressMessageChanged();
     void runOutcomeChanged();
     void moveFailureChanged();
-    // The load under way (with the reloads asked for meanwhile) has ended.
-    void loadsSettled();
+    // A round of the board's load has ended: a load asked for while another ran is answered by
+    // the first round that began after it was asked for.
+    void loadRoundFinished();
 
 private:
     struct LoadedBoard;
@@ -153,6 +154,8 @@ private:
     void setLoadFailure(const std::optional<FailureSentence> &sentence);
     void setProgressMessage(const QString &message);
     void stopTimers();
+    // One round of the board's load: the founder's board read and shown, or its failure said.
+    QCoro::Task<> loadRound();
     QCoro::Task<std::optional<LoadedBoard>> fetchBoard(QString userId);
     QCoro::Task<bool> filtersBadMatches(QString userId);
 
@@ -194,6 +197,7 @@ private:
 
     bool m_loadInFlight = false;
     bool m_reloadRequested = false;
-    int m_loadGeneration = 0;
+    int m_loadRoundsStarted = 0;
+    int m_loadRoundsFinished = 0;
     int m_mutualsGeneration = 0;
 };
