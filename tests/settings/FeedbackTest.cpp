@@ -90,7 +90,9 @@ TEST_F(FeedbackTest, ARefusalOrAFailedInsertKeepsTheFormAndItsEntries)
     ASSERT_TRUE(runVoidTask(form.submit()));
     EXPECT_TRUE(form.viewModel()->showError());
     EXPECT_NE(form.viewModel()->errorMessage(), QStringLiteral("Please enter your feedback"));
-    EXPECT_NE(form.findChild<QMessageBox *>(QStringLiteral("feedbackErrorAlert")), nullptr);
+    const auto *alert = form.findChild<QMessageBox *>(QStringLiteral("feedbackErrorAlert"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Feedback Not Sent"));
     EXPECT_FALSE(asksToClose(dismissed));
     EXPECT_EQ(form.findChild<QPlainTextEdit *>(QStringLiteral("feedbackText"))->toPlainText(), QStringLiteral("Search is slow"));
     EXPECT_EQ(form.viewModel()->rating(), 4);

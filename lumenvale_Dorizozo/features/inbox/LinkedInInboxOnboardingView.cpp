@@ -166,7 +166,7 @@ LinkedInInboxOnboardingView::LinkedInInboxOnboardingView(LinkedInInboxOnboarding
     layout->addWidget(m_stepArea, 1);
     layout->addWidget(buildFooter());
 
-    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"), QString(), QMessageBox::NoButton, this);
+    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("LinkedIn Inbox Not Set Up"), QString(), QMessageBox::NoButton, this);
     m_errorAlert->setObjectName(QStringLiteral("wizardErrorAlert"));
     m_errorAlert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     m_errorAlert->setWindowModality(Qt::WindowModal);

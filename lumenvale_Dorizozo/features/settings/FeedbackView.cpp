@@ -185,7 +185,7 @@ void FeedbackView::refresh()
     m_thanks->setVisible(m_viewModel->showSuccess());
     m_thanks->raise();
     if (m_viewModel->showError() && !m_errorAlert) {
-        m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"), m_viewModel->errorMessage(), QMessageBox::NoButton, this);
+        m_errorAlert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Feedback Not Sent"), m_viewModel->errorMessage(), QMessageBox::NoButton, this);
         m_errorAlert->setObjectName(QStringLiteral("feedbackErrorAlert"));
         m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
         m_errorAlert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
