@@ -96,13 +96,13 @@ TEST_F(InboxScreen, ALoadThatCannotReachTheBackendSaysSoOnTheStatusLine)
     view->show();
     auto *status = view->findChild<QLabel *>(QStringLiteral("inboxStatusLine"));
     ASSERT_NE(status, nullptr);
-    const std::string words = "Failed to fetch chat threads: Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, then "
-                              "open the inbox again.";
+    const std::string words = "Your conversations could not be loaded: Dorizozo's built-in server did not answer. Quit Dorizozo and open it "
+                              "again, then press Retry.";
     const bool said = waitFor([&] { return status->text().toStdString() == words; });
     ASSERT_TRUE(startBackendAgain(port));
     ASSERT_TRUE(said) << status->text().toStdString();
     EXPECT_TRUE(logMentions(QStringLiteral("Failed to fetch chat threads: ")));
-    EXPECT_TRUE(logMentions(QStringLiteral("❌ Failed to fetch chat threads: network: ")));
+    EXPECT_TRUE(logMentions(QStringLiteral("❌ Your conversations could not be loaded: network: ")));
 
     view->hide();
     view->show();

@@ -8,6 +8,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/StateMessageView.h"
 #include "ui/TextStyle.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,10 @@ CRMOutreachView::CRMOutreachView(DashboardViewModel *dashboard, QWidget *parent)
     m_table = new CRMTableView(dashboard, m_content);
     m_sending = buildSending();
     m_empty = buildEmpty();
-    for (QWidget *page : {static_cast<QWidget *>(m_review), static_cast<QWidget *>(m_table), m_sending, m_empty})
+    m_failed = new LoadFailedView(m_content);
+    m_failed->setObjectName(QStringLiteral("crmReviewLoadFailed"));
+    connect(m_failed, &LoadFailedView::retryRequested, dashboard, [dashboard] { dashboard->retryReviewLoad(); });
+    for (QWidget *page : {static_cast<QWidget *>(m_review), static_cast<QWidget *>(m_table), m_sending, m_empty, static_cast<QWidget *>(m_failed)})
         m_content->addWidget(page);
     column->addWidget(m_content);
     connect(dashboard, &DashboardViewModel::reviewChanged, this, &CRMOutreachView::refresh);
@@ -126,6 +130,10 @@ void CRMOutreachView::refresh()
     const DashboardViewModel &dashboard = *m_dashboard;
     m_screen = screenFor(dashboard.isInvestorReviewActive(), !dashboard.investorsForReview().isEmpty(), dashboard.allInvestorsReviewed(),
                          dashboard.isLoadingOutreach());
+    if (m_screen == Screen::empty && dashboard.reviewLoadFailure()) {
+        m_screen = Screen::failed;
+        m_failed->setFailure(*dashboard.reviewLoadFailure());
+    }
     m_sendingCount->setText(QStringLiteral("Processing %1").arg(CountText::of(dashboard.outreachProfileCount(), QStringLiteral("investor"), QStringLiteral("investors"))));
     m_outreachError->setText(dashboard.outreachError());
     m_outreachError->setVisible(!dashboard.outreachError().isEmpty());
@@ -144,6 +152,9 @@ void CRMOutreachView::refresh()
     case Screen::empty:
         printConsoleLine(QStringLiteral("  👉 No investors to review"));
         m_content->setCurrentWidget(m_empty);
+        break;
+    case Screen::failed:
+        m_content->setCurrentWidget(m_failed);
         break;
     }
 }

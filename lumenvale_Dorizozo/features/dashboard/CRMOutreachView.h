@@ -1,6 +1,7 @@
 // Step three's content: the review stack while investors wait for a decision, the sending state
 // while connection requests go on (after a return to the step too), the CRM table once everyone
-// is decided, and "No Investors to Review" without a review list; above each, why the last
+// is decided, and "No Investors to Review" without a review list, or why the list did not load,
+// with its Retry, when it could not be read; above each, why the last
 // outreach run could not start or ended early, if it did. The choice follows the workflow's flags and its count of
 // distinct decided investors; the first showing starts the review in the normal flow.
 #pragma once
@@ -11,6 +12,7 @@
 class CRMTableView;
 class DashboardViewModel;
 class InvestorReviewStackView;
+class LoadFailedView;
 class QLabel;
 class QStackedWidget;
 
@@ -18,7 +20,7 @@ class CRMOutreachView : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Screen { review, sending, table, empty };
+    enum class Screen { review, sending, table, empty, failed };
     static Screen screenFor(bool isInvestorReviewActive, bool hasInvestorsForReview, bool allInvestorsReviewed, bool isLoadingOutreach);
 
     explicit CRMOutreachView(DashboardViewModel *dashboard, QWidget *parent = nullptr);
@@ -45,4 +47,5 @@ private:
     QWidget *m_sending = nullptr;
     QLabel *m_sendingCount = nullptr;
     QWidget *m_empty = nullptr;
+    LoadFailedView *m_failed = nullptr;
 };

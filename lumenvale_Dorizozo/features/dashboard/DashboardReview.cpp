@@ -27,6 +27,11 @@ void setReviewMessages(Investor &investor, const WorkflowRows::PersonalizedMessa
     investor.linkedinColdMessage = row.linkedin_coldoutreach.value_or(QString());
 }
 
+FailureText reviewNotLoaded()
+{
+    return {.failed = QStringLiteral("The investors waiting for your review could not be loaded"), .retry = QStringLiteral("press Retry")};
+}
+
 } // namespace
 
 QCoro::Task<> DashboardViewModel::loadCompletedProfilesFromStep2()
@@ -64,12 +69,12 @@ QCoro::Task<> DashboardViewModel::loadCompletedProfilesFromStep2()
         printConsoleLine(QStringLiteral("✅ Loaded %1 investors for review").arg(review.size()));
 }
 
-QCoro::Task<QList<Investor>> DashboardViewModel::checkForUncontactedInvestors()
+QCoro::Task<DashboardViewModel::ReviewRows> DashboardViewModel::checkForUncontactedInvestors()
 {
     const std::optional<QUuid> user = currentUser();
     if (!user || !m_context.client) {
         printConsoleLine(QStringLiteral("❌ [UNCONTACTED_CHECK] No user ID available"));
-        co_return {};
+        co_return ReviewRows{{}, Failure::because(Failure::Cause::SessionEnded, QStringLiteral("No user ID available"))};
     }
     BackendQuery query = m_context.client->from(QStringLiteral("linkedin_profiles"));
     query.select()
@@ -81,12 +86,12 @@ QCoro::Task<QList<Investor>> DashboardViewModel::checkForUncontactedInvestors()
     const BackendResult<QJsonArray> rows = co_await query.selectAll();
     if (!rows) {
         printConsoleLine(QStringLiteral("❌ [UNCONTACTED_CHECK] Error checking for uncontacted investors: %1").arg(rows.error().description()));
-        co_return {};
+        co_return ReviewRows{{}, Failure::fromBackend(rows.error())};
     }
     const auto profiles = decodeRowArray<SupabaseProfile>(rows.value(), &SupabaseProfile::fromJson);
     if (!profiles) {
         printConsoleLine(QStringLiteral("❌ [UNCONTACTED_CHECK] Error checking for uncontacted investors: %1").arg(profiles.error().description()));
-        co_return {};
+        co_return ReviewRows{{}, Failure::because(Failure::Cause::StoredDataUnreadable, profiles.error().description())};
     }
     QList<Investor> kept;
     for (const SupabaseProfile &profile : profiles.value()) {
@@ -99,7 +104,7 @@ QCoro::Task<QList<Investor>> DashboardViewModel::checkForUncontactedInvestors()
     printConsoleLine(QStringLiteral("🔍 [UNCONTACTED_CHECK] Found %1 approved but uncontacted investors (filtered from %2 total)")
                          .arg(kept.size())
                          .arg(profiles.value().size()));
-    co_return kept;
+    co_return ReviewRows{kept, std::nullopt};
 }
 
 void DashboardViewModel::storeReviewProfiles(const QStringList &ids) const
@@ -126,23 +131,26 @@ QStringList DashboardViewModel::storedReviewProfiles() const
     return Defaults::standard().text(UuidText::userKey(storedReviewKey, *user)).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-QCoro::Task<QList<Investor>> DashboardViewModel::undecidedStoredReviewProfiles()
+QCoro::Task<DashboardViewModel::ReviewRows> DashboardViewModel::undecidedStoredReviewProfiles()
 {
     const QStringList ids = storedReviewProfiles();
     const std::optional<QUuid> user = currentUser();
     if (ids.isEmpty() || !user || !m_context.client)
-        co_return {};
+        co_return ReviewRows{};
     BackendQuery query = m_context.client->from(QStringLiteral("linkedin_profiles"));
     query.select()
         .eq(QStringLiteral("user_id"), *user)
         .in(QStringLiteral("id"), ids)
         .eq(QStringLiteral("archived"), false);
     const BackendResult<QueryResponse> response = co_await query.execute();
-    const auto profiles = response ? SupabaseProfile::listFromBody(response->body)
-                                   : Decoded<QList<SupabaseProfile>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, response.error().description()});
+    if (!response) {
+        printConsoleLine(QStringLiteral("❌ [REVIEW] Could not read the profiles left to review: %1").arg(response.error().description()));
+        co_return ReviewRows{{}, Failure::fromBackend(response.error())};
+    }
+    const auto profiles = SupabaseProfile::listFromBody(response->body);
     if (!profiles) {
         printConsoleLine(QStringLiteral("❌ [REVIEW] Could not read the profiles left to review: %1").arg(profiles.error().description()));
-        co_return {};
+        co_return ReviewRows{{}, Failure::because(Failure::Cause::StoredDataUnreadable, profiles.error().description())};
     }
     // In the order step three had them.
     QHash<QString, Investor> undecided;
@@ -156,22 +164,31 @@ QCoro::Task<QList<Investor>> DashboardViewModel::undecidedStoredReviewProfiles()
         if (const auto found = undecided.constFind(WorkflowLists::idKey(id)); found != undecided.cend())
             ordered.append(*found);
     printConsoleLine(QStringLiteral("🔍 [REVIEW] %1 of the %2 profiles given to review are still undecided").arg(ordered.size()).arg(ids.size()));
-    co_return ordered;
+    co_return ReviewRows{ordered, std::nullopt};
 }
 
 QCoro::Task<> DashboardViewModel::loadUncontactedInvestorsForStep3()
 {
     QPointer<DashboardViewModel> self(this);
     const quint64 generation = m_reviewLoadGeneration;
-    QList<Investor> review = co_await checkForUncontactedInvestors();
+    ReviewRows uncontacted = co_await checkForUncontactedInvestors();
     if (!self || generation != m_reviewLoadGeneration)
         co_return;
     // What the founder had not decided yet waits for the review as well.
-    const QList<Investor> undecided = co_await undecidedStoredReviewProfiles();
+    ReviewRows undecided;
+    if (!uncontacted.failure)
+        undecided = co_await undecidedStoredReviewProfiles();
     if (!self || generation != m_reviewLoadGeneration)
         co_return;
+    // A list that could not be read is said so, never shown as one with nobody to review.
+    if (const std::optional<Failure> &failure = uncontacted.failure ? uncontacted.failure : undecided.failure) {
+        setReviewLoadFailure(FailureWords::say(reviewNotLoaded(), *failure));
+        co_return;
+    }
+    setReviewLoadFailure(std::nullopt);
+    QList<Investor> review = std::move(uncontacted.investors);
     const QSet<QString> listed = WorkflowLists::reviewIds(review);
-    for (const Investor &investor : undecided)
+    for (const Investor &investor : undecided.investors)
         if (!listed.contains(WorkflowLists::idKey(investor.supabaseId())))
             review.append(investor);
     if (review.isEmpty()) {
@@ -182,6 +199,21 @@ QCoro::Task<> DashboardViewModel::loadUncontactedInvestorsForStep3()
     if (!self || generation != m_reviewLoadGeneration)
         co_return;
     m_investorsForReview = review;
+    Q_EMIT reviewChanged();
+}
+
+QCoro::Task<> DashboardViewModel::retryReviewLoad()
+{
+    ++m_reviewLoadGeneration;
+    co_await loadUncontactedInvestorsForStep3();
+}
+
+void DashboardViewModel::setReviewLoadFailure(const std::optional<FailureSentence> &failure)
+{
+    const auto text = [](const std::optional<FailureSentence> &sentence) { return sentence ? sentence->text() : QString(); };
+    if (text(m_reviewLoadFailure) == text(failure))
+        return;
+    m_reviewLoadFailure = failure;
     Q_EMIT reviewChanged();
 }
 

@@ -368,10 +368,10 @@ QCoro::Task<> DashboardViewModel::updateSteps()
         co_return;
     m_isExecuting = true;
     Q_EMIT stepsChanged();
-    const QList<Investor> uncontacted = co_await checkForUncontactedInvestors();
+    const ReviewRows uncontacted = co_await checkForUncontactedInvestors();
     if (!self)
         co_return;
-    m_hasUncontactedInvestors = !uncontacted.isEmpty();
+    m_hasUncontactedInvestors = !uncontacted.investors.isEmpty();
     if (m_hasUncontactedInvestors)
         printConsoleLine(QStringLiteral("🎯 [TIMELINE] Found uncontacted investors - enabling direct Step 3 access"));
     Q_EMIT stepsChanged();
@@ -417,6 +417,7 @@ void DashboardViewModel::enterStep3(bool directJump)
     m_approvedInvestors.clear();
     m_rejectedInvestors.clear();
     m_investorsForReview.clear();
+    m_reviewLoadFailure.reset();
     Q_EMIT stepsChanged();
     Q_EMIT reviewChanged();
 }

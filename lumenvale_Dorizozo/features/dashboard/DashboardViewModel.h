@@ -116,6 +116,9 @@ public:
     void setStep2CompletedProfiles(const QList<Investor> &profiles);
 
     const QList<Investor> &investorsForReview() const { return m_investorsForReview; }
+    // Why step three's list of investors waiting for review did not load, until a load of it
+    // succeeds; none while it loaded or was not asked for.
+    const std::optional<FailureSentence> &reviewLoadFailure() const { return m_reviewLoadFailure; }
     const QStringList &approvedInvestors() const { return m_approvedInvestors; }
     const QStringList &rejectedInvestors() const { return m_rejectedInvestors; }
     int currentReviewIndex() const { return m_currentReviewIndex; }
@@ -197,7 +200,14 @@ public:
     // --- Step three ---
     QCoro::Task<> loadCompletedProfilesFromStep2();
     QCoro::Task<> loadUncontactedInvestorsForStep3();
-    QCoro::Task<QList<Investor>> checkForUncontactedInvestors();
+    // Step three's Retry of a list that did not load.
+    QCoro::Task<> retryReviewLoad();
+    struct ReviewRows
+    {
+        QList<Investor> investors;
+        std::optional<Failure> failure; // why they could not be read; none when they were
+    };
+    QCoro::Task<ReviewRows> checkForUncontactedInvestors();
     void approveInvestor(const QString &investorId);
     void rejectInvestor(const QString &investorId);
     // Empty on success, else why the write failed.
@@ -255,7 +265,8 @@ private:
     QStringList storedReviewProfiles() const;
     // A decision takes the investor off the stored list.
     void forgetDecidedReviewProfile(const QString &investorId) const;
-    QCoro::Task<QList<Investor>> undecidedStoredReviewProfiles();
+    QCoro::Task<ReviewRows> undecidedStoredReviewProfiles();
+    void setReviewLoadFailure(const std::optional<FailureSentence> &failure);
     void stopResearchRun();
     void removeResearchObservers();
     // Step two's research holds the one research turn in the session's run centre from its start
@@ -296,6 +307,7 @@ private:
     bool m_step2ResearchCompleted = false;
     bool m_hasStartedInvestorReview = false;
     QList<Investor> m_investorsForReview;
+    std::optional<FailureSentence> m_reviewLoadFailure;
     bool m_isInvestorReviewActive = false;
     int m_currentReviewIndex = 0;
     QStringList m_approvedInvestors;

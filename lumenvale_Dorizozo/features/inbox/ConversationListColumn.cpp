@@ -8,6 +8,7 @@
 #include "models/Palette.h"
 #include "ui/Icons.h"
 #include "ui/LoadingIndicators.h"
+#include "ui/StateMessageView.h"
 #include "ui/TextStyle.h"
 
 #include <QGuiApplication>
@@ -21,7 +22,7 @@
 
 namespace {
 
-enum ListState { PlaceholderRows, EmptyState, Rows };
+enum ListState { PlaceholderRows, EmptyState, Rows, LoadFailed };
 
 } // namespace
 
@@ -54,10 +55,15 @@ ConversationListColumn::ConversationListColumn(LinkedInInboxViewModel *viewModel
     m_states->insertWidget(PlaceholderRows, buildPlaceholderRows());
     m_states->insertWidget(EmptyState, buildEmptyState());
     m_states->insertWidget(Rows, m_list);
+    m_loadFailed = new LoadFailedView(m_states);
+    m_loadFailed->setObjectName(QStringLiteral("conversationsLoadFailed"));
+    connect(m_loadFailed, &LoadFailedView::retryRequested, m_viewModel, [this] { m_viewModel->retryLoad(); });
+    m_states->insertWidget(LoadFailed, m_loadFailed);
 
     connect(m_viewModel, &LinkedInInboxViewModel::chatThreadsChanged, this, &ConversationListColumn::showThreads);
     connect(m_viewModel, &LinkedInInboxViewModel::isLoadingChanged, this, &ConversationListColumn::showState);
     connect(m_viewModel, &LinkedInInboxViewModel::isReadyForDisplayChanged, this, &ConversationListColumn::showState);
+    connect(m_viewModel, &LinkedInInboxViewModel::threadsLoadFailureChanged, this, &ConversationListColumn::showState);
     connect(m_viewModel, &LinkedInInboxViewModel::selectedChatIDChanged, this, &ConversationListColumn::showSelection);
     connect(m_viewModel, &LinkedInInboxViewModel::isStapleViewActiveChanged, this, &ConversationListColumn::showStapleButton);
     connect(m_viewModel, &LinkedInInboxViewModel::isContactSelectionModeActiveChanged, this, &ConversationListColumn::showBulkBar);
@@ -221,8 +227,14 @@ void ConversationListColumn::showThreads()
 void ConversationListColumn::showState()
 {
     const QList<ChatThreadInfo> &threads = m_viewModel->chatThreads();
+    const std::optional<FailureSentence> &failure = m_viewModel->threadsLoadFailure();
+    if (failure)
+        m_loadFailed->setFailure(*failure);
     if (!threads.isEmpty())
         m_states->setCurrentIndex(Rows);
+    // Conversations that could not be loaded are said so, never shown as none.
+    else if (failure)
+        m_states->setCurrentIndex(LoadFailed);
     else if (m_viewModel->isReadyForDisplay() && !m_viewModel->isLoading())
         m_states->setCurrentIndex(EmptyState);
     else

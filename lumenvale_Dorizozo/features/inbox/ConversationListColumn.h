@@ -1,7 +1,8 @@
 // The left-hand half of the inbox: the button that starts or ends the card-by-card review and
 // the bulk bar (approve every selected draft, or move the selected scheduled messages back to
 // drafts) above the conversation list, which shows pulsing
-// placeholder rows while nothing is loaded yet and "No Conversations" once loading found none.
+// placeholder rows while nothing is loaded yet, "No Conversations" once loading found none, and
+// why the conversations did not load, with a Retry, when they could not be read.
 // A click selects the conversation, or in bulk mode toggles it in the bulk selection.
 #pragma once
 
@@ -12,6 +13,7 @@
 class ConversationListModel;
 class ConversationRowDelegate;
 class LinkedInInboxViewModel;
+class LoadFailedView;
 class QListView;
 class QModelIndex;
 class QPushButton;
@@ -52,6 +54,7 @@ private:
     ConversationRowDelegate *m_delegate;
     QListView *m_list;
     QStackedWidget *m_states;
+    LoadFailedView *m_loadFailed = nullptr;
     QPushButton *m_stapleButton = nullptr;
     QPushButton *m_bulkButton = nullptr;
     QPushButton *m_exitBulk = nullptr;

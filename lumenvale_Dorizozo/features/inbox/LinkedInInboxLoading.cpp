@@ -260,17 +260,22 @@ QCoro::Task<> LinkedInInboxViewModel::readNewestMessageTimes(InboxQueries querie
 void LinkedInInboxViewModel::failThreadsLoad(const BackendError &error)
 {
     m_logger.error(QStringLiteral("Failed to fetch chat threads: ") + error.description());
-    setLastError(FailureWords::say({.failed = QStringLiteral("Failed to fetch chat threads"), .retry = QStringLiteral("open the inbox again")},
-                                   Failure::fromBackend(error)));
+    const FailureSentence sentence =
+        FailureWords::say({.failed = QStringLiteral("Your conversations could not be loaded"), .retry = QStringLiteral("press Retry")}, Failure::fromBackend(error));
+    m_threadsLoadFailure = sentence;
+    Q_EMIT threadsLoadFailureChanged();
+    setLastError(sentence.text());
     if (!m_currentAgentType) {
         setIsLoading(false);
-        setStatusMessage(QStringLiteral("Your conversations could not be loaded. Open the inbox again to retry."));
+        setStatusMessage(sentence);
     }
     setIsReadyForDisplay(false);
 }
 
 void LinkedInInboxViewModel::publishChatThreads(QList<ChatThreadInfo> threads, const QList<FetchedChatThread> &rows)
 {
+    if (std::exchange(m_threadsLoadFailure, std::nullopt))
+        Q_EMIT threadsLoadFailureChanged();
     ConversationOrder::sort(threads, ConversationOrder::today());
     setChatThreads(threads);
     if (!m_isStapleViewActive) {

@@ -48,6 +48,17 @@ QCoro::Task<> LinkedInInboxViewModel::checkLinkedInOnboardingStatus()
     setInboxSetupState(completed ? InboxSetupState::Completed : InboxSetupState::Pending);
 }
 
+QCoro::Task<> LinkedInInboxViewModel::retryLoad()
+{
+    QPointer<LinkedInInboxViewModel> self(this);
+    if (m_inboxSetupState == InboxSetupState::CheckFailed) {
+        co_await checkLinkedInOnboardingStatus();
+        if (!self)
+            co_return;
+    }
+    co_await fetchChatThreads();
+}
+
 void LinkedInInboxViewModel::handleLinkedInOnboardingComplete()
 {
     ConsoleOutput::printLine(QStringLiteral("🚀 Starting first message pull and draft generation after LinkedIn onboarding"));

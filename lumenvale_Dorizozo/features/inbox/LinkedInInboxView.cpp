@@ -90,7 +90,7 @@ QWidget *LinkedInInboxView::buildSetupFailure()
     row->addWidget(m_setupFailureText, 1);
     auto *retry = new PillButton(QStringLiteral("Retry"), PillButton::retry(), m_setupFailure);
     retry->setObjectName(QStringLiteral("inboxSetupRetryButton"));
-    connect(retry, &QPushButton::clicked, m_viewModel, [this] { m_viewModel->checkLinkedInOnboardingStatus(); });
+    connect(retry, &QPushButton::clicked, m_viewModel, [this] { m_viewModel->retryLoad(); });
     row->addWidget(retry);
     m_setupFailure->hide();
     return m_setupFailure;

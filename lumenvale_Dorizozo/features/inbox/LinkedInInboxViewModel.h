@@ -17,6 +17,7 @@
 #include "platform/backend/BackendError.h"
 #include "services/automation/AutomationResult.h"
 #include "services/failure/Failure.h"
+#include "services/failure/FailureWords.h"
 #include "services/runs/RunKind.h"
 
 #include <QDateTime>
@@ -105,6 +106,8 @@ public:
     bool isAgentRunBusy() const { return m_agentRunBusy; }
     bool isReadyForDisplay() const { return m_isReadyForDisplay; }
     std::optional<QString> lastError() const { return m_lastError; }
+    // Why the conversations did not load, until a load of them succeeds.
+    const std::optional<FailureSentence> &threadsLoadFailure() const { return m_threadsLoadFailure; }
     const QList<ChatThreadInfo> &chatThreads() const { return m_chatThreads; }
     std::optional<QString> selectedChatID() const { return m_selectedChatID; }
     // Every assignment, the same id included, loads that conversation's lines.
@@ -135,6 +138,9 @@ public:
     std::optional<ChatThreadInfo> currentStapleChat() const;
     InboxSetupState inboxSetupState() const { return m_inboxSetupState; }
     QString inboxSetupError() const { return m_inboxSetupError; }
+    // The Retry of a screen that did not load: the set-up check again when it failed, and the
+    // conversations.
+    QCoro::Task<> retryLoad();
 
     // Plain state the screen does not observe.
     std::optional<QDateTime> lastKnownChatThreadTimestamp() const { return m_lastKnownChatThreadTimestamp; }
@@ -217,6 +223,7 @@ Q_SIGNALS:
     void isLoadingChanged();
     void isReadyForDisplayChanged();
     void lastErrorChanged();
+    void threadsLoadFailureChanged();
     void chatThreadsChanged();
     void selectedChatIDChanged();
     void draftMessageBeingEditedChanged();
@@ -380,6 +387,7 @@ private:
     bool m_agentRunBusy = false;
     bool m_isReadyForDisplay = true;
     std::optional<QString> m_lastError;
+    std::optional<FailureSentence> m_threadsLoadFailure;
     QList<ChatThreadInfo> m_chatThreads;
     std::optional<QString> m_selectedChatID;
     std::optional<LinkedInMessage> m_draftMessageBeingEdited;
