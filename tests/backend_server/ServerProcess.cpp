@@ -8,13 +8,16 @@
 
 #include <csignal>
 
-ServerProcess::ServerProcess(const QString &program, const QString &dataDir, const QProcessEnvironment &environment)
+ServerProcess::ServerProcess(const QString &program, const QString &dataDir, const QProcessEnvironment &environment, quint16 onPort)
 {
     QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
     all.insert(environment);
     m_process.setProcessEnvironment(all);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(program, {QStringLiteral("serve"), QStringLiteral("--data"), dataDir});
+    QStringList arguments = {QStringLiteral("serve"), QStringLiteral("--data"), dataDir};
+    if (onPort != 0)
+        arguments << QStringLiteral("--port") << QString::number(onPort);
+    m_process.start(program, arguments);
 }
 
 ServerProcess::~ServerProcess()

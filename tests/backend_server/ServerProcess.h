@@ -1,4 +1,4 @@
-// The dorizozo-backend tool serving a data folder on a free port, as a client meets the real
+// The dorizozo-backend tool serving a data folder on a free port (or a given one), as a client meets the real
 // server: started with extra environment if asked, its address and key read from what it
 // prints, killed when it goes. The builds to run it from: this build's tool, and a release
 // build's when DORIZOZO_RELEASE_BACKEND names one (a sanitized server is slower and hides
@@ -14,7 +14,7 @@
 class ServerProcess
 {
 public:
-    ServerProcess(const QString &program, const QString &dataDir, const QProcessEnvironment &environment = {});
+    ServerProcess(const QString &program, const QString &dataDir, const QProcessEnvironment &environment = {}, quint16 onPort = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
