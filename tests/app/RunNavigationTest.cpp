@@ -155,8 +155,8 @@ protected:
                 if (other.record == ::RunKind::LongListResearch) {
                     EXPECT_EQ(buttonText(shown<CSVUploadView>(), QStringLiteral("runResearchAgentButton")), QStringLiteral("Stopping..."));
                 } else if (other.record != ::RunKind::ShortlistRerun) {
-                    EXPECT_TRUE(CSVUploadViewModel::refusalWhileAnotherRuns().startsWith(stoppingWords))
-                        << CSVUploadViewModel::refusalWhileAnotherRuns().toStdString();
+                    EXPECT_TRUE(CSVUploadViewModel::refusalWhileAnotherRuns().text().startsWith(stoppingWords))
+                        << CSVUploadViewModel::refusalWhileAnotherRuns().text().toStdString();
                 }
                 ResearchQueueStore::shared().remove(refused.first());
             }

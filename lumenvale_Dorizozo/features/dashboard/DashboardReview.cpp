@@ -210,8 +210,7 @@ QCoro::Task<> DashboardViewModel::retryReviewLoad()
 
 void DashboardViewModel::setReviewLoadFailure(const std::optional<FailureSentence> &failure)
 {
-    const auto text = [](const std::optional<FailureSentence> &sentence) { return sentence ? sentence->text() : QString(); };
-    if (text(m_reviewLoadFailure) == text(failure))
+    if (m_reviewLoadFailure == failure)
         return;
     m_reviewLoadFailure = failure;
     Q_EMIT reviewChanged();

@@ -280,7 +280,7 @@ void ExploreInvestorsViewModel::setIsLoadingMore(bool loading)
     Q_EMIT isLoadingMoreChanged();
 }
 
-void ExploreInvestorsViewModel::setError(std::optional<QString> error)
+void ExploreInvestorsViewModel::setError(std::optional<FailureSentence> error)
 {
     if (m_error == error)
         return;
@@ -293,7 +293,7 @@ FailureText ExploreInvestorsViewModel::investorsNotLoaded()
     return {.failed = QStringLiteral("The investors could not be loaded"), .retry = QStringLiteral("press Retry")};
 }
 
-QString ExploreInvestorsViewModel::signedOutText()
+FailureSentence ExploreInvestorsViewModel::signedOutText()
 {
     return FailureWords::notSignedIn(investorsNotLoaded().retry, QStringLiteral("User must be authenticated."));
 }

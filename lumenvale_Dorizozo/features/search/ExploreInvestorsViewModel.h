@@ -78,7 +78,7 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool isLoadingMore() const { return m_isLoadingMore; }
     // The failure of the last load, as the screen shows it.
-    const std::optional<QString> &error() const { return m_error; }
+    std::optional<QString> error() const { return m_error ? std::optional<QString>(m_error->text()) : std::nullopt; }
     qint64 totalCount() const { return m_totalCount; }
     const SavedFilterState &filters() const { return m_filters; }
     // Replaces the filter state as the popovers edit it; neither saves nor reloads.
@@ -182,11 +182,12 @@ private:
     void storeAddedInvestors() const;
     void setIsLoading(bool loading);
     void setIsLoadingMore(bool loading);
-    void setError(std::optional<QString> error);
+    // Only the translator's sentences reach the screen's failure line.
+    void setError(std::optional<FailureSentence> error);
     // A failed page load, as the list's error panel words it.
     static FailureText investorsNotLoaded();
     // A load or ranking asked for with nobody signed in, with how to get the list back.
-    static QString signedOutText();
+    static FailureSentence signedOutText();
     void setTotalCount(qint64 count);
     void setInvestors(QList<AngelInvestor> investors);
     void setIsApplyingPendingFilters(bool applying);
@@ -208,7 +209,7 @@ private:
     QList<AngelInvestor> m_investors;
     bool m_isLoading = true;
     bool m_isLoadingMore = false;
-    std::optional<QString> m_error;
+    std::optional<FailureSentence> m_error;
     qint64 m_totalCount = 0;
     SavedFilterState m_filters;
     QSet<QString> m_activeFilters;

@@ -129,7 +129,7 @@ bool InvestorTableViewModel::rerunResearch(ProcessingQueueManager &queue)
     }
     if (links.isEmpty()) {
         m_logger.error(QStringLiteral("No LinkedIn URLs found for selected investors"));
-        setError(QStringLiteral("None of the ticked investors has a LinkedIn profile to research."));
+        setError(FailureWords::refusal("None of the ticked investors has a LinkedIn profile to research."));
         return false;
     }
     m_logger.info(QStringLiteral("Rerunning research for %1 selected investors").arg(links.size()));
@@ -137,7 +137,7 @@ bool InvestorTableViewModel::rerunResearch(ProcessingQueueManager &queue)
     // The rerun is the queue's run from here: its limits, count, progress, Stop and outcome.
     if (!queue.startRerun(links)) {
         m_logger.error(QStringLiteral("Failed to rerun research: ") + queue.statusMessage());
-        setError(queue.statusMessage());
+        setError(queue.startRefusal());
         AnalyticsService::shared().logEvent(QStringLiteral("investor_research_rerun_failed"),
                                             {{QStringLiteral("error"), queue.statusMessage()}, {QStringLiteral("profile_count"), links.size()}});
         return false;

@@ -148,12 +148,12 @@ Failure InvestorTableViewModel::notAuthenticated()
     return Failure::because(Failure::Cause::SessionEnded, QStringLiteral("User must be authenticated"));
 }
 
-QString InvestorTableViewModel::notAuthenticatedError()
+FailureSentence InvestorTableViewModel::notAuthenticatedError()
 {
     return FailureWords::notSignedIn(QStringLiteral("try again"), QStringLiteral("User must be authenticated."));
 }
 
-void InvestorTableViewModel::setError(const std::optional<QString> &error)
+void InvestorTableViewModel::setError(const std::optional<FailureSentence> &error)
 {
     m_error = error;
     Q_EMIT errorChanged();

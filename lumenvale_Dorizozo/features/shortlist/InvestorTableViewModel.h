@@ -10,7 +10,7 @@
 #include "models/PersonName.h"
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendClient.h"
-#include "services/failure/Failure.h"
+#include "services/failure/FailureWords.h"
 #include "services/research/CsvFileNotice.h"
 
 #include <QCoro/QCoroTask>
@@ -55,7 +55,7 @@ public:
     static inline const QString &unknownInvestor = PersonName::unknown;
     // Nobody signed in: the failure behind it, and the sentence the table and its imports show.
     static Failure notAuthenticated();
-    static QString notAuthenticatedError();
+    static FailureSentence notAuthenticatedError();
     static constexpr qint64 pageSize = 1000;
     // Name look-ups of placeholders running at once.
     static constexpr int lookupConcurrency = 4;
@@ -67,7 +67,7 @@ public:
     const QList<Investor> &investors() const { return m_investors; }
     bool isLoading() const { return m_isLoading; }
     // The last failure of a load or an action, as the founder reads it.
-    std::optional<QString> error() const { return m_error; }
+    std::optional<QString> error() const { return m_error ? std::optional<QString>(m_error->text()) : std::nullopt; }
     const QSet<QString> &selectedInvestors() const { return m_selectedInvestors; }
     void setSelectedInvestors(const QSet<QString> &ids);
 
@@ -136,7 +136,8 @@ Q_SIGNALS:
 private:
     BackendClient *client() const;
     void setIsLoading(bool loading);
-    void setError(const std::optional<QString> &error);
+    // Only the translator's sentences reach the screen's failure line.
+    void setError(const std::optional<FailureSentence> &error);
     // The contact filter the founder's onboarding row asks for.
     QCoro::Task<bool> filtersByContact(QString userId);
     // The rows of one load, or why they could not be read.
@@ -157,7 +158,7 @@ private:
     QPointer<BackendClient> m_client;
     QList<Investor> m_investors;
     bool m_isLoading = true;
-    std::optional<QString> m_error;
+    std::optional<FailureSentence> m_error;
     QSet<QString> m_selectedInvestors;
     bool m_isScoreSortActive = false;
     ScoreSortOrder m_scoreSortOrder = ScoreSortOrder::None;

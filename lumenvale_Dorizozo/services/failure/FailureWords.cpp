@@ -179,6 +179,11 @@ FailureSentence FailureWords::reason(const FailureText &text, const Failure &fai
     return FailureSentence(compose(text, failure, false));
 }
 
+FailureSentence FailureWords::refusal(FixedWords words)
+{
+    return FailureSentence(words.text());
+}
+
 FailureSentence FailureWords::notSignedIn(const QString &retry, const QString &opening)
 {
     return say({.failed = opening, .retry = retry},

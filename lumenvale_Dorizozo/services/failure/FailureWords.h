@@ -4,6 +4,7 @@
 #pragma once
 
 #include "services/failure/Failure.h"
+#include "services/failure/FixedWords.h"
 
 #include <QString>
 
@@ -36,6 +37,10 @@ FailureSentence reason(const FailureText &text, const Failure &failure);
 // an action that needs a signed-in founder and found none.
 FailureSentence notSignedIn(const QString &retry = QStringLiteral("try again"), const QString &opening = QStringLiteral("User not authenticated."));
 
+// A refusal the code words whole, why and next step included ("None of the ticked investors has
+// a LinkedIn profile to research."): a sentence written into the code, never a text read at run time.
+FailureSentence refusal(FixedWords words);
+
 } // namespace FailureWords
 
 // A sentence FailureWords said: what a screen's failure setter takes, so that nothing but the
@@ -45,6 +50,7 @@ class FailureSentence
 public:
     const QString &text() const { return m_text; }
     operator const QString &() const { return m_text; }
+    friend bool operator==(const FailureSentence &, const FailureSentence &) = default;
 
 private:
     explicit FailureSentence(QString text)
@@ -54,6 +60,7 @@ private:
 
     friend FailureSentence FailureWords::say(const FailureText &, const Failure &);
     friend FailureSentence FailureWords::reason(const FailureText &, const Failure &);
+    friend FailureSentence FailureWords::refusal(FixedWords);
 
     QString m_text;
 };

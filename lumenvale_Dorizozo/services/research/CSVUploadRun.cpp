@@ -81,16 +81,16 @@ CSVUploadViewModel *CSVUploadViewModel::runInProgress(Origin origin)
     return nullptr;
 }
 
-QString CSVUploadViewModel::refusalWhileAnotherRuns()
+FailureSentence CSVUploadViewModel::refusalWhileAnotherRuns()
 {
     // A stopped run is still the run until its child has finished the profile in hand and exited.
     if (SessionServices::currentRuns().isResearchStopping())
-        return QStringLiteral("The last run is still stopping... Start again once it has stopped.");
+        return FailureWords::refusal("The last run is still stopping... Start again once it has stopped.");
     for (const QPointer<CSVUploadViewModel> &instance : activeInstances()) {
         if (instance && instance->isRunPaused())
-            return QStringLiteral("Another research run is paused for its cooldown and goes on by itself. Wait until it has finished.");
+            return FailureWords::refusal("Another research run is paused for its cooldown and goes on by itself. Wait until it has finished.");
     }
-    return QStringLiteral("Another research run is in progress. Wait until it has finished.");
+    return FailureWords::refusal("Another research run is in progress. Wait until it has finished.");
 }
 
 void CSVUploadViewModel::setKeeper(QObject *keeper)
@@ -218,9 +218,11 @@ void CSVUploadViewModel::startProcessing()
     // Taken before the task runs, so that a second start in the same turn is refused.
     if (!holdRun()) {
         m_logger.info(QStringLiteral("Processing already in progress, ignoring duplicate start request"));
-        presentError(refusalWhileAnotherRuns());
+        m_startRefusal = refusalWhileAnotherRuns();
+        presentError(*m_startRefusal);
         return;
     }
+    m_startRefusal.reset();
     printConsoleLine(QStringLiteral("🚀 START PROCESSING: Daily Count=%1, Continue Flag=%2, Popup=%3")
                          .arg(m_dailyProcessedCount)
                          .arg(runFlagText(m_continueProcessing), runFlagText(m_showDailyLimitWarningPopup)));

@@ -16,7 +16,7 @@
 #include "models/SupabaseProfile.h"
 #include "platform/SystemLog.h"
 #include "platform/backend/BackendAccount.h"
-#include "services/failure/Failure.h"
+#include "services/failure/FailureWords.h"
 #include "services/research/CombinedProfileData.h"
 #include "services/research/CsvFileNotice.h"
 #include "services/research/InvestorData.h"
@@ -107,7 +107,7 @@ public:
     // (paused ones included).
     static CSVUploadViewModel *runInProgress(Origin origin);
     // Why a research start is refused while another run is in progress, in words.
-    static QString refusalWhileAnotherRuns();
+    static FailureSentence refusalWhileAnotherRuns();
     // Why a run stopped and what to do, as its outcome keeps it, and as the error strip shows it.
     static QString researchStoppedReason(const Failure &failure);
     static QString researchStoppedSentence(const QString &reason);
@@ -245,6 +245,8 @@ public:
     // The run: refused while another is active; settles the queue against the researched
     // profiles, then researches the pending entries batch by batch within the limits.
     void startProcessing();
+    // Why the last start was refused; none when it started.
+    const std::optional<FailureSentence> &startRefusal() const { return m_startRefusal; }
     // settle: the queue is settled against the researched rows first (a run's start).
     QCoro::Task<> processAllPendingProfiles(bool settle);
     QCoro::Task<> handleBatchCompletion();
@@ -408,6 +410,7 @@ private:
     QPointer<SidebarSelection> m_selection;
     bool m_showError = false;
     QString m_errorMessage;
+    std::optional<FailureSentence> m_startRefusal;
     // What the error alert said of a failed save of the queue, until a save succeeds.
     QString m_saveFailureMessage;
     QStringList m_browserLogs;

@@ -341,6 +341,7 @@ bool ProcessingQueueManager::startPipelineRun(const QList<InvestorData> &entries
         batch->setAutomationBridge(bridge);
     attachToBatch(batch);
     batch->startProcessing();
+    m_startRefusal = batch->startRefusal();
     if (!batch->isRunInProgress()) {
         printConsoleLine(QStringLiteral("🤖 ProcessingQueueManager: The batch was refused: ") + batch->errorMessage());
         setProcessing(false);

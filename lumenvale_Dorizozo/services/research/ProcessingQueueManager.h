@@ -99,8 +99,10 @@ public:
     QCoro::Task<> updateQueueAndStartIfNeeded();
     void startBatch(const QList<InvestorData> &entries);
     // Researches these links again through the same pipeline as a batch (limits, daily count,
-    // Stop, attach); false when it was refused, with the reason as the status.
+    // Stop, attach); false when it was refused, with the reason as the status and startRefusal().
     bool startRerun(const QStringList &links);
+    // Why the last batch or rerun was refused at its start; none when it started.
+    const std::optional<FailureSentence> &startRefusal() const { return m_startRefusal; }
 
     void handleLogMessage(const QString &message);
     void handleAutomationProgress(const QString &phase, const QString &message, const QString &profileLink);
@@ -177,6 +179,7 @@ private:
     QTimer m_batchTimeoutTimer;
     QPointer<CSVUploadViewModel> m_batchViewModel;
     QString m_batchProblem;
+    std::optional<FailureSentence> m_startRefusal;
     QString m_batchConfirmation;
 
     // The last queuedInvestors() with what it was made from: the table and the queue popup ask

@@ -8,4 +8,5 @@ void allowedFailureWords(LoadFailedView *view)
 {
     const Failure refusal = Failure::worded("the e-mail address is not whole.");
     view->setFailure(FailureWords::say({.failed = QStringLiteral("Failed to load")}, refusal));
+    view->setFailure(FailureWords::refusal("None of the ticked investors has a LinkedIn profile to research."));
 }
