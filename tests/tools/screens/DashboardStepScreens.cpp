@@ -23,6 +23,7 @@
 #include "services/automation/BoardAutomationRun.h"
 #include "services/automation/OutreachEnd.h"
 #include "services/research/WorkflowResearchRun.h"
+#include "support/StoppedBackend.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -236,6 +237,13 @@ bool renderDashboardSteps(screens::Context &context)
     dashboard.setOutreachError(
         AutomationFailure::couldNotStart(QStringLiteral("Outreach"), AutomationResult::failure(QStringLiteral("Python environment setup failed")).error));
     saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-not-set-up.png")) && saved;
+    dashboard.setOutreachError({});
+    {
+        // Step three opened straight while its server did not answer: why, with a Retry.
+        const StoppedBackend stopped;
+        screens::awaited(dashboard.moveToStep3DirectJump());
+        saved = crmPage.save(context.folder, QStringLiteral("dashboard-crm-load-failed.png")) && saved;
+    }
     return saved && researched;
 }
 

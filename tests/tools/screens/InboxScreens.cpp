@@ -22,6 +22,7 @@
 #include "services/session/SessionServices.h"
 #include "services/session/UnsavedWork.h"
 #include "ui/ArrowPopover.h"
+#include "support/StoppedBackend.h"
 #include "support/TestProfileTables.h"
 
 #include <QCoreApplication>
@@ -229,6 +230,16 @@ bool renderInbox(screens::Context &context)
     draftLayout->addWidget(InboxPlaceholders::skeletonNewDraft(&draftRow));
     draftLayout->addStretch(1);
     saved = screens::save(&draftRow, context.folder, QStringLiteral("inbox-new-draft-placeholder.png")) && saved;
+
+    {
+        // Conversations whose server did not answer: why, above the list's Retry.
+        const StoppedBackend stopped;
+        auto *failed = new LinkedInInboxView;
+        context.window.setRoot(failed);
+        if (!waitForInbox([failed] { return failed->viewModel()->threadsLoadFailure().has_value(); }))
+            return false;
+        saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-load-failed.png")) && saved;
+    }
     return saved;
 }
 
