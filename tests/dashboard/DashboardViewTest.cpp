@@ -49,6 +49,17 @@ protected:
         QTest::mouseClick(view->findChild<HorizontalTimelineStepView *>(QStringLiteral("timelineStep%1").arg(step)), Qt::LeftButton);
     }
 
+    // Step two with one matched investor to research, for a founder whose profile is complete.
+    void openStepTwoWithAda()
+    {
+        updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
+                       {QStringLiteral("achievements"), QStringLiteral("Pilots")}});
+        const QString id = addLinkedInvestor(QStringLiteral("Ada"), QStringLiteral("linkedin.com/in/ada"));
+        addMatch(*UuidText::parse(id), 0.9);
+        model().setStep2InvestorsToResearch({id});
+        model().setCurrentStep(1);
+    }
+
     std::unique_ptr<DashboardView> view;
     QStringList tracked;
 };
@@ -109,12 +120,7 @@ TEST_F(DashboardViewTest, HeadersFollowTheStepState)
 TEST_F(DashboardViewTest, RefineSelectionStartsTheResearchWithoutABrowserWarning)
 {
     ASSERT_TRUE(runVoidTask(model().updateSteps()));
-    updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
-                   {QStringLiteral("achievements"), QStringLiteral("Pilots")}});
-    const QString id = addLinkedInvestor(QStringLiteral("Ada"), QStringLiteral("linkedin.com/in/ada"));
-    addMatch(*UuidText::parse(id), 0.9);
-    model().setStep2InvestorsToResearch({id});
-    model().setCurrentStep(1);
+    openStepTwoWithAda();
     QTest::mouseClick(control(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !runs.isEmpty(); }));
     EXPECT_TRUE(tracked.contains(QStringLiteral("step_completed")));
@@ -127,12 +133,7 @@ TEST_F(DashboardViewTest, RefineSelectionStartsTheResearchWithoutABrowserWarning
 TEST_F(DashboardViewTest, StepTwosHeadlineAgreesWithItsResearch)
 {
     ASSERT_TRUE(runVoidTask(model().updateSteps()));
-    updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
-                   {QStringLiteral("achievements"), QStringLiteral("Pilots")}});
-    const QString id = addLinkedInvestor(QStringLiteral("Ada"), QStringLiteral("linkedin.com/in/ada"));
-    addMatch(*UuidText::parse(id), 0.9);
-    model().setStep2InvestorsToResearch({id});
-    model().setCurrentStep(1);
+    openStepTwoWithAda();
     view->show();
     EXPECT_EQ(text("stepHeadlineDetail"), QStringLiteral("High-Match Investors Ready for Research"));
 
