@@ -331,7 +331,8 @@ TEST_F(MatchingRunNavigationTest, ARunGoesOnWhileTheFounderLooksElsewhereAndStop
 }
 
 // A run that ends while no screen of the search flow is shown keeps how it ended; the next
-// search screen or the workflow's first step says it once.
+// search screen or the workflow's first step says it once, the step also which of the analysed
+// investors its list leaves out.
 TEST_F(MatchingRunNavigationTest, ARunThatEndsWhileAwaySaysHowItEndedOnceOnTheNextScreenOfItsFlow)
 {
     struct ReturnCase
@@ -339,10 +340,11 @@ TEST_F(MatchingRunNavigationTest, ARunThatEndsWhileAwaySaysHowItEndedOnceOnTheNe
         const char *name;
         QString screen;
         std::function<QString()> shownNote;
+        QString after;
     };
     const QList<ReturnCase> cases = {
-        {"the search", search, [this] { return text(searchScreen().noteLabel); }},
-        {"the workflow's first step", workflow, [this] { return text(workflowStepOne().noteLabel); }},
+        {"the search", search, [this] { return text(searchScreen().noteLabel); }, {}},
+        {"the workflow's first step", workflow, [this] { return text(workflowStepOne().noteLabel); }, QLatin1Char(' ') + CurrentStepViewModel::leftOutSentence},
     };
     for (const ReturnCase &back : cases) {
         SCOPED_TRACE(back.name);
@@ -356,7 +358,7 @@ TEST_F(MatchingRunNavigationTest, ARunThatEndsWhileAwaySaysHowItEndedOnceOnTheNe
         ASSERT_NO_FATAL_FAILURE(open(elsewhere));
         passMatchingTimeout();
         ASSERT_TRUE(waitFor([&] { return !engine->isRunningMatching(); }, 30s));
-        const QString ended = BulkMatchRun::completionText(1);
+        const QString ended = BulkMatchRun::completionText(1) + back.after;
         EXPECT_TRUE(RunCenter::shared().hasOutcome(RunFlow::Search)) << "the end waits for a screen of its flow";
 
         ASSERT_NO_FATAL_FAILURE(open(back.screen));

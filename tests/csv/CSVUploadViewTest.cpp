@@ -155,9 +155,17 @@ TEST_F(CSVUploadViewTest, ALongQueueReadAtSignInShowsLoadingTakesAnImportMeanwhi
     CSVUploadView &view = showScreen();
     EXPECT_FALSE(shown("uploadInterface")) << "a queue being read is not an empty one";
     EXPECT_TRUE(shown("csvQueueLoading"));
-    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), ResearchQueueStore::loadingSentence);
+    // The line over the table says it, once: the footer counts nothing yet and the button waits.
+    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("csvFooterCount"))->text(), QString());
     auto *run = view.findChild<QAbstractButton *>(QStringLiteral("runResearchAgentButton"));
     EXPECT_FALSE(run->isEnabled());
+    EXPECT_EQ(run->text(), QStringLiteral("Run Research Agent"));
+    QStringList loadingLines;
+    for (const QLabel *label : view.findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text().contains(QStringLiteral("Loading")))
+            loadingLines.append(label->text());
+    }
+    EXPECT_EQ(loadingLines, QStringList{ResearchQueueStore::loadingSentence});
     EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("deleteAllInvestorsButton"))->isEnabled());
 
     const QUrl file = writeCsv(QStringLiteral("more.csv"), "URL\nhttps://www.linkedin.com/in/new-one\nhttps://www.linkedin.com/in/stored-7\n");

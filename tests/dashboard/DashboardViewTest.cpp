@@ -49,6 +49,17 @@ protected:
         QTest::mouseClick(view->findChild<HorizontalTimelineStepView *>(QStringLiteral("timelineStep%1").arg(step)), Qt::LeftButton);
     }
 
+    // Step two with one matched investor to research, for a founder whose profile is complete.
+    void openStepTwoWithAda()
+    {
+        updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
+                       {QStringLiteral("achievements"), QStringLiteral("Pilots")}});
+        const QString id = addLinkedInvestor(QStringLiteral("Ada"), QStringLiteral("linkedin.com/in/ada"));
+        addMatch(*UuidText::parse(id), 0.9);
+        model().setStep2InvestorsToResearch({id});
+        model().setCurrentStep(1);
+    }
+
     std::unique_ptr<DashboardView> view;
     QStringList tracked;
 };
@@ -109,17 +120,39 @@ TEST_F(DashboardViewTest, HeadersFollowTheStepState)
 TEST_F(DashboardViewTest, RefineSelectionStartsTheResearchWithoutABrowserWarning)
 {
     ASSERT_TRUE(runVoidTask(model().updateSteps()));
-    updateProfile({{QStringLiteral("business_details"), QStringLiteral("Batteries")}, {QStringLiteral("product_description"), QStringLiteral("Cells")},
-                   {QStringLiteral("achievements"), QStringLiteral("Pilots")}});
-    const QString id = addLinkedInvestor(QStringLiteral("Ada"), QStringLiteral("linkedin.com/in/ada"));
-    addMatch(*UuidText::parse(id), 0.9);
-    model().setStep2InvestorsToResearch({id});
-    model().setCurrentStep(1);
+    openStepTwoWithAda();
     QTest::mouseClick(control(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !runs.isEmpty(); }));
     EXPECT_TRUE(tracked.contains(QStringLiteral("step_completed")));
     EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("browserCloseWarning")), nullptr);
     EXPECT_EQ(runs[0]->links, QStringList{QStringLiteral("linkedin.com/in/ada")});
+}
+
+// Step two's headline says what its investors wait for, and what the research the founder
+// started is doing with them.
+TEST_F(DashboardViewTest, StepTwosHeadlineAgreesWithItsResearch)
+{
+    ASSERT_TRUE(runVoidTask(model().updateSteps()));
+    openStepTwoWithAda();
+    view->show();
+    EXPECT_EQ(text("stepHeadlineDetail"), QStringLiteral("High-Match Investors Ready for Research"));
+
+    QTest::mouseClick(control(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !runs.isEmpty() && model().step2IsResearching(); }));
+    EXPECT_EQ(text("stepHeadlineDetail"), QStringLiteral("High-Match Investors Being Researched"));
+
+    ASSERT_TRUE(waitFor([&] { return control()->isEnabled() && control()->text() == u"Stop Research"; }));
+    QTest::mouseClick(control(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !model().step2IsResearching(); }));
+    EXPECT_EQ(text("stepHeadlineDetail"), QStringLiteral("High-Match Investors Ready for Research"))
+        << "a stopped research leaves its investors waiting";
+
+    QTest::mouseClick(control(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return runs.size() == 2 && model().step2IsResearching(); }));
+    finishLatestRun(runs.last()->links);
+    ASSERT_TRUE(waitFor([&] { return model().step2ResearchCompleted(); }));
+    EXPECT_EQ(text("stepHeadlineDetail"), QStringLiteral("High-Match Investors Researched"));
+    EXPECT_EQ(control()->text(), QStringLiteral("Next"));
 }
 
 // Step two's Stop ends its research where it is, in words: during the run, and between runs

@@ -94,11 +94,11 @@ TEST(CsvFileNoticeTest, NamesAFewRowsCutsLongCellsAndCountsEachKindOfPunctuation
         {"a code page", contents(Reading::CodePage, {}, {space}), true, {}},
         {"four rows with stray bytes, one cell long", contents(Reading::Utf8WithStrayBytes, {{2, QStringLiteral("A\uFFFD")}, {4, longCell}, {7, QStringLiteral("C\uFFFD")}, {9, QStringLiteral("D\uFFFD")}}, {}),
          false,
-         QStringLiteral("4 rows hold letters that can’t be read, shown as “\uFFFD”: row 2 “A\uFFFD”, row 4 “…aaaaaaaaaaaacaf\uFFFD au laitbbbbbbbbbbbbbbbb…”, row 7 "
+         QStringLiteral("4 rows hold letters that can’t be read, shown as “\uFFFD”: line 2 “A\uFFFD”, line 4 “…aaaaaaaaaaaacaf\uFFFD au laitbbbbbbbbbbbbbbbb…”, line 7 "
                         "“C\uFFFD”, 1 other. Every other row is imported as written; a row is left out when a column you choose holds “\uFFFD”.")},
         {"punctuation of two kinds", contents(Reading::Utf8, {}, {space, apostrophe, {8, QChar(0x2019), apostrophe.name, apostrophe.names}}), false,
-         QStringLiteral("3 punctuation marks aren’t saved as UTF-8; each is read as the mark it stands for: 1 no-break space (row 3), 2 apostrophes "
-                        "(rows 5, 8).")},
+         QStringLiteral("3 punctuation marks aren’t saved as UTF-8; each is read as the mark it stands for: 1 no-break space (line 3), 2 apostrophes "
+                        "(lines 5, 8).")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,12 +172,12 @@ TEST(CsvImportReportTest, TheImportWithoutResearchSaysWhoWasStoredSkippedOrFaile
     } cases[] = {
         {one, "Added 1 person to your shortlist with your messages. Skipped 1 row: 1 without a name or message."},
         {mixed, "Added 3 people to your shortlist with your messages; 1 was already there; 2 were already on your shortlist. Skipped 5 rows: "
-                "4 with letters that can’t be read (rows 4, 9, 12, …), 1 with a quote that never closes (row 7). Save the file as “CSV "
+                "4 with letters that can’t be read (lines 4, 9, 12, …), 1 with a quote that never closes (line 7). Save the file as “CSV "
                 "UTF-8” from your spreadsheet program and import it again."},
-        {strayBytes, "Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (row 4 “Bj\uFFFDrn "
+        {strayBytes, "Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (line 4 “Bj\uFFFDrn "
                      "Ek”). Mend the letters shown as “\uFFFD” and import those rows again."},
-        {manyStrayBytes, "Added 1 person to your shortlist with your messages. Skipped 4 rows: 4 with letters that can’t be read (row 4 “A\uFFFD”, "
-                         "row 9 “B\uFFFD”, row 12 “C\uFFFD”, …). Mend the letters shown as “\uFFFD” and import those rows again."},
+        {manyStrayBytes, "Added 1 person to your shortlist with your messages. Skipped 4 rows: 4 with letters that can’t be read (line 4 “A\uFFFD”, "
+                         "line 9 “B\uFFFD”, line 12 “C\uFFFD”, …). Mend the letters shown as “\uFFFD” and import those rows again."},
         {failed, "Added 2 people to your shortlist with your messages. 1 person couldn’t be stored: import the file again to add them."},
         {allThere, "No one new was added; 1 was already on your shortlist."},
         {shortlistReport(), "No one new was added. The file has no rows below its header."},

@@ -457,6 +457,23 @@ TEST_F(ExploreInvestorsScreenTest, ALoadThatCannotReachTheBackendSaysSoAndRetryL
     EXPECT_FALSE(error->isVisible());
 }
 
+// An investor nobody matched says so once, in its fit: the reasoning beside it stays empty, with
+// a LinkedIn profile or without one.
+TEST_F(ExploreInvestorsScreenTest, ARowWithoutAMatchSaysNotAnalyzedOnce)
+{
+    addInvestors({QJsonObject{{QStringLiteral("name"), QStringLiteral("Linked Lou")}, {QStringLiteral("linkedin"), QStringLiteral("https://linkedin.com/in/lou")}},
+                  QJsonObject{{QStringLiteral("name"), QStringLiteral("Unlinked Una")}}});
+    auto section = showSection();
+    ASSERT_TRUE(runVoidTask(screen->model().loadInvestors()));
+    ASSERT_TRUE(waitFor([&] { return section->table()->isVisible() && section->tableModel()->rowCount() == 2; }));
+    for (int row = 0; row < 2; ++row) {
+        const InvestorRowCells cells = screen->cellsFor(row);
+        SCOPED_TRACE(cells.name.toStdString());
+        EXPECT_TRUE(cells.fit == InvestorRowCells::Fit::NotAnalyzed || cells.fit == InvestorRowCells::Fit::NotAnalyzedWithoutLink);
+        EXPECT_EQ(cells.reasoning, InvestorRowCells::Reasoning::Empty);
+    }
+}
+
 TEST_F(ExploreInvestorsScreenTest, EachHeaderStandsOverItsColumnOfCellsAlsoWhenScrolled)
 {
     addNamed(2);

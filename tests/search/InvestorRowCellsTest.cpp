@@ -74,10 +74,11 @@ TEST(InvestorRowCellsTest, DecidesEachCellFromTheRowState)
     const QString reason = QStringLiteral("Backs farm hardware");
     const RowState states[] = {
         {"no link", false, {}, {}, false, false, rowFit(80, true, reason), true, false, S::None, F::NotAnalyzedWithoutLink, 0, R::Animation},
-        {"never loaded", true, {}, {}, false, false, {}, false, false, S::Add, F::NotAnalyzed, 0, R::NotAnalyzed},
+        {"no link, no match", false, {}, {}, false, false, {}, false, false, S::None, F::NotAnalyzedWithoutLink, 0, R::Empty},
+        {"never loaded", true, {}, {}, false, false, {}, false, false, S::Add, F::NotAnalyzed, 0, R::Empty},
         {"researched 0.70", true, 0.70, QStringLiteral("Strong thesis fit"), true, false, {}, true, false, S::Processed, F::Indicator, 70, R::Text},
-        {"researched 0.695", true, 0.695, {}, true, true, {}, false, false, S::Processed, F::Indicator, 69, R::NotAnalyzed},
-        {"researched 0.29", true, 0.29, {}, false, false, {}, false, false, S::Add, F::Indicator, 28, R::NotAnalyzed},
+        {"researched 0.695", true, 0.695, {}, true, true, {}, false, false, S::Processed, F::Indicator, 69, R::NoReasoning},
+        {"researched 0.29", true, 0.29, {}, false, false, {}, false, false, S::Add, F::Indicator, 28, R::NoReasoning},
         {"research entry without score", true, {}, QString(), false, false, {}, true, false, S::Add, F::Animation, 0, R::Animation},
         {"shortlisted", true, {}, {}, false, true, rowFit(55, false, reason), false, false, S::Shortlisted, F::Indicator, 55, R::Text},
         {"loaded, cycle running", true, {}, {}, false, false, rowFit(72, true, reason), true, false, S::Add, F::Animation, 0, R::Animation},

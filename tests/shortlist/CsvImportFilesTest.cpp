@@ -164,7 +164,7 @@ QList<ImportedFile> importedFiles()
         {"Windows-1252",
          "Name,Link\r\nJos\xE9,https://www.linkedin.com/in/jose\r\nZo\xEB,https://www.linkedin.com/in/zo\xEB\r\n",
          QStringLiteral("Link"),
-         {{"linkedin.com/in/jose"}, QStringLiteral("Added 1 person to research. Skipped 1 row: 1 with letters that can’t be read (row 3).") + saveAsUtf8},
+         {{"linkedin.com/in/jose"}, QStringLiteral("Added 1 person to research. Skipped 1 row: 1 with letters that can’t be read (line 3).") + saveAsUtf8},
          std::nullopt, {}, {}, {}, codePage},
         {"every cell quoted, empty ones as \"\"",
          "\"Name\",\"Email\",\"LinkedIn\"\n\"Ada\",\"\",\"https://www.linkedin.com/in/ada\"\n\"Bo\",\"\",\"https://www.linkedin.com/in/bo\"\n",
@@ -182,7 +182,7 @@ QList<ImportedFile> importedFiles()
          "Di \"DJ\" Ray,https://www.linkedin.com/in/di\nEd,\"https://www.linkedin.com/in/ed\"\n",
          QStringLiteral("Link"),
          {{"linkedin.com/in/ada", "linkedin.com/in/cy", "linkedin.com/in/di", "linkedin.com/in/ed"},
-          QStringLiteral("Added 4 people to research. Skipped 1 row: 1 with a quote that never closes (row 3).")}},
+          QStringLiteral("Added 4 people to research. Skipped 1 row: 1 with a quote that never closes (line 3).")}},
         {"inch marks",
          "Name,Desk,Link\nAda,Monitor 27\",https://www.linkedin.com/in/ada\nBo,Tablet 7\",https://www.linkedin.com/in/bo\n",
          QStringLiteral("Link"),
@@ -193,10 +193,10 @@ QList<ImportedFile> importedFiles()
          "Ed Oak,Tablet 7\" wide,https://www.linkedin.com/in/ed,Hi Ed,Coffee?\r\n",
          QStringLiteral("LinkedIn"),
          {{"linkedin.com/in/cy", "linkedin.com/in/di", "linkedin.com/in/ed"},
-          QStringLiteral("Added 3 people to research. Skipped 1 row: 1 with a quote that never closes (row 2).")},
+          QStringLiteral("Added 3 people to research. Skipped 1 row: 1 with a quote that never closes (line 2).")},
          connectAndCold,
          {{"linkedin.com/in/cy Cy Ray", "linkedin.com/in/di Di Fox", "linkedin.com/in/ed Ed Oak"},
-          QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with a quote that never closes (row 2).")}},
+          QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with a quote that never closes (line 2).")}},
         {"one person in several forms",
          "Link\nhttps://www.linkedin.com/in/ada\nhttps://linkedin.com/in/ada/\nhttps://uk.linkedin.com/in/ada?originalSubdomain=uk\n"
          "HTTPS://WWW.LINKEDIN.COM/IN/ADA\nhttps://www.linkedin.com/in/j%C3%BCrgen\nhttps://www.linkedin.com/in/jürgen\n",
@@ -254,11 +254,11 @@ QList<ImportedFile> importedFiles()
           QStringLiteral("Added 4 people to research.")},
          connectAndCold,
          {{"linkedin.com/in/jose-munoz José Muñoz", "linkedin.com/in/lukasz Łukasz Wiśniewski", "linkedin.com/in/zoe-bronte Zoë Brontë"},
-          QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (row 4 “Bj\uFFFDrn "
+          QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (line 4 “Bj\uFFFDrn "
                          "Ek”). Mend the letters shown as “\uFFFD” and import those rows again.")},
          {}, {},
-         {false, QStringLiteral("1 row holds letters that can’t be read, shown as “\uFFFD”: row 4 “Bj\uFFFDrn Ek”. Every other row is imported as written; "
-                                "a row is left out when a column you choose holds “\uFFFD”.\n\n1 apostrophe (row 3) isn’t saved as UTF-8; it is read as "
+         {false, QStringLiteral("1 row holds letters that can’t be read, shown as “\uFFFD”: line 4 “Bj\uFFFDrn Ek”. Every other row is imported as written; "
+                                "a row is left out when a column you choose holds “\uFFFD”.\n\n1 apostrophe (line 3) isn’t saved as UTF-8; it is read as "
                                 "the apostrophe it stands for.")}},
         {"an ASCII export with one lone no-break space",
          "Name,LinkedIn,Connect,Cold\r\nAda Quill,https://www.linkedin.com/in/ada-quill,Hi Ada,Coffee at\xA0" "10?\r\n"
@@ -268,7 +268,18 @@ QList<ImportedFile> importedFiles()
          connectAndCold,
          {{"linkedin.com/in/ada-quill Ada Quill", "linkedin.com/in/bo-lind Bo Lind"}, QStringLiteral("Added 2 people to your shortlist with your messages.")},
          {}, {},
-         {false, QStringLiteral("1 no-break space (row 2) isn’t saved as UTF-8; it is read as the no-break space it stands for.")}},
+         {false, QStringLiteral("1 no-break space (line 2) isn’t saved as UTF-8; it is read as the no-break space it stands for.")}},
+        {"three Windows apostrophes on one line, below a message over three lines",
+         "Name,LinkedIn,Connect,Cold\r\nAda Quill,https://www.linkedin.com/in/ada-quill,\"Hi Ada,\r\nlong time\r\nno see\",Coffee?\r\n"
+         "Bo Lind,https://www.linkedin.com/in/bo-lind,Hi Bo,Tea?\r\n"
+         "Cy Moss,https://www.linkedin.com/in/cy-moss,Hi Cy,It\x92s Cy\x92s turn\x92\r\n",
+         QStringLiteral("LinkedIn"),
+         {{"linkedin.com/in/ada-quill", "linkedin.com/in/bo-lind", "linkedin.com/in/cy-moss"}, QStringLiteral("Added 3 people to research.")},
+         connectAndCold,
+         {{"linkedin.com/in/ada-quill Ada Quill", "linkedin.com/in/bo-lind Bo Lind", "linkedin.com/in/cy-moss Cy Moss"},
+          QStringLiteral("Added 3 people to your shortlist with your messages.")},
+         {}, {},
+         {false, QStringLiteral("3 punctuation marks aren’t saved as UTF-8; each is read as the mark it stands for: 3 apostrophes (line 6).")}},
         {"a Windows-1250 file with Polish names",
          "Imi\xEA i nazwisko,Profil,Zaproszenie,Wiadomo\x9C\xE6\r\n"
          "\xA3ukasz Wi\x9Cniewski,https://www.linkedin.com/in/lukasz-wisniewski,Cze\x9C\xE6 \xA3ukasz,Kawa?\r\n"
@@ -283,7 +294,7 @@ QList<ImportedFile> importedFiles()
          "Dmitry,https://www.linkedin.com/in/\xE4\xEC\xE8\xF2\xF0\xE8\xE9,Hi,Coffee?\r\n",
          QStringLiteral("URL"),
          {{"linkedin.com/in/ivan-petrov", "linkedin.com/in/olga-ivanova"},
-          QStringLiteral("Added 2 people to research. Skipped 1 row: 1 with letters that can’t be read (row 4).") + saveAsUtf8},
+          QStringLiteral("Added 2 people to research. Skipped 1 row: 1 with letters that can’t be read (line 4).") + saveAsUtf8},
          std::nullopt, {}, {}, {}, codePage},
         {"one trailing NUL byte",
          QByteArray("Name,Link\nAda,https://www.linkedin.com/in/ada\n") + QByteArray(1, '\0'),
@@ -577,12 +588,18 @@ struct LongMessagesFile
     }
 };
 
-// The "Storing <done> of <total>…" lines of an import, by their numbers of people done.
+// The "Storing <done> of <total>…" lines of an import, by their numbers of people done; the
+// numbers are grouped as the import's last line groups them ("1,800").
 std::optional<qsizetype> storingDone(const QString &line)
 {
-    static const QRegularExpression storing(QStringLiteral("^Storing (\\d+) of \\d+ people with your messages…$"));
+    static const QRegularExpression storing(QStringLiteral("^Storing ([\\d,]+) of ([\\d,]+) people with your messages…$"));
     const QRegularExpressionMatch match = storing.match(line);
-    return match.hasMatch() ? std::optional<qsizetype>(match.captured(1).toLongLong()) : std::nullopt;
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qsizetype done = match.captured(1).remove(u',').toLongLong();
+    const qsizetype total = match.captured(2).remove(u',').toLongLong();
+    EXPECT_EQ(line.toStdString(), QStringLiteral("Storing %1 of %2 people with your messages…").arg(CountText::grouped(done), CountText::grouped(total)).toStdString());
+    return done;
 }
 
 // The import with the founder's own messages stores its rows in requests as long as the server

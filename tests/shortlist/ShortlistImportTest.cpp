@@ -158,7 +158,7 @@ TEST_F(ShortlistImportTest, TheSkipResearchImportStoresValidRowsThatShowAfterThe
     ASSERT_TRUE(runVoidTask(screen.imports.processCSVWithSkipResearch({0, 1, 2, 3})));
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_EQ(reports.last().first().toString().toStdString(), "Added 1 person to your shortlist with your messages. Skipped 4 rows: 1 without a "
-                                                               "LinkedIn profile link, 2 without a name or message, 1 with a quote that never closes (row 7).")
+                                                               "LinkedIn profile link, 2 without a name or message, 1 with a quote that never closes (line 7).")
         << reportedLines(reports);
     const QJsonArray rows = storedRows();
     ASSERT_EQ(rows.size(), 1);

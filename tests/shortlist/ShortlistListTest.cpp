@@ -3,6 +3,8 @@
 // clears the queue; the score popover applies its choice.
 #include "ShortlistFixture.h"
 
+#include "ScreenAudit.h"
+
 #include "features/detail/InvestorDetailView.h"
 #include "features/detail/InvestorDetailViewModel.h"
 #include "features/shortlist/InvestorRowView.h"
@@ -26,6 +28,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -374,8 +378,9 @@ TEST_F(ShortlistListTest, ClearQueueAndStopEmptiesTheQueueOfUnresearchedLinks)
 }
 
 // People imported with the founder's own messages keep their stored stand-in score but show none:
-// "Your messages" in place of a fit, a reason that says what they are, no score on the detail
-// sheet, and, sorted by fit either way, they come after every scored row, by name.
+// "Not scored yet" in place of a fit, a reason that says what they are, no score on the detail
+// sheet, and, sorted by fit either way, they come after every scored row, by name. A scored row
+// shows its score there, not the keywords of its company.
 TEST_F(ShortlistListTest, RowsWithTheFoundersOwnMessagesShowNoFitAndSortApart)
 {
     signUpFounder();
@@ -384,7 +389,10 @@ TEST_F(ShortlistListTest, RowsWithTheFoundersOwnMessagesShowNoFitAndSortApart)
         return SkipResearchRows::profileInsert(AuthService::shared().currentUser()->id.toLower(), QStringLiteral("https://www.linkedin.com/in/") + name.toLower().remove(QLatin1Char(' ')),
                                                name, QStringLiteral("Hi"), QStringLiteral("Coffee?"));
     };
-    addProfiles({ownMessages(QStringLiteral("Cy Own")), QJsonObject{{QStringLiteral("name"), QStringLiteral("High")}, {QStringLiteral("final_similarity_score"), 0.9}},
+    const QJsonObject company{{QStringLiteral("organization"), QJsonObject{{QStringLiteral("enhanced_keywords"), QJsonArray{QStringLiteral("Agritech seed rounds")}}}}};
+    addProfiles({ownMessages(QStringLiteral("Cy Own")),
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("High")}, {QStringLiteral("final_similarity_score"), 0.9},
+                             {QStringLiteral("raw_apollo_company_data"), QString::fromUtf8(QJsonDocument(company).toJson(QJsonDocument::Compact))}},
                  ownMessages(QStringLiteral("Ana Own")), QJsonObject{{QStringLiteral("name"), QStringLiteral("Low")}, {QStringLiteral("final_similarity_score"), 0.2}}});
     showScreen();
     ASSERT_TRUE(waitFor([&] { return screen->filteredInvestors().size() == 4; }));
@@ -398,10 +406,20 @@ TEST_F(ShortlistListTest, RowsWithTheFoundersOwnMessagesShowNoFitAndSortApart)
     const Investor &investor = rows()->investorAt(own);
     ASSERT_EQ(investor.name, QStringLiteral("Ana Own"));
     EXPECT_EQ(investor.finalSimilarityScore(), 0.99) << "the stored score is kept";
-    EXPECT_EQ(InvestorRowView::fitContent(investor), InvestorRowView::FitContent::OwnMessages);
+    EXPECT_EQ(InvestorRowView::fitContent(investor), InvestorRowView::FitContent::NotScored);
     EXPECT_EQ(InvestorRowView::reasonText(investor),
               QStringLiteral("You imported this person with your own messages, so they were not researched or scored."));
     EXPECT_EQ(InvestorRowView::fitContent(rows()->investorAt(0)), InvestorRowView::FitContent::Score);
+    const Investor &high = rows()->investorAt(1);
+    ASSERT_EQ(high.name, QStringLiteral("High"));
+    ASSERT_EQ(high.matchingKeywords, QStringList{QStringLiteral("Agritech seed rounds")});
+    EXPECT_EQ(InvestorRowView::fitContent(high), InvestorRowView::FitContent::Score);
+    QStringList painted;
+    for (const screens::PaintedText &text : screens::paintedTexts(screen.get()))
+        painted.append(text.text);
+    EXPECT_EQ(painted.count(InvestorRowView::notScoredText), 2) << painted.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(painted.contains(Investor::ownMessagesFitText)) << painted.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(painted.contains(QStringLiteral("Agritech seed rounds"))) << painted.join(QLatin1Char('|')).toStdString();
 
     clickOn(own, InvestorRowView::Hit::Select);
     QPointer<InvestorDetailView> sheet;

@@ -3,22 +3,17 @@
 #include "features/shortlist/InvestorRowView.h"
 #include "features/shortlist/InvestorTableScoreFilterHeader.h"
 #include "features/shortlist/InvestorTableViewModel.h"
-#include "features/shortlist/KeywordFlowView.h"
 #include "features/shortlist/ProcessingSkeletonRow.h"
 #include "features/shortlist/ShortlistFiltering.h"
 #include "features/shortlist/ShortlistStates.h"
 #include "models/Palette.h"
 #include "support/ConsoleCapture.h"
-#include "ui/TextStyle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
-
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace {
 
@@ -135,11 +130,11 @@ TEST(ShortlistRowsTest, ScoresShowTruncatedPercentsAndImpossibleOnesShowNoScore)
     for (const Case &testCase : cases) {
         EXPECT_EQ(InvestorRowView::scorePercent(testCase.score), testCase.percent) << testCase.score.value_or(-1);
         const Investor row = shortlistRow({.name = QStringLiteral("s"), .score = testCase.score});
-        EXPECT_EQ(InvestorRowView::fitContent(row), testCase.percent ? InvestorRowView::FitContent::Score : InvestorRowView::FitContent::NoScore);
+        EXPECT_EQ(InvestorRowView::fitContent(row), testCase.percent ? InvestorRowView::FitContent::Score : InvestorRowView::FitContent::NotScored);
     }
 }
 
-TEST(ShortlistRowsTest, TagsAndKeywordRows)
+TEST(ShortlistRowsTest, TagsAndBulletSegments)
 {
     EXPECT_EQ(ContactStatusTag::displayText(QStringLiteral("ToBeContacted")), QStringLiteral("To Contact"));
     EXPECT_EQ(ContactStatusTag::displayText(QStringLiteral("Next Step Call")), QStringLiteral("Next Step"));
@@ -151,42 +146,8 @@ TEST(ShortlistRowsTest, TagsAndKeywordRows)
     EXPECT_EQ(ContactStatusTag::statusColor(QStringLiteral("Won")), Palette::accentOrange());
     EXPECT_EQ(ContactStatusTag::statusColor(QString()), Palette::steelGray());
     EXPECT_EQ(ContactStatusTag::statusColor(QStringLiteral("Next_Step_Call")), Palette::steelGray());
-    QStringList twelve;
-    for (int index = 0; index < 12; ++index)
-        twelve.append(QString::number(index));
-    EXPECT_EQ(KeywordFlowView::keywordRows(twelve.mid(0, 4)), (QList<QStringList>{{"0", "1", "2"}, {"3"}}));
-    EXPECT_EQ(KeywordFlowView::keywordRows(twelve).size(), 3);
-    EXPECT_TRUE(KeywordFlowView::keywordRows({}).isEmpty());
     EXPECT_EQ(ExpandableText::bulletSegments(QStringLiteral("Intro • one •  • two")), QStringList({"Intro ", " one ", " two"}));
     EXPECT_TRUE(ExpandableText::bulletSegments(QStringLiteral(" • • ")).isEmpty());
-}
-
-TEST(ShortlistRowsTest, KeywordChipsShareTheirRowAndWrapOntoTwoLines)
-{
-    const int line = QFontMetrics(TextStyle::font(11, QFont::Medium)).lineSpacing();
-    const int oneLineChip = line + 8;
-    const int twoLineChip = 2 * line + 8;
-    const QString longKeyword = QStringLiteral("Enterprise infrastructure software for regulated financial institutions");
-    const QString veryLongKeyword = QString(longKeyword + QLatin1Char(' ')).repeated(4);
-    const auto rowWidth = [](const QList<int> &widths) { return std::accumulate(widths.begin(), widths.end(), 0) + 4 * (int(widths.size()) - 1); };
-    struct Case
-    {
-        QStringList row;
-        int height;
-    };
-    for (const Case &entry : {Case{{QStringLiteral("AI"), QStringLiteral("SaaS"), QStringLiteral("Fintech")}, oneLineChip},
-                              Case{{longKeyword}, twoLineChip},
-                              Case{{QStringLiteral("AI"), longKeyword, longKeyword}, twoLineChip},
-                              Case{{veryLongKeyword}, twoLineChip}}) {
-        const QList<int> widths = KeywordFlowView::chipWidths(entry.row);
-        EXPECT_LE(rowWidth(widths), KeywordFlowView::width) << entry.row.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(KeywordFlowView::rowHeight(entry.row), entry.height) << entry.row.join(QLatin1Char('|')).toStdString();
-    }
-    // Short chips keep their own width beside a long one, which takes the rest of the row.
-    const QList<int> mixed = KeywordFlowView::chipWidths({QStringLiteral("AI"), longKeyword});
-    EXPECT_EQ(mixed.first(), KeywordFlowView::chipWidths({QStringLiteral("AI")}).first());
-    EXPECT_EQ(rowWidth(mixed), KeywordFlowView::width);
-    EXPECT_EQ(KeywordFlowView::height({QStringLiteral("AI"), QStringLiteral("SaaS"), QStringLiteral("Fintech"), longKeyword}), oneLineChip + 4 + twoLineChip);
 }
 
 TEST(ShortlistRowsTest, QueuedLinksAreLookedUpByTheirVariants)

@@ -11,7 +11,6 @@
 #include "services/infra/AnalyticsService.h"
 #include "services/infra/LogsViewModel.h"
 #include "services/research/CSVUploadViewModel.h"
-#include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
 
@@ -273,7 +272,8 @@ QString CSVUploadController::footerProgressText() const
 
 QString CSVUploadController::footerCountText() const
 {
+    // Nothing counted yet: the line over the table says the queue is being read.
     if (isQueueLoading())
-        return ResearchQueueStore::loadingSentence;
+        return {};
     return QStringLiteral("%1 found").arg(CountText::of(m_viewModel ? m_viewModel->investors().size() : 0, QStringLiteral("LinkedIn profile"), QStringLiteral("LinkedIn profiles")));
 }

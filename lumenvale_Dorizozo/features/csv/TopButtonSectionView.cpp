@@ -28,12 +28,12 @@ public:
 
     void setState(TopButtonSectionView::RunState state)
     {
-        const bool busy = state != TopButtonSectionView::RunState::Idle;
+        // A queue being read is said once, by the line over the table: the button only waits.
+        const bool busy = state == TopButtonSectionView::RunState::Running || state == TopButtonSectionView::RunState::Stopping;
         setText(state == TopButtonSectionView::RunState::Running    ? QStringLiteral("Running...")
                 : state == TopButtonSectionView::RunState::Stopping ? QStringLiteral("Stopping...")
-                : state == TopButtonSectionView::RunState::Loading  ? QStringLiteral("Loading queue...")
                                                                     : QStringLiteral("Run Research Agent"));
-        setEnabled(!busy);
+        setEnabled(state == TopButtonSectionView::RunState::Idle);
         m_spinner->setVisible(busy);
         m_spinner->move(16, (height() - m_spinner->height()) / 2);
         updateGeometry();

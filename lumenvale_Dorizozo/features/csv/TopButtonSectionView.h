@@ -14,7 +14,8 @@ class TopButtonSectionView : public CSVUploadCard
 public:
     explicit TopButtonSectionView(QWidget *parent = nullptr);
 
-    // Loading: the research queue is still being read, so no research starts yet.
+    // Loading: the research queue is still being read, so no research starts yet; the button
+    // reads as at rest, disabled.
     enum class RunState { Idle, Running, Stopping, Loading };
     void setRunState(RunState state);
     // "Add More Investors" is off while another file is read.

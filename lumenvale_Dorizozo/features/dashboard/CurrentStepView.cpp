@@ -60,6 +60,16 @@ QString shortListBadge(const DashboardViewModel &dashboard)
     return {};
 }
 
+// What the short list's investors wait for, or what their research has done.
+QString shortListDetail(const DashboardViewModel &dashboard)
+{
+    if (dashboard.step2IsResearching())
+        return QStringLiteral("High-Match Investors Being Researched");
+    if (dashboard.step2ResearchCompleted())
+        return QStringLiteral("High-Match Investors Researched");
+    return QStringLiteral("High-Match Investors Ready for Research");
+}
+
 // The matches against the size of the directory, once it is counted.
 QString matchesFoundText(qint64 directoryTotal)
 {
@@ -243,7 +253,7 @@ void CurrentStepView::refreshHeadline()
         TextStyle::apply(m_headline, 18, QFont::Bold, failed ? Palette::systemRed() : Palette::accentOrange());
         m_headline->setText(shortListBadge(dashboard));
         TextStyle::apply(m_headlineDetail, 18, QFont::Bold, Palette::inkBlack());
-        m_headlineDetail->setText(QStringLiteral("High-Match Investors Ready for Research"));
+        m_headlineDetail->setText(shortListDetail(dashboard));
         m_headlineDetail->show();
     } else {
         TextStyle::apply(m_headline, 24, QFont::Bold, Palette::inkBlack());

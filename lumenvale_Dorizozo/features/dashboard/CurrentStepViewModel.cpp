@@ -142,7 +142,8 @@ void CurrentStepViewModel::takeMatchingOutcome()
     const std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Search);
     if (!outcome)
         return;
-    m_matchingNotice = outcome->message;
+    // The run counts every investor it analysed; step one's list shows fewer of them.
+    m_matchingNotice = outcome->end == RunEnd::Finished ? outcome->message + QLatin1Char(' ') + leftOutSentence : outcome->message;
     Q_EMIT stateChanged();
 }
 

@@ -67,8 +67,11 @@ public:
     bool canStopMatching() const;
     void stopMatching();
     // How the last matching run ended, in words, while step one is shown; a run that ended while
-    // no screen of the search flow was shown says it here once. Empty while a match runs.
+    // no screen of the search flow was shown says it here once. Empty while a match runs. A run
+    // that finished also says which of its investors step one's list leaves out.
     QString matchingNotice() const { return m_matchingNotice; }
+    static inline const QString leftOutSentence =
+        QStringLiteral("This list leaves out the investors researched already and those with too little in the directory to show.");
     // Step one is the shown step (or no longer): a kept matching outcome shows at once.
     void setShowsMatchingStep(bool shown);
     // Step one appears anew: its start-up loads its investors, at once, or, while a match that

@@ -383,9 +383,7 @@ void AngelInvestorRowDelegate::paintReasoningCell(QPainter &painter, const Inves
     const QRectF &cell = geometry.reasoning;
     switch (cells.reasoning) {
     case InvestorRowCells::Reasoning::Animation:
-        return;
-    case InvestorRowCells::Reasoning::NotAnalyzed:
-        paintCentredText(painter, cell, QStringLiteral("Not analyzed"), SystemColors::gray(0.6));
+    case InvestorRowCells::Reasoning::Empty:
         return;
     case InvestorRowCells::Reasoning::NoReasoning:
         paintCentredText(painter, cell, QStringLiteral("No reasoning provided"), SystemColors::gray(0.8));

@@ -133,8 +133,9 @@ InvestorRowCells InvestorRowCells::decide(const InvestorRowInputs &inputs)
     } else if (hasMatchReasoning) {
         cells.reasoning = Reasoning::Text;
         cells.reasoningText = *fit->reasoning;
-    } else if (!fit) {
-        cells.reasoning = Reasoning::NotAnalyzed;
+    } else if (cells.fit != Fit::Indicator) {
+        // The fit cell beside it already says the investor is not analysed.
+        cells.reasoning = Reasoning::Empty;
     } else {
         cells.reasoning = Reasoning::NoReasoning;
     }

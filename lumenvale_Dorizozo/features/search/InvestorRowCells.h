@@ -47,7 +47,7 @@ struct InvestorRowCells
 {
     enum class Shortlist { None, Processed, Shortlisted, Add };
     enum class Fit { NotAnalyzedWithoutLink, Indicator, Animation, NotAnalyzed };
-    enum class Reasoning { Text, Animation, NotAnalyzed, NoReasoning };
+    enum class Reasoning { Text, Animation, Empty, NoReasoning };
 
     Shortlist shortlist = Shortlist::None;
     QString shortlistTooltip;
@@ -66,7 +66,7 @@ struct InvestorRowCells
     Fit fit = Fit::NotAnalyzed;
     qint64 fitScore = 0;
 
-    Reasoning reasoning = Reasoning::NotAnalyzed;
+    Reasoning reasoning = Reasoning::Empty;
     QString reasoningText;
     // The text's paragraphs and bullet points (ReasoningLines), when it holds a bullet point.
     QList<ReasoningLine> reasoningRows;

@@ -2,7 +2,6 @@
 
 #include "features/shortlist/ContactStatusTag.h"
 #include "features/shortlist/ExpandableText.h"
-#include "features/shortlist/KeywordFlowView.h"
 #include "features/shortlist/ShortlistColumns.h"
 #include "models/InvestorPhoto.h"
 #include "models/Palette.h"
@@ -57,16 +56,9 @@ int locationHeight(const Investor &investor, bool expanded)
 
 int fitHeight(const Investor &investor, const InvestorRowView::MeasureFonts &fonts)
 {
-    switch (InvestorRowView::fitContent(investor)) {
-    case InvestorRowView::FitContent::Keywords:
-        return KeywordFlowView::height(investor.matchingKeywords.mid(0, InvestorRowView::maximumKeywords), fonts.keywords);
-    case InvestorRowView::FitContent::Score:
+    if (InvestorRowView::fitContent(investor) == InvestorRowView::FitContent::Score)
         return 60;
-    case InvestorRowView::FitContent::NoScore:
-    case InvestorRowView::FitContent::OwnMessages:
-        break;
-    }
-    return QFontMetrics(fonts.noScore).height();
+    return QFontMetrics(fonts.notScored).height();
 }
 
 // The top of content of this height centred in the cell.
@@ -132,22 +124,14 @@ void paintFit(QPainter *painter, const QRect &row, const Investor &investor, con
     painter->save();
     painter->setClipRect(cell, Qt::IntersectClip);
     switch (InvestorRowView::fitContent(investor)) {
-    case InvestorRowView::FitContent::Keywords:
-        KeywordFlowView::paint(painter, QPoint(cell.left(), top), investor.matchingKeywords.mid(0, InvestorRowView::maximumKeywords));
-        break;
     case InvestorRowView::FitContent::Score:
         if (state.score)
             painter->drawPixmap(QPoint(cell.left(), top), *state.score);
         break;
-    case InvestorRowView::FitContent::NoScore:
+    case InvestorRowView::FitContent::NotScored:
         painter->setFont(TextStyle::font(12));
         painter->setPen(Palette::steelGray());
-        painter->drawText(QRect(cell.left(), top, cell.width(), cell.height()), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("No score"));
-        break;
-    case InvestorRowView::FitContent::OwnMessages:
-        painter->setFont(TextStyle::font(12));
-        painter->setPen(Palette::inkBlack());
-        painter->drawText(QRect(cell.left(), top, cell.width(), cell.height()), Qt::AlignLeft | Qt::AlignTop, Investor::ownMessagesFitText);
+        painter->drawText(QRect(cell.left(), top, cell.width(), cell.height()), Qt::AlignLeft | Qt::AlignTop, InvestorRowView::notScoredText);
         break;
     }
     painter->restore();
@@ -174,13 +158,9 @@ std::optional<qint64> InvestorRowView::scorePercent(std::optional<double> score)
 InvestorRowView::FitContent InvestorRowView::fitContent(const Investor &investor)
 {
     // Its stored score is a stand-in that no fit was measured for.
-    if (investor.hasOwnMessages())
-        return FitContent::OwnMessages;
-    if (investor.hasApolloData() && !investor.matchingKeywords.isEmpty())
-        return FitContent::Keywords;
-    if (scorePercent(investor.finalSimilarityScore()))
+    if (!investor.hasOwnMessages() && scorePercent(investor.finalSimilarityScore()))
         return FitContent::Score;
-    return FitContent::NoScore;
+    return FitContent::NotScored;
 }
 
 bool InvestorRowView::isInactive(const Investor &investor)
@@ -204,7 +184,7 @@ InvestorRowView::MeasureFonts::MeasureFonts()
     : rowText(TextStyle::font(investorRowTextSize))
     , name(investorRowBodyFont(false, QFont::Medium))
     , inactiveName(investorRowBodyFont(true, QFont::Medium))
-    , noScore(TextStyle::font(12))
+    , notScored(TextStyle::font(12))
     , statusTagHeight(ContactStatusTag::size(QString()).height())
 {
 }

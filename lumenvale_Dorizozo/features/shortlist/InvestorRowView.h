@@ -1,10 +1,9 @@
 // One researched investor as a painted shortlist row: selection box, contact toggle, profile
-// (photo, LinkedIn link, name, status tag), headline, location, fit (keywords, score, or the
-// founder's own messages), reason and summary. Rows are painted by the table's delegate; this holds their layout, painting and
+// (photo, LinkedIn link, name, status tag), headline, location, fit (the score, or that there is
+// none yet), reason and summary. Rows are painted by the table's delegate; this holds their layout, painting and
 // the parts a click can hit. Expanding a row only makes it taller.
 #pragma once
 
-#include "features/shortlist/KeywordFlowView.h"
 #include "models/Investor.h"
 
 #include <QFont>
@@ -23,11 +22,11 @@ public:
     static constexpr int verticalPadding = 14;
     static constexpr int photoSize = 56;
     static constexpr int linkIconSize = 18;
-    static constexpr int maximumKeywords = 9;
     static inline const QString inactiveHeadline = QStringLiteral("This investor is no longer active");
+    static inline const QString notScoredText = QStringLiteral("Not scored yet");
 
-    // OwnMessages: the founder imported the person with their own messages; nothing was fitted.
-    enum class FitContent { Keywords, Score, NoScore, OwnMessages };
+    // NotScored also for people the founder imported with their own messages: nothing was fitted.
+    enum class FitContent { Score, NotScored };
 
     enum class Hit { None, Selection, Contact, LinkedInLink, Expand, Select };
 
@@ -59,8 +58,7 @@ public:
         QFont rowText;
         QFont name;
         QFont inactiveName;
-        QFont noScore;
-        KeywordFlowView::Fonts keywords;
+        QFont notScored;
         int statusTagHeight = 0;
     };
 

@@ -230,7 +230,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
 
 void InvestorTableImports::reportStoringProgress(qsizetype done, qsizetype total)
 {
-    Q_EMIT importReported(QStringLiteral("Storing %1 of %2 people with your messages…").arg(done).arg(total));
+    Q_EMIT importReported(QStringLiteral("Storing %1 of %2 people with your messages…").arg(CountText::grouped(done), CountText::grouped(total)));
 }
 
 QCoro::Task<> InvestorTableImports::insertProfiles(SkipResearchRows &rows)

@@ -1,6 +1,7 @@
 #include "services/research/CsvFileNotice.h"
 
 #include "models/CountText.h"
+#include "services/research/CsvLineNames.h"
 
 #include <QStringList>
 
@@ -10,16 +11,6 @@ namespace {
 
 // Rows named at most; the others are counted.
 constexpr qsizetype namedRowsInNotice = 3;
-
-QString rowsText(const QList<qsizetype> &rows)
-{
-    QStringList numbers;
-    for (qsizetype at = 0; at < rows.size() && at < namedRowsInNotice; ++at)
-        numbers.append(QString::number(rows[at]));
-    if (rows.size() > namedRowsInNotice)
-        numbers.append(QStringLiteral("…"));
-    return (rows.size() == 1 ? QStringLiteral("row ") : QStringLiteral("rows ")) + numbers.join(QStringLiteral(", "));
-}
 
 // The cell around its first unreadable letter, cut to a few words so that a long message
 // does not fill the notice.
@@ -33,14 +24,14 @@ QString excerpt(const QString &cell)
     return (start > 0 ? QStringLiteral("…") : QString()) + cell.mid(start, shown) + (start + shown < cell.size() ? QStringLiteral("…") : QString());
 }
 
-// "2 rows hold letters that can’t be read, shown as “�”: row 4 “Bj�rn Ek”, row 9 “Zo� Lind”. ..."
+// "2 rows hold letters that can’t be read, shown as “�”: line 4 “Bj�rn Ek”, line 9 “Zo� Lind”. ..."
 QString strayBytesText(const QList<CsvLinkFile::UnreadableRow> &rows)
 {
     if (rows.isEmpty())
         return {};
     QStringList named;
     for (qsizetype at = 0; at < rows.size() && at < namedRowsInNotice; ++at)
-        named.append(QStringLiteral("row %1 “%2”").arg(rows[at].row).arg(excerpt(rows[at].cell)));
+        named.append(QStringLiteral("%1 “%2”").arg(CsvLineNames::one(rows[at].row), excerpt(rows[at].cell)));
     if (rows.size() > namedRowsInNotice)
         named.append(CountText::of(rows.size() - namedRowsInNotice, QStringLiteral("other"), QStringLiteral("others")));
     const QString holding = CountText::of(rows.size(), QStringLiteral("row holds letters that can’t be read"), QStringLiteral("rows hold letters that can’t be read"));
@@ -49,14 +40,14 @@ QString strayBytesText(const QList<CsvLinkFile::UnreadableRow> &rows)
         .arg(holding, named.join(QStringLiteral(", ")));
 }
 
-// "1 apostrophe (row 3) isn’t saved as UTF-8; it is read as the apostrophe it stands for." or,
-// for several, each kind of punctuation with its rows.
+// "1 apostrophe (line 3) isn’t saved as UTF-8; it is read as the apostrophe it stands for." or,
+// for several, each kind of punctuation with its lines.
 QString punctuationText(const QList<CsvFileText::ReadPunctuation> &read)
 {
     if (read.isEmpty())
         return {};
     if (read.size() == 1) {
-        return QStringLiteral("1 %1 (row %2) isn’t saved as UTF-8; it is read as the %1 it stands for.").arg(read.first().name).arg(read.first().row);
+        return QStringLiteral("1 %1 (%2) isn’t saved as UTF-8; it is read as the %1 it stands for.").arg(read.first().name, CsvLineNames::one(read.first().row));
     }
     QList<const CsvFileText::ReadPunctuation *> kinds;
     QList<QList<qsizetype>> rowsOfKind;
@@ -71,7 +62,7 @@ QString punctuationText(const QList<CsvFileText::ReadPunctuation> &read)
     }
     QStringList counted;
     for (qsizetype at = 0; at < kinds.size(); ++at)
-        counted.append(QStringLiteral("%1 (%2)").arg(CountText::of(rowsOfKind[at].size(), kinds[at]->name, kinds[at]->names), rowsText(rowsOfKind[at])));
+        counted.append(QStringLiteral("%1 (%2)").arg(CountText::of(rowsOfKind[at].size(), kinds[at]->name, kinds[at]->names), CsvLineNames::listed(rowsOfKind[at], namedRowsInNotice)));
     return QStringLiteral("%1 punctuation marks aren’t saved as UTF-8; each is read as the mark it stands for: %2.")
         .arg(read.size())
         .arg(counted.join(QStringLiteral(", ")));

@@ -2,6 +2,7 @@
 
 #include "models/CountText.h"
 #include "services/research/CsvFileText.h"
+#include "services/research/CsvLineNames.h"
 
 #include <QStringList>
 
@@ -17,19 +18,13 @@ QString countOf(qsizetype count, const char *one, const char *many)
     return CountText::of(count, QString::fromUtf8(one), QString::fromUtf8(many));
 }
 
-// "2 with a quote that never closes (rows 3, 7)".
+// "2 with a quote that never closes (lines 3, 7)".
 QString namedRowsText(const QList<qsizetype> &rows, const QString &why)
 {
-    QStringList named;
-    for (qsizetype at = 0; at < rows.size() && at < namedRowCount; ++at)
-        named.append(QString::number(rows[at]));
-    const QString more = rows.size() > namedRowCount ? QStringLiteral(", …") : QString();
-    return QStringLiteral("%1 %2 (%3 %4%5)")
-        .arg(rows.size())
-        .arg(why, rows.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows"), named.join(QStringLiteral(", ")), more);
+    return QStringLiteral("%1 %2 (%3)").arg(rows.size()).arg(why, CsvLineNames::listed(rows, namedRowCount));
 }
 
-// "2 with letters that can’t be read (row 4 “Bj�rn Ek”, row 9 “Zo� Lind”)", or by number alone
+// "2 with letters that can’t be read (line 4 “Bj�rn Ek”, line 9 “Zo� Lind”)", or by number alone
 // for a file in a code page, where saving it as UTF-8 mends every row at once.
 QString unreadableRowsText(const CsvImportReport &report)
 {
@@ -41,7 +36,7 @@ QString unreadableRowsText(const CsvImportReport &report)
         return namedRowsText(numbers, why);
     QStringList named;
     for (qsizetype at = 0; at < report.unreadableRows.size() && at < namedRowCount; ++at)
-        named.append(QStringLiteral("row %1 “%2”").arg(report.unreadableRows[at].row).arg(report.unreadableRows[at].name));
+        named.append(QStringLiteral("%1 “%2”").arg(CsvLineNames::one(report.unreadableRows[at].row), report.unreadableRows[at].name));
     if (report.unreadableRows.size() > namedRowCount)
         named.append(QStringLiteral("…"));
     return QStringLiteral("%1 %2 (%3)").arg(report.unreadableRows.size()).arg(why, named.join(QStringLiteral(", ")));

@@ -155,7 +155,10 @@ bool renderCampaign(screens::Context &context)
     waited.start();
     while (campaign->viewModel()->store()->outreachSequenceItems().size() < 2 && !waited.hasExpired(10000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Three steps as saved: the mark of unsaved changes shows only in the picture after this one.
     campaign->viewModel()->store()->addSequenceStep();
+    if (!screens::awaited(campaign->viewModel()->store()->saveProfile()))
+        return false;
     screens::settle();
     const QList<CollapsibleMessageGroupView *> steps = campaign->findChildren<CollapsibleMessageGroupView *>();
     if (steps.size() != 3)

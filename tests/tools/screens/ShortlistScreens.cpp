@@ -141,7 +141,7 @@ bool renderShortlistPopups(screens::Context &context, InvestorTableView &screen)
     // Opened by an import, the popup repeats the line it covers.
     static_cast<ProcessingQueuePopupView *>(screen.processingQueuePopup())
         ->setImportSummary(QStringLiteral("Added 2 people to research; 1 was already there; 1 was already on your shortlist. Skipped 2 rows: "
-                                          "1 LinkedIn page that isn’t a profile, 1 with letters that can’t be read (row 7). Save the file as "
+                                          "1 LinkedIn page that isn’t a profile, 1 with letters that can’t be read (line 7). Save the file as "
                                           "“CSV UTF-8” from your spreadsheet program and import it again."));
     saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-queue-popup-after-import.png")) && saved;
     screen.processingQueuePopup()->setPresented(false);
@@ -220,13 +220,19 @@ bool renderShortlist(screens::Context &context)
     screen.show();
     loadShortlistScreen(screen);
     saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-table.png")) && saved;
-    // How a finished queue run ends, as its line says it until the next run begins.
+    // How a finished queue run ends: the sync has taken the three links it researched out of the
+    // queue, and its line says so until the next run begins.
     if (auto *notice = screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"))) {
-        notice->setMessage(QStringLiteral("Research finished: 2 investors researched."));
+        const QList<InvestorData> queued = ResearchQueueStore::shared().entries();
+        ResearchQueueStore::shared().replaceAll({});
+        screens::settle();
+        notice->setMessage(QStringLiteral("Research finished: 3 investors researched."));
         notice->setTone(NoticeStrip::Tone::Done);
         notice->show();
         saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-research-finished.png")) && saved;
         notice->hide();
+        saved = ResearchQueueStore::shared().replaceAll(queued) && saved;
+        screens::settle();
     }
     screen.viewModel()->selectAll(screen.filteredInvestors());
     screen.table()->headerRow()->rebuildSelectionMenu();
