@@ -28,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -134,13 +135,16 @@ struct ImportedFile
     // The lines of the same file imported once more, when the table asks for them.
     QString queuedAgain = {};
     QString storedAgain = {};
-    // What the chooser says as it opens of how the file's bytes were read (CsvFileNotice).
-    CsvFileNotice notice = {};
+    // What the chooser shows as it opens of how the file's bytes were read: the code page it
+    // guessed for the lines that are no UTF-8, none for a file all UTF-8, and the note.
+    struct
+    {
+        QString codePage;
+        QString note;
+    } notice = {};
 };
 
-const QString saveAsUtf8 = QStringLiteral(" Save the file as “CSV UTF-8” from your spreadsheet program and import it again.");
 const MessageColumns connectAndCold{QStringLiteral("Name"), QStringLiteral("Connect"), QStringLiteral("Cold")};
-const CsvFileNotice codePage{true, {}};
 
 QList<ImportedFile> importedFiles()
 {
@@ -164,8 +168,8 @@ QList<ImportedFile> importedFiles()
         {"Windows-1252",
          "Name,Link\r\nJos\xE9,https://www.linkedin.com/in/jose\r\nZo\xEB,https://www.linkedin.com/in/zo\xEB\r\n",
          QStringLiteral("Link"),
-         {{"linkedin.com/in/jose"}, QStringLiteral("Added 1 person to research. Skipped 1 row: 1 with letters that can’t be read (row 3).") + saveAsUtf8},
-         std::nullopt, {}, {}, {}, codePage},
+         {{"linkedin.com/in/jose", "linkedin.com/in/zoë"}, QStringLiteral("Added 2 people to research.")},
+         std::nullopt, {}, {}, {}, {QStringLiteral("windows-1252")}},
         {"every cell quoted, empty ones as \"\"",
          "\"Name\",\"Email\",\"LinkedIn\"\n\"Ada\",\"\",\"https://www.linkedin.com/in/ada\"\n\"Bo\",\"\",\"https://www.linkedin.com/in/bo\"\n",
          QStringLiteral("LinkedIn"),
@@ -253,13 +257,11 @@ QList<ImportedFile> importedFiles()
          {{"linkedin.com/in/jose-munoz", "linkedin.com/in/zoe-bronte", "linkedin.com/in/bjorn-ek", "linkedin.com/in/lukasz"},
           QStringLiteral("Added 4 people to research.")},
          connectAndCold,
-         {{"linkedin.com/in/jose-munoz José Muñoz", "linkedin.com/in/lukasz Łukasz Wiśniewski", "linkedin.com/in/zoe-bronte Zoë Brontë"},
-          QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (row 4 “Bj\uFFFDrn "
-                         "Ek”). Mend the letters shown as “\uFFFD” and import those rows again.")},
+         {{"linkedin.com/in/bjorn-ek Björn Ek", "linkedin.com/in/jose-munoz José Muñoz", "linkedin.com/in/lukasz Łukasz Wiśniewski",
+           "linkedin.com/in/zoe-bronte Zoë Brontë"},
+          QStringLiteral("Added 4 people to your shortlist with your messages.")},
          {}, {},
-         {false, QStringLiteral("1 row holds letters that can’t be read, shown as “\uFFFD”: row 4 “Bj\uFFFDrn Ek”. Every other row is imported as written; "
-                                "a row is left out when a column you choose holds “\uFFFD”.\n\n1 apostrophe (row 3) isn’t saved as UTF-8; it is read as "
-                                "the apostrophe it stands for.")}},
+         {QStringLiteral("windows-1252")}},
         {"an ASCII export with one lone no-break space",
          "Name,LinkedIn,Connect,Cold\r\nAda Quill,https://www.linkedin.com/in/ada-quill,Hi Ada,Coffee at\xA0" "10?\r\n"
          "Bo Lind,https://www.linkedin.com/in/bo-lind,Hi Bo,Tea?\r\n",
@@ -268,7 +270,7 @@ QList<ImportedFile> importedFiles()
          connectAndCold,
          {{"linkedin.com/in/ada-quill Ada Quill", "linkedin.com/in/bo-lind Bo Lind"}, QStringLiteral("Added 2 people to your shortlist with your messages.")},
          {}, {},
-         {false, QStringLiteral("1 no-break space (row 2) isn’t saved as UTF-8; it is read as the no-break space it stands for.")}},
+         {{}, QStringLiteral("1 no-break space (row 2) isn’t saved as UTF-8; it is read as the no-break space it stands for.")}},
         {"a Windows-1250 file with Polish names",
          "Imi\xEA i nazwisko,Profil,Zaproszenie,Wiadomo\x9C\xE6\r\n"
          "\xA3ukasz Wi\x9Cniewski,https://www.linkedin.com/in/lukasz-wisniewski,Cze\x9C\xE6 \xA3ukasz,Kawa?\r\n"
@@ -276,15 +278,14 @@ QList<ImportedFile> importedFiles()
          "Ewa Kowalska,https://www.linkedin.com/in/ewa-kowalska,Hi Ewa,Coffee?\r\n",
          QStringLiteral("Profil"),
          {{"linkedin.com/in/lukasz-wisniewski", "linkedin.com/in/anna-nowak", "linkedin.com/in/ewa-kowalska"}, QStringLiteral("Added 3 people to research.")},
-         std::nullopt, {}, {}, {}, codePage},
+         std::nullopt, {}, {}, {}, {QStringLiteral("windows-1250")}},
         {"a Cyrillic Windows-1251 file",
          "Name,URL,Connect,Cold\r\n\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2,https://www.linkedin.com/in/ivan-petrov,\xCF\xF0\xE8\xE2\xE5\xF2,Coffee?\r\n"
          "Olga Ivanova,https://www.linkedin.com/in/olga-ivanova,Hi Olga,Coffee?\r\n"
          "Dmitry,https://www.linkedin.com/in/\xE4\xEC\xE8\xF2\xF0\xE8\xE9,Hi,Coffee?\r\n",
          QStringLiteral("URL"),
-         {{"linkedin.com/in/ivan-petrov", "linkedin.com/in/olga-ivanova"},
-          QStringLiteral("Added 2 people to research. Skipped 1 row: 1 with letters that can’t be read (row 4).") + saveAsUtf8},
-         std::nullopt, {}, {}, {}, codePage},
+         {{"linkedin.com/in/ivan-petrov", "linkedin.com/in/olga-ivanova", "linkedin.com/in/дмитрий"}, QStringLiteral("Added 3 people to research.")},
+         std::nullopt, {}, {}, {}, {QStringLiteral("windows-1251")}},
         {"one trailing NUL byte",
          QByteArray("Name,Link\nAda,https://www.linkedin.com/in/ada\n") + QByteArray(1, '\0'),
          QStringLiteral("Link"),
@@ -403,52 +404,42 @@ protected:
     }
 };
 
-// The chooser of a file in a code page throughout says so as it opens, marks the names it cannot
-// read, and its skip box, disabled, says why; a UTF-8 file with stray bytes names the rows holding
-// them and says what its lone punctuation bytes were read as, the skip box offered; a UTF-8
-// file's chooser says nothing of the kind.
-void expectFileNotice(QWidget *chooser, const CsvFileNotice &expected, bool offersOwnMessages)
+// The chooser of a file with lines in a code page says so as it opens, with the code page it
+// guessed picked in its list; a file with lone punctuation bytes says what they were read as; a
+// UTF-8 file's chooser says nothing of the kind. The import of messages is offered for each.
+void expectFileNotice(QWidget *chooser, const ImportedFile &file, bool offersOwnMessages)
 {
-    auto *notice = chooser->findChild<QLabel *>(QStringLiteral("unreadableLettersNotice"));
+    auto *notice = chooser->findChild<QLabel *>(QStringLiteral("codePageNotice"));
+    auto *choice = chooser->findChild<QComboBox *>(QStringLiteral("codePageChoice"));
     auto *note = chooser->findChild<QLabel *>(QStringLiteral("fileReadingNote"));
     ASSERT_NE(notice, nullptr);
+    ASSERT_NE(choice, nullptr);
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(notice->isVisibleTo(chooser), expected.codePage);
-    if (expected.codePage) {
-        EXPECT_EQ(notice->text().toStdString(), "This file isn’t saved as UTF-8: letters shown as “\uFFFD” can’t be read. A row whose link "
-                                                "holds one is left out; every other row is imported. Save the file as “CSV UTF-8” from "
-                                                "your spreadsheet program and import it again.");
+    const bool codePage = !file.notice.codePage.isEmpty();
+    EXPECT_EQ(notice->isVisibleTo(chooser), codePage);
+    EXPECT_EQ(choice->isVisibleTo(chooser), codePage);
+    if (codePage) {
+        EXPECT_EQ(choice->currentData().toString().toStdString(), file.notice.codePage.toStdString());
+        EXPECT_TRUE(notice->text().contains(QStringLiteral("a guess from"))) << notice->text().toStdString();
+        EXPECT_FALSE(notice->text().contains(QStringLiteral("CSV UTF-8"))) << notice->text().toStdString();
     }
-    EXPECT_EQ(note->isVisibleTo(chooser), !expected.note.isEmpty());
-    EXPECT_EQ(note->text().toStdString(), expected.note.toStdString());
-    for (const QAbstractButton *row : chooser->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^columnRow_")))) {
-        const bool garbled = row->text().contains(QChar(QChar::ReplacementCharacter));
-        EXPECT_EQ(row->toolTip().contains(QStringLiteral("can’t be read")), garbled) << row->text().toStdString();
-    }
+    EXPECT_EQ(note->isVisibleTo(chooser), !file.notice.note.isEmpty());
+    EXPECT_EQ(note->text().toStdString(), file.notice.note.toStdString());
     auto *skip = chooser->findChild<QAbstractButton *>(QStringLiteral("skipResearchToggle"));
     if (!offersOwnMessages) {
         EXPECT_TRUE(!skip || !skip->isVisibleTo(chooser)) << "only the shortlist imports the founder's own messages";
         return;
     }
     ASSERT_NE(skip, nullptr);
-    ASSERT_TRUE(skip->isVisibleTo(chooser));
-    auto *refusal = chooser->findChild<QLabel *>(QStringLiteral("skipResearchRefusal"));
-    ASSERT_NE(refusal, nullptr);
-    EXPECT_EQ(skip->isEnabled(), !expected.codePage);
-    EXPECT_EQ(refusal->isVisibleTo(chooser), expected.codePage);
-    if (!expected.codePage)
-        return;
-    EXPECT_EQ(refusal->text().toStdString(), "Importing your own messages needs a file saved as UTF-8, so that no message is sent with letters missing.");
-    QTest::mouseClick(skip, Qt::LeftButton);
-    EXPECT_FALSE(skip->isChecked()) << "a disabled box cannot be ticked";
-    EXPECT_FALSE(chooser->findChild<QWidget *>(QStringLiteral("columnSelectorStepDots"))->isVisibleTo(chooser));
+    EXPECT_TRUE(skip->isVisibleTo(chooser));
+    EXPECT_TRUE(skip->isEnabled());
 }
 
 TEST_F(CsvImportFilesTest, EveryImportTakesTheRightPeopleAndSaysWhatItDid)
 {
     for (const ImportedFile &c : importedFiles()) {
         SCOPED_TRACE(c.what);
-        onChooser = [&c](QWidget *chooser, bool offersOwnMessages) { expectFileNotice(chooser, c.notice, offersOwnMessages); };
+        onChooser = [&c](QWidget *chooser, bool offersOwnMessages) { expectFileNotice(chooser, c, offersOwnMessages); };
         const QUrl file = writeCsv(QStringLiteral("export.csv"), c.bytes);
         QString line;
         for (const bool twice : {false, true}) {
