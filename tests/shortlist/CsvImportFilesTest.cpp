@@ -27,6 +27,7 @@
 #include "ui/SheetDialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -74,24 +75,38 @@ QStringList queuedPeople()
     return keys;
 }
 
-// The founder's shortlist rows as "<person's key> <name>", sorted.
-QStringList storedPeople()
+// The founder's shortlist rows, each as "<person's key> <what the line makes of the row>", sorted.
+QStringList storedRows(const QString &columns, const std::function<QString(const QJsonObject &row)> &line)
 {
     BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
-    query.select(QStringLiteral("profile_url, name")).eq(QStringLiteral("user_id"), founderId()).order(QStringLiteral("id"));
+    query.select(QStringLiteral("profile_url, ") + columns).eq(QStringLiteral("user_id"), founderId()).order(QStringLiteral("id"));
     const auto answer = runTask(query.selectAll());
-    QStringList people;
+    QStringList rows;
     if (!answer || !answer->ok()) {
         ADD_FAILURE() << "the shortlist rows could not be read";
-        return people;
+        return rows;
     }
     for (const QJsonValue &row : answer->value()) {
         const QJsonObject stored = row.toObject();
-        people.append(LinkedInProfileLink::keyOf(stored.value(QStringLiteral("profile_url")).toString()) + QLatin1Char(' ')
-                      + stored.value(QStringLiteral("name")).toString());
+        rows.append(LinkedInProfileLink::keyOf(stored.value(QStringLiteral("profile_url")).toString()) + QLatin1Char(' ') + line(stored));
     }
-    people.sort();
-    return people;
+    rows.sort();
+    return rows;
+}
+
+// The founder's shortlist rows as "<person's key> <name>", sorted.
+QStringList storedPeople()
+{
+    return storedRows(QStringLiteral("name"), [](const QJsonObject &row) { return row.value(QStringLiteral("name")).toString(); });
+}
+
+// The founder's shortlist rows as "<person's key> <connection message> / <cold message>", sorted.
+QStringList storedMessages()
+{
+    return storedRows(QStringLiteral("linkedin_connection_request, linkedin_coldoutreach"), [](const QJsonObject &row) {
+        return row.value(QStringLiteral("linkedin_connection_request")).toString() + QStringLiteral(" / ")
+               + row.value(QStringLiteral("linkedin_coldoutreach")).toString();
+    });
 }
 
 void forgetStoredPeople()
@@ -142,7 +157,17 @@ struct ImportedFile
         QString codePage;
         QString note;
     } notice = {};
+    // The messages the import without research stores, as "<person's key> <connection message> /
+    // <cold message>", sorted, when the table compares them with the file's text.
+    QStringList storedMessages = {};
 };
+
+// A Turkish spreadsheet's export in Windows-1254: names, a company and messages in Turkish letters.
+const QByteArray turkishExport =
+    "Ad,\xDEirket,Profil,Ba\xF0lant\xFD mesaj\xFD,So\xF0uk mesaj\r\n"
+    "Ay\xFE" "e Y\xFDlmaz,I\xFE\xFDk Yaz\xFDl\xFDm,https://www.linkedin.com/in/ayse-yilmaz,Merhaba Ay\xFE" "e,Kahve i\xE7" "elim mi?\r\n"
+    "\xC7" "a\xF0r\xFD \xD6zt\xFCrk,G\xFCne\xFE A.\xDE.,https://www.linkedin.com/in/\xE7" "a\xF0r\xFD-\xF6zt\xFCrk,Selam \xC7" "a\xF0r\xFD,\xC7" "ay?\r\n"
+    "Deniz Kaya,Kaya Holding,https://www.linkedin.com/in/deniz-kaya,Hi Deniz,Coffee?\r\n";
 
 const MessageColumns connectAndCold{QStringLiteral("Name"), QStringLiteral("Connect"), QStringLiteral("Cold")};
 
@@ -286,6 +311,31 @@ QList<ImportedFile> importedFiles()
          QStringLiteral("URL"),
          {{"linkedin.com/in/ivan-petrov", "linkedin.com/in/olga-ivanova", "linkedin.com/in/дмитрий"}, QStringLiteral("Added 3 people to research.")},
          std::nullopt, {}, {}, {}, {QStringLiteral("windows-1251")}},
+        {"a Czech Windows-1250 export",
+         "Jm\xE9no,Profil,Zpr\xE1va k \x9E\xE1" "dosti,Druh\xE1 zpr\xE1va\r\n"
+         "Ji\xF8\xED Dvo\xF8\xE1k,https://www.linkedin.com/in/jiri-dvorak,Dobr\xFD den pane Dvo\xF8\xE1ku,M\xE1te \xE8" "as na k\xE1vu?\r\n"
+         "Tom\xE1\x9A \xC8" "ern\xFD,https://www.linkedin.com/in/tom\xE1\x9A-\xE8" "ern\xFD,Ahoj Tom\xE1\x9Ai,P\xF9jdeme na ob\xEC" "d?\r\n"
+         "Eva Mal\xE1,https://www.linkedin.com/in/eva-mala,Hi Eva,Coffee?\r\n",
+         QStringLiteral("Profil"),
+         {{"linkedin.com/in/jiri-dvorak", "linkedin.com/in/tomáš-černý", "linkedin.com/in/eva-mala"}, QStringLiteral("Added 3 people to research.")},
+         MessageColumns{QStringLiteral("Jméno"), QStringLiteral("Zpráva k žádosti"), QStringLiteral("Druhá zpráva")},
+         {{"linkedin.com/in/eva-mala Eva Malá", "linkedin.com/in/jiri-dvorak Jiří Dvořák", "linkedin.com/in/tomáš-černý Tomáš Černý"},
+          QStringLiteral("Added 3 people to your shortlist with your messages.")},
+         {}, {},
+         {QStringLiteral("windows-1250")},
+         {"linkedin.com/in/eva-mala Hi Eva / Coffee?", "linkedin.com/in/jiri-dvorak Dobrý den pane Dvořáku / Máte čas na kávu?",
+          "linkedin.com/in/tomáš-černý Ahoj Tomáši / Půjdeme na oběd?"}},
+        {"a Turkish Windows-1254 export",
+         turkishExport,
+         QStringLiteral("Profil"),
+         {{"linkedin.com/in/ayse-yilmaz", "linkedin.com/in/çağrı-öztürk", "linkedin.com/in/deniz-kaya"}, QStringLiteral("Added 3 people to research.")},
+         MessageColumns{QStringLiteral("Ad"), QStringLiteral("Bağlantı mesajı"), QStringLiteral("Soğuk mesaj")},
+         {{"linkedin.com/in/ayse-yilmaz Ayşe Yılmaz", "linkedin.com/in/deniz-kaya Deniz Kaya", "linkedin.com/in/çağrı-öztürk Çağrı Öztürk"},
+          QStringLiteral("Added 3 people to your shortlist with your messages.")},
+         {}, {},
+         {QStringLiteral("windows-1254")},
+         {"linkedin.com/in/ayse-yilmaz Merhaba Ayşe / Kahve içelim mi?", "linkedin.com/in/deniz-kaya Hi Deniz / Coffee?",
+          "linkedin.com/in/çağrı-öztürk Selam Çağrı / Çay?"}},
         {"one trailing NUL byte",
          QByteArray("Name,Link\nAda,https://www.linkedin.com/in/ada\n") + QByteArray(1, '\0'),
          QStringLiteral("Link"),
@@ -317,16 +367,20 @@ protected:
         signUpFounderWithCompanyDetails();
     }
 
-    // The chooser's rows named by the columns, clicked in order (the skip box first for four),
-    // each confirmed.
-    static void chooseColumns(QWidget *chooser, const QStringList &headers, const QStringList &columns)
+    // The chooser's rows showing the columns' names, clicked in order (the skip box first for
+    // four), each confirmed.
+    static void chooseColumns(QWidget *chooser, const QStringList &columns)
     {
         if (columns.size() == 4)
             QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("skipResearchToggle")), Qt::LeftButton);
+        const QList<QAbstractButton *> rows = chooser->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^columnRow_")));
+        QStringList shown;
+        for (const QAbstractButton *row : rows)
+            shown.append(row->text());
         for (const QString &column : columns) {
-            const qsizetype index = headers.indexOf(column);
-            ASSERT_GE(index, 0) << column.toStdString() << " is not among " << joined(headers);
-            QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_%1").arg(index)), Qt::LeftButton);
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const QAbstractButton *each) { return each->text() == column; });
+            ASSERT_NE(row, rows.end()) << column.toStdString() << " is not among the columns shown: " << joined(shown);
+            QTest::mouseClick(*row, Qt::LeftButton);
             QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
         }
     }
@@ -352,7 +406,7 @@ protected:
         if (onChooser) {
             ASSERT_NO_FATAL_FAILURE(onChooser(chooser, false));
         }
-        ASSERT_NO_FATAL_FAILURE(chooseColumns(chooser, screen.controller()->viewModel()->csvHeaders(), {linkColumn}));
+        ASSERT_NO_FATAL_FAILURE(chooseColumns(chooser, {linkColumn}));
         if (whileImporting) {
             ASSERT_NO_FATAL_FAILURE(whileImporting(screen));
         }
@@ -380,7 +434,7 @@ protected:
         if (onChooser) {
             ASSERT_NO_FATAL_FAILURE(onChooser(screen.columnSelector(), true));
         }
-        ASSERT_NO_FATAL_FAILURE(chooseColumns(screen.columnSelector(), screen.viewModel()->csvHeaders(), columns));
+        ASSERT_NO_FATAL_FAILURE(chooseColumns(screen.columnSelector(), columns));
         if (whileImporting) {
             ASSERT_NO_FATAL_FAILURE(whileImporting(screen));
         }
@@ -466,10 +520,66 @@ TEST_F(CsvImportFilesTest, EveryImportTakesTheRightPeopleAndSaysWhatItDid)
             ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(file, columns, line));
             EXPECT_EQ(joined(storedPeople()), joined(c.stored.people));
             EXPECT_EQ(line.toStdString(), (twice ? c.storedAgain : c.stored.summary).toStdString());
+            if (!c.storedMessages.isEmpty()) {
+                EXPECT_EQ(joined(storedMessages()), joined(c.storedMessages));
+            }
         }
         EXPECT_TRUE(ResearchQueueStore::shared().entries().isEmpty()) << "nothing stored with its messages is sent to research";
         ASSERT_NO_FATAL_FAILURE(forgetStoredPeople());
     }
+}
+
+// The chooser's list of code pages opened with the mouse, the one named reached with the arrow
+// keys and taken with Return, as the founder picks it.
+void pickCodePage(QWidget *chooser, const QString &codePage)
+{
+    auto *choice = chooser->findChild<QComboBox *>(QStringLiteral("codePageChoice"));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(choice->isVisibleTo(chooser));
+    const int picked = choice->findData(codePage);
+    ASSERT_GE(picked, 0) << codePage.toStdString() << " is not offered";
+    QTest::mouseClick(choice, Qt::LeftButton);
+    QAbstractItemView *list = choice->view();
+    ASSERT_TRUE(waitFor([&] { return list->isVisible(); })) << "the list of code pages opens";
+    for (int step = 0; step < choice->count() && list->currentIndex().row() != picked; ++step)
+        QTest::keyClick(list, list->currentIndex().row() < picked ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(list->currentIndex().row(), picked);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !list->isVisible(); })) << "the list of code pages closes";
+    EXPECT_EQ(choice->currentData().toString().toStdString(), codePage.toStdString());
+}
+
+QString previewedNames(QWidget *chooser)
+{
+    auto *names = chooser->findChild<QLabel *>(QStringLiteral("codePageNames"));
+    return names && names->isVisibleTo(chooser) ? names->text() : QString();
+}
+
+// The founder who knows the file's code page better than the guess picks it in the chooser: the
+// columns and the names shown change to it at once, and each import reads the file in it.
+TEST_F(CsvImportFilesTest, TheCodePagePickedInTheChooserIsTheOneTheImportsReadTheFileIn)
+{
+    const QUrl file = writeCsv(QStringLiteral("turkish.csv"), turkishExport);
+    onChooser = [](QWidget *chooser, bool) {
+        EXPECT_TRUE(previewedNames(chooser).contains(QStringLiteral("“Ayşe Yılmaz”"))) << previewedNames(chooser).toStdString();
+        ASSERT_NO_FATAL_FAILURE(pickCodePage(chooser, QStringLiteral("windows-1252")));
+        const QString names = previewedNames(chooser);
+        EXPECT_TRUE(names.contains(QStringLiteral("“Ayþe Yýlmaz”"))) << names.toStdString();
+        EXPECT_FALSE(names.contains(QStringLiteral("Ayşe"))) << names.toStdString();
+        const QString notice = chooser->findChild<QLabel *>(QStringLiteral("codePageNotice"))->text();
+        EXPECT_TRUE(notice.contains(QStringLiteral("as you chose"))) << notice.toStdString();
+    };
+    QString line;
+    ASSERT_NO_FATAL_FAILURE(importOnTheLongList(file, QStringLiteral("Profil"), line));
+    EXPECT_EQ(line.toStdString(), "Added 3 people to research.");
+    EXPECT_EQ(joined(queuedPeople()), "linkedin.com/in/ayse-yilmaz | linkedin.com/in/çaðrý-öztürk | linkedin.com/in/deniz-kaya");
+    ASSERT_TRUE(ResearchQueueStore::shared().clear());
+
+    ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(file, {QStringLiteral("Profil"), QStringLiteral("Ad"), QStringLiteral("Baðlantý mesajý"), QStringLiteral("Soðuk mesaj")}, line));
+    EXPECT_EQ(line.toStdString(), "Added 3 people to your shortlist with your messages.");
+    EXPECT_EQ(joined(storedPeople()), "linkedin.com/in/ayse-yilmaz Ayþe Yýlmaz | linkedin.com/in/deniz-kaya Deniz Kaya | linkedin.com/in/çaðrý-öztürk Çaðrý Öztürk");
+    EXPECT_EQ(joined(storedMessages()), "linkedin.com/in/ayse-yilmaz Merhaba Ayþe / Kahve içelim mi? | linkedin.com/in/deniz-kaya Hi Deniz / Coffee? | "
+                                        "linkedin.com/in/çaðrý-öztürk Selam Çaðrý / Çay?");
 }
 
 // People stored with the founder's own messages were never researched: a later research import
