@@ -2,6 +2,8 @@
 
 #include "models/Palette.h"
 #include "platform/ConsoleOutput.h"
+#include "services/research/CsvCodePage.h"
+#include "services/research/CsvCodePagePreview.h"
 #include "ui/ButtonText.h"
 #include "ui/ColumnSelectorButtons.h"
 #include "ui/Icons.h"
@@ -9,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -29,8 +32,7 @@ public:
     ColumnSelectorRow(const QString &header, QWidget *parent)
         : QAbstractButton(parent)
     {
-        setText(header);
-        setToolTip(header);
+        setHeader(header);
         setCursor(Qt::PointingHandCursor);
         setFont(TextStyle::font(14, QFont::Medium));
         setFixedHeight(columnSelectorRowHeight);
@@ -46,11 +48,12 @@ public:
     }
     bool isHighlighted() const { return m_highlighted; }
 
-    // The header holds a letter that cannot be read: a warning mark beside it.
-    void markUnreadable()
+    // The header as read; one holding a letter that cannot be read has a warning mark beside it.
+    void setHeader(const QString &header)
     {
-        m_unreadableMarked = true;
-        setToolTip(text() + QStringLiteral("\nSome letters of this name can’t be read."));
+        setText(header);
+        m_unreadableMarked = CsvFileText::hasUnreadableLetters(header);
+        setToolTip(m_unreadableMarked ? header + QStringLiteral("\nSome letters of this name can’t be read.") : header);
         update();
     }
 
@@ -216,12 +219,6 @@ QWidget *ColumnSelectorPopupView::buildSkipToggle()
     layout->addWidget(m_skipToggle);
     layout->addStretch();
     column->addLayout(layout);
-    m_skipRefusal = TextStyle::label(QString(), 11, QFont::Normal, Palette::steelGray(), row);
-    m_skipRefusal->setObjectName(QStringLiteral("skipResearchRefusal"));
-    m_skipRefusal->setAlignment(Qt::AlignCenter);
-    m_skipRefusal->setWordWrap(true);
-    m_skipRefusal->hide();
-    column->addWidget(m_skipRefusal);
     connect(m_skipToggle, &QAbstractButton::clicked, this, [this] {
         m_selection.toggleSkipResearch();
         refresh();
@@ -244,7 +241,15 @@ QWidget *ColumnSelectorPopupView::buildFileNotices()
         layout->addWidget(label);
         return label;
     };
-    m_unreadableNotice = notice(QStringLiteral("unreadableLettersNotice"), Palette::systemRed());
+    m_codePageNotice = notice(QStringLiteral("codePageNotice"), Palette::steelGray());
+    m_codePageChoice = new QComboBox(notices);
+    m_codePageChoice->setObjectName(QStringLiteral("codePageChoice"));
+    m_codePageChoice->setAccessibleName(QStringLiteral("Code page"));
+    m_codePageChoice->setFont(TextStyle::font(12, QFont::Normal));
+    m_codePageChoice->hide();
+    layout->addWidget(m_codePageChoice, 0, Qt::AlignLeft);
+    connect(m_codePageChoice, &QComboBox::activated, this, [this](int index) { showCodePage(m_codePageChoice->itemData(index).toString()); });
+    m_codePageNames = notice(QStringLiteral("codePageNames"), Palette::inkBlack());
     m_readingNote = notice(QStringLiteral("fileReadingNote"), Palette::steelGray());
     // Hidden, it takes no spacing of the card's.
     notices->hide();
@@ -254,30 +259,40 @@ QWidget *ColumnSelectorPopupView::buildFileNotices()
 
 void ColumnSelectorPopupView::showFileNotice(const CsvFileNotice &notice)
 {
+    m_fileNotice = notice;
     if (notice.codePage) {
-        m_unreadableNotice->setText(CsvFileText::unreadableLettersNotice);
-        m_unreadableNotice->show();
-        m_skipToggle->setEnabled(false);
-        m_skipToggle->unsetCursor();
-        m_skipToggle->setToolTip(CsvFileText::skipResearchNeedsUtf8);
-        m_skipRefusal->setText(CsvFileText::skipResearchNeedsUtf8);
-        m_skipRefusal->show();
-    } else if (!notice.note.isEmpty()) {
+        for (const CsvCodePage &page : CsvCodePage::available())
+            m_codePageChoice->addItem(page.label, page.name);
+        m_codePageChoice->setCurrentIndex(m_codePageChoice->findData(notice.codePage->codePage));
+        m_codePageNotice->show();
+        m_codePageChoice->show();
+        m_codePageNames->show();
+        showCodePage(notice.codePage->codePage);
+    }
+    if (!notice.note.isEmpty()) {
         m_readingNote->setText(notice.note);
         m_readingNote->show();
     }
     m_showsFileNotice = notice.codePage || !notice.note.isEmpty();
     m_fileNotices->setVisible(m_showsFileNotice);
-    markUnreadableRows();
     updateGeometry();
 }
 
-void ColumnSelectorPopupView::markUnreadableRows()
+void ColumnSelectorPopupView::showCodePage(const QString &codePage)
 {
-    for (ColumnSelectorRow *row : std::as_const(m_rows)) {
-        if (CsvFileText::hasUnreadableLetters(row->text()))
-            row->markUnreadable();
+    m_codePageNotice->setText(m_fileNotice.codePageText(codePage));
+    const CsvCodePagePreview preview = CsvCodePagePreview::of(m_fileNotice.head, codePage);
+    if (preview.headers.size() == m_rows.size()) {
+        for (qsizetype index = 0; index < m_rows.size(); ++index)
+            m_rows.at(index)->setHeader(preview.headers.at(index));
     }
+    QStringList names;
+    for (const QString &name : preview.names)
+        names.append(QStringLiteral("“%1”").arg(fontMetrics().elidedText(name, Qt::ElideRight, 180)));
+    m_codePageNames->setText(names.isEmpty() ? QString() : QStringLiteral("As they will be stored: ") + names.join(QStringLiteral(", ")));
+    m_codePageNames->setVisible(!names.isEmpty());
+    if (m_onCodePageChosen)
+        m_onCodePageChosen(codePage);
 }
 
 QWidget *ColumnSelectorPopupView::buildColumnList()

@@ -15,6 +15,7 @@ class ColumnSelectorButton;
 class ColumnSelectorRow;
 class ColumnSelectorSkipToggle;
 class ColumnSelectorStepDots;
+class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
@@ -33,11 +34,12 @@ public:
 
     const ColumnSelection &selection() const { return m_selection; }
 
-    // Shows how the file's bytes were read above the columns, and marks the rows whose names
-    // hold a letter that cannot be read. A file in a code page throughout is told so and the
-    // skip box is disabled with its reason under it (the skip is untouched); any other note
-    // leaves the skip box as it is.
+    // Shows how the file's bytes were read above the columns. Of a file with lines in a code
+    // page, the founder picks the code page in a list that starts at the guess, and the columns
+    // and a few names show as read in the one picked.
     void showFileNotice(const CsvFileNotice &notice);
+    // Called with the code page picked, and with the guess as the notice is shown.
+    void setOnCodePageChosen(std::function<void(const QString &codePage)> onCodePageChosen) { m_onCodePageChosen = std::move(onCodePageChosen); }
 
     // Taller with a notice, so the columns keep their room.
     QSize sizeHint() const override { return {650, m_showsFileNotice ? 650 : 550}; }
@@ -50,7 +52,7 @@ private:
     QWidget *buildHeader();
     QWidget *buildSkipToggle();
     QWidget *buildFileNotices();
-    void markUnreadableRows();
+    void showCodePage(const QString &codePage);
     QWidget *buildColumnList();
     QWidget *buildActionButtons();
     void confirmSelection();
@@ -60,15 +62,18 @@ private:
     SelectAction m_onSelect;
     SkipResearchAction m_onSelectWithSkipResearch;
     std::function<void()> m_onCancel;
+    std::function<void(const QString &)> m_onCodePageChosen;
+    CsvFileNotice m_fileNotice;
     bool m_appearanceLogged = false;
     bool m_showsFileNotice = false;
 
     QLabel *m_title = nullptr;
     QLabel *m_description = nullptr;
     QWidget *m_fileNotices = nullptr;
-    QLabel *m_unreadableNotice = nullptr;
+    QLabel *m_codePageNotice = nullptr;
+    QComboBox *m_codePageChoice = nullptr;
+    QLabel *m_codePageNames = nullptr;
     QLabel *m_readingNote = nullptr;
-    QLabel *m_skipRefusal = nullptr;
     ColumnSelectorStepDots *m_stepDots = nullptr;
     QWidget *m_skipToggleRow = nullptr;
     ColumnSelectorSkipToggle *m_skipToggle = nullptr;

@@ -17,53 +17,63 @@ QByteArray utf16(QStringEncoder::Encoding encoding, const QString &text, bool ma
 
 } // namespace
 
-// Each UTF-8 sequence is judged alone: the bytes that belong to none are unreadable, however
-// many there are beside the letters that are read. Where they stand tells a UTF-8 file with a few
-// stray bytes from a file in a code page throughout; a lone byte that every Windows code page
-// reads as the same punctuation is read as that.
-TEST(CsvFileTextTest, ReadsEachUtf8SequenceAloneAndTellsStrayBytesFromACodePage)
+// A file all UTF-8 is read as UTF-8, a lone byte that every Windows code page reads as the same
+// punctuation read as that; in a file with any other byte that is no UTF-8, each line of
+// well-formed UTF-8 is read as UTF-8 and every other line in the code page its letters make
+// words of, a letter the code page has none for read as U+FFFD.
+TEST(CsvFileTextTest, ReadsUtf8LinesAsUtf8AndTheOthersInTheCodePageTheirLettersSpell)
 {
-    using Reading = CsvFileText::Reading;
     const QString replaced(QChar::ReplacementCharacter);
     const struct
     {
         const char *what;
         QByteArray bytes;
         QString text;
-        Reading reading;
+        // The code page guessed and the lines read in it; none for a file all UTF-8.
+        QString codePage = {};
+        QList<qsizetype> codePageRows = {};
+        bool othersInUtf8 = false;
         // "<row> <mark>" of each byte read as punctuation.
         QStringList punctuation = {};
     } cases[] = {
-        {"UTF-8", "Name\nJos\xC3\xA9 Mu\xC3\xB1oz\n", QStringLiteral("Name\nJosé Muñoz\n"), Reading::Utf8},
-        {"UTF-8 with its mark", "\xEF\xBB\xBFZo\xC3\xAB\n", QStringLiteral("Zoë\n"), Reading::Utf8},
-        {"UTF-8 with its mark and a stray byte", "\xEF\xBB\xBFZo\xC3\xAB,Bj\xF6rn\n", QStringLiteral("Zoë,Bj") + replaced + QStringLiteral("rn\n"),
-         Reading::Utf8WithStrayBytes},
-        {"UTF-16 with its mark", utf16(QStringEncoder::Utf16BE, QStringLiteral("Łukasz\n"), true), QStringLiteral("Łukasz\n"), Reading::Utf8},
-        {"one stray byte among UTF-8 letters", "Jos\xC3\xA9,Bj\xF6rn,Zo\xC3\xAB\n", QStringLiteral("José,Bj") + replaced + QStringLiteral("rn,Zoë\n"),
-         Reading::Utf8WithStrayBytes},
-        {"one stray letter in ASCII", "Name\nBj\xF6rn\nAda\n", QStringLiteral("Name\nBj") + replaced + QStringLiteral("rn\nAda\n"), Reading::Utf8WithStrayBytes},
-        {"more stray bytes than UTF-8 letters", "Jos\xC3\xA9,Bj\xF6rn,M\xFCller,G\xF6ran\n",
-         QStringLiteral("José,Bj") + replaced + QStringLiteral("rn,M") + replaced + QStringLiteral("ller,G") + replaced + QStringLiteral("ran\n"),
-         Reading::CodePage},
-        {"a sequence cut off at the end", "Name\nZo\xC3", QStringLiteral("Name\nZo") + replaced, Reading::Utf8WithStrayBytes},
-        {"Windows-1252", "Jos\xE9,Zo\xEB\n", QStringLiteral("Jos") + replaced + QStringLiteral(",Zo") + replaced + QStringLiteral("\n"), Reading::CodePage},
-        {"Windows-1250", "\xA3ukasz,Cze\x9C\xE6\n", replaced + QStringLiteral("ukasz,Cze") + replaced + replaced + QStringLiteral("\n"), Reading::CodePage},
-        {"Windows-1251", "\xC8\xE2\xE0\xED,Olga\n", QString(4, QChar::ReplacementCharacter) + QStringLiteral(",Olga\n"), Reading::CodePage},
-        {"a lone no-break space in ASCII", "Name\r\nAda\r\nBo\xA0Lind\r\n", QStringLiteral("Name\r\nAda\r\nBo\u00A0Lind\r\n"), Reading::Utf8,
+        {"UTF-8", "Name\nJos\xC3\xA9 Mu\xC3\xB1oz\n", QStringLiteral("Name\nJosé Muñoz\n")},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFZo\xC3\xAB\n", QStringLiteral("Zoë\n")},
+        {"UTF-8 with its mark and one line in Windows-1252", "\xEF\xBB\xBFZo\xC3\xAB\nBj\xF6rn\n", QStringLiteral("Zoë\nBjörn\n"),
+         QStringLiteral("windows-1252"), {2}, true},
+        {"UTF-16 with its mark", utf16(QStringEncoder::Utf16BE, QStringLiteral("Łukasz\n"), true), QStringLiteral("Łukasz\n")},
+        {"one name with two Windows-1252 letters in ASCII", "Name\r\nAda\r\nL\xE9" "a M\xFCller\r\n", QStringLiteral("Name\r\nAda\r\nLéa Müller\r\n"),
+         QStringLiteral("windows-1252"), {3}},
+        {"two Windows punctuation marks side by side", "Note\n\x93Please wait\x85\x94\n", QStringLiteral("Note\n“Please wait…”\n"),
+         QStringLiteral("windows-1252"), {2}},
+        {"a file half UTF-8, half Windows-1252", "Jos\xC3\xA9,Zo\xC3\xAB\r\nG\xF6ran,M\xFCller\r\nRen\xE9" "e\x92s\r\n",
+         QStringLiteral("José,Zoë\r\nGöran,Müller\r\nRenée’s\r\n"), QStringLiteral("windows-1252"), {2, 3}, true},
+        {"Windows-1250, Czech", "Jm\xE9no,Zpr\xE1va k \x9E\xE1" "dosti\nAnton\xEDn Dvo\xF8\xE1k,\x8A\x9D" "astn\xFD \xE8lov\xECk\n",
+         QStringLiteral("Jméno,Zpráva k žádosti\nAntonín Dvořák,Šťastný člověk\n"), QStringLiteral("windows-1250"), {1, 2}},
+        {"Windows-1250, Polish", "\xA3ukasz,Cze\x9C\xE6\n", QStringLiteral("Łukasz,Cześć\n"), QStringLiteral("windows-1250"), {1}},
+        {"Windows-1254, Turkish", "\xDEirket,Ba\xF0lant\xFD mesaj\xFD\nAy\xFE" "e Y\xFDlmaz,G\xFCle g\xFCle\n",
+         QStringLiteral("Şirket,Bağlantı mesajı\nAyşe Yılmaz,Güle güle\n"), QStringLiteral("windows-1254"), {1, 2}},
+        {"Windows-1251", "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2,Olga\n", QStringLiteral("Иван Петров,Olga\n"), QStringLiteral("windows-1251"), {1}},
+        {"a byte Windows-1252 has no letter for", "Name\nAb\x81 Jos\xE9\n", QStringLiteral("Name\nAb") + replaced + QStringLiteral(" José\n"),
+         QStringLiteral("windows-1252"), {2}},
+        {"a lone no-break space in ASCII", "Name\r\nAda\r\nBo\xA0Lind\r\n", QStringLiteral("Name\r\nAda\r\nBo\u00A0Lind\r\n"), {}, {}, false,
          {QStringLiteral("3 \u00A0")}},
         {"lone apostrophes and a dash beside UTF-8 letters, lines ended by CR", "Zo\xC3\xAB\rdon\x92t\rit\x92s \x96 Jos\xC3\xA9\r",
-         QStringLiteral("Zoë\rdon’t\rit’s – José\r"), Reading::Utf8, {QStringLiteral("2 ’"), QStringLiteral("3 ’"), QStringLiteral("3 –")}},
-        {"an apostrophe beside a letter of a code page", "Ren\xE9\x92s,Ana\n", QStringLiteral("Ren") + replaced + replaced + QStringLiteral("s,Ana\n"),
-         Reading::CodePage},
-        {"padding of NUL bytes at the end", QByteArray("Link\na\n") + QByteArray(100, '\0'), QStringLiteral("Link\na\n"), Reading::Utf8},
+         QStringLiteral("Zoë\rdon’t\rit’s – José\r"), {}, {}, false, {QStringLiteral("2 ’"), QStringLiteral("3 ’"), QStringLiteral("3 –")}},
+        {"padding of NUL bytes at the end", QByteArray("Link\na\n") + QByteArray(100, '\0'), QStringLiteral("Link\na\n")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const CsvFileText decoded = CsvFileText::decode(c.bytes, QStringLiteral("export.csv"));
         ASSERT_TRUE(decoded.text.has_value()) << decoded.failure.toStdString();
-        EXPECT_EQ(*decoded.text, c.text);
+        EXPECT_EQ(decoded.text->toStdString(), c.text.toStdString());
         EXPECT_EQ(CsvFileText::hasUnreadableLetters(*decoded.text), c.text.contains(replaced));
-        EXPECT_EQ(decoded.reading, c.reading);
+        ASSERT_EQ(decoded.codePage.has_value(), !c.codePage.isEmpty());
+        if (decoded.codePage) {
+            EXPECT_EQ(decoded.codePage->codePage.toStdString(), c.codePage.toStdString());
+            EXPECT_TRUE(decoded.codePage->guessed);
+            EXPECT_EQ(decoded.codePage->rows, c.codePageRows);
+            EXPECT_EQ(decoded.codePage->othersInUtf8, c.othersInUtf8);
+        }
         QStringList punctuation;
         for (const CsvFileText::ReadPunctuation &read : decoded.punctuation)
             punctuation.append(QStringLiteral("%1 %2").arg(read.row).arg(read.mark));
@@ -71,15 +81,26 @@ TEST(CsvFileTextTest, ReadsEachUtf8SequenceAloneAndTellsStrayBytesFromACodePage)
     }
 }
 
+// A code page the founder chose is read in, whatever the guess would be.
+TEST(CsvFileTextTest, ReadsTheLinesThatAreNoUtf8InTheCodePageChosen)
+{
+    const CsvFileText decoded = CsvFileText::decode("Jm\xE9no,\xDEirket\n", QStringLiteral("export.csv"), QStringLiteral("windows-1254"));
+    ASSERT_TRUE(decoded.text && decoded.codePage);
+    EXPECT_EQ(decoded.text->toStdString(), "Jméno,Şirket\n");
+    EXPECT_EQ(decoded.codePage->codePage.toStdString(), "windows-1254");
+    EXPECT_FALSE(decoded.codePage->guessed);
+}
+
 // What the column chooser says of a file's reading: nothing for UTF-8, the whole-file notice for a
 // code page, and otherwise the rows holding stray bytes (a few named, a long cell cut around its
 // first unreadable letter, the rest counted) and each kind of punctuation read, with its rows.
 TEST(CsvFileNoticeTest, NamesAFewRowsCutsLongCellsAndCountsEachKindOfPunctuation)
 {
-    using Reading = CsvFileText::Reading;
-    const auto contents = [](Reading reading, QList<CsvLinkFile::UnreadableRow> rows, QList<CsvFileText::ReadPunctuation> punctuation) {
-        return CsvLinkFile::Contents{CsvTable{}, {}, reading, std::move(punctuation), std::move(rows)};
+    const auto contents = [](std::optional<CsvFileText::CodePageReading> codePage, QList<CsvLinkFile::UnreadableRow> rows,
+                             QList<CsvFileText::ReadPunctuation> punctuation) {
+        return CsvLinkFile::Contents{CsvTable{}, {}, std::move(codePage), std::move(punctuation), std::move(rows)};
     };
+    const CsvFileText::CodePageReading wholeFile{QStringLiteral("windows-1250"), true, {1, 2}, false};
     const CsvFileText::ReadPunctuation apostrophe{5, QChar(0x2019), QStringLiteral("apostrophe"), QStringLiteral("apostrophes")};
     const CsvFileText::ReadPunctuation space{3, QChar(0xA0), QStringLiteral("no-break space"), QStringLiteral("no-break spaces")};
     const QString longCell = QString(60, QLatin1Char('a')) + QStringLiteral("caf\uFFFD au lait") + QString(60, QLatin1Char('b'));
@@ -87,25 +108,40 @@ TEST(CsvFileNoticeTest, NamesAFewRowsCutsLongCellsAndCountsEachKindOfPunctuation
     {
         const char *what;
         CsvLinkFile::Contents contents;
-        bool codePage;
         QString note;
     } cases[] = {
-        {"UTF-8", contents(Reading::Utf8, {}, {}), false, {}},
-        {"a code page", contents(Reading::CodePage, {}, {space}), true, {}},
-        {"four rows with stray bytes, one cell long", contents(Reading::Utf8WithStrayBytes, {{2, QStringLiteral("A\uFFFD")}, {4, longCell}, {7, QStringLiteral("C\uFFFD")}, {9, QStringLiteral("D\uFFFD")}}, {}),
-         false,
+        {"UTF-8", contents(std::nullopt, {}, {}), {}},
+        {"a code page", contents(wholeFile, {}, {}), {}},
+        {"four rows with letters a code page has none for, one cell long", contents(wholeFile, {{2, QStringLiteral("A\uFFFD")}, {4, longCell}, {7, QStringLiteral("C\uFFFD")}, {9, QStringLiteral("D\uFFFD")}}, {}),
          QStringLiteral("4 rows hold letters that can’t be read, shown as “\uFFFD”: line 2 “A\uFFFD”, line 4 “…aaaaaaaaaaaacaf\uFFFD au laitbbbbbbbbbbbbbbbb…”, line 7 "
                         "“C\uFFFD”, 1 other. Every other row is imported as written; a row is left out when a column you choose holds “\uFFFD”.")},
-        {"punctuation of two kinds", contents(Reading::Utf8, {}, {space, apostrophe, {8, QChar(0x2019), apostrophe.name, apostrophe.names}}), false,
+        {"punctuation of two kinds", contents(std::nullopt, {}, {space, apostrophe, {8, QChar(0x2019), apostrophe.name, apostrophe.names}}),
          QStringLiteral("3 punctuation marks aren’t saved as UTF-8; each is read as the mark it stands for: 1 no-break space (line 3), 2 apostrophes "
                         "(lines 5, 8).")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const CsvFileNotice notice = CsvFileNotice::of(c.contents);
-        EXPECT_EQ(notice.codePage, c.codePage);
+        EXPECT_EQ(notice.codePage.has_value(), c.contents.codePage.has_value());
         EXPECT_EQ(notice.note.toStdString(), c.note.toStdString());
     }
+}
+
+// The code page's sentence names the rows read in it in a file part UTF-8, and says whether the
+// code page is the guess or the founder's choice; none is ever told to be saved as UTF-8 again.
+TEST(CsvFileNoticeTest, SaysWhichRowsAreReadInWhichCodePageAndWhetherItIsAGuess)
+{
+    const CsvFileNotice whole{CsvFileText::CodePageReading{QStringLiteral("windows-1250"), true, {1, 2, 3}, false}, {}, {}};
+    const CsvFileNotice mixed{CsvFileText::CodePageReading{QStringLiteral("windows-1252"), true, {3}, true}, {}, {}};
+    EXPECT_EQ(whole.codePageText(QStringLiteral("windows-1250")).toStdString(),
+              "This file isn’t saved as UTF-8. It is read as Windows-1250 (Central European), a guess from its letters: check the names "
+              "below, and choose the code page it was saved in if they look wrong.");
+    EXPECT_EQ(whole.codePageText(QStringLiteral("windows-1254")).toStdString(),
+              "This file isn’t saved as UTF-8. It is read as Windows-1254 (Turkish), as you chose: check the names below, and choose the "
+              "code page it was saved in if they look wrong.");
+    EXPECT_EQ(mixed.codePageText(QStringLiteral("windows-1252")).toStdString(),
+              "Row 3 isn’t saved as UTF-8 and is read as Windows-1252 (Western European), a guess from its letters; the other rows are "
+              "read as UTF-8. Check the names below, and choose the code page it was saved in if they look wrong.");
 }
 
 TEST(CsvFileTextTest, RefusesWhatIsNoCsvTextInWordsThatSayWhatToDo)
@@ -151,8 +187,7 @@ TEST(CsvImportReportTest, TheImportWithoutResearchSaysWhoWasStoredSkippedOrFaile
     mixed.added = 3;
     mixed.alreadyThere = 1;
     mixed.onShortlist = 2;
-    mixed.unreadableRows = {{4, {}}, {9, {}}, {12, {}}, {20, {}}};
-    mixed.codePage = true;
+    mixed.unreadableRows = {{4, QStringLiteral("A\uFFFD")}, {9, QStringLiteral("B\uFFFD")}, {12, QStringLiteral("C\uFFFD")}, {20, QStringLiteral("D\uFFFD")}};
     mixed.unclosedQuoteRows = {7};
     CsvImportReport failed = shortlistReport();
     failed.added = 2;
@@ -172,8 +207,8 @@ TEST(CsvImportReportTest, TheImportWithoutResearchSaysWhoWasStoredSkippedOrFaile
     } cases[] = {
         {one, "Added 1 person to your shortlist with your messages. Skipped 1 row: 1 without a name or message."},
         {mixed, "Added 3 people to your shortlist with your messages; 1 was already there; 2 were already on your shortlist. Skipped 5 rows: "
-                "4 with letters that can’t be read (lines 4, 9, 12, …), 1 with a quote that never closes (line 7). Save the file as “CSV "
-                "UTF-8” from your spreadsheet program and import it again."},
+                "4 with letters that can’t be read (line 4 “A\uFFFD”, line 9 “B\uFFFD”, line 12 “C\uFFFD”, …), 1 with a quote that never closes (line 7). "
+                "Mend the letters shown as “\uFFFD” and import those rows again."},
         {strayBytes, "Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (line 4 “Bj\uFFFDrn "
                      "Ek”). Mend the letters shown as “\uFFFD” and import those rows again."},
         {manyStrayBytes, "Added 1 person to your shortlist with your messages. Skipped 4 rows: 4 with letters that can’t be read (line 4 “A\uFFFD”, "

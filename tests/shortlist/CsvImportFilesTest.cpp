@@ -27,7 +27,9 @@
 #include "ui/SheetDialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -73,24 +75,38 @@ QStringList queuedPeople()
     return keys;
 }
 
-// The founder's shortlist rows as "<person's key> <name>", sorted.
-QStringList storedPeople()
+// The founder's shortlist rows, each as "<person's key> <what the line makes of the row>", sorted.
+QStringList storedRows(const QString &columns, const std::function<QString(const QJsonObject &row)> &line)
 {
     BackendQuery query = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
-    query.select(QStringLiteral("profile_url, name")).eq(QStringLiteral("user_id"), founderId()).order(QStringLiteral("id"));
+    query.select(QStringLiteral("profile_url, ") + columns).eq(QStringLiteral("user_id"), founderId()).order(QStringLiteral("id"));
     const auto answer = runTask(query.selectAll());
-    QStringList people;
+    QStringList rows;
     if (!answer || !answer->ok()) {
         ADD_FAILURE() << "the shortlist rows could not be read";
-        return people;
+        return rows;
     }
     for (const QJsonValue &row : answer->value()) {
         const QJsonObject stored = row.toObject();
-        people.append(LinkedInProfileLink::keyOf(stored.value(QStringLiteral("profile_url")).toString()) + QLatin1Char(' ')
-                      + stored.value(QStringLiteral("name")).toString());
+        rows.append(LinkedInProfileLink::keyOf(stored.value(QStringLiteral("profile_url")).toString()) + QLatin1Char(' ') + line(stored));
     }
-    people.sort();
-    return people;
+    rows.sort();
+    return rows;
+}
+
+// The founder's shortlist rows as "<person's key> <name>", sorted.
+QStringList storedPeople()
+{
+    return storedRows(QStringLiteral("name"), [](const QJsonObject &row) { return row.value(QStringLiteral("name")).toString(); });
+}
+
+// The founder's shortlist rows as "<person's key> <connection message> / <cold message>", sorted.
+QStringList storedMessages()
+{
+    return storedRows(QStringLiteral("linkedin_connection_request, linkedin_coldoutreach"), [](const QJsonObject &row) {
+        return row.value(QStringLiteral("linkedin_connection_request")).toString() + QStringLiteral(" / ")
+               + row.value(QStringLiteral("linkedin_coldoutreach")).toString();
+    });
 }
 
 void forgetStoredPeople()
@@ -134,13 +150,26 @@ struct ImportedFile
     // The lines of the same file imported once more, when the table asks for them.
     QString queuedAgain = {};
     QString storedAgain = {};
-    // What the chooser says as it opens of how the file's bytes were read (CsvFileNotice).
-    CsvFileNotice notice = {};
+    // What the chooser shows as it opens of how the file's bytes were read: the code page it
+    // guessed for the lines that are no UTF-8, none for a file all UTF-8, and the note.
+    struct
+    {
+        QString codePage;
+        QString note;
+    } notice = {};
+    // The messages the import without research stores, as "<person's key> <connection message> /
+    // <cold message>", sorted, when the table compares them with the file's text.
+    QStringList storedMessages = {};
 };
 
-const QString saveAsUtf8 = QStringLiteral(" Save the file as “CSV UTF-8” from your spreadsheet program and import it again.");
+// A Turkish spreadsheet's export in Windows-1254: names, a company and messages in Turkish letters.
+const QByteArray turkishExport =
+    "Ad,\xDEirket,Profil,Ba\xF0lant\xFD mesaj\xFD,So\xF0uk mesaj\r\n"
+    "Ay\xFE" "e Y\xFDlmaz,I\xFE\xFDk Yaz\xFDl\xFDm,https://www.linkedin.com/in/ayse-yilmaz,Merhaba Ay\xFE" "e,Kahve i\xE7" "elim mi?\r\n"
+    "\xC7" "a\xF0r\xFD \xD6zt\xFCrk,G\xFCne\xFE A.\xDE.,https://www.linkedin.com/in/\xE7" "a\xF0r\xFD-\xF6zt\xFCrk,Selam \xC7" "a\xF0r\xFD,\xC7" "ay?\r\n"
+    "Deniz Kaya,Kaya Holding,https://www.linkedin.com/in/deniz-kaya,Hi Deniz,Coffee?\r\n";
+
 const MessageColumns connectAndCold{QStringLiteral("Name"), QStringLiteral("Connect"), QStringLiteral("Cold")};
-const CsvFileNotice codePage{true, {}};
 
 QList<ImportedFile> importedFiles()
 {
@@ -164,8 +193,8 @@ QList<ImportedFile> importedFiles()
         {"Windows-1252",
          "Name,Link\r\nJos\xE9,https://www.linkedin.com/in/jose\r\nZo\xEB,https://www.linkedin.com/in/zo\xEB\r\n",
          QStringLiteral("Link"),
-         {{"linkedin.com/in/jose"}, QStringLiteral("Added 1 person to research. Skipped 1 row: 1 with letters that can’t be read (line 3).") + saveAsUtf8},
-         std::nullopt, {}, {}, {}, codePage},
+         {{"linkedin.com/in/jose", "linkedin.com/in/zoë"}, QStringLiteral("Added 2 people to research.")},
+         std::nullopt, {}, {}, {}, {QStringLiteral("windows-1252")}},
         {"every cell quoted, empty ones as \"\"",
          "\"Name\",\"Email\",\"LinkedIn\"\n\"Ada\",\"\",\"https://www.linkedin.com/in/ada\"\n\"Bo\",\"\",\"https://www.linkedin.com/in/bo\"\n",
          QStringLiteral("LinkedIn"),
@@ -253,13 +282,11 @@ QList<ImportedFile> importedFiles()
          {{"linkedin.com/in/jose-munoz", "linkedin.com/in/zoe-bronte", "linkedin.com/in/bjorn-ek", "linkedin.com/in/lukasz"},
           QStringLiteral("Added 4 people to research.")},
          connectAndCold,
-         {{"linkedin.com/in/jose-munoz José Muñoz", "linkedin.com/in/lukasz Łukasz Wiśniewski", "linkedin.com/in/zoe-bronte Zoë Brontë"},
-          QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (line 4 “Bj\uFFFDrn "
-                         "Ek”). Mend the letters shown as “\uFFFD” and import those rows again.")},
+         {{"linkedin.com/in/bjorn-ek Björn Ek", "linkedin.com/in/jose-munoz José Muñoz", "linkedin.com/in/lukasz Łukasz Wiśniewski",
+           "linkedin.com/in/zoe-bronte Zoë Brontë"},
+          QStringLiteral("Added 4 people to your shortlist with your messages.")},
          {}, {},
-         {false, QStringLiteral("1 row holds letters that can’t be read, shown as “\uFFFD”: line 4 “Bj\uFFFDrn Ek”. Every other row is imported as written; "
-                                "a row is left out when a column you choose holds “\uFFFD”.\n\n1 apostrophe (line 3) isn’t saved as UTF-8; it is read as "
-                                "the apostrophe it stands for.")}},
+         {QStringLiteral("windows-1252")}},
         {"an ASCII export with one lone no-break space",
          "Name,LinkedIn,Connect,Cold\r\nAda Quill,https://www.linkedin.com/in/ada-quill,Hi Ada,Coffee at\xA0" "10?\r\n"
          "Bo Lind,https://www.linkedin.com/in/bo-lind,Hi Bo,Tea?\r\n",
@@ -268,7 +295,7 @@ QList<ImportedFile> importedFiles()
          connectAndCold,
          {{"linkedin.com/in/ada-quill Ada Quill", "linkedin.com/in/bo-lind Bo Lind"}, QStringLiteral("Added 2 people to your shortlist with your messages.")},
          {}, {},
-         {false, QStringLiteral("1 no-break space (line 2) isn’t saved as UTF-8; it is read as the no-break space it stands for.")}},
+         {{}, QStringLiteral("1 no-break space (line 2) isn’t saved as UTF-8; it is read as the no-break space it stands for.")}},
         {"three Windows apostrophes on one line, below a message over three lines",
          "Name,LinkedIn,Connect,Cold\r\nAda Quill,https://www.linkedin.com/in/ada-quill,\"Hi Ada,\r\nlong time\r\nno see\",Coffee?\r\n"
          "Bo Lind,https://www.linkedin.com/in/bo-lind,Hi Bo,Tea?\r\n"
@@ -279,7 +306,7 @@ QList<ImportedFile> importedFiles()
          {{"linkedin.com/in/ada-quill Ada Quill", "linkedin.com/in/bo-lind Bo Lind", "linkedin.com/in/cy-moss Cy Moss"},
           QStringLiteral("Added 3 people to your shortlist with your messages.")},
          {}, {},
-         {false, QStringLiteral("3 punctuation marks aren’t saved as UTF-8; each is read as the mark it stands for: 3 apostrophes (line 6).")}},
+         {{}, QStringLiteral("3 punctuation marks aren’t saved as UTF-8; each is read as the mark it stands for: 3 apostrophes (line 6).")}},
         {"a Windows-1250 file with Polish names",
          "Imi\xEA i nazwisko,Profil,Zaproszenie,Wiadomo\x9C\xE6\r\n"
          "\xA3ukasz Wi\x9Cniewski,https://www.linkedin.com/in/lukasz-wisniewski,Cze\x9C\xE6 \xA3ukasz,Kawa?\r\n"
@@ -287,15 +314,39 @@ QList<ImportedFile> importedFiles()
          "Ewa Kowalska,https://www.linkedin.com/in/ewa-kowalska,Hi Ewa,Coffee?\r\n",
          QStringLiteral("Profil"),
          {{"linkedin.com/in/lukasz-wisniewski", "linkedin.com/in/anna-nowak", "linkedin.com/in/ewa-kowalska"}, QStringLiteral("Added 3 people to research.")},
-         std::nullopt, {}, {}, {}, codePage},
+         std::nullopt, {}, {}, {}, {QStringLiteral("windows-1250")}},
         {"a Cyrillic Windows-1251 file",
          "Name,URL,Connect,Cold\r\n\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2,https://www.linkedin.com/in/ivan-petrov,\xCF\xF0\xE8\xE2\xE5\xF2,Coffee?\r\n"
          "Olga Ivanova,https://www.linkedin.com/in/olga-ivanova,Hi Olga,Coffee?\r\n"
          "Dmitry,https://www.linkedin.com/in/\xE4\xEC\xE8\xF2\xF0\xE8\xE9,Hi,Coffee?\r\n",
          QStringLiteral("URL"),
-         {{"linkedin.com/in/ivan-petrov", "linkedin.com/in/olga-ivanova"},
-          QStringLiteral("Added 2 people to research. Skipped 1 row: 1 with letters that can’t be read (line 4).") + saveAsUtf8},
-         std::nullopt, {}, {}, {}, codePage},
+         {{"linkedin.com/in/ivan-petrov", "linkedin.com/in/olga-ivanova", "linkedin.com/in/дмитрий"}, QStringLiteral("Added 3 people to research.")},
+         std::nullopt, {}, {}, {}, {QStringLiteral("windows-1251")}},
+        {"a Czech Windows-1250 export",
+         "Jm\xE9no,Profil,Zpr\xE1va k \x9E\xE1" "dosti,Druh\xE1 zpr\xE1va\r\n"
+         "Ji\xF8\xED Dvo\xF8\xE1k,https://www.linkedin.com/in/jiri-dvorak,Dobr\xFD den pane Dvo\xF8\xE1ku,M\xE1te \xE8" "as na k\xE1vu?\r\n"
+         "Tom\xE1\x9A \xC8" "ern\xFD,https://www.linkedin.com/in/tom\xE1\x9A-\xE8" "ern\xFD,Ahoj Tom\xE1\x9Ai,P\xF9jdeme na ob\xEC" "d?\r\n"
+         "Eva Mal\xE1,https://www.linkedin.com/in/eva-mala,Hi Eva,Coffee?\r\n",
+         QStringLiteral("Profil"),
+         {{"linkedin.com/in/jiri-dvorak", "linkedin.com/in/tomáš-černý", "linkedin.com/in/eva-mala"}, QStringLiteral("Added 3 people to research.")},
+         MessageColumns{QStringLiteral("Jméno"), QStringLiteral("Zpráva k žádosti"), QStringLiteral("Druhá zpráva")},
+         {{"linkedin.com/in/eva-mala Eva Malá", "linkedin.com/in/jiri-dvorak Jiří Dvořák", "linkedin.com/in/tomáš-černý Tomáš Černý"},
+          QStringLiteral("Added 3 people to your shortlist with your messages.")},
+         {}, {},
+         {QStringLiteral("windows-1250")},
+         {"linkedin.com/in/eva-mala Hi Eva / Coffee?", "linkedin.com/in/jiri-dvorak Dobrý den pane Dvořáku / Máte čas na kávu?",
+          "linkedin.com/in/tomáš-černý Ahoj Tomáši / Půjdeme na oběd?"}},
+        {"a Turkish Windows-1254 export",
+         turkishExport,
+         QStringLiteral("Profil"),
+         {{"linkedin.com/in/ayse-yilmaz", "linkedin.com/in/çağrı-öztürk", "linkedin.com/in/deniz-kaya"}, QStringLiteral("Added 3 people to research.")},
+         MessageColumns{QStringLiteral("Ad"), QStringLiteral("Bağlantı mesajı"), QStringLiteral("Soğuk mesaj")},
+         {{"linkedin.com/in/ayse-yilmaz Ayşe Yılmaz", "linkedin.com/in/deniz-kaya Deniz Kaya", "linkedin.com/in/çağrı-öztürk Çağrı Öztürk"},
+          QStringLiteral("Added 3 people to your shortlist with your messages.")},
+         {}, {},
+         {QStringLiteral("windows-1254")},
+         {"linkedin.com/in/ayse-yilmaz Merhaba Ayşe / Kahve içelim mi?", "linkedin.com/in/deniz-kaya Hi Deniz / Coffee?",
+          "linkedin.com/in/çağrı-öztürk Selam Çağrı / Çay?"}},
         {"one trailing NUL byte",
          QByteArray("Name,Link\nAda,https://www.linkedin.com/in/ada\n") + QByteArray(1, '\0'),
          QStringLiteral("Link"),
@@ -327,16 +378,20 @@ protected:
         signUpFounderWithCompanyDetails();
     }
 
-    // The chooser's rows named by the columns, clicked in order (the skip box first for four),
-    // each confirmed.
-    static void chooseColumns(QWidget *chooser, const QStringList &headers, const QStringList &columns)
+    // The chooser's rows showing the columns' names, clicked in order (the skip box first for
+    // four), each confirmed.
+    static void chooseColumns(QWidget *chooser, const QStringList &columns)
     {
         if (columns.size() == 4)
             QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("skipResearchToggle")), Qt::LeftButton);
+        const QList<QAbstractButton *> rows = chooser->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^columnRow_")));
+        QStringList shown;
+        for (const QAbstractButton *row : rows)
+            shown.append(row->text());
         for (const QString &column : columns) {
-            const qsizetype index = headers.indexOf(column);
-            ASSERT_GE(index, 0) << column.toStdString() << " is not among " << joined(headers);
-            QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_%1").arg(index)), Qt::LeftButton);
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const QAbstractButton *each) { return each->text() == column; });
+            ASSERT_NE(row, rows.end()) << column.toStdString() << " is not among the columns shown: " << joined(shown);
+            QTest::mouseClick(*row, Qt::LeftButton);
             QTest::mouseClick(chooser->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
         }
     }
@@ -362,7 +417,7 @@ protected:
         if (onChooser) {
             ASSERT_NO_FATAL_FAILURE(onChooser(chooser, false));
         }
-        ASSERT_NO_FATAL_FAILURE(chooseColumns(chooser, screen.controller()->viewModel()->csvHeaders(), {linkColumn}));
+        ASSERT_NO_FATAL_FAILURE(chooseColumns(chooser, {linkColumn}));
         if (whileImporting) {
             ASSERT_NO_FATAL_FAILURE(whileImporting(screen));
         }
@@ -390,7 +445,7 @@ protected:
         if (onChooser) {
             ASSERT_NO_FATAL_FAILURE(onChooser(screen.columnSelector(), true));
         }
-        ASSERT_NO_FATAL_FAILURE(chooseColumns(screen.columnSelector(), screen.viewModel()->csvHeaders(), columns));
+        ASSERT_NO_FATAL_FAILURE(chooseColumns(screen.columnSelector(), columns));
         if (whileImporting) {
             ASSERT_NO_FATAL_FAILURE(whileImporting(screen));
         }
@@ -414,52 +469,42 @@ protected:
     }
 };
 
-// The chooser of a file in a code page throughout says so as it opens, marks the names it cannot
-// read, and its skip box, disabled, says why; a UTF-8 file with stray bytes names the rows holding
-// them and says what its lone punctuation bytes were read as, the skip box offered; a UTF-8
-// file's chooser says nothing of the kind.
-void expectFileNotice(QWidget *chooser, const CsvFileNotice &expected, bool offersOwnMessages)
+// The chooser of a file with lines in a code page says so as it opens, with the code page it
+// guessed picked in its list; a file with lone punctuation bytes says what they were read as; a
+// UTF-8 file's chooser says nothing of the kind. The import of messages is offered for each.
+void expectFileNotice(QWidget *chooser, const ImportedFile &file, bool offersOwnMessages)
 {
-    auto *notice = chooser->findChild<QLabel *>(QStringLiteral("unreadableLettersNotice"));
+    auto *notice = chooser->findChild<QLabel *>(QStringLiteral("codePageNotice"));
+    auto *choice = chooser->findChild<QComboBox *>(QStringLiteral("codePageChoice"));
     auto *note = chooser->findChild<QLabel *>(QStringLiteral("fileReadingNote"));
     ASSERT_NE(notice, nullptr);
+    ASSERT_NE(choice, nullptr);
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(notice->isVisibleTo(chooser), expected.codePage);
-    if (expected.codePage) {
-        EXPECT_EQ(notice->text().toStdString(), "This file isn’t saved as UTF-8: letters shown as “\uFFFD” can’t be read. A row whose link "
-                                                "holds one is left out; every other row is imported. Save the file as “CSV UTF-8” from "
-                                                "your spreadsheet program and import it again.");
+    const bool codePage = !file.notice.codePage.isEmpty();
+    EXPECT_EQ(notice->isVisibleTo(chooser), codePage);
+    EXPECT_EQ(choice->isVisibleTo(chooser), codePage);
+    if (codePage) {
+        EXPECT_EQ(choice->currentData().toString().toStdString(), file.notice.codePage.toStdString());
+        EXPECT_TRUE(notice->text().contains(QStringLiteral("a guess from"))) << notice->text().toStdString();
+        EXPECT_FALSE(notice->text().contains(QStringLiteral("CSV UTF-8"))) << notice->text().toStdString();
     }
-    EXPECT_EQ(note->isVisibleTo(chooser), !expected.note.isEmpty());
-    EXPECT_EQ(note->text().toStdString(), expected.note.toStdString());
-    for (const QAbstractButton *row : chooser->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^columnRow_")))) {
-        const bool garbled = row->text().contains(QChar(QChar::ReplacementCharacter));
-        EXPECT_EQ(row->toolTip().contains(QStringLiteral("can’t be read")), garbled) << row->text().toStdString();
-    }
+    EXPECT_EQ(note->isVisibleTo(chooser), !file.notice.note.isEmpty());
+    EXPECT_EQ(note->text().toStdString(), file.notice.note.toStdString());
     auto *skip = chooser->findChild<QAbstractButton *>(QStringLiteral("skipResearchToggle"));
     if (!offersOwnMessages) {
         EXPECT_TRUE(!skip || !skip->isVisibleTo(chooser)) << "only the shortlist imports the founder's own messages";
         return;
     }
     ASSERT_NE(skip, nullptr);
-    ASSERT_TRUE(skip->isVisibleTo(chooser));
-    auto *refusal = chooser->findChild<QLabel *>(QStringLiteral("skipResearchRefusal"));
-    ASSERT_NE(refusal, nullptr);
-    EXPECT_EQ(skip->isEnabled(), !expected.codePage);
-    EXPECT_EQ(refusal->isVisibleTo(chooser), expected.codePage);
-    if (!expected.codePage)
-        return;
-    EXPECT_EQ(refusal->text().toStdString(), "Importing your own messages needs a file saved as UTF-8, so that no message is sent with letters missing.");
-    QTest::mouseClick(skip, Qt::LeftButton);
-    EXPECT_FALSE(skip->isChecked()) << "a disabled box cannot be ticked";
-    EXPECT_FALSE(chooser->findChild<QWidget *>(QStringLiteral("columnSelectorStepDots"))->isVisibleTo(chooser));
+    EXPECT_TRUE(skip->isVisibleTo(chooser));
+    EXPECT_TRUE(skip->isEnabled());
 }
 
 TEST_F(CsvImportFilesTest, EveryImportTakesTheRightPeopleAndSaysWhatItDid)
 {
     for (const ImportedFile &c : importedFiles()) {
         SCOPED_TRACE(c.what);
-        onChooser = [&c](QWidget *chooser, bool offersOwnMessages) { expectFileNotice(chooser, c.notice, offersOwnMessages); };
+        onChooser = [&c](QWidget *chooser, bool offersOwnMessages) { expectFileNotice(chooser, c, offersOwnMessages); };
         const QUrl file = writeCsv(QStringLiteral("export.csv"), c.bytes);
         QString line;
         for (const bool twice : {false, true}) {
@@ -486,10 +531,66 @@ TEST_F(CsvImportFilesTest, EveryImportTakesTheRightPeopleAndSaysWhatItDid)
             ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(file, columns, line));
             EXPECT_EQ(joined(storedPeople()), joined(c.stored.people));
             EXPECT_EQ(line.toStdString(), (twice ? c.storedAgain : c.stored.summary).toStdString());
+            if (!c.storedMessages.isEmpty()) {
+                EXPECT_EQ(joined(storedMessages()), joined(c.storedMessages));
+            }
         }
         EXPECT_TRUE(ResearchQueueStore::shared().entries().isEmpty()) << "nothing stored with its messages is sent to research";
         ASSERT_NO_FATAL_FAILURE(forgetStoredPeople());
     }
+}
+
+// The chooser's list of code pages opened with the mouse, the one named reached with the arrow
+// keys and taken with Return, as the founder picks it.
+void pickCodePage(QWidget *chooser, const QString &codePage)
+{
+    auto *choice = chooser->findChild<QComboBox *>(QStringLiteral("codePageChoice"));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(choice->isVisibleTo(chooser));
+    const int picked = choice->findData(codePage);
+    ASSERT_GE(picked, 0) << codePage.toStdString() << " is not offered";
+    QTest::mouseClick(choice, Qt::LeftButton);
+    QAbstractItemView *list = choice->view();
+    ASSERT_TRUE(waitFor([&] { return list->isVisible(); })) << "the list of code pages opens";
+    for (int step = 0; step < choice->count() && list->currentIndex().row() != picked; ++step)
+        QTest::keyClick(list, list->currentIndex().row() < picked ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(list->currentIndex().row(), picked);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !list->isVisible(); })) << "the list of code pages closes";
+    EXPECT_EQ(choice->currentData().toString().toStdString(), codePage.toStdString());
+}
+
+QString previewedNames(QWidget *chooser)
+{
+    auto *names = chooser->findChild<QLabel *>(QStringLiteral("codePageNames"));
+    return names && names->isVisibleTo(chooser) ? names->text() : QString();
+}
+
+// The founder who knows the file's code page better than the guess picks it in the chooser: the
+// columns and the names shown change to it at once, and each import reads the file in it.
+TEST_F(CsvImportFilesTest, TheCodePagePickedInTheChooserIsTheOneTheImportsReadTheFileIn)
+{
+    const QUrl file = writeCsv(QStringLiteral("turkish.csv"), turkishExport);
+    onChooser = [](QWidget *chooser, bool) {
+        EXPECT_TRUE(previewedNames(chooser).contains(QStringLiteral("“Ayşe Yılmaz”"))) << previewedNames(chooser).toStdString();
+        ASSERT_NO_FATAL_FAILURE(pickCodePage(chooser, QStringLiteral("windows-1252")));
+        const QString names = previewedNames(chooser);
+        EXPECT_TRUE(names.contains(QStringLiteral("“Ayþe Yýlmaz”"))) << names.toStdString();
+        EXPECT_FALSE(names.contains(QStringLiteral("Ayşe"))) << names.toStdString();
+        const QString notice = chooser->findChild<QLabel *>(QStringLiteral("codePageNotice"))->text();
+        EXPECT_TRUE(notice.contains(QStringLiteral("as you chose"))) << notice.toStdString();
+    };
+    QString line;
+    ASSERT_NO_FATAL_FAILURE(importOnTheLongList(file, QStringLiteral("Profil"), line));
+    EXPECT_EQ(line.toStdString(), "Added 3 people to research.");
+    EXPECT_EQ(joined(queuedPeople()), "linkedin.com/in/ayse-yilmaz | linkedin.com/in/çaðrý-öztürk | linkedin.com/in/deniz-kaya");
+    ASSERT_TRUE(ResearchQueueStore::shared().clear());
+
+    ASSERT_NO_FATAL_FAILURE(importOnTheShortlist(file, {QStringLiteral("Profil"), QStringLiteral("Ad"), QStringLiteral("Baðlantý mesajý"), QStringLiteral("Soðuk mesaj")}, line));
+    EXPECT_EQ(line.toStdString(), "Added 3 people to your shortlist with your messages.");
+    EXPECT_EQ(joined(storedPeople()), "linkedin.com/in/ayse-yilmaz Ayþe Yýlmaz | linkedin.com/in/deniz-kaya Deniz Kaya | linkedin.com/in/çaðrý-öztürk Çaðrý Öztürk");
+    EXPECT_EQ(joined(storedMessages()), "linkedin.com/in/ayse-yilmaz Merhaba Ayþe / Kahve içelim mi? | linkedin.com/in/deniz-kaya Hi Deniz / Coffee? | "
+                                        "linkedin.com/in/çaðrý-öztürk Selam Çaðrý / Çay?");
 }
 
 // People stored with the founder's own messages were never researched: a later research import

@@ -204,8 +204,13 @@ void CSVUploadView::buildSheets()
         const QStringList headers = controller->viewModel() ? controller->viewModel()->csvHeaders() : QStringList();
         auto *chooser = new ColumnSelectorPopupView(
             headers, [controller](int column) { controller->handleColumnSelected(column); }, [controller] { controller->cancelColumnSelection(); });
-        if (controller->viewModel())
-            chooser->showFileNotice(controller->viewModel()->csvFileNotice());
+        if (QPointer<CSVUploadViewModel> viewModel = controller->viewModel()) {
+            chooser->setOnCodePageChosen([viewModel](const QString &codePage) {
+                if (viewModel)
+                    viewModel->setCsvCodePage(codePage);
+            });
+            chooser->showFileNotice(viewModel->csvFileNotice());
+        }
         return chooser;
     });
     connect(m_columnSelectorSheet, &SheetPresenter::presentedChanged, controller, [controller](bool presented) {

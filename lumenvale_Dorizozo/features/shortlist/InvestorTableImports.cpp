@@ -96,6 +96,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
         co_return;
     const auto importEnds = holdFlag(this, &InvestorTableImports::setImporting);
     const QUrl fileURL = *m_viewModel->pendingFileURL();
+    const QString codePage = m_viewModel->csvCodePage();
     const std::optional<QUuid> importFor = m_store.user();
     Q_EMIT importReported(CsvImportReport::readingSentence(fileURL));
     // People stored with the founder's own messages are on the shortlist already: not researched,
@@ -106,7 +107,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSelectedColumn(qsizetype colum
     if (!storedWithMessages.ok())
         printConsoleLine(QStringLiteral("⚠️ CSV IMPORT: could not read the rows stored with your messages: ") + storedWithMessages.error().description());
     QSet<QString> onShortlist = storedWithMessages.ok() ? std::move(storedWithMessages).value() : QSet<QString>();
-    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(fileURL, columnIndex, std::move(onShortlist));
+    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(fileURL, codePage, columnIndex, std::move(onShortlist));
     if (!self || !m_viewModel)
         co_return;
     clearPendingImport();
@@ -190,6 +191,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
         co_return;
     const auto importEnds = holdFlag(this, &InvestorTableImports::setImporting);
     const QUrl fileURL = *m_viewModel->pendingFileURL();
+    const QString codePage = m_viewModel->csvCodePage();
     Q_EMIT importReported(CsvImportReport::readingSentence(fileURL));
     BackendResult<QSet<QString>> shortlisted = co_await ShortlistedPeople::keys(ShortlistedPeople::Rows::All);
     if (!self || !m_viewModel)
@@ -201,7 +203,7 @@ QCoro::Task<> InvestorTableImports::processCSVWithSkipResearch(SkipResearchColum
         clearPendingImport();
         co_return;
     }
-    SkipResearchRows rows = co_await SkipResearchRows::readInBackground(fileURL, columns, user->id.toLower(), std::move(shortlisted).value());
+    SkipResearchRows rows = co_await SkipResearchRows::readInBackground(fileURL, codePage, columns, user->id.toLower(), std::move(shortlisted).value());
     if (!self || !m_viewModel) {
         releaseInBackground(std::move(rows));
         co_return;

@@ -627,6 +627,10 @@ void InvestorTableView::presentColumnSelector(bool shown)
             imports->clearPendingImport();
             model->setShowColumnSelectorPopup(false);
         });
+    chooser->setOnCodePageChosen([model](const QString &codePage) {
+        if (model)
+            model->setCsvCodePage(codePage);
+    });
     chooser->showFileNotice(m_viewModel->csvFileNotice());
     overlay->setCard(chooser);
     m_columnSelector = overlay;

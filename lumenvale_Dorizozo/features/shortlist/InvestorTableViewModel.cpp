@@ -120,6 +120,7 @@ void InvestorTableViewModel::setCsvHeaders(const QStringList &headers, const Csv
 {
     m_csvHeaders = headers;
     m_csvFileNotice = notice;
+    m_csvCodePage = notice.codePage ? notice.codePage->codePage : QString();
     Q_EMIT csvImportChanged();
 }
 

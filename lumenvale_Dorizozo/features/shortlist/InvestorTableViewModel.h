@@ -89,6 +89,10 @@ public:
     // The picked file's headers, and what the column chooser says of how its bytes were read.
     void setCsvHeaders(const QStringList &headers, const CsvFileNotice &notice);
     const CsvFileNotice &csvFileNotice() const { return m_csvFileNotice; }
+    // The code page the file's lines that are no UTF-8 are imported in: the guess, until the
+    // founder picks another in the chooser.
+    const QString &csvCodePage() const { return m_csvCodePage; }
+    void setCsvCodePage(const QString &codePage) { m_csvCodePage = codePage; }
     std::optional<QUrl> pendingFileURL() const { return m_pendingFileURL; }
     void setPendingFileURL(const std::optional<QUrl> &url);
 
@@ -169,6 +173,7 @@ private:
     bool m_showColumnSelectorPopup = false;
     QStringList m_csvHeaders;
     CsvFileNotice m_csvFileNotice;
+    QString m_csvCodePage;
     std::optional<QUrl> m_pendingFileURL;
     int m_loadGeneration = 0;
 };

@@ -14,10 +14,10 @@
 
 namespace {
 
-SkipResearchRows readSkipResearchRows(const QUrl &fileURL, const SkipResearchRows::Columns &columns, const QString &userId,
+SkipResearchRows readSkipResearchRows(const QUrl &fileURL, const QString &codePage, const SkipResearchRows::Columns &columns, const QString &userId,
                                       const QSet<QString> &shortlisted)
 {
-    return SkipResearchRows::fromContents(CsvLinkFile::read(fileURL), columns, userId, shortlisted);
+    return SkipResearchRows::fromContents(CsvLinkFile::read(fileURL, codePage), columns, userId, shortlisted);
 }
 
 bool anyUnreadable(std::initializer_list<const QString *> cells)
@@ -49,7 +49,6 @@ SkipResearchRows SkipResearchRows::fromContents(const CsvLinkFile::Contents &con
     const QList<CsvRecord> &rows = contents.table->rows;
     printConsoleLine(QStringLiteral("📊 Processing %1 rows with skip research").arg(rows.size()));
     made.report.unclosedQuoteRows = contents.table->unclosedQuoteRows;
-    made.report.codePage = contents.reading == CsvFileText::Reading::CodePage;
     for (const qsizetype row : contents.table->unclosedQuoteRows)
         printConsoleLine(QStringLiteral("⚠️ Row %1 has a quote that never closes, skipping").arg(row));
     made.inserts.reserve(rows.size());
@@ -104,9 +103,9 @@ SkipResearchRows SkipResearchRows::fromContents(const CsvLinkFile::Contents &con
     return made;
 }
 
-QCoro::Task<SkipResearchRows> SkipResearchRows::readInBackground(QUrl fileURL, Columns columns, QString userId, QSet<QString> shortlisted)
+QCoro::Task<SkipResearchRows> SkipResearchRows::readInBackground(QUrl fileURL, QString codePage, Columns columns, QString userId, QSet<QString> shortlisted)
 {
-    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &readSkipResearchRows, fileURL, columns, userId, std::move(shortlisted)));
+    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &readSkipResearchRows, fileURL, codePage, columns, userId, std::move(shortlisted)));
 }
 
 QJsonObject SkipResearchRows::profileInsert(const QString &userId, const QString &link, const QString &name, const QString &connectionMessage,

@@ -45,7 +45,7 @@ struct SkipResearchRows
     static SkipResearchRows fromContents(const CsvLinkFile::Contents &contents, const Columns &columns, const QString &userId,
                                          const QSet<QString> &shortlisted);
     // Reads the file and makes its rows on a worker thread.
-    static QCoro::Task<SkipResearchRows> readInBackground(QUrl fileURL, Columns columns, QString userId, QSet<QString> shortlisted);
+    static QCoro::Task<SkipResearchRows> readInBackground(QUrl fileURL, QString codePage, Columns columns, QString userId, QSet<QString> shortlisted);
 
     // The row stored for one data row.
     static QJsonObject profileInsert(const QString &userId, const QString &link, const QString &name, const QString &connectionMessage,

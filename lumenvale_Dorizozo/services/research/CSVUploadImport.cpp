@@ -71,6 +71,7 @@ QCoro::Task<> CSVUploadViewModel::loadCSVHeaders(QUrl fileURL)
 
     const QStringList headers = file.table->header.cells;
     m_csvFileNotice = CsvFileNotice::of(file);
+    m_csvCodePage = file.codePage ? file.codePage->codePage : QString();
     setImportState(headers, fileURL, true);
     QStringList quoted;
     for (const QString &name : headers)
@@ -105,6 +106,7 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
     const auto importEnds = holdFlag(this, &CSVUploadViewModel::setImporting);
     const QString chosenHeader = m_csvHeaders[columnIndex];
     const QUrl fileURL = m_pendingFileURL;
+    const QString codePage = m_csvCodePage;
     const std::optional<QUuid> importFor = m_store->user();
     setImportSummary(CsvImportReport::readingSentence(fileURL));
     // People the founder stored on the shortlist with their own messages are not researched over them.
@@ -114,7 +116,7 @@ QCoro::Task<> CSVUploadViewModel::processCSVWithSelectedColumn(qint64 columnInde
     if (!storedWithMessages.ok())
         m_logger.error(QStringLiteral("Could not read the rows stored with the founder's messages: %1").arg(storedWithMessages.error().description()));
     QSet<QString> onShortlist = storedWithMessages.ok() ? std::move(storedWithMessages).value() : QSet<QString>();
-    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(fileURL, columnIndex, std::move(onShortlist));
+    CsvColumnLinks links = co_await CsvColumnLinks::readInBackground(fileURL, codePage, columnIndex, std::move(onShortlist));
     if (!self)
         co_return;
     setImportSummary({});

@@ -178,6 +178,10 @@ public:
     QStringList csvHeaders() const { return m_csvHeaders; }
     // What the column chooser says of how the picked file's bytes were read.
     const CsvFileNotice &csvFileNotice() const { return m_csvFileNotice; }
+    // The code page the file's lines that are no UTF-8 are imported in: the guess, until the
+    // founder picks another in the chooser.
+    const QString &csvCodePage() const { return m_csvCodePage; }
+    void setCsvCodePage(const QString &codePage) { m_csvCodePage = codePage; }
     QUrl pendingFileURL() const { return m_pendingFileURL; }
     // The line that says what the last import did, until dismissed; empty when there is none.
     QString importSummary() const { return m_importSummary; }
@@ -421,6 +425,7 @@ private:
     bool m_showColumnSelectorPopup = false;
     QStringList m_csvHeaders;
     CsvFileNotice m_csvFileNotice;
+    QString m_csvCodePage;
     QUrl m_pendingFileURL;
     QString m_importSummary;
     bool m_isImporting = false;

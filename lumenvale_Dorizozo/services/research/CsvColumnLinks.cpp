@@ -10,9 +10,9 @@
 
 namespace {
 
-CsvColumnLinks readColumnLinks(const QUrl &fileURL, qsizetype columnIndex, const QSet<QString> &onShortlist)
+CsvColumnLinks readColumnLinks(const QUrl &fileURL, const QString &codePage, qsizetype columnIndex, const QSet<QString> &onShortlist)
 {
-    return CsvColumnLinks::fromContents(CsvLinkFile::read(fileURL), columnIndex, onShortlist);
+    return CsvColumnLinks::fromContents(CsvLinkFile::read(fileURL, codePage), columnIndex, onShortlist);
 }
 
 } // namespace
@@ -25,7 +25,6 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
         return links;
     }
     links.report.unclosedQuoteRows = contents.table->unclosedQuoteRows;
-    links.report.codePage = contents.reading == CsvFileText::Reading::CodePage;
     links.index.reserve(contents.table->rows.size());
     QSet<QString> seenOnShortlist;
     for (const CsvRecord &row : contents.table->rows) {
@@ -58,7 +57,7 @@ CsvColumnLinks CsvColumnLinks::fromContents(const CsvLinkFile::Contents &content
     return links;
 }
 
-QCoro::Task<CsvColumnLinks> CsvColumnLinks::readInBackground(QUrl fileURL, qsizetype columnIndex, QSet<QString> onShortlist)
+QCoro::Task<CsvColumnLinks> CsvColumnLinks::readInBackground(QUrl fileURL, QString codePage, qsizetype columnIndex, QSet<QString> onShortlist)
 {
-    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &readColumnLinks, fileURL, columnIndex, std::move(onShortlist)));
+    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &readColumnLinks, fileURL, codePage, columnIndex, std::move(onShortlist)));
 }

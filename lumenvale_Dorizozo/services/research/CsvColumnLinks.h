@@ -31,6 +31,6 @@ struct CsvColumnLinks
 
     // onShortlist: the keys of people with a row on the shortlist that is not to be queued.
     static CsvColumnLinks fromContents(const CsvLinkFile::Contents &contents, qsizetype columnIndex, const QSet<QString> &onShortlist = {});
-    // Reads the file and its column on a worker thread.
-    static QCoro::Task<CsvColumnLinks> readInBackground(QUrl fileURL, qsizetype columnIndex, QSet<QString> onShortlist);
+    // Reads the file, its lines that are no UTF-8 in codePage (CsvFileText), and its column on a worker thread.
+    static QCoro::Task<CsvColumnLinks> readInBackground(QUrl fileURL, QString codePage, qsizetype columnIndex, QSet<QString> onShortlist);
 };

@@ -2,6 +2,7 @@
 
 #include "models/CountText.h"
 #include "services/research/CsvLineNames.h"
+#include "services/research/CsvCodePage.h"
 
 #include <QStringList>
 
@@ -72,13 +73,33 @@ QString punctuationText(const QList<CsvFileText::ReadPunctuation> &read)
 
 CsvFileNotice CsvFileNotice::of(const CsvLinkFile::Contents &contents)
 {
-    if (contents.reading == CsvFileText::Reading::CodePage)
-        return {true, {}};
     QStringList sentences;
     for (const QString &sentence : {strayBytesText(contents.unreadableRows), punctuationText(contents.punctuation)}) {
         if (!sentence.isEmpty())
             sentences.append(sentence);
     }
     // A blank line between them: each says something of its own about the file.
-    return {false, sentences.join(QStringLiteral("\n\n"))};
+    return {contents.codePage, contents.head, sentences.join(QStringLiteral("\n\n"))};
+}
+
+QString CsvFileNotice::codePageText(const QString &chosen) const
+{
+    if (!codePage)
+        return {};
+    const CsvCodePage *page = CsvCodePage::named(chosen);
+    const QString name = page ? page->label : chosen;
+    const bool guess = chosen == codePage->codePage && codePage->guessed;
+    if (!codePage->othersInUtf8) {
+        return QStringLiteral("This file isn’t saved as UTF-8. It is read as %1, %2: check the names below, and choose the code page it "
+                              "was saved in if they look wrong.")
+            .arg(name, guess ? QStringLiteral("a guess from its letters") : QStringLiteral("as you chose"));
+    }
+    QString rows = rowsText(codePage->rows);
+    rows[0] = rows[0].toUpper();
+    return QStringLiteral("%1 %2 saved as UTF-8 and %3 read as %4, %5; the other rows are read as UTF-8. Check the names below, and "
+                          "choose the code page %6 saved in if they look wrong.")
+        .arg(rows, codePage->rows.size() == 1 ? QStringLiteral("isn’t") : QStringLiteral("aren’t"),
+             codePage->rows.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"), name,
+             guess ? (codePage->rows.size() == 1 ? QStringLiteral("a guess from its letters") : QStringLiteral("a guess from their letters")) : QStringLiteral("as you chose"),
+             codePage->rows.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"));
 }

@@ -1,5 +1,7 @@
 #include "services/research/CsvFileText.h"
 
+#include "services/research/CsvCodePage.h"
+
 #include <QByteArrayView>
 #include <QStringDecoder>
 
@@ -110,10 +112,20 @@ const CodePagePunctuation *punctuationOf(unsigned char byte)
     return nullptr;
 }
 
+// A byte that every Windows code page reads as the same punctuation, standing alone between
+// well-formed UTF-8.
+const CodePagePunctuation *lonePunctuationAt(const unsigned char *data, qsizetype at, qsizetype size)
+{
+    const CodePagePunctuation *punctuation = punctuationOf(data[at]);
+    if (punctuation && at + 1 < size && data[at + 1] >= 0x80 && utf8SequenceLength(data + at + 1, size - at - 1) == 0)
+        return nullptr;
+    return punctuation;
+}
+
 // The UTF-8 reading of bytes that hold no NUL, built a stretch of well-formed UTF-8 at a time.
-// A run of bytes that belong to no sequence is a stray place; a place of one byte that every
-// Windows code page reads as the same punctuation is read as that, any other becomes one U+FFFD
-// a byte. Lines are counted as CsvReader counts rows.
+// A place of one byte that every Windows code page reads as the same punctuation is read as that;
+// the reading stops at any other byte that belongs to no sequence: the file is read line by line
+// then (CodePageLines). Lines are counted as CsvReader counts rows.
 class Utf8Reading
 {
 public:
@@ -129,15 +141,20 @@ public:
                 continue;
             }
             if (const int length = utf8SequenceLength(m_data + at, m_bytes.size() - at); length > 0) {
-                ++m_letters;
                 at += length;
                 continue;
+            }
+            const CodePagePunctuation *punctuation = lonePunctuationAt(m_data, at, m_bytes.size());
+            if (!punctuation) {
+                m_complete = false;
+                return;
             }
             if (m_text.isEmpty())
                 m_text.reserve(m_bytes.size());
             m_text.append(QString::fromUtf8(m_bytes.constData() + stretch, at - stretch));
-            at = readStrayPlace(at);
-            stretch = at;
+            m_text.append(QChar(punctuation->mark));
+            m_punctuation.append({m_line, QChar(punctuation->mark), QString::fromUtf8(punctuation->name), QString::fromUtf8(punctuation->names)});
+            stretch = ++at;
         }
         // A file all UTF-8 is decoded in one piece, never copied.
         if (stretch == 0)
@@ -146,11 +163,9 @@ public:
             m_text.append(QString::fromUtf8(m_bytes.constData() + stretch, m_bytes.size() - stretch));
     }
 
+    // Every byte was UTF-8 or lone punctuation.
+    bool complete() const { return m_complete; }
     QString takeText() { return std::move(m_text); }
-    // Letters written in well-formed UTF-8 of more than one byte.
-    qsizetype letters() const { return m_letters; }
-    // Stray bytes read as U+FFFD.
-    qsizetype unreadableBytes() const { return m_unreadableBytes; }
     QList<CsvFileText::ReadPunctuation> takePunctuation() { return std::move(m_punctuation); }
 
 private:
@@ -160,57 +175,107 @@ private:
             ++m_line;
     }
 
-    // Reads the run of stray bytes from at on; returns where it ends.
-    qsizetype readStrayPlace(qsizetype at)
-    {
-        qsizetype end = at + 1;
-        while (end < m_bytes.size() && m_data[end] >= 0x80 && utf8SequenceLength(m_data + end, m_bytes.size() - end) == 0)
-            ++end;
-        if (const CodePagePunctuation *punctuation = punctuationOf(m_data[at]); punctuation && end == at + 1) {
-            m_text.append(QChar(punctuation->mark));
-            m_punctuation.append({m_line, QChar(punctuation->mark), QString::fromUtf8(punctuation->name), QString::fromUtf8(punctuation->names)});
-        } else {
-            m_text.append(QString(end - at, QChar::ReplacementCharacter));
-            m_unreadableBytes += end - at;
-        }
-        return end;
-    }
-
     const QByteArray &m_bytes;
     const unsigned char *m_data;
     QString m_text;
     qsizetype m_line = 1;
-    qsizetype m_letters = 0;
-    qsizetype m_unreadableBytes = 0;
+    bool m_complete = true;
     QList<CsvFileText::ReadPunctuation> m_punctuation;
 };
 
-// A file reads as an 8-bit code page throughout when more than one of its bytes is no UTF-8 and
-// they outnumber its letters in UTF-8: a file in a code page rarely holds a well-formed sequence
-// by chance, and one stray byte never outweighs the rest of a file.
-CsvFileText::Reading readingOf(const Utf8Reading &reading)
+// The lines of bytes, each with its line break, in runs of lines that are UTF-8 (lone
+// punctuation bytes aside) and of lines that are not. Lines end as CsvReader ends rows: at CR LF, a lone CR or LF.
+class CodePageLines
 {
-    if (reading.unreadableBytes() == 0)
-        return CsvFileText::Reading::Utf8;
-    if (reading.unreadableBytes() > 1 && reading.unreadableBytes() > reading.letters())
-        return CsvFileText::Reading::CodePage;
-    return CsvFileText::Reading::Utf8WithStrayBytes;
+public:
+    struct Run
+    {
+        QByteArrayView bytes;
+        bool utf8 = true;
+    };
+
+    explicit CodePageLines(const QByteArray &bytes)
+    {
+        const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+        qsizetype line = 1;
+        for (qsizetype start = 0; start < bytes.size(); ++line) {
+            qsizetype end = start;
+            bool utf8 = true;
+            bool beyondAscii = false;
+            while (end < bytes.size() && data[end] != '\n' && data[end] != '\r') {
+                if (data[end] < 0x80) {
+                    ++end;
+                    continue;
+                }
+                beyondAscii = true;
+                const int length = utf8SequenceLength(data + end, bytes.size() - end);
+                utf8 = utf8 && (length > 0 || lonePunctuationAt(data, end, bytes.size()));
+                end += std::max(length, 1);
+            }
+            end += end + 1 < bytes.size() && data[end] == '\r' && data[end + 1] == '\n' ? 2 : end < bytes.size() ? 1 : 0;
+            if (!utf8)
+                m_rows.append(line);
+            m_othersInUtf8 = m_othersInUtf8 || (utf8 && beyondAscii);
+            const QByteArrayView bytesOfLine(bytes.constData() + start, end - start);
+            if (!m_runs.isEmpty() && m_runs.last().utf8 == utf8)
+                m_runs.last().bytes = QByteArrayView(m_runs.last().bytes.data(), m_runs.last().bytes.size() + bytesOfLine.size());
+            else
+                m_runs.append({bytesOfLine, utf8});
+            start = end;
+        }
+    }
+
+    const QList<Run> &runs() const { return m_runs; }
+    QList<qsizetype> takeRows() { return std::move(m_rows); }
+    bool othersInUtf8() const { return m_othersInUtf8; }
+
+    // The bytes of the lines that are no UTF-8, up to a limit, for the guess.
+    QByteArray codePageBytes(qsizetype limit) const
+    {
+        QByteArray bytes;
+        for (const Run &run : m_runs) {
+            if (!run.utf8 && bytes.size() < limit)
+                bytes.append(run.bytes.first(std::min(run.bytes.size(), limit - bytes.size())));
+        }
+        return bytes;
+    }
+
+private:
+    QList<Run> m_runs;
+    QList<qsizetype> m_rows;
+    bool m_othersInUtf8 = false;
+};
+
+// The most bytes of the lines in a code page the guess reads: enough words to tell languages apart.
+constexpr qsizetype codePageBytesGuessed = 256 * 1024;
+
+CsvFileText codePageText(const QByteArray &bytes, const QString &chosen)
+{
+    CodePageLines lines(bytes);
+    const bool choice = CsvCodePage::named(chosen) != nullptr;
+    const QString codePage = choice ? chosen : CsvCodePage::guess(lines.codePageBytes(codePageBytesGuessed));
+    QString text;
+    text.reserve(bytes.size());
+    for (const CodePageLines::Run &run : lines.runs())
+        text.append(run.utf8 ? Utf8Reading(QByteArray::fromRawData(run.bytes.data(), run.bytes.size())).takeText() : CsvCodePage::decode(run.bytes, codePage));
+    return {std::move(text), {}, CsvFileText::CodePageReading{codePage, !choice, lines.takeRows(), lines.othersInUtf8()}, {}};
 }
 
-CsvFileText utf8Text(const QByteArray &bytes)
+CsvFileText utf8Text(const QByteArray &bytes, const QString &codePage)
 {
     Utf8Reading reading(bytes);
-    const CsvFileText::Reading verdict = readingOf(reading);
-    return {reading.takeText(), {}, verdict, reading.takePunctuation()};
+    if (!reading.complete())
+        return codePageText(bytes, codePage);
+    return {reading.takeText(), {}, std::nullopt, reading.takePunctuation()};
 }
 
 } // namespace
 
-CsvFileText CsvFileText::decode(const QByteArray &raw, const QString &fileName)
+CsvFileText CsvFileText::decode(const QByteArray &raw, const QString &fileName, const QString &codePage)
 {
     if (const std::optional<QStringConverter::Encoding> marked = byteOrderMarkEncoding(raw)) {
         if (*marked == QStringConverter::Utf8)
-            return utf8Text(raw.sliced(3));
+            return utf8Text(raw.sliced(3), codePage);
         QStringDecoder decoder(*marked);
         return {decoder(raw), {}};
     }
@@ -225,9 +290,7 @@ CsvFileText CsvFileText::decode(const QByteArray &raw, const QString &fileName)
                                       .arg(fileName, saveAsUtf8Advice)};
         return {std::nullopt, QStringLiteral("The file “%1” isn’t a text file and can’t be imported.").arg(fileName)};
     }
-    // Each sequence is judged alone: a byte that is no UTF-8 costs only the cells it is in, and
-    // the well-formed letters around it are read as written.
-    return utf8Text(bytes);
+    return utf8Text(bytes, codePage);
 }
 
 bool CsvFileText::hasUnreadableLetters(QStringView cell)

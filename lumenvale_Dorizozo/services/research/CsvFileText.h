@@ -1,10 +1,8 @@
 // The text of a CSV file's bytes as both imports read it: a byte-order mark first (UTF-8 or
-// UTF-16 of either order), then UTF-8, each sequence judged alone. A lone byte that every Windows
-// code page reads as the same punctuation (0xA0 a no-break space, 0x92 an apostrophe, ...) is read
-// as that; every other byte that is not part of a well-formed UTF-8 sequence becomes U+FFFD, so
-// the cells holding one are never stored. Where such bytes stand tells a UTF-8 file with a few
-// stray bytes from a file in one of the 8-bit code pages spreadsheet programs write, whose code
-// page cannot be told from its bytes.
+// UTF-16 of either order), then UTF-8. A lone byte that every Windows code page reads as the same
+// punctuation (0xA0 a no-break space, 0x92 an apostrophe, ...) is read as that; a file with any
+// other byte that is no UTF-8 is read line by line: a line of well-formed UTF-8 as UTF-8, every
+// other one in the 8-bit code page the file was saved in (CsvCodePage), guessed or chosen.
 #pragma once
 
 #include <QByteArray>
@@ -18,24 +16,21 @@ struct CsvFileText
 {
     static inline const QString saveAsUtf8Advice =
         QStringLiteral("Save the file as “CSV UTF-8” from your spreadsheet program and import it again.");
-    // The advice for rows of a UTF-8 file with stray bytes: saved again from a spreadsheet
-    // program that opened it as a code page, every other letter outside ASCII would be garbled.
+    // The advice for rows with letters that cannot be read: saved again from a spreadsheet
+    // program, a file with rows in UTF-8 would have every other letter outside ASCII garbled.
     static inline const QString mendStrayBytesAdvice = QStringLiteral("Mend the letters shown as “\uFFFD” and import those rows again.");
-    // What the column chooser says of a file with letters that cannot be read, and what the import
-    // does with it: only a row whose link holds such a letter is left out (CsvColumnLinks).
-    static inline const QString unreadableLettersNotice =
-        QStringLiteral("This file isn’t saved as UTF-8: letters shown as “\uFFFD” can’t be read. A row whose link holds one is left out; "
-                       "every other row is imported. ")
-        + saveAsUtf8Advice;
-    static inline const QString skipResearchNeedsUtf8 =
-        QStringLiteral("Importing your own messages needs a file saved as UTF-8, so that no message is sent with letters missing.");
 
-    enum class Reading {
-        Utf8,
-        // UTF-8 but for bytes in a few places, read as U+FFFD: the rows holding them are named.
-        Utf8WithStrayBytes,
-        // An 8-bit code page throughout: the founder is asked to save the file as UTF-8.
-        CodePage,
+    // How the lines that are no UTF-8 were read.
+    struct CodePageReading
+    {
+        // The converter's name (CsvCodePage).
+        QString codePage;
+        // Guessed from the bytes, not chosen by the founder.
+        bool guessed = true;
+        // The lines read in it, by their number in the file.
+        QList<qsizetype> rows;
+        // Other lines hold UTF-8 letters beyond ASCII: the file is part UTF-8.
+        bool othersInUtf8 = false;
     };
     // A lone byte read as the punctuation it stands for, on the line the file has it on.
     struct ReadPunctuation
@@ -50,12 +45,14 @@ struct CsvFileText
     // The decoded text, or why the bytes are not a CSV file.
     std::optional<QString> text;
     QString failure;
-    Reading reading = Reading::Utf8;
+    // Set when some lines are read in a code page.
+    std::optional<CodePageReading> codePage;
     QList<ReadPunctuation> punctuation;
 
     // A trailing run of NUL bytes up to a disk block long after text is padding and is dropped. A workbook,
     // UTF-16 without its mark and other bytes holding NUL are refused in a sentence naming the file.
-    static CsvFileText decode(const QByteArray &bytes, const QString &fileName);
+    // codePage: the one the founder chose for the lines that are no UTF-8; else it is guessed.
+    static CsvFileText decode(const QByteArray &bytes, const QString &fileName, const QString &codePage = {});
     // Whether a cell holds a byte that was not read as a letter.
     static bool hasUnreadableLetters(QStringView cell);
 };

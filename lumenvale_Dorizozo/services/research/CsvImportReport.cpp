@@ -24,16 +24,10 @@ QString namedRowsText(const QList<qsizetype> &rows, const QString &why)
     return QStringLiteral("%1 %2 (%3)").arg(rows.size()).arg(why, CsvLineNames::listed(rows, namedRowCount));
 }
 
-// "2 with letters that can’t be read (line 4 “Bj�rn Ek”, line 9 “Zo� Lind”)", or by number alone
-// for a file in a code page, where saving it as UTF-8 mends every row at once.
+// "2 with letters that can’t be read (line 4 “Bj�rn Ek”, line 9 “Zo� Lind”)".
 QString unreadableRowsText(const CsvImportReport &report)
 {
     const QString why = QStringLiteral("with letters that can’t be read");
-    QList<qsizetype> numbers;
-    for (const CsvImportReport::UnreadableRow &row : report.unreadableRows)
-        numbers.append(row.row);
-    if (report.codePage)
-        return namedRowsText(numbers, why);
     QStringList named;
     for (qsizetype at = 0; at < report.unreadableRows.size() && at < namedRowCount; ++at)
         named.append(QStringLiteral("%1 “%2”").arg(CsvLineNames::one(report.unreadableRows[at].row), report.unreadableRows[at].name));
@@ -128,6 +122,6 @@ QString CsvImportReport::sentence() const
     if (salesNavigator > 0)
         line += QLatin1Char(' ') + LinkedInProfileLink::salesNavigatorSentence;
     if (!unreadableRows.isEmpty())
-        line += QLatin1Char(' ') + (codePage ? CsvFileText::saveAsUtf8Advice : CsvFileText::mendStrayBytesAdvice);
+        line += QLatin1Char(' ') + CsvFileText::mendStrayBytesAdvice;
     return line;
 }

@@ -35,9 +35,6 @@ struct CsvImportReport
         QString name;
     };
     QList<UnreadableRow> unreadableRows;
-    // The file reads as an 8-bit code page throughout: its unreadable rows are named by number
-    // and the founder is asked to save it as UTF-8; else each is named with its person.
-    bool codePage = false;
     QList<qsizetype> unclosedQuoteRows;
     // People the server did not store.
     qsizetype failed = 0;

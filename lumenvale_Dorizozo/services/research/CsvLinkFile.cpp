@@ -32,9 +32,19 @@ QList<CsvLinkFile::UnreadableRow> unreadableRowsOf(const CsvTable &table)
     return unreadable;
 }
 
+// The bytes of a file up to the end of a line, enough to show its columns and first names.
+QByteArray headOf(const QByteArray &bytes)
+{
+    constexpr qsizetype headBytes = 64 * 1024;
+    if (bytes.size() <= headBytes)
+        return bytes;
+    const qsizetype lineEnd = std::max(bytes.lastIndexOf('\n', headBytes - 1), bytes.lastIndexOf('\r', headBytes - 1));
+    return bytes.left(lineEnd < 0 ? headBytes : lineEnd + 1);
+}
+
 } // namespace
 
-CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL)
+CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL, const QString &codePage)
 {
     const QString name = fileURL.fileName();
     if (QFileInfo(fileURL.toLocalFile()).isDir())
@@ -49,19 +59,26 @@ CsvLinkFile::Contents CsvLinkFile::read(const QUrl &fileURL)
         return {std::nullopt, QStringLiteral("The file “%1” is larger than 20 MB and can’t be imported. Split it into smaller files, "
                                              "or keep only the column of LinkedIn links, and import each file.")
                                   .arg(name)};
-    const CsvFileText decoded = CsvFileText::decode(bytes, name);
+    return ofBytes(bytes, name, codePage);
+}
+
+CsvLinkFile::Contents CsvLinkFile::ofBytes(const QByteArray &bytes, const QString &fileName, const QString &codePage)
+{
+    const CsvFileText decoded = CsvFileText::decode(bytes, fileName, codePage);
     if (!decoded.text)
         return {std::nullopt, decoded.failure};
     CsvTable table = CsvTable::fromText(*decoded.text);
     if (table.header.cells.isEmpty())
         return {std::nullopt, emptyFileMessage};
-    QList<UnreadableRow> unreadable = decoded.reading == CsvFileText::Reading::Utf8WithStrayBytes ? unreadableRowsOf(table) : QList<UnreadableRow>();
-    return {std::move(table), {}, decoded.reading, decoded.punctuation, std::move(unreadable)};
+    if (!decoded.codePage)
+        return {std::move(table), {}, std::nullopt, decoded.punctuation};
+    QList<UnreadableRow> unreadable = unreadableRowsOf(table);
+    return {std::move(table), {}, decoded.codePage, decoded.punctuation, std::move(unreadable), headOf(bytes)};
 }
 
 QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readInBackground(QUrl fileURL)
 {
-    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &CsvLinkFile::read, fileURL));
+    co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &CsvLinkFile::read, fileURL, QString()));
 }
 
 QCoro::Task<CsvLinkFile::Contents> CsvLinkFile::readHeaderInBackground(QUrl fileURL)

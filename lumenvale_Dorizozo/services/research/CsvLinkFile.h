@@ -28,11 +28,13 @@ public:
     {
         std::optional<CsvTable> table;
         QString failure;
-        // How the file's bytes read (CsvFileText), and the lone bytes read as punctuation.
-        CsvFileText::Reading reading = CsvFileText::Reading::Utf8;
+        // How the lines that are no UTF-8 were read (CsvFileText), and the lone bytes read as punctuation.
+        std::optional<CsvFileText::CodePageReading> codePage;
         QList<CsvFileText::ReadPunctuation> punctuation;
-        // Of a UTF-8 file with stray bytes, the data rows holding one, in file order.
+        // Of a file read in a code page, the data rows holding a letter it has none for, in file order.
         QList<UnreadableRow> unreadableRows;
+        // Of a file read in a code page, its first lines as bytes, to show them read in another.
+        QByteArray head;
     };
 
     static constexpr qint64 maxFileBytes = 20 * 1024 * 1024;
@@ -40,7 +42,10 @@ public:
 
     // A folder, a file over maxFileBytes, bytes that are not CSV text (CsvFileText) or a file
     // without a record fails like one that cannot be opened, with a sentence that says which.
-    static Contents read(const QUrl &fileURL);
+    // codePage: the one the founder chose for the lines that are no UTF-8 (CsvFileText).
+    static Contents read(const QUrl &fileURL, const QString &codePage = {});
+    // The contents of bytes already read, named as the file they came from.
+    static Contents ofBytes(const QByteArray &bytes, const QString &fileName, const QString &codePage);
     // read() on a worker thread, so a large file never blocks the window.
     static QCoro::Task<Contents> readInBackground(QUrl fileURL);
     // readInBackground() for the header alone: the data rows are dropped on the worker, since

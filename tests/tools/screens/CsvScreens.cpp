@@ -260,12 +260,10 @@ bool renderColumnSelector(screens::Context &context)
     saved = screens::save(&fourSteps, context.folder, QStringLiteral("csv-column-selector-step4.png")) && saved;
 
     // A file without a header row is offered by its first row's values, the link suggested; the
-    // letters of an 8-bit file outside ASCII show as the file would be read, unreadable, and the
-    // chooser says so and why the import of messages is not offered.
-    const QStringList firstRow{QStringLiteral("https://www.linkedin.com/in/lena-sorensen"), QStringLiteral("Lena S\uFFFDrensen"),
-                               QStringLiteral("Hi Lena, glad to connect"), QStringLiteral("Coffee in Copenhagen?")};
-    ColumnSelectorPopupView headerless(firstRow, [](int) {}, [](int, int, int, int) {}, [] {});
-    headerless.showFileNotice({true, {}});
+    // letters of an 8-bit file outside ASCII show as read in the code page guessed.
+    const StrayBytesExport headerlessFile = StrayBytesExport::read(StrayBytesExport::headerlessCodePageBytes);
+    ColumnSelectorPopupView headerless(headerlessFile.headers, [](int) {}, [](int, int, int, int) {}, [] {});
+    headerless.showFileNotice(headerlessFile.notice);
     headerless.resize(headerless.sizeHint());
     headerless.show();
     saved = screens::save(&headerless, context.folder, QStringLiteral("csv-column-selector-no-header.png")) && saved;
@@ -277,7 +275,16 @@ bool renderColumnSelector(screens::Context &context)
     strayChooser.showFileNotice(strayBytes.notice);
     strayChooser.resize(strayChooser.sizeHint());
     strayChooser.show();
-    return !strayBytes.notice.note.isEmpty() && screens::save(&strayChooser, context.folder, QStringLiteral("csv-column-selector-stray-bytes.png")) && saved;
+    saved = strayBytes.notice.codePage && screens::save(&strayChooser, context.folder, QStringLiteral("csv-column-selector-stray-bytes.png")) && saved;
+
+    // A Czech export in Windows-1250: its columns and names read in the code page guessed,
+    // which the founder may change in the list.
+    const StrayBytesExport czech = StrayBytesExport::read(StrayBytesExport::czechCodePageBytes);
+    ColumnSelectorPopupView czechChooser(czech.headers, [](int) {}, [](int, int, int, int) {}, [] {});
+    czechChooser.showFileNotice(czech.notice);
+    czechChooser.resize(czechChooser.sizeHint());
+    czechChooser.show();
+    return czech.notice.codePage && screens::save(&czechChooser, context.folder, QStringLiteral("csv-column-selector-code-page.png")) && saved;
 }
 
 bool renderLimitPopups(screens::Context &context)

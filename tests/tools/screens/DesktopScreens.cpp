@@ -259,11 +259,10 @@ bool renderDesktopDeckReviewError(screens::Context &context)
 // The column chooser of a file that is not UTF-8, as the CSV screen's sheet over the window.
 bool renderDesktopColumnChooser(screens::Context &context)
 {
-    const QStringList firstRow{QStringLiteral("https://www.linkedin.com/in/lena-sorensen"), QStringLiteral("Lena S\uFFFDrensen"),
-                               QStringLiteral("Hi Lena, glad to connect"), QStringLiteral("Coffee in Copenhagen?")};
-    SheetPresenter sheet(QStringLiteral("desktopColumnChooser"), &context.window, [firstRow] {
-        auto *chooser = new ColumnSelectorPopupView(firstRow, [](int) {}, [](int, int, int, int) {}, [] {});
-        chooser->showFileNotice({true, {}});
+    const StrayBytesExport czech = StrayBytesExport::read(StrayBytesExport::czechCodePageBytes);
+    SheetPresenter sheet(QStringLiteral("desktopColumnChooser"), &context.window, [&czech] {
+        auto *chooser = new ColumnSelectorPopupView(czech.headers, [](int) {}, [](int, int, int, int) {}, [] {});
+        chooser->showFileNotice(czech.notice);
         return chooser;
     });
     sheet.setPresented(true);
@@ -282,7 +281,7 @@ bool renderDesktopColumnChooserStrayBytes(screens::Context &context)
         return chooser;
     });
     sheet.setPresented(true);
-    const bool saved = !strayBytes.notice.note.isEmpty() && shownDialog(QStringLiteral("desktopColumnChooserStrayBytes"))
+    const bool saved = strayBytes.notice.codePage && shownDialog(QStringLiteral("desktopColumnChooserStrayBytes"))
         && screens::saveDesktop(context.folder, QStringLiteral("desktop-column-chooser-stray-bytes.png"));
     sheet.setPresented(false);
     return saved;
