@@ -161,6 +161,51 @@ TEST_F(InvestorTableViewTest, ALongShortlistLoadsAndFiltersWithoutStalling)
     EXPECT_LT(keystrokes.at(keystrokes.size() / 2), 20 * shortlistBuildSlowdown);
 }
 
+// A shortlist of several pages shows its first page at once, and its footer counts the rows read
+// against all of them as the rest comes; once every row is in, it counts the rows shown.
+TEST_F(InvestorTableViewTest, TheFirstPageShowsAtOnceAndTheFooterCountsTheRowsAsTheRestComes)
+{
+    signUpFounder();
+    QList<QJsonObject> rows;
+    for (int index = 0; index < 2500; ++index)
+        rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Paged investor %1").arg(index)}});
+    addProfiles(rows);
+
+    struct Seen
+    {
+        QString footer;
+        bool footerShown = false;
+        bool spinnerShown = false;
+        qsizetype rowsShown = 0;
+    };
+    QList<Seen> seen;
+    InvestorTableView screen;
+    screen.resize(1400, 900);
+    auto *footer = screen.findChild<QLabel *>(QStringLiteral("shortlistFooterText"));
+    auto *spinner = screen.findChild<QWidget *>(QStringLiteral("shortlistLoading"));
+    ASSERT_TRUE(footer && spinner);
+    // Connected after the screen's own handler: what the screen shows once it has handled the page.
+    QObject::connect(screen.viewModel(), &InvestorTableViewModel::loadProgressChanged, &screen, [&] {
+        if (screen.viewModel()->loadProgress())
+            seen.append({footer->text(), footer->isVisibleTo(&screen), spinner->isVisibleTo(&screen), screen.filteredInvestors().size()});
+    });
+    screen.show();
+    ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }, std::chrono::seconds(60)));
+
+    // The rows are stored within a second or two: pages end within a run of one time.
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].footer, QStringLiteral("Loading investors... 1,000 of 2,500"));
+    EXPECT_EQ(seen[1].footer, QStringLiteral("Loading investors... 2,000 of 2,500"));
+    EXPECT_EQ(seen[2].footer, QStringLiteral("Loading investors... 2,500 of 2,500"));
+    for (const Seen &page : seen) {
+        EXPECT_TRUE(page.footerShown) << page.footer.toStdString();
+        EXPECT_FALSE(page.spinnerShown) << page.footer.toStdString();
+        EXPECT_EQ(page.rowsShown, 1000) << page.footer.toStdString();
+    }
+    EXPECT_EQ(screen.filteredInvestors().size(), 2500);
+    EXPECT_EQ(footer->text(), QStringLiteral("2,500 investors in shortlist"));
+}
+
 // The scripts open no browser: the research starts at the click, with no warning about closing one.
 TEST_F(InvestorTableViewTest, AnEmptyShortlistWithQueuedLinksIsReadyToResearchAndStartsAtTheClick)
 {

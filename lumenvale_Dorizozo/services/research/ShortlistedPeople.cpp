@@ -33,8 +33,7 @@ QCoro::Task<BackendResult<QSet<QString>>> ShortlistedPeople::keys(Rows rows)
     query.select(QStringLiteral("profile_url")).eq(QStringLiteral("user_id"), user->id.toLower()).eq(QStringLiteral("archived"), false);
     if (rows == Rows::StoredWithMessages)
         query.eq(QStringLiteral("reason"), researchDoneByUser);
-    query.order(QStringLiteral("id"));
-    BackendResult<QJsonArray> stored = co_await query.selectAll();
+    BackendResult<QJsonArray> stored = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at")));
     if (!stored.ok())
         co_return stored.error();
     co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &keysOf, std::move(stored).value()));
