@@ -142,8 +142,8 @@ QCoro::Task<CurrentStepViewModel::ResearchState> CurrentStepViewModel::getResear
         co_return state;
     }
     BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
-    query.select(QStringLiteral("profile_url")).eq(QStringLiteral("user_id"), userId).eq(QStringLiteral("archived"), false);
-    const BackendResult<QJsonArray> rows = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at")));
+    query.select(QStringLiteral("profile_url")).eq(QStringLiteral("user_id"), userId).eq(QStringLiteral("archived"), false).order(QStringLiteral("id"));
+    const BackendResult<QJsonArray> rows = co_await query.selectAll();
     const auto profiles = rows ? decodeRowArray<WorkflowRows::ProcessedProfile>(rows.value(), &WorkflowRows::ProcessedProfile::fromJson)
                                : Decoded<QList<WorkflowRows::ProcessedProfile>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, rows.error().description()});
     if (!profiles) {

@@ -236,8 +236,8 @@ QCoro::Task<std::optional<qint64>> CurrentStepViewModel::countUnresearchedFilter
         co_return std::nullopt;
     }
     BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
-    query.select(QStringLiteral("profile_url")).eq(QStringLiteral("user_id"), userId).eq(QStringLiteral("archived"), false);
-    const BackendResult<QJsonArray> rows = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at")));
+    query.select(QStringLiteral("profile_url")).eq(QStringLiteral("user_id"), userId).eq(QStringLiteral("archived"), false).order(QStringLiteral("id"));
+    const BackendResult<QJsonArray> rows = co_await query.selectAll();
     const auto profiles = rows ? decodeRowArray<WorkflowRows::ProcessedProfile>(rows.value(), &WorkflowRows::ProcessedProfile::fromJson)
                                : Decoded<QList<WorkflowRows::ProcessedProfile>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, rows.error().description()});
     if (!profiles) {

@@ -75,8 +75,9 @@ QCoro::Task<QList<Investor>> DashboardViewModel::checkForUncontactedInvestors()
         .eq(QStringLiteral("user_id"), *user)
         .eq(QStringLiteral("contacted"), QStringLiteral("ToBeContacted"))
         .eq(QStringLiteral("contact"), true)
-        .eq(QStringLiteral("archived"), false);
-    const BackendResult<QJsonArray> rows = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at")));
+        .eq(QStringLiteral("archived"), false)
+        .order(QStringLiteral("id"));
+    const BackendResult<QJsonArray> rows = co_await query.selectAll();
     if (!rows) {
         printConsoleLine(QStringLiteral("❌ [UNCONTACTED_CHECK] Error checking for uncontacted investors: %1").arg(rows.error().description()));
         co_return {};

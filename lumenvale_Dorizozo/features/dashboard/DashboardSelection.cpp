@@ -72,8 +72,9 @@ QCoro::Task<BackendResult<QList<WorkflowRows::ProfileCheck>>> DashboardViewModel
     BackendQuery query = m_context.client->from(QStringLiteral("linkedin_profiles"));
     query.select(QStringLiteral("profile_url, short_reason, name"))
         .eq(QStringLiteral("user_id"), userId)
-        .eq(QStringLiteral("archived"), false);
-    const BackendResult<QJsonArray> rows = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at")));
+        .eq(QStringLiteral("archived"), false)
+        .order(QStringLiteral("id"));
+    const BackendResult<QJsonArray> rows = co_await query.selectAll();
     if (!rows)
         co_return rows.error();
     const auto decoded = decodeRowArray<WorkflowRows::ProfileCheck>(rows.value(), &WorkflowRows::ProfileCheck::fromJson);

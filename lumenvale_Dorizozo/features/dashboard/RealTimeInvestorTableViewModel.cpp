@@ -238,8 +238,9 @@ QCoro::Task<> RealTimeInvestorTableViewModel::loadProcessedProfiles()
     BackendQuery query(m_context.client, QStringLiteral("linkedin_profiles"));
     query.select(QStringLiteral("profile_url, short_reason, name"))
         .eq(QStringLiteral("user_id"), *user)
-        .eq(QStringLiteral("archived"), false);
-    const BackendResult<QJsonArray> rows = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at")));
+        .eq(QStringLiteral("archived"), false)
+        .order(QStringLiteral("id"));
+    const BackendResult<QJsonArray> rows = co_await query.selectAll();
     if (!self || generation != m_processedGeneration)
         co_return;
     if (!rows) {

@@ -361,8 +361,8 @@ QCoro::Task<> ShortListViewModel::loadExistingDataImmediately()
     if (!client)
         co_return;
     BackendQuery query(client, QStringLiteral("linkedin_profiles"));
-    query.select().eq(QStringLiteral("user_id"), *user).eq(QStringLiteral("archived"), false);
-    const BackendResult<QJsonArray> rows = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at"), false));
+    query.select().eq(QStringLiteral("user_id"), *user).eq(QStringLiteral("archived"), false).order(QStringLiteral("created_at"), false);
+    const BackendResult<QJsonArray> rows = co_await query.selectAll();
     if (!self || !m_dashboard)
         co_return;
     if (!rows) {

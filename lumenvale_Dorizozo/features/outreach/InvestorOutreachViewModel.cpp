@@ -283,8 +283,9 @@ QCoro::Task<std::optional<InvestorOutreachViewModel::LoadedBoard>> InvestorOutre
     if (badMatchFilter)
         query.anyOf({BackendFilter::is(QStringLiteral("feedback"), BackendFilter::IsValue::Null),
                      BackendFilter::neq(QStringLiteral("feedback"), QStringLiteral("Bad Match"))});
-    // Oldest first, read by key: each page costs the same however long the board.
-    const BackendResult<QJsonArray> rows = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at")), pageSize);
+    // The backend's own order, made stable so that paging past the row cap sees every row once.
+    query.order(QStringLiteral("created_at")).order(QStringLiteral("id"));
+    const BackendResult<QJsonArray> rows = co_await query.selectAll(pageSize);
     if (!self)
         co_return std::nullopt;
     if (!rows.ok()) {

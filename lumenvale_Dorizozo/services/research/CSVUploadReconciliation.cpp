@@ -204,8 +204,8 @@ QCoro::Task<> CSVUploadViewModel::checkExistingProfilesInBackend()
 
     // Every row of the user, a page at a time: the servers answer at most 1000 rows per request.
     BackendQuery query = client->from(QStringLiteral("linkedin_profiles"));
-    query.select(QStringLiteral("*")).eq(QStringLiteral("user_id"), userId);
-    const BackendResult<QJsonArray> rows = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at")));
+    query.select(QStringLiteral("*")).eq(QStringLiteral("user_id"), userId).order(QStringLiteral("id"));
+    const BackendResult<QJsonArray> rows = co_await query.selectAll();
     if (!self)
         co_return;
     if (!rows) {

@@ -157,9 +157,9 @@ QCoro::Task<std::optional<QSet<QString>>> ProcessingQueueManager::fetchProcessed
         .eq(QStringLiteral("user_id"), userId)
         .eq(QStringLiteral("archived"), false)
         .isNot(QStringLiteral("reason"), BackendFilter::IsValue::Null)
-        .neq(QStringLiteral("reason"), QString());
-    const PageOrder oldestFirst = PageOrder::by(QStringLiteral("created_at"));
-    const QueueRowLinks researchedRows = co_await linksOfQueueRowsInBackground<ProcessedInvestorCheck>(co_await researched.selectAllByKey(oldestFirst),
+        .neq(QStringLiteral("reason"), QString())
+        .order(QStringLiteral("id"));
+    const QueueRowLinks researchedRows = co_await linksOfQueueRowsInBackground<ProcessedInvestorCheck>(co_await researched.selectAll(),
                                                                                                         &ResearchQueueLists::processedProfileURLs);
     if (!researchedRows.links || !client) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Error checking processed investors: ") + researchedRows.error);
@@ -170,9 +170,10 @@ QCoro::Task<std::optional<QSet<QString>>> ProcessingQueueManager::fetchProcessed
     BackendQuery all = client->from(QStringLiteral("linkedin_profiles"));
     all.select(QStringLiteral("profile_url, name, headline"))
         .eq(QStringLiteral("user_id"), userId)
-        .eq(QStringLiteral("archived"), false);
+        .eq(QStringLiteral("archived"), false)
+        .order(QStringLiteral("id"));
     const QueueRowLinks notFound =
-        co_await linksOfQueueRowsInBackground<ProfileNotFoundCheck>(co_await all.selectAllByKey(oldestFirst), &ResearchQueueLists::profileNotFoundURLs);
+        co_await linksOfQueueRowsInBackground<ProfileNotFoundCheck>(co_await all.selectAll(), &ResearchQueueLists::profileNotFoundURLs);
     if (!notFound.links) {
         printConsoleLine(QStringLiteral("🔄 ProcessingQueueManager: Error checking processed investors: ") + notFound.error);
         co_return std::nullopt;

@@ -33,7 +33,8 @@ QCoro::Task<BackendResult<QSet<QString>>> ShortlistedPeople::keys(Rows rows)
     query.select(QStringLiteral("profile_url")).eq(QStringLiteral("user_id"), user->id.toLower()).eq(QStringLiteral("archived"), false);
     if (rows == Rows::StoredWithMessages)
         query.eq(QStringLiteral("reason"), researchDoneByUser);
-    BackendResult<QJsonArray> stored = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at")));
+    query.order(QStringLiteral("id"));
+    BackendResult<QJsonArray> stored = co_await query.selectAll();
     if (!stored.ok())
         co_return stored.error();
     co_return co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &keysOf, std::move(stored).value()));
