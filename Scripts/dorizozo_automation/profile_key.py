@@ -5,7 +5,9 @@ forms the app accepts (any linkedin.com host; "/in/<name>", the mobile "/mwlite/
 the legacy "/pub/" forms; with or without scheme, query, fragment, sub-page or a note after the
 link) "linkedin.com/in/<name>" with the name percent-decoded and lower-cased; any other text
 lower-cased without its scheme, "www.", query, fragment and trailing "/". Letters are lower-cased
-one by one by Unicode's full mappings, as the servers do (a final sigma stays "σ").
+one by one by Unicode's full mappings, as the servers do (a final sigma stays "σ"), and the key is
+in Unicode NFC, so a letter written composed or decomposed ("é" or "e" and a combining accent) is
+one person.
 """
 
 from __future__ import annotations
@@ -23,6 +25,11 @@ _SPACES = set("\t\n\v\f\r \x85\xa0")
 
 def profile_key(link: str) -> str:
     """The person's key of a link; empty when the link names no one."""
+    return unicodedata.normalize("NFC", _written_key(link))
+
+
+def _written_key(link: str) -> str:
+    """The key with its letters in the form the link wrote them."""
     text = _lowered(_FIRST_WORD.match(_trimmed(link)).group())
     text = _QUERY_OR_FRAGMENT.sub("", _SCHEME.sub("", text, count=1), count=1)
     host_end = text.find("/")

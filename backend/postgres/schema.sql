@@ -198,7 +198,8 @@ $$;
 -- (ProfileKey) use: 'linkedin.com/in/<name>', the name percent-decoded and lower-cased, for
 -- the /in/, mobile /mwlite/in/ and legacy /pub/ forms on any linkedin.com host, with or without
 -- scheme, query, fragment, sub-page or a note after the link; any other text lower-cased without
--- its scheme, 'www.', query, fragment and trailing '/'; 'É' and 'é' are one person.
+-- its scheme, 'www.', query, fragment and trailing '/'; 'É' and 'é' are one person, and so are
+-- 'é' as one character and as 'e' followed by a combining accent (the key is in Unicode NFC).
 create or replace function public.linkedin_profile_key(link text) returns text
 language plpgsql immutable set search_path = '' as $$
 declare
@@ -229,11 +230,11 @@ begin
                 end if;
             end if;
             if name is not null then
-                return 'linkedin.com/in/' || public.linkedin_lowered(public.linkedin_percent_decoded(name));
+                return normalize('linkedin.com/in/' || public.linkedin_lowered(public.linkedin_percent_decoded(name)), NFC);
             end if;
         end if;
     end if;
-    return regexp_replace(regexp_replace(written, '^www\.', ''), '/+$', '');
+    return normalize(regexp_replace(regexp_replace(written, '^www\.', ''), '/+$', ''), NFC);
 end
 $$;
 
@@ -242,6 +243,20 @@ $$;
 alter table public.linkedin_profiles add column if not exists profile_key text
     generated always as (nullif(public.linkedin_profile_key(profile_url), '')) stored;
 create index if not exists linkedin_profiles_user_id_profile_key_idx on public.linkedin_profiles (user_id, profile_key);
+
+-- A key an older rule stored (before it read links in NFC, say) is computed again from its link.
+-- Rows the new key joins would break the one-row-per-person index: it goes first, and the merge
+-- below joins them and puts it back.
+do $$
+begin
+    if exists (select 1 from public.linkedin_profiles
+               where profile_key is distinct from nullif(public.linkedin_profile_key(profile_url), '')) then
+        drop index if exists public.linkedin_profiles_person_key;
+        update public.linkedin_profiles set profile_url = profile_url
+        where profile_key is distinct from nullif(public.linkedin_profile_key(profile_url), '');
+    end if;
+end
+$$;
 
 -- One row per person among a founder's rows not archived, on the stored key. Before the index
 -- first exists in this shape, the duplicates are merged, column by column, as the embedded

@@ -155,11 +155,7 @@ BackendResponse AuthHandler::signUp(const QJsonObject &body)
         return authError(500, QStringLiteral("unexpected_failure"), insert.error());
     }
     m_context.knownAccounts().add(email);
-    QString error;
-    const QJsonObject session = newSession(userId, &error);
-    if (session.isEmpty())
-        return authError(500, QStringLiteral("unexpected_failure"), error);
-    return BackendResponse::json(200, session);
+    return sessionWithDeviceProof(userId, email);
 }
 
 BackendResponse AuthHandler::token(const BackendRequest &request, const QJsonObject &body)
@@ -179,24 +175,31 @@ BackendResponse AuthHandler::signInWithPassword(const BackendRequest &request, c
     const QString password = body.value(QStringLiteral("password")).toString();
     // The server held this attempt for as long as the throttle asked before it came here.
     SignInThrottle &throttle = m_context.signInThrottle();
+    const SignInThrottle::Attempt attempt{email, request.connection, m_context.deviceProof().nonceFor(request, email)};
     SqliteStatement find = m_context.db().prepare(QStringLiteral("SELECT id, password_hash FROM auth_users WHERE email = ?"));
     find.bind(1, email);
     const bool known = find.next();
     // An unknown address is checked against a stand-in hash, so it takes as long as a wrong password.
     const bool matches = PasswordHasher::verify(known ? find.text(1) : PasswordHasher::standInHash(), password) && known;
     if (!matches) {
-        throttle.recordFailure(email, request.connection);
+        throttle.recordFailure(attempt);
         return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid login credentials"));
     }
-    throttle.recordSuccess(email, request.connection);
+    throttle.recordSuccess(attempt);
     const QString userId = find.text(0);
     SqliteStatement touch = m_context.db().prepare(QStringLiteral("UPDATE auth_users SET last_sign_in_at = ? WHERE id = ?"));
     touch.bindAll({ValueCodec::nowTimestamp(), userId});
     touch.run();
+    return sessionWithDeviceProof(userId, email);
+}
+
+BackendResponse AuthHandler::sessionWithDeviceProof(const QString &userId, const QString &email)
+{
     QString error;
-    const QJsonObject session = newSession(userId, &error);
+    QJsonObject session = newSession(userId, &error);
     if (session.isEmpty())
         return authError(500, QStringLiteral("unexpected_failure"), error);
+    session.insert(QStringLiteral("device_proof"), m_context.deviceProof().issue(email));
     return BackendResponse::json(200, session);
 }
 

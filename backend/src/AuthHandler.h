@@ -39,6 +39,8 @@ private:
 
     // A new session for the user: its access token, its first refresh token and the user.
     // A new session's answer; its id goes to `sessionId` when asked for.
+    // The answer to a right password: a new session and a device proof for the account.
+    BackendResponse sessionWithDeviceProof(const QString &userId, const QString &email);
     QJsonObject newSession(const QString &userId, QString *error, QString *sessionId = nullptr);
     QJsonObject sessionAnswer(const QString &userId, const QString &sessionId, QString *error);
     QJsonObject userRecord(const QString &userId) const;

@@ -22,6 +22,7 @@ bool BackendContext::open(QString *error, Schema schema)
     if (!TokenSigner::loadOrCreateSecret(QDir(m_dataDir).filePath(QStringLiteral("jwt-secret")), &secret, error))
         return false;
     m_signer = TokenSigner(secret);
+    m_deviceProof = DeviceProof(secret);
     // The anonymous key only names the role; it is stable for as long as the secret is.
     m_anonKey = m_signer.sign(QJsonObject{{QStringLiteral("iss"), QStringLiteral("dorizozo")},
                                           {QStringLiteral("role"), QStringLiteral("anon")},

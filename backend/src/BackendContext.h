@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BackendHttp.h"
+#include "DeviceProof.h"
 #include "KnownAccounts.h"
 #include "SignInThrottle.h"
 #include "SqliteDatabase.h"
@@ -42,6 +43,7 @@ public:
     SqliteDatabase &db() { return m_db; }
     const TableCatalogue &catalogue() const { return m_catalogue; }
     const TokenSigner &signer() const { return m_signer; }
+    const DeviceProof &deviceProof() const { return m_deviceProof; }
     QString dataDir() const { return m_dataDir; }
     QByteArray anonKey() const { return m_anonKey; }
     int accessTokenLifetime() const { return m_accessTokenLifetime.load(); }
@@ -78,6 +80,7 @@ private:
     const TableCatalogue &m_catalogue;
     SqliteDatabase m_db;
     TokenSigner m_signer;
+    DeviceProof m_deviceProof;
     QByteArray m_anonKey;
     std::atomic<int> m_accessTokenLifetime = 3600;
     qint64 m_maxAnswerBytes = 32 * 1024 * 1024;

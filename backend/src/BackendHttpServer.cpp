@@ -62,7 +62,7 @@ bool makesRoomBefore(const HttpConnection *one, const HttpConnection *other)
 BackendHttpServer::BackendHttpServer(BackendWorkers &workers, const HttpLimits &limits, QObject *parent)
     : QTcpServer(parent), m_workers(workers), m_limits(limits),
       m_budget(std::make_shared<MemoryBudget>(limits.memoryBudgetBytes)), m_spoolFolder(workers.temporaryFolder()),
-      m_nextBackoffMs(FirstAcceptBackoffMs)
+      m_signUpPace(limits.signUpsPerConnection, limits.signUpConnectionRefillMs, limits.signUpBudget, limits.signUpRefillMs), m_nextBackoffMs(FirstAcceptBackoffMs)
 {
     m_roomCheck.setInterval(RoomCheckMs);
     connect(&m_roomCheck, &QTimer::timeout, this, &BackendHttpServer::retryWaitingForRoom);
@@ -97,6 +97,10 @@ std::optional<BackendResponse> BackendHttpServer::refusalBeforeBody(const Backen
 
 bool BackendHttpServer::serve(HttpConnection *connection, BackendRequest request)
 {
+    if (std::optional<BackendResponse> refusal = signUpRefusal(connection, request)) {
+        connection->answer(*refusal, nullptr);
+        return true;
+    }
     const Place place = placeFor(connection, request, BackendWorkers::signInAccount(request, SignInBodyReadHereBytes));
     if (place == Place::Shared && !queueHasRoomFor(request)) {
         dropGoneClients();
@@ -107,22 +111,51 @@ bool BackendHttpServer::serve(HttpConnection *connection, BackendRequest request
     return true;
 }
 
+std::optional<BackendResponse> BackendHttpServer::signUpRefusal(HttpConnection *connection, const BackendRequest &request)
+{
+    if (request.path != QLatin1String("/auth/v1/signup") || request.method != "POST")
+        return std::nullopt;
+    const qint64 waitMs = m_signUpPace.admit(connection);
+    if (waitMs == 0) {
+        m_signUpsInProgress.insert(connection);
+        return std::nullopt;
+    }
+    BackendResponse refused = authError(429, QStringLiteral("over_request_rate_limit"),
+                                        QStringLiteral("Too many sign-ups in a short time; try again shortly"));
+    refused.setHeader("Retry-After", QByteArray::number((waitMs + 999) / 1000));
+    return refused;
+}
+
+std::pair<BackendHttpServer::Place, QString> BackendHttpServer::ownPlaceFor(const BackendRequest &request, const QString &account)
+{
+    if (account.isEmpty() || !m_workers.knownAccounts().contains(account))
+        return {Place::Shared, {}};
+    // A device proof of the account: the owner's own machine, whom no guess without it can
+    // displace. Without one, an account that exists, while nobody guesses its password and
+    // this connection has not failed for it.
+    SignInThrottle &throttle = m_workers.signInThrottle();
+    if (throttle.trusts(m_workers.deviceProof().nonceFor(request, account)))
+        return {Place::Proven, QStringLiteral("proven:") + account};
+    if (throttle.isUnderAttack(account) || throttle.hasFailed(account, request.connection))
+        return {Place::Shared, {}};
+    return {Place::Known, QStringLiteral("known:") + account};
+}
+
 BackendHttpServer::Place BackendHttpServer::placeFor(HttpConnection *connection, const BackendRequest &request, const QString &account)
 {
-    // The owner's sign-in (an account that exists, on a connection where it has not failed)
-    // has a place of the account's own, which no crowd of sign-ins for other addresses can
-    // take however large it is; one attempt holds it at a time.
-    if (m_reservedPlaces.contains(connection))
-        return Place::Reserved;
-    if (account.isEmpty() || !m_workers.knownAccounts().contains(account)
-        || m_workers.signInThrottle().hasFailed(account, request.connection))
+    // Each account has one place for attempts with its device proof and one for attempts
+    // without, which no crowd of sign-ins for other addresses can take however large it is;
+    // one attempt holds each at a time. A guess without the proof never takes the first.
+    m_ownPlaces.remove(connection);
+    const auto [place, holder] = ownPlaceFor(request, account);
+    if (place == Place::Shared)
         return Place::Shared;
-    for (const QString &held : std::as_const(m_reservedPlaces)) {
-        if (held == account)
+    for (const QString &held : std::as_const(m_ownPlaces)) {
+        if (held == holder)
             return Place::Shared;
     }
-    m_reservedPlaces.insert(connection, account);
-    return Place::Reserved;
+    m_ownPlaces.insert(connection, holder);
+    return place;
 }
 
 bool BackendHttpServer::queueHasRoomFor(const BackendRequest &request) const
@@ -159,17 +192,19 @@ void BackendHttpServer::drain(int waitMs)
     waitUntilGone(waitMs);
     // At the bound a request a worker has begun is rolled back and its connection closed
     // unanswered, unless it has committed already: then it is finished and answered, as is
-    // one whose answer is on its way. The rest (requests still waiting for a worker, answers
-    // their clients have not taken) are closed.
+    // one whose answer is on its way, within the flush's bound: closing a connection drops
+    // what it has not written, so an answer cut there would be a write stored and answered
+    // in part. The rest (requests still waiting for a worker, idle connections) are closed.
     const QList<HttpConnection *> atBound = m_connections;
     for (HttpConnection *connection : atBound) {
         const auto ticket = m_inProgress.constFind(connection);
-        if (ticket != m_inProgress.cend() && m_workers.giveUp(ticket.value()) == BackendWorkers::GivenUp::Finishing)
+        if (ticket != m_inProgress.cend() ? m_workers.giveUp(ticket.value()) == BackendWorkers::GivenUp::Finishing
+                                          : connection->unsentBytes() > 0)
             continue;
         forget(connection);
         connection->close();
     }
-    waitUntilGone(waitMs);
+    waitUntilGone(m_limits.stopFlushMs);
     const QList<HttpConnection *> left = m_connections;
     for (HttpConnection *connection : left) {
         forget(connection);
@@ -183,7 +218,8 @@ void BackendHttpServer::waitUntilGone(int waitMs)
         return;
     QEventLoop loop;
     m_drained = [&loop] { loop.quit(); };
-    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    // A coarse timer may fire up to 5 % early, cutting answers before the bound.
+    QTimer::singleShot(waitMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     m_drained = nullptr;
 }
@@ -196,42 +232,42 @@ BackendResponse BackendHttpServer::stoppingAnswer()
     return stopping;
 }
 
-void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, const QString &email, BackendRequest request)
+void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, const SignInThrottle::Attempt &attempt, BackendRequest request)
 {
-    // The attempt waits here, holding no worker and no turn (but its reserved place, if it
-    // has one); it goes with its connection. Once the server stops, it is told to come back
-    // instead, as the attempts held at the stop were.
+    // The attempt waits here, holding no worker, no turn and no place of its own; it goes with
+    // its connection. Once the server stops, it is told to come back instead, as the attempts
+    // held at the stop were.
     m_inProgress.remove(connection);
+    m_ownPlaces.remove(connection);
     if (!isListening()) {
-        m_reservedPlaces.remove(connection);
         connection->answer(stoppingAnswer(), nullptr);
         return;
     }
     m_held.insert(connection);
-    QTimer::singleShot(waitMs, connection, [this, connection, email, request = std::move(request)]() mutable {
-        askForTurn(connection, email, std::move(request));
+    QTimer::singleShot(waitMs, connection, [this, connection, attempt, request = std::move(request)]() mutable {
+        askForTurn(connection, attempt, std::move(request));
     });
 }
 
-void BackendHttpServer::askForTurn(HttpConnection *connection, const QString &email, BackendRequest request)
+void BackendHttpServer::askForTurn(HttpConnection *connection, const SignInThrottle::Attempt &attempt, BackendRequest request)
 {
     // At a stop a waiting attempt was answered already.
     if (!m_held.contains(connection))
         return;
     SignInThrottle &throttle = m_workers.signInThrottle();
-    const SignInThrottle::Turn turn = throttle.takeTurn(email, request.connection);
+    const SignInThrottle::Turn turn = throttle.takeTurn(attempt);
     if (turn.waitMs > 0) {
-        holdBack(connection, turn.waitMs, email, std::move(request));
+        holdBack(connection, turn.waitMs, attempt, std::move(request));
         return;
     }
     m_held.remove(connection);
-    const Place place = placeFor(connection, request, email);
+    const Place place = placeFor(connection, request, attempt.email);
     if (place == Place::Shared && !queueHasRoomFor(request)) {
-        throttle.giveBackTurn(email, request.connection, turn.endsAtMs);
+        throttle.giveBackTurn(attempt, turn);
         connection->answer(queueFullAnswer(), nullptr);
         return;
     }
-    m_turns.insert(connection, {email, request.connection, turn.endsAtMs});
+    m_turns.insert(connection, {attempt, turn});
     submit(connection, std::move(request), Turn::Taken, place);
 }
 
@@ -262,11 +298,11 @@ void BackendHttpServer::submit(HttpConnection *connection, BackendRequest reques
         m_inProgress.insert(connection, m_workers.submitInTurn(std::move(request), std::move(done), place));
         return;
     }
-    auto heldBack = [this, guard, connection](qint64 waitMs, QString email, BackendRequest held) {
+    auto heldBack = [this, guard, connection](qint64 waitMs, SignInThrottle::Attempt attempt, BackendRequest held) {
         QMetaObject::invokeMethod(
-            this, [this, guard, connection, waitMs, email = std::move(email), held = std::move(held)]() mutable {
+            this, [this, guard, connection, waitMs, attempt = std::move(attempt), held = std::move(held)]() mutable {
                 if (guard)
-                    holdBack(connection, waitMs, email, std::move(held));
+                    holdBack(connection, waitMs, attempt, std::move(held));
             },
             Qt::QueuedConnection);
     };
@@ -278,7 +314,9 @@ void BackendHttpServer::answered(HttpConnection *connection, const BackendRespon
 {
     m_inProgress.remove(connection);
     m_turns.remove(connection);
-    m_reservedPlaces.remove(connection);
+    m_ownPlaces.remove(connection);
+    if (m_signUpsInProgress.remove(connection) && response.status != 200)
+        m_signUpPace.giveBack(connection);
     connection->answer(response, std::move(claim));
 }
 
@@ -290,14 +328,16 @@ void BackendHttpServer::forget(HttpConnection *connection)
     if (m_drained && m_connections.isEmpty())
         m_drained();
     m_held.remove(connection);
-    m_reservedPlaces.remove(connection);
+    m_ownPlaces.remove(connection);
+    m_signUpPace.forget(connection);
+    m_signUpsInProgress.remove(connection);
     m_waitingForRoom.remove(connection);
     const std::optional<TakenTurn> turn = m_turns.contains(connection) ? std::optional(m_turns.take(connection)) : std::nullopt;
     // Its client will read no answer: a request still waiting for a worker is dropped, and a
     // sign-in's turn it took goes back to the next attempt.
     if (const auto ticket = m_inProgress.constFind(connection); ticket != m_inProgress.cend()) {
         if (m_workers.withdraw(ticket.value()) && turn)
-            m_workers.signInThrottle().giveBackTurn(turn->email, turn->connection, turn->endsAtMs);
+            m_workers.signInThrottle().giveBackTurn(turn->attempt, turn->turn);
         m_inProgress.erase(ticket);
     }
 }

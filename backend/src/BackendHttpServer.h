@@ -6,8 +6,9 @@
 // makes room, and when all are such, those whose clients have gone are closed, else the
 // newcomer is answered 503), backs off when the process runs out of descriptors, and passes
 // each complete request to the workers within bounds on the requests and bytes waiting
-// (password hashes in a queue of their own, with a bound of its own, beyond which the owner's
-// sign-in still has a place of the account's own); answers return to the
+// (password hashes in a queue of their own, with a bound of its own, beyond which a sign-in with
+// its account's device proof has a place of its own, and one for an account that exists and is
+// not under attack one of the account's; sign-ups paced); answers return to the
 // connection that asked, and a request whose client goes before a worker takes it is dropped
 // unserved. What bodies and answers hold in memory stays within one budget. A stop takes no
 // newcomer and answers every request read before it closes, within a bound; at the bound a
@@ -17,6 +18,7 @@
 #include "BackendWorkers.h"
 #include "HttpLimits.h"
 #include "HttpRequestReader.h"
+#include "SignUpPace.h"
 
 #include <QHash>
 #include <QList>
@@ -58,7 +60,8 @@ public:
     // with its connection closed after, until every connection has gone or `waitMs` has passed.
     // Then a request a worker serves is cancelled (its writes roll back) and its connection
     // closed unanswered, unless it has committed already: such requests are finished and
-    // answered, within `waitMs` more. Those left then are closed.
+    // answered, and answers begun are written whole, within the limits' `stopFlushMs` more.
+    // Those left then are closed.
     void drain(int waitMs);
     // A body or answer of the connection waits for room in the memory budget.
     void waitForRoom(HttpConnection *connection);
@@ -90,9 +93,8 @@ private:
     // A sign-in released in its turn: what the throttle needs to have the turn back.
     struct TakenTurn
     {
-        QString email;
-        QString connection;
-        qint64 endsAtMs = 0;
+        SignInThrottle::Attempt attempt;
+        SignInThrottle::Turn turn;
     };
 
     // Runs the event loop until every connection has gone or `waitMs` has passed.
@@ -105,11 +107,15 @@ private:
     Room makeRoom();
     bool queueHasRoomFor(const BackendRequest &request) const;
     void submit(HttpConnection *connection, BackendRequest request, Turn turn, Place place);
-    // Where a request waits for a worker: a sign-in for `account` is given the account's
-    // reserved place when it is the owner's and the place is free.
+    // Where a request waits for a worker: a sign-in for `account` is given the place of the
+    // device proof it carries, or else the account's, when it may have it and it is free.
     Place placeFor(HttpConnection *connection, const BackendRequest &request, const QString &account);
-    void holdBack(HttpConnection *connection, qint64 waitMs, const QString &email, BackendRequest request);
-    void askForTurn(HttpConnection *connection, const QString &email, BackendRequest request);
+    // The place's holder key a sign-in may have, with the place; Shared when none.
+    std::pair<Place, QString> ownPlaceFor(const BackendRequest &request, const QString &account);
+    // A sign-up beyond the pace: 429 with Retry-After; nothing when it may go on.
+    std::optional<BackendResponse> signUpRefusal(HttpConnection *connection, const BackendRequest &request);
+    void holdBack(HttpConnection *connection, qint64 waitMs, const SignInThrottle::Attempt &attempt, BackendRequest request);
+    void askForTurn(HttpConnection *connection, const SignInThrottle::Attempt &attempt, BackendRequest request);
     void answered(HttpConnection *connection, const BackendResponse &response, std::shared_ptr<MemoryClaim> claim);
     void retryWaitingForRoom();
     void onAcceptError(QAbstractSocket::SocketError error);
@@ -123,8 +129,11 @@ private:
     QHash<HttpConnection *, quint64> m_inProgress;
     QSet<HttpConnection *> m_held;
     QHash<HttpConnection *, TakenTurn> m_turns;
-    // The account whose reserved place each connection's sign-in holds.
-    QHash<HttpConnection *, QString> m_reservedPlaces;
+    // The place (a device proof's or an account's) each connection's sign-in holds.
+    QHash<HttpConnection *, QString> m_ownPlaces;
+    SignUpPace m_signUpPace;
+    // Connections whose sign-up counted against the pace and is not answered yet.
+    QSet<HttpConnection *> m_signUpsInProgress;
     QSet<HttpConnection *> m_waitingForRoom;
     QTimer m_roomCheck;
     // Accepted connections waiting to be admitted, first come first; while there are any, the

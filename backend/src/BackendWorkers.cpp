@@ -79,12 +79,18 @@ QString BackendWorkers::signInAccount(const BackendRequest &request, qint64 maxB
     return AuthHandler::canonicalEmail(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("email")).toString());
 }
 
-qint64 BackendWorkers::signInWait(const BackendRequest &request, QString *email)
+SignInThrottle::Attempt BackendWorkers::signInAttempt(const BackendRequest &request, const QString &email) const
 {
-    *email = signInAccount(request);
-    if (email->isNull())
+    return {email, request.connection, deviceProof().nonceFor(request, email)};
+}
+
+qint64 BackendWorkers::signInWait(const BackendRequest &request, SignInThrottle::Attempt *attempt)
+{
+    const QString email = signInAccount(request);
+    if (email.isNull())
         return -1;
-    return m_signInThrottle->waitForTurn(*email, request.connection);
+    *attempt = signInAttempt(request, email);
+    return m_signInThrottle->waitForTurn(*attempt);
 }
 
 BackendWorkers::Ticket BackendWorkers::submit(BackendRequest request, Answer done, HeldBack heldBack, Place place)
@@ -101,7 +107,15 @@ std::deque<BackendWorkers::Job> &BackendWorkers::queueFor(const Job &job)
 {
     if (!job.hashing)
         return m_queue;
-    return job.place == Place::Reserved ? m_reservedQueue : m_hashQueue;
+    switch (job.place) {
+    case Place::Proven:
+        return m_provenQueue;
+    case Place::Known:
+        return m_knownQueue;
+    case Place::Shared:
+        break;
+    }
+    return m_hashQueue;
 }
 
 BackendWorkers::Ticket BackendWorkers::enqueue(Job job)
@@ -124,7 +138,7 @@ BackendWorkers::Ticket BackendWorkers::enqueue(Job job)
 bool BackendWorkers::withdraw(Ticket ticket)
 {
     QMutexLocker locker(&m_queueLock);
-    for (std::deque<Job> *queue : {&m_queue, &m_hashQueue, &m_reservedQueue}) {
+    for (std::deque<Job> *queue : {&m_queue, &m_hashQueue, &m_knownQueue, &m_provenQueue}) {
         const auto found = std::find_if(queue->begin(), queue->end(), [ticket](const Job &job) { return job.ticket == ticket; });
         if (found != queue->end()) {
             m_queuedBytes -= found->request.bodyBytesInMemory();
@@ -147,7 +161,7 @@ BackendWorkers::GivenUp BackendWorkers::giveUp(Ticket ticket)
 qsizetype BackendWorkers::queuedCount() const
 {
     QMutexLocker locker(&m_queueLock);
-    return qsizetype(m_queue.size() + m_hashQueue.size() + m_reservedQueue.size());
+    return qsizetype(m_queue.size() + m_hashQueue.size() + m_knownQueue.size() + m_provenQueue.size());
 }
 
 qsizetype BackendWorkers::queuedOthers() const
@@ -190,10 +204,10 @@ void BackendWorkers::serve(Job &job)
         job.done(storageError(500, QStringLiteral("internal"), QStringLiteral("The request body could not be read back")));
         return;
     }
-    QString email;
+    SignInThrottle::Attempt attempt;
     if (job.heldBack) {
-        if (const qint64 wait = signInWait(job.request, &email); wait >= 0) {
-            job.heldBack(wait, email, std::move(job.request));
+        if (const qint64 wait = signInWait(job.request, &attempt); wait >= 0) {
+            job.heldBack(wait, attempt, std::move(job.request));
             return;
         }
     }
@@ -213,8 +227,9 @@ std::optional<BackendWorkers::Job> BackendWorkers::takeNext()
     QMutexLocker locker(&m_queueLock);
     // The oldest request it may take goes first: a hash only while a hashing slot is free, a
     // write only while a writing slot is, and neither once they would leave no worker to reads.
-    // Of the hashes, those in reserved places go before the shared ones, however many wait there.
-    std::deque<Job> &hashes = m_reservedQueue.empty() ? m_hashQueue : m_reservedQueue;
+    // Of the hashes, those in a device proof's place go first, then those in an account's place,
+    // then the shared ones, however many wait there.
+    std::deque<Job> &hashes = !m_provenQueue.empty() ? m_provenQueue : !m_knownQueue.empty() ? m_knownQueue : m_hashQueue;
     const bool laneFree = m_hashing + m_writing < m_lanesLimit;
     const bool mayHash = laneFree && !hashes.empty() && m_hashing < m_hashingLimit;
     const bool writeFree = laneFree && m_writing < m_writingLimit;

@@ -3,8 +3,9 @@
 // lets one writer in at a time). Requests wait in a queue until a worker takes them, so one
 // whose client has left can be withdrawn unread; requests that hash a password (sign-up,
 // sign-in, password change) wait in a queue of their own and take at most half the workers, so
-// the rest, and the other queue, are always free for everything else; a sign-in given an
-// account's reserved place waits apart from the other hashes and is taken before them. Writes, which SQLite
+// the rest, and the other queue, are always free for everything else; a sign-in given a place
+// of its own (one carrying its account's device proof, else one for an account that exists and
+// is not under attack) waits apart from the other hashes and is taken before them. Writes, which SQLite
 // serves one at a time, likewise take at most half the workers, and writes and hashes together
 // leave one worker to reads, so reads go on while writers wait for the lock. A sign-in after repeated
 // failures is handed back unserved with its wait and account (the worker reads its body to know
@@ -49,6 +50,7 @@ public:
     // The first connection, for work done before requests are served (demo investors).
     BackendService &first() { return *m_services.front(); }
     const TokenSigner &signer() const { return m_services.front()->context().signer(); }
+    const DeviceProof &deviceProof() const { return m_services.front()->context().deviceProof(); }
     QByteArray anonKey() const { return m_services.front()->context().anonKey(); }
     void setAccessTokenLifetime(int seconds);
     // The largest answer a read may build, the longest wait for another writer's lock and the
@@ -56,13 +58,14 @@ public:
     void setServiceLimits(const HttpLimits &limits);
 
     using Answer = std::function<void(BackendResponse)>;
-    // A sign-in held back: how long it must wait for its turn, its account, and the request to
+    // A sign-in held back: how long it must wait for its turn, who makes it, and the request to
     // queue again.
-    using HeldBack = std::function<void(qint64 waitMs, QString email, BackendRequest request)>;
+    using HeldBack = std::function<void(qint64 waitMs, SignInThrottle::Attempt attempt, BackendRequest request)>;
 
-    // Where a request that hashes a password waits: with the others, or in a reserved place of
-    // an account's owner, whose requests workers take before the others' hashes.
-    enum class Place { Shared, Reserved };
+    // Where a request that hashes a password waits: with the others; in a place of an account
+    // that exists, whose requests workers take before the shared ones; or in the place of a
+    // device proof, taken before both.
+    enum class Place { Shared, Known, Proven };
     // Queues a request; the ticket names it to withdraw(). A sign-in for an account that takes
     // turns goes to `heldBack` instead of `done`, to take its turn on the server's thread.
     Ticket submit(BackendRequest request, Answer done, HeldBack heldBack, Place place = Place::Shared);
@@ -94,6 +97,8 @@ public:
     // The account a sign-in with a password names (canonical), read from its body, or a null
     // string for any other request. `maxBodyBytes`: a larger body is not read (null string).
     static QString signInAccount(const BackendRequest &request, qint64 maxBodyBytes = -1);
+    // Who makes the sign-in for `email`: its account, connection and device proof.
+    SignInThrottle::Attempt signInAttempt(const BackendRequest &request, const QString &email) const;
     // Whether the request may write (anything but a read).
     static bool mayWrite(const BackendRequest &request);
 
@@ -117,8 +122,8 @@ private:
     void runQueued();
     void serve(Job &job);
     // How long a sign-in must wait for its turn (0: it is due; -1: it needs none and is checked
-    // now), and its account.
-    qint64 signInWait(const BackendRequest &request, QString *email);
+    // now), and who makes it.
+    qint64 signInWait(const BackendRequest &request, SignInThrottle::Attempt *attempt);
     std::optional<Job> takeNext();
     void finish(const Job &job);
     BackendService *takeService();
@@ -135,7 +140,8 @@ private:
     mutable QMutex m_queueLock;
     std::deque<Job> m_queue;
     std::deque<Job> m_hashQueue;
-    std::deque<Job> m_reservedQueue;
+    std::deque<Job> m_knownQueue;
+    std::deque<Job> m_provenQueue;
     // The fates of the requests workers serve now.
     QHash<Ticket, std::shared_ptr<RequestFate>> m_serving;
     qint64 m_queuedBytes = 0;

@@ -17,8 +17,17 @@ struct HttpLimits
     // Requests that hash a password (sign-up, sign-in, password change) wait in a queue of their
     // own, at most this many (half the connections, so the rest stay free for other work);
     // beyond, such a request is answered 503 with Retry-After. The owner's sign-in (an account
-    // that exists, a connection where it has not failed) waits outside this bound, one per account.
+    // that carries its device proof, else one for an account that exists and is not under attack,
+    // on a connection where it has not failed) waits outside this bound, one per proof or account.
     int maxQueuedHashes = 64;
+    // Sign-ups: on one client connection a budget refilled one each `signUpConnectionRefillMs`,
+    // and among all clients one refilled one each `signUpRefillMs`; beyond, 429 with Retry-After.
+    // The budgets take the bursts of a process that signs many founders up through one connection
+    // (the app's test suites do hundreds in a second), and bound a crowd to ten a second.
+    int signUpsPerConnection = 1000;
+    qint64 signUpConnectionRefillMs = 100;
+    int signUpBudget = 1000;
+    qint64 signUpRefillMs = 100;
     qint64 maxHeadBytes = 64 * 1024;
     // Header lines in one head, beyond which it is refused (431) before any line is parsed.
     int maxHeaderLines = 100;
@@ -51,6 +60,9 @@ struct HttpLimits
     // At a stop, how long the answers to requests already read may take to leave; connections
     // still open then are closed.
     int stopTimeoutMs = 5 * 1000;
+    // At that bound, how long answers begun (or committed and being finished) have to be
+    // written whole before their connections are closed.
+    int stopFlushMs = 2 * 1000;
     // How long a write waits for another one to finish before it is answered 503.
     int writeWaitMs = 5 * 60 * 1000;
     // After repeated failed sign-ins for one account, each attempt waits this long, doubling

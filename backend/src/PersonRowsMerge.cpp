@@ -156,35 +156,52 @@ bool dropWorkTables(SqliteDatabase &db, QString *error)
                    error);
 }
 
-// The keys of the rows that have none yet; false on a failure. `found` counts the rows whose link
-// names someone.
+// The keys of the rows that have none yet, or another than their link's (a tool wrote it, or an
+// older release's rule gave it: one without the link's letters in their composed form); false on
+// a failure. `found` counts the rows whose link names someone. A row whose link names no one
+// loses a key it holds.
 bool collectNewKeys(SqliteDatabase &db, const TableInfo &table, qint64 *found, QString *error)
 {
     if (!dropWorkTables(db, error) || !db.exec(QStringLiteral("CREATE TABLE %1 (row_id INTEGER PRIMARY KEY, person TEXT NOT NULL)").arg(keysTable), error))
         return false;
-    SqliteStatement unkeyed = db.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 IS NULL")
-                                             .arg(q(table.personLinkColumn), q(table.name), q(table.personKeyColumn)));
+    SqliteStatement rows = db.prepare(QStringLiteral("SELECT rowid, %1, %3 FROM %2")
+                                          .arg(q(table.personLinkColumn), q(table.name), q(table.personKeyColumn)));
     SqliteStatement keep = db.prepare(QStringLiteral("INSERT INTO %1 (row_id, person) VALUES (?, ?)").arg(keysTable));
-    if (!unkeyed.isValid() || !keep.isValid()) {
+    SqliteStatement clear = db.prepare(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE rowid = ?").arg(q(table.name), q(table.personKeyColumn)));
+    if (!rows.isValid() || !keep.isValid() || !clear.isValid()) {
         *error = db.lastError();
         return false;
     }
     *found = 0;
-    while (unkeyed.next()) {
-        const QVariant key = ProfileKey::storedOf(unkeyed.isNull(1) ? QVariant() : QVariant(unkeyed.text(1)));
-        if (key.isNull())
+    QList<qint64> unnamed;
+    while (rows.next()) {
+        const QVariant key = ProfileKey::storedOf(rows.isNull(1) ? QVariant() : QVariant(rows.text(1)));
+        const QVariant stored = rows.isNull(2) ? QVariant() : QVariant(rows.text(2));
+        if (key == stored)
             continue;
+        if (key.isNull()) {
+            unnamed.append(rows.int64(0));
+            continue;
+        }
         keep.reset();
-        keep.bindAll({unkeyed.int64(0), key});
+        keep.bindAll({rows.int64(0), key});
         if (!keep.run()) {
             *error = keep.error();
             return false;
         }
         ++*found;
     }
-    if (unkeyed.failed()) {
-        *error = unkeyed.error();
+    if (rows.failed()) {
+        *error = rows.error();
         return false;
+    }
+    for (const qint64 rowId : std::as_const(unnamed)) {
+        clear.reset();
+        clear.bindAll({rowId});
+        if (!clear.run()) {
+            *error = clear.error();
+            return false;
+        }
     }
     return true;
 }

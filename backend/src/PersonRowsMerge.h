@@ -1,5 +1,5 @@
-// Gives the rows of a person-keyed table that have no person key yet (an older release's file, a
-// row another tool wrote) the key of their link, and first merges an owner's rows not archived
+// Gives the rows of a person-keyed table that have no person key yet, or another than their
+// link's (an older release's file or rule, a row another tool wrote), the key of their link, and first merges an owner's rows not archived
 // that would then name one person. A merge keeps, column by column, what the founder did: the
 // row furthest in its outreach is kept with its own outreach status columns, the furthest board
 // column and a "contact" mark of any row are kept, and every other empty cell is filled from the
@@ -15,8 +15,8 @@ struct TableInfo;
 
 namespace PersonRowsMerge {
 
-// Runs inside the caller's transaction; the merged-rows table must exist. Rows keyed already are
-// taken to be one person each unless the table's person index is missing.
+// Runs inside the caller's transaction; the merged-rows table must exist. Rows keyed rightly
+// already are taken to be one person each unless the table's person index is missing.
 bool keyAndMerge(SqliteDatabase &db, const TableInfo &table, QString *error);
 
 } // namespace PersonRowsMerge

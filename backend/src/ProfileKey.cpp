@@ -32,9 +32,8 @@ std::optional<QString> profileNameOf(const QStringList &segments)
     return std::nullopt;
 }
 
-} // namespace
-
-QString ProfileKey::of(const QString &link)
+// The key with its letters as the link wrote them.
+QString writtenKeyOf(const QString &link)
 {
     static const QRegularExpression firstWord(QStringLiteral("^\\S*"));
     static const QRegularExpression scheme(QStringLiteral("^https?://"));
@@ -53,6 +52,14 @@ QString ProfileKey::of(const QString &link)
     while (text.endsWith(QLatin1Char('/')))
         text.chop(1);
     return text;
+}
+
+} // namespace
+
+QString ProfileKey::of(const QString &link)
+{
+    // One person in every Unicode form: "é" as one character or as "e" and a combining accent.
+    return writtenKeyOf(link).normalized(QString::NormalizationForm_C);
 }
 
 QVariant ProfileKey::storedOf(const QVariant &link)

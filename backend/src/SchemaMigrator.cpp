@@ -303,8 +303,9 @@ bool SchemaMigrator::dropStalePersonIndex(const TableInfo &table, QString *error
     return m_db.exec(QStringLiteral("DROP INDEX %1").arg(q(TableCatalogue::personIndex(table.name))), error);
 }
 
-// Rows without a person key (an older file's, or written by another tool) are keyed, their
-// duplicates merged first, on every start; a small index holds them, so that finding none is cheap.
+// Rows without a person key, or with another than their link's (an older file's, an older rule's,
+// or written by another tool), are keyed, their duplicates merged first, on every start, which
+// reads every row's link and key once.
 // A row whose link another tool changes loses its key to a trigger of plain SQL (which any SQLite
 // runs), so the next start keys it again: else the stale key would name the person it was.
 bool SchemaMigrator::maintainPersonIndex(const TableInfo &table, QString *error)

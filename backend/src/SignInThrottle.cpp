@@ -28,66 +28,84 @@ bool SignInThrottle::accountPastBudget(const QString &email) const
         && m_clock.elapsed() - account->lastFailureMs < m_longestDelayMs;
 }
 
-bool SignInThrottle::needsTurns(const Record &record, const QString &email) const
+bool SignInThrottle::proofTrusted(const QString &proof) const
 {
-    return record.failures >= FreeFailures || accountPastBudget(email);
+    return !proof.isEmpty() && m_proofFailures.value(proof) < ProofFreeFailures;
 }
 
-SignInThrottle::Record *SignInThrottle::recordNeedingTurns(const QString &email, const QString &connection, qint64 now)
+SignInThrottle::Needed SignInThrottle::turnsNeeded(const Attempt &attempt)
 {
-    const QString recordKey = key(email, connection);
-    if (const auto found = m_records.find(recordKey); found != m_records.end())
-        return needsTurns(*found, email) ? &*found : nullptr;
-    if (!accountPastBudget(email))
-        return nullptr;
-    // A connection new to an account under attack waits one first delay before its first check.
-    Record &fresh = m_records[recordKey];
-    fresh.nextAttemptMs = now + m_firstDelayMs;
-    return &fresh;
-}
-
-qint64 SignInThrottle::waitForTurn(const QString &email, const QString &connection)
-{
-    QMutexLocker locker(&m_lock);
-    const qint64 now = m_clock.elapsed();
-    const Record *record = recordNeedingTurns(email, connection, now);
-    return record ? qMax<qint64>(0, record->nextAttemptMs - now) : -1;
-}
-
-SignInThrottle::Turn SignInThrottle::takeTurn(const QString &email, const QString &connection)
-{
-    QMutexLocker locker(&m_lock);
-    const qint64 now = m_clock.elapsed();
-    Record *record = recordNeedingTurns(email, connection, now);
-    if (!record)
+    if (proofTrusted(attempt.proof))
         return {};
-    if (now < record->nextAttemptMs)
-        return {record->nextAttemptMs - now, -1};
-    record->nextAttemptMs = now + delayAfter(record->failures);
-    return {0, record->nextAttemptMs};
+    Needed needed;
+    if (const auto found = m_records.find(key(attempt.email, attempt.connection)); found != m_records.end() && found->failures >= FreeFailures)
+        needed.connection = &*found;
+    if (accountPastBudget(attempt.email))
+        needed.account = &m_accounts[attempt.email];
+    return needed;
 }
 
-void SignInThrottle::giveBackTurn(const QString &email, const QString &connection, qint64 endsAtMs)
+qint64 SignInThrottle::dueAt(const Needed &needed)
+{
+    return qMax(needed.connection ? needed.connection->nextAttemptMs : 0, needed.account ? needed.account->nextAttemptMs : 0);
+}
+
+qint64 SignInThrottle::waitForTurn(const Attempt &attempt)
 {
     QMutexLocker locker(&m_lock);
-    const auto found = m_records.find(key(email, connection));
-    // A failure or another turn since would have moved the next attempt on.
-    if (endsAtMs >= 0 && found != m_records.end() && found->nextAttemptMs == endsAtMs)
-        found->nextAttemptMs = endsAtMs - delayAfter(found->failures);
+    const Needed needed = turnsNeeded(attempt);
+    if (!needed.connection && !needed.account)
+        return -1;
+    return qMax<qint64>(0, dueAt(needed) - m_clock.elapsed());
 }
 
-void SignInThrottle::recordFailure(const QString &email, const QString &connection)
+SignInThrottle::Turn SignInThrottle::takeTurn(const Attempt &attempt)
+{
+    QMutexLocker locker(&m_lock);
+    const qint64 now = m_clock.elapsed();
+    const Needed needed = turnsNeeded(attempt);
+    if (!needed.connection && !needed.account)
+        return {};
+    if (const qint64 due = dueAt(needed); now < due)
+        return {due - now, -1, -1};
+    Turn turn;
+    if (needed.connection)
+        turn.endsAtMs = needed.connection->nextAttemptMs = now + delayAfter(needed.connection->failures);
+    // The account's turns are evenly spaced: a guesser is slowed, the owner's wait stays short.
+    if (needed.account)
+        turn.accountEndsAtMs = needed.account->nextAttemptMs = now + m_firstDelayMs;
+    return turn;
+}
+
+void SignInThrottle::giveBackTurn(const Attempt &attempt, const Turn &turn)
+{
+    QMutexLocker locker(&m_lock);
+    // A failure or another turn since would have moved the next attempt on.
+    const auto record = m_records.find(key(attempt.email, attempt.connection));
+    if (turn.endsAtMs >= 0 && record != m_records.end() && record->nextAttemptMs == turn.endsAtMs)
+        record->nextAttemptMs = turn.endsAtMs - delayAfter(record->failures);
+    const auto account = m_accounts.find(attempt.email);
+    if (turn.accountEndsAtMs >= 0 && account != m_accounts.end() && account->nextAttemptMs == turn.accountEndsAtMs)
+        account->nextAttemptMs = turn.accountEndsAtMs - m_firstDelayMs;
+}
+
+void SignInThrottle::recordFailure(const Attempt &attempt)
 {
     QMutexLocker locker(&m_lock);
     const qint64 now = m_clock.elapsed();
     if (m_records.size() >= RecordsKept || m_accounts.size() >= RecordsKept)
         forgetExpired(now);
-    Account &account = m_accounts[email];
+    if (!attempt.proof.isEmpty() && (m_proofFailures.contains(attempt.proof) || m_proofFailures.size() < RecordsKept))
+        ++m_proofFailures[attempt.proof];
+    Account &account = m_accounts[attempt.email];
     ++account.failures;
     account.lastFailureMs = now;
-    Record &record = m_records[key(email, connection)];
+    // Past the budget, the account's next turn comes a first delay after its last failure.
+    if (account.failures >= AccountFreeFailures)
+        account.nextAttemptMs = qMax(account.nextAttemptMs, now + m_firstDelayMs);
+    Record &record = m_records[key(attempt.email, attempt.connection)];
     ++record.failures;
-    if (needsTurns(record, email))
+    if (record.failures >= FreeFailures)
         record.nextAttemptMs = qMax(record.nextAttemptMs, now + delayAfter(record.failures));
 }
 
@@ -98,11 +116,24 @@ bool SignInThrottle::hasFailed(const QString &email, const QString &connection)
     return found != m_records.cend() && found->failures > 0;
 }
 
-void SignInThrottle::recordSuccess(const QString &email, const QString &connection)
+bool SignInThrottle::isUnderAttack(const QString &email)
 {
     QMutexLocker locker(&m_lock);
-    m_records.remove(key(email, connection));
-    m_accounts.remove(email);
+    return accountPastBudget(email);
+}
+
+bool SignInThrottle::trusts(const QString &proof)
+{
+    QMutexLocker locker(&m_lock);
+    return proofTrusted(proof);
+}
+
+void SignInThrottle::recordSuccess(const Attempt &attempt)
+{
+    QMutexLocker locker(&m_lock);
+    m_records.remove(key(attempt.email, attempt.connection));
+    m_accounts.remove(attempt.email);
+    m_proofFailures.remove(attempt.proof);
 }
 
 void SignInThrottle::forgetExpired(qint64 now)

@@ -13,12 +13,13 @@ constexpr int SecretBytes = 32;
 
 TokenSigner::TokenSigner(const QByteArray &secret) : m_secret(secret) {}
 
-QByteArray TokenSigner::hmac(const QByteArray &message) const
+QByteArray TokenSigner::hmac(const QByteArray &message) const { return hmacSha256(m_secret, message); }
+
+QByteArray TokenSigner::hmacSha256(const QByteArray &key, const QByteArray &message)
 {
     QByteArray mac(crypto_auth_hmacsha256_BYTES, Qt::Uninitialized);
     crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char *>(m_secret.constData()),
-                                size_t(m_secret.size()));
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size()));
     crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char *>(message.constData()),
                                   quint64(message.size()));
     crypto_auth_hmacsha256_final(&state, reinterpret_cast<unsigned char *>(mac.data()));

@@ -19,6 +19,8 @@ public:
 
     // Loads the secret from `path`, or makes a new random one there readable by the owner alone.
     static bool loadOrCreateSecret(const QString &path, QByteArray *secret, QString *error);
+    // HMAC-SHA256 of the message under the key.
+    static QByteArray hmacSha256(const QByteArray &key, const QByteArray &message);
 
 private:
     QByteArray hmac(const QByteArray &message) const;

@@ -28,8 +28,8 @@ void PasswordRecoveryViewModel::request()
     const QString email = m_form->email().trimmed();
     if (email.isEmpty()) {
         setOutcome(FailureWords::say(recoveryFailure,
-                                     Failure::worded(QStringLiteral("no e-mail address is typed. Type the e-mail address of your account in "
-                                                                    "the Email field, then press Forgot password? again."))),
+                                     Failure::worded("no e-mail address is typed. Type the e-mail address of your account in "
+                                                     "the Email field, then press Forgot password? again.")),
                    true);
         return;
     }
@@ -75,11 +75,11 @@ QString PasswordRecoveryViewModel::refusalWords(const BackendError &error)
     // The hosted backend's codes and the built-in one's, for an address not whole and for a
     // second request too soon after the first (paced alike for every address).
     if (error.code == QLatin1String("validation_failed") || error.code == QLatin1String("email_address_invalid"))
-        return FailureWords::say(recoveryFailure, Failure::worded(QStringLiteral("the e-mail address is not whole. Type it whole, such as "
-                                                                                 "name@example.com, then press Forgot password? again.")));
+        return FailureWords::say(recoveryFailure, Failure::worded("the e-mail address is not whole. Type it whole, such as "
+                                                                  "name@example.com, then press Forgot password? again."));
     if (error.httpStatus == 429 || error.code == QLatin1String("over_email_send_rate_limit"))
-        return FailureWords::say(recoveryFailure, Failure::worded(QStringLiteral("a link for this address was asked for less than a minute "
-                                                                                 "ago. Wait a minute, then press Forgot password? again.")));
+        return FailureWords::say(recoveryFailure, Failure::worded("a link for this address was asked for less than a minute "
+                                                                  "ago. Wait a minute, then press Forgot password? again."));
     return FailureWords::say(recoveryFailure, Failure::fromBackend(error));
 }
 

@@ -94,7 +94,6 @@ QCoro::Task<bool> leaveDuringSave(QPointer<QWidget> parent, QString action)
                                    .arg(action.toLower(), action);
     question.buttons = {{QStringLiteral("%1 Anyway").arg(action), QMessageBox::DestructiveRole, QStringLiteral("leaveDuringSaveButton")},
                         {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("stillSavingCancelButton")}};
-    question.defaultButton = 1;
     co_return co_await QuestionBox::ask(parent, question) == 0;
 }
 
@@ -142,8 +141,6 @@ QCoro::Task<Answer> askAboutEdits(QPointer<QWidget> parent, QString action, Unsa
         question.buttons.append({QStringLiteral("Save"), QMessageBox::AcceptRole, QStringLiteral("unsavedSaveButton")});
     question.buttons.append({QStringLiteral("Discard"), QMessageBox::DestructiveRole, QStringLiteral("unsavedDiscardButton")});
     question.buttons.append({QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("unsavedCancelButton")});
-    // Without a save to offer, Return keeps the typing.
-    question.defaultButton = unsaved.document ? 0 : 1;
     // Closed unanswered, the founder stays where they are.
     const std::optional<int> answer = co_await QuestionBox::ask(parent, question);
     const int offset = unsaved.document ? 0 : 1;
@@ -220,7 +217,6 @@ QCoro::Task<bool> settleKeptEdits(QWidget *parent, QString action)
     question.informativeText = QStringLiteral("If you %1 now, they are lost. Sign in to save them, or discard them and %1?").arg(action.toLower());
     question.buttons = {{QStringLiteral("Discard and %1").arg(action), QMessageBox::DestructiveRole, QStringLiteral("keptEditsDiscardButton")},
                         {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("keptEditsCancelButton")}};
-    question.defaultButton = 1;
     const std::optional<int> answer = co_await QuestionBox::ask(owner, question);
     if (answer != 0)
         co_return false;

@@ -5,6 +5,7 @@
 #include "app/FlagBinding.h"
 #include "app/LoginView.h"
 #include "app/MainWindow.h"
+#include "app/TerminationSignals.h"
 #include "app/UnsavedEditsPrompt.h"
 #include "app/UpToDateBannerView.h"
 #include "app/UpdateNotificationBanner.h"
@@ -13,7 +14,11 @@
 #include "services/auth/AuthService.h"
 #include "services/infra/ScreenSizeManager.h"
 #include "services/infra/UpdateManager.h"
+#include "services/profile/ProfileDocument.h"
+#include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "ui/FloatingPanel.h"
+#include "ui/SheetDialog.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -31,6 +36,7 @@ lumenvale_DorizozoApp::lumenvale_DorizozoApp(QObject *parent)
     : QObject(parent)
     , m_window(new MainWindow)
     , m_delegate(new AppDelegate(this))
+    , m_terminationSignals(new TerminationSignals(this))
     , m_showUpdateBanner(new FlagBinding(this))
     , m_showUpToDateBanner(new FlagBinding(this))
 {
@@ -42,6 +48,7 @@ lumenvale_DorizozoApp::lumenvale_DorizozoApp(QObject *parent)
     connect(&AuthService::shared(), &AuthService::isAuthenticatedChanged, this, &lumenvale_DorizozoApp::sessionChanged);
     connect(&AuthService::shared(), &AuthService::currentUserChanged, this, &lumenvale_DorizozoApp::sessionChanged);
     connect(m_window, &MainWindow::quitRequested, this, &lumenvale_DorizozoApp::requestQuitByFounder);
+    connect(m_terminationSignals, &TerminationSignals::terminationRequested, this, &lumenvale_DorizozoApp::quitKeepingTyping);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_delegate, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             m_delegate->applicationDidBecomeActive();
@@ -117,6 +124,14 @@ void lumenvale_DorizozoApp::requestQuit()
     m_delegate->applicationWillTerminate();
 }
 
+void lumenvale_DorizozoApp::quitKeepingTyping()
+{
+    // Kept before the shutdown closes the sheets that hold typing.
+    SessionServices::currentProfileDocument().keepEditsForNextSignIn();
+    SessionServices::currentUnsavedWork().keepForNextSignIn();
+    requestQuit();
+}
+
 QCoro::Task<> lumenvale_DorizozoApp::requestQuitByFounder()
 {
     if (m_askingBeforeQuit)
@@ -125,8 +140,10 @@ QCoro::Task<> lumenvale_DorizozoApp::requestQuitByFounder()
     m_askingBeforeQuit = true;
     // A signed-in founder is asked about every unsaved edit; on the sign-in screen, about the
     // edits kept for an account whose session ended unasked.
-    const bool settled = m_showingMainWindow ? co_await UnsavedEditsPrompt::settle(m_window, QStringLiteral("Quit"))
-                                             : co_await UnsavedEditsPrompt::settleKeptEdits(m_window, QStringLiteral("Quit"));
+    // Asked over the sheet highest over the window: under it the question could not be answered.
+    QWidget *over = SheetDialog::topmostOver(m_window);
+    const bool settled = m_showingMainWindow ? co_await UnsavedEditsPrompt::settle(over, QStringLiteral("Quit"))
+                                             : co_await UnsavedEditsPrompt::settleKeptEdits(over, QStringLiteral("Quit"));
     if (!self)
         co_return;
     m_askingBeforeQuit = false;

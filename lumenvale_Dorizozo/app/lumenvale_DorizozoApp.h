@@ -15,6 +15,7 @@ class AppDelegate;
 class BannerCard;
 class FlagBinding;
 class MainWindow;
+class TerminationSignals;
 
 class lumenvale_DorizozoApp : public QObject
 {
@@ -29,8 +30,13 @@ public:
     void handleOpenedUrl(const QString &link);
     // The orderly shutdown; the delegate's terminationReplied() says when it has finished.
     void requestQuit();
-    // The founder quits (menu, shortcut, the window's close button): unsaved profile and campaign
-    // edits are asked about first, and Cancel keeps the application running.
+    // The desktop ends the application (SIGTERM, SIGINT, SIGHUP: a log-out that cannot wait for an
+    // answer): nothing is asked, the signed-in account's profile edits and every typing the home
+    // of unsaved work holds are kept on this machine for its next sign-in, then the shutdown runs.
+    void quitKeepingTyping();
+    // The founder quits (menu, shortcut, the window's close button, with a sheet open or not):
+    // unsaved profile and campaign edits and all held typing are asked about first, over the
+    // sheet highest over the window, and Cancel keeps the application running as it was.
     QCoro::Task<> requestQuitByFounder();
 
     MainWindow *window() const { return m_window; }
@@ -53,6 +59,7 @@ private:
 
     MainWindow *m_window;
     AppDelegate *m_delegate;
+    TerminationSignals *m_terminationSignals;
     FlagBinding *m_showUpdateBanner;
     FlagBinding *m_showUpToDateBanner;
     QPointer<BannerCard> m_updateBanner;

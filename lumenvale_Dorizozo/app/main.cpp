@@ -3,7 +3,6 @@
 #include "app/LightAppearance.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
-#include "app/TerminationSignals.h"
 #include "app/lumenvale_DorizozoApp.h"
 #include "platform/AppSettings.h"
 #include "platform/ConsoleOutput.h"
@@ -98,8 +97,6 @@ int main(int argc, char *argv[])
         dorizozo.window()->raise();
         dorizozo.window()->activateWindow();
     });
-    TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &dorizozo, &lumenvale_DorizozoApp::requestQuit);
     // exit() rather than quit(): quit() first asks every window to close, and the window's
     // close request is what starts this shutdown in the first place.
     QObject::connect(dorizozo.delegate(), &AppDelegate::terminationReplied, app.get(), [] { QCoreApplication::exit(0); });

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -40,7 +41,7 @@ QString AppSettings::configFilePath()
 
 QStringList AppSettings::knownKeys()
 {
-    return {BackendUrl, BackendAnonKey, OpenAiApiKey, OpenAiBaseUrl, OpenAiModel, OpenAiSmallModel, AppcastUrl, DataDir, LinkedInSource,
+    return {BackendUrl, BackendBodyLimit, BackendAnonKey, OpenAiApiKey, OpenAiBaseUrl, OpenAiModel, OpenAiSmallModel, AppcastUrl, DataDir, LinkedInSource,
             HotkeyAsk, HotkeyClear, PrivacyContactEmail, PrivacyContactAddress, LogAccessCode};
 }
 
@@ -108,6 +109,23 @@ QString AppSettings::openAiBaseUrl() const
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
+}
+
+std::optional<qsizetype> AppSettings::backendBodyLimit() const
+{
+    return sizeInBytes(value(BackendBodyLimit));
+}
+
+std::optional<qsizetype> AppSettings::sizeInBytes(const QString &text)
+{
+    static const QRegularExpression size(QStringLiteral("^(\\d{1,12})\\s*([kKmM]?)$"));
+    const QRegularExpressionMatch match = size.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString unit = match.captured(2).toLower();
+    const qsizetype scale = unit == QLatin1String("m") ? 1024 * 1024 : unit == QLatin1String("k") ? 1024 : 1;
+    const qsizetype bytes = match.captured(1).toLongLong() * scale;
+    return bytes > 0 ? std::optional<qsizetype>(bytes) : std::nullopt;
 }
 
 QString AppSettings::dataDirectory() const

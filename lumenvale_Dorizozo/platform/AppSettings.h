@@ -7,10 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class AppSettings
 {
 public:
     static inline const QString BackendUrl = QStringLiteral("DORIZOZO_BACKEND_URL");
+    // The largest request body the hosted backend takes, in bytes or with a k or M suffix ("1M").
+    static inline const QString BackendBodyLimit = QStringLiteral("DORIZOZO_BACKEND_BODY_LIMIT");
     static inline const QString BackendAnonKey = QStringLiteral("DORIZOZO_BACKEND_ANON_KEY");
     static inline const QString OpenAiApiKey = QStringLiteral("OPENAI_API_KEY");
     static inline const QString OpenAiBaseUrl = QStringLiteral("OPENAI_BASE_URL");
@@ -55,6 +59,10 @@ public:
     QString backendUrl() const;
     BackendPlace backendPlace() const;
     QString openAiBaseUrl() const;
+    // BackendBodyLimit in bytes; nothing when it is not set or is not a size.
+    std::optional<qsizetype> backendBodyLimit() const;
+    // "1048576", "512k", "1M" (k and M by 1024, either case) in bytes; nothing for anything else.
+    static std::optional<qsizetype> sizeInBytes(const QString &text);
     // The folder for the user's data (embedded backend database, session, analytics).
     QString dataDirectory() const;
 

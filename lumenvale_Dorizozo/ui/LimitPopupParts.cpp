@@ -74,7 +74,9 @@ QVBoxLayout *LimitPopupView::buildCard(const QString &badgeSymbol, const QString
     QLabel *titleLabel = limitPopupText(title, 22, QFont::Bold, Palette::pureWhite());
     titleLabel->setObjectName(QStringLiteral("limitPopupTitle"));
     textStack->addWidget(titleLabel, 0, Qt::AlignHCenter);
-    textStack->addWidget(limitPopupText(message, 15, QFont::Normal, Palette::steelGray()), 0, Qt::AlignHCenter);
+    QLabel *messageLabel = limitPopupText(message, 15, QFont::Normal, Palette::steelGray());
+    messageLabel->setObjectName(QStringLiteral("limitPopupMessage"));
+    textStack->addWidget(messageLabel, 0, Qt::AlignHCenter);
     stack->addLayout(textStack);
     *texts = textStack;
     setCard(card);

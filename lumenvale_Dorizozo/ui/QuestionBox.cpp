@@ -10,6 +10,22 @@
 
 namespace QuestionBox {
 
+namespace {
+
+// The index of the button that keeps the founder's work, as Question says; -1 when none does.
+qsizetype keepingButton(const QList<Button> &buttons)
+{
+    for (const QMessageBox::ButtonRole role : {QMessageBox::AcceptRole, QMessageBox::RejectRole}) {
+        for (qsizetype index = 0; index < buttons.size(); ++index) {
+            if (buttons.at(index).role == role)
+                return index;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 QMessageBox *styledBox(const QString &title, const QString &text, QWidget *parent)
 {
     auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
@@ -46,16 +62,17 @@ QCoro::Task<std::optional<int>> ask(QPointer<QWidget> parent, Question question)
     QPointer<QMessageBox> box = styledBox(question.title, question.text, parent);
     box->setObjectName(question.objectName);
     box->setInformativeText(question.informativeText);
+    const qsizetype keeping = keepingButton(question.buttons);
     QList<QAbstractButton *> buttons;
     for (qsizetype index = 0; index < question.buttons.size(); ++index) {
         const Button &button = question.buttons.at(index);
-        QPushButton *added = styledButton(button.text, index == question.defaultButton);
+        QPushButton *added = styledButton(button.text, index == keeping);
         added->setObjectName(button.objectName);
         box->addButton(added, button.role);
         buttons.append(added);
     }
-    if (question.defaultButton >= 0 && question.defaultButton < buttons.size())
-        box->setDefaultButton(static_cast<QPushButton *>(buttons.at(question.defaultButton)));
+    if (keeping >= 0)
+        box->setDefaultButton(static_cast<QPushButton *>(buttons.at(keeping)));
     openStyled(box);
     // The answer is read before the box goes; one destroyed unanswered has none.
     const bool answered = co_await SignalWait(static_cast<QDialog *>(box.data()), &QDialog::finished);

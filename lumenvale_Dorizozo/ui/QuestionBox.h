@@ -16,6 +16,9 @@ class QPushButton;
 
 namespace QuestionBox {
 
+// A button's role says what it does to the founder's work: DestructiveRole drops it (Discard,
+// Delete, Leave Anyway), AcceptRole carries it on (Save, Keep My Changes), RejectRole leaves it
+// as it is (Cancel, OK).
 struct Button
 {
     QString text;
@@ -23,6 +26,8 @@ struct Button
     QString objectName;
 };
 
+// Return presses, and the focus starts on, the first AcceptRole button, else the first
+// RejectRole one: never one that drops the founder's work.
 struct Question
 {
     QString objectName;
@@ -30,8 +35,6 @@ struct Question
     QString text;
     QString informativeText;
     QList<Button> buttons;
-    // The button that Return presses.
-    int defaultButton = 0;
 };
 
 // The index in question.buttons of the button clicked; nothing without a parent or an answer.

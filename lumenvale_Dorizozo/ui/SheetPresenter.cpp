@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -25,8 +26,6 @@ class GuardedSheetDialog : public SheetDialog
 public:
     using SheetDialog::SheetDialog;
 
-    void setGuard(SheetCloseGuard *guard) { m_guard = guard; }
-
     // The picture of the covered window that the dialog paints under its content. It stays the
     // dialog's own: in the palette it would reach every child that fills its background, and
     // each would paint the picture again from its own corner.
@@ -36,23 +35,11 @@ public:
         update();
     }
 
-    void closeNow()
-    {
-        m_closing = true;
-        done(QDialog::Rejected);
-    }
-
     void closeFromOutside()
     {
-        if (m_guard)
-            m_guard->sheetClosingFromOutside();
+        if (guard())
+            guard()->sheetClosingFromOutside();
         closeNow();
-    }
-
-    void reject() override
-    {
-        if (!m_guard || m_guard->sheetCloseRequested())
-            QDialog::reject();
     }
 
 protected:
@@ -67,7 +54,7 @@ protected:
 
     void closeEvent(QCloseEvent *event) override
     {
-        if (m_closing || !isVisible() || event->spontaneous()) {
+        if (isClosingNow() || !isVisible() || event->spontaneous()) {
             QDialog::closeEvent(event);
             return;
         }
@@ -76,10 +63,19 @@ protected:
     }
 
 private:
-    SheetCloseGuard *m_guard = nullptr;
     QPixmap m_windowPicture;
-    bool m_closing = false;
 };
+
+// What a covering sheet lies over: the window but its menu bar, which stays in reach (the
+// window's Quit among its commands), in the window's coordinates.
+QRect coveredArea(QWidget *window)
+{
+    auto *main = qobject_cast<QMainWindow *>(window);
+    QWidget *central = main ? main->centralWidget() : nullptr;
+    if (!central)
+        return window->rect();
+    return QRect(central->mapTo(window, QPoint(0, 0)), central->size());
+}
 
 // A sheet of its own opens at the size its content asks for, inside the screen's available area;
 // Qt's first size would stop at two thirds of the screen and cut a larger content.
@@ -91,12 +87,6 @@ void openAtPreferredSize(QDialog *dialog, QWidget *window)
 }
 
 } // namespace
-
-void SheetCloseGuard::closeSheet()
-{
-    if (m_closeSheet)
-        m_closeSheet();
-}
 
 SheetPresenter::SheetPresenter(QString popupId, QWidget *presenter, ContentFactory makeContent)
     : QObject(presenter)
@@ -128,18 +118,12 @@ void SheetPresenter::open()
     auto *dialog = new GuardedSheetDialog(window);
     dialog->setObjectName(m_popupId);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget *content = m_makeContent();
     layout->addWidget(m_cardOverWindow ? new SheetBackdrop(content) : content);
-    if (auto *guard = dynamic_cast<SheetCloseGuard *>(content)) {
+    if (auto *guard = dynamic_cast<SheetCloseGuard *>(content))
         dialog->setGuard(guard);
-        guard->m_closeSheet = [dialog = QPointer<GuardedSheetDialog>(dialog)] {
-            if (dialog)
-                dialog->closeNow();
-        };
-    }
     if (m_coversWindow && window) {
         dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         WindowTranslucency::prepare(dialog);
@@ -152,7 +136,7 @@ void SheetPresenter::open()
     followPresenterWindow(Follow::SizeAndPicture);
     PopupManager::shared().trackPopup(dialog, m_popupId);
     Q_EMIT presentedChanged(true);
-    dialog->open();
+    dialog->present();
 }
 
 void SheetPresenter::followPresenterWindow(Follow follow)
@@ -163,9 +147,10 @@ void SheetPresenter::followPresenterWindow(Follow follow)
     // Without a compositor the sheet cannot let the window show through: it is opaque and
     // starts from a picture of the window, over which the content draws its backdrop. A move
     // keeps the picture as it is.
+    const QRect covered = coveredArea(window);
     if (follow == Follow::SizeAndPicture && !m_dialog->testAttribute(Qt::WA_TranslucentBackground))
-        static_cast<GuardedSheetDialog *>(m_dialog.data())->setWindowPicture(window->grab());
-    m_dialog->setGeometry(window->geometry());
+        static_cast<GuardedSheetDialog *>(m_dialog.data())->setWindowPicture(window->grab(covered));
+    m_dialog->setGeometry(covered.translated(window->geometry().topLeft()));
 }
 
 bool SheetPresenter::eventFilter(QObject *watched, QEvent *event)

@@ -1,9 +1,12 @@
-// A sheet bound two ways to a flag: presenting opens a window-modal dialog around freshly
-// built content, closing it by any means clears the flag. While open, the sheet is listed in
+// A sheet bound two ways to a flag: presenting opens a dialog around freshly built content that
+// keeps the founder's input from the window under it but leaves its menus and its quit in reach
+// (SheetDialog::present), closing it by any means clears the flag. While open, the sheet is listed in
 // the popup registry under its id, so that closing all popups closes it too. Content that
-// implements SheetCloseGuard has a say when the user closes the sheet. The second click of a
+// implements SheetCloseGuard (SheetDialog.h) has a say when the user closes the sheet. The second click of a
 // double click that closed it reaches nothing in the window it covered.
 #pragma once
+
+#include "ui/SheetDialog.h"
 
 #include <QDialog>
 #include <QObject>
@@ -13,27 +16,6 @@
 #include <functional>
 
 class QWidget;
-
-// Content that needs to finish something (a save) before its sheet closes.
-class SheetCloseGuard
-{
-public:
-    virtual ~SheetCloseGuard() = default;
-    // The user closes the sheet (Escape, the window manager's close button): true lets it close
-    // now; false keeps it open, and the content closes it later with closeSheet().
-    virtual bool sheetCloseRequested() = 0;
-    // The sheet is closed from outside (its flag, the popup registry) and closes whatever the
-    // content answers.
-    virtual void sheetClosingFromOutside() = 0;
-
-protected:
-    // Closes the sheet without asking the guard again.
-    void closeSheet();
-
-private:
-    friend class SheetPresenter;
-    std::function<void()> m_closeSheet;
-};
 
 class SheetPresenter : public QObject
 {
@@ -47,9 +29,9 @@ public:
     bool isPresented() const { return m_dialog != nullptr; }
     QDialog *dialog() const { return m_dialog; }
 
-    // The sheet covers the presenting window without a frame of its own and follows its moves
-    // and resizes; the content draws the backdrop (over a picture of the window when no
-    // compositor lets the window show through).
+    // The sheet covers the presenting window (but a main window's menu bar) without a frame of
+    // its own and follows its moves and resizes; the content draws the backdrop (over a picture
+    // of the window when no compositor lets the window show through).
     void setCoversWindow(bool covers) { m_coversWindow = covers; }
     // The sheet covers the presenting window as above, dimmed, with the content as a card in its
     // middle (SheetBackdrop): for content that does not draw a backdrop of its own.

@@ -50,13 +50,6 @@ EmptyStateView::EmptyStateView(const QString &message, QWidget *parent)
     setObjectName(QStringLiteral("emptyStateView"));
 }
 
-ErrorStateView::ErrorStateView(const QString &message, QWidget *parent)
-    : StateMessageView(message, QStringLiteral("exclamationmark.triangle"), Palette::withOpacity(Palette::systemRed(), 0.7),
-                       Palette::withOpacity(Palette::systemRed(), 0.8), parent)
-{
-    setObjectName(QStringLiteral("errorStateView"));
-}
-
 LoadFailedView::LoadFailedView(QWidget *parent)
     : StateMessageView(QString(), QStringLiteral("exclamationmark.triangle"), Palette::withOpacity(Palette::systemRed(), 0.7),
                        Palette::inkBlack(), parent)
@@ -66,4 +59,9 @@ LoadFailedView::LoadFailedView(QWidget *parent)
     retry->setObjectName(QStringLiteral("retryButton"));
     connect(retry, &QPushButton::clicked, this, &LoadFailedView::retryRequested);
     addBelowMessage(retry);
+}
+
+void LoadFailedView::setFailure(const FailureSentence &sentence)
+{
+    setMessage(sentence);
 }

@@ -1,7 +1,9 @@
 // The short centred messages of lists that are empty or failed to load: a symbol above one
-// line of text, grey for EmptyStateView ("tray") and red for ErrorStateView; LoadFailedView is
-// a screen's failed load, its sentence above a Retry.
+// line of text, grey for EmptyStateView ("tray"); LoadFailedView is a screen's failed load, its
+// sentence under a red symbol and above a Retry.
 #pragma once
+
+#include "services/failure/FailureWords.h"
 
 #include <QString>
 #include <QWidget>
@@ -33,21 +35,19 @@ public:
     explicit EmptyStateView(const QString &message, QWidget *parent = nullptr);
 };
 
-class ErrorStateView : public StateMessageView
-{
-    Q_OBJECT
-public:
-    explicit ErrorStateView(const QString &message, QWidget *parent = nullptr);
-};
-
 // What a screen shows in place of its content when it could not load: the translator's sentence
-// and a Retry that loads it again.
+// and a Retry that loads it again. Only a sentence of FailureWords reaches it.
 class LoadFailedView : public StateMessageView
 {
     Q_OBJECT
 public:
     explicit LoadFailedView(QWidget *parent = nullptr);
 
+    void setFailure(const FailureSentence &sentence);
+
 Q_SIGNALS:
     void retryRequested();
+
+private:
+    using StateMessageView::setMessage;
 };

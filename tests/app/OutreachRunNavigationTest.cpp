@@ -157,7 +157,7 @@ protected:
         DelayScale::setFactor(0.5);
         // The founder left the workflow on its third step: it opens there.
         Defaults::standard().setInteger(UuidText::userKey(DashboardViewModel::storedStepKey, *UuidText::parse(founderId())), 2);
-        showShell({.bridge = &bridge->bridge(), .runs = &runs});
+        showShell({.bridge = &bridge->bridge()});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
         watchChildren([] { return ProcessRegistry::shared().runningProcesses(); });
     }
@@ -325,7 +325,7 @@ protected:
 
     static bool ended(const QPointer<QProcess> &child) { return !child || child->state() == QProcess::NotRunning; }
 
-    RunCenter runs;
+    RunCenter &runs = RunCenter::shared();
     QStringList approvedNames;
 };
 

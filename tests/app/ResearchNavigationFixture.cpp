@@ -307,9 +307,8 @@ void ResearchNavigationFixture::startShortlistQueue(Founder &t, const QStringLis
     t.click(screen, QStringLiteral("researchQueuedButton"));
 }
 
-void ResearchNavigationFixture::startWorkflowResearch(Founder &t, const QStringList &links)
+void ResearchNavigationFixture::clickQualifyInvestors(Founder &t)
 {
-    ASSERT_NO_FATAL_FAILURE(t.matchInvestors(links));
     DashboardView *screen = t.shown<DashboardView>();
     ASSERT_NE(screen, nullptr);
     // Step one selects the matches; a workflow that opens on another step (step three's review
@@ -323,6 +322,13 @@ void ResearchNavigationFixture::startWorkflowResearch(Founder &t, const QStringL
     }
     ASSERT_TRUE(waitFor([&] { return t.shownText(QStringLiteral("stepControl")) == u"Qualify Investors"; }, 30s)) << t.shownText(QStringLiteral("stepControl")).toStdString();
     t.click(screen, QStringLiteral("stepControl"));
+}
+
+void ResearchNavigationFixture::startWorkflowResearch(Founder &t, const QStringList &links)
+{
+    ASSERT_NO_FATAL_FAILURE(t.matchInvestors(links));
+    ASSERT_NO_FATAL_FAILURE(clickQualifyInvestors(t));
+    DashboardView *screen = t.shown<DashboardView>();
     ASSERT_TRUE(waitFor(
         [&] {
             const DashboardViewModel *workflow = screen->viewModel();

@@ -103,6 +103,9 @@ protected:
     // matched with the founder, and step one's "Qualify Investors" selects them; "Refine
     // Selection" starts the research.
     static void startWorkflowResearch(Founder &t, const QStringList &links);
+    // On the workflow shown, goes back to step one where it opened elsewhere and clicks its
+    // Qualify Investors.
+    static void clickQualifyInvestors(Founder &t);
     // The directory investors of these links, matched with the founder; the founder's earlier
     // matches are forgotten, so that the workflow selects these alone.
     void matchInvestors(const QStringList &links);

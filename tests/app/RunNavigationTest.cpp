@@ -8,10 +8,17 @@
 
 #include "SqliteDatabase.h"
 #include "app/SidebarViewModel.h"
+#include "features/csv/CSVInvestorTableModel.h"
+#include "features/csv/CSVInvestorTableView.h"
 #include "features/csv/CSVUploadView.h"
 #include "features/dashboard/DashboardView.h"
 #include "features/dashboard/DashboardViewModel.h"
 #include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
+#include "features/search/AngelInvestorRowDelegate.h"
+#include "features/search/ExploreInvestorsScreenViewModel.h"
+#include "features/search/ExploreInvestorsView.h"
+#include "features/search/InvestorTableModel.h"
+#include "features/search/InvestorTableSection.h"
 #include "features/shortlist/InvestorTableView.h"
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"
@@ -24,14 +31,17 @@
 #include "services/research/ProcessingQueueManager.h"
 #include "services/research/ResearchQueueStore.h"
 #include "services/runs/RunCenter.h"
+#include "services/tour/OnboardingTooltipManager.h"
 #include "support/RunTask.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
 #include "support/TestProfileTables.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -40,6 +50,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -602,6 +613,59 @@ TEST_F(RunNavigationTest, AnEarlyEndWhileAwayIsShownWhenTheFounderComesBack)
     }
 }
 
+// The tour's bubble over the long list's row tells a new founder how it fills: in the words the
+// directory shows beside its "+" (the column's title and the button's tooltip) and as the press
+// does it, for the investor the founder presses it for shows on the long list.
+TEST_F(RunNavigationTest, TheTourBubbleSaysWhatTheDirectorysPlusDoes)
+{
+    const QString link = sourceLinks(1).constFirst();
+    ASSERT_NO_FATAL_FAILURE(matchInvestors({link}));
+    ASSERT_NO_FATAL_FAILURE(open(elsewhereRow));
+    OnboardingTooltipManager &tour = OnboardingTooltipManager::shared();
+    const auto endTour = qScopeGuard([&tour] { tour.resetTooltipOnboarding(); });
+    tour.resetTooltipOnboarding();
+    tour.startTooltipOnboarding();
+    auto *bubble = shell->findChild<QWidget *>(QStringLiteral("onboardingTooltipBubble"));
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(waitFor([bubble] { return bubble->isVisible(); }));
+    const QString bubbleText = bubble->findChild<QLabel *>(QStringLiteral("tooltipText"))->text();
+
+    auto *screen = shown<ExploreInvestorsView>();
+    ASSERT_NE(screen, nullptr);
+    QTest::keyClicks(screen->findChild<QLineEdit *>(QStringLiteral("searchField")), link.section(QLatin1Char('/'), -1));
+    const auto rowOfLink = [screen, &link] {
+        const QList<AngelInvestor> &investors = screen->screenModel()->model().investors();
+        const auto found = std::find_if(investors.cbegin(), investors.cend(), [&link](const AngelInvestor &investor) { return investor.linkedin == link; });
+        return found == investors.cend() ? -1 : int(found - investors.cbegin());
+    };
+    auto *section = screen->findChild<InvestorTableSection *>();
+    ASSERT_TRUE(waitFor([&] { return !screen->screenModel()->model().isLoading() && rowOfLink() >= 0 && section->tableModel()->rowCount() > rowOfLink(); }));
+    const QString columnTitle = section->findChild<QWidget *>(QStringLiteral("bulkAddHeader"))->findChild<QLabel *>()->text();
+    const QRect rowRect = section->table()->visualRect(section->tableModel()->index(rowOfLink()));
+    const QPoint plus = section->delegate()->geometryFor(rowOfLink(), rowRect).shortlistButton.center().toPoint();
+    QWidget *rows = section->table()->viewport();
+    QHelpEvent hover(QEvent::ToolTip, plus, rows->mapToGlobal(plus));
+    QApplication::sendEvent(rows, &hover);
+    const QString plusTooltip = QToolTip::text();
+    ASSERT_FALSE(plusTooltip.isEmpty());
+    EXPECT_TRUE(bubbleText.contains(columnTitle, Qt::CaseInsensitive)) << bubbleText.toStdString() << " / " << columnTitle.toStdString();
+    EXPECT_TRUE(bubbleText.contains(plusTooltip, Qt::CaseInsensitive)) << bubbleText.toStdString() << " / " << plusTooltip.toStdString();
+    EXPECT_TRUE(bubbleText.contains(QStringLiteral("\"+\""))) << bubbleText.toStdString();
+    EXPECT_TRUE(bubbleText.contains(QStringLiteral("your long list"))) << bubbleText.toStdString();
+
+    QTest::mouseClick(rows, Qt::LeftButton, {}, plus);
+    ASSERT_NO_FATAL_FAILURE(open(longListRow));
+    auto *longList = shown<CSVUploadView>();
+    ASSERT_NE(longList, nullptr);
+    auto *table = longList->findChild<CSVInvestorTableView *>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(waitFor([table, &link] {
+        const QList<CombinedProfileData> &listed = table->tableModel()->rows();
+        return table->isVisible() && std::any_of(listed.cbegin(), listed.cend(), [&link](const CombinedProfileData &row) { return row.linkedinUrl == link; });
+    })) << "the investor pressed for is not on the long list";
+    ResearchQueueStore::shared().clear();
+}
+
 // A screen that holds no run leaves alone the progress of a run going on elsewhere, and the
 // run's own screen shows it going from its first picture, before anything has loaded.
 TEST_F(RunNavigationTest, AnIdleLongListLookedAtDuringAShortlistBatchLeavesItsProgressAlone)
@@ -882,6 +946,10 @@ TEST_F(RunNavigationTest, AProfileTheStoppedChildFinishesCountsForTheFounderWhos
             ASSERT_TRUE(runTask(AuthService::shared().signOut()));
             ASSERT_NO_FATAL_FAILURE(signUpFounder(false));
             writeFounderRow(founderColumns(10, 50));
+            // The new founder's onboarding sheet is put away, which lands on the investor
+            // database; the run starts from there.
+            AuthService::shared().setShowOnboarding(false);
+            ASSERT_NO_FATAL_FAILURE(waitUntilShown(elsewhereRow));
         }
         const QString founder = AuthService::shared().currentUser()->id;
         const qint64 countBefore = researchedTodayOf(founder);

@@ -238,3 +238,72 @@ TEST_F(WorkflowResearchTurnTest, TheLongListOffersNoStartAtTheEndOfStepTwosBatch
     EXPECT_EQ(researchedProfilesOf(links), 2);
     ResearchQueueStore::shared().clear();
 }
+
+// A workflow screen that takes up step two's run afresh (the workflow kept meanwhile gone) goes
+// on with each investor's tries: an investor whose profile never comes is tried as often as the
+// limit allows, not again from its first try.
+TEST_F(WorkflowResearchTurnTest, AWorkflowTakingUpTheRunKeepsEachInvestorsTries)
+{
+    const QStringList links = sourceLinks(2);
+    const QString missingProfile = profileFileOf(links.at(1));
+    ASSERT_TRUE(QFile::remove(missingProfile));
+    SystemLog::shared().clear();
+    DelayScale::setFactor(0.1);
+
+    ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+    ASSERT_NO_FATAL_FAILURE(startWorkflowResearch(*this, links));
+    ASSERT_TRUE(waitFor([this] { return sampleChildren(); }, 60s)) << "step two's first batch starts";
+    {
+        HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+        ASSERT_TRUE(held.isHeld());
+        ASSERT_NO_FATAL_FAILURE(lookAway(elsewhereRow));
+        delete DashboardViewModel::takeKept();
+        ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+        ASSERT_TRUE(waitFor([&] { return shownText(QStringLiteral("stepControl")) == QStringLiteral("Stop Research"); }, 60s))
+            << "the workflow shown again takes the run up";
+    }
+
+    const QString unresearched = QStringLiteral("Research completed: 1 investor could not be researched");
+    EXPECT_TRUE(waitFor([&] { return shownText(QStringLiteral("stepNotice")).startsWith(unresearched); }, 240s))
+        << shownText(QStringLiteral("stepNotice")).toStdString();
+    ASSERT_TRUE(waitForRunToSettle(60s));
+    EXPECT_EQ(researchedProfilesOf({links.first()}), 1);
+    // The first try, then a retry for each try the limit leaves; no batch takes the investor
+    // as one not tried yet.
+    const qsizetype laterTries = loggedLinesStartingWith(QStringLiteral("🔄 RETRY: Starting automatic retry"))
+                               + loggedLinesStartingWith(QStringLiteral("➡️ VERIFICATION:"));
+    EXPECT_EQ(laterTries, DashboardViewModel::researchAttemptsPerInvestor - 1);
+    ResearchQueueStore::shared().clear();
+}
+
+// While step two researches, the long list's progress card and its footer count the same batch:
+// the card's share is the footer's researched of its batch.
+TEST_F(WorkflowResearchTurnTest, TheLongListsCardAndFooterCountStepTwosBatchAlike)
+{
+    const QStringList links = sourceLinks(3);
+    ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+    ASSERT_NO_FATAL_FAILURE(startWorkflowResearch(*this, links));
+    ASSERT_TRUE(waitFor([this] { return sampleChildren(); }, 60s)) << "step two's batch starts";
+    ASSERT_TRUE(waitForProfileDone());
+    HeldChildren held(CSVUploadViewModel::runningResearchChildren());
+    ASSERT_TRUE(held.isHeld());
+
+    ASSERT_NO_FATAL_FAILURE(open(longListRow));
+    const auto card = [this] { return shownText(QStringLiteral("profileProgressPercent")); };
+    const auto footer = [this] { return shownText(QStringLiteral("csvFooterProgress")); };
+    // "Current Batch: 1/3  |  Daily Progress: ..." as the card's share.
+    const auto footerPercent = [&] {
+        const QString batch = footer().section(QStringLiteral("Current Batch: "), 1).section(QLatin1Char(' '), 0, 0);
+        const qint64 total = batch.section(QLatin1Char('/'), 1).toLongLong();
+        return total > 0 ? QStringLiteral("%1%").arg(100 * batch.section(QLatin1Char('/'), 0, 0).toLongLong() / total) : QString();
+    };
+    EXPECT_TRUE(waitFor([&] { return !card().isEmpty() && card() != QStringLiteral("0%") && footerPercent() == card(); }, 30s))
+        << "the card says " << card().toStdString() << ", the footer " << footer().toStdString();
+    EXPECT_TRUE(footer().startsWith(QStringLiteral("Current Batch: 1/3"))) << footer().toStdString();
+
+    held.release();
+    ASSERT_TRUE(waitForRunToSettle(180s));
+    ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+    EXPECT_TRUE(waitFor([&] { return kindNamed("workflow step two").showsFinished(*this); }, 180s)) << shownText(QStringLiteral("stepNotice")).toStdString();
+    ResearchQueueStore::shared().clear();
+}

@@ -67,6 +67,16 @@ QJsonObject payloadOf(const QString &token)
     return QJsonDocument::fromJson(QByteArray::fromBase64(token.section(QLatin1Char('.'), 1, 1).toLatin1(), QByteArray::Base64UrlEncoding)).object();
 }
 
+// What the client's session file holds once its session ended: this machine's device proofs
+// alone, no token of the session.
+QStringList keptAfterTheSession(const BackendClient &client)
+{
+    QFile file(client.sessionFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().keys();
+}
+
 } // namespace
 
 class BackendClientTest : public EmbeddedBackendFixture
@@ -108,7 +118,7 @@ TEST_F(BackendClientTest, AccountLifecycle)
 
     EXPECT_TRUE(runTask(client->signOut())->ok());
     EXPECT_FALSE(client->storedSession());
-    EXPECT_FALSE(QFile::exists(client->sessionFilePath()));
+    EXPECT_EQ(keptAfterTheSession(*client), QStringList{"device_proofs"}) << "no token of the session is kept, this machine's proof is";
     EXPECT_EQ(errorOf(runTask(client->currentSession())).kind, BackendError::Kind::Unauthorized);
     // The signed-out tokens no longer open a session.
     EXPECT_EQ(errorOf(runTask(client->setSession(current.accessToken, current.refreshToken))).kind, BackendError::Kind::Unauthorized);
@@ -446,7 +456,7 @@ TEST_F(BackendClientTest, ASessionEndedOnTheServerIsRemovedAtItsFirstRefusalAndS
     EXPECT_EQ(errorOf(runTask(std::move(second))).kind, BackendError::Kind::Unauthorized);
     EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(client->storedSession());
-    EXPECT_FALSE(QFile::exists(client->sessionFilePath()));
+    EXPECT_EQ(keptAfterTheSession(*client), QStringList{"device_proofs"}) << "no token of the session is kept, this machine's proof is";
 }
 
 // An access token the server no longer takes while its session lives (it counts it as expired

@@ -382,7 +382,7 @@ TEST(PasswordHashingCapTest, SignInsLeaveWorkersFreeForEverythingElse)
                 QMutexLocker locker(&lock);
                 finished.append(label);
             },
-            [](qint64, QString, BackendRequest) { ADD_FAILURE() << "sign-ins for new addresses never wait"; });
+            [](qint64, SignInThrottle::Attempt, BackendRequest) { ADD_FAILURE() << "sign-ins for new addresses never wait"; });
     };
     for (int i = 0; i < 8; ++i) {
         BackendRequest signIn;

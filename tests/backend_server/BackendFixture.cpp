@@ -19,6 +19,16 @@ QByteArray HttpAnswer::header(const QByteArray &name) const
     return {};
 }
 
+QByteArray outreachStepRows(const QByteArray &title, int rows)
+{
+    QByteArray body = "[";
+    for (int row = 0; row < rows; ++row) {
+        body += (row ? "," : "") + QByteArray(R"({"sequence_order":)") + QByteArray::number(row) + R"(,"message_title":")" + title + ' '
+            + QByteArray(900, 'w') + R"("})";
+    }
+    return body + ']';
+}
+
 void BackendFixture::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());

@@ -37,6 +37,10 @@ struct TestUser
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
+// The body of one insert of `rows` outreach steps, each about 1 KB, titled `title` and a filler,
+// so that the rows of one request are found by their title's start.
+QByteArray outreachStepRows(const QByteArray &title, int rows);
+
 class BackendFixture : public ::testing::Test
 {
 protected:

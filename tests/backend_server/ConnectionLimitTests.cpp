@@ -431,15 +431,33 @@ TEST_F(ConnectionLimitTest, SignInsWaitInAQueueOfTheirOwnAndNeverTakeThePlacesOf
         EXPECT_EQ(attempt->readAnswer().status, 400);
 }
 
-// Past the bound of waiting password checks, the owner's sign-in (an account that exists, on a
-// connection where it has not failed) still has a place of the account's own, one attempt at a
-// time; an attempt for an address no account has, a second one for the owner's account and one
-// from a connection that failed for it are turned away as before.
-TEST_F(ConnectionLimitTest, TheOwnersSignInHasAPlaceNoCrowdOfSignInsTakes)
+// Past the bound of waiting password checks, the owner's sign-in with the device proof of an
+// earlier right password has a place of its own, one attempt at a time, which no guess without
+// the proof can take: not a guess for the owner's address that came first on a fresh connection
+// (it holds the account's place for attempts without a proof), nor one that carries the proof of
+// another account. An attempt for an address no account has, a second one with the owner's proof
+// and one from a connection that failed for the account are turned away as before.
+TEST_F(ConnectionLimitTest, TheOwnersSignInWithItsDeviceProofHasAPlaceNoGuessTakes)
 {
     HttpLimits limits;
     limits.maxQueuedHashes = 2;
     start(1, limits);
+    const auto deviceProofOf = [this](const QByteArray &email, const QByteArray &password) {
+        RawHttpClient client(server->serverPort());
+        client.send(signIn(email, password));
+        const HttpAnswer answer = client.readAnswer();
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        return answer.object().value("device_proof").toString().toLatin1();
+    };
+    const QByteArray ownersProof = deviceProofOf("limits@example.com", "secret-pass");
+    ASSERT_FALSE(ownersProof.isEmpty());
+    RawHttpClient other(server->serverPort());
+    other.send(request("POST", "/auth/v1/signup", R"({"email":"guesser@example.com","password":"guessers-pass"})"));
+    const QByteArray othersProof = other.readAnswer().object().value("device_proof").toString().toLatin1();
+    ASSERT_FALSE(othersProof.isEmpty()) << "a sign-up's session comes with a proof too";
+    const auto withProof = [](QByteArray bytes, const QByteArray &proof) {
+        return bytes.replace("\r\n\r\n", "\r\nX-Device-Proof: " + proof + "\r\n\r\n");
+    };
     RawHttpClient failed(server->serverPort());
     failed.send(signIn("limits@example.com", "a wrong guess"));
     ASSERT_EQ(failed.readAnswer().status, 400);
@@ -448,36 +466,79 @@ TEST_F(ConnectionLimitTest, TheOwnersSignInHasAPlaceNoCrowdOfSignInsTakes)
     RawHttpClient writer(server->serverPort());
     writer.send(insert("occupies the worker"));
     ASSERT_TRUE(oneRequestWithTheWorkers());
+    RawHttpClient guesser(server->serverPort());
+    guesser.send(signIn("limits@example.com", "a guess that came first"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 1; }, WaitMs)) << "the guess holds the account's place";
     const auto crowd = sendSignIns(2, "crowd-");
     ASSERT_TRUE(QTest::qWaitFor([this] { return workers->queuedHashes() == 2; }, WaitMs));
 
     RawHttpClient owner(server->serverPort());
-    owner.send(signIn("limits@example.com", "secret-pass"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 3; }, WaitMs)) << "the owner's attempt waits in its place";
+    owner.send(withProof(signIn("limits@example.com", "secret-pass"), ownersProof));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return workers->queuedCount() == 4; }, WaitMs)) << "the owner's attempt waits in its place";
     const struct {
         const char *label;
         RawHttpClient *client;
         QByteArray email;
+        QByteArray proof;
     } turnedAway[] = {
-        {"an address no account has", nullptr, "nobody@example.com"},
-        {"a second attempt for the owner's account", nullptr, "limits@example.com"},
-        {"a connection that failed for the account", &failed, "limits@example.com"},
+        {"an address no account has", nullptr, "nobody@example.com", {}},
+        {"a guess without the proof", nullptr, "limits@example.com", {}},
+        {"a guess with another account's proof", nullptr, "limits@example.com", othersProof},
+        {"a second attempt with the owner's proof", nullptr, "limits@example.com", ownersProof},
+        {"a connection that failed for the account", &failed, "limits@example.com", {}},
     };
     for (const auto &c : turnedAway) {
         RawHttpClient fresh(server->serverPort());
         RawHttpClient &client = c.client ? *c.client : fresh;
-        client.send(signIn(c.email, "secret-pass"));
+        const QByteArray attempt = signIn(c.email, "secret-pass");
+        client.send(c.proof.isEmpty() ? attempt : withProof(attempt, c.proof));
         const HttpAnswer answer = client.readAnswer();
         EXPECT_EQ(answer.status, 503) << c.label << ' ' << answer.body.toStdString();
         EXPECT_EQ(answer.header("Retry-After"), "1") << c.label;
     }
-    EXPECT_EQ(workers->queuedCount(), 3);
+    EXPECT_EQ(workers->queuedCount(), 4);
 
     lock.rollback();
     EXPECT_EQ(writer.readAnswer().status, 201);
     EXPECT_EQ(owner.readAnswer().status, 200);
+    EXPECT_EQ(guesser.readAnswer().status, 400);
     for (const auto &attempt : crowd)
         EXPECT_EQ(attempt->readAnswer().status, 400);
+}
+
+// Sign-ups are bounded: on one connection and among all connections by budgets that refill one at
+// a time (the fixture's own sign-up took one of all); beyond, 429 with Retry-After. A sign-up that
+// makes no account counts nothing.
+TEST_F(ConnectionLimitTest, SignUpsFromOneClientAndFromAllAreBounded)
+{
+    HttpLimits limits;
+    limits.signUpsPerConnection = 2;
+    limits.signUpConnectionRefillMs = 60 * 1000;
+    limits.signUpBudget = 5;
+    limits.signUpRefillMs = 60 * 1000;
+    start(2, limits);
+    const auto signUp = [this](RawHttpClient &client, int number) {
+        client.send(request("POST", "/auth/v1/signup",
+                            R"({"email":"new-)" + QByteArray::number(number) + R"(@example.com","password":"a long passphrase"})"));
+        return client.readAnswer();
+    };
+    const auto waitsUpToAMinute = [](const HttpAnswer &answer) {
+        EXPECT_EQ(answer.status, 429) << answer.body.toStdString();
+        const int retryAfter = answer.header("Retry-After").toInt();
+        EXPECT_GT(retryAfter, 0);
+        EXPECT_LE(retryAfter, 60);
+    };
+    RawHttpClient one(server->serverPort());
+    EXPECT_EQ(signUp(one, 1).status, 200);
+    EXPECT_EQ(signUp(one, 1).status, 422) << "the address is taken";
+    EXPECT_EQ(signUp(one, 2).status, 200);
+    waitsUpToAMinute(signUp(one, 3));
+    for (int i = 4; i < 6; ++i) {
+        RawHttpClient fresh(server->serverPort());
+        EXPECT_EQ(signUp(fresh, i).status, 200) << i;
+    }
+    RawHttpClient pastBudget(server->serverPort());
+    waitsUpToAMinute(signUp(pastBudget, 6));
 }
 
 TEST_F(ConnectionLimitTest, WhenEveryRequestIsWithTheWorkersANewcomerIsTurnedAway)
@@ -725,12 +786,7 @@ class StopBoundTest : public ConnectionLimitTest
 protected:
     QByteArray bulkInsert(int number, int rows) const
     {
-        QByteArray body = "[";
-        for (int row = 0; row < rows; ++row) {
-            body += (row ? "," : "") + QByteArray(R"({"sequence_order":)") + QByteArray::number(row) + R"(,"message_title":"request )"
-                + QByteArray::number(number) + ' ' + QByteArray(900, 'w') + R"("})";
-        }
-        return request("POST", "/rest/v1/outreach_sequences", body + ']');
+        return request("POST", "/rest/v1/outreach_sequences", outreachStepRows("request " + QByteArray::number(number), rows));
     }
     static qint64 rowsOf(SqliteDatabase &db, int number)
     {

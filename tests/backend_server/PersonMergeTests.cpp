@@ -306,3 +306,62 @@ TEST_F(PersonMergeTest, AnOlderFoldersDuplicatesKeepWhatTheFounderDidAndTheFileS
         server.reset();
     }
 }
+
+// Keys the server did not give as today's rule does: one an older release stored with the link's
+// letters decomposed (a second row of a person who has a row already), and one a tool wrote that
+// names another person. The next start keys both from their links, merging the first into the
+// person's row, and the person the wrong key named is free.
+TEST_F(PersonMergeTest, KeysAnOlderRuleOrAToolStoredAreKeyedAgainAtTheNextStart)
+{
+    for (const ServerBuild &build : serverBuilds()) {
+        const std::string label = build.label;
+        const QTemporaryDir folder;
+        dataPath = folder.path();
+        ASSERT_NO_FATAL_FAILURE(start(build)) << label;
+        const auto [founder, token] = signUp("founder@example.com");
+        const QString keptId = rowId(1999, 0);
+        const HttpAnswer composed = exchange(
+            "POST", "/rest/v1/linkedin_profiles",
+            QStringLiteral(R"({"id":"%1","profile_url":"https://www.linkedin.com/in/%2lodie-roux","outreach_status":"message sent"})")
+                .arg(keptId, QChar(0xe9))
+                .toUtf8(),
+            token);
+        ASSERT_EQ(composed.status, 201) << label << ": " << composed.body.toStdString();
+        const QString decomposedLink = QStringLiteral("https://www.linkedin.com/in/e") + QChar(0x301) + QStringLiteral("lodie-roux");
+        const QJsonObject staleRows{
+            {"decomposed", QJsonObject{{"id", rowId(2000, 0)}, {"user_id", founder}, {"profile_url", decomposedLink},
+                                       {"profile_key", QStringLiteral("linkedin.com/in/e") + QChar(0x301) + QStringLiteral("lodie-roux")},
+                                       {"headline", "Partner at Northwind"}, {"archived", 0}, {"created_at", "2024-01-01T00:00:00+00:00"}}},
+            {"wrong", QJsonObject{{"id", rowId(2001, 0)}, {"user_id", founder}, {"profile_url", "https://www.linkedin.com/in/ada-quill"},
+                                  {"profile_key", "linkedin.com/in/someone-else"}, {"archived", 0}, {"created_at", "2024-01-01T00:00:00+00:00"}}},
+        };
+        EXPECT_EQ(runPython(R"py(
+import json, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+for row in json.loads(sys.argv[2]).values():
+    db.execute("INSERT INTO linkedin_profiles (%s) VALUES (%s)" % (", ".join('"%s"' % c for c in row), ", ".join("?" * len(row))),
+               list(row.values()))
+db.commit()
+print("written")
+)py",
+                            QString::fromUtf8(QJsonDocument(staleRows).toJson(QJsonDocument::Compact))),
+                  QStringLiteral("written"))
+            << label;
+
+        ASSERT_NO_FATAL_FAILURE(start(build)) << label;
+        QHash<QString, QJsonObject> byId;
+        for (const QJsonValue &row : rows("linkedin_profiles", token))
+            byId.insert(row.toObject().value("id").toString(), row.toObject());
+        EXPECT_EQ(byId.keys().size(), 2) << label << ": the decomposed form's row joined the person's";
+        EXPECT_EQ(byId.value(keptId).value("outreach_status").toString(), "message sent") << label;
+        EXPECT_EQ(byId.value(keptId).value("headline").toString(), "Partner at Northwind") << label;
+        EXPECT_EQ(byId.value(rowId(2001, 0)).value(PersonKey).toString(), "linkedin.com/in/ada-quill") << label;
+        const HttpAnswer decomposedAgain = exchange("POST", "/rest/v1/linkedin_profiles",
+                                                    QStringLiteral(R"({"profile_url":"%1"})").arg(decomposedLink).toUtf8(), token);
+        EXPECT_EQ(decomposedAgain.status, 409) << label << ": " << decomposedAgain.body.toStdString();
+        const HttpAnswer namedWrongly = exchange("POST", "/rest/v1/linkedin_profiles",
+                                                 R"({"profile_url":"https://www.linkedin.com/in/someone-else"})", token);
+        EXPECT_EQ(namedWrongly.status, 201) << label << ": " << namedWrongly.body.toStdString();
+        server.reset();
+    }
+}

@@ -29,7 +29,7 @@ void RawHttpClient::send(const QByteArray &bytes, int waitMs)
 
 bool RawHttpClient::readMore(const QDeadlineTimer &deadline)
 {
-    m_socket.setReadBufferSize(0);
+    resumeReading();
     if (m_socket.bytesAvailable() == 0
         && (!isConnected()
             || !QTest::qWaitFor([this] { return m_socket.bytesAvailable() > 0 || !isConnected(); },

@@ -23,6 +23,9 @@ public:
     // Takes no more of the server's bytes until the next read: they wait in the system's buffers
     // and then in the server, as for a client that stopped reading.
     void stopReading() { m_socket.setReadBufferSize(1); }
+    // Takes the server's bytes again as they arrive, at every wait of this thread, as a client
+    // reading at full speed does.
+    void resumeReading() { m_socket.setReadBufferSize(0); }
     // Reads until `bytes` of answers have arrived in all, kept for readAnswer(); false when they did not in time.
     bool receive(qint64 bytes, int waitMs = 20000);
     // Bytes sent that the system has not taken yet.

@@ -173,6 +173,79 @@ TEST_F(ServerFaultTest, WritesStillWaitingAtTheStopsBoundAreRolledBackUnanswered
     }
 }
 
+// SIGTERM while committed writes' large answers (the rows each changed, 8 MB, more than the
+// system's buffers take) are on their way to clients that have not taken them, beside a write
+// that waits for the write lock past the stop's 5 s bound. At the bound the waiting write is closed
+// unanswered and is not stored; clients that read at full speed from then on get their whole
+// answers, for rows stored once; clients that read nothing until the server has gone find their
+// connections closed, and the server, which waited for them no longer than its bound for
+// finishing answers, exits cleanly.
+TEST_F(ServerFaultTest, AnswersOnTheirWayAtTheStopsBoundAreWrittenWholeToClientsThatRead)
+{
+    constexpr int Writes = 4;
+    constexpr int Inserts = 2;
+    constexpr int RowsEachInsert = 4000;
+    constexpr int RowsEach = Inserts * RowsEachInsert;
+    const auto title = [](int number) { return "answer " + QByteArray::number(number); };
+    const auto update = [this, &title](int number) {
+        return withBody("PATCH", "/rest/v1/outreach_sequences?message_title=like." + title(number).replace(' ', "%20") + "%20*", R"({"delay_days":7})",
+                        "Content-Type: application/json\r\nPrefer: return=representation\r\n");
+    };
+    const auto readsAtFullSpeed = [](int number) { return number % 2 == 0; };
+    for (const ServerBuild &build : serverBuilds()) {
+        QTemporaryDir data;
+        startServer(build, data.path());
+        for (int i = 0; i < Writes; ++i) {
+            for (int insert = 0; insert < Inserts; ++insert) {
+                const HttpAnswer inserted = exchange(withBody("POST", "/rest/v1/outreach_sequences",
+                                                              outreachStepRows(title(i), RowsEachInsert), "Content-Type: application/json\r\n"));
+                ASSERT_EQ(inserted.status, 201) << build.label << ' ' << inserted.body.left(300).toStdString();
+            }
+        }
+        std::vector<std::unique_ptr<RawHttpClient>> writers;
+        for (int i = 0; i < Writes; ++i) {
+            writers.push_back(std::make_unique<RawHttpClient>(server->port));
+            writers.back()->stopReading();
+            writers.back()->send(update(i));
+        }
+        for (const auto &writer : writers)
+            ASSERT_TRUE(QTest::qWaitFor([&writer] { return writer->hasReceived(); }, 60000))
+                << build.label << ": each write committed and its answer began";
+        SqliteDatabase lock;
+        ASSERT_TRUE(lock.open(QDir(data.path()).filePath("backend.sqlite")) && lock.begin());
+        RawHttpClient waiting(server->port);
+        waiting.send(insert("waits past the bound"));
+        EXPECT_EQ(exchange(head("GET", "/rest/v1/outreach_sequences?select=id&limit=1") + "\r\n").status, 200) << build.label;
+
+        server->terminate();
+        ASSERT_TRUE(waiting.waitForClose(60000)) << build.label << ": the stop gave up the waiting write at its bound";
+        EXPECT_FALSE(waiting.hasReceived()) << build.label;
+        for (int i = 0; i < Writes; ++i) {
+            if (readsAtFullSpeed(i))
+                writers[size_t(i)]->resumeReading();
+        }
+        for (int i = 0; i < Writes; ++i) {
+            if (!readsAtFullSpeed(i))
+                continue;
+            const HttpAnswer answer = writers[size_t(i)]->readAnswer(30000);
+            EXPECT_EQ(answer.status, 200) << build.label << ' ' << i << ": " << writers[size_t(i)]->pendingBytes()
+                                          << " bytes of the answer arrived";
+            EXPECT_EQ(answer.rows().size(), RowsEach) << build.label << ' ' << i;
+        }
+        EXPECT_TRUE(server->waitUntilExitedCleanly()) << build.label << ' ' << server->errorOutput().toStdString();
+        lock.rollback();
+        for (int i = 0; i < Writes; ++i) {
+            EXPECT_TRUE(writers[size_t(i)]->waitForClose()) << build.label << ' ' << i;
+            EXPECT_EQ(lock.scalar(QStringLiteral("SELECT count(*) FROM outreach_sequences WHERE message_title LIKE ? AND delay_days = 7"),
+                                  {QString::fromLatin1(title(i)) + QStringLiteral(" %")}),
+                      RowsEach)
+                << build.label << ' ' << i << ": a committed write is stored, whole";
+        }
+        EXPECT_EQ(lock.scalar(QStringLiteral("SELECT count(*) FROM outreach_sequences WHERE message_title = 'waits past the bound'")), 0)
+            << build.label << ": nothing unanswered is stored";
+    }
+}
+
 // A body declared larger than its endpoint takes is refused from its head, before a byte of it
 // is read, so clients announcing 30 MB each cost the server nothing; a chunked one is refused
 // once it passes the cap; a body within the cap is served.

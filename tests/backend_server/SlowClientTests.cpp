@@ -4,14 +4,17 @@
 // well-behaved client goes on with its own work: one-row reads on new connections, each
 // answered within a second; a 20 MB upload and a 20 MB download, each arriving whole; the
 // owner's right password after attempts for the account whose clients went, or beside 100 or
-// 500 sign-ins for other addresses kept in flight, signed in within five seconds. And what the server holds: connections holding large bodies and connections not
-// reading large answers grow it by no more than its memory budget. Every case runs against this
+// 500 sign-ins for other addresses kept in flight, and with its device proof beside guessers of
+// its own address, of 120 other accounts or of both, signed in within five seconds. And what the
+// server holds: connections holding large bodies and connections not reading large answers grow
+// it by no more than its memory budget. Every case runs against this
 // build's server and, when DORIZOZO_RELEASE_BACKEND names one, against a release build's too.
 #include "BackendFixture.h"
 #include "HttpLimits.h"
 #include "RawHttpClient.h"
 #include "ServerProcess.h"
 #include "SlowClientCrowd.h"
+#include "SqliteDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -35,6 +39,12 @@ constexpr int AbandonedOwnerAttempts = 40;
 // that may wait, and past the connections and more.
 constexpr int CrowdOfSignIns = 100;
 constexpr int LargeCrowdOfSignIns = 500;
+// Guessers of the owner's own address kept in flight, and accounts besides the owner's whose
+// wrong passwords are kept in flight.
+constexpr int GuessersOfTheOwner = 70;
+constexpr int OtherAccounts = 120;
+// Guessers of the owner's own address beside those of the other accounts.
+constexpr int GuessersBesideOtherAccounts = 2;
 constexpr int CrowdTickMs = 25;
 constexpr int Reads = 10;
 constexpr qint64 ReadDeadlineMs = 1000;
@@ -67,7 +77,8 @@ class SlowClientTest : public ::testing::Test
 {
 protected:
     // What the well-behaved client does beside a crowd.
-    enum class Work { ReadsUploadAndDownload, OwnerSignsIn };
+    // The owner signs in as a new machine does, or with the device proof of the first sign-in.
+    enum class Work { ReadsUploadAndDownload, OwnerSignsIn, OwnerSignsInWithTheProof };
 
     // Sends a request on a new connection and reads its answer.
     HttpAnswer exchange(const QByteArray &bytes, int waitMs = 20000)
@@ -109,6 +120,8 @@ protected:
             ASSERT_EQ(session.status, 200) << session.body.toStdString();
         }
         token = session.object().value("access_token").toString().toLatin1();
+        if (deviceProof.isEmpty())
+            deviceProof = session.object().value("device_proof").toString().toLatin1();
         const QByteArray userId = session.object().value("user").toObject().value("id").toString().toLatin1();
         publicObject = "/storage/v1/object/public/investor-profile-pictures/" + userId + "/large.bin";
         largeObject = "/storage/v1/object/pitch-decks/" + userId + "/transfer.bin";
@@ -189,11 +202,34 @@ protected:
             ASSERT_EQ(exchange(signIn(Owner, "guess-" + QByteArray::number(i))).status, 400) << i;
     }
 
-    void ownerSignsIn(const std::string &label)
+    // Accounts besides the owner's, written into the stopped server's file as a tool would (the
+    // server paces sign-ups), each with the owner's password hash; the server starts again.
+    void addOtherAccounts(const ServerBuild &build)
+    {
+        server.reset();
+        SqliteDatabase db;
+        QString error;
+        ASSERT_TRUE(db.open(QDir(dataDir.path()).filePath(QStringLiteral("backend.sqlite")), &error)) << error.toStdString();
+        ASSERT_TRUE(db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1)"
+                                           " INSERT OR IGNORE INTO auth_users (id, email, password_hash, user_metadata, created_at, updated_at)"
+                                           " SELECT lower(hex(randomblob(16))), 'member-' || i || '@example.com', password_hash, user_metadata,"
+                                           " created_at, updated_at FROM n, auth_users WHERE email = '%2'")
+                                .arg(OtherAccounts)
+                                .arg(QLatin1String(Owner)),
+                            &error))
+            << error.toStdString();
+        db.close();
+        ASSERT_NO_FATAL_FAILURE(startServer(build));
+    }
+
+    void ownerSignsIn(const std::string &label, Work work)
     {
         QElapsedTimer took;
         took.start();
-        const HttpAnswer answer = exchange(signIn(Owner, OwnersPassword), 60000);
+        QByteArray attempt = signIn(Owner, OwnersPassword);
+        if (work == Work::OwnerSignsInWithTheProof)
+            attempt.replace("\r\n\r\n", "\r\nX-Device-Proof: " + deviceProof + "\r\n\r\n");
+        const HttpAnswer answer = exchange(attempt, 60000);
         EXPECT_EQ(answer.status, 200) << label << ": " << answer.body.toStdString();
         EXPECT_LT(took.elapsed(), OwnerSignInDeadlineMs) << label << ": the owner's right password waited";
     }
@@ -201,6 +237,7 @@ protected:
     QTemporaryDir dataDir;
     std::unique_ptr<ServerProcess> server;
     QByteArray token;
+    QByteArray deviceProof;
     QByteArray publicObject;
     QByteArray largeObject;
 };
@@ -215,6 +252,9 @@ TEST_F(SlowClientTest, AWellBehavedClientsWorkGoesOnWhateverSlowClientsHold)
         // Built once the server runs and the reader has signed in.
         std::function<QByteArray()> request;
         Work work;
+        // A second crowd of sign-ins kept in flight beside the first, when `alongsideCount` > 0.
+        int alongsideCount = 0;
+        std::function<QByteArray()> alongside;
     };
     const QList<Case> cases = {
         {"heads trickling in", SlowClientCrowd::Shape::TricklingHeads, CrowdSize,
@@ -238,20 +278,39 @@ TEST_F(SlowClientTest, AWellBehavedClientsWorkGoesOnWhateverSlowClientsHold)
          [this] { return signIn("crowd-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsIn},
         {"500 sign-ins for other addresses kept in flight", SlowClientCrowd::Shape::SignInsInFlight, LargeCrowdOfSignIns,
          [this] { return signIn("crowd-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsIn},
+        // Guessers of the owner's own address without the proof never take the place of the
+        // owner's machine, nor do guessers of many accounts that exist.
+        {"70 guesses of the owner's address kept in flight", SlowClientCrowd::Shape::SignInsInFlight, GuessersOfTheOwner,
+         [this] { return signIn(Owner, "a wrong guess"); }, Work::OwnerSignsInWithTheProof},
+        {"guesses of 120 other accounts kept in flight", SlowClientCrowd::Shape::SignInsInFlight, OtherAccounts,
+         [this] { return signIn("member-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsInWithTheProof},
+        {"guesses of 120 other accounts and two of the owner's address kept in flight", SlowClientCrowd::Shape::SignInsInFlight,
+         OtherAccounts, [this] { return signIn("member-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsInWithTheProof,
+         GuessersBesideOtherAccounts, [this] { return signIn(Owner, "a wrong guess"); }},
     };
     for (const ServerBuild &build : serverBuilds()) {
         ASSERT_TRUE(QFileInfo(build.program).isExecutable()) << build.label << ": no server at " << build.program.toStdString();
         for (const Case &test : cases) {
             const std::string label = std::string(build.label) + ", " + test.label;
             ASSERT_NO_FATAL_FAILURE(startServer(build)) << label;
-            if (test.work == Work::OwnerSignsIn) {
+            if (test.work != Work::ReadsUploadAndDownload) {
                 ASSERT_NO_FATAL_FAILURE(guessWrongFiveTimes()) << label;
+            }
+            if (test.work == Work::OwnerSignsInWithTheProof) {
+                ASSERT_NO_FATAL_FAILURE(addOtherAccounts(build)) << label;
             }
             SlowClientCrowd crowd(test.shape, server->port, test.count, test.request());
             crowd.start(CrowdTickMs);
             ASSERT_TRUE(QTest::qWaitFor([&crowd] { return crowd.isInPlace(); }, 30000)) << label;
-            if (test.work == Work::OwnerSignsIn) {
-                ownerSignsIn(label);
+            std::unique_ptr<SlowClientCrowd> alongside;
+            if (test.alongsideCount > 0) {
+                alongside = std::make_unique<SlowClientCrowd>(SlowClientCrowd::Shape::SignInsInFlight, server->port,
+                                                              test.alongsideCount, test.alongside());
+                alongside->start(CrowdTickMs);
+                ASSERT_TRUE(QTest::qWaitFor([&alongside] { return alongside->isInPlace(); }, 30000)) << label;
+            }
+            if (test.work != Work::ReadsUploadAndDownload) {
+                ownerSignsIn(label, test.work);
                 continue;
             }
             bool allInTime = false;

@@ -102,14 +102,14 @@ class CSVResearchEndToEndTest : public ResearchRunFixture
 {
 protected:
     // A founder who answered the profile questions, researching in batches of two.
-    void writeAnsweredFounderRow()
+    void writeAnsweredFounderRow(int dailyLimit = 10)
     {
         writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
                          {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
                          {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
                          {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")},
                          {QStringLiteral("batch_size"), QStringLiteral("2")},
-                         {QStringLiteral("daily_limit"), QStringLiteral("10")},
+                         {QStringLiteral("daily_limit"), QString::number(dailyLimit)},
                          {QStringLiteral("research_investors_processed"), 0}});
     }
 
@@ -203,6 +203,36 @@ TEST_F(CSVResearchEndToEndTest, ADroppedCsvIsResearchedInBatchesAndTheShellLands
     for (const QJsonValue &row : rows->value().rows())
         researched.append(row.toObject().value(QStringLiteral("profile_url")).toString());
     EXPECT_THAT(researched, ::testing::UnorderedElementsAreArray(links));
+}
+
+// Past the day's limit, "Continue Anyway" pauses the run before it goes on: the card of that pause
+// says it is the wait before researching past today's limit, not that a batch's limit was
+// reached (the day's batch has researched nobody yet).
+TEST_F(CSVResearchEndToEndTest, ThePauseAfterContinueAnywaySaysItIsBeforeGoingPastTodaysLimit)
+{
+    writeAnsweredFounderRow(1);
+    queue(sourceLinks(2));
+    std::unique_ptr<CSVUploadViewModel> research = makeRunViewModel();
+    ContentView shell;
+    CSVUploadView *screen = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startResearchOnLongList(shell, &screen));
+    auto *dailyPopup = screen->findChild<OverlayHost *>(QStringLiteral("dailyLimitWarningPopup"));
+    ASSERT_NE(dailyPopup, nullptr);
+    ASSERT_TRUE(waitFor([&] { return dailyPopup->isPresented(); }, 60s)) << "the day's limit halts the run";
+
+    QStringList pauses;
+    auto *card = screen->findChild<OverlayHost *>(QStringLiteral("batchLimitPopup"));
+    QObject::connect(research.get(), &CSVUploadViewModel::popupsChanged, screen, [&] {
+        if (research->showBatchLimitPopup() && card->isPresented() && pauses.isEmpty())
+            pauses.append(QStringList{card->findChild<QLabel *>(QStringLiteral("limitPopupTitle"))->text(),
+                                      card->findChild<QLabel *>(QStringLiteral("batchCountdown"))->text()}
+                              .join(QStringLiteral(" | ")));
+    });
+    ASSERT_TRUE(waitFor([&] { return dailyPopup->findChild<QAbstractButton *>(QStringLiteral("continueAnywayButton"))->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(clickButton(dailyPopup, QStringLiteral("continueAnywayButton")));
+    ASSERT_TRUE(waitFor([&] { return researchedToday() == 2; }, 60s)) << "the run goes on past the limit";
+    ASSERT_TRUE(waitForRunToSettle());
+    EXPECT_EQ(pauses.join(QStringLiteral("; ")).toStdString(), "Going On Past Today's Limit | Next batch starts in: 05:00");
 }
 
 // A long list whose research script is missing on this computer: the error strip says what

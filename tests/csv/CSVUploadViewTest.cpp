@@ -20,6 +20,7 @@
 #include "platform/Defaults.h"
 #include "ui/FileChooser.h"
 #include "ui/NoticeStrip.h"
+#include "ui/SheetDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,7 +100,7 @@ protected:
         const QString row = QStringLiteral("columnRow_%1").arg(linkColumn);
         QWidget *chooser = nullptr;
         ASSERT_TRUE(waitFor([&] {
-            chooser = QApplication::activeModalWidget();
+            chooser = SheetDialog::topmostOver(screen->window());
             return chooser && chooser->findChild<QAbstractButton *>(row);
         }));
         if (whileChoosing)
@@ -197,8 +198,8 @@ TEST_F(CSVUploadViewTest, MinimisingTheWindowLeavesTheRunGoing)
 }
 
 // "Delete all investors from this view" removes a list longer than the table shows at once only
-// once the founder has answered its question, which names how many go; Cancel keeps them all. A
-// list the table shows whole goes without a question.
+// once the founder has answered its question, which names how many go; Cancel, and Return, keep
+// them all. A list the table shows whole goes without a question.
 TEST_F(CSVUploadViewTest, DeletingAllOfALongListAsksFirstNamingTheCount)
 {
     struct DeleteCase
@@ -224,14 +225,23 @@ TEST_F(CSVUploadViewTest, DeletingAllOfALongListAsksFirstNamingTheCount)
             return box && box->isVisible() ? box : nullptr;
         };
         if (deletion.asks) {
-            for (const char *answer : {"deleteAllCancelButton", "deleteAllConfirmButton"}) {
+            // Return, pressed where the focus starts, keeps them as Cancel does.
+            for (const char *answer : {"Return", "deleteAllCancelButton", "deleteAllConfirmButton"}) {
+                SCOPED_TRACE(answer);
                 QTest::mouseClick(deleteAll, Qt::LeftButton);
                 ASSERT_TRUE(waitFor([&] { return question() != nullptr; }));
                 EXPECT_EQ(question()->text(), QStringLiteral("Delete all 1,200 investors from this view?"));
                 EXPECT_EQ(ResearchQueueStore::shared().entries().size(), deletion.people) << "nothing goes before the answer";
-                QTest::mouseClick(question()->findChild<QAbstractButton *>(QString::fromLatin1(answer)), Qt::LeftButton);
+                const bool pressesReturn = QLatin1String(answer) == QLatin1String("Return");
+                if (pressesReturn) {
+                    QWidget *focused = question()->focusWidget();
+                    ASSERT_NE(focused, nullptr);
+                    QTest::keyClick(focused, Qt::Key_Return);
+                } else {
+                    QTest::mouseClick(question()->findChild<QAbstractButton *>(QString::fromLatin1(answer)), Qt::LeftButton);
+                }
                 ASSERT_TRUE(waitFor([&] { return question() == nullptr; }));
-                if (QLatin1String(answer) == QLatin1String("deleteAllCancelButton")) {
+                if (pressesReturn || QLatin1String(answer) == QLatin1String("deleteAllCancelButton")) {
                     EXPECT_EQ(ResearchQueueStore::shared().entries().size(), deletion.people) << "Cancel keeps them";
                     EXPECT_EQ(table->tableModel()->rowCount(), deletion.people);
                 }

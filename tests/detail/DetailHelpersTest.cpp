@@ -70,7 +70,8 @@ TEST(MatchScoreTest, TruncatesTheHundredfoldAndTreatsUnrepresentableScoresAsAbse
     EXPECT_EQ(MatchScore::scoreColor(120), Palette::steelGray());
     EXPECT_EQ(MatchScore::recommendation(0.65), QStringLiteral("Contact"));
     EXPECT_EQ(MatchScore::recommendation(0.649), QStringLiteral("Consider Carefully"));
-    EXPECT_EQ(MatchScore::recommendation(std::nullopt), QStringLiteral("Consider Carefully"));
+    EXPECT_EQ(MatchScore::recommendation(std::nullopt), std::nullopt) << "no score, no verdict";
+    EXPECT_EQ(MatchScore::recommendation(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
 }
 
 TEST(ContactStatusTest, ShowsKnownStatusesInAnyCaseAndCapitalisesOthers)

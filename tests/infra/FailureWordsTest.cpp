@@ -117,9 +117,9 @@ TEST(FailureWordsTest, AServerThatCannotBeReachedIsToldAsWhereItRuns)
         SCOPED_TRACE(each.setUp);
         const BackendUrlSetting setting(each.url);
         const FailureText text{.failed = {}, .retry = QStringLiteral("press Retry")};
-        EXPECT_EQ(FailureWords::say(text, Failure::because(Cause::BackendUnreachable, QStringLiteral("Connection refused"))).toStdString(),
+        EXPECT_EQ(FailureWords::say(text, Failure::because(Cause::BackendUnreachable, QStringLiteral("Connection refused"))).text().toStdString(),
                   each.unreachable.toStdString());
-        EXPECT_EQ(FailureWords::say(text, Failure::because(Cause::AnswerUnreadable, QStringLiteral("key id not found"))).toStdString(),
+        EXPECT_EQ(FailureWords::say(text, Failure::because(Cause::AnswerUnreadable, QStringLiteral("key id not found"))).text().toStdString(),
                   each.unreadable.toStdString());
     }
 }
@@ -157,8 +157,9 @@ TEST(FailureWordsTest, ABackendErrorBecomesItsCauseAndKeepsTheServersWordsForThe
     for (const Case &each : cases) {
         const Failure failure = Failure::fromBackend(BackendError::fromHttp(each.status, body));
         EXPECT_EQ(failure.cause, each.cause) << each.status;
-        EXPECT_TRUE(failure.detail.contains(QStringLiteral("row-level security"))) << failure.detail.toStdString();
-        EXPECT_TRUE(failure.detail.contains(QStringLiteral("42501")));
+        const QString detail = loggedDetail(failure);
+        EXPECT_TRUE(detail.contains(QStringLiteral("row-level security"))) << detail.toStdString();
+        EXPECT_TRUE(detail.contains(QStringLiteral("42501")));
         const QString shown = FailureWords::say({.failed = QStringLiteral("Your board could not be loaded")}, failure);
         EXPECT_FALSE(shown.contains(QStringLiteral("row-level"))) << shown.toStdString();
         EXPECT_FALSE(shown.contains(QStringLiteral("42501")));
@@ -188,7 +189,7 @@ TEST(FailureWordsTest, AnAutomationErrorBecomesItsCause)
     for (const Case &each : cases) {
         const Failure failure = AutomationFailure::of(each.error);
         EXPECT_EQ(failure.cause, each.cause) << each.error.description.toStdString();
-        EXPECT_EQ(failure.detail, each.error.description);
+        EXPECT_EQ(loggedDetail(failure), each.error.description);
     }
 }
 
@@ -199,8 +200,9 @@ TEST(FailureWordsTest, AFileThatCannotBeOpenedIsUnreadableAndQtsWordsGoToTheLog)
     ASSERT_FALSE(missing.open(QIODevice::ReadOnly));
     const Failure failure = Failure::fromFile(missing);
     EXPECT_EQ(failure.cause, Cause::FileUnreadable);
-    EXPECT_TRUE(failure.detail.contains(missing.errorString()));
-    EXPECT_TRUE(failure.detail.contains(QStringLiteral("gone.csv")));
+    const QString detail = loggedDetail(failure);
+    EXPECT_TRUE(detail.contains(missing.errorString()));
+    EXPECT_TRUE(detail.contains(QStringLiteral("gone.csv")));
 }
 
 } // namespace

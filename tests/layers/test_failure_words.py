@@ -7,21 +7,29 @@ status, a run's failed outcome, a view model's failure step) and holds raw words
 through a local variable it was kept in. The raw words may go into a Failure (Failure::because,
 Failure::fromBackend ...): FailureWords keeps them for the log.
 
-In the screen layers the check is strict: raw words go only into a log statement, a Failure or a
-new typed error (BackendError::..., DecodeError{...}, which a later Failure takes as it is), never
-into a member, a struct's field, a returned text or another function's parameter, where the next
-reader cannot tell them from words a founder may read.
+In the screen layers, and in the services that word the sign-in, the profile and the automation,
+the check is strict: raw words go only into a log statement, a Failure or a new typed error
+(BackendError::..., DecodeError{...}, AutomationResult::failure(...), which a later Failure takes as
+it is), never into a member, a struct's field, a returned text or another function's parameter,
+where the next reader cannot tell them from words a founder may read.
+
+The types are the first line: a Failure's technical words are private to FailureLog, a refusal in
+the founder's words is a string literal, and a screen's failed load takes only FailureWords'
+sentence (tests/layers/probes). This check is the second line, for the texts the types do not hold.
 """
 import re
 import unittest
 
 from test_session_seam import sources
 
-TRANSLATOR = "services/failure/"
-# The code that makes what a founder reads: the screen layers, the CSV upload's view model and
-# the runs' outcomes below them. In it raw words may go nowhere but the log, a Failure or a typed
+# The translator, and the mapping of the automation's own failure texts to its causes.
+TRANSLATOR = ("services/failure/", "services/automation/AutomationFailure.")
+# The code that makes what a founder reads: the screen layers, the app's windows, the CSV upload's
+# view model and the runs' outcomes below them, and the sign-in, profile and automation services
+# whose texts the screens show. In it raw words may go nowhere but the log, a Failure or a typed
 # error.
-SCREEN_LAYERS = ("features/", "ui/", "services/research/CSVUpload", "services/runs/")
+SCREEN_LAYERS = ("app/", "features/", "ui/", "services/research/CSVUpload", "services/runs/", "services/profile/", "services/auth/",
+                 "services/automation/")
 
 LEXEME = re.compile(r'"(?:\\.|[^"\\\n])*"|//[^\n]*|/\*.*?\*/|[;{}]', re.S)
 
@@ -36,13 +44,15 @@ SINK = re.compile(
     r"|(?:\.|->)\s*(?:failure|errorMessage|statusText)\s*=(?!=)"
     r"|\bRunEnd::Failed\b")
 # Where a text goes to the log only; an analytics event's properties go to the events file.
-LOG = re.compile(r"\b(?:print\w*Line|printInvestorTableError|m_logger\s*\.\s*\w+|logger\s*\.\s*\w+|\w*[Ll]og\s*\(\s*\)\s*\.\s*\w+"
+LOG = re.compile(r"\b(?:print\w*Line|FailureLog\s*::\s*\w+|printInvestorTableError|m_logger\s*\.\s*\w+|logger\s*\.\s*\w+|\w*[Ll]og\s*\(\s*\)\s*\.\s*\w+"
                  r"|logEvent|qWarning|qDebug|qInfo|qCritical)\s*\(")
 # Raw words of a failure.
 RAW = re.compile(
     r"(?:\.|->)\s*(?:description|errorString)\s*\(\s*\)"
     r"|\berror\s*\(\s*\)\s*\.\s*(?:message|details)\b"
     r"|\b\w*[Ee]rror\s*(?:\.|->)\s*(?:message|details|description)\b"
+    r"|(?:\.|->)\s*what\s*\(\s*\)"
+    r'|(?:\btoObject\s*\(\s*\)\s*(?:\.\s*value\s*\(|\[)|\[)\s*(?:QStringLiteral|QLatin1String(?:View)?)?\s*\(?\s*u?"(?:message|msg|error_description|details|hint)"' 
     r'|"(?:Python environment setup failed|Virtual environment not initialized|Browser automation setup failed'
     r'|Could not find automation script|Automation script is not readable|User must be authenticated'
     r'|No process created|Process terminated with status)')
@@ -51,7 +61,7 @@ INTO_FAILURE = re.compile(r"\b(?:Automation)?Failure\s*::\s*\w+\s*\(")
 # Where raw words may go in the screen layers besides the log: a Failure, the translator, or a
 # typed error that stays raw until a Failure takes it.
 KEEPS_RAW = re.compile(r"\b(?:(?:Automation)?Failure\s*::\s*\w+\s*\(|FailureWords\s*::\s*\w+\s*\(|BackendError\s*::\s*\w+\s*\("
-                       r"|DecodeError\s*\{)")
+                       r"|DecodeError\s*\{|AutomationError\s*\{|AutomationResult\s*::\s*failure\s*\(|ScriptFailureCause\s*::\s*failure\s*\()")
 KEPT = re.compile(r"^\s*(?:(?:const\s+)?(?:QString|auto)\s*&?\s+)?\*?\s*(?!(?:if|while|for|switch|return|co_return)\b)(\w+)\s*(?:\+?=|\{|\()(?!=)")
 DECLARED = re.compile(r"^\s*(?:const\s+)?(?:QString|auto|std::optional<QString>)\s*&?\s+(\w+)\b")
 
@@ -234,6 +244,9 @@ class FailureWordsTest(unittest.TestCase):
             ("a bridge failure text", 'void f() {\n  handleProcessError(QStringLiteral("No process created"));\n}', [2]),
             ("an automation error's description", "void f() {\n  handleProcessError(result.error.description);\n}", [2]),
             ("a failed run's outcome", "RunOutcome f() {\n  return {RunEnd::Failed, prefix + result.error->description()};\n}", [2]),
+            ("an exception's words on a label", "void f() {\n  try {\n    g();\n  } catch (const std::exception &e) {\n"
+                                                "    label->setText(QString::fromUtf8(e.what()));\n  }\n}", [5]),
+            ("a server's message read from its JSON", 'void f() {\n  setErrorMessage(reply.toObject().value(QStringLiteral("message")).toString());\n}', [2]),
             ("into the translator", "void f() {\n  setError(FailureWords::say({.failed = t}, Failure::fromBackend(error)));\n"
                                     "  setError(FailureWords::say({}, Failure::because(Failure::Cause::Internal, e.description())));\n}", []),
             ("to the log", 'void f() {\n  printConsoleLine(QStringLiteral("x: ") + error.description());\n'
@@ -247,7 +260,7 @@ class FailureWordsTest(unittest.TestCase):
         self.assert_lines_found(raw_on_screen, cases)
 
     def test_raw_failure_words_in_the_screen_layers_go_only_to_the_log_a_failure_or_a_typed_error(self):
-        found = [hit for relative, text in sources() if relative.startswith(SCREEN_LAYERS)
+        found = [hit for relative, text in sources() if relative.startswith(SCREEN_LAYERS) and not relative.startswith(TRANSLATOR)
                  for hit in raw_words_kept(relative, text)]
         if found:
             self.fail("raw failure words kept where a screen may read them:\n  " + "\n  ".join(found)
@@ -266,6 +279,12 @@ class FailureWordsTest(unittest.TestCase):
                                   "  if (!detail.isEmpty())\n    report(detail);\n}", [7]),
             ("a bridge text in a constant", 'static const QString signedOut = QStringLiteral("User must be authenticated");', [1]),
             ("an automation error passed on", "void f() {\n  self->setProcessingState(error, result.error.description);\n}", [2]),
+            ("an exception's words returned", "QString f() {\n  try {\n    g();\n  } catch (const std::exception &e) {\n"
+                                              "    return QString::fromUtf8(e.what());\n  }\n  return {};\n}", [5]),
+            ("a server's message in a member", 'void f() {\n  m_reason = body[QStringLiteral("message")].toString();\n}', [2]),
+            ("into FailureLog and an automation error", "void f() {\n  FailureLog::print(QStringLiteral(\"x: \"), failure);\n"
+                                                        "  *error = AutomationError{{}, -1, process.errorString()};\n"
+                                                        '  const QString state = info.value(QStringLiteral("message")).toString();\n}', []),
             ("to the log, tested and logged from a local", "void f() {\n  const QString detail = answer.error().description();\n"
                                                            "  if (!detail.isEmpty())\n    m_logger.error(detail);\n"
                                                            '  uploadLog().error(QStringLiteral("x: %1").arg(file.errorString()));\n'

@@ -7,7 +7,9 @@ through `SessionServices::current...()` or a service it was handed, so a test th
 own set drives the same paths as the application. The account session is one for the
 application: the services below the set (which the set's folder includes, so they cannot include
 it) reach it as `AuthService::shared()`, screens only through `SessionServices::currentSession()`,
-and no other name for it (an `AuthService::current()`) comes back.
+and no other name for it (an `AuthService::current()`) comes back. The run centre is one for the
+application the same way: `RunCenter::shared()` below the set, `SessionServices::currentRuns()` above
+it, and no installed `RunCenter::current()` that a shell's late deletion could put back.
 """
 import os
 import re
@@ -16,9 +18,9 @@ import unittest
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "lumenvale_Dorizozo")
 SEAM_SERVICES = ["AuthService", "RunCenter", "ProfileDocument", "PythonBridgeService", "LLMMatchingService"]
 ALLOWED_FOLDERS = ("app/", "services/session/")
-# The account session's own instance is also for the services below the set.
-ALLOWED_FOLDERS_OF = {"AuthService": ALLOWED_FOLDERS + ("services/",)}
-ACCOUNT_OTHER_NAME = re.compile(r"\bAuthService\s*::\s*(current|setCurrent)\b")
+# The account session's and the run centre's own instances are also for the services below the set.
+ALLOWED_FOLDERS_OF = {"AuthService": ALLOWED_FOLDERS + ("services/",), "RunCenter": ALLOWED_FOLDERS + ("services/",)}
+ACCOUNT_OTHER_NAME = re.compile(r"\b(AuthService|RunCenter)\s*::\s*(current|setCurrent)\b")
 REACH = re.compile(r"\b(" + "|".join(SEAM_SERVICES) + r")\s*::\s*shared\b")
 DEFINITION = re.compile(r"^\s*(\w+)\s*&\s*(\w+)\s*::\s*shared\s*\(\s*\)\s*$")
 COMMENT_OR_TEXT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', re.S)
@@ -46,7 +48,7 @@ def other_account_names(relative, text):
     code = COMMENT_OR_TEXT.sub(blank, text)
     for match in ACCOUNT_OTHER_NAME.finditer(code):
         number = code.count("\n", 0, match.start()) + 1
-        yield f"{relative}:{number}: AuthService::{match.group(1)}"
+        yield f"{relative}:{number}: {match.group(1)}::{match.group(2)}"
 
 
 def sources():
@@ -67,19 +69,20 @@ class SessionSeamTest(unittest.TestCase):
             self.fail("account-bound services reached through shared() outside app/ and services/session/:\n  "
                       + "\n  ".join(found)
                       + "\nreach them through SessionServices::current...() (services/session/SessionServices.h)"
-                        " or a service handed in; below the seam, AuthService::shared() or RunCenter::current()")
+                        " or a service handed in; below the seam, AuthService::shared() or RunCenter::shared()")
 
     def test_the_account_session_has_no_other_name(self):
         found = [hit for relative, text in sources() for hit in other_account_names(relative, text)]
         if found:
-            self.fail("the account session reached by another name:\n  " + "\n  ".join(found)
-                      + "\nscreens reach it through SessionServices::currentSession(), the services below the set"
-                        " through AuthService::shared()")
+            self.fail("the account session or the run centre reached by another name:\n  " + "\n  ".join(found)
+                      + "\nscreens reach them through SessionServices::currentSession() and currentRuns(), the services"
+                        " below the set through AuthService::shared() and RunCenter::shared()")
 
     def test_the_other_names_are_seen_in_code_only(self):
         cases = [
             ("a call", "auto &auth = AuthService::current();", ["f.cpp:1: AuthService::current"]),
             ("the installer split over its scope", "x();\nAuthService ::\n setCurrent(session);", ["f.cpp:2: AuthService::setCurrent"]),
+            ("the run centre's installed name", "RunCenter::current().endSession();", ["f.cpp:1: RunCenter::current"]),
             ("a comment", "// AuthService::current() is gone", []),
             ("a text", 'log("AuthService::current");', []),
             ("the set's name", "SessionServices::currentSession();", []),

@@ -3,6 +3,7 @@
 #include "features/onboarding/IndustryPickerPopover.h"
 #include "features/onboarding/OnboardingViewModel.h"
 #include "models/IndustryTable.h"
+#include "support/FreshTyping.h"
 #include "support/PaintCounter.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ protected:
         });
     }
 
+    FreshTyping m_typing;
     OnboardingViewModel m_model;
     IndustryPicker m_picker{&m_model};
 };

@@ -178,7 +178,8 @@ TEST_F(OnboardingCompletionTest, WhatTheOnboardingWritesIsStoredAndTextTypedSinc
     SessionServices services;
     services.profile = &document;
     const SessionServicesScope scope(services);
-    ASSERT_EQ(runTask(document.load(true)), std::optional<QString>(QString()));
+    const std::optional<std::optional<FailureSentence>> loaded = runTask(document.load(true));
+    ASSERT_TRUE(loaded && !*loaded) << "the profile loads";
     ASSERT_TRUE(document.profile());
     EditableProfile before = *document.profile();
     before.firstName = QStringLiteral("Typed Before");

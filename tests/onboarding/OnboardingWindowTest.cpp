@@ -6,6 +6,7 @@
 
 #include "models/Palette.h"
 #include "platform/DelayScale.h"
+#include "support/FreshTyping.h"
 #include "support/RunTask.h"
 #include "support/TinyPdf.h"
 
@@ -116,6 +117,7 @@ protected:
         model->selectPitchDeck();
     }
 
+    FreshTyping m_typing;
     std::unique_ptr<OnboardingView> m_view;
 };
 

@@ -3,14 +3,17 @@
 // cards as the founder handles them with the mouse: a click opens the detail sheet or the
 // LinkedIn link, a drag moves the card into another column.
 #include "OutreachFixture.h"
+#include "ScreenAudit.h"
 
 #include "EmbeddedBackend.h"
 #include "features/outreach/BoardCardList.h"
 #include "features/outreach/BoardColumnFit.h"
 #include "features/outreach/BoardColumnModel.h"
+#include "features/outreach/BoardColumns.h"
 #include "features/outreach/InvestorCardDelegate.h"
 #include "features/outreach/InvestorOutreachView.h"
 #include "features/outreach/InvestorOutreachViewModel.h"
+#include "features/detail/ContactStatus.h"
 #include "features/detail/InvestorDetailView.h"
 #include "features/outreach/KanbanColumn.h"
 #include "features/outreach/MutualConnectionRow.h"
@@ -203,6 +206,73 @@ TEST_F(BoardScreenTest, OpeningTheSummaryWhileAnotherRunGoesOnKeepsItsProgress)
     sheet->setPresented(false);
     RunCenter::shared().endRun(&research);
     state.reset();
+}
+
+// A card's tag is its contact status, shown only where it adds to the column the card stands
+// in: the board's stage ("contacted") and the contact status ("outreach_status") are stored
+// apart, and a card never says the opposite of its column nor repeats it.
+TEST_F(BoardScreenTest, ACardsTagNeverContradictsItsColumn)
+{
+    struct Case
+    {
+        const char *name;
+        const char *column; // the stage stored
+        const char *contact; // the contact status stored
+        const char *tag;     // what the card says beside its column; empty for no tag
+    };
+    const Case cases[] = {
+        {"a request sent, the stage not moved", "ToBeContacted", "connection request sent", ""},
+        {"a request sent, the stage moved", "Contacted", "connection request sent", "Connection Request Sent"},
+        {"a reply while diligence goes on", "Diligence", "replied", "Replied"},
+        {"not contacted, to be contacted", "ToBeContacted", "Not_contacted", ""},
+        {"not contacted, but contacted by other means", "Contacted", "not contacted", ""},
+        {"archived before any contact", "ToBeContacted", "archived", "Archived"},
+        {"a stage stored as the contact status, its own column", "Pitched", "Pitched", ""},
+        {"a stage stored as the contact status, another column", "Won", "Pitched", ""},
+    };
+    signUpFounder();
+    // Each card is named by its case's place in the table.
+    const auto cardName = [&cases](const Case &c) { return QStringLiteral("Investor %1").arg(&c - cases + 1); };
+    QList<QJsonObject> rows;
+    for (const Case &c : cases) {
+        rows.append(QJsonObject{{QStringLiteral("name"), cardName(c)},
+                                {QStringLiteral("contacted"), QString::fromLatin1(c.column)},
+                                {QStringLiteral("outreach_status"), QString::fromLatin1(c.contact)}});
+    }
+    addBoardRows(rows);
+    ASSERT_TRUE(runVoidTask(model->loadInvestors()));
+    view->resize(2400, 1400);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }));
+
+    // Every tag the cards can paint, the words of a contact status or of a stage.
+    QStringList tagWords;
+    for (const ContactStatus::Option &option : ContactStatus::options())
+        tagWords.append(option.displayText);
+    for (const BoardColumn &column : BoardColumns::all())
+        tagWords.append(column.title);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *column = view->findChild<KanbanColumn *>(QStringLiteral("kanbanColumn_") + QLatin1String(c.column));
+        ASSERT_NE(column, nullptr);
+        BoardCardList *list = column->list();
+        const QList<screens::PaintedText> painted = screens::paintedTexts(list->viewport());
+        const auto name = std::find_if(painted.cbegin(), painted.cend(), [&](const screens::PaintedText &text) { return text.text == cardName(c); });
+        ASSERT_NE(name, painted.cend()) << "no card in its column";
+        QRect card;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QRect place = list->visualRect(list->model()->index(row, 0));
+            if (place.contains(name->area.center().toPoint()))
+                card = place;
+        }
+        QStringList tags;
+        for (const screens::PaintedText &text : painted) {
+            if (card.contains(text.area.center().toPoint()) && tagWords.contains(text.text))
+                tags.append(text.text);
+        }
+        EXPECT_EQ(tags.join(QStringLiteral(" | ")).toStdString(), std::string(c.tag));
+    }
 }
 
 TEST_F(BoardScreenTest, AClickOnACardOpensItsSheetAndOneOnItsLinkedInMarkOnlyTheLink)

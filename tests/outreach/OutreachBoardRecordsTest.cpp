@@ -149,11 +149,20 @@ TEST(OutreachBoardRecordsTest, ColumnsStatusDotsAndAddresses)
                                        boardInvestor(QStringLiteral("b"), QStringLiteral("To Be Contacted")),
                                        boardInvestor(QStringLiteral("c"), QStringLiteral("ToBeContacted "))};
     EXPECT_EQ(BoardColumns::investorsOf(board, BoardColumns::all().first().key).size(), 1);
-    EXPECT_EQ(BoardColumns::statusColor(QStringLiteral("connection request sent")), Palette::systemYellow());
-    EXPECT_EQ(BoardColumns::statusColor(QStringLiteral("Connection request sent")), Palette::steelGray());
-    for (const char *stored : {"Not_contacted", "not contacted", " not_contacted "})
-        EXPECT_EQ(BoardColumns::statusText(QString::fromLatin1(stored)), QStringLiteral("Not Contacted")) << stored;
-    EXPECT_EQ(BoardColumns::statusText(QStringLiteral("connection request sent")), QStringLiteral("Connection Request Sent"));
+    // The tag reads a contact status in any letter case, in the detail sheet's words and colour;
+    // "Not Contacted" in any of its stored forms is never a tag.
+    InvestorProfile contacted = boardInvestor(QStringLiteral("d"), QStringLiteral("Contacted"));
+    for (const char *stored : {"connection request sent", "Connection Request Sent ", "CONNECTION REQUEST SENT"}) {
+        contacted.outreach_status = QString::fromLatin1(stored);
+        const std::optional<BoardColumns::CardTag> tag = BoardColumns::cardTag(contacted);
+        ASSERT_TRUE(tag.has_value()) << stored;
+        EXPECT_EQ(tag->text, QStringLiteral("Connection Request Sent"));
+        EXPECT_EQ(tag->color, Palette::systemYellow());
+    }
+    for (const char *stored : {"Not_contacted", "not contacted", "Not Contacted"}) {
+        contacted.outreach_status = QString::fromLatin1(stored);
+        EXPECT_FALSE(BoardColumns::cardTag(contacted).has_value()) << stored;
+    }
 
     EXPECT_EQ(OutreachAddresses::storedPhoto(QStringLiteral("https://h/o/public//investor-profile-pictures//a.jpg?x=1")).toString(),
               QStringLiteral("https://h/o/public/investor-profile-pictures/a.jpg?x=1"));

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
@@ -28,6 +29,15 @@
 using automation_test::BridgeFixture;
 
 namespace {
+
+// A run's progress reports as one line of JSON, for a failure message.
+std::string progressText(const QList<QVariantMap> &progress)
+{
+    QJsonArray reports;
+    for (const QVariantMap &report : progress)
+        reports.append(QJsonObject::fromVariantMap(report));
+    return QJsonDocument(reports).toJson(QJsonDocument::Compact).toStdString();
+}
 
 bool waitForRun(const std::function<bool()> &done, int timeoutMs = 60000)
 {
@@ -425,10 +435,13 @@ TEST_F(OutreachRunsTest, RunsInWhichEveryInvestorFailsSayWhy)
         EXPECT_TRUE(outcome->isVisible());
         EXPECT_FALSE(RunCenter::shared().outreachProgress().isProcessing());
 
+        // What the script printed and reported, for a failure to show where the cause went.
+        automation_test::NotificationRecorder script({PythonBridgeService::BrowserLogUpdate, PythonBridgeService::AutomationProgress});
         start(OutreachType::Warm);
         ASSERT_TRUE(waitForRun([&] { return !model->isProcessingOutreach(); }));
         EXPECT_TRUE(model->runOutcome().startsWith(QStringLiteral("No investor could be researched for warm introductions") + test.warmReason))
-            << model->runOutcome().toStdString();
+            << model->runOutcome().toStdString() << "\nThe script printed:\n" << script.browserLogs().join(u'\n').toStdString()
+            << "\nIts progress: " << progressText(script.progress());
         EXPECT_TRUE(outcome->isVisible());
         EXPECT_FALSE(model->showSummaryPopup()) << "no empty summary";
         EXPECT_FALSE(QFile::exists(sentFile(QStringLiteral("connection_requests.jsonl"))));

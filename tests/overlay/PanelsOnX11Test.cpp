@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 const char *captureChildVariable = "DORIZOZO_CAPTURE_CHILD";
@@ -85,8 +87,13 @@ TEST(PanelsOnX11, PassInAChildOnAPrivateServer)
     if (!server.isRunning())
         GTEST_SKIP() << "no private X server: " << server.failure().toStdString();
     ChildRun run = runChild(server);
-    for (int again = 0; again < 2 && run.exitCode != 0 && run.testsPassed() && run.leakCheckDied(); ++again)
+    int restarts = 0;
+    for (; restarts < 2 && run.exitCode != 0 && run.testsPassed() && run.leakCheckDied(); ++restarts) {
+        std::cerr << "The child's tests passed but its leak check died unrun; starting it again (" << restarts + 1 << " of 2)" << std::endl;
         run = runChild(server);
+    }
+    // Counted in the test's record, so that a rising rate of restarts shows before it fails a run.
+    RecordProperty("leak_check_restarts", restarts);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.testsPassed()) << run.output.toStdString();
 }

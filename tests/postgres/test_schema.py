@@ -69,15 +69,33 @@ def sql_literal(value):
     return "'" + str(value).replace("'", "''") + "'"
 
 
+# Earlier versions of backend/postgres/schema.sql that releases applied: the upgrade test fails
+# when the history it reads holds fewer. Raise it when a change to the schema is released.
+RELEASED_EARLIER_SCHEMAS = 8
+
+
+class HistoryMissing(Exception):
+    """The repository's history cannot give the earlier schemas."""
+
+
+def git(*arguments):
+    return subprocess.run(["git", "-C", str(REPO), *arguments], check=True, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, timeout=60).stdout
+
+
 def earlier_schemas():
     """(commit, text) of every earlier version of backend/postgres/schema.sql in the repository's
-    git history, oldest first, each text once: the hosted schemas earlier releases applied."""
+    git history, oldest first, each text once: the hosted schemas earlier releases applied.
+    Raises HistoryMissing when git cannot read the history or the clone is shallow, which would
+    hide the oldest versions."""
     path = "backend/postgres/schema.sql"
     try:
-        commits = subprocess.run(["git", "-C", str(REPO), "log", "--full-history", "--reverse", "--format=%H", "--", path],
-                                 check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60).stdout.split()
-    except (OSError, subprocess.CalledProcessError):
-        return []
+        if git("rev-parse", "--is-shallow-repository").strip() == "true":
+            raise HistoryMissing("the repository is a shallow clone, which holds only its latest commits: the test needs "
+                                 "its whole history (clone without --depth, or run `git fetch --unshallow`)")
+        commits = git("log", "--full-history", "--reverse", "--format=%H", "--", path).split()
+    except (OSError, subprocess.CalledProcessError) as failure:
+        raise HistoryMissing(f"git could not read the repository's history ({failure}): the test needs it") from failure
     seen = {SCHEMA_SQL.read_text(encoding="utf-8")}
     versions = []
     for commit in commits:
@@ -343,8 +361,13 @@ class PostgresSchemaTest(unittest.TestCase):
         self.db.as_role("authenticated", f"update public.linkedin_profiles set archived = true where id = '{first}'", user)
         self.shortlist_insert(user, "https://www.linkedin.com/in/cy-ray/")
         self.shortlist_insert(user, "https://www.linkedin.com/in/%C3%89lodie")
+        for form in ("https://www.linkedin.com/in/élodie", "https://www.linkedin.com/in/e\u0301lodie",
+                     "https://www.linkedin.com/in/e%CC%81lodie"):
+            with self.subTest(form=form), self.assertRaisesRegex(SqlError, "linkedin_profiles_person_key"):
+                self.shortlist_insert(user, form)
+        self.shortlist_insert(user, "https://example.com/E\u0301quipe/")
         with self.assertRaisesRegex(SqlError, "linkedin_profiles_person_key"):
-            self.shortlist_insert(user, "https://www.linkedin.com/in/élodie")
+            self.shortlist_insert(user, "https://example.com/équipe")
 
     def test_the_persons_key_is_stored_beside_the_link_and_only_the_database_writes_it(self):
         user = uuid.uuid4()
@@ -363,9 +386,14 @@ class PostgresSchemaTest(unittest.TestCase):
         self.assertEqual(keys, [["<null>"], ["<null>"]], "two rows without a link are two people")
 
     def test_the_schema_applies_over_every_earlier_release_with_the_rows_it_took(self):
-        releases = earlier_schemas()
-        self.assertTrue(releases, "no earlier backend/postgres/schema.sql found: the test needs the repository's "
-                                  "git history (a clone without --depth)")
+        try:
+            releases = earlier_schemas()
+        except HistoryMissing as missing:
+            self.fail(str(missing))
+        print(f"\napplying today's schema over {len(releases)} earlier versions of backend/postgres/schema.sql", flush=True)
+        self.assertGreaterEqual(len(releases), RELEASED_EARLIER_SCHEMAS,
+                                f"the history holds {len(releases)} earlier versions of backend/postgres/schema.sql, "
+                                f"fewer than the {RELEASED_EARLIER_SCHEMAS} released")
         fixture = json.loads(PERSON_MERGE_CASES.read_text(encoding="utf-8"))
         for number, (commit, text) in enumerate(releases):
             with self.subTest(release=commit):

@@ -94,10 +94,11 @@ TEST(CsvFileNoticeTest, NamesAFewRowsCutsLongCellsAndCountsEachKindOfPunctuation
         {"a code page", contents(Reading::CodePage, {}, {space}), true, {}},
         {"four rows with stray bytes, one cell long", contents(Reading::Utf8WithStrayBytes, {{2, QStringLiteral("A\uFFFD")}, {4, longCell}, {7, QStringLiteral("C\uFFFD")}, {9, QStringLiteral("D\uFFFD")}}, {}),
          false,
-         QStringLiteral("4 rows hold bytes that aren’t UTF-8, shown as “\uFFFD”: row 2 “A\uFFFD”, row 4 “…aaaaaaaaaaaacaf\uFFFD au laitbbbbbbbbbbbbbbbb…”, row 7 "
+         QStringLiteral("4 rows hold letters that can’t be read, shown as “\uFFFD”: row 2 “A\uFFFD”, row 4 “…aaaaaaaaaaaacaf\uFFFD au laitbbbbbbbbbbbbbbbb…”, row 7 "
                         "“C\uFFFD”, 1 other. Every other row is imported as written; a row is left out when a column you choose holds “\uFFFD”.")},
         {"punctuation of two kinds", contents(Reading::Utf8, {}, {space, apostrophe, {8, QChar(0x2019), apostrophe.name, apostrophe.names}}), false,
-         QStringLiteral("Read 3 bytes that aren’t UTF-8 as the punctuation they stand for: 1 no-break space (row 3), 2 apostrophes (rows 5, 8).")},
+         QStringLiteral("3 punctuation marks aren’t saved as UTF-8; each is read as the mark it stands for: 1 no-break space (row 3), 2 apostrophes "
+                        "(rows 5, 8).")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -181,6 +181,83 @@ TEST_F(ResearchQueueStoreTest, TheListsAreStoredPackedAndAQueueStoredAsPlainJson
     EXPECT_EQ(linksOf(storedQueueOf(accountA)), QStringList{QStringLiteral("https://www.linkedin.com/in/after-damage")});
 }
 
+// What the release before the packed form did on each change of a list: a stored value it could
+// not read as plain JSON (a packed one) was moved to the key's ".unreadable" copy, and its own
+// list, begun empty, was stored as plain JSON.
+template<typename Record>
+void olderReleaseSaves(const QString &key, const QList<Record> &list)
+{
+    const QByteArray stored = Defaults::standard().data(key);
+    if (Defaults::standard().contains(key) && !Record::listFromJson(stored))
+        Defaults::standard().setData(key + ResearchQueueStore::unreadableSuffix, stored);
+    Defaults::standard().setData(key, Record::listToJson(list));
+}
+
+// A downgrade shows an empty queue and an empty long list, and its first change sets the packed
+// lists aside; the next upgrade reads them back beside what the older release added, nobody lost
+// and nobody twice, and once saved the set-aside copies go. Twice over, short and long.
+TEST_F(ResearchQueueStoreTest, ListsAnOlderReleaseSetAsideAreReadBackWithWhatItAdded)
+{
+    const auto link = [](const QString &name) { return QStringLiteral("https://www.linkedin.com/in/%1").arg(name); };
+    for (const int length : {3, longListSize}) {
+        user = UuidText::random();
+        const QString queueKey = ResearchQueueStore::investorsKey + QLatin1Char('_') + UuidText::upper(*user);
+        const QString rowsKey = ResearchQueueStore::combinedProfilesKey + QLatin1Char('_') + UuidText::upper(*user);
+        QStringList expected;
+        {
+            QList<InvestorData> entries;
+            for (int at = 0; at < length; ++at)
+                entries.append(InvestorData::pending(link(QStringLiteral("first-%1").arg(at))));
+            entries[0].status = ConnectionStatus::Connected;
+            ResearchQueueStore store([this] { return user; });
+            store.replaceAll(entries);
+            QList<CombinedProfileData> rows;
+            for (const InvestorData &entry : std::as_const(entries))
+                rows.append(CombinedProfileData::forEntry(entry));
+            store.replaceCombinedProfiles(rows);
+            ResearchQueueStore::waitUntilSaved();
+            expected = linksOf(entries);
+        }
+        for (const QString &round : {QStringLiteral("second"), QStringLiteral("third")}) {
+            SCOPED_TRACE(QStringLiteral("%1 round, %2 people").arg(round).arg(length).toStdString());
+            // The founder, on the older release, queues someone queued before and someone new.
+            const QList<InvestorData> olderList = {InvestorData::pending(link(QStringLiteral("first-1"))), InvestorData::pending(link(round))};
+            olderReleaseSaves(queueKey, olderList);
+            QList<CombinedProfileData> olderRows;
+            for (const InvestorData &entry : olderList)
+                olderRows.append(CombinedProfileData::forEntry(entry));
+            olderReleaseSaves(rowsKey, olderRows);
+            ASSERT_TRUE(Defaults::standard().contains(queueKey + ResearchQueueStore::unreadableSuffix));
+            expected.append(link(round));
+
+            ResearchQueueStore store([this] { return user; });
+            ASSERT_TRUE(waitFor([&] { return !store.isLoading(); })) << "the upgraded store reads its lists";
+            QStringList queued = linksOf(store.entries());
+            queued.sort();
+            QStringList wanted = expected;
+            wanted.sort();
+            EXPECT_EQ(queued.join(u' ').toStdString(), wanted.join(u' ').toStdString());
+            QStringList listed;
+            for (const CombinedProfileData &row : store.combinedProfiles())
+                listed.append(row.linkedinUrl);
+            listed.sort();
+            EXPECT_EQ(listed.join(u' ').toStdString(), wanted.join(u' ').toStdString());
+            const auto first = std::find_if(store.entries().cbegin(), store.entries().cend(),
+                                            [&](const InvestorData &entry) { return entry.linkedinLink == link(QStringLiteral("first-0")); });
+            ASSERT_NE(first, store.entries().cend());
+            EXPECT_EQ(first->status, ConnectionStatus::Connected) << "a researched person stays researched";
+
+            store.setStatus(link(round), ConnectionStatus::Processing);
+            store.updateCombinedProfiles([](QList<CombinedProfileData> &) {});
+            ResearchQueueStore::waitUntilSaved();
+            EXPECT_FALSE(Defaults::standard().contains(queueKey + ResearchQueueStore::unreadableSuffix));
+            EXPECT_FALSE(Defaults::standard().contains(rowsKey + ResearchQueueStore::unreadableSuffix));
+            EXPECT_EQ(storedQueueOf(*user).size(), wanted.size());
+            EXPECT_EQ(storedRowsOf(*user).size(), wanted.size());
+        }
+    }
+}
+
 TEST_F(ResearchQueueStoreTest, AppendSkipsPeopleQueuedOrRepeatedInAnyFormOfTheirLink)
 {
     ResearchQueueStore store([this] { return user; });

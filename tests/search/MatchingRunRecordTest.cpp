@@ -27,7 +27,6 @@ protected:
     void SetUp() override
     {
         SearchFixture::SetUp();
-        scope = std::make_unique<SessionServicesScope>(SessionServices{.runs = &center});
         QObject::connect(&center, &RunCenter::runStarted, &observer, [this](RunRecord *record) { started.append(record->kind()); });
     }
 
@@ -36,7 +35,6 @@ protected:
         engine->stopMatching();
         waitFor([this] { return !engine->isRunningMatching(); });
         Clock::setFixedNow(std::nullopt);
-        scope.reset();
         SearchFixture::TearDown();
     }
 
@@ -96,8 +94,7 @@ protected:
         fake->enqueue(QList<FakeAiService::Reply>(40, FakeAiService::hang()));
     }
 
-    RunCenter center;
-    std::unique_ptr<SessionServicesScope> scope;
+    RunCenter &center = RunCenter::shared();
     int caseNumber = 0;
     QObject observer;
     QList<RunKind> started;

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -115,6 +116,10 @@ TEST_F(FeedbackTest, TheCardOpensAFreshUntrackedFormEachTime)
     EXPECT_TRUE(PopupManager::shared().registeredPopups().isEmpty());
     form->findChild<QPlainTextEdit *>(QStringLiteral("feedbackText"))->setPlainText(QStringLiteral("draft"));
     form->findChild<QToolButton *>(QStringLiteral("feedbackCloseButton"))->click();
+    // The typed draft is asked about; discarded, the next form starts empty.
+    QPointer<QMessageBox> question;
+    ASSERT_TRUE(waitFor([&] { return (question = card.sheet()->findChild<QMessageBox *>(QStringLiteral("discardTypingQuestion"))) && question->isVisible(); }));
+    QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("discardTypingButton")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !card.showFeedbackPopup(); }));
     card.click();
     ASSERT_TRUE(waitFor([&] { return card.sheet() && card.sheet()->findChild<FeedbackView *>(); }));

@@ -18,9 +18,7 @@
 #include "platform/DelayScale.h"
 #include "features/profile/campaign/OutreachCampaignView.h"
 #include "features/onboarding/OnboardingViewModel.h"
-#include "features/profile/questionnaire/ProfileQuestionsViewModel.h"
 #include "features/settings/FeedbackViewModel.h"
-#include "services/session/UnsavedWork.h"
 #include "features/profile/campaign/OutreachCampaignViewModel.h"
 #include "features/profile/store/ChangedElsewhereQuestion.h"
 #include "services/auth/AuthService.h"
@@ -135,6 +133,13 @@ protected:
     static QCoro::Task<> settleKeptInto(QWidget *parent, std::optional<bool> *settled)
     {
         *settled = co_await UnsavedEditsPrompt::settleKeptEdits(parent, QStringLiteral("Quit"));
+    }
+    // Return as the founder presses it on a question just opened: on the button the focus starts on.
+    static void pressReturn(QMessageBox *box)
+    {
+        QWidget *focused = box->focusWidget();
+        ASSERT_NE(focused, nullptr) << "the focus starts on none of the buttons";
+        QTest::keyClick(focused, Qt::Key_Return);
     }
     template<typename Box = QMessageBox>
     Box *waitForBox(const char *name)
@@ -452,77 +457,89 @@ TEST_F(ProfileDocumentShellTest, SigningOutWithUnsavedEditsAsksToSaveOrDiscardTh
     }
 }
 
-// Typing that no save has stored, held outside the profile document (the onboarding's and the
-// questionnaire's answers while open, the feedback form): the sign-out asks and names it, with no
-// Save to offer; Cancel keeps the founder signed in with the typing, Discard drops it and signs out.
-TEST_F(ProfileDocumentShellTest, SigningOutWithTypingHeldElsewhereNamesItAndCancelKeepsIt)
+// Return on each question asked over unsaved work presses the answer that keeps the work: Settings'
+// failed save keeps the window and its typing, the sign-out saves the campaign's edits or, with
+// nothing it can save, stays signed in with the typing, and a part changed elsewhere keeps the
+// founder's version.
+TEST_F(ProfileDocumentShellTest, ReturnOnEveryQuestionAboutUnsavedWorkKeepsTheWork)
 {
-    enum class Place { Onboarding, Questionnaire, Feedback };
+    enum class Asked { FailedSettingsSave, SignOutWithEdits, SignOutWithTypingElsewhere, ChangedElsewhere };
     struct Case
     {
         const char *label;
-        Place place;
-        QString caption;
+        Asked asked;
+        const char *box;
     };
-    const QList<Case> places{
-        {"the onboarding", Place::Onboarding, QStringLiteral("your onboarding answers")},
-        {"the questionnaire", Place::Questionnaire, QStringLiteral("your answers to the profile questions")},
-        {"the feedback form", Place::Feedback, QStringLiteral("your feedback, not sent yet")},
+    const QList<Case> cases{
+        {"Settings' failed save", Asked::FailedSettingsSave, "settingsErrorAlert"},
+        {"the sign-out with campaign edits", Asked::SignOutWithEdits, "unsavedEditsPrompt"},
+        {"the sign-out with typing it cannot save", Asked::SignOutWithTypingElsewhere, "unsavedEditsPrompt"},
+        {"a part changed elsewhere", Asked::ChangedElsewhere, "changedElsewhereQuestion"},
     };
     const QString email = AuthService::shared().currentUser()->email;
-    for (const Case &place : places) {
-        for (const bool discard : {false, true}) {
-            SCOPED_TRACE(std::string(place.label) + (discard ? ", discard" : ", cancel"));
-            if (!AuthService::shared().isAuthenticated()) {
-                ASSERT_TRUE(SessionHelpers::signIn(email));
-            }
-            showShell();
-            OnboardingViewModel onboarding;
-            ProfileQuestionsViewModel questionnaire({});
-            FeedbackViewModel feedback;
-            const QString typed = QStringLiteral("Typed, not saved");
-            const auto held = [&] {
-                switch (place.place) {
-                case Place::Onboarding:
-                    return onboarding.companyName();
-                case Place::Questionnaire:
-                    return questionnaire.answer(&OnboardingProfile::businessDetails);
-                case Place::Feedback:
-                    break;
-                }
-                return feedback.feedbackText();
-            };
-            switch (place.place) {
-            case Place::Onboarding:
-                onboarding.setCompanyName(typed);
-                break;
-            case Place::Questionnaire:
-                questionnaire.setAnswer(&OnboardingProfile::businessDetails, typed);
-                break;
-            case Place::Feedback:
-                feedback.setFeedbackText(typed);
-                break;
-            }
-            QTest::mouseClick(shell->findChild<QToolButton *>(QStringLiteral("signOutButton")), Qt::LeftButton);
-            QPointer<QMessageBox> prompt = waitForBox("unsavedEditsPrompt");
-            ASSERT_NE(prompt, nullptr);
-            EXPECT_EQ(prompt->text(), QStringLiteral("Not saved yet:\n• ") + place.caption);
-            EXPECT_EQ(prompt->findChild<QPushButton *>(QStringLiteral("unsavedSaveButton")), nullptr) << "nothing here can be saved";
-            QTest::mouseClick(prompt->findChild<QPushButton *>(discard ? "unsavedDiscardButton" : "unsavedCancelButton"), Qt::LeftButton);
-            if (discard) {
-                ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }));
-                EXPECT_TRUE(SessionServices::currentUnsavedWork().isEmpty());
-                if (place.place != Place::Questionnaire) {
-                    EXPECT_EQ(held(), QString()) << "the typing is dropped";
-                }
-            } else {
-                ASSERT_TRUE(waitFor([&] { return prompt.isNull(); }));
-                EXPECT_TRUE(AuthService::shared().isAuthenticated());
-                EXPECT_EQ(held(), typed) << "the typing is kept";
-                EXPECT_EQ(SessionServices::currentUnsavedWork().captions(), QStringList{place.caption});
-            }
-            closeShell();
+    int round = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.label);
+        if (!AuthService::shared().isAuthenticated()) {
+            ASSERT_TRUE(SessionHelpers::signIn(email));
         }
+        showShell();
+        const QString typed = QStringLiteral("Kept by Return %1").arg(++round);
+        FeedbackViewModel feedback;
+        QPointer<ProfileView> settings;
+        switch (test.asked) {
+        case Asked::FailedSettingsSave:
+        case Asked::ChangedElsewhere:
+            settings = openFromSidebar();
+            ASSERT_NE(settings, nullptr);
+            retype(fieldNamed(openPage(settings, QStringLiteral("Profile")), QStringLiteral("Company Name")), typed);
+            if (test.asked == Asked::FailedSettingsSave)
+                stopBackend();
+            else
+                storeCompanyElsewhere(QStringLiteral("Renamed elsewhere %1").arg(round));
+            closeSettings(settings);
+            break;
+        case Asked::SignOutWithEdits: {
+            OutreachCampaignView *campaign = openCampaign();
+            ASSERT_NE(campaign, nullptr);
+            retype(stepTitles(campaign).at(0), typed);
+            QTest::mouseClick(shell->findChild<QToolButton *>(QStringLiteral("signOutButton")), Qt::LeftButton);
+            break;
+        }
+        case Asked::SignOutWithTypingElsewhere:
+            feedback.setFeedbackText(typed);
+            QTest::mouseClick(shell->findChild<QToolButton *>(QStringLiteral("signOutButton")), Qt::LeftButton);
+            break;
+        }
+        QPointer<QMessageBox> box = waitForBox(test.box);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NO_FATAL_FAILURE(pressReturn(box));
+        ASSERT_TRUE(waitFor([&] { return !box || !box->isVisible(); }));
+        switch (test.asked) {
+        case Asked::FailedSettingsSave:
+            EXPECT_TRUE(settings && settings->isVisible()) << "the window stays open";
+            EXPECT_EQ(sessionDocument().profile()->companyName.toStdString(), typed.toStdString());
+            EXPECT_TRUE(sessionDocument().hasUnsavedChanges());
+            startBackend();
+            closeSettings(settings);
+            ASSERT_TRUE(waitUntilClosed());
+            EXPECT_EQ(stored("company_name").toStdString(), typed.toStdString());
+            break;
+        case Asked::ChangedElsewhere:
+            ASSERT_TRUE(waitUntilClosed());
+            EXPECT_EQ(stored("company_name").toStdString(), typed.toStdString());
+            break;
+        case Asked::SignOutWithEdits:
+            ASSERT_TRUE(waitFor([] { return !AuthService::shared().isAuthenticated(); }));
+            ASSERT_TRUE(SessionHelpers::signIn(email));
+            EXPECT_EQ(storedTitle(0), typed) << "saved before signing out";
+            break;
+        case Asked::SignOutWithTypingElsewhere:
+            EXPECT_TRUE(AuthService::shared().isAuthenticated());
+            EXPECT_EQ(feedback.feedbackText(), typed);
+            break;
+        }
+        closeShell();
     }
 }
 

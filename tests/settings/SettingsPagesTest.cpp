@@ -144,9 +144,13 @@ TEST_F(SettingsPagesTest, NumberFieldsReadWhatFoundersTypeOrSayWhyUnderTheField)
         ASSERT_FALSE(view.isNull()) << "the close stored a number it refuses";
         EXPECT_TRUE(alert->text().startsWith(QStringLiteral("Your changes were not saved. %1: ").arg(QString::fromUtf8(test.caption)))) << alert->text().toStdString();
         EXPECT_TRUE(m_sheet->isPresented());
+        QPointer<QMessageBox> answered(alert);
         alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(waitFor([&] { return answered.isNull(); })) << "the answered question goes";
         EXPECT_EQ(input->text(), test.typed) << "the text is kept";
+        // The offscreen platform hands activation back to no window when a question closes.
+        m_sheet->dialog()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_sheet->dialog()));
         // Put right, as the founder would, before the next case.
         input->setFocus(Qt::MouseFocusReason);
         input->selectAll();
@@ -251,8 +255,9 @@ TEST_F(SettingsPagesTest, AnEmptiedRequiredFieldIsRefusedInWordsAtTheField)
         ASSERT_FALSE(view.isNull()) << "the close stored an emptied required field";
         EXPECT_EQ(alert->text(), QStringLiteral("Your changes were not saved. %1 is required.").arg(caption));
         EXPECT_TRUE(m_sheet->isPresented());
+        QPointer<QMessageBox> answered(alert);
         alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(waitFor([&] { return answered.isNull(); })) << "the answered question goes";
         EXPECT_EQ(profileRow().value(QString::fromLatin1(test.column)).toString(), stored) << "nothing was stored";
         input->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(input, stored);

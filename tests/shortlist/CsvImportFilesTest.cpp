@@ -15,7 +15,6 @@
 #include "models/CountText.h"
 #include "models/SidebarSelection.h"
 #include "platform/backend/BackendClient.h"
-#include "platform/backend/EncodedRows.h"
 #include "services/auth/AuthService.h"
 #include "services/research/CsvFileNotice.h"
 #include "services/research/LinkedInProfileLink.h"
@@ -25,6 +24,7 @@
 #include "support/StoppedBackend.h"
 #include "ui/NoticeStrip.h"
 #include "ui/OverlayHost.h"
+#include "ui/SheetDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -257,9 +257,9 @@ QList<ImportedFile> importedFiles()
           QStringLiteral("Added 3 people to your shortlist with your messages. Skipped 1 row: 1 with letters that can’t be read (row 4 “Bj\uFFFDrn "
                          "Ek”). Mend the letters shown as “\uFFFD” and import those rows again.")},
          {}, {},
-         {false, QStringLiteral("1 row holds a byte that isn’t UTF-8, shown as “\uFFFD”: row 4 “Bj\uFFFDrn Ek”. Every other row is imported as written; "
-                                "a row is left out when a column you choose holds “\uFFFD”.\nRead 1 byte that isn’t UTF-8 as the apostrophe it "
-                                "stands for (row 3).")}},
+         {false, QStringLiteral("1 row holds letters that can’t be read, shown as “\uFFFD”: row 4 “Bj\uFFFDrn Ek”. Every other row is imported as written; "
+                                "a row is left out when a column you choose holds “\uFFFD”.\n\n1 apostrophe (row 3) isn’t saved as UTF-8; it is read as "
+                                "the apostrophe it stands for.")}},
         {"an ASCII export with one lone no-break space",
          "Name,LinkedIn,Connect,Cold\r\nAda Quill,https://www.linkedin.com/in/ada-quill,Hi Ada,Coffee at\xA0" "10?\r\n"
          "Bo Lind,https://www.linkedin.com/in/bo-lind,Hi Bo,Tea?\r\n",
@@ -268,7 +268,7 @@ QList<ImportedFile> importedFiles()
          connectAndCold,
          {{"linkedin.com/in/ada-quill Ada Quill", "linkedin.com/in/bo-lind Bo Lind"}, QStringLiteral("Added 2 people to your shortlist with your messages.")},
          {}, {},
-         {false, QStringLiteral("Read 1 byte that isn’t UTF-8 as the no-break space it stands for (row 2).")}},
+         {false, QStringLiteral("1 no-break space (row 2) isn’t saved as UTF-8; it is read as the no-break space it stands for.")}},
         {"a Windows-1250 file with Polish names",
          "Imi\xEA i nazwisko,Profil,Zaproszenie,Wiadomo\x9C\xE6\r\n"
          "\xA3ukasz Wi\x9Cniewski,https://www.linkedin.com/in/lukasz-wisniewski,Cze\x9C\xE6 \xA3ukasz,Kawa?\r\n"
@@ -345,7 +345,7 @@ protected:
         FileDialogs::accept(dialog, file.toLocalFile());
         QWidget *chooser = nullptr;
         ASSERT_TRUE(waitFor([&] {
-            chooser = QApplication::activeModalWidget();
+            chooser = SheetDialog::topmostOver(screen.window());
             return chooser && chooser->findChild<QAbstractButton *>(QStringLiteral("columnRow_0"));
         })) << screen.controller()->viewModel()->errorMessage().toStdString();
         if (onChooser) {
@@ -415,9 +415,9 @@ void expectFileNotice(QWidget *chooser, const CsvFileNotice &expected, bool offe
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(notice->isVisibleTo(chooser), expected.codePage);
     if (expected.codePage) {
-        EXPECT_EQ(notice->text().toStdString(), "This file isn’t saved as UTF-8: letters shown as “\uFFFD” can’t be read, and the rows that "
-                                                "hold them are skipped. Save the file as “CSV UTF-8” from your spreadsheet program and "
-                                                "import it again.");
+        EXPECT_EQ(notice->text().toStdString(), "This file isn’t saved as UTF-8: letters shown as “\uFFFD” can’t be read. A row whose link "
+                                                "holds one is left out; every other row is imported. Save the file as “CSV UTF-8” from "
+                                                "your spreadsheet program and import it again.");
     }
     EXPECT_EQ(note->isVisibleTo(chooser), !expected.note.isEmpty());
     EXPECT_EQ(note->text().toStdString(), expected.note.toStdString());
@@ -573,7 +573,7 @@ struct LongMessagesFile
     static qsizetype rowsPerRequest()
     {
         const qsizetype row = QJsonDocument(LongMessagesFile::row(0)).toJson(QJsonDocument::Compact).size();
-        return (EncodedRows::maxBodyBytes - 1) / (row + 1);
+        return (BackendClient::defaultRequestBodyLimit - 1) / (row + 1);
     }
 };
 

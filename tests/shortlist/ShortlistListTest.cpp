@@ -290,6 +290,48 @@ TEST_F(ShortlistListTest, ARowOpensTheDetailSheetAndOnlyItsCloseControlLogsTheCl
     }
 }
 
+// The detail sheet gives a verdict only for a score: an investor not scored yet reads how to score
+// them, with no verdict and no score row.
+TEST_F(ShortlistListTest, TheDetailSheetGivesAVerdictOnlyForAScore)
+{
+    signUpFounder();
+    addProfiles({QJsonObject{{QStringLiteral("name"), QStringLiteral("Ana Unscored")}},
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Bo Low")}, {QStringLiteral("final_similarity_score"), 0.4}},
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Cy High")}, {QStringLiteral("final_similarity_score"), 0.8}}});
+    showScreen();
+    ASSERT_TRUE(waitFor([&] { return screen->filteredInvestors().size() == 3; }));
+
+    const struct
+    {
+        const char *name;
+        std::optional<QString> verdict;
+    } cases[] = {{"Ana Unscored", std::nullopt}, {"Bo Low", QStringLiteral("Consider Carefully")}, {"Cy High", QStringLiteral("Contact")}};
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const int row = int(shownNames().indexOf(QString::fromUtf8(testCase.name)));
+        ASSERT_GE(row, 0);
+        clickOn(row, InvestorRowView::Hit::Select);
+        QPointer<InvestorDetailView> sheet;
+        ASSERT_TRUE(waitFor([&] { return (sheet = shownDetailSheet()) != nullptr; }));
+        EXPECT_EQ(sheet->viewModel()->investor().name, QString::fromUtf8(testCase.name));
+        auto *verdict = sheet->findChild<QLabel *>(QStringLiteral("recommendationText"));
+        auto *notScored = sheet->findChild<QLabel *>(QStringLiteral("notScoredText"));
+        if (testCase.verdict) {
+            ASSERT_NE(verdict, nullptr);
+            EXPECT_EQ(verdict->text(), *testCase.verdict);
+            EXPECT_EQ(notScored, nullptr);
+        } else {
+            EXPECT_EQ(verdict, nullptr);
+            ASSERT_NE(notScored, nullptr);
+            EXPECT_TRUE(notScored->isVisible());
+            EXPECT_EQ(notScored->text(), QStringLiteral("Not scored yet: run Find Matches to score this investor."));
+            EXPECT_EQ(sheet->findChild<QWidget *>(QStringLiteral("scoreRow")), nullptr);
+        }
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("investorDetailCloseButton")), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
+    }
+}
+
 TEST_F(ShortlistListTest, TheQueuePopupsBinRemovesThatLinkOnly)
 {
     signUpFounder();

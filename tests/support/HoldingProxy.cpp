@@ -10,30 +10,13 @@
 #include <utility>
 
 HoldingProxy::HoldingProxy(quint16 targetPort, QObject *parent)
-    : QObject(parent)
-    , m_targetPort(targetPort)
+    : LocalProxy(targetPort, parent)
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *client = m_server.nextPendingConnection())
-            open(client);
-    });
 }
 
 HoldingProxy::~HoldingProxy()
 {
     m_client.reset();
-    for (const std::shared_ptr<Link> &link : std::as_const(m_links)) {
-        if (link->client)
-            link->client->abort();
-        if (link->upstream)
-            link->upstream->abort();
-    }
-}
-
-QUrl HoldingProxy::url() const
-{
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
 }
 
 BackendClient *HoldingProxy::signedInClient()
@@ -55,12 +38,12 @@ void HoldingProxy::holdNextAnswerTo(const QByteArray &requestLine)
 
 bool HoldingProxy::isHolding() const
 {
-    return std::any_of(m_links.cbegin(), m_links.cend(), [](const std::shared_ptr<Link> &link) { return link->held; });
+    return std::any_of(links().cbegin(), links().cend(), [](const std::shared_ptr<Link> &link) { return link->held; });
 }
 
 void HoldingProxy::release()
 {
-    for (const std::shared_ptr<Link> &link : std::as_const(m_links)) {
+    for (const std::shared_ptr<Link> &link : links()) {
         if (!link->held)
             continue;
         link->held = false;
@@ -79,27 +62,16 @@ bool HoldingProxy::carries(const QByteArray &data, const QByteArray &requestLine
     return !requestLine.isEmpty() && (data.startsWith(requestLine) || data.contains("\r\n\r\n" + requestLine));
 }
 
-void HoldingProxy::open(QTcpSocket *client)
+void HoldingProxy::opened(Link *raw)
 {
-    auto link = std::make_shared<Link>();
-    link->client = client;
-    client->setParent(this);
-    auto *upstream = new QTcpSocket(this);
-    link->upstream = upstream;
-    m_links.append(link);
-    Link *raw = link.get();
-    connect(upstream, &QTcpSocket::connected, this, [raw] { raw->upstream->write(std::exchange(raw->toUpstream, {})); });
+    QTcpSocket *client = raw->client;
+    QTcpSocket *upstream = raw->upstream;
     connect(client, &QTcpSocket::readyRead, this, [this, raw] { fromClient(raw); });
     connect(upstream, &QTcpSocket::readyRead, this, [this, raw] { fromUpstream(raw); });
-    connect(client, &QTcpSocket::disconnected, this, [raw] {
-        if (raw->upstream)
-            raw->upstream->disconnectFromHost();
-    });
     connect(upstream, &QTcpSocket::disconnected, this, [raw] {
         if (raw->client && !raw->held)
             raw->client->disconnectFromHost();
     });
-    upstream->connectToHost(QHostAddress::LocalHost, m_targetPort);
 }
 
 qsizetype HoldingProxy::requestsSeen(const QByteArray &requestLine) const
@@ -125,10 +97,7 @@ void HoldingProxy::fromClient(Link *link)
         link->held = true;
         m_holdNext.clear();
     }
-    if (link->upstream->state() == QAbstractSocket::ConnectedState)
-        link->upstream->write(data);
-    else
-        link->toUpstream += data;
+    link->sendUpstream(data);
 }
 
 void HoldingProxy::fromUpstream(Link *link)

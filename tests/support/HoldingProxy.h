@@ -5,26 +5,29 @@
 // session is.
 #pragma once
 
+#include "LocalProxy.h"
+#include "ProxiedSockets.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QObject>
-#include <QPointer>
-#include <QTcpServer>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <memory>
 
 class BackendClient;
-class QTcpSocket;
 
-class HoldingProxy : public QObject
+struct HoldingProxyLink : ProxiedSockets
+{
+    QByteArray heldAnswer;
+    bool held = false;
+};
+
+class HoldingProxy : public LocalProxy<HoldingProxyLink>
 {
 public:
     explicit HoldingProxy(quint16 targetPort, QObject *parent = nullptr);
     ~HoldingProxy() override;
 
-    QUrl url() const;
     // The account session's client, through the proxy; made on first use.
     BackendClient *signedInClient();
 
@@ -40,23 +43,13 @@ public:
     qsizetype requestsSeen(const QByteArray &requestLine) const;
 
 private:
-    struct Link
-    {
-        QPointer<QTcpSocket> client;
-        QPointer<QTcpSocket> upstream;
-        QByteArray toUpstream; // sent before the backend's socket connected
-        QByteArray heldAnswer;
-        bool held = false;
-    };
+    using Link = HoldingProxyLink;
 
-    void open(QTcpSocket *client);
+    void opened(Link *link) override;
     void fromClient(Link *link);
     void fromUpstream(Link *link);
     static bool carries(const QByteArray &data, const QByteArray &requestLine);
 
-    QTcpServer m_server;
-    quint16 m_targetPort;
-    QList<std::shared_ptr<Link>> m_links;
     QByteArray m_holdNext;
     QByteArray m_refused;
     QList<QByteArray> m_requestLines;

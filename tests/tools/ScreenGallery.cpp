@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <vector>
 
@@ -122,6 +123,14 @@ void settle(int milliseconds)
     elapsed.start();
     while (elapsed.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void stopWaiting(const std::source_location &where)
+{
+    std::cerr << "the drawing waited " << awaitBound.count() << " minutes for the task at " << where.file_name() << ":" << where.line()
+              << " (" << where.function_name() << ") and stops" << std::endl;
+    // At once, without the exit's clean-up: the task that did not end still holds the screens.
+    std::_Exit(1);
 }
 
 bool waitUntil(const std::function<bool()> &condition, int milliseconds)

@@ -2,6 +2,8 @@
 // PNG files, in its own file under screens/, so that families never edit a shared list.
 #pragma once
 
+#include "support/RunTask.h"
+
 #include <QDir>
 #include <QMargins>
 #include <QSize>
@@ -10,7 +12,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <source_location>
 
 class MainWindow;
 class QWidget;
@@ -49,10 +54,32 @@ bool storeFounderProfile();
 // Writes a file a screen imports into the folder; an empty link when it cannot be written.
 QUrl writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
 
+// How long a drawing waits for one answer of the backend or a screen's task.
+inline constexpr std::chrono::minutes awaitBound{3};
+// Ends the drawing with a failure, naming the wait at where that did not end.
+[[noreturn]] void stopWaiting(const std::source_location &where);
+
 // Lets layouts, animations and deferred deletions settle before a picture is taken.
 void settle(int milliseconds = 200);
 // Runs the event loop until the condition holds; false when it did not within the time.
 bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10000);
+
+// Runs the task to its end and gives its result. A task that has not ended within a bound that
+// holds on a busy two-core machine ends the drawing at once, saying where it waited: a drawing
+// never hangs on an answer that does not come.
+template<typename T>
+T awaited(QCoro::Task<T> task, std::source_location where = std::source_location::current())
+{
+    std::optional<T> result = runTask(std::move(task), awaitBound);
+    if (!result)
+        stopWaiting(where);
+    return std::move(*result);
+}
+inline void awaited(QCoro::Task<> task, std::source_location where = std::source_location::current())
+{
+    if (!runVoidTask(std::move(task), awaitBound))
+        stopWaiting(where);
+}
 
 // Grabs the widget into folder/name after settling; reports the path or the failure, and reads
 // the drawn widget for texts that do not read cleanly (ScreenAudit.h).

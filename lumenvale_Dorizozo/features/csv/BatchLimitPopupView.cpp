@@ -18,8 +18,10 @@ BatchLimitPopupView::BatchLimitPopupView(QWidget *host, CooldownBinding cooldown
 {
     setObjectName(QStringLiteral("batchLimitPopup"));
     QVBoxLayout *texts = nullptr;
-    QVBoxLayout *stack = buildCard(QStringLiteral("timer"), QStringLiteral("Batch Limit Reached"),
-                                   QStringLiteral("Taking a short break to avoid being blocked by LinkedIn."), &texts);
+    QVBoxLayout *stack = buildCard(QStringLiteral("timer"), QString(), QString(), &texts);
+    m_title = findChild<QLabel *>(QStringLiteral("limitPopupTitle"));
+    m_message = findChild<QLabel *>(QStringLiteral("limitPopupMessage"));
+    setPastDailyLimit(false);
     m_countdown = new QLabel;
     m_countdown->setObjectName(QStringLiteral("batchCountdown"));
     QFont monospaced = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -55,6 +57,13 @@ QString BatchLimitPopupView::countdownText(qint64 seconds)
     return QStringLiteral("Next batch starts in: %1:%2")
         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void BatchLimitPopupView::setPastDailyLimit(bool past)
+{
+    m_title->setText(past ? QStringLiteral("Going On Past Today's Limit") : QStringLiteral("Batch Limit Reached"));
+    m_message->setText(past ? QStringLiteral("Taking a longer break before researching past your daily limit, to avoid being blocked by LinkedIn.")
+                            : QStringLiteral("Taking a short break to avoid being blocked by LinkedIn."));
 }
 
 void BatchLimitPopupView::refreshCountdown()

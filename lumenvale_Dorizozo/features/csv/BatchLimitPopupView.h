@@ -1,5 +1,6 @@
-// "Batch Limit Reached": the pause between two research batches. While shown it counts the
-// presenter's cooldown down once a second and, when it has run out, closes and lets the run go on.
+// "Batch Limit Reached": the pause between two research batches, or the longer one before a run
+// goes on past the day's limit. While shown it counts the presenter's cooldown down once a
+// second and, when it has run out, closes and lets the run go on.
 #pragma once
 
 #include "ui/LimitPopupParts.h"
@@ -28,6 +29,9 @@ public:
     // "Next batch starts in: MM:SS" (minutes may take more than two digits).
     static QString countdownText(qint64 seconds);
     bool isTimerRunning() const { return m_timer.isActive(); }
+    // Whether the pause is the one before the run goes on past the day's limit (after "Continue
+    // Anyway"), which the card says instead of the batch limit.
+    void setPastDailyLimit(bool past);
 
 public Q_SLOTS:
     // Shows the counter's current value.
@@ -44,4 +48,6 @@ private:
     std::function<void()> m_onCooldownFinish;
     QTimer m_timer;
     QLabel *m_countdown = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_message = nullptr;
 };

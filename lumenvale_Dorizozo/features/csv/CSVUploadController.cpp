@@ -248,14 +248,26 @@ std::pair<qint64, qint64> CSVUploadController::footerLimits(const std::optional<
     return {limits.configuredBatchSize, limits.configuredDailyLimit};
 }
 
+CSVUploadViewModel *CSVUploadController::countedViewModel() const
+{
+    if (m_viewModel && m_viewModel->isRunInProgress())
+        return m_viewModel.data();
+    for (const CSVUploadViewModel::Origin other : {CSVUploadViewModel::Origin::Workflow, CSVUploadViewModel::Origin::ShortlistQueue}) {
+        if (CSVUploadViewModel *running = CSVUploadViewModel::runInProgress(other))
+            return running;
+    }
+    return m_viewModel.data();
+}
+
 QString CSVUploadController::footerProgressText() const
 {
     const auto [configuredBatchSize, dailyLimit] = footerLimits(SessionServices::currentSession().currentProfile());
     // The profiles researched of the batch under way, as the progress card counts them, against
     // the size the limits gave it.
-    const qint64 batchSize = m_viewModel && m_viewModel->batchWindowSize() > 0 ? m_viewModel->batchWindowSize() : configuredBatchSize;
-    const qint64 batchCount = m_viewModel ? m_viewModel->currentBatchCount() : 0;
-    const qint64 dailyCount = m_viewModel ? m_viewModel->dailyProcessedCount() : 0;
+    const CSVUploadViewModel *counted = countedViewModel();
+    const qint64 batchSize = counted && counted->batchWindowSize() > 0 ? counted->batchWindowSize() : configuredBatchSize;
+    const qint64 batchCount = counted ? counted->currentBatchCount() : 0;
+    const qint64 dailyCount = counted ? counted->dailyProcessedCount() : 0;
     return QStringLiteral("Current Batch: %1/%2  |  Daily Progress: %3/%4").arg(batchCount).arg(batchSize).arg(dailyCount).arg(dailyLimit);
 }
 

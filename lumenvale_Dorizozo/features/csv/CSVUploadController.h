@@ -76,6 +76,9 @@ public:
 
     // "Current Batch: 3/50  |  Daily Progress: 12/100" and "N LinkedIn profiles found".
     QString footerProgressText() const;
+    // The view model whose counts the footer shows: this screen's, unless the research run the
+    // screen shows is another screen's (the workflow's step two, a shortlist batch).
+    CSVUploadViewModel *countedViewModel() const;
     QString footerCountText() const;
     static std::pair<qint64, qint64> footerLimits(const std::optional<Profile> &profile);
 

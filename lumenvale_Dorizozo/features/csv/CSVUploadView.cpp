@@ -288,6 +288,7 @@ void CSVUploadView::refreshLayout()
     m_deleteAll->setEnabled(!loading);
     if (m_processingSection)
         m_processingSection->setVisible(processing);
+    followCountedRun();
     refreshFooter();
     refreshError();
     refreshImportSummary();
@@ -309,8 +310,6 @@ QCoro::Task<> CSVUploadView::deleteAllInvestors()
                                                   "Profiles already researched stay on your shortlist.");
         question.buttons = {{QStringLiteral("Delete All"), QMessageBox::DestructiveRole, QStringLiteral("deleteAllConfirmButton")},
                             {QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("deleteAllCancelButton")}};
-        // Return keeps the investors.
-        question.defaultButton = 1;
         const std::optional<int> answer = co_await QuestionBox::ask(this, question);
         if (!self || answer != 0)
             co_return;
@@ -341,6 +340,20 @@ void CSVUploadView::refreshRows()
     }
 }
 
+void CSVUploadView::followCountedRun()
+{
+    CSVUploadViewModel *counted = m_controller->countedViewModel();
+    const CSVUploadViewModel *own = m_controller->viewModel();
+    CSVUploadViewModel *elsewhere = counted != own ? counted : nullptr;
+    if (elsewhere == m_countedElsewhere)
+        return;
+    if (m_countedElsewhere)
+        disconnect(m_countedElsewhere, &CSVUploadViewModel::countersChanged, this, &CSVUploadView::refreshFooter);
+    m_countedElsewhere = elsewhere;
+    if (elsewhere)
+        connect(elsewhere, &CSVUploadViewModel::countersChanged, this, &CSVUploadView::refreshFooter);
+}
+
 void CSVUploadView::refreshFooter()
 {
     m_progressText->setText(m_controller->footerProgressText());
@@ -369,6 +382,8 @@ void CSVUploadView::refreshPopups()
     m_dailyLimitPopup->setPresented(viewModel && viewModel->showDailyLimitWarningPopup());
     m_pythonWarning->setPresented(m_controller->showPythonWarning());
     m_loadingPopup->setPresented(m_controller->showLoadingPopup());
+    // After "Continue Anyway" the pause is before going on past the day's limit, not a batch's end.
+    m_batchLimitPopup->setPastDailyLimit(viewModel && viewModel->continueProcessing());
     m_batchLimitPopup->setPresented(viewModel && viewModel->showBatchLimitPopup());
 }
 

@@ -55,6 +55,8 @@ private:
     // first, naming how many go.
     QCoro::Task<> deleteAllInvestors();
     void refreshRows();
+    // The footer follows the counts of the run it shows, also one another screen started.
+    void followCountedRun();
     void refreshFooter();
     void refreshError();
     void refreshImportSummary();
@@ -74,6 +76,8 @@ private:
     CSVInvestorTableView *m_table = nullptr;
     // The view model whose research failures the table's rows show.
     QPointer<CSVUploadViewModel> m_failuresOf;
+    // Another screen's run whose counts the footer shows, followed while it is.
+    QPointer<CSVUploadViewModel> m_countedElsewhere;
     QLabel *m_queueLoading = nullptr;
     QWidget *m_deleteAll = nullptr;
     QLabel *m_progressText = nullptr;

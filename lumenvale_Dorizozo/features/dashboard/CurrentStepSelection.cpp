@@ -24,13 +24,19 @@ QCoro::Task<> CurrentStepViewModel::performSmartInvestorSelection()
     m_dashboard->startNewSelection();
     m_dashboard->setStep2LoadingState(Step2LoadingState::Calculating);
 
-    // Both reads run at once; the ids are awaited first.
-    QCoro::Task<QStringList> idsRead = getAllFilteredInvestorIds();
-    QCoro::Task<QList<WorkflowRows::MatchedInvestor>> matchesRead = getExistingMatches(*user);
+    // Both reads run at once; the ids are awaited first. A read that failed fails the list: an
+    // empty one would say there is nobody to research.
+    std::optional<Failure> failure;
+    QCoro::Task<QStringList> idsRead = getAllFilteredInvestorIds(&failure);
+    QCoro::Task<QList<WorkflowRows::MatchedInvestor>> matchesRead = getExistingMatches(*user, &failure);
     const QStringList filtered = co_await std::move(idsRead);
     const QList<WorkflowRows::MatchedInvestor> matches = co_await std::move(matchesRead);
     if (!self || !m_dashboard)
         co_return;
+    if (failure) {
+        failSelection(*failure);
+        co_return;
+    }
     if (filtered.isEmpty()) {
         printConsoleLine(QStringLiteral("⚠️ [SMART_SELECTION] No investors available for selection"));
         m_dashboard->setStep2LoadingState(Step2LoadingState::Completed);
@@ -42,9 +48,13 @@ QCoro::Task<> CurrentStepViewModel::performSmartInvestorSelection()
     QStringList relevantIds;
     for (const auto &match : relevant)
         relevantIds.append(match.investor_id);
-    const ResearchState state = co_await getResearchState(*user, relevantIds);
+    const ResearchState state = co_await getResearchState(*user, relevantIds, &failure);
     if (!self || !m_dashboard)
         co_return;
+    if (failure) {
+        failSelection(*failure);
+        co_return;
+    }
     // Only investors with a LinkedIn link can be researched.
     QList<WorkflowRows::MatchedInvestor> candidates = WorkflowLists::researchableMatches(relevant, state.linked, state.processed);
     WorkflowLists::sortMatchesByScoreThenId(candidates);
@@ -82,7 +92,19 @@ BackendQuery CurrentStepViewModel::filteredInvestorQuery(const QString &columns)
     return query;
 }
 
-QCoro::Task<QStringList> CurrentStepViewModel::getAllFilteredInvestorIds()
+void CurrentStepViewModel::keepFirstFailure(std::optional<Failure> *kept, Failure failure)
+{
+    if (kept && !*kept)
+        *kept = std::move(failure);
+}
+
+void CurrentStepViewModel::failSelection(const Failure &failure)
+{
+    m_dashboard->failStep2(failure);
+    m_selecting = false;
+}
+
+QCoro::Task<QStringList> CurrentStepViewModel::getAllFilteredInvestorIds(std::optional<Failure> *failure)
 {
     QPointer<CurrentStepViewModel> self(this);
     QStringList loaded;
@@ -93,10 +115,15 @@ QCoro::Task<QStringList> CurrentStepViewModel::getAllFilteredInvestorIds()
     const BackendResult<QJsonArray> rows = co_await filteredInvestorQuery(QStringLiteral("id")).selectAll();
     if (!self)
         co_return loaded;
-    const auto ids = rows ? decodeRowArray<WorkflowRows::InvestorId>(rows.value(), &WorkflowRows::InvestorId::fromJson)
-                          : Decoded<QList<WorkflowRows::InvestorId>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, rows.error().description()});
+    if (!rows) {
+        printConsoleLine(QStringLiteral("❌ [GET_ALL_FILTERED] Error getting filtered investor IDs: %1").arg(rows.error().description()));
+        keepFirstFailure(failure, Failure::fromBackend(rows.error()));
+        co_return loaded;
+    }
+    const auto ids = decodeRowArray<WorkflowRows::InvestorId>(rows.value(), &WorkflowRows::InvestorId::fromJson);
     if (!ids) {
         printConsoleLine(QStringLiteral("❌ [GET_ALL_FILTERED] Error getting filtered investor IDs: %1").arg(ids.error().description()));
+        keepFirstFailure(failure, Failure::because(Failure::Cause::AnswerUnreadable, ids.error().description()));
         co_return loaded;
     }
     QStringList all;
@@ -113,7 +140,7 @@ QCoro::Task<QSet<QString>> CurrentStepViewModel::getProcessedInvestorIds(QUuid u
     co_return state.processed;
 }
 
-QCoro::Task<CurrentStepViewModel::ResearchState> CurrentStepViewModel::getResearchState(QUuid userId, QStringList ids)
+QCoro::Task<CurrentStepViewModel::ResearchState> CurrentStepViewModel::getResearchState(QUuid userId, QStringList ids, std::optional<Failure> *failure)
 {
     printConsoleLine(QStringLiteral("🔍 [GET_PROCESSED] Checking processed status for %1 investors").arg(ids.size()));
     if (!client())
@@ -123,10 +150,15 @@ QCoro::Task<CurrentStepViewModel::ResearchState> CurrentStepViewModel::getResear
         BackendQuery query = client()->from(QStringLiteral("angel_investors"));
         query.select(QStringLiteral("id, linkedin")).in(QStringLiteral("id"), ids.mid(from, urlLookupBatch));
         const BackendResult<QueryResponse> response = co_await query.execute();
-        const auto rows = response ? WorkflowRows::InvestorIdLink::listFromBody(response->body)
-                                   : Decoded<QList<WorkflowRows::InvestorIdLink>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, response.error().description()});
+        if (!response) {
+            printConsoleLine(QStringLiteral("❌ [SMART_SELECTION] Error getting processed investors: %1").arg(response.error().description()));
+            keepFirstFailure(failure, Failure::fromBackend(response.error()));
+            co_return {};
+        }
+        const auto rows = WorkflowRows::InvestorIdLink::listFromBody(response->body);
         if (!rows) {
             printConsoleLine(QStringLiteral("❌ [SMART_SELECTION] Error getting processed investors: %1").arg(rows.error().description()));
+            keepFirstFailure(failure, Failure::because(Failure::Cause::AnswerUnreadable, rows.error().description()));
             co_return {};
         }
         for (const WorkflowRows::InvestorIdLink &row : rows.value()) {
@@ -144,10 +176,15 @@ QCoro::Task<CurrentStepViewModel::ResearchState> CurrentStepViewModel::getResear
     BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
     query.select(QStringLiteral("profile_url")).eq(QStringLiteral("user_id"), userId).eq(QStringLiteral("archived"), false).order(QStringLiteral("id"));
     const BackendResult<QJsonArray> rows = co_await query.selectAll();
-    const auto profiles = rows ? decodeRowArray<WorkflowRows::ProcessedProfile>(rows.value(), &WorkflowRows::ProcessedProfile::fromJson)
-                               : Decoded<QList<WorkflowRows::ProcessedProfile>>(DecodeError{DecodeError::Kind::DataCorrupted, {}, rows.error().description()});
+    if (!rows) {
+        printConsoleLine(QStringLiteral("❌ [SMART_SELECTION] Error getting processed investors: %1").arg(rows.error().description()));
+        keepFirstFailure(failure, Failure::fromBackend(rows.error()));
+        co_return state;
+    }
+    const auto profiles = decodeRowArray<WorkflowRows::ProcessedProfile>(rows.value(), &WorkflowRows::ProcessedProfile::fromJson);
     if (!profiles) {
         printConsoleLine(QStringLiteral("❌ [SMART_SELECTION] Error getting processed investors: %1").arg(profiles.error().description()));
+        keepFirstFailure(failure, Failure::because(Failure::Cause::AnswerUnreadable, profiles.error().description()));
         co_return state;
     }
     for (const WorkflowRows::ProcessedProfile &profile : profiles.value()) {
@@ -197,7 +234,8 @@ QCoro::Task<> CurrentStepViewModel::loadInvestorsProgressively(QStringList candi
             co_return;
         if (!rows) {
             printConsoleLine(QStringLiteral("❌ Error loading investor batch %1: %2").arg(from / displayBatch + 1).arg(rows.error().description()));
-            continue;
+            dashboard->failStep2(Failure::fromBackend(rows.error()));
+            co_return;
         }
         if (dashboard->shouldStopBackgroundLoading()) {
             printConsoleLine(QStringLiteral("🛑 STOP: Background loading cancelled - stopping progressive investor loading"));

@@ -331,8 +331,11 @@ QWidget *CurrentStepView::makePanelWidget(PanelContent content)
         return new RealTimeInvestorTableView(new RealTimeInvestorTableViewModel(&explore, dashboard->context()), m_panel);
     case PanelContent::matchingProgress:
         return new MatchingProcessingView(explore.context().engine, m_panel);
-    case PanelContent::shortList:
-        return new ShortListView(dashboard, m_panel);
+    case PanelContent::shortList: {
+        auto *shortList = new ShortListView(dashboard, m_panel);
+        connect(shortList, &ShortListView::retryRequested, m_viewModel, &CurrentStepViewModel::reloadShortList);
+        return shortList;
+    }
     case PanelContent::researchProgress:
         return new RefineSelectionProcessingView(dashboard, m_panel);
     case PanelContent::crmOutreach:

@@ -219,21 +219,32 @@ QCoro::Task<> CurrentStepViewModel::checkExistingMatches()
         co_return;
     }
     m_qualifying = true;
-    const QList<WorkflowRows::MatchedInvestor> matches = co_await getExistingMatches(*user);
+    // Matches that could not be read are not "no matches": step two says the list did not load
+    // instead of matching again.
+    std::optional<Failure> failure;
+    const QList<WorkflowRows::MatchedInvestor> matches = co_await getExistingMatches(*user, &failure);
     if (!self)
         co_return;
     QStringList ids;
     for (const auto &match : matches)
         ids.append(match.investor_id);
     qsizetype unprocessed = 0;
-    if (!ids.isEmpty()) {
+    if (!failure && !ids.isEmpty()) {
         // Matches without a LinkedIn link cannot be researched: they do not count here.
-        const ResearchState state = co_await getResearchState(*user, ids);
+        const ResearchState state = co_await getResearchState(*user, ids, &failure);
         if (!self)
             co_return;
         unprocessed = WorkflowLists::researchableMatches(matches, state.linked, state.processed).size();
-    } else {
+    } else if (!failure) {
         printConsoleLine(QStringLiteral("⚠️ [CHECK_EXISTING] No high-score matches found - triggering new matching"));
+    }
+    if (failure) {
+        if (m_dashboard) {
+            m_dashboard->setCurrentStep(1);
+            m_dashboard->failStep2(*failure);
+        }
+        m_qualifying = false;
+        co_return;
     }
     printConsoleLine(QStringLiteral("🎯 [CHECK_EXISTING] DECISION POINT: %1 unprocessed high-score investors").arg(unprocessed));
     if (unprocessed > 0) {
@@ -261,7 +272,7 @@ QCoro::Task<> CurrentStepViewModel::triggerNewMatching()
     co_await performSmartInvestorSelection();
 }
 
-QCoro::Task<QList<WorkflowRows::MatchedInvestor>> CurrentStepViewModel::getExistingMatches(QUuid userId)
+QCoro::Task<QList<WorkflowRows::MatchedInvestor>> CurrentStepViewModel::getExistingMatches(QUuid userId, std::optional<Failure> *failure)
 {
     printConsoleLine(QStringLiteral("🔍 [GET_EXISTING_MATCHES] Getting all existing matches with ≥50% scores..."));
     if (!client())
@@ -274,11 +285,13 @@ QCoro::Task<QList<WorkflowRows::MatchedInvestor>> CurrentStepViewModel::getExist
     const BackendResult<QJsonArray> rows = co_await query.selectAll();
     if (!rows) {
         printConsoleLine(QStringLiteral("❌ [GET_EXISTING_MATCHES] Error getting existing matches: %1").arg(rows.error().description()));
+        keepFirstFailure(failure, Failure::fromBackend(rows.error()));
         co_return {};
     }
     const auto matches = decodeRowArray<WorkflowRows::MatchedInvestor>(rows.value(), &WorkflowRows::MatchedInvestor::fromJson);
     if (!matches) {
         printConsoleLine(QStringLiteral("❌ [GET_EXISTING_MATCHES] Error getting existing matches: %1").arg(matches.error().description()));
+        keepFirstFailure(failure, Failure::because(Failure::Cause::AnswerUnreadable, matches.error().description()));
         co_return {};
     }
     printConsoleLine(QStringLiteral("🔍 [GET_EXISTING_MATCHES] Total matches found: %1").arg(matches.value().size()));
@@ -296,6 +309,11 @@ void CurrentStepViewModel::onOnboardingFiltersCompleted(const QVariantMap &info)
 }
 
 // --- step two ---
+
+void CurrentStepViewModel::reloadShortList()
+{
+    checkExistingMatches();
+}
 
 void CurrentStepViewModel::handleRefineSelection()
 {

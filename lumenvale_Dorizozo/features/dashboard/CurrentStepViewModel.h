@@ -89,11 +89,15 @@ public:
     QCoro::Task<> checkExistingMatches();
     QCoro::Task<> triggerNewMatching();
     // Every high-score match of the user, paged; empty on any failure.
-    QCoro::Task<QList<WorkflowRows::MatchedInvestor>> getExistingMatches(QUuid userId);
+    // The founder's matches of 50% or more; a failed read is kept in failure when one is given.
+    QCoro::Task<QList<WorkflowRows::MatchedInvestor>> getExistingMatches(QUuid userId, std::optional<Failure> *failure = nullptr);
     void onOnboardingFiltersCompleted(const QVariantMap &info);
 
     // --- Step two ---
     void handleRefineSelection();
+    // Looks for the matches to research again and selects them, as the step-two list's Retry
+    // after a failed load.
+    void reloadShortList();
     QCoro::Task<> runRefineSelectionValidation();
     QCoro::Task<bool> checkIfProfileQuestionsNeeded();
     QCoro::Task<> onProfileQuestionsCompleted();
@@ -117,7 +121,7 @@ public:
     // --- Candidate selection ---
     QCoro::Task<> performSmartInvestorSelection();
     // Every filtered investor id; on failure the ids of the loaded list.
-    QCoro::Task<QStringList> getAllFilteredInvestorIds();
+    QCoro::Task<QStringList> getAllFilteredInvestorIds(std::optional<Failure> *failure = nullptr);
     // Id keys of the investors whose canonical link has a non-archived researched profile.
     QCoro::Task<QSet<QString>> getProcessedInvestorIds(QUuid userId, QStringList ids);
     // Of these investors: the id keys of those with a LinkedIn link (only they can be
@@ -127,7 +131,11 @@ public:
         QSet<QString> linked;
         QSet<QString> processed;
     };
-    QCoro::Task<ResearchState> getResearchState(QUuid userId, QStringList ids);
+    QCoro::Task<ResearchState> getResearchState(QUuid userId, QStringList ids, std::optional<Failure> *failure = nullptr);
+    // Keeps failure in kept unless kept holds one already or is none: the first of reads that
+    // run together is the one told.
+    static void keepFirstFailure(std::optional<Failure> *kept, Failure failure);
+    void failSelection(const Failure &failure);
     QCoro::Task<> filterProcessedInvestors(QUuid userId);
     QCoro::Task<> loadInvestorsProgressively(QStringList candidateIds);
 

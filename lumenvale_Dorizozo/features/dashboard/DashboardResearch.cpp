@@ -238,6 +238,7 @@ QCoro::Task<> DashboardViewModel::startStep2Research()
     }
     for (const QString &id : std::as_const(researchedIds))
         ++m_researchAttempts[WorkflowLists::idKey(id)];
+    run->setAttempts(m_researchAttempts);
 }
 
 std::pair<qint64, qint64> DashboardViewModel::step2ResearchedOfTotal() const
@@ -293,6 +294,8 @@ void DashboardViewModel::takeUpResearchRunInProgress()
     m_step2InvestorsToResearch = run->investorIds();
     // The count goes on from the batches researched before this run.
     m_researchedInEarlierBatches = run->researchedInEarlierBatches();
+    // Each investor's tries go on too: none is tried past its limit.
+    m_researchAttempts = run->attempts();
     m_currentStep = 1;
     watchResearchRun(run);
     m_researchRunStarted = true;

@@ -2,6 +2,7 @@
 // decisions, written to the backend in the order they were made.
 #include "features/dashboard/DashboardViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "features/dashboard/WorkflowLists.h"
 #include "models/JsonRowReader.h"
 #include "models/SupabaseProfile.h"
@@ -236,7 +237,7 @@ QCoro::Task<> DashboardViewModel::writeDecisions(QString investorId, bool decisi
         if (!self)
             co_return;
         if (failure)
-            printConsoleLine(QStringLiteral("❌ Error updating database for %1(%2): %3").arg(operation, investorId, failure->detail));
+            FailureLog::print(QStringLiteral("❌ Error updating database for %1(%2): ").arg(operation, investorId), *failure);
         else
             printConsoleLine(QStringLiteral("%1 Database update completed for investor: %2").arg(decision ? QStringLiteral("✅") : QStringLiteral("❌"), investorId));
         const auto pending = m_decisionWrites.find(key);

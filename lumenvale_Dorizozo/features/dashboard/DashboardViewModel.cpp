@@ -200,7 +200,16 @@ void DashboardViewModel::setResearchOutcome(bool researching, bool completed, co
 void DashboardViewModel::setStep2LoadingState(Step2LoadingState state)
 {
     m_step2LoadingState = state;
+    if (state != Step2LoadingState::Error)
+        m_step2Failure.reset();
     Q_EMIT step2ListChanged();
+}
+
+void DashboardViewModel::failStep2(const Failure &failure)
+{
+    m_step2Failure = FailureWords::say({.failed = QStringLiteral("Your high-match investors could not be loaded"), .retry = QStringLiteral("press Retry")},
+                                       failure);
+    setStep2LoadingState(Step2LoadingState::Error);
 }
 
 void DashboardViewModel::setStep2FinalCount(qint64 count)

@@ -11,6 +11,7 @@
 #include "models/AngelInvestor.h"
 #include "models/Investor.h"
 #include "services/failure/Failure.h"
+#include "services/failure/FailureWords.h"
 #include "services/research/WorkflowResearchRun.h"
 
 #include <QHash>
@@ -91,6 +92,10 @@ public:
     bool step2ResearchCompleted() const { return m_step2ResearchCompleted; }
     Step2LoadingState step2LoadingState() const { return m_step2LoadingState; }
     void setStep2LoadingState(Step2LoadingState state);
+    // Why the step-two list could not be loaded, while its state is Error.
+    const std::optional<FailureSentence> &step2Failure() const { return m_step2Failure; }
+    // The step-two list did not load: the list says why, above its Retry.
+    void failStep2(const Failure &failure);
     qint64 step2FinalCount() const { return m_step2FinalCount; }
     void setStep2FinalCount(qint64 count);
     const QList<AngelInvestor> &step2ProgressiveInvestors() const { return m_step2ProgressiveInvestors; }
@@ -300,6 +305,7 @@ private:
     QString m_outreachError;
     QList<Investor> m_step2CompletedProfiles;
     Step2LoadingState m_step2LoadingState = Step2LoadingState::Idle;
+    std::optional<FailureSentence> m_step2Failure;
     qint64 m_step2FinalCount = 0;
     QList<AngelInvestor> m_step2ProgressiveInvestors;
     bool m_shouldStopBackgroundLoading = false;

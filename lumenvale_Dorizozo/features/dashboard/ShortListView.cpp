@@ -47,7 +47,9 @@ ShortListView::ShortListView(DashboardViewModel *dashboard, QWidget *parent)
     m_researchList->setItemDelegate(new ShortListRowDelegate(m_researchList));
     m_researchHeader->markRowsOf(m_researchList);
     m_ready = new EmptyStateView(QStringLiteral("Ready to load investors"), this);
-    m_failed = new ErrorStateView(QStringLiteral("Failed to load investors"), this);
+    m_failed = new LoadFailedView(this);
+    m_failed->setObjectName(QStringLiteral("shortListLoadFailed"));
+    connect(m_failed, &LoadFailedView::retryRequested, this, &ShortListView::retryRequested);
     m_nothingToResearch = new EmptyStateView(noResearchRowsText(false), this);
     m_nothingToResearch->setObjectName(QStringLiteral("shortListNothingToResearch"));
     for (QWidget *page : {static_cast<QWidget *>(m_preparationList), static_cast<QWidget *>(m_researchList), static_cast<QWidget *>(m_ready),
@@ -107,6 +109,8 @@ void ShortListView::refreshPreparation()
         m_content->setCurrentWidget(m_ready);
         return;
     case ShortListViewModel::PreparationContent::failed:
+        if (const std::optional<FailureSentence> &failure = dashboard.step2Failure())
+            m_failed->setFailure(*failure);
         m_content->setCurrentWidget(m_failed);
         return;
     case ShortListViewModel::PreparationContent::placeholders:

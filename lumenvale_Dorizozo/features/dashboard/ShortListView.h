@@ -16,7 +16,7 @@ class QStackedWidget;
 class ShortListModel;
 class ShortListViewModel;
 class EmptyStateView;
-class ErrorStateView;
+class LoadFailedView;
 
 class ShortListView : public QWidget
 {
@@ -33,6 +33,10 @@ public:
     // The text shown in place of the research rows before research has any: what to do, or,
     // while the high-match investors are still being counted, that they are.
     static QString noResearchRowsText(bool counting);
+
+Q_SIGNALS:
+    // The founder pressed Retry on the list that could not be loaded.
+    void retryRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -52,7 +56,7 @@ private:
     QListView *m_preparationList = nullptr;
     QListView *m_researchList = nullptr;
     EmptyStateView *m_ready = nullptr;
-    ErrorStateView *m_failed = nullptr;
+    LoadFailedView *m_failed = nullptr;
     EmptyStateView *m_nothingToResearch = nullptr;
     DashboardInvestorTableModel *m_preparationModel = nullptr;
     ShortListModel *m_researchModel = nullptr;

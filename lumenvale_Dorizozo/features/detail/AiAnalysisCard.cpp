@@ -45,6 +45,19 @@ QWidget *bulletRow(const QString &line, QWidget *parent)
     return row;
 }
 
+// The verdict; without a score there is none, and the words say how to get one.
+QLabel *verdictText(const std::optional<QString> &verdict, QWidget *parent)
+{
+    if (!verdict) {
+        QLabel *unscored = DetailParts::wrappedText(AiAnalysisCard::notScoredText, 14, QFont::Normal, Palette::steelGray(), parent);
+        unscored->setObjectName(QStringLiteral("notScoredText"));
+        return unscored;
+    }
+    QLabel *shown = DetailParts::wrappedText(*verdict, 14, QFont::Medium, Palette::inkBlack(), parent);
+    shown->setObjectName(QStringLiteral("recommendationText"));
+    return shown;
+}
+
 bool isBulletLine(const QString &line)
 {
     return line.startsWith(QLatin1Char('-')) || line.startsWith(QLatin1Char('*')) || line.startsWith(QStringLiteral("•"));
@@ -76,10 +89,7 @@ AiAnalysisCard::AiAnalysisCard(const Investor &investor, QWidget *parent)
         QVBoxLayout *recommendation = nullptr;
         blocks->addWidget(analysisBlock(4, &recommendation, card));
         recommendation->addWidget(analysisCaption(tr("Recommendation"), card));
-        auto *verdict = DetailParts::wrappedText(MatchScore::recommendation(investor.finalSimilarityScore()), 14, QFont::Medium,
-                                                 Palette::inkBlack(), card);
-        verdict->setObjectName(QStringLiteral("recommendationText"));
-        recommendation->addWidget(verdict);
+        recommendation->addWidget(verdictText(MatchScore::recommendation(investor.finalSimilarityScore()), card));
     }
     const QString reason = ownMessages ? Investor::ownMessagesReasonText : enriched ? investor.reasonToInvest : investor.shortReason;
     if (!reason.isEmpty())

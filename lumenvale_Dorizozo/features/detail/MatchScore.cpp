@@ -28,9 +28,11 @@ QColor scoreColor(qint64 score)
     return ScoreBands::detailColor(score);
 }
 
-QString recommendation(std::optional<double> fraction)
+std::optional<QString> recommendation(std::optional<double> fraction)
 {
-    return fraction && *fraction >= 0.65 ? QStringLiteral("Contact") : QStringLiteral("Consider Carefully");
+    if (!percentFrom(fraction))
+        return std::nullopt;
+    return *fraction >= 0.65 ? QStringLiteral("Contact") : QStringLiteral("Consider Carefully");
 }
 
 } // namespace MatchScore

@@ -17,7 +17,8 @@ std::optional<qint64> percentFrom(std::optional<double> fraction);
 QString matchLabel(qint64 score);
 QColor scoreColor(qint64 score);
 
-// "Contact" from a fit of 0.65 on, else (also without a score) "Consider Carefully".
-QString recommendation(std::optional<double> fraction);
+// "Contact" from a fit of 0.65 on, else "Consider Carefully"; nothing without a score that
+// percentFrom can show, for no verdict is made before the investor is scored.
+std::optional<QString> recommendation(std::optional<double> fraction);
 
 } // namespace MatchScore

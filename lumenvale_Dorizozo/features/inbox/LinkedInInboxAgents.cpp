@@ -4,6 +4,7 @@
 // manual sync. The run itself is an InboxAgentRun, which outlives the screen.
 #include "features/inbox/LinkedInInboxViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "features/inbox/InboxAgentRun.h"
 #include "features/inbox/InboxDraftRun.h"
 #include "features/inbox/InboxPayloads.h"
@@ -103,7 +104,7 @@ QCoro::Task<> LinkedInInboxViewModel::saveLinkedInURL(QString link, QUuid userId
     setIsLoading(false);
     if (failure) {
         // The typed link stays held, and the next run offers it again.
-        m_logger.error(QStringLiteral("Error saving LinkedIn URL: %1").arg(failure->detail));
+        FailureLog::error(m_logger, QStringLiteral("Error saving LinkedIn URL: "), *failure);
         const QString notSaved =
             FailureWords::say({.failed = QStringLiteral("Your LinkedIn profile link was not saved"), .retry = QStringLiteral("save it again")}, *failure);
         setStatusMessage(notSaved);

@@ -225,13 +225,13 @@ QCoro::Task<> LinkedInInboxOnboardingViewModel::openStoredSettings()
     QPointer<LinkedInInboxOnboardingViewModel> self(this);
     const QPointer<ProfileDocument> document = m_document;
     setIsLoading(true);
-    QString failure;
+    std::optional<FailureSentence> failure;
     if (document)
         failure = co_await document->load(false);
     if (!self)
         co_return;
-    if (!document || !failure.isEmpty() || !document->profile()) {
-        const QString reason = failure.isEmpty() ? QStringLiteral("your profile is not loaded") : failure;
+    if (!document || failure || !document->profile()) {
+        const QString reason = failure ? failure->text() : QStringLiteral("your profile is not loaded");
         report(QStringLiteral("Your saved settings could not be loaded (%1), so the set-up cannot go on yet. Check your connection, then press "
                               "Continue to try again.")
                    .arg(reason),

@@ -2,6 +2,7 @@
 // the card accessors and teardown.
 #include "features/inbox/LinkedInInboxViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "features/inbox/InboxAgentRun.h"
 #include "features/inbox/InboxTypingPlaces.h"
 
@@ -195,7 +196,7 @@ void LinkedInInboxViewModel::mirrorError(const QString &error)
 
 void LinkedInInboxViewModel::reportFailure(const QString &prefix, const QString &status, const Failure &failure)
 {
-    m_logger.error(prefix + failure.detail);
+    FailureLog::error(m_logger, prefix, failure);
     setLastError(FailureWords::say({.failed = prefix.endsWith(QLatin1String(": ")) ? prefix.chopped(2) : prefix}, failure));
     setIsLoading(false);
     setStatusMessage(status);

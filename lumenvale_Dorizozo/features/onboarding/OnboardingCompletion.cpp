@@ -14,6 +14,7 @@
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
 #include "services/profile/ProfileDocument.h"
+#include "services/session/HeldTyping.h"
 #include "services/session/SessionServices.h"
 #include "services/tour/OnboardingTooltipManager.h"
 
@@ -109,7 +110,7 @@ QCoro::Task<bool> OnboardingViewModel::completeOnboarding()
         co_return false;
     if (!saved)
         co_return fail(FailureWords::say({.failed = QStringLiteral("Your profile was not saved")}, Failure::fromBackend(saved.error())));
-    noteUnsavedAnswers(false);
+    m_typing->release();
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     applyCompletionEffects(userId);
     co_return true;

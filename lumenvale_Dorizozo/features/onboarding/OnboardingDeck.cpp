@@ -2,6 +2,7 @@
 // the upload to the founder's folder of the "pitch-decks" bucket.
 #include "features/onboarding/OnboardingViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "models/UuidText.h"
 #include "services/auth/AuthService.h"
 #include "services/failure/FailureWords.h"
@@ -107,7 +108,7 @@ QString OnboardingViewModel::failureMessage(const Failure &refused) const
     // A server that cannot be reached is a network error, whatever words the client gave it.
     const bool unreachable = refused.cause == Failure::Cause::BackendUnreachable;
     for (const UploadErrorClass &errorClass : uploadErrorClasses) {
-        if (refused.detail.contains(QLatin1String(errorClass.needle)) || (unreachable && errorClass.needle == std::string_view("network"))) {
+        if (FailureLog::mentions(refused, QLatin1String(errorClass.needle)) || (unreachable && errorClass.needle == std::string_view("network"))) {
             printConsoleLine(QLatin1String(errorClass.consoleLine));
             return QLatin1String(errorClass.message);
         }
@@ -150,12 +151,13 @@ QCoro::Task<> OnboardingViewModel::uploadPitchDeck(QString path, QString userId)
         // The server's own words stay the detail: the kinds of refusal are told by them.
         refused = Failure::because(Failure::fromBackend(uploaded.error()).cause, uploaded.error().description());
     }
-    const QString detail = refused ? refused->detail : contents.error;
+    // A file that could not be read is said in the founder's words already; the log takes them as its detail.
+    const Failure logged = refused ? *refused : Failure::because(Failure::Cause::FileUnreadable, contents.error);
     printConsoleLine(QStringLiteral("ERROR: Pitch deck upload failed"));
-    printConsoleLine(QStringLiteral("Error description: ") + detail);
+    FailureLog::print(QStringLiteral("Error description: "), logged);
     setPitchDeckUploadState(PitchDeckUploadState::failure(refused ? failureMessage(*refused) : contents.error));
     AnalyticsService::shared().logEvent(QStringLiteral("pitch_deck_upload_failed"),
-                                        {{QStringLiteral("user_id"), upperUserId(userId)}, {QStringLiteral("error"), detail},
+                                        {{QStringLiteral("user_id"), upperUserId(userId)},
                                          {QStringLiteral("error_type"), refused ? QStringLiteral("BackendError") : QStringLiteral("FileError")}});
     printConsoleLine(QStringLiteral("=== PITCH DECK UPLOAD COMPLETED ===\n"));
 }

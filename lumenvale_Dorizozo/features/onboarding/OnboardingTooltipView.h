@@ -21,10 +21,11 @@ public:
     static constexpr int bubbleWrapWidth = 640;
     static inline const QString targetRowName = QStringLiteral("sidebarRow_My Investor Longlist");
     // Right after the onboarding the long list is still empty: the bubble says how it fills. A
-    // match run only scores the directory; the founder adds people one by one with "+".
+    // match run only scores the directory; the founder adds people one by one with the "+" of
+    // the directory's "Add to Shortlist" column, which queues them here for research.
     static inline const QString text =
-        QStringLiteral("Your long list holds the investors you add: press \"+\" beside an investor in the Investor Database, "
-                       "or upload a CSV file of LinkedIn profiles. Open it here.");
+        QStringLiteral("Press \"+\" under Add to Shortlist in the Investor Database to put an investor on your long list "
+                       "for research, or upload a CSV file of LinkedIn profiles. Open it here.");
 
     // host: the widget whose sidebar holds the row; the bubble lies over it.
     OnboardingTooltipView(OnboardingTooltipManager *manager, QWidget *host);

@@ -3,10 +3,9 @@
 #include "models/IndustryTable.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/infra/UserActionTracker.h"
-#include "services/session/SessionServices.h"
-#include "services/session/UnsavedWork.h"
+#include "services/session/HeldTyping.h"
 
-#include <QPointer>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -20,6 +19,26 @@ bool isBlank(const QString &text)
 QString onboardingViewModelBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// An answer the founder types, with its name in the held typing.
+struct TypedField
+{
+    QString key;
+    QString OnboardingProfile::*member;
+};
+
+const QList<TypedField> &typedFields()
+{
+    static const QList<TypedField> fields{
+        {QStringLiteral("first_name"), &OnboardingProfile::firstName},
+        {QStringLiteral("last_name"), &OnboardingProfile::lastName},
+        {QStringLiteral("company_name"), &OnboardingProfile::companyName},
+        {QStringLiteral("company_location"), &OnboardingProfile::companyLocation},
+        {QStringLiteral("company_description"), &OnboardingProfile::companyDescription},
+        {QStringLiteral("industry"), &OnboardingProfile::industry},
+    };
+    return fields;
 }
 
 } // namespace
@@ -42,7 +61,11 @@ OnboardingViewModel::OnboardingViewModel(QObject *parent)
     : QObject(parent)
     , m_profile(OnboardingProfile::emptyProfile())
     , m_industryFilters(defaultIndustryTree())
+    , m_typing(new HeldTyping(
+          typingPlace(), [this](const QJsonValue &typed) { takeHeldAnswers(typed.toObject()); }, [this] { clearTypedAnswers(); }, this))
 {
+    // Answers typed before this form (a sheet closed, a quit that kept them for the account) show again.
+    m_typing->bringBack();
 }
 
 void OnboardingViewModel::setShowValidationErrors(bool show)
@@ -68,25 +91,40 @@ void OnboardingViewModel::setIndustryFilters(const QList<HierarchicalFilter> &fi
 void OnboardingViewModel::setProfileField(QString OnboardingProfile::*field, const QString &text)
 {
     m_profile.*field = text;
-    noteUnsavedAnswers(true);
+    holdTypedAnswers();
     Q_EMIT changed();
 }
 
-void OnboardingViewModel::noteUnsavedAnswers(bool holding)
+const UnsavedWork::Place &OnboardingViewModel::typingPlace()
 {
-    static const QList<QString OnboardingProfile::*> typedFields{&OnboardingProfile::firstName,       &OnboardingProfile::lastName,
-                                                                 &OnboardingProfile::companyName,     &OnboardingProfile::companyLocation,
-                                                                 &OnboardingProfile::companyDescription, &OnboardingProfile::industry};
-    const bool typed = std::any_of(typedFields.cbegin(), typedFields.cend(), [this](auto field) { return !(m_profile.*field).trimmed().isEmpty(); });
-    const QPointer<OnboardingViewModel> self(this);
-    SessionServices::currentUnsavedWork().note(this, QStringLiteral("your onboarding answers"), holding && typed, [self] {
-        if (!self)
-            return;
-        for (QString OnboardingProfile::*field : typedFields)
-            (self->m_profile.*field).clear();
-        self->noteUnsavedAnswers(false);
-        Q_EMIT self->changed();
-    });
+    static const UnsavedWork::Place place{QStringLiteral("onboarding/answers"), QStringLiteral("your onboarding answers")};
+    return place;
+}
+
+void OnboardingViewModel::holdTypedAnswers()
+{
+    QJsonObject typed;
+    for (const TypedField &field : typedFields()) {
+        if (!(m_profile.*field.member).trimmed().isEmpty())
+            typed.insert(field.key, m_profile.*field.member);
+    }
+    m_typing->hold(typed);
+}
+
+void OnboardingViewModel::takeHeldAnswers(const QJsonObject &held)
+{
+    for (const TypedField &field : typedFields()) {
+        if (held.contains(field.key))
+            m_profile.*field.member = held.value(field.key).toString();
+    }
+    Q_EMIT changed();
+}
+
+void OnboardingViewModel::clearTypedAnswers()
+{
+    for (const TypedField &field : typedFields())
+        (m_profile.*field.member).clear();
+    Q_EMIT changed();
 }
 
 void OnboardingViewModel::setFirstName(const QString &text) { setProfileField(&OnboardingProfile::firstName, text); }

@@ -8,6 +8,7 @@
 #include "models/HierarchicalFilter.h"
 #include "models/OnboardingProfile.h"
 #include "services/failure/Failure.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -19,6 +20,8 @@
 
 #include <functional>
 #include <optional>
+
+class HeldTyping;
 
 class OnboardingViewModel : public QObject
 {
@@ -36,6 +39,8 @@ public:
     using FileChooser = std::function<std::optional<QString>()>;
 
     static inline const QString viewName = QStringLiteral("OnboardingView");
+    // Where the home of unsaved work holds the typed answers.
+    static const UnsavedWork::Place &typingPlace();
 
     explicit OnboardingViewModel(QObject *parent = nullptr);
 
@@ -133,9 +138,12 @@ Q_SIGNALS:
 
 private:
     void setProfileField(QString OnboardingProfile::*field, const QString &text);
-    // Tells the session's home of unsaved work whether typed answers are held (until the
-    // completion has stored them).
-    void noteUnsavedAnswers(bool holding);
+    // The typed answers are held by the session's home of unsaved work until the completion has
+    // stored them: they outlive this form, and a quit the desktop asks for keeps them.
+    void holdTypedAnswers();
+    void takeHeldAnswers(const QJsonObject &held);
+    // A discard (the quit or sign-out question's, the sheet's close) dropped the held answers.
+    void clearTypedAnswers();
     void track(const QString &actionName, std::optional<int> step, const QVariantMap &metadata) const;
     bool hasChosenDeck() const { return !m_chosenDeckPath.isEmpty(); }
     void logFormFields() const;
@@ -162,4 +170,5 @@ private:
     bool m_isCompleting = false;
     bool m_sheetClosed = false;
     FileChooser m_fileChooser;
+    HeldTyping *m_typing;
 };

@@ -1,8 +1,9 @@
 #include "features/outreach/BoardColumns.h"
 
+#include "features/detail/ContactStatus.h"
 #include "models/Investor.h"
-#include "models/Palette.h"
-#include "models/WordCase.h"
+
+#include <algorithm>
 
 namespace BoardColumns {
 
@@ -39,30 +40,17 @@ QList<InvestorProfile> investorsOf(const QList<InvestorProfile> &investors, cons
     return column;
 }
 
-QColor statusColor(const QString &outreachStatus)
+std::optional<CardTag> cardTag(const InvestorProfile &investor)
 {
-    if (outreachStatus == u"connection request sent")
-        return Palette::systemYellow();
-    if (outreachStatus == u"Contacted")
-        return Palette::systemBlue();
-    if (outreachStatus == u"Next Step Call")
-        return Palette::systemGreen();
-    if (outreachStatus == u"Pitched")
-        return Palette::systemOrange();
-    if (outreachStatus == u"Diligence")
-        return Palette::systemPurple();
-    if (outreachStatus == u"Won")
-        return Palette::accentOrange();
-    if (outreachStatus == u"Lost")
-        return Palette::systemRed();
-    return Palette::steelGray();
-}
-
-QString statusText(const QString &outreachStatus)
-{
-    // The scripts and the founder's sheets write a status in either case; the board shows each in
-    // title case, as every other status label reads.
-    return WordCase::capitalized(QString(outreachStatus.trimmed()).replace(QLatin1Char('_'), QLatin1Char(' ')));
+    const QString status = investor.outreach_status.trimmed().toLower();
+    const QList<ContactStatus::Option> &options = ContactStatus::options();
+    const auto option = std::find_if(options.cbegin(), options.cend(), [&status](const ContactStatus::Option &each) { return each.storedValue == status; });
+    if (option == options.cend() || investor.isNotContacted())
+        return std::nullopt;
+    const bool contactMade = option->section == u"Contacted";
+    if (contactMade && investor.status == all().constFirst().key)
+        return std::nullopt;
+    return CardTag{option->displayText, option->color};
 }
 
 std::optional<QString> displayPosition(const InvestorProfile &investor)

@@ -1,5 +1,5 @@
-// The seven columns of the outreach board by board status, the colour of a card's outreach
-// status dot, a card's position line, and where a dropped card lands in the board's list.
+// The seven columns of the outreach board by board status, the tag a card shows beside its
+// column, a card's position line, and where a dropped card lands in the board's list.
 #pragma once
 
 #include "features/outreach/InvestorProfile.h"
@@ -23,10 +23,18 @@ const QList<BoardColumn> &all();
 QString titleOf(const QString &key);
 QList<InvestorProfile> investorsOf(const QList<InvestorProfile> &investors, const QString &key);
 
-// The dot colour of an outreach status, matched as whole text with the same case.
-QColor statusColor(const QString &outreachStatus);
-// The outreach status as the card writes it: "_" shown as a blank, beginning with a capital.
-QString statusText(const QString &outreachStatus);
+// What a card's tag says beside its column: the contact status of the detail sheet, in its
+// words and dot colour.
+struct CardTag
+{
+    QString text;
+    QColor color;
+};
+
+// The card's tag, only where it adds to the column the card stands in: never a board stage (the
+// column says it), never "Not Contacted" (under "To Be Contacted" it repeats the column, under a
+// later one it contradicts it), and under "To Be Contacted" no status of a contact already made.
+std::optional<CardTag> cardTag(const InvestorProfile &investor);
 // The stored position, else the provider's headline or title; nothing when the field is absent
 // and nothing better is found.
 std::optional<QString> displayPosition(const InvestorProfile &investor);

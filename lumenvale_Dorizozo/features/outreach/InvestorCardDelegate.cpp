@@ -172,16 +172,18 @@ void InvestorCardDelegate::paintStatusRow(QPainter *painter, const QRect &card, 
     const int rowTop = card.bottom() - cardPaddingY - avatarFrame;
     const int centreY = rowTop + avatarFrame / 2;
     const int left = card.left() + cardPaddingX;
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(BoardColumns::statusColor(investor.outreach_status));
-    painter->drawEllipse(QRectF(left, centreY - 4, 8, 8));
-    const QFont statusFont = cardFont(base, 13);
-    painter->setFont(statusFont);
-    painter->setPen(Palette::steelGray());
-    const int textLeft = left + 14;
-    const int textWidth = card.right() - cardPaddingX - avatarFrame - 8 - textLeft;
-    painter->drawText(QRect(textLeft, rowTop, textWidth, avatarFrame), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(statusFont).elidedText(BoardColumns::statusText(investor.outreach_status), Qt::ElideRight, textWidth));
+    if (const std::optional<BoardColumns::CardTag> tag = BoardColumns::cardTag(investor)) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(tag->color);
+        painter->drawEllipse(QRectF(left, centreY - 4, 8, 8));
+        const QFont statusFont = cardFont(base, 13);
+        painter->setFont(statusFont);
+        painter->setPen(Palette::steelGray());
+        const int textLeft = left + 14;
+        const int textWidth = card.right() - cardPaddingX - avatarFrame - 8 - textLeft;
+        painter->drawText(QRect(textLeft, rowTop, textWidth, avatarFrame), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(statusFont).elidedText(tag->text, Qt::ElideRight, textWidth));
+    }
 
     // Three overlapping placeholder avatars, back to front.
     const int frameLeft = card.right() - cardPaddingX - avatarFrame;

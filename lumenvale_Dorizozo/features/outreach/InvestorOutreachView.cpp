@@ -391,9 +391,11 @@ void InvestorOutreachView::runAppearSequence()
 void InvestorOutreachView::refreshContent()
 {
     // A board that could not load says so with its Retry, never as a board with no investor.
-    const bool failed = !m_viewModel->isLoading() && !m_viewModel->loadFailure().isEmpty();
+    const std::optional<FailureSentence> &failure = m_viewModel->loadFailureSentence();
+    const bool failed = !m_viewModel->isLoading() && failure;
     m_header->setVisible(!failed && !m_viewModel->investors().isEmpty());
-    m_loadFailed->setMessage(m_viewModel->loadFailure());
+    if (failure)
+        m_loadFailed->setFailure(*failure);
     if (m_viewModel->isLoading())
         m_content->setCurrentIndex(LoadingContent);
     else if (failed)

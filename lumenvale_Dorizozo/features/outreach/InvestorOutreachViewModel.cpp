@@ -139,9 +139,9 @@ void InvestorOutreachViewModel::setIsLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
-void InvestorOutreachViewModel::setLoadFailure(const QString &sentence)
+void InvestorOutreachViewModel::setLoadFailure(const std::optional<FailureSentence> &sentence)
 {
-    if (m_loadFailure == sentence)
+    if (loadFailure() == (sentence ? sentence->text() : QString()))
         return;
     m_loadFailure = sentence;
     Q_EMIT loadFailureChanged();
@@ -214,38 +214,51 @@ QStringList InvestorOutreachViewModel::warmCandidateLinks(const QList<InvestorPr
 QCoro::Task<> InvestorOutreachViewModel::loadInvestors()
 {
     QPointer<InvestorOutreachViewModel> self(this);
-    // One load at a time: a request while one runs makes that one go round once more.
+    // One load at a time: a request while one runs makes that one go round once more, and is
+    // answered by that next round. Waiting for every round asked for meanwhile instead would keep
+    // the request waiting as long as the run's refreshes come faster than a round takes.
     if (m_loadInFlight) {
         m_reloadRequested = true;
-        co_await SignalWait(this, &InvestorOutreachViewModel::loadsSettled);
+        const int answeringRound = m_loadRoundsStarted + 1;
+        while (m_loadRoundsFinished < answeringRound) {
+            if (!co_await SignalWait(this, &InvestorOutreachViewModel::loadRoundFinished))
+                co_return;
+        }
         co_return;
     }
     m_loadInFlight = true;
     do {
         m_reloadRequested = false;
-        const int generation = ++m_loadGeneration;
-        setIsLoading(true);
-        const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
-        if (!user) {
-            printConsoleLine(QStringLiteral("\n=== DEBUG: Error Loading Investors ===\nError: No user ID found"));
-            setLoadFailure(FailureWords::say(boardNotLoaded(), Failure::because(Failure::Cause::SessionEnded, QStringLiteral("No user ID found"))));
-            setIsLoading(false);
-            break;
-        }
-        const std::optional<LoadedBoard> board = co_await fetchBoard(user->id.toLower());
+        ++m_loadRoundsStarted;
+        co_await loadRound();
         if (!self)
             co_return;
-        if (generation != m_loadGeneration)
-            continue;
-        if (board) {
-            setLoadFailure({});
-            m_investors = board->investors;
-            Q_EMIT investorsChanged();
-        }
-        setIsLoading(false);
+        ++m_loadRoundsFinished;
+        Q_EMIT loadRoundFinished();
     } while (m_reloadRequested);
     m_loadInFlight = false;
-    Q_EMIT loadsSettled();
+}
+
+QCoro::Task<> InvestorOutreachViewModel::loadRound()
+{
+    QPointer<InvestorOutreachViewModel> self(this);
+    setIsLoading(true);
+    const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
+    if (!user) {
+        printConsoleLine(QStringLiteral("\n=== DEBUG: Error Loading Investors ===\nError: No user ID found"));
+        setLoadFailure(FailureWords::say(boardNotLoaded(), Failure::because(Failure::Cause::SessionEnded, QStringLiteral("No user ID found"))));
+        setIsLoading(false);
+        co_return;
+    }
+    const std::optional<LoadedBoard> board = co_await fetchBoard(user->id.toLower());
+    if (!self)
+        co_return;
+    if (board) {
+        setLoadFailure(std::nullopt);
+        m_investors = board->investors;
+        Q_EMIT investorsChanged();
+    }
+    setIsLoading(false);
 }
 
 QCoro::Task<bool> InvestorOutreachViewModel::filtersBadMatches(QString userId)

@@ -11,6 +11,7 @@
 #include "features/outreach/MutualConnectionProfile.h"
 #include "features/outreach/OutreachBoardRecords.h"
 #include "platform/SystemLog.h"
+#include "services/failure/FailureWords.h"
 #include "services/runs/RunOutcome.h"
 
 #include <QCoro/QCoroTask>
@@ -57,7 +58,9 @@ public:
     const QList<InvestorProfile> &investors() const { return m_investors; }
     bool isLoading() const { return m_isLoading; }
     // Why the last load of the board failed, in the founder's words; empty once one succeeded.
-    QString loadFailure() const { return m_loadFailure; }
+    QString loadFailure() const { return m_loadFailure ? m_loadFailure->text() : QString(); }
+    // Why the board did not load, for the screen's failed load; none while it loads or loaded.
+    const std::optional<FailureSentence> &loadFailureSentence() const { return m_loadFailure; }
     bool isShowingProgressUI() const { return m_isShowingProgressUI; }
     void setIsShowingProgressUI(bool showing);
     bool isProcessingOutreach() const { return m_isProcessingOutreach; }
@@ -138,8 +141,9 @@ Q_SIGNALS:
     void progressMessageChanged();
     void runOutcomeChanged();
     void moveFailureChanged();
-    // The load under way (with the reloads asked for meanwhile) has ended.
-    void loadsSettled();
+    // A round of the board's load has ended: a load asked for while another ran is answered by
+    // the first round that began after it was asked for.
+    void loadRoundFinished();
 
 private:
     struct LoadedBoard;
@@ -147,9 +151,11 @@ private:
     void mirrorEstimatedProgress();
     void setIsProcessingOutreach(bool processing);
     void setIsLoading(bool loading);
-    void setLoadFailure(const QString &sentence);
+    void setLoadFailure(const std::optional<FailureSentence> &sentence);
     void setProgressMessage(const QString &message);
     void stopTimers();
+    // One round of the board's load: the founder's board read and shown, or its failure said.
+    QCoro::Task<> loadRound();
     QCoro::Task<std::optional<LoadedBoard>> fetchBoard(QString userId);
     QCoro::Task<bool> filtersBadMatches(QString userId);
 
@@ -175,7 +181,7 @@ private:
 
     QList<InvestorProfile> m_investors;
     bool m_isLoading = true;
-    QString m_loadFailure;
+    std::optional<FailureSentence> m_loadFailure;
     bool m_isShowingProgressUI = false;
     std::optional<OutreachType> m_pendingOutreachType;
     bool m_showSummaryPopup = false;
@@ -191,6 +197,7 @@ private:
 
     bool m_loadInFlight = false;
     bool m_reloadRequested = false;
-    int m_loadGeneration = 0;
+    int m_loadRoundsStarted = 0;
+    int m_loadRoundsFinished = 0;
     int m_mutualsGeneration = 0;
 };

@@ -1,5 +1,6 @@
 #include "features/overlay/LiveInsightsAgent.h"
 
+#include "services/failure/FailureLog.h"
 #include "features/overlay/ScreenshotService.h"
 #include "platform/NotificationCenter.h"
 #include "services/ai/AiConsole.h"
@@ -122,7 +123,7 @@ QCoro::Task<QList<LiveInsightSuggestion>> LiveInsightsAgent::analyzeCurrentConte
     std::optional<Failure> notJson;
     const auto suggestions = parseSuggestions(answer.value(), &notJson);
     if (notJson) {
-        printAgentLine(QStringLiteral("❌ LiveInsightsAgent: Error analyzing screen: ") + notJson->detail);
+        FailureLog::printPrivate(QStringLiteral("❌ LiveInsightsAgent: Error analyzing screen: "), *notJson);
         co_return LiveInsightSuggestion::defaultSuggestions();
     }
     if (!suggestions) {

@@ -7,6 +7,7 @@
 #include "services/ai/AiConsole.h"
 #include "services/ai/SlideType.h"
 #include "services/auth/AuthService.h"
+#include "services/failure/FailureLog.h"
 #include "services/failure/FailureWords.h"
 #include "services/profile/ProfileRowWriter.h"
 #include "services/session/SessionServices.h"
@@ -95,11 +96,12 @@ QString slideFailureWords(const Failure &failure)
     return FailureWords::reason({.failed = QStringLiteral("Error analyzing slide"), .retry = QStringLiteral("review your deck again")}, failure);
 }
 
-// The backend's words stay in the description, for the log; the founder reads its cause.
+// The backend's words go to the log; the founder reads its cause.
 PitchDeckRunFailure scoreFailure(int code, const BackendError &error)
 {
     const Failure failure = Failure::fromBackend(error);
-    return {PitchDeckRunFailure::Kind::Failed, InitialPitchDeckScore::errorDomain, code, failure.detail, failure};
+    FailureLog::print(QStringLiteral("❌ InitialPitchDeckScore: the review could not be kept: "), failure);
+    return {PitchDeckRunFailure::Kind::Failed, InitialPitchDeckScore::errorDomain, code, QStringLiteral("the review could not be kept"), failure};
 }
 
 PitchDeckRunFailure scoreStopped()
@@ -294,7 +296,7 @@ QCoro::Task<PitchDeckRunResult> InitialPitchDeckScore::runAnalysis(QUuid userId,
         const QString key = QStringLiteral("slide_%1").arg(n);
         printScoreLine(QStringLiteral("🔍"), QStringLiteral("Analyzing slide %1...").arg(n));
         if (labels.failure) {
-            printScoreLine(QStringLiteral("❌"), QStringLiteral("Error analyzing slide %1: %2").arg(n).arg(labels.failure->detail));
+            FailureLog::printPrivate(QStringLiteral("❌ InitialPitchDeckScore: Error analyzing slide %1: ").arg(n), *labels.failure);
             report(n, QStringLiteral("unknown"), QStringLiteral("error"));
             results.insert(key, scoreErrorEntry(slideFailureWords(*labels.failure)));
             continue;
@@ -313,12 +315,13 @@ QCoro::Task<PitchDeckRunResult> InitialPitchDeckScore::runAnalysis(QUuid userId,
         if (!self)
             co_return scoreStopped();
         if (!answer.ok() || answer.value().agentUsed.endsWith(QLatin1String("_error"))) {
-            // An expert's apology is the founder's sentence already.
-            const Failure failure = answer.ok() ? Failure::worded(answer.value().content)
-                                                : Failure::because(Failure::Cause::AiServiceTrouble, answer.error().description());
-            printScoreLine(QStringLiteral("❌"), QStringLiteral("Error analyzing slide %1: %2").arg(n).arg(failure.detail));
+            // An expert's apology is feedback the expert wrote for the founder, as its other
+            // feedback is; a failed request is worded by the translator.
+            printScoreLine(QStringLiteral("❌"), QStringLiteral("Error analyzing slide %1").arg(n));
             report(n, QStringLiteral("unknown"), QStringLiteral("error"));
-            results.insert(key, scoreErrorEntry(slideFailureWords(failure)));
+            results.insert(key, scoreErrorEntry(answer.ok() ? answer.value().content
+                                                            : slideFailureWords(Failure::because(Failure::Cause::AiServiceTrouble,
+                                                                                                 answer.error().description()))));
             continue;
         }
         printScoreLine(QStringLiteral("✅"), QStringLiteral("Got feedback for slide %1").arg(n));
@@ -365,7 +368,7 @@ QCoro::Task<InitialPitchDeckScore::SlideLabels> InitialPitchDeckScore::readSlide
     printScoreLine(QStringLiteral("🏷️"), QStringLiteral("Reading slide labels for user: ") + UuidText::upper(userId));
     const QPointer<BackendClient> backend = client();
     if (!backend)
-        co_return SlideLabels{Failure::worded(PitchDeckStorage::connectionEndedText()), {}};
+        co_return SlideLabels{Failure::worded(PitchDeckStorage::connectionEnded), {}};
     const auto response = co_await backend->from(QStringLiteral("onboarding_profiles"))
                               .select(QStringLiteral("slide_labels"))
                               .eq(QStringLiteral("user_id"), UuidText::lower(userId))

@@ -1,5 +1,6 @@
 #include "features/pitchdeck/PitchDeckAnalysisOverlayViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "features/pitchdeck/PitchDeckReviewRun.h"
 #include "features/pitchdeck/PitchDeckStorage.h"
 #include "models/UuidText.h"
@@ -127,7 +128,7 @@ QCoro::Task<> PitchDeckAnalysisOverlayViewModel::loadAnalysis()
         m_errorMessage = shown;
         m_errorOffersNewReview = unreadable;
         m_isLoading = false;
-        printResultsLine(QStringLiteral("❌"), QStringLiteral("Error loading analysis: ") + failure->detail);
+        FailureLog::printPrivate(QStringLiteral("❌ PitchDeckAnalysisOverlayViewModel: Error loading analysis: "), *failure);
         Q_EMIT changed();
         co_return;
     }

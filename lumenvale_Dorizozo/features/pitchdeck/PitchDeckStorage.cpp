@@ -109,7 +109,7 @@ QStringList PitchDeckStorage::slideImageNames(const QJsonArray &entries)
 
 QString PitchDeckStorage::connectionEndedText()
 {
-    return QStringLiteral("Dorizozo is no longer connected to your account. Sign in again, then try once more.");
+    return connectionEnded.text();
 }
 
 QCoro::Task<BackendResult<QJsonArray>> PitchDeckStorage::list(QString folder) const

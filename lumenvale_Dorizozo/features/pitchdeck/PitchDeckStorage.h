@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/backend/BackendError.h"
+#include "services/failure/FixedWords.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -40,6 +41,7 @@ public:
     static QString userFolder(const QUuid &userId);
     // What a founder reads when the session's connection to the backend has ended (signing out,
     // quitting) before a deck step could reach it.
+    static constexpr FixedWords connectionEnded{"Dorizozo is no longer connected to your account. Sign in again, then try once more."};
     static QString connectionEndedText();
     // "slides_" and the local time as yyyy-MM-dd_HH-mm-ss, so folder names sort by time.
     static QString slidesFolderName(const QDateTime &localTime);

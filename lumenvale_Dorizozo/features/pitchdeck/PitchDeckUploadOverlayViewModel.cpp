@@ -1,5 +1,6 @@
 #include "features/pitchdeck/PitchDeckUploadOverlayViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "features/pitchdeck/PitchDeckStorage.h"
 #include "models/UuidText.h"
 #include "platform/backend/BackendClient.h"
@@ -38,7 +39,7 @@ QCoro::Task<std::optional<Failure>> setAsideEarlierReview(QUuid userId)
 {
     const QPointer<BackendClient> backend = SessionServices::currentSession().supabase();
     if (!backend)
-        co_return Failure::worded(PitchDeckStorage::connectionEndedText());
+        co_return Failure::worded(PitchDeckStorage::connectionEnded);
     const QJsonObject cleared{{QStringLiteral("slide_labels"), QJsonValue()}, {QStringLiteral("pitch_deck_analysis"), QJsonValue()}};
     const BackendResult<bool> response = co_await ProfileRowWriter(backend).update(userId, cleared);
     if (!response)
@@ -115,7 +116,7 @@ QCoro::Task<> PitchDeckUploadOverlayViewModel::uploadPitchDeck(QString filePath)
     if (!self)
         co_return;
     if (kept) {
-        printUploadLine(QStringLiteral("❌"), QStringLiteral("The earlier deck's labels and review were not set aside - ") + kept->detail);
+        FailureLog::printPrivate(QStringLiteral("❌ PitchDeckUploadOverlayViewModel: The earlier deck's labels and review were not set aside - "), *kept);
         m_uploadError = FailureWords::say({.failed = QStringLiteral("Your new deck was saved, but the slide labels and review of your earlier deck "
                                                                     "could not be cleared"),
                                            .retry = QStringLiteral("upload the new deck again")},

@@ -1,5 +1,6 @@
 #include "features/pitchdeck/SlideLabelingOverlayViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "features/pitchdeck/PitchDeckReviewRun.h"
 #include "features/pitchdeck/PitchDeckStorage.h"
 #include "models/UuidText.h"
@@ -315,7 +316,7 @@ QCoro::Task<bool> SlideLabelingOverlayViewModel::saveLabels()
     if (failure) {
         m_errorMessage = FailureWords::say({.failed = QStringLiteral("Failed to save labels"), .retry = QStringLiteral("press Next again")}, *failure);
         m_isLoading = false;
-        printLabelingLine(QStringLiteral("❌"), QStringLiteral("Error saving labels: ") + failure->detail);
+        FailureLog::printPrivate(QStringLiteral("❌ SlideLabelingOverlayViewModel: Error saving labels: "), *failure);
         Q_EMIT changed();
         co_return false;
     }

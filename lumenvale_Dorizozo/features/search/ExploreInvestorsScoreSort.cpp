@@ -71,7 +71,8 @@ QCoro::Task<> ExploreInvestorsViewModel::prepareAndLoadScoreSortedInvestors()
     if (!self || generation != m_listGeneration)
         co_return;
     if (!user) {
-        failScoreSort(Failure::worded(signedOutText()));
+        setError(signedOutText());
+        resetScoreSortState();
         co_return;
     }
     BackendQuery query(m_context.session.client, QStringLiteral("matched_investors"));
@@ -125,8 +126,7 @@ Decoded<QList<QUuid>> ExploreInvestorsViewModel::rankScoreRows(const QJsonArray 
 
 void ExploreInvestorsViewModel::failScoreSort(const Failure &failure)
 {
-    // A refusal in the founder's words stands alone; any other failure says the list did not load.
-    setError(FailureWords::say(failure.cause == Failure::Cause::Worded ? FailureText{} : investorsNotLoaded(), failure));
+    setError(FailureWords::say(investorsNotLoaded(), failure));
     resetScoreSortState();
 }
 

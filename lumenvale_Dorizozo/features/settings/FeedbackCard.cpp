@@ -52,12 +52,12 @@ void FeedbackCard::openForm()
     auto *dialog = new SheetDialog(window());
     dialog->setObjectName(QStringLiteral("feedbackSheet"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *form = new FeedbackView([dialog] { dialog->reject(); }, dialog);
     connect(form, &FeedbackView::dismissRequested, dialog, &QDialog::reject);
     layout->addWidget(form);
+    dialog->setGuard(form);
     m_sheet = dialog;
-    dialog->open();
+    dialog->present();
 }

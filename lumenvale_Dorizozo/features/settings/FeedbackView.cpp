@@ -26,6 +26,7 @@ const QStringList &FeedbackView::feedbackTypes()
 
 FeedbackView::FeedbackView(std::function<void()> onClose, QWidget *parent)
     : QWidget(parent)
+    , TypingSheetGuard(this, FeedbackViewModel::typingPlace())
     , m_viewModel(new FeedbackViewModel(this))
     , m_onClose(std::move(onClose))
 {

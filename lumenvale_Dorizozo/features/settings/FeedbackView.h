@@ -1,7 +1,10 @@
 // The feedback form: type, star rating and text, the submit button with its progress state,
 // the error alert and the thank-you card. It closes itself shortly after a stored submission
-// and keeps the entries after a refusal or a failure.
+// and keeps the entries after a refusal or a failure. Closed by the founder with feedback typed, it
+// asks first whether to discard it (TypingSheetGuard).
 #pragma once
+
+#include "ui/TypingSheetGuard.h"
 
 #include <QWidget>
 
@@ -16,7 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-class FeedbackView : public QWidget
+class FeedbackView : public QWidget, public TypingSheetGuard
 {
     Q_OBJECT
 public:

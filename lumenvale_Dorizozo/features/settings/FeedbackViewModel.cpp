@@ -12,7 +12,13 @@
 
 FeedbackViewModel::FeedbackViewModel(QObject *parent)
     : QObject(parent)
+    // Feedback typed before this form (a sheet closed, a quit that kept it for the account) shows again.
+    , m_feedbackText(SessionServices::currentUnsavedWork().heldText(typingPlace().key))
 {
+    connect(&SessionServices::currentUnsavedWork(), &UnsavedWork::dropped, this, [this](const QString &key) {
+        if (key == typingPlace().key)
+            setFeedbackText(QString());
+    });
 }
 
 void FeedbackViewModel::setFeedbackType(const QString &type)
@@ -28,17 +34,14 @@ void FeedbackViewModel::setFeedbackText(const QString &text)
     if (m_feedbackText == text)
         return;
     m_feedbackText = text;
-    noteUnsavedText();
+    SessionServices::currentUnsavedWork().hold(typingPlace(), text);
     Q_EMIT changed();
 }
 
-void FeedbackViewModel::noteUnsavedText()
+const UnsavedWork::Place &FeedbackViewModel::typingPlace()
 {
-    const QPointer<FeedbackViewModel> self(this);
-    SessionServices::currentUnsavedWork().note(this, QStringLiteral("your feedback, not sent yet"), !m_feedbackText.trimmed().isEmpty(), [self] {
-        if (self)
-            self->setFeedbackText(QString());
-    });
+    static const UnsavedWork::Place place{QStringLiteral("settings/feedback"), QStringLiteral("your feedback, not sent yet")};
+    return place;
 }
 
 void FeedbackViewModel::setRating(int rating)
@@ -102,7 +105,7 @@ QCoro::Task<bool> FeedbackViewModel::submitFeedback()
     if (stored) {
         m_showSuccess = true;
         m_feedbackText.clear();
-        noteUnsavedText();
+        SessionServices::currentUnsavedWork().release(typingPlace().key);
         m_rating = initialRating;
         QTimer::singleShot(DelayScale::scaledMs(successShownMs), this, [this] {
             m_showSuccess = false;

@@ -2,6 +2,8 @@
 // and the insert of one user_feedback row with its progress and outcome.
 #pragma once
 
+#include "services/session/UnsavedWork.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -21,6 +23,9 @@ class FeedbackViewModel : public QObject
 public:
     static constexpr int initialRating = 3;
     static constexpr int successShownMs = 2000;
+    // Where the home of unsaved work holds the typed feedback until it is sent: it outlives the
+    // form, and a quit the desktop asks for keeps it.
+    static const UnsavedWork::Place &typingPlace();
 
     explicit FeedbackViewModel(QObject *parent = nullptr);
 
@@ -46,8 +51,6 @@ Q_SIGNALS:
 
 private:
     void fail(const QString &message);
-    // Tells the session's home of unsaved work whether typed feedback is held.
-    void noteUnsavedText();
 
     QString m_feedbackType = QStringLiteral("feature");
     QString m_feedbackText;

@@ -18,11 +18,11 @@
 #include "services/infra/UpdateManager.h"
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
+#include "ui/QuestionBox.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -173,29 +173,35 @@ void ProfileView::showPage()
 
 void ProfileView::showErrorAlert(bool shown)
 {
-    if (!shown || m_errorAlert)
-        return;
-    ProfileViewModel *store = m_viewModel->store();
+    if (shown && !m_askingAboutFailedSave)
+        askAboutFailedSave();
+}
+
+QCoro::Task<> ProfileView::askAboutFailedSave()
+{
+    QPointer<ProfileView> self(this);
+    QPointer<ProfileViewModel> store = m_viewModel->store();
+    QuestionBox::Question question;
+    question.objectName = QStringLiteral("settingsErrorAlert");
     // Settings save as they close; any other failure is of their load.
-    const QString title = m_viewModel->isClosing() ? QStringLiteral("Settings Not Saved") : QStringLiteral("Settings Not Loaded");
-    m_errorAlert = new QMessageBox(QMessageBox::NoIcon, title, store->errorMessage(), QMessageBox::NoButton, this);
-    m_errorAlert->setObjectName(QStringLiteral("settingsErrorAlert"));
-    m_errorAlert->setAttribute(Qt::WA_DeleteOnClose);
-    m_errorAlert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("errorOkButton"));
-    if (m_viewModel->isClosing()) {
-        QPushButton *discard = m_errorAlert->addButton(QStringLiteral("Close without saving"), QMessageBox::DestructiveRole);
-        discard->setObjectName(QStringLiteral("closeWithoutSavingButton"));
-        connect(discard, &QPushButton::clicked, this, [this] {
-            m_closed = true;
-            m_viewModel->store()->discardEdits();
-            closeSheet();
-        });
+    const bool closing = m_viewModel->isClosing();
+    question.title = closing ? QStringLiteral("Settings Not Saved") : QStringLiteral("Settings Not Loaded");
+    question.text = store->errorMessage();
+    question.buttons = {{QStringLiteral("OK"), QMessageBox::RejectRole, QStringLiteral("errorOkButton")}};
+    if (closing)
+        question.buttons.append({QStringLiteral("Close without saving"), QMessageBox::DestructiveRole, QStringLiteral("closeWithoutSavingButton")});
+    m_askingAboutFailedSave = true;
+    const std::optional<int> answer = co_await QuestionBox::ask(this, question);
+    if (store)
+        store->setShowError(false);
+    if (!self)
+        co_return;
+    m_askingAboutFailedSave = false;
+    if (closing && answer == 1) {
+        m_closed = true;
+        m_viewModel->store()->discardEdits();
+        closeSheet();
     }
-    connect(m_errorAlert, &QMessageBox::finished, store, [store = QPointer<ProfileViewModel>(store)] {
-        if (store)
-            store->setShowError(false);
-    });
-    m_errorAlert->open();
 }
 
 void ProfileView::requestClose()

@@ -16,7 +16,6 @@
 
 class ProfileWindowViewModel;
 class QLabel;
-class QMessageBox;
 class QToolButton;
 class QVBoxLayout;
 class WindowFrameKeeper;
@@ -60,6 +59,8 @@ private:
     QWidget *buildFooter();
     void showPage();
     void showErrorAlert(bool shown);
+    // A failed save said; while the window closes, the founder may close it without saving.
+    QCoro::Task<> askAboutFailedSave();
     QCoro::Task<> closeAfterSave();
     void showSaveState(const QString &words);
 
@@ -71,8 +72,8 @@ private:
     QToolButton *m_lockButton;
     QLabel *m_saveHint = nullptr;
     QLabel *m_saveState = nullptr;
-    QPointer<QMessageBox> m_errorAlert;
     SheetPresenter *m_systemLogsSheet;
     SheetPresenter *m_permissionsSheet;
     bool m_closed = false;
+    bool m_askingAboutFailedSave = false;
 };

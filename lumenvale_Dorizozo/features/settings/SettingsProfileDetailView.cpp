@@ -78,7 +78,7 @@ SettingsProfileDetailView::SettingsProfileDetailView(ProfileWindowViewModel *win
     connect(store, &ProfileViewModel::profileChanged, this, &SettingsProfileDetailView::showState);
     connect(store, &ProfileViewModel::loadFinished, this, &SettingsProfileDetailView::showState);
     // Coming back to the page after a failed load loads it again.
-    if (!store->profile() && !store->isLoading() && !store->loadFailure().isEmpty())
+    if (!store->profile() && !store->isLoading() && store->loadFailure())
         window->reloadProfile();
     showState();
 
@@ -156,8 +156,10 @@ void SettingsProfileDetailView::showState()
 {
     const ProfileViewModel *store = m_window->store();
     // A reload keeps the fields on screen: what is typed meanwhile stays.
-    m_failed->setMessage(store->loadFailure());
-    m_states->setCurrentIndex(store->profile() ? 1 : store->isLoading() || store->loadFailure().isEmpty() ? 0 : 2);
+    const std::optional<FailureSentence> &failure = store->loadFailure();
+    if (failure)
+        m_failed->setFailure(*failure);
+    m_states->setCurrentIndex(store->profile() ? 1 : store->isLoading() || !failure ? 0 : 2);
 }
 
 void SettingsProfileDetailView::openPasswordSheet()

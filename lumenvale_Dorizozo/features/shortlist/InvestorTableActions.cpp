@@ -2,6 +2,7 @@
 // archiving, ticking, and switching the fit-score sort off.
 #include "features/shortlist/InvestorTableViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
 #include "services/failure/FailureWords.h"
@@ -99,11 +100,9 @@ QCoro::Task<> InvestorTableViewModel::updateContactStatus(QString profileId, boo
         co_await loadInvestors();
         co_return;
     }
-    AnalyticsService::shared().logEvent(QStringLiteral("investor_contact_status_error"),
-                                        {{QStringLiteral("profile_id"), profileId}, {QStringLiteral("error"), failure->detail}});
+    AnalyticsService::shared().logEvent(QStringLiteral("investor_contact_status_error"), {{QStringLiteral("profile_id"), profileId}});
     printConsoleLine(QStringLiteral("\n=== Error in Contact Status Update ==="));
-    printConsoleLine(QStringLiteral("Error updating contact status: ") + failure->detail);
-    printConsoleLine(QStringLiteral("Error details: ") + failure->detail);
+    FailureLog::print(QStringLiteral("Error updating contact status: "), *failure);
     if (previous) {
         printConsoleLine(QStringLiteral("Reverted reachedOut to %1").arg(flagText(*previous)));
         setReachedOut(profileId, *previous);
@@ -168,8 +167,7 @@ QCoro::Task<> InvestorTableViewModel::deleteSelectedInvestors()
             continue;
         }
         setError(FailureWords::say({.failed = QStringLiteral("The investor was not deleted"), .retry = QStringLiteral("delete it again")}, *failure));
-        AnalyticsService::shared().logEvent(QStringLiteral("investor_deletion_failed"),
-                                            {{QStringLiteral("profile_id"), profileId}, {QStringLiteral("error"), failure->detail}});
+        AnalyticsService::shared().logEvent(QStringLiteral("investor_deletion_failed"), {{QStringLiteral("profile_id"), profileId}});
     }
     // Only the archived rows go: a row whose update failed is still in the backend.
     const auto isArchived = [&](const Investor &investor) { return archived.contains(investor.supabaseId()); };

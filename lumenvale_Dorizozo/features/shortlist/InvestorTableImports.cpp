@@ -5,7 +5,7 @@
 #include "platform/BackgroundRelease.h"
 #include "platform/FlagHold.h"
 #include "platform/backend/BackendClient.h"
-#include "platform/backend/EncodedRows.h"
+#include "platform/backend/BulkInsert.h"
 #include "services/auth/AuthService.h"
 #include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
@@ -20,21 +20,6 @@ namespace {
 
 // The code both servers answer a second row for the same person with.
 const QString uniqueViolationCode = QStringLiteral("23505");
-
-// Rows of the import without research, by their place in its list.
-struct RowRange
-{
-    qsizetype first = 0;
-    qsizetype count = 0;
-};
-
-// The server read the rows and refused something in them: a person there already, a value it
-// does not take, or a body too long. Any other failure is the server's or the network's.
-bool refusesARow(const BackendError &error)
-{
-    using Kind = BackendError::Kind;
-    return error.kind == Kind::Conflict || error.kind == Kind::BadRequest || error.kind == Kind::PayloadTooLarge;
-}
 
 } // namespace
 
@@ -250,62 +235,47 @@ void InvestorTableImports::reportStoringProgress(qsizetype done, qsizetype total
 
 QCoro::Task<> InvestorTableImports::insertProfiles(SkipResearchRows &rows)
 {
-    const QList<QJsonObject> &inserts = rows.inserts;
     const QStringList &links = rows.links;
     CsvImportReport &report = rows.report;
+    const qsizetype total = rows.inserts.size();
     QPointer<InvestorTableImports> self(this);
-    qsizetype next = 0;
+    BulkInsert insert(*SessionServices::currentSession().supabase(), QStringLiteral("linkedin_profiles"), rows.inserts);
     qsizetype done = 0;
-    // The halves of refused batches still to send, the next one last.
-    QList<RowRange> refused;
-    while (next < inserts.size() || !refused.isEmpty()) {
-        reportStoringProgress(done, inserts.size());
-        EncodedRows batch;
-        if (refused.isEmpty()) {
-            batch = co_await EncodedRows::inBackground(inserts, next, inserts.size() - next);
-            next += batch.count;
-        } else {
-            const RowRange half = refused.takeLast();
-            batch = co_await EncodedRows::inBackground(inserts, half.first, half.count);
-        }
-        if (!self)
+    while (true) {
+        reportStoringProgress(done, total);
+        const std::optional<BulkInsert::Step> step = co_await insert.next();
+        if (!self || !step)
             co_return;
-        BackendQuery query = SessionServices::currentSession().supabase()->from(QStringLiteral("linkedin_profiles"));
-        query.insert(batch).returningNothing();
-        const BackendResult<QueryResponse> response = co_await query.execute();
-        if (!self)
-            co_return;
-        if (response.ok()) {
-            report.added += batch.count;
-            done += batch.count;
+        switch (step->outcome) {
+        case BulkInsert::Step::Outcome::Stored:
+            report.added += step->count;
             printConsoleLine(QStringLiteral("✅ Stored %1, from %2 to %3")
-                                 .arg(CountText::of(batch.count, QStringLiteral("profile"), QStringLiteral("profiles")), links[batch.first],
-                                      links[batch.first + batch.count - 1]));
-            continue;
-        }
-        const BackendError &error = response.error();
-        if (!refusesARow(error)) {
+                                 .arg(CountText::of(step->count, QStringLiteral("profile"), QStringLiteral("profiles")), links[step->first],
+                                      links[step->first + step->count - 1]));
+            break;
+        case BulkInsert::Step::Outcome::Refused:
+            countRefusedRow(report, links[step->first], step->error);
+            break;
+        case BulkInsert::Step::Outcome::Stopped:
             // Unreachable or failing, the server is asked no more: what it did not store is
             // counted, and the same file imported again adds exactly those people.
-            report.failed += inserts.size() - done;
-            printConsoleLine(QStringLiteral("❌ Storing stopped after %1 of %2 people: %3").arg(done).arg(inserts.size()).arg(error.description()));
+            report.failed += step->count;
+            printConsoleLine(QStringLiteral("❌ Storing stopped after %1 of %2 people: %3").arg(done).arg(total).arg(step->error.description()));
             co_return;
         }
-        // A refused batch is sent again in halves, so that one row costs only itself.
-        if (batch.count > 1) {
-            const qsizetype half = batch.count / 2;
-            refused.append({batch.first + half, batch.count - half});
-            refused.append({batch.first, half});
-            continue;
-        }
-        ++done;
-        if (error.code == uniqueViolationCode) {
-            // Stored meanwhile (another device, another import): the server keeps one row per person.
-            ++report.onShortlist;
-            printConsoleLine(QStringLiteral("ℹ️ A row for %1 is on the shortlist already").arg(links[batch.first]));
-        } else {
-            ++report.failed;
-            printConsoleLine(QStringLiteral("❌ Failed to insert profile for %1: %2").arg(links[batch.first], error.description()));
-        }
+        done += step->count;
+    }
+}
+
+void InvestorTableImports::countRefusedRow(CsvImportReport &report, const QString &link, const BackendError &error)
+{
+    if (error.code == uniqueViolationCode) {
+        // Stored meanwhile (another device, another import, or a request whose answer was lost):
+        // the server keeps one row per person.
+        ++report.onShortlist;
+        printConsoleLine(QStringLiteral("ℹ️ A row for %1 is on the shortlist already").arg(link));
+    } else {
+        ++report.failed;
+        printConsoleLine(QStringLiteral("❌ Failed to insert profile for %1: %2").arg(link, error.description()));
     }
 }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QUrl>
 
+struct BackendError;
 class InvestorTableViewModel;
 class ProcessingQueueManager;
 class ResearchQueueStore;
@@ -65,10 +66,12 @@ private:
     bool mayStartImport() const;
     void setImporting(bool importing);
     // Stores the rows, counting into their report who was stored, who was on the shortlist
-    // already and who failed; a batch the server refuses for a row is sent again in halves, and
-    // a server that cannot be reached or fails ends the storing with the rest counted as failed.
-    // rows outlives the task (its caller awaits it).
+    // already and who failed; a batch the server refuses for its size or for a row is sent again
+    // in smaller pieces (BulkInsert), and a server that cannot be reached or fails ends the
+    // storing with the rest counted as failed. rows outlives the task (its caller awaits it).
     QCoro::Task<> insertProfiles(SkipResearchRows &rows);
+    // A row the server refused alone: on the shortlist already, or failed.
+    static void countRefusedRow(CsvImportReport &report, const QString &link, const BackendError &error);
     void reportStoringProgress(qsizetype done, qsizetype total);
 
     QPointer<InvestorTableViewModel> m_viewModel;

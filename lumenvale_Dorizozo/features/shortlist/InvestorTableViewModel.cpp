@@ -1,5 +1,6 @@
 #include "features/shortlist/InvestorTableViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "models/JsonRowReader.h"
 #include "models/SupabaseProfile.h"
 #include "platform/BackgroundRelease.h"
@@ -22,10 +23,10 @@ namespace {
 
 const QString investorTableSeparator = QString(59, QChar(0x2550));
 
-void printInvestorTableError(const QString &description)
+void printInvestorTableError(const Failure &failure)
 {
     printConsoleLine(investorTableSeparator);
-    printConsoleLine(QStringLiteral("❌ [INVESTOR TABLE] ERROR: ") + description);
+    FailureLog::print(QStringLiteral("❌ [INVESTOR TABLE] ERROR: "), failure);
     printConsoleLine(investorTableSeparator);
 }
 
@@ -170,7 +171,7 @@ QCoro::Task<> InvestorTableViewModel::loadInvestors()
 
     const std::optional<BackendUser> user = SessionServices::currentSession().currentUser();
     if (!SessionServices::currentSession().isAuthenticated() || !user) {
-        printInvestorTableError(notAuthenticated().detail);
+        printInvestorTableError(notAuthenticated());
         setError(notAuthenticatedError());
         setTemporaryProfileNotFoundEntries({});
         setIsLoading(false);
@@ -188,7 +189,7 @@ QCoro::Task<> InvestorTableViewModel::loadInvestors()
     if (!self || generation != m_loadGeneration)
         co_return;
     if (loaded.failure) {
-        printInvestorTableError(loaded.failure->detail);
+        printInvestorTableError(*loaded.failure);
         setError(FailureWords::say({.retry = QStringLiteral("press Retry")}, *loaded.failure));
     } else {
         QList<Investor> investors = loaded.investors;

@@ -16,6 +16,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace {
 
 const Logger &backendLog()
@@ -177,6 +179,7 @@ BackendClient::BackendClient(QUrl baseUrl, QString anonKey, QObject *parent)
     , m_refreshGate(new SessionRefreshGate(this))
 {
     setSessionFilePath(AppSettings::shared().dataDirectory() + QStringLiteral("/session.json"));
+    useBodyLimitOfTheSettings();
 }
 
 BackendClient::~BackendClient()
@@ -194,6 +197,27 @@ BackendClient::~BackendClient()
 void BackendClient::setRequestTimeout(std::chrono::milliseconds timeout)
 {
     m_timeout = timeout;
+}
+
+void BackendClient::setRequestBodyLimit(qsizetype bytes)
+{
+    m_requestBodyLimit = std::max<qsizetype>(1, bytes);
+}
+
+void BackendClient::useBodyLimitOfTheSettings()
+{
+    const AppSettings &settings = AppSettings::shared();
+    if (const std::optional<qsizetype> limit = settings.backendBodyLimit())
+        setRequestBodyLimit(*limit);
+    else if (settings.isSet(AppSettings::BackendBodyLimit))
+        backendLog().error(QStringLiteral("%1 is not a size in bytes (such as 1048576, 512k or 1M); requests hold up to %2 bytes")
+                               .arg(AppSettings::BackendBodyLimit)
+                               .arg(defaultRequestBodyLimit));
+}
+
+void BackendClient::learnBodyRefused(qsizetype refusedBytes)
+{
+    m_requestBodyLimit = std::max<qsizetype>(1, std::min(m_requestBodyLimit, refusedBytes / 2));
 }
 
 void BackendClient::setSessionFilePath(const QString &path)
@@ -223,6 +247,7 @@ QCoro::Task<BackendResult<SignUpResult>> BackendClient::signUp(QString email, QS
             co_return BackendError::decoding(QStringLiteral("The sign-up answer holds no usable session."));
         result.user = result.session->user;
         storeSession(*result.session);
+        keepDeviceProof(email, answer);
         co_return result;
     }
     const auto user = answer.contains(QStringLiteral("user")) ? BackendUser::fromJson(answer.value(QStringLiteral("user")).toObject())
@@ -238,14 +263,23 @@ QCoro::Task<BackendResult<Session>> BackendClient::signIn(QString email, QString
     const auto alive = m_alive;
     BackendHttpRequest request = credentialsRequest(QStringLiteral("/auth/v1/token"), email, password);
     request.query.append({QStringLiteral("grant_type"), QStringLiteral("password")});
-    auto response = co_await sendWithBearer(request, m_anonKey, QStringList(password));
+    QStringList secrets(password);
+    // This machine's proof that it signed in to the account before: the server gives such a
+    // sign-in a place no guesser of the password can take.
+    if (const QString proof = SessionStore::deviceProof(m_sessionFilePath, email); !proof.isEmpty()) {
+        request.headers.append({QByteArrayLiteral("X-Device-Proof"), proof.toLatin1()});
+        secrets.append(proof);
+    }
+    auto response = co_await sendWithBearer(request, m_anonKey, secrets);
     if (!*alive)
         co_return clientClosed();
     if (!response)
         co_return response.error();
     auto session = sessionFromAnswer(response.value().body, QStringLiteral("The sign-in answer holds no usable session."));
-    if (session)
+    if (session) {
         storeSession(session.value());
+        keepDeviceProof(email, jsonObject(response.value().body));
+    }
     co_return session;
 }
 
@@ -661,6 +695,8 @@ QCoro::Task<BackendResult<BackendHttpResponse>> BackendClient::sendWithBearer(Ba
         const bool timedOut = reply.error == QNetworkReply::OperationCanceledError || reply.error == QNetworkReply::TimeoutError;
         BackendError error = BackendError::network(networkFailureText(reply.error, timedOut, m_timeout));
         error.details = reply.errorString;
+        // A connection cut while the body was still going is named one way or the other, by when the cut was seen.
+        error.closedBeforeAnswer = reply.error == QNetworkReply::RemoteHostClosedError || reply.error == QNetworkReply::UnknownNetworkError;
         logFailure(request, error);
         co_return error;
     }
@@ -698,6 +734,14 @@ void BackendClient::storeSession(const Session &session)
     if (!SessionStore::save(m_sessionFilePath, session))
         backendLog().error(QStringLiteral("The session could not be saved in %1; it lasts until the application quits.").arg(m_sessionFilePath));
     Q_EMIT sessionChanged();
+}
+
+void BackendClient::keepDeviceProof(const QString &email, const QJsonObject &answer)
+{
+    // A hosted backend gives none.
+    const QString proof = answer.value(QStringLiteral("device_proof")).toString();
+    if (!proof.isEmpty() && !SessionStore::saveDeviceProof(m_sessionFilePath, email, proof))
+        backendLog().error(QStringLiteral("This machine's sign-in proof could not be saved in %1.").arg(m_sessionFilePath));
 }
 
 void BackendClient::storeUserOfSession(const QString &accessToken, const BackendUser &user)

@@ -36,6 +36,8 @@ public:
     static constexpr std::chrono::milliseconds defaultRequestTimeout{30000};
     // A session whose access token expires within this margin is refreshed before use.
     static constexpr qint64 refreshMarginSecs = 60;
+    // The most a request's body may hold on a server that has not said or shown less.
+    static constexpr qsizetype defaultRequestBodyLimit = 5 * 1024 * 1024;
 
     // anonKey: the backend's public key, sent with every request. The session is kept in
     // AppSettings::shared().dataDirectory() + "/session.json" unless setSessionFilePath says else.
@@ -44,6 +46,12 @@ public:
 
     QUrl baseUrl() const { return m_baseUrl; }
     void setRequestTimeout(std::chrono::milliseconds timeout);
+    // The largest request body the server takes, as far as the client knows: the one set (a hosted
+    // backend's, from the settings), lowered for the rest of the session by each refusal.
+    qsizetype requestBodyLimit() const { return m_requestBodyLimit; }
+    void setRequestBodyLimit(qsizetype bytes);
+    // The server refused a body of this many bytes for its size: later bodies hold half as much.
+    void learnBodyRefused(qsizetype refusedBytes);
     // Switches to another session file and loads the session kept there (tests, tools).
     void setSessionFilePath(const QString &path);
     QString sessionFilePath() const { return m_sessionFilePath; }
@@ -124,7 +132,10 @@ private:
     QCoro::Task<BackendResult<Session>> exchangeRefreshToken(QString refreshToken);
     QCoro::Task<BackendResult<BackendUser>> fetchUser(QString accessToken);
 
+    void useBodyLimitOfTheSettings();
     void storeSession(const Session &session);
+    // Keeps the device proof a sign-in or sign-up answer holds for the address, when it holds one.
+    void keepDeviceProof(const QString &email, const QJsonObject &answer);
     // Updates the stored session's user, unless a sign-in, sign-out or refresh has replaced
     // the session that accessToken belongs to meanwhile.
     void storeUserOfSession(const QString &accessToken, const BackendUser &user);
@@ -136,6 +147,7 @@ private:
     QString m_anonKey;
     QNetworkAccessManager *m_network = nullptr;
     std::chrono::milliseconds m_timeout = defaultRequestTimeout;
+    qsizetype m_requestBodyLimit = defaultRequestBodyLimit;
     QString m_sessionFilePath;
     std::optional<Session> m_session;
     // Shared with running coroutines: false once the client is being destroyed.

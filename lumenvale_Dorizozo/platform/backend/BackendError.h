@@ -29,6 +29,9 @@ struct BackendError
     QString message;     // the server's own message, or ours in plain words; never a secret
     QString code;        // the server's error code when it sent one (e.g. "23505", "PGRST116", "weak_password")
     QString details;     // the server's further details, when it sent any
+    // Network: the server closed the connection before any answer, as a gateway does with a
+    // request body over its limit.
+    bool closedBeforeAnswer = false;
 
     static BackendError network(QString message);
     static BackendError decoding(QString message);

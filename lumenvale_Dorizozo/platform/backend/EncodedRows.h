@@ -11,16 +11,13 @@
 
 struct EncodedRows
 {
-    // The most a table request's body may hold on both servers.
-    static constexpr qsizetype maxBodyBytes = 5 * 1024 * 1024;
-
     qsizetype first = 0;
     qsizetype count = 0;
     QByteArray json;
 
     // The rows from first on, at most maxCount of them, as many as fit in maxBytes; one at
     // least, however long (the server then refuses it alone).
-    static EncodedRows of(const QList<QJsonObject> &rows, qsizetype first, qsizetype maxCount, qsizetype maxBytes = maxBodyBytes);
+    static EncodedRows of(const QList<QJsonObject> &rows, qsizetype first, qsizetype maxCount, qsizetype maxBytes);
     // of() on a worker thread; rows is shared, not copied.
-    static QCoro::Task<EncodedRows> inBackground(QList<QJsonObject> rows, qsizetype first, qsizetype maxCount, qsizetype maxBytes = maxBodyBytes);
+    static QCoro::Task<EncodedRows> inBackground(QList<QJsonObject> rows, qsizetype first, qsizetype maxCount, qsizetype maxBytes);
 };

@@ -1,5 +1,6 @@
 #include "services/auth/AuthService.h"
 
+#include "services/failure/FailureLog.h"
 #include "EmbeddedBackend.h"
 #include "models/UuidText.h"
 #include "platform/AppSettings.h"
@@ -48,12 +49,7 @@ QString lowerId(const QString &id)
 
 BackendError authError(BackendError::Kind kind, int code, const QString &message)
 {
-    BackendError error;
-    error.kind = kind;
-    error.httpStatus = code;
-    error.code = QStringLiteral("AuthError");
-    error.message = message;
-    return error;
+    return BackendError{.kind = kind, .httpStatus = code, .message = message, .code = QStringLiteral("AuthError")};
 }
 
 BackendQuery profileQuery(BackendClient *client, const QString &lowerUserId)
@@ -361,10 +357,10 @@ void AuthService::endAccountRuns()
 {
     // The children of the session that ends act with its tokens and for its user: they end too,
     // and so do the session's runs, those waiting in a cooldown with no child included, in the
-    // run centre the shell works with. Nothing of how they went is kept for the next account.
+    // application's run centre. Nothing of how they went is kept for the next account.
     NotificationCenter::shared().post(QStringLiteral("StopAllProcessing"));
     ProcessRegistry::shared().stopAll();
-    RunCenter::current().endSession();
+    RunCenter::shared().endSession();
 }
 
 void AuthService::markAppAsLaunched()
@@ -436,7 +432,7 @@ QCoro::Task<> AuthService::checkOnboardingStatus()
         // The founder may well have a row: showing the onboarding now would let it overwrite
         // the founder's data, so the failure is reported instead (and an onboarding still
         // raised from an earlier session is lowered).
-        printLine(QStringLiteral("❌ Error checking onboarding status: ") + load.failure.detail);
+        FailureLog::print(QStringLiteral("❌ Error checking onboarding status: "), load.failure);
         setProfileLoadError(FailureWords::say({.failed = QStringLiteral("Your profile could not be loaded"), .retry = QStringLiteral("press Retry")},
                                               load.failure));
         setShowOnboarding(false);
@@ -457,7 +453,7 @@ QCoro::Task<> AuthService::refreshProfile()
     if (!self || !isSignedInAs(userId))
         co_return;
     if (load.outcome == ProfileLoad::Outcome::Failed) {
-        printLine(QStringLiteral("Error refreshing profile: ") + load.failure.detail);
+        FailureLog::print(QStringLiteral("Error refreshing profile: "), load.failure);
         co_return;
     }
     if (load.outcome == ProfileLoad::Outcome::Found) {

@@ -16,7 +16,7 @@ AutomationChild::AutomationChild(QObject *owner)
 }
 
 bool AutomationChild::start(const QString &program, const QStringList &arguments,
-                            const QProcessEnvironment &environment, QString *error)
+                            const QProcessEnvironment &environment, AutomationError *error)
 {
     m_process->setProgram(program);
     m_process->setArguments(arguments);
@@ -27,7 +27,7 @@ bool AutomationChild::start(const QString &program, const QStringList &arguments
         return true;
     }
     if (error)
-        *error = m_process->errorString();
+        *error = AutomationError{{}, -1, m_process->errorString()};
     detach();
     deleteLater();
     return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/backend/BackendAccount.h"
+#include "services/automation/AutomationResult.h"
 #include "services/automation/OutputStreamReader.h"
 
 #include <QObject>
@@ -31,7 +32,7 @@ public:
     // Launches with an argument list, never through a shell. On failure returns false with the
     // platform's description, and the child deletes itself later.
     bool start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
-               QString *error);
+               AutomationError *error);
 
     // Stops reading and reporting: the owner is going away.
     void detach();

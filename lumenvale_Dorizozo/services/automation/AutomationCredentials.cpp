@@ -14,7 +14,7 @@ AutomationCredentials AutomationCredentials::fromSettings()
     credentials.openAiApiKey = settings.value(AppSettings::OpenAiApiKey);
     credentials.openAiBaseUrl = settings.openAiBaseUrl();
     credentials.linkedInSource = settings.value(AppSettings::LinkedInSource);
-    credentials.sessionError = QStringLiteral("Nobody is signed in");
+    credentials.sessionError = AutomationError{{}, -1, QStringLiteral("Nobody is signed in")};
     return credentials;
 }
 
@@ -26,12 +26,12 @@ QCoro::Task<AutomationCredentials> AutomationCredentials::fromAuthService()
     credentials.anonKey = auth.supabaseAnonKey();
     const QPointer<BackendClient> client = auth.supabase();
     if (!client) {
-        credentials.sessionError = QStringLiteral("The backend client is not available");
+        credentials.sessionError = AutomationError{{}, -1, QStringLiteral("The backend client is not available")};
         co_return credentials;
     }
     const BackendResult<Session> session = co_await client->currentSession();
     if (!session) {
-        credentials.sessionError = session.error().description();
+        credentials.sessionError = AutomationError{{}, -1, session.error().description()};
         co_return credentials;
     }
     const std::optional<BackendUser> user = auth.currentUser();
@@ -39,7 +39,7 @@ QCoro::Task<AutomationCredentials> AutomationCredentials::fromAuthService()
     credentials.refreshToken = session->refreshToken;
     credentials.userId = user ? user->id.toUpper() : QString();
     credentials.account = client->account();
-    credentials.sessionError.clear();
+    credentials.sessionError = {};
     co_return credentials;
 }
 

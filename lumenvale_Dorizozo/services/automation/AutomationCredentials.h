@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/backend/BackendAccount.h"
+#include "services/automation/AutomationResult.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -20,7 +21,7 @@ struct AutomationCredentials
     QString openAiApiKey;
     QString openAiBaseUrl;
     QString linkedInSource;
-    QString sessionError; // why there is no session, safe to show
+    AutomationError sessionError; // why there is no session; its description is for the log
     BackendAccount account; // the session's account, which the script given these holds while it runs
 
     bool hasSession() const { return !accessToken.isEmpty(); }

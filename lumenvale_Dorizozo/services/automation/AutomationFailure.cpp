@@ -28,7 +28,8 @@ Failure AutomationFailure::of(const AutomationError &error)
     // A refusal that is said in the founder's words already; after the colon it goes on in
     // lower case, as every other reason does.
     if (error.description == BoardAutomationRun::accountBusyMessage)
-        return {Failure::Cause::Worded, error.description, error.description.left(1).toLower() + error.description.mid(1)};
+        return Failure::worded("another outreach run is using your LinkedIn account. Stop it on My Investor CRM or wait until it ends.",
+                               error.description);
     if (error.code == 401)
         return Failure::because(Cause::SessionEnded, error.description);
     if (setupFailures.contains(error.description))

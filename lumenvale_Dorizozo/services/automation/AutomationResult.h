@@ -25,6 +25,7 @@ struct AutomationResult
     {
         return {false, {}, AutomationError{domain, code, description}};
     }
+    static AutomationResult failure(AutomationError error) { return {false, {}, std::move(error)}; }
 };
 
 // Called once per launch attempt. The process is the caller's to watch (QProcess::finished)

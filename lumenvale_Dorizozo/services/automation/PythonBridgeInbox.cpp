@@ -85,9 +85,9 @@ QCoro::Task<> PythonBridgeService::launchInbox(InboxRequest request, QString scr
     if (!self)
         co_return;
 
-    auto sendAgentFailure = [&](const QString &cause) {
-        m_logger.error(QStringLiteral("Failed to get current Supabase session or run Inbox Send Agent: %1").arg(cause));
-        completion(AutomationResult::failure(QStringLiteral("Authentication session fetch failed or process run failed: ") + cause, 401),
+    auto sendAgentFailure = [&](const AutomationError &cause) {
+        m_logger.error(QStringLiteral("Failed to get current Supabase session or run Inbox Send Agent: %1").arg(cause.description));
+        completion(AutomationResult::failure(QStringLiteral("Authentication session fetch failed or process run failed: ") + cause.description, 401),
                    nullptr);
     };
     if (!credentials.hasSession()) {
@@ -103,7 +103,7 @@ QCoro::Task<> PythonBridgeService::launchInbox(InboxRequest request, QString scr
     }
     const QString userId = sendAgent ? credentials.userId : request.userId;
     if (sendAgent && userId.isEmpty()) {
-        sendAgentFailure(QStringLiteral("User ID was unexpectedly nil when preparing send agent arguments"));
+        sendAgentFailure(AutomationError{{}, -1, QStringLiteral("User ID was unexpectedly nil when preparing send agent arguments")});
         co_return;
     }
     QStringList arguments = {script, userId};
@@ -118,15 +118,15 @@ QCoro::Task<> PythonBridgeService::launchInbox(InboxRequest request, QString scr
 
     const QProcessEnvironment environment = ScriptEnvironment::forScript(
         scriptsFolder(), venvFolder(), credentials, ScriptEnvironment::Session::Agent, userId, m_config.applicationEnvironment);
-    QString error;
+    AutomationError error;
     AutomationChild *child = launch(arguments, environment, credentials.account, &error);
     if (!child) {
         if (sendAgent) {
             sendAgentFailure(error);
         } else {
-            m_logger.error(QStringLiteral("Error during process setup for %1: %2").arg(label, error));
+            m_logger.error(QStringLiteral("Error during process setup for %1: %2").arg(label, error.description));
             const QString prefix = draftCreator ? QStringLiteral("Failed to prepare draft creator: ") : QStringLiteral("Failed to prepare draft agent: ");
-            completion(AutomationResult::failure(prefix + error, -1, QStringLiteral("PythonBridgeService")), nullptr);
+            completion(AutomationResult::failure(prefix + error.description, -1, QStringLiteral("PythonBridgeService")), nullptr);
         }
         co_return;
     }

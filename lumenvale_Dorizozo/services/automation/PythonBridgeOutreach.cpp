@@ -230,10 +230,10 @@ QCoro::Task<> PythonBridgeService::launchOutreach(std::shared_ptr<OutreachRun> r
     const QString argument = outreachArgument(run->urls);
     m_logger.info(QStringLiteral("Environment configured"));
     m_logger.info(QStringLiteral("Running %1 with command: %2 %3 '%4'").arg(texts.script, m_venvPythonPath, run->script, argument));
-    QString error;
+    AutomationError error;
     AutomationChild *child = launch({run->script, argument}, environment, credentials.account, &error);
     if (!child) {
-        m_logger.error(texts.failureLine.arg(error));
+        m_logger.error(texts.failureLine.arg(error.description));
         run->completion(AutomationResult::failure(error), nullptr);
         co_return;
     }

@@ -97,7 +97,7 @@ std::optional<QString> PythonBridgeService::findScript(const QString &name) cons
     return path;
 }
 
-AutomationChild *PythonBridgeService::launch(const QStringList &arguments, const QProcessEnvironment &environment, const BackendAccount &account, QString *error)
+AutomationChild *PythonBridgeService::launch(const QStringList &arguments, const QProcessEnvironment &environment, const BackendAccount &account, AutomationError *error)
 {
     auto *child = new AutomationChild(this);
     if (!child->start(m_venvPythonPath, arguments, environment, error))
@@ -112,7 +112,7 @@ void PythonBridgeService::refreshSessionAfterExpiry()
     auto refresh = [](QPointer<PythonBridgeService> self) -> QCoro::Task<> {
         const AutomationCredentials credentials = co_await fetchCredentials(self->credentialsProvider());
         if (self && !credentials.hasSession())
-            self->m_logger.error(QStringLiteral("Failed to refresh token: %1").arg(credentials.sessionError));
+            self->m_logger.error(QStringLiteral("Failed to refresh token: %1").arg(credentials.sessionError.description));
     };
     refresh(QPointer<PythonBridgeService>(this));
 }
@@ -188,10 +188,10 @@ void PythonBridgeService::startResearchChild(std::shared_ptr<ResearchRun> run, b
 {
     const QStringList arguments = {run->script, researchArgument(run->urls)};
     m_logger.info(retry ? QStringLiteral("Retrying automation process") : QStringLiteral("Starting automation process"));
-    QString error;
+    AutomationError error;
     AutomationChild *child = launch(arguments, run->environment, run->account, &error);
     if (!child) {
-        m_logger.error((retry ? QStringLiteral("Failed to start retry automation: %1") : QStringLiteral("Failed to start automation: %1")).arg(error));
+        m_logger.error((retry ? QStringLiteral("Failed to start retry automation: %1") : QStringLiteral("Failed to start automation: %1")).arg(error.description));
         run->completion(AutomationResult::failure(error), nullptr);
         return;
     }
@@ -316,10 +316,10 @@ QCoro::Task<> PythonBridgeService::launchMessageGenerator(QString script, QStrin
     const QProcessEnvironment environment = ScriptEnvironment::forScript(
         scriptsFolder(), venvFolder(), credentials, ScriptEnvironment::Session::AuthToken, userId, m_config.applicationEnvironment);
     m_logger.info(QStringLiteral("Running message generator with command: %1 %2 %3 %4").arg(m_venvPythonPath, script, profileId, userId));
-    QString error;
+    AutomationError error;
     AutomationChild *child = launch({script, profileId, userId}, environment, credentials.account, &error);
     if (!child) {
-        m_logger.error(QStringLiteral("Failed to start message generation: %1").arg(error));
+        m_logger.error(QStringLiteral("Failed to start message generation: %1").arg(error.description));
         completion(AutomationResult::failure(error), nullptr);
         co_return;
     }
@@ -384,11 +384,11 @@ QCoro::Task<> PythonBridgeService::openLinkedInLoginBrowser()
         if (!read.text.trimmed().isEmpty())
             m_logger.error(QStringLiteral("LinkedIn login script error: %1").arg(read.text.trimmed()));
     });
-    QString error;
+    AutomationError error;
     const QProcessEnvironment environment = ScriptEnvironment::forScript(m_config.scriptsSource, QString(), credentials, ScriptEnvironment::Session::None,
                                                                          credentials.userId, m_config.applicationEnvironment);
     if (!child->start(m_config.systemPython, {script}, environment, &error)) {
-        m_logger.error(QStringLiteral("Failed to start LinkedIn login script: %1").arg(error));
+        m_logger.error(QStringLiteral("Failed to start LinkedIn login script: %1").arg(error.description));
         co_return;
     }
     m_logger.info(QStringLiteral("LinkedIn login script started successfully"));

@@ -206,7 +206,7 @@ private:
     bool waitForEnvironment(const WaitTexts &texts, std::function<void()> resume, AutomationCompletion completion);
     std::optional<QString> findScript(const QString &name) const;
     // The child holds the account of the credentials it was given until it has exited.
-    AutomationChild *launch(const QStringList &arguments, const QProcessEnvironment &environment, const BackendAccount &account, QString *error);
+    AutomationChild *launch(const QStringList &arguments, const QProcessEnvironment &environment, const BackendAccount &account, AutomationError *error);
     QCoro::Task<> launchResearch(std::shared_ptr<ResearchRun> run);
     void startResearchChild(std::shared_ptr<ResearchRun> run, bool retry);
     void handleResearchLine(const QString &line);

@@ -382,10 +382,10 @@ QCoro::Task<QString> PythonBridgeService::runCommand(QString program, QStringLis
     log(QStringLiteral("▶️ Starting %1 execution").arg(label.toLower()), QStringLiteral("info"), QStringLiteral("Execution"));
     const bool started = co_await qCoro(*process).start();
     if (!started) {
-        const QString error = process->errorString();
+        // Qt's words stay in the log; the set-up's failure carries the bridge's own.
         if (self)
-            m_logger.error(QStringLiteral("❌ Command failed: %1").arg(error));
-        co_return error;
+            m_logger.error(QStringLiteral("❌ Command failed: %1").arg(process->errorString()));
+        co_return QStringLiteral("Command could not be started");
     }
     ProcessRegistry::shared().track(process.get());
     const bool finished = co_await qCoro(*process).waitForFinished(timeout);

@@ -35,14 +35,26 @@ Failure::Cause causeOfBackendKind(BackendError::Kind kind)
 
 } // namespace
 
+Failure::Failure(Cause cause, QString detail, QString words)
+    : cause(cause)
+    , m_detail(std::move(detail))
+    , m_words(std::move(words))
+{
+}
+
 Failure Failure::because(Cause cause, QString detail)
 {
     return {cause, std::move(detail), {}};
 }
 
-Failure Failure::worded(QString words)
+Failure Failure::worded(FixedWords words)
 {
-    return {Cause::Worded, words, words};
+    return {Cause::Worded, words.text(), words.text()};
+}
+
+Failure Failure::worded(FixedWords words, QString detail)
+{
+    return {Cause::Worded, std::move(detail), words.text()};
 }
 
 Failure Failure::fromBackend(const BackendError &error)

@@ -1,14 +1,17 @@
 // Why something a founder asked for did not happen: the cause a screen words through
-// FailureWords, and the failure's own technical words, which go to the log and never to a screen.
+// FailureWords, and the failure's own technical words, which only FailureLog reads, for the log.
 #pragma once
+
+#include "services/failure/FixedWords.h"
 
 #include <QString>
 
 struct BackendError;
 class QFileDevice;
 
-struct Failure
+class Failure
 {
+public:
     enum class Cause {
         BackendUnreachable, // no answer from the server: offline, stopped, timed out
         BackendRefused,     // the server answered no to the request's content
@@ -40,17 +43,30 @@ struct Failure
         Worded,             // the refusal is said in the founder's words already (see words)
     };
 
+    Failure() = default;
+
     Cause cause = Cause::Internal;
-    // The failure's own words: the server's message, Qt's error string, the bridge's text.
-    // For the log only.
-    QString detail;
-    // Only for Cause::Worded: the founder's sentence as it stands.
-    QString words;
 
     static Failure because(Cause cause, QString detail);
-    // A refusal whose words are the founder's already, shown as they are.
-    static Failure worded(QString words);
+    // A refusal whose words are the founder's already, shown as they are: a sentence of the
+    // code's own, never a text read at run time.
+    static Failure worded(FixedWords words);
+    // The same refusal for the founder's words and another detail for the log (a bridge's
+    // text that stands for them).
+    static Failure worded(FixedWords words, QString detail);
     static Failure fromBackend(const BackendError &error);
     // A file that could not be opened or read; a full disk when the device says so.
     static Failure fromFile(const QFileDevice &file);
+
+    // Only for Cause::Worded: the founder's sentence as it stands.
+    const QString &words() const { return m_words; }
+
+private:
+    friend struct FailureLog;
+
+    Failure(Cause cause, QString detail, QString words);
+
+    // The failure's own words: the server's message, Qt's error string, the bridge's text.
+    QString m_detail;
+    QString m_words;
 };

@@ -1,7 +1,7 @@
 #include "services/failure/FailureWords.h"
 
 #include "platform/AppSettings.h"
-#include "platform/ConsoleOutput.h"
+#include "services/failure/FailureLog.h"
 
 #include <QDir>
 
@@ -148,9 +148,9 @@ namespace {
 
 QString compose(const FailureText &text, const Failure &failure, bool withFailed)
 {
-    ConsoleOutput::printLine(QStringLiteral("❌ %1: %2").arg(text.failed.isEmpty() ? QStringLiteral("Failure") : text.failed, failure.detail));
+    FailureLog::print(QStringLiteral("❌ %1: ").arg(text.failed.isEmpty() ? QStringLiteral("Failure") : text.failed), failure);
     const CauseWords words = wordsFor(failure.cause);
-    const QString why = failure.cause == Failure::Cause::Worded ? failure.words : words.why + QLatin1Char('.');
+    const QString why = failure.cause == Failure::Cause::Worded ? failure.words() : words.why + QLatin1Char('.');
     QString sentence;
     if (!withFailed)
         sentence = why;
@@ -169,17 +169,17 @@ QString compose(const FailureText &text, const Failure &failure, bool withFailed
 
 } // namespace
 
-QString FailureWords::say(const FailureText &text, const Failure &failure)
+FailureSentence FailureWords::say(const FailureText &text, const Failure &failure)
 {
-    return compose(text, failure, true);
+    return FailureSentence(compose(text, failure, true));
 }
 
-QString FailureWords::reason(const FailureText &text, const Failure &failure)
+FailureSentence FailureWords::reason(const FailureText &text, const Failure &failure)
 {
-    return compose(text, failure, false);
+    return FailureSentence(compose(text, failure, false));
 }
 
-QString FailureWords::notSignedIn(const QString &retry, const QString &opening)
+FailureSentence FailureWords::notSignedIn(const QString &retry, const QString &opening)
 {
     return say({.failed = opening, .retry = retry},
                Failure::because(Failure::Cause::SessionEnded, QStringLiteral("no signed-in user")));

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <utility>
+
 struct FailureText
 {
     // What did not happen, as the founder asked for it: "Failed to load profile", "Outreach could
@@ -19,17 +21,39 @@ struct FailureText
     QString kept;
 };
 
+class FailureSentence;
+
 namespace FailureWords {
 
 // "<failed>: <why>. <kept> <next step>", and "❌ <failed>: <detail>" in the log.
-QString say(const FailureText &text, const Failure &failure);
+FailureSentence say(const FailureText &text, const Failure &failure);
 
 // "<why>. <kept> <next step>" alone, for a text that screens put after their own "<what failed>: "
 // (a run's outcome); failed names it in the log.
-QString reason(const FailureText &text, const Failure &failure);
+FailureSentence reason(const FailureText &text, const Failure &failure);
 
 // "User not authenticated." (or the screen's own opening) and how to sign in and try again, for
 // an action that needs a signed-in founder and found none.
-QString notSignedIn(const QString &retry = QStringLiteral("try again"), const QString &opening = QStringLiteral("User not authenticated."));
+FailureSentence notSignedIn(const QString &retry = QStringLiteral("try again"), const QString &opening = QStringLiteral("User not authenticated."));
 
 } // namespace FailureWords
+
+// A sentence FailureWords said: what a screen's failure setter takes, so that nothing but the
+// translator's words can reach it. It reads as the QString it holds.
+class FailureSentence
+{
+public:
+    const QString &text() const { return m_text; }
+    operator const QString &() const { return m_text; }
+
+private:
+    explicit FailureSentence(QString text)
+        : m_text(std::move(text))
+    {
+    }
+
+    friend FailureSentence FailureWords::say(const FailureText &, const Failure &);
+    friend FailureSentence FailureWords::reason(const FailureText &, const Failure &);
+
+    QString m_text;
+};

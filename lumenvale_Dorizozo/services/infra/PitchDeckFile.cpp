@@ -41,7 +41,7 @@ QString regularFileProblem(const QString &resolved, qint64 &size)
 // as the other problems read; Qt's words go to the log.
 QString unreadableFileProblem(const QFile &file)
 {
-    return FailureWords::say({.failed = {}, .retry = QStringLiteral("choose it again")}, Failure::fromFile(file)).chopped(1);
+    return FailureWords::say({.failed = {}, .retry = QStringLiteral("choose it again")}, Failure::fromFile(file)).text().chopped(1);
 }
 
 } // namespace

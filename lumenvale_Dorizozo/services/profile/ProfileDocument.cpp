@@ -85,6 +85,14 @@ void ProfileDocument::keepEdits(const QUuid &userId, const KeptEdits &kept)
         m_unstoredKept.insert(userId);
 }
 
+void ProfileDocument::keepEditsForNextSignIn()
+{
+    const std::optional<QUuid> userId = sessionUser();
+    if (!userId || !m_hasUnsavedChanges)
+        return;
+    storeKeptEdits(*userId, KeptEdits{m_working, m_base, m_sequenceLoaded, m_standInSteps, m_userEmail});
+}
+
 void ProfileDocument::dropUnstoredKeptEdits()
 {
     if (m_unstoredKept.isEmpty())

@@ -13,6 +13,7 @@
 
 #include "platform/backend/BackendError.h"
 #include "services/failure/Failure.h"
+#include "services/failure/FailureWords.h"
 #include "services/matching/AsyncSemaphore.h"
 #include "services/profile/ProfileCopy.h"
 
@@ -111,6 +112,10 @@ public:
     bool keptEditsLostAtQuit() const { return !m_unstoredKept.isEmpty(); }
     // Drops the kept edits a quit would lose (the founder let them go).
     void dropUnstoredKeptEdits();
+    // The desktop ends the app and no question can be asked: the signed-in account's unsaved
+    // edits are stored on this machine and come back at its next sign-in, as those of an account
+    // whose session ended unasked do; a failure to store them goes to the log.
+    void keepEditsForNextSignIn();
     // Only the parts one screen edited go back to what stood before that screen's edit: its
     // columns of the row, its parts of steps (a title, a delay, one message block), its added
     // steps (they go) and removed ones (they come back); every other edit stays, in the same step
@@ -146,13 +151,13 @@ public:
 
     // Reads the row (from the account session's cached profile unless forced) and the sequence,
     // and lays them under the edits. A load asked for while one runs ends with that one. The
-    // failure in words, empty when both loaded.
-    QCoro::Task<QString> load(bool forceRefresh);
-    // The failure in words of the last load that ended (loadFinished), empty when it loaded.
-    QString lastLoadFailure() const { return m_lastLoadFailure; }
+    // failure in words, none when both loaded.
+    QCoro::Task<std::optional<FailureSentence>> load(bool forceRefresh);
+    // The failure in words of the last load that ended (loadFinished), none when it loaded.
+    const std::optional<FailureSentence> &lastLoadFailure() const { return m_lastLoadFailure; }
     // Reads the sequence again and lays it under the edits (seeding steps 0 and 1 from the
-    // templates where missing); the failure in words, empty when it loaded.
-    QCoro::Task<QString> loadSequence();
+    // templates where missing); the failure in words, none when it loaded.
+    QCoro::Task<std::optional<FailureSentence>> loadSequence();
     // Writes the edits, the steps (removed ones deleted) and the changed columns of the row in
     // one request that is stored whole or not at all, then refreshes the account session's
     // profile. Waits for a load or save that runs. retry is the next step a failed write names
@@ -192,9 +197,9 @@ private:
     static EditableProfile editableCopyOf(const Profile &row);
 
     // Loading (ProfileDocumentLoad.cpp).
-    QCoro::Task<QString> loadUnderGate(bool forceRefresh, bool rowToo);
-    QCoro::Task<std::optional<EditableProfile>> fetchRow(QUuid userId, QString *failure);
-    QCoro::Task<QString> gatherSequenceUnderEdits(QUuid userId);
+    QCoro::Task<std::optional<FailureSentence>> loadUnderGate(bool forceRefresh, bool rowToo);
+    QCoro::Task<std::optional<EditableProfile>> fetchRow(QUuid userId, std::optional<FailureSentence> *failure);
+    QCoro::Task<std::optional<FailureSentence>> gatherSequenceUnderEdits(QUuid userId);
     void landRow(const EditableProfile &loaded);
     void landSequence(const QList<OutreachSequenceItem> &loaded);
 
@@ -256,7 +261,7 @@ private:
     bool m_saveAwaitsAnswer = false;
     // While a load of the row runs: whether it was forced.
     std::optional<bool> m_rowLoad;
-    QString m_lastLoadFailure;
+    std::optional<FailureSentence> m_lastLoadFailure;
     bool m_sequenceLoaded = false;
     // The stand-in steps as published, while the sequence was never loaded.
     QList<OutreachSequenceItem> m_standInSteps;

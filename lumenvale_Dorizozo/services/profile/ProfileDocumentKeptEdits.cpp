@@ -131,7 +131,7 @@ bool ProfileDocument::storeKeptEdits(const QUuid &userId, const KeptEdits &kept)
                              {QStringLiteral("stand_in_steps"), stepsJson(kept.standInSteps, userId)}};
     QString error;
     if (!PrivateFile::write(keptEditsPath(userId), QJsonDocument(stored).toJson(QJsonDocument::Compact), &error)) {
-        printConsoleLine(QStringLiteral("⚠️ The unsaved edits of a signed-out account could not be kept on this machine: ") + error);
+        printConsoleLine(QStringLiteral("⚠️ Unsaved profile and campaign edits could not be kept on this machine for the account's next sign-in: ") + error);
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // steps and the templates, laid under the founder's edits.
 #include "services/profile/ProfileDocument.h"
 
+#include "services/failure/FailureLog.h"
 #include "models/UuidText.h"
 #include "platform/SignalWait.h"
 #include "services/auth/AuthService.h"
@@ -238,38 +239,38 @@ EditableProfile ProfileDocument::editableCopyOf(const Profile &row)
     return editable;
 }
 
-QCoro::Task<QString> ProfileDocument::load(bool forceRefresh)
+QCoro::Task<std::optional<FailureSentence>> ProfileDocument::load(bool forceRefresh)
 {
     QPointer<ProfileDocument> self(this);
     // A load of the row that runs already reads what this one would.
     if (m_rowLoad && (*m_rowLoad || !forceRefresh)) {
         const bool finished = co_await SignalWait(this, &ProfileDocument::loadFinished);
-        co_return finished && self ? m_lastLoadFailure : QString();
+        co_return finished && self ? m_lastLoadFailure : std::nullopt;
     }
     m_rowLoad = forceRefresh;
     takeStoredKeptEdits();
-    const QString failure = co_await loadUnderGate(forceRefresh, true);
+    const std::optional<FailureSentence> failure = co_await loadUnderGate(forceRefresh, true);
     if (!self)
-        co_return QString();
+        co_return std::nullopt;
     m_rowLoad.reset();
     m_lastLoadFailure = failure;
     Q_EMIT loadFinished();
     co_return failure;
 }
 
-QCoro::Task<QString> ProfileDocument::loadSequence()
+QCoro::Task<std::optional<FailureSentence>> ProfileDocument::loadSequence()
 {
     co_return co_await loadUnderGate(false, false);
 }
 
-QCoro::Task<QString> ProfileDocument::loadUnderGate(bool forceRefresh, bool rowToo)
+QCoro::Task<std::optional<FailureSentence>> ProfileDocument::loadUnderGate(bool forceRefresh, bool rowToo)
 {
     QPointer<ProfileDocument> self(this);
     setBusy(&m_loadsRunning, 1);
     const AsyncSemaphore::Permit permit = co_await m_gate.acquire();
     if (!self)
-        co_return QString();
-    QString failure;
+        co_return std::nullopt;
+    std::optional<FailureSentence> failure;
     const std::optional<QUuid> userId = sessionUser();
     bool fromCache = false;
     if (rowToo) {
@@ -286,7 +287,7 @@ QCoro::Task<QString> ProfileDocument::loadUnderGate(bool forceRefresh, bool rowT
             if (userId) {
                 row = co_await fetchRow(*userId, &failure);
                 if (!self)
-                    co_return QString();
+                    co_return std::nullopt;
             } else {
                 printConsoleLine(QStringLiteral("❌ No user ID found"));
                 failure = FailureWords::say({.failed = QStringLiteral("Failed to load profile"), .retry = QStringLiteral("open the screen again")},
@@ -296,10 +297,10 @@ QCoro::Task<QString> ProfileDocument::loadUnderGate(bool forceRefresh, bool rowT
         if (row)
             landRow(*row);
     }
-    if (failure.isEmpty() && userId && m_working.row) {
+    if (!failure && userId && m_working.row) {
         failure = co_await gatherSequenceUnderEdits(*userId);
         if (!self)
-            co_return QString();
+            co_return std::nullopt;
         if (rowToo)
             printConsoleLine(fromCache ? QStringLiteral("✅ Loaded profile from cache and decoded blocks.")
                                        : QStringLiteral("✅ Successfully created EditableProfile and decoded blocks from DB."));
@@ -312,11 +313,11 @@ QCoro::Task<QString> ProfileDocument::loadUnderGate(bool forceRefresh, bool rowT
     co_return failure;
 }
 
-QCoro::Task<std::optional<EditableProfile>> ProfileDocument::fetchRow(QUuid userId, QString *failure)
+QCoro::Task<std::optional<EditableProfile>> ProfileDocument::fetchRow(QUuid userId, std::optional<FailureSentence> *failure)
 {
     QPointer<ProfileDocument> self(this);
     const auto fail = [failure](const Failure &cause) {
-        printConsoleLine(QStringLiteral("❌ Error in profile loading process: ") + cause.detail);
+        FailureLog::print(QStringLiteral("❌ Error in profile loading process: "), cause);
         *failure = FailureWords::say({.failed = QStringLiteral("Failed to load profile"), .retry = QStringLiteral("open the screen again")}, cause);
         return std::optional<EditableProfile>();
     };
@@ -374,22 +375,22 @@ void ProfileDocument::landRow(const EditableProfile &loaded)
     publish(before);
 }
 
-QCoro::Task<QString> ProfileDocument::gatherSequenceUnderEdits(QUuid userId)
+QCoro::Task<std::optional<FailureSentence>> ProfileDocument::gatherSequenceUnderEdits(QUuid userId)
 {
     QPointer<ProfileDocument> self(this);
     const AsyncSemaphore::Permit permit = co_await sequenceGateOf(UuidText::lower(userId)).acquire();
     if (!self)
-        co_return QString();
+        co_return std::nullopt;
     // The templates seed missing steps as they are stored, not as they may be edited.
     const SequenceGathering gathering = co_await gatherSequence(ProfileTables(backend()), userId, *m_base.row);
     if (!self)
-        co_return QString();
+        co_return std::nullopt;
     if (!gathering.failure) {
         setSequenceLoadError({});
         landSequence(gathering.items);
-        co_return QString();
+        co_return std::nullopt;
     }
-    printConsoleLine(QStringLiteral("❌ Error during initializeOutreachSequenceItemsFromProfile: ") + gathering.failure->detail);
+    FailureLog::print(QStringLiteral("❌ Error during initializeOutreachSequenceItemsFromProfile: "), *gathering.failure);
     setSequenceLoadError(FailureWords::say({.failed = QStringLiteral("Your outreach sequence could not be loaded"), .retry = QStringLiteral("press Retry")},
                                            *gathering.failure));
     // Steps loaded once, and whatever was typed into them, stay; stand-ins only fill a sequence

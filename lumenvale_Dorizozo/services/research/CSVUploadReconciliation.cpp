@@ -4,6 +4,7 @@
 // thread, so a long queue does not hold up the window.
 #include "services/research/CSVUploadViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "models/JsonRowReader.h"
 #include "platform/BackgroundRelease.h"
 #include "platform/BulkWorkPool.h"
@@ -249,13 +250,14 @@ void CSVUploadViewModel::logDecodingFailure(const DecodeError &error)
 
 void CSVUploadViewModel::handleProfileFetchError(const Failure &failure)
 {
-    m_logger.error(QStringLiteral("Failed to fetch Supabase profiles: %1 - Instance #%2").arg(failure.detail).arg(m_instanceId));
-    printConsoleLine(QStringLiteral("❌ %1 Failed to fetch Supabase profiles: %2").arg(instanceTag(), failure.detail));
-    presentError(FailureWords::say({.failed = QStringLiteral("Your researched investors could not be loaded"),
-                                    .retry = QStringLiteral("open the list again")},
-                                   failure));
+    FailureLog::error(m_logger, QStringLiteral("Failed to fetch Supabase profiles (Instance #%1): ").arg(m_instanceId), failure);
+    FailureLog::print(QStringLiteral("❌ %1 Failed to fetch Supabase profiles: ").arg(instanceTag()), failure);
+    const FailureSentence sentence = FailureWords::say({.failed = QStringLiteral("Your researched investors could not be loaded"),
+                                                        .retry = QStringLiteral("open the list again")},
+                                                       failure);
+    presentError(sentence);
     m_stateManager->setIsProcessing(false);
-    handleError(failure.detail);
+    handleError(sentence);
 }
 
 QCoro::Task<> CSVUploadViewModel::applyResearchedProfiles(QList<SupabaseProfile> rows)

@@ -3,6 +3,7 @@
 // pauses, the failure step and the close of the run.
 #include "services/research/CSVUploadViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "models/ResearchLimits.h"
 #include "platform/ApplicationKeeper.h"
 #include "platform/BulkWorkPool.h"
@@ -51,9 +52,9 @@ QObject &runKeeper()
     return applicationKeeper(QStringLiteral("researchRunKeeper"));
 }
 
-bool isStopDescription(const QString &description)
+bool isStop(const Failure &failure)
 {
-    return description.contains(QLatin1String("terminated with status 15")) || description.contains(QLatin1String("Processing stopped by user"));
+    return FailureLog::mentions(failure, QLatin1String("terminated with status 15")) || FailureLog::mentions(failure, QLatin1String("Processing stopped by user"));
 }
 
 // The same status change for each link of a batch.
@@ -645,13 +646,14 @@ void CSVUploadViewModel::failForUnknownDailyCount()
 void CSVUploadViewModel::handleProcessError(const Failure &failure)
 {
     haltRun();
-    if (isStopDescription(failure.detail)) {
+    if (isStop(failure)) {
         m_logger.info(QStringLiteral("Processing stopped by user"));
         releaseRun(RunEnd::Stopped);
         return;
     }
-    handleError(failure.detail);
+    FailureLog::error(m_logger, QStringLiteral("❌ Research process failed: "), failure);
     const QString why = researchStoppedReason(failure);
+    handleError(why);
     failRun(researchStoppedSentence(why), why, ConnectionStatus::Error);
 }
 

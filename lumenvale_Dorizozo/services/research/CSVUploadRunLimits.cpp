@@ -1,6 +1,7 @@
 // The limits, start-up messages, daily counter and research total of CSVUploadViewModel's runs.
 #include "services/research/CSVUploadViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "models/ResearchLimits.h"
 #include "models/UuidText.h"
 #include "platform/Clock.h"
@@ -253,7 +254,7 @@ QCoro::Task<> CSVUploadViewModel::trackResearchedInvestors(qint64 count)
     if (!self)
         co_return;
     if (failure)
-        m_logger.error(QStringLiteral("The research total of %1 investors was not written for user %2: %3").arg(count).arg(account.userId(), failure->detail));
+        FailureLog::error(m_logger, QStringLiteral("The research total of %1 investors was not written for user %2: ").arg(count).arg(account.userId()), *failure);
     else
         printConsoleLine(QStringLiteral("Successfully tracked %1 researched investors").arg(count));
     endCountWrite();

@@ -2,6 +2,7 @@
 // of the shared state, the queue's statuses, the day's counters and the end of a batch.
 #include "services/research/CSVUploadViewModel.h"
 
+#include "services/failure/FailureLog.h"
 #include "models/ResearchLimits.h"
 #include "platform/DelayScale.h"
 #include "services/automation/PythonBridgeService.h"
@@ -127,7 +128,7 @@ void CSVUploadViewModel::handleLogMessage(const QString &fullLine)
     } else if (phase == u"FAILED") {
         // Nothing of the batch went through: the run fails with this cause once its child ends.
         m_batchFailure = ScriptFailureCause::failure(split.code, progressTextAfterColon(line, 2));
-        m_logger.error(QStringLiteral("The research batch failed as a whole: %1").arg(m_batchFailure->detail));
+        FailureLog::error(m_logger, QStringLiteral("The research batch failed as a whole: "), *m_batchFailure);
     } else if ((phase == u"FINISHED" || phase == u"ALL_COMPLETE") && m_batchFailure) {
         m_logger.info(QStringLiteral("Received PROGRESS:%1 of a batch that failed as a whole").arg(phase));
     } else if (phase == u"FINISHED" || phase == u"ALL_COMPLETE") {

@@ -24,6 +24,7 @@
 #include "services/runs/RunKind.h"
 #include "services/runs/RunRecord.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -138,6 +139,9 @@ public:
     // How many of those investors the workflow's batches before this run researched.
     qint64 workflowResearchedEarlier() const { return m_workflowResearchedEarlier; }
     void setWorkflowResearchedEarlier(qint64 count) { m_workflowResearchedEarlier = count; }
+    // How often the workflow has tried each of those investors, by investor id key.
+    QHash<QString, int> workflowAttempts() const { return m_workflowAttempts; }
+    void setWorkflowAttempts(const QHash<QString, int> &attempts) { m_workflowAttempts = attempts; }
     // The object that keeps this view model whenever no run of its own does (a screen, the
     // queue, the workflow's run); without one, the view model goes when its run ends.
     void setKeeper(QObject *keeper);
@@ -432,6 +436,7 @@ private:
     QStringList m_runScope;
     QStringList m_workflowInvestorIds;
     qint64 m_workflowResearchedEarlier = 0;
+    QHash<QString, int> m_workflowAttempts;
     QPointer<QObject> m_keeper;
     QPointer<RunRecord> m_partOf;
     QPointer<QProcess> m_currentProcess;

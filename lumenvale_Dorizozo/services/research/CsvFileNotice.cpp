@@ -33,7 +33,7 @@ QString excerpt(const QString &cell)
     return (start > 0 ? QStringLiteral("…") : QString()) + cell.mid(start, shown) + (start + shown < cell.size() ? QStringLiteral("…") : QString());
 }
 
-// "2 rows hold bytes that aren’t UTF-8, shown as “�”: row 4 “Bj�rn Ek”, row 9 “Zo� Lind”. ..."
+// "2 rows hold letters that can’t be read, shown as “�”: row 4 “Bj�rn Ek”, row 9 “Zo� Lind”. ..."
 QString strayBytesText(const QList<CsvLinkFile::UnreadableRow> &rows)
 {
     if (rows.isEmpty())
@@ -43,20 +43,21 @@ QString strayBytesText(const QList<CsvLinkFile::UnreadableRow> &rows)
         named.append(QStringLiteral("row %1 “%2”").arg(rows[at].row).arg(excerpt(rows[at].cell)));
     if (rows.size() > namedRowsInNotice)
         named.append(CountText::of(rows.size() - namedRowsInNotice, QStringLiteral("other"), QStringLiteral("others")));
-    const QString holding = CountText::of(rows.size(), QStringLiteral("row holds a byte that isn’t UTF-8"), QStringLiteral("rows hold bytes that aren’t UTF-8"));
+    const QString holding = CountText::of(rows.size(), QStringLiteral("row holds letters that can’t be read"), QStringLiteral("rows hold letters that can’t be read"));
     return QStringLiteral("%1, shown as “\uFFFD”: %2. Every other row is imported as written; a row is left out when a column you "
                           "choose holds “\uFFFD”.")
         .arg(holding, named.join(QStringLiteral(", ")));
 }
 
-// "Read 1 byte that isn’t UTF-8 as the no-break space it stands for (row 3)." or, for several,
-// each kind of punctuation with its rows.
+// "1 apostrophe (row 3) isn’t saved as UTF-8; it is read as the apostrophe it stands for." or,
+// for several, each kind of punctuation with its rows.
 QString punctuationText(const QList<CsvFileText::ReadPunctuation> &read)
 {
     if (read.isEmpty())
         return {};
-    if (read.size() == 1)
-        return QStringLiteral("Read 1 byte that isn’t UTF-8 as the %1 it stands for (row %2).").arg(read.first().name).arg(read.first().row);
+    if (read.size() == 1) {
+        return QStringLiteral("1 %1 (row %2) isn’t saved as UTF-8; it is read as the %1 it stands for.").arg(read.first().name).arg(read.first().row);
+    }
     QList<const CsvFileText::ReadPunctuation *> kinds;
     QList<QList<qsizetype>> rowsOfKind;
     for (const CsvFileText::ReadPunctuation &punctuation : read) {
@@ -71,7 +72,9 @@ QString punctuationText(const QList<CsvFileText::ReadPunctuation> &read)
     QStringList counted;
     for (qsizetype at = 0; at < kinds.size(); ++at)
         counted.append(QStringLiteral("%1 (%2)").arg(CountText::of(rowsOfKind[at].size(), kinds[at]->name, kinds[at]->names), rowsText(rowsOfKind[at])));
-    return QStringLiteral("Read %1 bytes that aren’t UTF-8 as the punctuation they stand for: %2.").arg(read.size()).arg(counted.join(QStringLiteral(", ")));
+    return QStringLiteral("%1 punctuation marks aren’t saved as UTF-8; each is read as the mark it stands for: %2.")
+        .arg(read.size())
+        .arg(counted.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -85,5 +88,6 @@ CsvFileNotice CsvFileNotice::of(const CsvLinkFile::Contents &contents)
         if (!sentence.isEmpty())
             sentences.append(sentence);
     }
-    return {false, sentences.join(QLatin1Char('\n'))};
+    // A blank line between them: each says something of its own about the file.
+    return {false, sentences.join(QStringLiteral("\n\n"))};
 }

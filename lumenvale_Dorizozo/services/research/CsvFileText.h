@@ -21,10 +21,11 @@ struct CsvFileText
     // The advice for rows of a UTF-8 file with stray bytes: saved again from a spreadsheet
     // program that opened it as a code page, every other letter outside ASCII would be garbled.
     static inline const QString mendStrayBytesAdvice = QStringLiteral("Mend the letters shown as “\uFFFD” and import those rows again.");
-    // What the column chooser says of a file with letters that cannot be read, and why it does
-    // not offer the import with the founder's own messages then.
+    // What the column chooser says of a file with letters that cannot be read, and what the import
+    // does with it: only a row whose link holds such a letter is left out (CsvColumnLinks).
     static inline const QString unreadableLettersNotice =
-        QStringLiteral("This file isn’t saved as UTF-8: letters shown as “\uFFFD” can’t be read, and the rows that hold them are skipped. ")
+        QStringLiteral("This file isn’t saved as UTF-8: letters shown as “\uFFFD” can’t be read. A row whose link holds one is left out; "
+                       "every other row is imported. ")
         + saveAsUtf8Advice;
     static inline const QString skipResearchNeedsUtf8 =
         QStringLiteral("Importing your own messages needs a file saved as UTF-8, so that no message is sent with letters missing.");

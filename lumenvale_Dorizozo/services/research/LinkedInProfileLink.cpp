@@ -119,14 +119,16 @@ std::optional<QString> profileNameOf(const QStringList &segments, Refusal &refus
     return std::nullopt;
 }
 
-// The research scripts open a profile by this name: letters, digits, "_", "-" and ".", not
-// starting with a dot.
+// The research scripts open a profile by this name: letters (with their combining marks), digits,
+// "_", "-" and ".", not starting with a dot.
 bool isProfileName(const QString &decoded)
 {
     if (decoded.isEmpty() || decoded.startsWith(QLatin1Char('.')))
         return false;
     for (const QChar character : decoded) {
-        if (!character.isLetterOrNumber() && character != QLatin1Char('_') && character != QLatin1Char('-') && character != QLatin1Char('.'))
+        // A combining accent belongs to the letter before it (a decomposed "é").
+        if (!character.isLetterOrNumber() && !character.isMark() && character != QLatin1Char('_') && character != QLatin1Char('-')
+            && character != QLatin1Char('.'))
             return false;
     }
     return true;
@@ -136,7 +138,7 @@ bool isProfileName(const QString &decoded)
 
 LinkedInProfileLink::LinkedInProfileLink(QString link, QString key)
     : m_link(std::move(link))
-    , m_key(std::move(key))
+    , m_key(key.normalized(QString::NormalizationForm_C))
 {
 }
 
@@ -170,5 +172,6 @@ QString LinkedInProfileLink::keyOf(const QString &link)
 {
     if (const std::optional<LinkedInProfileLink> profile = parse(link))
         return profile->key();
-    return canonicalLinkedInURL(link);
+    // In NFC, as the servers key it: a letter composed or decomposed is one person.
+    return canonicalLinkedInURL(link).normalized(QString::NormalizationForm_C);
 }

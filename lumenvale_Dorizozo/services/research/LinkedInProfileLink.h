@@ -34,7 +34,7 @@ public:
     // (letter case and percent-encoding kept), whatever the host, scheme, form (mobile, legacy,
     // sub-page), query or fragment of the text.
     const QString &link() const { return m_link; }
-    // "linkedin.com/in/<name>": the profile name percent-decoded and lower-cased.
+    // "linkedin.com/in/<name>": the profile name percent-decoded, lower-cased and in Unicode NFC.
     const QString &key() const { return m_key; }
 
 private:

@@ -107,6 +107,17 @@ void PipelineResearchRun::setResearchedInEarlierBatches(qint64 count)
         m_viewModel->setWorkflowResearchedEarlier(count);
 }
 
+QHash<QString, int> PipelineResearchRun::attempts() const
+{
+    return m_viewModel ? m_viewModel->workflowAttempts() : QHash<QString, int>();
+}
+
+void PipelineResearchRun::setAttempts(const QHash<QString, int> &attempts)
+{
+    if (m_viewModel)
+        m_viewModel->setWorkflowAttempts(attempts);
+}
+
 void PipelineResearchRun::handleEnd(CSVUploadViewModel::RunEnd end, const QString &failure)
 {
     switch (end) {

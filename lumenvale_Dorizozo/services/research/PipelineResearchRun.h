@@ -29,6 +29,8 @@ public:
     QStringList investorIds() const override;
     void setInvestorIds(const QStringList &ids) override;
     qint64 researchedInEarlierBatches() const override;
+    QHash<QString, int> attempts() const override;
+    void setAttempts(const QHash<QString, int> &attempts) override;
     void setResearchedInEarlierBatches(qint64 count) override;
     QString pauseStatus() const override;
     qint64 researchedCount() const override;

@@ -113,14 +113,15 @@ StoredResearchLists::Bytes ResearchQueueStore::storedBytes() const
     StoredResearchLists::Bytes bytes;
     if (!m_user || m_lists == Lists::InMemory)
         return bytes;
-    const auto stored = [this](const QString &baseKey) -> std::optional<QByteArray> {
-        const QString key = userKey(baseKey);
+    const auto stored = [](const QString &key) -> std::optional<QByteArray> {
         if (!Defaults::standard().contains(key))
             return std::nullopt;
         return Defaults::standard().data(key);
     };
-    bytes.entries = stored(investorsKey);
-    bytes.combinedProfiles = stored(combinedProfilesKey);
+    bytes.entries = stored(userKey(investorsKey));
+    bytes.combinedProfiles = stored(userKey(combinedProfilesKey));
+    bytes.entriesSetAside = stored(userKey(investorsKey) + unreadableSuffix);
+    bytes.combinedProfilesSetAside = stored(userKey(combinedProfilesKey) + unreadableSuffix);
     return bytes;
 }
 
@@ -191,6 +192,8 @@ void ResearchQueueStore::install(StoredResearchLists lists)
     releaseInBackground(std::exchange(m_index, std::move(lists.index)));
     releaseInBackground(std::exchange(m_combinedProfiles, std::move(lists.combinedProfiles)));
     m_combinedProfilesUnreadable = lists.combinedProfilesUnreadable;
+    m_entriesSetAsideRead = lists.entriesSetAsideRead;
+    m_combinedProfilesSetAsideRead = lists.combinedProfilesSetAsideRead;
     if (!m_index)
         startIndexBuild();
     else if (m_indexBuild.isValid())
@@ -272,7 +275,7 @@ QString ResearchQueueStore::userKey(const QString &baseKey) const
     return UuidText::userKey(baseKey, *m_user);
 }
 
-void ResearchQueueStore::writeList(const QString &baseKey, std::function<QByteArray()> encode, bool *unreadable)
+void ResearchQueueStore::writeList(const QString &baseKey, std::function<QByteArray()> encode, bool *unreadable, bool *setAsideRead)
 {
     if (m_lists == Lists::InMemory)
         return;
@@ -284,6 +287,11 @@ void ResearchQueueStore::writeList(const QString &baseKey, std::function<QByteAr
         *unreadable = false;
     }
     DefaultsWriter::shared().write(key, std::move(encode), copyKey);
+    // The people of a readable set-aside copy are in the list just saved. The copy goes, unless
+    // the unreadable value saved over it is kept there now.
+    if (*setAsideRead && copyKey.isEmpty())
+        Defaults::standard().remove(key + unreadableSuffix);
+    *setAsideRead = false;
 }
 
 void ResearchQueueStore::reportUnreadableCopy(const QString &key, const QString &copyKey)
@@ -300,7 +308,7 @@ void ResearchQueueStore::writeEntries()
     if (m_lists == Lists::Stored) {
         // The worker encodes this copy of the queue; a change made meanwhile goes to the next save.
         writeList(investorsKey, [encoder = m_entriesEncoder, entries = m_entries] { return StoredListText::pack(encoder->encode(entries)); },
-                  &m_entriesUnreadable);
+                  &m_entriesUnreadable, &m_entriesSetAsideRead);
         m_queueSaved = true;
     }
     Q_EMIT changed();
@@ -309,7 +317,7 @@ void ResearchQueueStore::writeEntries()
 void ResearchQueueStore::writeCombinedProfiles()
 {
     writeList(combinedProfilesKey, [rows = m_combinedProfiles] { return StoredListText::pack(CombinedProfileData::listToJson(rows)); },
-              &m_combinedProfilesUnreadable);
+              &m_combinedProfilesUnreadable, &m_combinedProfilesSetAsideRead);
     Q_EMIT combinedProfilesChanged();
 }
 

@@ -2,7 +2,8 @@
 // ("CSVUploadInvestors"), the CSV screen's list ("CSVUploadCombinedProfiles") and the day of the
 // last daily-counter reset. Every screen and service reads and changes them here, as changes to
 // the current list, so that what another screen added or changed meanwhile survives. Each key
-// is stored per user; signed out, the lists are empty and nothing is written. Long stored lists
+// is stored per user; signed out, the lists are empty and nothing is written. A list an older
+// release could not read and set aside is read back with the list that replaced it. Long stored lists
 // are read on a worker (isLoading() meanwhile), and the lists are encoded and saved in order on
 // DefaultsWriter's worker, so a long list never holds up the window.
 #pragma once
@@ -156,8 +157,9 @@ private:
     void announceLists();
     // reloadForCurrentUser() when another user (or none) is signed in now.
     void reloadIfUserChanged();
-    // Has encode() saved under baseKey after every earlier save, the unreadable value kept first.
-    void writeList(const QString &baseKey, std::function<QByteArray()> encode, bool *unreadable);
+    // Has encode() saved under baseKey after every earlier save, the unreadable value kept first
+    // and a set-aside copy whose people were read into the list removed after.
+    void writeList(const QString &baseKey, std::function<QByteArray()> encode, bool *unreadable, bool *setAsideRead);
     void reportUnreadableCopy(const QString &key, const QString &copyKey);
     void writeEntries();
     void writeCombinedProfiles();
@@ -187,6 +189,8 @@ private:
     QList<CombinedProfileData> m_combinedProfiles;
     bool m_entriesUnreadable = false;
     bool m_combinedProfilesUnreadable = false;
+    bool m_entriesSetAsideRead = false;
+    bool m_combinedProfilesSetAsideRead = false;
     Lists m_lists;
     // The read under way, if any.
     std::shared_ptr<PendingRead> m_read;

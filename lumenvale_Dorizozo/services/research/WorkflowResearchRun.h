@@ -3,9 +3,11 @@
 // says instead that a Stop (from whichever screen shows the run) ended it. pauseChanged()
 // follows its pauses between batches, researchedCountChanged() its count of investors done. The workflow makes a fresh run for every
 // start and lets it go after ended(); a workflow screen that appears while a run it started goes
-// on takes that run up with the investor ids it gave and the count of its earlier batches.
+// on takes that run up with the investor ids it gave, the count of its earlier batches and how
+// often it has tried each investor.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,9 @@ public:
     // How many investors the workflow's batches before this run researched.
     virtual qint64 researchedInEarlierBatches() const { return m_researchedInEarlierBatches; }
     virtual void setResearchedInEarlierBatches(qint64 count) { m_researchedInEarlierBatches = count; }
+    // How often the workflow has tried each investor, by investor id key.
+    virtual QHash<QString, int> attempts() const { return m_attempts; }
+    virtual void setAttempts(const QHash<QString, int> &attempts) { m_attempts = attempts; }
     // While the run waits between batches: that it is a pause and for how long; else empty.
     virtual QString pauseStatus() const { return {}; }
     // How far the run has got: the investors it has researched.
@@ -46,4 +51,5 @@ Q_SIGNALS:
 private:
     QStringList m_investorIds;
     qint64 m_researchedInEarlierBatches = 0;
+    QHash<QString, int> m_attempts;
 };

@@ -1,32 +1,9 @@
 #include "services/runs/RunCenter.h"
 
-#include <QPointer>
-
 RunCenter &RunCenter::shared()
 {
     static auto *center = new RunCenter();
     return *center;
-}
-
-namespace {
-
-QPointer<RunCenter> &installedCentre()
-{
-    static QPointer<RunCenter> centre;
-    return centre;
-}
-
-} // namespace
-
-RunCenter &RunCenter::current()
-{
-    RunCenter *installed = installedCentre();
-    return installed ? *installed : shared();
-}
-
-void RunCenter::setCurrent(RunCenter *centre)
-{
-    installedCentre() = centre;
 }
 
 RunCenter::RunCenter(QObject *parent)

@@ -22,12 +22,9 @@ class RunCenter : public QObject
 {
     Q_OBJECT
 public:
+    // The application's one run centre: the runs and the account service below the session's
+    // set reach it here, screens through SessionServices::currentRuns().
     static RunCenter &shared();
-    // The centre the shell works with: the one its session services installed, else shared().
-    // The runs and the account service reach it here, screens through SessionServices.
-    static RunCenter &current();
-    // Makes centre current() (none: shared() again); SessionServicesScope does it.
-    static void setCurrent(RunCenter *centre);
     // A centre of its own (tests); the application uses shared().
     explicit RunCenter(QObject *parent = nullptr);
 

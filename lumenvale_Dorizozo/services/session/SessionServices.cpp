@@ -34,7 +34,7 @@ AuthService &SessionServices::currentSession()
 
 RunCenter &SessionServices::currentRuns()
 {
-    return RunCenter::current();
+    return RunCenter::shared();
 }
 
 ProfileDocument &SessionServices::currentProfileDocument()
@@ -61,6 +61,4 @@ SessionServicesScope::~SessionServicesScope()
 void SessionServicesScope::install(const SessionServices &services)
 {
     installed() = services;
-    // The runs below this seam reach the run centre themselves.
-    RunCenter::setCurrent(services.runs);
 }

@@ -1,10 +1,12 @@
 // The app-wide services a signed-in shell works with: the automation bridge, the matching
-// engine, the run centre, the founder's profile document, the home of the typing not saved yet,
+// engine, the founder's profile document, the home of the typing not saved yet, the run centre
 // and the account session. The shell installs its set for as long as it lives; its screens and
 // the runs they start reach the services through current...(). A test fills the parts it
 // replaces (a bridge on its scripts, an engine on its AI stand-in); the rest are the
-// application's own. The account session is one for the application, which a test signs its
-// founders in and out of: screens reach it through currentSession() alone.
+// application's own. The account session and the run centre are one each for the application,
+// which a test signs its founders in and out of and runs its runs in: screens reach them through
+// currentSession() and currentRuns() alone, so a shell that replaces another never finds the
+// earlier one's put back.
 #pragma once
 
 class AuthService;
@@ -18,7 +20,6 @@ struct SessionServices
 {
     PythonBridgeService *bridge = nullptr;
     LLMMatchingService *matching = nullptr;
-    RunCenter *runs = nullptr;
     ProfileDocument *profile = nullptr;
     UnsavedWork *unsaved = nullptr;
 
@@ -27,6 +28,7 @@ struct SessionServices
     static LLMMatchingService &currentMatching();
     // The application's account session.
     static AuthService &currentSession();
+    // The application's run centre.
     static RunCenter &currentRuns();
     static ProfileDocument &currentProfileDocument();
     static UnsavedWork &currentUnsavedWork();

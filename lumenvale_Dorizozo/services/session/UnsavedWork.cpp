@@ -55,6 +55,14 @@ void UnsavedWork::release(const QString &key)
         Q_EMIT changed();
 }
 
+void UnsavedWork::discard(const QString &key)
+{
+    if (!holds(key))
+        return;
+    release(key);
+    Q_EMIT dropped(key);
+}
+
 QJsonValue UnsavedWork::held(const QString &key) const
 {
     for (const Entry &entry : m_entries) {
@@ -163,6 +171,14 @@ QList<UnsavedWork::Entry> UnsavedWork::keptPart(QList<Entry> entries)
     // A secret (a password typed) serves no later session.
     entries.removeIf([](const Entry &entry) { return entry.place.secret; });
     return entries;
+}
+
+void UnsavedWork::keepForNextSignIn() const
+{
+    if (!m_account)
+        return;
+    if (const QList<Entry> kept = keptPart(m_entries); !kept.isEmpty())
+        storeKept(*m_account, kept);
 }
 
 bool UnsavedWork::keepsTypingOfSignedOutAccount() const

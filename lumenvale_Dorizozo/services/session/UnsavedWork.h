@@ -47,6 +47,8 @@ public:
     void hold(const Place &place, const QJsonValue &typed);
     // The place no longer holds typing (it was saved or sent, or emptied).
     void release(const QString &key);
+    // The founder let the place's typing go: it is released, and dropped() tells the screens.
+    void discard(const QString &key);
     // What the place holds for the signed-in account (null when nothing), to show it again.
     QJsonValue held(const QString &key) const;
     QString heldText(const QString &key) const { return held(key).toString(); }
@@ -63,6 +65,9 @@ public:
     // owner's own discard.
     void discardAll();
 
+    // The desktop ends the app and no question can be asked: the signed-in account's typing (but
+    // its secrets) is written to this machine and comes back at its next sign-in.
+    void keepForNextSignIn() const;
     // Typing kept for an account that is not signed in, on this machine or in memory.
     bool keepsTypingOfSignedOutAccount() const;
     // Why typing kept on this machine for the signed-in account could not be read (moved aside,

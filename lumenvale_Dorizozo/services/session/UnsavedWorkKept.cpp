@@ -43,7 +43,7 @@ void UnsavedWork::storeKept(const QUuid &account, const QList<Entry> &entries)
     const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("format"), keptFormat}, {QStringLiteral("places"), places}}).toJson(QJsonDocument::Compact);
     QString error;
     if (!PrivateFile::write(keptPath(account), text, &error))
-        printConsoleLine(QStringLiteral("⚠️ Unsaved typing of a signed-out account could not be kept on this machine: ") + error);
+        printConsoleLine(QStringLiteral("⚠️ Unsaved typing could not be kept on this machine for the account's next sign-in: ") + error);
 }
 
 std::optional<QList<UnsavedWork::Entry>> UnsavedWork::readKept(const QUuid &account)

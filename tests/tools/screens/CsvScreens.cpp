@@ -112,7 +112,7 @@ QCoro::Task<bool> setCsvScreenOnboardingRow(QString userId, bool present)
 // own view model: the longest line an import ends in.
 bool importCsvScreenExport(CSVUploadView &screen, const QString &userId)
 {
-    if (!QCoro::waitFor(setCsvScreenOnboardingRow(userId, true)))
+    if (!screens::awaited(setCsvScreenOnboardingRow(userId, true)))
         return false;
     QTemporaryDir folder;
     const QUrl file = screens::writeFile(
@@ -127,10 +127,10 @@ bool importCsvScreenExport(CSVUploadView &screen, const QString &userId)
     if (file.isEmpty())
         return false;
     CSVUploadViewModel *viewModel = screen.controller()->viewModel();
-    QCoro::waitFor(viewModel->loadCSVHeaders(file));
-    QCoro::waitFor(viewModel->processCSVWithSelectedColumn(2));
+    screens::awaited(viewModel->loadCSVHeaders(file));
+    screens::awaited(viewModel->processCSVWithSelectedColumn(2));
     screens::settle(600);
-    return QCoro::waitFor(setCsvScreenOnboardingRow(userId, false)) && !viewModel->importSummary().isEmpty();
+    return screens::awaited(setCsvScreenOnboardingRow(userId, false)) && !viewModel->importSummary().isEmpty();
 }
 
 bool renderCsvScreen(screens::Context &context)
@@ -149,7 +149,7 @@ bool renderCsvScreen(screens::Context &context)
         saved = screens::save(&empty, context.folder, QStringLiteral("csv-upload-empty.png"));
     }
 
-    if (!QCoro::waitFor(storeCsvScreenProfiles(user->id.toLower())))
+    if (!screens::awaited(storeCsvScreenProfiles(user->id.toLower())))
         return false;
     queueCsvScreenInvestors();
     CSVUploadView screen(&selection);

@@ -159,13 +159,13 @@ bool renderDashboardSteps(screens::Context &context)
     // The search screens leave filters behind; the step screens list the whole directory.
     auto explore = std::make_unique<ExploreInvestorsViewModel>();
     explore->setFilters(SavedFilterState());
-    QCoro::waitFor(explore->loadInvestors());
+    screens::awaited(explore->loadInvestors());
     const QList<AngelInvestor> linked = linkedInvestors(*explore, 6);
     if (linked.size() < 6) {
         std::cerr << "the demo directory has too few linked investors" << std::endl;
         return false;
     }
-    QCoro::waitFor(storeStepMatches(user->id, explore->investors().mid(0, 4)));
+    screens::awaited(storeStepMatches(user->id, explore->investors().mid(0, 4)));
 
     // Each page is drawn from step one, whichever step the workflow screens were left on.
     if (const std::optional<QUuid> founder = UuidText::parse(user->id))
@@ -178,7 +178,7 @@ bool renderDashboardSteps(screens::Context &context)
     SavedFilterState noneMatch;
     noneMatch.searchQuery = QStringLiteral("no investor is called this");
     nothing.setFilters(noneMatch);
-    QCoro::waitFor(nothing.loadInvestors());
+    screens::awaited(nothing.loadInvestors());
     auto *nothingTable = new RealTimeInvestorTableView(new RealTimeInvestorTableViewModel(&nothing, dashboard.context()));
     StepScreenPage nothingPage(nothingTable);
     for (int wait = 0; wait < 100 && nothingTable->viewModel()->emptyText().isEmpty(); ++wait)
@@ -190,8 +190,12 @@ bool renderDashboardSteps(screens::Context &context)
     dashboard.setStep2ProgressiveInvestors(explore->investors().mid(0, 3));
     dashboard.setStep2LoadingState(Step2LoadingState::LoadingRows);
     saved = StepScreenPage(new ShortListView(&dashboard)).save(context.folder, QStringLiteral("dashboard-short-list-preparing.png")) && saved;
+    // A list whose server did not answer says so above its Retry.
+    dashboard.failStep2(Failure::because(Failure::Cause::BackendUnreachable, QStringLiteral("the screens' server is stopped")));
+    saved = StepScreenPage(new ShortListView(&dashboard)).save(context.folder, QStringLiteral("dashboard-short-list-load-failed.png")) && saved;
+    dashboard.setStep2LoadingState(Step2LoadingState::LoadingRows);
 
-    if (!QCoro::waitFor(storeResearchedProfiles(user->id, linked))) {
+    if (!screens::awaited(storeResearchedProfiles(user->id, linked))) {
         std::cerr << "the step screens' researched profiles were not stored" << std::endl;
         return false;
     }
@@ -203,14 +207,14 @@ bool renderDashboardSteps(screens::Context &context)
                                                     "Click 'Research Investors' to begin."));
     auto *shortList = new ShortListView(&dashboard);
     StepScreenPage shortListPage(shortList);
-    QCoro::waitFor(shortList->viewModel()->loadFilteredLongListInvestors());
-    QCoro::waitFor(shortList->viewModel()->loadExistingDataImmediately());
+    screens::awaited(shortList->viewModel()->loadFilteredLongListInvestors());
+    screens::awaited(shortList->viewModel()->loadExistingDataImmediately());
     saved = shortListPage.save(context.folder, QStringLiteral("dashboard-short-list-research.png")) && saved;
     shortList->viewModel()->checkForMissingProfilesAfterCompletion();
     saved = shortListPage.save(context.folder, QStringLiteral("dashboard-short-list-unavailable.png")) && saved;
     const bool researched = !shortList->viewModel()->progressiveInvestors().isEmpty();
 
-    QCoro::waitFor(dashboard.moveToStep3());
+    screens::awaited(dashboard.moveToStep3());
     dashboard.startInvestorReview();
     saved = StepScreenPage(new InvestorReviewStackView(&dashboard), 760).save(context.folder, QStringLiteral("dashboard-review-card.png")) && saved;
 

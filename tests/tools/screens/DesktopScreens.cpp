@@ -2,10 +2,10 @@
 // only with --desktop, on each desktop size): the main window, the profile questionnaire that the first "Find Matches"
 // opens, placed and sized by the window manager, then with a filled-in profile the settings sheet
 // over the window on its menu and two pages, the first-run onboarding sheet with its industry
-// picker open on a group, the deck review panel while "Re-analyze Deck" runs and when the stored
-// review cannot be read, the column chooser of a file that is not UTF-8, the long list while a
-// long research queue is read, the settings sheet whose save failed, and the sign-in screen's
-// alert after a third wrong password.
+// picker open on a group, the quit question over the onboarding with answers typed, the deck
+// review panel while "Re-analyze Deck" runs and when the stored review cannot be read, the column
+// chooser of a file that is not UTF-8, the long list while a long research queue is read, the
+// settings sheet whose save failed, and the sign-in screen's alert after a third wrong password.
 #include "QueueBeingRead.h"
 #include "ScreenGallery.h"
 #include "StrayBytesExport.h"
@@ -16,6 +16,7 @@
 #include "app/LoginViewModel.h"
 #include "app/MainWindow.h"
 #include "app/SidebarRow.h"
+#include "app/UnsavedEditsPrompt.h"
 #include "features/detail/InvestorDetailView.h"
 #include "features/detail/InvestorDetailViewModel.h"
 #include "models/Investor.h"
@@ -36,6 +37,7 @@
 #include "services/research/CsvFileNotice.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
+#include "services/session/UnsavedWork.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/SheetPresenter.h"
 #include "support/TestProfileTables.h"
@@ -47,6 +49,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -163,6 +166,29 @@ bool renderDesktopOnboarding(screens::Context &context)
     return saved && waitUntil([dialog = QPointer<QDialog>(dialog)] { return !dialog; });
 }
 
+// The founder quits with answers typed in the onboarding: the question stands over the sheet.
+bool renderDesktopQuitOverOnboarding(screens::Context &context)
+{
+    AuthService::shared().setShowOnboarding(true);
+    QDialog *dialog = shownDialog(QStringLiteral("ContentView_Onboarding"));
+    auto *view = dialog ? dialog->findChild<OnboardingView *>() : nullptr;
+    if (!view)
+        return false;
+    view->viewModel()->next();
+    view->viewModel()->setCompanyName(QStringLiteral("Orbit Farms"));
+    // As the application asks at a quit: over the sheet highest over its window.
+    UnsavedEditsPrompt::settle(SheetDialog::topmostOver(&context.window), QStringLiteral("Quit"));
+    QMessageBox *prompt = nullptr;
+    waitUntil([&prompt, dialog] { return (prompt = dialog->findChild<QMessageBox *>(QStringLiteral("unsavedEditsPrompt"))) && prompt->isVisible(); });
+    if (!prompt)
+        return false;
+    const bool saved = screens::saveDesktop(context.folder, QStringLiteral("desktop-quit-over-onboarding.png"));
+    prompt->findChild<QPushButton *>(QStringLiteral("unsavedCancelButton"))->click();
+    SessionServices::currentUnsavedWork().discardAll();
+    AuthService::shared().setShowOnboarding(false);
+    return saved && waitUntil([dialog = QPointer<QDialog>(dialog)] { return !dialog; });
+}
+
 bool renderDesktopQuestionnaire(screens::Context &context)
 {
     auto *match = context.window.findChild<QPushButton *>(QStringLiteral("matchButton"));
@@ -211,7 +237,7 @@ bool storeUnreadableReview(const QString &userId)
     update.update(QJsonObject{{QStringLiteral("pitch_deck_analysis"), QStringLiteral("this is not JSON")}})
         .eq(QStringLiteral("user_id"), userId)
         .returningNothing();
-    return QCoro::waitFor(executed(update));
+    return screens::awaited(executed(update));
 }
 
 // The deck review panel when the stored review cannot be read: its words and "Re-analyze Deck".
@@ -304,8 +330,11 @@ bool renderDesktopSettingsSaveFailure(screens::Context &context)
     const bool restarted = backend->start(AppSettings::shared().dataDirectory(), port);
     if (alert)
         alert->findChild<QPushButton *>(QStringLiteral("errorOkButton"))->click();
+    // The window reads the answer in the next turn of the event loop, as it does after a
+    // founder's click: the sheet closes once the question has gone.
+    const bool answered = waitUntil([view = QPointer<ProfileView>(view)] { return !view || !view->findChild<QMessageBox *>(QStringLiteral("settingsErrorAlert")); });
     sheet->setPresented(false);
-    return saved && restarted;
+    return saved && restarted && answered;
 }
 
 // The detail sheet over the main window, a status picked for a row not in the founder's list:
@@ -320,7 +349,7 @@ bool renderDesktopDetailStatusNotChanged(screens::Context &context)
     values.headline = QStringLiteral("Partner at Harbour Ventures");
     values.location = QStringLiteral("Lyon, France");
     InvestorDetailView *sheet = InvestorDetailView::present(&context.window, Investor(values), [] {});
-    QCoro::waitFor(sheet->viewModel()->updateContactStatus(QStringLiteral("replied")));
+    screens::awaited(sheet->viewModel()->updateContactStatus(QStringLiteral("replied")));
     const bool saved = waitUntil([sheet] {
         auto *line = sheet->findChild<QWidget *>(QStringLiteral("statusNotChangedNotice"));
         return line && line->isVisible();
@@ -377,6 +406,7 @@ const screens::Registration desktopMainWindow(0, "desktop-main-window", renderDe
 const screens::Registration desktopQuestionnaire(10, "desktop-questionnaire", renderDesktopQuestionnaire, Drawing::desktop);
 const screens::Registration desktopSettings(20, "desktop-settings", renderDesktopSettings, Drawing::desktop);
 const screens::Registration desktopOnboarding(30, "desktop-onboarding", renderDesktopOnboarding, Drawing::desktop);
+const screens::Registration desktopQuitOverOnboarding(31, "desktop-quit-over-onboarding", renderDesktopQuitOverOnboarding, Drawing::desktop);
 const screens::Registration desktopDeckReview(40, "desktop-deck-review", renderDesktopDeckReview, Drawing::desktop);
 const screens::Registration desktopDeckReviewError(41, "desktop-deck-review-error", renderDesktopDeckReviewError, Drawing::desktop);
 const screens::Registration desktopColumnChooser(45, "desktop-column-chooser", renderDesktopColumnChooser, Drawing::desktop);

@@ -95,9 +95,9 @@ bool writeInboxRows(const QString &userId)
                                            {"draft_text", QStringLiteral("Attaching our one-pager as promised.")}},
                                QJsonObject{{"chat_id", "screens-chat-2"}, {"user_id", userId}, {"created_by", "User"}, {"is_sent", false},
                                            {"draft_text", QStringLiteral("Looking forward to it.")}}};
-    return QCoro::waitFor(insertInboxRows(QStringLiteral("chat_threads"), threads)) && QCoro::waitFor(insertInboxRows(QStringLiteral("chat_participants"), people))
-           && QCoro::waitFor(insertInboxRows(QStringLiteral("messages"), messages)) && QCoro::waitFor(insertInboxRows(QStringLiteral("message_drafts"), drafts))
-           && QCoro::waitFor(insertInboxRows(QStringLiteral("scheduled_messages"), scheduled));
+    return screens::awaited(insertInboxRows(QStringLiteral("chat_threads"), threads)) && screens::awaited(insertInboxRows(QStringLiteral("chat_participants"), people))
+           && screens::awaited(insertInboxRows(QStringLiteral("messages"), messages)) && screens::awaited(insertInboxRows(QStringLiteral("message_drafts"), drafts))
+           && screens::awaited(insertInboxRows(QStringLiteral("scheduled_messages"), scheduled));
 }
 
 QCoro::Task<bool> upsertInboxRow(QString table, QJsonObject row, QString conflict)
@@ -111,7 +111,7 @@ QCoro::Task<bool> upsertInboxRow(QString table, QJsonObject row, QString conflic
 // The founder's inbox set-up flag, on a row of its own when there is none yet.
 bool markInboxSetUp(const QString &userId, bool completed)
 {
-    return QCoro::waitFor(upsertInboxRow(QStringLiteral("onboarding_profiles"), QJsonObject{{"user_id", userId}, {"linkedin_onboarding_completed", completed}},
+    return screens::awaited(upsertInboxRow(QStringLiteral("onboarding_profiles"), QJsonObject{{"user_id", userId}, {"linkedin_onboarding_completed", completed}},
                                          QStringLiteral("user_id")));
 }
 
@@ -159,7 +159,7 @@ bool renderInbox(screens::Context &context)
     }
     if (!markInboxSetUp(user->id.toLower(), true))
         return false;
-    QCoro::waitFor(model->checkLinkedInOnboardingStatus());
+    screens::awaited(model->checkLinkedInOnboardingStatus());
     screens::settle(400);
     model->setSelectedChatID(QStringLiteral("screens-chat-1"));
     if (!waitForInbox([model] { return model->messages().size() == 6 && !model->isLoading(); }))
@@ -192,7 +192,7 @@ bool renderInbox(screens::Context &context)
     model->deactivateStapleView();
 
     // No profile link on file: starting an agent asks for it.
-    QCoro::waitFor(model->runAgent(InboxAgentType::Draft, true));
+    screens::awaited(model->runAgent(InboxAgentType::Draft, true));
     screens::settle(400);
     saved = screens::save(&context.window, context.folder, QStringLiteral("inbox-profile-link-popup.png")) && saved;
     // An address off linkedin.com: the popup says what is wrong.

@@ -1,7 +1,7 @@
 // The investor detail sheet over the main window, for an investor with enrichment data (company
-// cards, five message rows), one without (score row, background card, two rows) and a person the
-// founder imported with their own messages (no score), each once at the top and once scrolled to
-// the messages; the plain one also with its folded parts open.
+// cards, five message rows), one without (score row, background card, two rows), that one before
+// it was scored, and a person the founder imported with their own messages (no score), each once
+// at the top and once scrolled to the messages; the plain one also with its folded parts open.
 #include "ScreenGallery.h"
 
 #include "app/MainWindow.h"
@@ -55,7 +55,7 @@ Investor enrichedDetailInvestor()
     return Investor(values);
 }
 
-Investor plainDetailInvestor()
+Investor::Values plainDetailValues()
 {
     Investor::Values values;
     values.supabaseId = QStringLiteral("7a1d3c5e-2b4f-4a6c-8e0d-1f2a3b4c5d6e");
@@ -78,6 +78,21 @@ Investor plainDetailInvestor()
         R"( "description": "Grew the engineering team from 4 to 60 people."}])");
     values.education = QStringLiteral(R"([{"institution_name": "Instituto Superior Técnico", "degree": "MSc", "field_of_study": "Computer Science", "date_range": "2006 - 2011"}])");
     values.linkedinConnectionMessage = QStringLiteral("Hi Tomas, fellow engineer here, building developer tooling in Lisbon. Would love to connect.");
+    return values;
+}
+
+Investor plainDetailInvestor()
+{
+    return Investor(plainDetailValues());
+}
+
+// The same researched person before Find Matches scored them: no score and no reasons yet.
+Investor notScoredDetailInvestor()
+{
+    Investor::Values values = plainDetailValues();
+    values.finalSimilarityScore.reset();
+    values.shortReason.clear();
+    values.reasonToInvest.clear();
     return Investor(values);
 }
 
@@ -125,7 +140,7 @@ bool renderDetailSheet(screens::Context &context, const Investor &investor, cons
 bool renderStatusNotChanged(screens::Context &context)
 {
     InvestorDetailView *sheet = InvestorDetailView::present(&context.window, enrichedDetailInvestor(), [] {});
-    QCoro::waitFor(sheet->viewModel()->updateContactStatus(QStringLiteral("replied")));
+    screens::awaited(sheet->viewModel()->updateContactStatus(QStringLiteral("replied")));
     screens::settle();
     const bool saved = screens::save(&context.window, context.folder, QStringLiteral("investor-detail-status-not-changed.png"));
     sheet->dismissSheet();
@@ -159,7 +174,9 @@ bool renderInvestorDetail(screens::Context &context)
     const bool notChanged = renderStatusNotChanged(context) && kept;
     const bool enriched = renderDetailSheet(context, enrichedDetailInvestor(), QStringLiteral("investor-detail-enriched"), false);
     const bool own = renderDetailSheet(context, ownMessagesDetailInvestor(), QStringLiteral("investor-detail-own-messages"), false);
-    return renderDetailSheet(context, plainDetailInvestor(), QStringLiteral("investor-detail-plain"), true) && enriched && own && notChanged;
+    const bool notScored = renderDetailSheet(context, notScoredDetailInvestor(), QStringLiteral("investor-detail-not-scored"), false);
+    return renderDetailSheet(context, plainDetailInvestor(), QStringLiteral("investor-detail-plain"), true) && enriched && own && notChanged
+        && notScored;
 }
 
 const screens::Registration investorDetail(160, "investor-detail", renderInvestorDetail);

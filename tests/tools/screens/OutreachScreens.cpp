@@ -128,21 +128,21 @@ bool saveBoardDrag(InvestorOutreachView &board, const QDir &folder)
 bool renderOutreachBoard(screens::Context &context)
 {
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
-    if (!user || !QCoro::waitFor(archiveEarlierScreenRows(user->id.toLower())))
+    if (!user || !screens::awaited(archiveEarlierScreenRows(user->id.toLower())))
         return false;
     auto *emptyBoard = new InvestorOutreachView;
     emptyBoard->resize(1240, 820);
     emptyBoard->show();
-    QCoro::waitFor(emptyBoard->viewModel()->loadInvestors());
+    screens::awaited(emptyBoard->viewModel()->loadInvestors());
     bool saved = screens::save(emptyBoard, context.folder, QStringLiteral("outreach-board-empty.png"));
     delete emptyBoard;
 
-    if (!QCoro::waitFor(storeOutreachScreenRows(user->id.toLower())))
+    if (!screens::awaited(storeOutreachScreenRows(user->id.toLower())))
         return false;
     InvestorOutreachView board;
     board.resize(1440, 860);
     board.show();
-    QCoro::waitFor(board.viewModel()->loadInvestors());
+    screens::awaited(board.viewModel()->loadInvestors());
     saved = saveBoardDrag(board, context.folder) && saved;
     board.viewModel()->setMoveFailure(QStringLiteral("“Maren Holt” was not moved to Contacted: the change could not be saved (Could not connect to the "
                                                      "server). The card stays in To Be Contacted; drag it again once the connection is back."));
@@ -157,16 +157,16 @@ bool renderOutreachBoard(screens::Context &context)
     {
         // The board with its investors stored and the backend gone: the failure and its Retry.
         const StoppedBackend stopped;
-        QCoro::waitFor(board.viewModel()->loadInvestors());
+        screens::awaited(board.viewModel()->loadInvestors());
         saved = screens::save(&board, context.folder, QStringLiteral("outreach-board-load-failed.png")) && saved;
     }
-    QCoro::waitFor(board.viewModel()->loadInvestors());
+    screens::awaited(board.viewModel()->loadInvestors());
 
     // A model of its own: the board above would present the popup as a sheet as well.
     InvestorOutreachViewModel popupBoard;
     WarmIntroSummaryPopupView popup(&popupBoard);
     popup.show();
-    QCoro::waitFor(popup.viewModel()->open());
+    screens::awaited(popup.viewModel()->open());
     popup.adjustSize();
     saved = screens::save(&popup, context.folder, QStringLiteral("outreach-warm-intro-popup.png")) && saved;
     return saved;

@@ -112,7 +112,7 @@ bool renderUploadPanel(screens::Context &context)
     auto *model = new PitchDeckUploadOverlayViewModel;
     auto failed = std::make_unique<PitchDeckUploadOverlayView>(model);
     model->setParent(failed.get());
-    QCoro::waitFor(model->uploadPitchDeck(QStringLiteral("/nonexistent/Pitch Deck.pdf")));
+    screens::awaited(model->uploadPitchDeck(QStringLiteral("/nonexistent/Pitch Deck.pdf")));
     return pitchDeckScreensSave(failed.get(), size, context, QStringLiteral("pitchdeck-upload-error.png")) && saved;
 }
 
@@ -140,8 +140,8 @@ bool renderLabellingPanel(screens::Context &context)
     bool saved = pitchDeckScreensWaitFor([&] { return !failing->isLoading(); })
                  && pitchDeckScreensSave(failure.get(), size, context, QStringLiteral("pitchdeck-labelling-failure.png"));
 
-    if (!QCoro::waitFor(pitchDeckScreensStore(QStringLiteral("Nimbus Labs Seed Deck.pdf"), DeckFixtures::deck(6), QStringLiteral("application/pdf")))
-        || !QCoro::waitFor(pitchDeckScreensFounderRow({})))
+    if (!screens::awaited(pitchDeckScreensStore(QStringLiteral("Nimbus Labs Seed Deck.pdf"), DeckFixtures::deck(6), QStringLiteral("application/pdf")))
+        || !screens::awaited(pitchDeckScreensFounderRow({})))
         return false;
     auto *loadingModel = new SlideLabelingOverlayViewModel(engine);
     auto loading = std::make_unique<SlideLabelingOverlayView>(loadingModel);
@@ -194,10 +194,10 @@ bool renderResultsPanel(screens::Context &context)
     // Dated ahead, so this set is the newest even after the labelling screens saved theirs.
     const QString set = PitchDeckStorage::slidesFolderName(QDateTime::currentDateTime().addDays(1));
     for (int n = 1; n <= 2; ++n) {
-        if (!QCoro::waitFor(pitchDeckScreensStore(set + QLatin1Char('/') + PitchDeckStorage::slideFileName(n), pages->at(n - 1), QStringLiteral("image/png"))))
+        if (!screens::awaited(pitchDeckScreensStore(set + QLatin1Char('/') + PitchDeckStorage::slideFileName(n), pages->at(n - 1), QStringLiteral("image/png"))))
             return false;
     }
-    if (!QCoro::waitFor(pitchDeckScreensFounderRow(
+    if (!screens::awaited(pitchDeckScreensFounderRow(
             {{QStringLiteral("pitch_deck_analysis"), QString::fromUtf8(QJsonDocument(pitchDeckScreensReview()).toJson(QJsonDocument::Compact))}})))
         return false;
     auto *model = new PitchDeckAnalysisOverlayViewModel;
@@ -205,17 +205,17 @@ bool renderResultsPanel(screens::Context &context)
     model->setParent(view.get());
     view->setViewModel(model);
     model->setUserId(*user);
-    QCoro::waitFor(model->loadAnalysis());
+    screens::awaited(model->loadAnalysis());
     bool saved = pitchDeckScreensSave(view.get(), size, context, QStringLiteral("pitchdeck-results.png"));
 
-    if (!QCoro::waitFor(pitchDeckScreensFounderRow({{QStringLiteral("pitch_deck_analysis"), QStringLiteral("this is not JSON")}})))
+    if (!screens::awaited(pitchDeckScreensFounderRow({{QStringLiteral("pitch_deck_analysis"), QStringLiteral("this is not JSON")}})))
         return false;
     auto *failedModel = new PitchDeckAnalysisOverlayViewModel;
     auto failed = std::make_unique<PitchDeckAnalysisOverlayView>();
     failedModel->setParent(failed.get());
     failed->setViewModel(failedModel);
     failedModel->setUserId(*user);
-    QCoro::waitFor(failedModel->loadAnalysis());
+    screens::awaited(failedModel->loadAnalysis());
     return pitchDeckScreensSave(failed.get(), size, context, QStringLiteral("pitchdeck-results-error.png")) && saved;
 }
 

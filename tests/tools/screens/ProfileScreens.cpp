@@ -146,7 +146,7 @@ bool renderCampaign(screens::Context &context)
     context.window.setRoot(empty);
     bool saved = screens::save(&context.window, context.folder, QStringLiteral("outreach-campaign-empty.png"));
 
-    if (!QCoro::waitFor(storeFounderRow(user->id)))
+    if (!screens::awaited(storeFounderRow(user->id)))
         return false;
     Defaults::standard().setFlag(key, true);
     auto *campaign = new OutreachCampaignView;

@@ -79,7 +79,7 @@ QCoro::Task<bool> storeScreenMatch(QUuid investor, double score = 0.86, bool isM
 bool renderSearchFilters(screens::Context &context)
 {
     ExploreInvestorsViewModel model;
-    QCoro::waitFor(model.loadInvestors());
+    screens::awaited(model.loadInvestors());
     if (model.investors().isEmpty()) {
         std::cerr << "the demo directory listed no investors" << std::endl;
         return false;
@@ -103,11 +103,11 @@ bool renderSearchFilters(screens::Context &context)
     saved = saveOverTable(new ScoreFilterPopover(&model), model, context.folder, QStringLiteral("search-score-no-scores.png")) && saved;
 
     const AngelInvestor investor = model.investors().first();
-    if (!QCoro::waitFor(storeScreenMatch(investor.id))) {
+    if (!screens::awaited(storeScreenMatch(investor.id))) {
         std::cerr << "could not store a match for the detail sheet" << std::endl;
         return false;
     }
-    QCoro::waitFor(model.checkInvestorFitScores());
+    screens::awaited(model.checkInvestorFitScores());
     saved = saveOverTable(new ScoreFilterPopover(&model), model, context.folder, QStringLiteral("search-score.png")) && saved;
 
     auto *bulk = new AddBulkPopover(&model);
@@ -116,7 +116,7 @@ bool renderSearchFilters(screens::Context &context)
     auto *failedBulk = new AddBulkPopover(&model);
     {
         const StoppedBackend stopped;
-        QCoro::waitFor(failedBulk->viewModel()->addAllMatchingToShortlist());
+        screens::awaited(failedBulk->viewModel()->addAllMatchingToShortlist());
     }
     saved = saveOverTable(failedBulk, model, context.folder, QStringLiteral("search-bulk-add-failed.png")) && saved;
 
@@ -188,14 +188,14 @@ bool renderSearchScreen(screens::Context &context)
     }
 
     ExploreInvestorsViewModel directory;
-    QCoro::waitFor(directory.loadInvestors());
+    screens::awaited(directory.loadInvestors());
     if (directory.investors().size() < 6) {
         std::cerr << "the demo directory listed too few investors" << std::endl;
         return false;
     }
     const QList<AngelInvestor> investors = directory.investors();
-    if (!QCoro::waitFor(storeScreenMatch(investors.at(1).id, 0.72, true)) || !QCoro::waitFor(storeScreenMatch(investors.at(2).id, 0.38, false))
-        || !investors.at(3).linkedin || !QCoro::waitFor(storeScreenResearch(*investors.at(3).linkedin))) {
+    if (!screens::awaited(storeScreenMatch(investors.at(1).id, 0.72, true)) || !screens::awaited(storeScreenMatch(investors.at(2).id, 0.38, false))
+        || !investors.at(3).linkedin || !screens::awaited(storeScreenResearch(*investors.at(3).linkedin))) {
         std::cerr << "could not store the matches and research of the search screen" << std::endl;
         return false;
     }

@@ -153,7 +153,7 @@ bool renderFeedback(screens::Context &context)
     form.findChild<QToolButton *>(QStringLiteral("feedbackStar_4"))->click();
     form.findChild<QPlainTextEdit *>(QStringLiteral("feedbackText"))->setPlainText(QStringLiteral("The investor search could remember my last filters."));
     saved = screens::save(&form, context.folder, QStringLiteral("feedback-form.png")) && saved;
-    QCoro::waitFor(form.submit());
+    screens::awaited(form.submit());
     if (!form.viewModel()->showSuccess())
         return false;
     return screens::save(&form, context.folder, QStringLiteral("feedback-thanks.png")) && saved;
@@ -206,7 +206,7 @@ QCoro::Task<bool> storeSettingsFounderRow(QString userId)
 bool storeFounderProfile()
 {
     const std::optional<BackendUser> user = AuthService::shared().currentUser();
-    return user && QCoro::waitFor(storeSettingsFounderRow(user->id));
+    return user && screens::awaited(storeSettingsFounderRow(user->id));
 }
 
 } // namespace screens

@@ -62,7 +62,7 @@ QCoro::Task<bool> removeProfileRow()
 
 bool renderProfileNotice(screens::Context &context, const QString &name)
 {
-    QCoro::waitFor(AuthService::shared().checkOnboardingStatus());
+    screens::awaited(AuthService::shared().checkOnboardingStatus());
     context.window.setRoot(new ContentView);
     return screens::save(&context.window, context.folder, name);
 }
@@ -70,18 +70,18 @@ bool renderProfileNotice(screens::Context &context, const QString &name)
 // Leaves the account as the later groups expect it: signed in, no row, no onboarding sheet.
 void restoreAccount()
 {
-    QCoro::waitFor(AuthService::shared().checkOnboardingStatus());
+    screens::awaited(AuthService::shared().checkOnboardingStatus());
     AuthService::shared().setShowOnboarding(false);
 }
 
 bool renderProfileNotices(screens::Context &context)
 {
-    if (!AuthService::shared().currentUser() || !QCoro::waitFor(writeUndecodableProfileRow())) {
+    if (!AuthService::shared().currentUser() || !screens::awaited(writeUndecodableProfileRow())) {
         std::cerr << "could not write the founder's profile row" << std::endl;
         return false;
     }
     bool saved = renderProfileNotice(context, QStringLiteral("main-window-profile-undecodable.png"));
-    saved = QCoro::waitFor(removeProfileRow()) && saved;
+    saved = screens::awaited(removeProfileRow()) && saved;
 
     EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
     const quint16 port = backend->port();

@@ -139,7 +139,7 @@ QCoro::Task<bool> registerUser()
 
 bool signUpFounder()
 {
-    if (QCoro::waitFor(registerUser()))
+    if (screens::awaited(registerUser()))
         return true;
     std::cerr << "could not register a user on the embedded backend" << std::endl;
     return false;
@@ -162,7 +162,7 @@ bool renderSessionEndedByServer(screens::Context &context)
         std::cerr << "could not end the session on the embedded backend" << std::endl;
         return false;
     }
-    QCoro::waitFor(AuthService::shared().refreshProfile());
+    screens::awaited(AuthService::shared().refreshProfile());
     if (!screens::waitUntil([] { return AuthService::shared().sessionEndedByServer(); })) {
         std::cerr << "the refused request did not end the session" << std::endl;
         return false;

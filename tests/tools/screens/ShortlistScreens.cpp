@@ -113,7 +113,7 @@ QCoro::Task<> archiveShortlistScreenRows(QString userId)
 
 void loadShortlistScreen(InvestorTableView &screen)
 {
-    QCoro::waitFor(screen.viewModel()->loadInvestors());
+    screens::awaited(screen.viewModel()->loadInvestors());
     screen.processingQueue()->updateQueueCounts();
 }
 
@@ -165,9 +165,9 @@ bool importShortlistMessages(InvestorTableView &screen, const QTemporaryDir &fol
     if (file.isEmpty())
         return false;
     InvestorTableImports *imports = screen.imports();
-    QCoro::waitFor(imports->loadCSVHeaders(file));
+    screens::awaited(imports->loadCSVHeaders(file));
     screen.viewModel()->setShowColumnSelectorPopup(false);
-    QCoro::waitFor(imports->processCSVWithSkipResearch({0, 1, 2, 3}));
+    screens::awaited(imports->processCSVWithSkipResearch({0, 1, 2, 3}));
     screens::settle(300);
     const auto *notice = screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"));
     return notice && notice->message().startsWith(QStringLiteral("Added 2 people to your shortlist"));
@@ -203,15 +203,15 @@ bool renderShortlist(screens::Context &context)
         QObject stoppingRun;
         if (RunRecord *record = RunCenter::shared().beginRun(RunKind::LongListResearch, &stoppingRun, [] {})) {
             record->requestStop();
-            QCoro::waitFor(ready.processingQueue()->startManualProcessing());
+            screens::awaited(ready.processingQueue()->startManualProcessing());
             screens::settle(300);
             saved = screens::save(&ready, context.folder, QStringLiteral("shortlist-start-while-stopping.png")) && saved;
             RunCenter::shared().endRun(&stoppingRun);
         }
     }
     // Rows earlier groups stored for these people (the servers keep one row per person) go first.
-    QCoro::waitFor(archiveShortlistScreenRows(userId));
-    if (!QCoro::waitFor(storeShortlistScreenRows(userId))) {
+    screens::awaited(archiveShortlistScreenRows(userId));
+    if (!screens::awaited(storeShortlistScreenRows(userId))) {
         std::cerr << "could not store the shortlist's rows" << std::endl;
         return false;
     }
@@ -263,7 +263,7 @@ bool renderShortlist(screens::Context &context)
     EmbeddedBackend *backend = AuthService::shared().embeddedBackend();
     const quint16 port = backend->port();
     backend->stop();
-    QCoro::waitFor(screen.viewModel()->loadInvestors());
+    screens::awaited(screen.viewModel()->loadInvestors());
     saved = screens::save(&screen, context.folder, QStringLiteral("shortlist-error.png")) && saved;
     saved = backend->start(AppSettings::shared().dataDirectory(), port) && saved;
 
@@ -280,7 +280,7 @@ bool renderShortlist(screens::Context &context)
         loading.processingQueuePopup()->setPresented(false);
     }
 
-    QCoro::waitFor(archiveShortlistScreenRows(userId));
+    screens::awaited(archiveShortlistScreenRows(userId));
     ResearchQueueStore::shared().clear();
     ResearchQueueStore::shared().replaceCombinedProfiles({});
     return saved;

@@ -70,6 +70,7 @@ QWidget *questionnaireFeatureCard(const QString &icon, const QString &title, con
 
 ProfileQuestionsView::ProfileQuestionsView(std::function<void()> completion, OpenAIService::Factory aiServiceFactory, QWidget *parent)
     : QWidget(parent)
+    , TypingSheetGuard(this, ProfileQuestionsViewModel::typingPlace())
     , m_viewModel(new ProfileQuestionsViewModel(std::move(completion), std::move(aiServiceFactory), this))
     , m_background(new ProfileQuestionsBackgroundView(this))
     , m_loading(nullptr)
@@ -97,7 +98,7 @@ ProfileQuestionsView::ProfileQuestionsView(std::function<void()> completion, Ope
     m_pages->addWidget(buildQuestionPage());
     layout->addWidget(m_pages, 1);
 
-    connect(close, &QToolButton::clicked, this, &ProfileQuestionsView::dismissRequested);
+    connect(close, &QToolButton::clicked, this, [this] { requestSheetClose(); });
     connect(m_viewModel, &ProfileQuestionsViewModel::currentStepChanged, this, &ProfileQuestionsView::showStep);
     connect(m_viewModel, &ProfileQuestionsViewModel::profileChanged, this, &ProfileQuestionsView::showAnswer);
     connect(m_viewModel, &ProfileQuestionsViewModel::showValidationErrorChanged, this, [this](bool shown) {

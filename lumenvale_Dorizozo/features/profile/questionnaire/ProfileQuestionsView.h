@@ -1,9 +1,12 @@
 // The profile questionnaire sheet: an introduction, one page per question with its input and
 // validation line, and the waiting view while the templates are generated. Its opener hands
 // it one completion, which runs only after a successful submission, just before it closes.
+// Closed by the founder with answers typed, it asks first whether to discard them
+// (TypingSheetGuard).
 #pragma once
 
 #include "services/ai/OpenAIService.h"
+#include "ui/TypingSheetGuard.h"
 
 #include <QWidget>
 
@@ -19,7 +22,7 @@ class CustomTextField;
 class EnhancedTextArea;
 class FundingTypeSelector;
 
-class ProfileQuestionsView : public QWidget
+class ProfileQuestionsView : public QWidget, public TypingSheetGuard
 {
     Q_OBJECT
 public:

@@ -12,8 +12,9 @@
 #include "services/infra/UserActionTracker.h"
 #include "services/profile/ProfileDocument.h"
 #include "services/session/SessionServices.h"
-#include "services/session/UnsavedWork.h"
+#include "services/session/HeldTyping.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QStringDecoder>
 
@@ -82,7 +83,12 @@ ProfileQuestionsViewModel::ProfileQuestionsViewModel(std::function<void()> onCom
     : QObject(parent)
     , m_onCompletion(std::move(onCompletion))
     , m_generator(std::move(aiServiceFactory))
+    , m_typing(new HeldTyping(
+          typingPlace(), [this](const QJsonValue &typed) { takeHeldAnswers(typed.toObject()); }, [this] { clearTypedAnswers(); }, this))
 {
+    // Answers typed before this form (a sheet closed, a quit that kept them for the account) show
+    // again, over what the load brings.
+    m_typing->bringBack();
     loadUserProfile();
 }
 
@@ -118,17 +124,44 @@ void ProfileQuestionsViewModel::setAnswer(AnswerField field, const QString &text
         m_profile.*field = text;
         Q_EMIT profileChanged();
     }
-    noteUnsavedAnswers(true);
+    holdTypedAnswers();
     setValidationMessage({});
 }
 
-void ProfileQuestionsViewModel::noteUnsavedAnswers(bool holding)
+const UnsavedWork::Place &ProfileQuestionsViewModel::typingPlace()
 {
-    const QPointer<ProfileQuestionsViewModel> self(this);
-    SessionServices::currentUnsavedWork().note(this, QStringLiteral("your answers to the profile questions"), holding && !m_typedFields.isEmpty(), [self] {
-        if (self)
-            self->m_typedFields.clear();
-    });
+    static const UnsavedWork::Place place{QStringLiteral("profile/questions/answers"), QStringLiteral("your answers to the profile questions")};
+    return place;
+}
+
+void ProfileQuestionsViewModel::holdTypedAnswers()
+{
+    QJsonObject typed;
+    for (const Question &question : questions()) {
+        if (m_typedFields.contains(question.field) && !(m_profile.*question.field).trimmed().isEmpty())
+            typed.insert(question.fieldName, m_profile.*question.field);
+    }
+    m_typing->hold(typed);
+}
+
+void ProfileQuestionsViewModel::takeHeldAnswers(const QJsonObject &held)
+{
+    for (const Question &question : questions()) {
+        if (!held.contains(question.fieldName))
+            continue;
+        m_profile.*question.field = held.value(question.fieldName).toString();
+        if (!m_typedFields.contains(question.field))
+            m_typedFields.append(question.field);
+    }
+    Q_EMIT profileChanged();
+}
+
+void ProfileQuestionsViewModel::clearTypedAnswers()
+{
+    for (AnswerField field : std::as_const(m_typedFields))
+        (m_profile.*field).clear();
+    m_typedFields.clear();
+    Q_EMIT profileChanged();
 }
 
 bool ProfileQuestionsViewModel::currentAnswerIsFilled() const
@@ -261,7 +294,8 @@ QCoro::Task<> ProfileQuestionsViewModel::completeOnboarding(std::function<void()
     }
     m_profile.linkedinConnectionRequestTemplate = templates.connectionRequest;
     m_profile.linkedinColdOutreachTemplate = templates.coldOutreach;
-    noteUnsavedAnswers(false);
+    m_typedFields.clear();
+    m_typing->release();
     printConsoleLine(QStringLiteral("Onboarding profile created/updated successfully"));
     Defaults::standard().setFlag(completedKey(userId), true);
     printConsoleLine(QStringLiteral("✅ Marked profile questions as completed in UserDefaults"));

@@ -6,6 +6,7 @@
 
 #include "features/profile/questionnaire/MessageTemplateGenerator.h"
 #include "models/OnboardingProfile.h"
+#include "services/session/UnsavedWork.h"
 
 #include <QList>
 #include <QObject>
@@ -15,6 +16,8 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+
+class HeldTyping;
 
 class ProfileQuestionsViewModel : public QObject
 {
@@ -39,6 +42,8 @@ public:
 
     static constexpr int totalSteps = 6;
     static inline const QString viewName = QStringLiteral("ProfileQuestionsView");
+    // Where the home of unsaved work holds the typed answers.
+    static const UnsavedWork::Place &typingPlace();
     static const QList<Question> &questions();
     // The user-defaults key that says the founder has completed the questionnaire.
     static QString completedKey(const QString &userId);
@@ -85,9 +90,12 @@ Q_SIGNALS:
 
 private:
     void setValidationMessage(const QString &message);
-    // Tells the session's home of unsaved work whether typed answers are held (until they are
-    // saved).
-    void noteUnsavedAnswers(bool holding);
+    // The typed answers are held by the session's home of unsaved work until they are saved:
+    // they outlive this form, and a quit the desktop asks for keeps them.
+    void holdTypedAnswers();
+    void takeHeldAnswers(const QJsonObject &held);
+    // A discard (the quit or sign-out question's, the sheet's close) dropped the held answers.
+    void clearTypedAnswers();
     // The answers as the founder's profile document holds them unsaved: they show here too.
     void takeUnsavedAnswers(OnboardingProfile &loaded) const;
     void setIsGeneratingTemplates(bool generating);
@@ -106,4 +114,5 @@ private:
     bool m_isGeneratingTemplates = false;
     std::function<void()> m_onCompletion;
     MessageTemplateGenerator m_generator;
+    HeldTyping *m_typing;
 };

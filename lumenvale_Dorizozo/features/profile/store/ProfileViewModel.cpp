@@ -152,9 +152,9 @@ void ProfileViewModel::discardEdits()
 QCoro::Task<> ProfileViewModel::loadProfile(bool forceRefresh)
 {
     QPointer<ProfileViewModel> self(this);
-    const QString failure = co_await m_document->load(forceRefresh);
-    if (self && !failure.isEmpty())
-        reportError(failure);
+    const std::optional<FailureSentence> failure = co_await m_document->load(forceRefresh);
+    if (self && failure)
+        reportError(*failure);
 }
 
 QCoro::Task<bool> ProfileViewModel::saveProfile(QString retry)
@@ -174,7 +174,7 @@ QCoro::Task<bool> ProfileViewModel::saveProfile(QString retry)
 QCoro::Task<> ProfileViewModel::initializeOutreachSequenceItemsFromProfile()
 {
     QPointer<ProfileViewModel> self(this);
-    const QString failure = co_await m_document->loadSequence();
-    if (self && !failure.isEmpty())
-        reportError(failure);
+    const std::optional<FailureSentence> failure = co_await m_document->loadSequence();
+    if (self && failure)
+        reportError(*failure);
 }

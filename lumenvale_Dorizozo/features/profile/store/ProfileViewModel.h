@@ -85,7 +85,7 @@ public:
     // sequence under the edits; failures end in showError and errorMessage.
     QCoro::Task<> loadProfile(bool forceRefresh);
     // Why the last load that ended failed, in words; empty once one loaded (loadFinished).
-    QString loadFailure() const { return m_document->lastLoadFailure(); }
+    const std::optional<FailureSentence> &loadFailure() const { return m_document->lastLoadFailure(); }
     // Writes what changed, then refreshes AuthService. True when everything was written; false
     // when it failed, was refused or was called off, with the reason in errorMessage, whose next
     // step a failed write names retry.
